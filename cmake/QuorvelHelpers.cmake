@@ -1,0 +1,42 @@
+# Shared settings for our own targets.
+
+set(QUORVEL_WARNINGS -Wall -Wextra -Wno-deprecated-declarations)
+
+# quorvel_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# One static library per source folder, with the alias quorvel::<name>.
+function(quorvel_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(quorvel::${name} ALIAS ${name})
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+    target_compile_options(${name} PRIVATE ${QUORVEL_WARNINGS})
+    target_precompile_headers(${name} PRIVATE <QtCore/QtCore>)
+endfunction()
+
+set(QUORVEL_TEST_RUNNER "${CMAKE_CURRENT_LIST_DIR}/run-isolated.sh")
+
+# quorvel_add_test(<folder> <name> [LIBS ...] [SOURCES ...])
+# Builds tests/<folder>/tst_<name>.cpp into tst_<name>, registered with CTest and
+# run offscreen with a private HOME, XDG_CONFIG_HOME and TMPDIR.
+function(quorvel_add_test folder name)
+    cmake_parse_arguments(ARG "QUICK" "" "LIBS;SOURCES" ${ARGN})
+    set(target tst_${name})
+    add_executable(${target} "${CMAKE_SOURCE_DIR}/tests/${folder}/tst_${name}.cpp" ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS} quorvel_resources)
+    target_compile_options(${target} PRIVATE ${QUORVEL_WARNINGS})
+    target_compile_definitions(${target} PRIVATE
+        QUORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        QUORVEL_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        QUORVEL_DEV_CERT_DIR="${QUORVEL_DEV_CERT_DIR}")
+    add_test(NAME ${folder}.${name} COMMAND "${QUORVEL_TEST_RUNNER}" $<TARGET_FILE:${target}>)
+    set_tests_properties(${folder}.${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
+# quorvel_add_bench(<name> [LIBS ...]): <name>.cpp of the calling bench folder, built optimised with the rest.
+function(quorvel_add_bench name)
+    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+    add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp" ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvel_resources)
+    target_compile_options(${name} PRIVATE ${QUORVEL_WARNINGS})
+endfunction()

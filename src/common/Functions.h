@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+class QPainter;
+
+namespace QuorvelCommon::Functions {
+
+// Whole file or resource; an empty (non-null) array when it cannot be opened.
+QByteArray getResFile(const QString &path);
+// Whole file or resource; a null array when it cannot be opened.
+QByteArray getFileContent(const QString &path);
+// True for an existing regular file (a folder gives false).
+bool fileExists(const QString &path);
+// "512b", "3Kb", "7Mb"; empty from 1 GiB on.
+QString sizeToStr(int size);
+int toInt(const QVariant &value, int defaultValue);
+
+// The picture rendered at the size with every pixel in one colour, alpha kept.
+QPixmap getColoredPixmap(const QString &path, const QSize &size, const QColor &color);
+void drawColoredImage(QPainter *painter, const QString &path, const QRect &rect, const QColor &color);
+
+QString addSlashes(const QString &text);
+QString renameFileForWindows(const QString &fileName);
+QString implode(const QString &separator, const QList<int> &numbers);
+
+// Routes Qt messages to "zelkor.log" in the current folder and to standard
+// output; shows a log window when a file named "debug" lies beside the
+// executable.
+void installQDebugHandler();
+
+} // namespace QuorvelCommon::Functions

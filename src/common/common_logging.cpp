@@ -1,0 +1,3 @@
+#include "common_logging.h"
+
+Q_LOGGING_CATEGORY(lcCommon, "quorvel.common")

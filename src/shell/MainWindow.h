@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QMainWindow>
+
+// The application's one top-level window.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+};
