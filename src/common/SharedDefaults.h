@@ -10,8 +10,8 @@ namespace SharedDefaults {
 inline const QString kOrganisationDomain = QStringLiteral("quorvel.example");
 inline const QString kProductName = QStringLiteral("Quorvel");
 inline const QString kStyleFolder = QStringLiteral("style/newStyle");
-inline const QStringList kDefaultServers = {QStringLiteral("messenger.quorvel.example"),
-                                            QStringLiteral("reserve.quorvel.example")};
+inline const QStringList kDefaultServers
+    = {QStringLiteral("messenger.quorvel.example"), QStringLiteral("reserve.quorvel.example")};
 inline const QString kDefaultLanguage = QStringLiteral("English");
 
 // ":/" + style folder + "/qss/" + relative path.

@@ -30,9 +30,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("no arguments") << QStringList();
-        QTest::newRow("help") << QStringList{QStringLiteral("--help")};
-        QTest::newRow("version") << QStringList{QStringLiteral("--version")};
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")};
+        QTest::newRow("help") << QStringList {QStringLiteral("--help")};
+        QTest::newRow("version") << QStringList {QStringLiteral("--version")};
+        QTest::newRow("unknown option") << QStringList {QStringLiteral("--frobnicate")};
     }
     void startsAndQuits()
     {

@@ -45,7 +45,7 @@ private Q_SLOTS:
         QTest::newRow("numeric text") << QVariant(QStringLiteral("12")) << 12;
         QTest::newRow("text") << QVariant(QStringLiteral("twelve")) << -1;
         QTest::newRow("invalid") << QVariant() << -1;
-        QTest::newRow("list") << QVariant(QStringList{"1"}) << -1;
+        QTest::newRow("list") << QVariant(QStringList {"1"}) << -1;
     }
     void toInt()
     {

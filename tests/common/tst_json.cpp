@@ -30,8 +30,8 @@ private Q_SLOTS:
         QTest::newRow("string out of range") << QJsonValue(QStringLiteral("3000000000")) << 0;
         QTest::newRow("string with letters") << QJsonValue(QStringLiteral("42abc")) << 0;
         QTest::newRow("bool") << QJsonValue(true) << 0;
-        QTest::newRow("object") << QJsonValue(QJsonObject{{"a", 1}}) << 0;
-        QTest::newRow("array") << QJsonValue(QJsonArray{1}) << 0;
+        QTest::newRow("object") << QJsonValue(QJsonObject {{"a", 1}}) << 0;
+        QTest::newRow("array") << QJsonValue(QJsonArray {1}) << 0;
         QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 0;
         QTest::newRow("missing") << QJsonObject().value("x") << 0;
     }
@@ -51,10 +51,10 @@ private Q_SLOTS:
         QTest::newRow("fraction") << QJsonValue(7.9) << QStringLiteral("0");
         QTest::newRow("out of range") << QJsonValue(3000000000.0) << QStringLiteral("0");
         QTest::newRow("bool") << QJsonValue(true) << QString();
-        QTest::newRow("array") << QJsonValue(QJsonArray{1, 2}) << QString();
+        QTest::newRow("array") << QJsonValue(QJsonArray {1, 2}) << QString();
         QTest::newRow("missing") << QJsonObject().value("x") << QString();
-        QTest::newRow("object indented") << QJsonValue(QJsonObject{{"a", 1}})
-                                         << QStringLiteral("{\n    \"a\": 1\n}\n");
+        QTest::newRow("object indented")
+            << QJsonValue(QJsonObject {{"a", 1}}) << QStringLiteral("{\n    \"a\": 1\n}\n");
     }
     void toString()
     {
@@ -93,7 +93,8 @@ private Q_SLOTS:
         QTest::newRow("fraction") << QJsonValue(1.5) << QByteArray("0");
         QTest::newRow("bool") << QJsonValue(false) << QByteArray();
         QTest::newRow("missing") << QJsonObject().value("x") << QByteArray();
-        QTest::newRow("object") << QJsonValue(QJsonObject{{"k", "v"}}) << QByteArray("{\n    \"k\": \"v\"\n}\n");
+        QTest::newRow("object") << QJsonValue(QJsonObject {{"k", "v"}})
+                                << QByteArray("{\n    \"k\": \"v\"\n}\n");
     }
     void toByteArray()
     {
@@ -111,15 +112,15 @@ private Q_SLOTS:
         QTest::newRow("string seconds") << QJsonValue(QStringLiteral("10")) << epoch.addSecs(10);
         QTest::newRow("fraction rounds") << QJsonValue(9.6) << epoch.addSecs(10);
         QTest::newRow("bool true") << QJsonValue(true) << epoch.addSecs(1);
-        QTest::newRow("wall clock text")
-            << QJsonValue(QStringLiteral("2024-03-05 14:07:09"))
-            << QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::LocalTime);
+        QTest::newRow("wall clock text") << QJsonValue(QStringLiteral("2024-03-05 14:07:09"))
+                                         << QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::LocalTime);
         QTest::newRow("iso with T") << QJsonValue(QStringLiteral("2024-03-05T14:07:09")) << QDateTime();
         QTest::newRow("huge number") << QJsonValue(1e300) << QDateTime();
-        QTest::newRow("overflowing seconds") << QJsonValue(QStringLiteral("9223372036854775807")) << QDateTime();
+        QTest::newRow("overflowing seconds")
+            << QJsonValue(QStringLiteral("9223372036854775807")) << QDateTime();
         QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QDateTime();
         QTest::newRow("missing") << QJsonObject().value("x") << QDateTime();
-        QTest::newRow("array") << QJsonValue(QJsonArray{1}) << QDateTime();
+        QTest::newRow("array") << QJsonValue(QJsonArray {1}) << QDateTime();
     }
     void toDateTime()
     {

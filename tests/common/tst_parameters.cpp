@@ -40,8 +40,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("login");
         QTest::addColumn<int>("name");
         QTest::newRow("search only") << QByteArray(R"({"SEARCH_LENGTH": 3})") << 3 << 3 << 3;
-        QTest::newRow("search and login") << QByteArray(R"({"SEARCH_LENGTH": 3, "LOGIN_LENGTH": 5})") << 3 << 5 << 5;
-        QTest::newRow("all three") << QByteArray(R"({"SEARCH_LENGTH": 3, "LOGIN_LENGTH": 5, "USERNAME_LENGTH": 2})")
+        QTest::newRow("search and login")
+            << QByteArray(R"({"SEARCH_LENGTH": 3, "LOGIN_LENGTH": 5})") << 3 << 5 << 5;
+        QTest::newRow("all three") << QByteArray(
+            R"({"SEARCH_LENGTH": 3, "LOGIN_LENGTH": 5, "USERNAME_LENGTH": 2})")
                                    << 3 << 5 << 2;
         QTest::newRow("login as string falls back")
             << QByteArray(R"({"SEARCH_LENGTH": 4, "LOGIN_LENGTH": "6"})") << 4 << 4 << 4;
@@ -54,7 +56,7 @@ private Q_SLOTS:
         QFETCH(int, search);
         QFETCH(int, login);
         QFETCH(int, name);
-        Parameters parameters(QString{});
+        Parameters parameters(QString {});
         parameters.setServerInfo(json(config));
         QCOMPARE(parameters.getSearchLength(), search);
         QCOMPARE(parameters.getMinLoginLength(), login);
@@ -69,12 +71,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hiddenLogins");
         QTest::newRow("max size as string")
             << QByteArray(R"({"MAX_FILE_SIZE": "2048"})") << 104857600 << "null" << false;
-        QTest::newRow("max size as number") << QByteArray(R"({"MAX_FILE_SIZE": 2048})") << 2048 << "null" << false;
-        QTest::newRow("max size too big") << QByteArray(R"({"MAX_FILE_SIZE": 1e12})") << 104857600 << "null" << false;
-        QTest::newRow("lower-case v dropped") << QByteArray(R"({"SERVER_VERSION": "v3.8.7"})") << 104857600 << "3.8.7"
-                                              << false;
-        QTest::newRow("upper-case V kept") << QByteArray(R"({"SERVER_VERSION": "V3.8.7"})") << 104857600 << "V3.8.7"
-                                           << false;
+        QTest::newRow("max size as number")
+            << QByteArray(R"({"MAX_FILE_SIZE": 2048})") << 2048 << "null" << false;
+        QTest::newRow("max size too big")
+            << QByteArray(R"({"MAX_FILE_SIZE": 1e12})") << 104857600 << "null" << false;
+        QTest::newRow("lower-case v dropped")
+            << QByteArray(R"({"SERVER_VERSION": "v3.8.7"})") << 104857600 << "3.8.7" << false;
+        QTest::newRow("upper-case V kept")
+            << QByteArray(R"({"SERVER_VERSION": "V3.8.7"})") << 104857600 << "V3.8.7" << false;
         QTest::newRow("flag as string is false")
             << QByteArray(R"({"HIDDEN_LOGINS": "true"})") << 104857600 << "null" << false;
         QTest::newRow("flag true") << QByteArray(R"({"HIDDEN_LOGINS": true})") << 104857600 << "null" << true;
@@ -85,7 +89,7 @@ private Q_SLOTS:
         QFETCH(int, maxFileSize);
         QFETCH(QString, version);
         QFETCH(bool, hiddenLogins);
-        Parameters parameters(QString{});
+        Parameters parameters(QString {});
         parameters.setServerInfo(json(config));
         QCOMPARE(parameters.getMaxFileSize(), maxFileSize);
         QCOMPARE(parameters.getServerVersiuon(), version);
@@ -94,7 +98,7 @@ private Q_SLOTS:
 
     void laterMessageResetsMissingKeys()
     {
-        Parameters parameters(QString{});
+        Parameters parameters(QString {});
         parameters.setServerInfo(json("{\"FILES_URL\": \"https://files.example\", \"HIDDEN_CALLS\": true,"
                                       " \"ENABLE_ADMIN_INVITE\": true, \"MAX_FILE_SIZE\": 10,"
                                       " \"CLIENT_REMOTE_CONTROL_URL\": \"https://rc.example/https\"}"));
@@ -121,7 +125,8 @@ private Q_SLOTS:
         QTest::newRow("beta") << QByteArray("beta") << true << QStringLiteral("zelkor_mac_beta");
         QTest::newRow("no and line break") << QByteArray("no\n") << true << QStringLiteral("zelkor_mac_no\n");
         QTest::newRow("NO in capitals") << QByteArray("NO") << true << QStringLiteral("zelkor_mac_NO");
-        QTest::newRow("text up to zero byte") << QByteArray("beta\0junk", 9) << true << QStringLiteral("zelkor_mac_beta");
+        QTest::newRow("text up to zero byte")
+            << QByteArray("beta\0junk", 9) << true << QStringLiteral("zelkor_mac_beta");
         QTest::newRow("zero byte first") << QByteArray("\0beta", 5) << true << QStringLiteral("zelkor_mac");
     }
     void updateTarget()
@@ -143,7 +148,7 @@ private Q_SLOTS:
 
     void sessionValues()
     {
-        Parameters parameters(QString{});
+        Parameters parameters(QString {});
         parameters.setId(17);
         QVERIFY(parameters.hasValidID());
         parameters.clearId();

@@ -33,15 +33,15 @@ private:
                 if (xml.name() == QLatin1String("name"))
                     context = xml.readElementText();
                 else if (xml.name() == QLatin1String("message"))
-                    entry = Entry{context, QString(), false};
+                    entry = Entry {context, QString(), false};
                 else if (xml.name() == QLatin1String("source"))
                     entry.source = xml.readElementText();
                 else if (xml.name() == QLatin1String("translation")) {
                     const QStringRef type = xml.attributes().value(QLatin1String("type"));
-                    const bool marked = type == QLatin1String("unfinished") || type == QLatin1String("obsolete")
-                        || type == QLatin1String("vanished");
-                    entry.finished = !xml.readElementText(QXmlStreamReader::IncludeChildElements).isEmpty()
-                        && !marked;
+                    const bool marked = type == QLatin1String("unfinished")
+                        || type == QLatin1String("obsolete") || type == QLatin1String("vanished");
+                    entry.finished
+                        = !xml.readElementText(QXmlStreamReader::IncludeChildElements).isEmpty() && !marked;
                 }
             } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
                 entries << entry;
@@ -55,8 +55,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString extracted = dir.filePath(QStringLiteral("extracted.ts"));
-        QStringList arguments{QStringLiteral("-silent"), QStringLiteral("-no-obsolete"),
-                              QStringLiteral("-extensions"), QStringLiteral("cpp,h,qml,js,ui")};
+        QStringList arguments {QStringLiteral("-silent"), QStringLiteral("-no-obsolete"),
+                               QStringLiteral("-extensions"), QStringLiteral("cpp,h,qml,js,ui")};
         for (const char *folder : {"/src", "/resources/qml"})
             if (QFileInfo::exists(QStringLiteral(QUORVEL_SOURCE_DIR) + QLatin1String(folder)))
                 arguments << QStringLiteral(QUORVEL_SOURCE_DIR) + QLatin1String(folder);
@@ -68,7 +68,8 @@ private Q_SLOTS:
         QCOMPARE(lupdate.exitCode(), 0);
 
         QSet<QString> finished;
-        for (const QString &path : QStringLiteral(QUORVEL_EN_CATALOGUES).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        for (const QString &path :
+             QStringLiteral(QUORVEL_EN_CATALOGUES).split(QLatin1Char('|'), Qt::SkipEmptyParts))
             for (const Entry &entry : readCatalogue(path))
                 if (entry.finished)
                     finished.insert(entry.context + QLatin1Char('\x1f') + entry.source);
