@@ -1,0 +1,60 @@
+import QtQuick 2.12
+import "../Component"
+import "../Component/Entity"
+
+// Selectable action row: icon and caption; hovering shows the selected icon until clicked.
+Rectangle {
+    id: control
+
+    property string image_normal
+    property string image_select
+    property string text
+
+    signal click()
+
+    function unSelect() {
+        state = "normal"
+    }
+
+    color: QuorvelStyle.paperColor
+    state: "normal"
+
+    Image {
+        id: icon
+        objectName: "icon"
+        anchors.left: parent.left
+        anchors.leftMargin: dp(16)
+        anchors.verticalCenter: parent.verticalCenter
+        source: control.state === "normal" && area.containsMouse ? control.image_select : control.image_normal
+    }
+
+    BoldText {
+        anchors.left: icon.right
+        anchors.leftMargin: dp(16)
+        anchors.verticalCenter: parent.verticalCenter
+        text: control.text
+        font.pixelSize: QuorvelStyle.controlButtonFontPixelSize
+        font.bold: true
+        color: QuorvelStyle.controlButtonFontColor
+    }
+
+    RippleMouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        color: QuorvelStyle.primaryColor
+        onClicked: {
+            control.state = "select"
+            control.click()
+        }
+    }
+
+    states: [
+        State {
+            name: "normal"
+        },
+        State {
+            name: "select"
+        }
+    ]
+}

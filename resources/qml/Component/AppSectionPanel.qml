@@ -1,0 +1,110 @@
+import QtQuick 2.0
+import QtQuick.Layouts 1.0
+import QtQuick.Controls 2.2
+import Quorvel.App 1.0
+
+// The section navigation bar: one entry per visible section of `sections`.
+Item {
+    id: panel
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 2
+            border.width: 1
+            border.color: "lightgray"
+        }
+
+        Row {
+            id: entries
+
+            Layout.fillWidth: true
+            Layout.preferredHeight: 64
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+
+            Repeater {
+                model: sections.list
+
+                delegate: Item {
+                    id: entry
+
+                    readonly property bool current: modelData.active
+
+                    objectName: "sectionEntry"
+                    visible: modelData.visible
+                    height: entries.height
+                    width: sections.visibleCount > 0 ? entries.width / sections.visibleCount : 0
+
+                    Behavior on width {
+                        NumberAnimation {
+                            duration: 100
+                        }
+                    }
+
+                    Item {
+                        anchors.centerIn: parent
+                        width: icon.width
+                        height: icon.height + (title.visible ? title.height : 0)
+
+                        QuorvelImage {
+                            id: icon
+
+                            anchors.top: parent.top
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            size: entry.current ? 32 : 24
+                            sourceSize: Qt.size(size, size)
+                            source: modelData.icon
+                            enabled: entry.current || mouse.containsMouse
+
+                            Behavior on size {
+                                NumberAnimation {
+                                    easing.type: Easing.OutCubic
+                                }
+                            }
+                        }
+
+                        Rectangle {
+                            objectName: "sectionBadge"
+                            anchors.left: icon.right
+                            anchors.verticalCenter: icon.verticalCenter
+                            width: icon.height * 1.1
+                            height: icon.height * 0.7
+                            color: "red"
+                            visible: modelData.indicatorText !== ""
+
+                            Text {
+                                anchors.centerIn: parent
+                                text: modelData.indicatorText
+                                color: "white"
+                            }
+                        }
+
+                        Text {
+                            id: title
+
+                            anchors.top: icon.bottom
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: modelData.title
+                            color: "#3761ab"
+                            font.bold: true
+                            visible: entry.current
+                        }
+                    }
+
+                    MouseArea {
+                        id: mouse
+
+                        anchors.fill: parent
+                        anchors.margins: 4
+                        hoverEnabled: true
+                        onClicked: sections.current = modelData.id
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,82 @@
+import QtQuick 2.12
+import QtGraphicalEffects 1.0
+import "../Entity"
+import "../../Utils" as Utils
+
+// Flat button with hover overlay and ripple; its click area is never smaller than 48 × 48.
+Utils.MainItem {
+    id: button
+
+    property string text
+    property real radius: 0
+    property bool dark: true
+    property bool changeCase: true
+    property color textColor: "black"
+    property color mainColor: "blue"
+    property color borderColor: textColor
+    property bool backgroundVisible: true
+    property alias font: caption.font
+    readonly property bool hovered: area.containsMouse
+
+    signal clicked()
+
+    implicitHeight: 36
+    implicitWidth: caption.implicitWidth + 32
+
+    Rectangle {
+        anchors.fill: parent
+        visible: button.backgroundVisible
+        radius: button.radius
+        color: button.enabled ? button.mainColor : "gray"
+        border.width: 1
+        border.color: button.borderColor
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: button.radius
+        color: button.textColor
+        opacity: button.hovered ? button.overlayHover(button.dark) : button.overlayEnable(button.dark)
+    }
+
+    Item {
+        id: rippleClip
+        anchors.fill: parent
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: rippleClip.width
+                height: rippleClip.height
+                radius: button.radius
+            }
+        }
+
+        RippleSurface {
+            id: ripple
+            anchors.fill: parent
+            color: button.textColor
+            overlay: button.overlayPressed(button.dark)
+        }
+    }
+
+    BoldText {
+        id: caption
+        anchors.centerIn: parent
+        text: button.changeCase && Qt.platform.os !== "ios" && Qt.platform.os !== "osx" ? button.text.toUpperCase()
+                                                                                          : button.text
+        color: button.textColor
+        font.pixelSize: 16
+    }
+
+    MouseArea {
+        id: area
+        anchors.centerIn: parent
+        width: Math.max(button.width, 48)
+        height: Math.max(button.height, 48)
+        hoverEnabled: true
+        onPressed: ripple.tap(mouse.x - (width - button.width) / 2, mouse.y - (height - button.height) / 2)
+        onReleased: ripple.clear()
+        onCanceled: ripple.clear()
+        onClicked: button.clicked()
+    }
+}

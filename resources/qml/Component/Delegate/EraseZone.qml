@@ -1,0 +1,30 @@
+import QtQuick 2.12
+
+// Delete picture at the right end of a selected row, with a square hot zone.
+Item {
+    id: zone
+
+    property bool active: false
+    property alias source: picture.source
+
+    signal erase()
+
+    anchors.right: parent.right
+    anchors.top: parent.top
+    anchors.bottom: parent.bottom
+    width: height
+    visible: active
+
+    Image {
+        id: picture
+        anchors.right: parent.right
+        anchors.rightMargin: 8 * 0.7
+        anchors.verticalCenter: parent.verticalCenter
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: zone.active
+        onClicked: zone.erase()
+    }
+}

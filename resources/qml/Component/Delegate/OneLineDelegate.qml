@@ -1,0 +1,78 @@
+import QtQuick 2.12
+import "../Entity"
+
+// Row with an icon and a name that the page can switch into an editor.
+BaseListDelegate {
+    id: delegate
+
+    property string text
+    property alias icon: icon
+    property alias iconAnchors: icon.anchors
+    property bool isEditable: true
+
+    signal rename(string text)
+
+    height: 48 * 0.7
+    state: "Normal"
+
+    Image {
+        id: icon
+        anchors.left: parent.left
+        anchors.leftMargin: 8 * 0.7
+        anchors.verticalCenter: parent.verticalCenter
+    }
+
+    RegularText {
+        id: name
+        anchors.left: icon.right
+        anchors.leftMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 48
+        anchors.baseline: parent.verticalCenter
+        anchors.baselineOffset: 4
+        text: delegate.text
+        font.pixelSize: 14
+        color: delegate.isEditable ? "black" : "gray"
+    }
+
+    InputField {
+        id: editor
+        anchors.left: icon.right
+        anchors.leftMargin: 24
+        anchors.right: parent.right
+        anchors.rightMargin: 24
+        anchors.verticalCenter: parent.verticalCenter
+        visible: false
+        maximumLength: 20
+        onAccepted: delegate.rename(text)
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                delegate.state = "Normal"
+        }
+    }
+
+    states: [
+        State {
+            name: "Normal"
+        },
+        State {
+            name: "Edit"
+            PropertyChanges {
+                target: name
+                visible: false
+            }
+            PropertyChanges {
+                target: delegate.background
+                visible: false
+            }
+            PropertyChanges {
+                target: editor
+                visible: true
+                text: delegate.text
+            }
+            StateChangeScript {
+                script: editor.forceActiveFocus()
+            }
+        }
+    ]
+}

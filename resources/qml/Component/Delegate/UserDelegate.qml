@@ -1,0 +1,51 @@
+import QtQuick 2.12
+import ".."
+import "../Entity"
+
+// Row of a user: avatar, name and login.
+BaseListDelegate {
+    id: delegate
+
+    property alias firstText: name.text
+    property alias secondText: login.text
+    property bool isEditable: true
+    property bool showLogin: true
+    readonly property color textColor: isSelect ? QuorvelStyle.userDelegateNameFontSelectedColor
+                                                : (isEditable ? "gray" : QuorvelStyle.userDelegateNameFontColor)
+
+    height: 68
+
+    UserAvatar {
+        id: avatar
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        name: delegate.firstText
+        color: delegate.isEditable ? QuorvelStyle.avatar.backgroundColor : "gray"
+    }
+
+    BoldText {
+        id: name
+        anchors.left: avatar.right
+        anchors.leftMargin: 8
+        anchors.right: parent.right
+        anchors.rightMargin: 48
+        anchors.baseline: parent.top
+        anchors.baselineOffset: 26
+        elide: Text.ElideRight
+        font.pixelSize: 14
+        font.bold: true
+        color: delegate.textColor
+    }
+
+    RegularText {
+        id: login
+        anchors.left: name.left
+        anchors.right: name.right
+        anchors.baseline: name.baseline
+        anchors.baselineOffset: 20
+        visible: delegate.showLogin
+        font.pixelSize: 12
+        color: delegate.textColor
+    }
+}

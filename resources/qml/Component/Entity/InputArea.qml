@@ -1,0 +1,72 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import QtQuick.Controls.Material 2.12
+
+// Multi-line InputField that grows with its text.
+TextArea {
+    id: field
+
+    property string labelText
+    property string helpText
+    property string errorText
+    property string emptyText
+    property bool emptyValidate: false
+    property int fontMainSize: 16
+    property int fontHelpSize: 12
+    property color primaryColor: Material.accent
+    property color fontColor: Material.foreground
+    property color errorColor: Material.color(Material.Red, Material.Shade500)
+    property bool useBackgroundColor: false
+    readonly property alias inputState: frame.state
+
+    function emptyValidateFunction(text) {
+        return emptyValidate && text.length === 0
+    }
+    function validateFunction(text) {
+        return true
+    }
+    function isEmpty() {
+        return text.length === 0
+    }
+    function grow() {
+        height = 64 + metrics.lineSpacing * (lineCount - 1)
+    }
+
+    implicitWidth: 280
+    height: 64
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 20
+    bottomPadding: 30
+    selectByMouse: true
+    mouseSelectionMode: TextEdit.SelectWords
+    wrapMode: TextEdit.WrapAnywhere
+    font.pixelSize: fontMainSize
+    onTextChanged: grow()
+    onLineCountChanged: grow()
+    onPressAndHold: {
+        if (event.source === Qt.MouseEventNotSynthesized)
+            menu.openAt(event.x, event.y)
+    }
+
+    background: InputFrame {
+        id: frame
+        field: field
+    }
+
+    FontMetrics {
+        id: metrics
+        font: field.font
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: menu.openAt(mouse.x, mouse.y)
+    }
+
+    InputMenu {
+        id: menu
+        field: field
+    }
+}

@@ -1,0 +1,12 @@
+import QtQuick 2.12
+
+Text {
+    font.family: regular.name
+    renderType: Text.NativeRendering
+    elide: Text.ElideRight
+
+    FontLoader {
+        id: regular
+        source: "qrc:/ttf/OpenSans-Regular.ttf"
+    }
+}

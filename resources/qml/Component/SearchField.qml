@@ -1,0 +1,50 @@
+import QtQuick 2.12
+
+// Search bar; every change of its text is a new filter.
+Rectangle {
+    id: search
+
+    signal changedFilter(string filter)
+
+    function clearFilter() {
+        input.text = ""
+    }
+
+    implicitHeight: dp(56)
+    color: QuorvelStyle.paperColor
+
+    Rectangle {
+        id: box
+        anchors.fill: parent
+        anchors.topMargin: dp(12)
+        anchors.leftMargin: dp(12)
+        anchors.rightMargin: dp(12)
+        anchors.bottomMargin: dp(20)
+        radius: dp(3)
+        color: "#F5F5F5"
+    }
+
+    Image {
+        anchors.left: parent.left
+        anchors.leftMargin: dp(16)
+        anchors.top: parent.top
+        anchors.topMargin: dp(14)
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: dp(22)
+        width: height
+        fillMode: Image.PreserveAspectFit
+        source: "qrc:/style/newStyle/pics/administration/search.png"
+    }
+
+    TextInput {
+        id: input
+        anchors.fill: box
+        anchors.leftMargin: dp(28)
+        verticalAlignment: TextInput.AlignVCenter
+        clip: true
+        selectByMouse: true
+        font.pixelSize: QuorvelStyle.searchFontPixelSize
+        color: QuorvelStyle.searchFontColor
+        onTextChanged: search.changedFilter(text)
+    }
+}

@@ -1,0 +1,258 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12 as Controls
+import "Entity"
+
+// Text field bound to a value object (value, isEmpty(text), canEmpty(), isValid(text)):
+// validates on leaving and shows the outcome in its help line.
+FocusScope {
+    id: field
+
+    property var object
+    property string dataText: object ? object.value : ""
+    property string labelText
+    property string helpText
+    property string errorText
+    property string emptyText
+    property int echoMode: TextInput.Normal
+    property bool validateOnFocusChange: true
+    property bool isChange: false
+    property bool isValid: true
+    property color primaryColor: QuorvelStyle.primaryColor
+    property color textColor: QuorvelStyle.fontColor
+    property color backgroundColor: QuorvelStyle.paperColor
+    property color labelColor: "darkgray"
+    property color errorColor: "red"
+    property int textSize: 14
+    property int helpSize: 10
+    property alias leftPadding: input.leftPadding
+    property alias rightPadding: input.rightPadding
+    // The text of the help line: the help text or the current error.
+    property string currentError: helpText
+    property bool contextMenuEnabled: true
+
+    function isEmptyText() {
+        return !object || object.isEmpty(dataText)
+    }
+
+    function validate() {
+        if (isEmptyText()) {
+            if (object && object.canEmpty())
+                return accept()
+            setError(emptyText)
+            return false
+        }
+        if (!object.isValid(dataText)) {
+            setError(errorText)
+            return false
+        }
+        return accept()
+    }
+
+    function accept() {
+        currentError = helpText
+        isValid = true
+        return true
+    }
+
+    function setError(text) {
+        currentError = text
+        isValid = false
+        state = "Error"
+    }
+
+    function save() {
+        if (object)
+            object.value = dataText
+    }
+
+    function restState() {
+        return isEmptyText() ? "Inactive" : "Activated"
+    }
+
+    function leave() {
+        if (validateOnFocusChange && !validate())
+            return
+        state = restState()
+    }
+
+    implicitWidth: 280 * 0.7
+    implicitHeight: 60 * 0.7
+    Component.onCompleted: {
+        input.text = dataText
+        state = enabled ? restState() : "Disabled"
+    }
+    onEnabledChanged: state = enabled ? restState() : "Disabled"
+
+    Rectangle {
+        anchors.fill: parent
+        color: field.backgroundColor
+    }
+
+    Text {
+        id: label
+        x: input.leftPadding
+        y: (field.height - height) / 2
+        text: field.labelText
+        color: field.labelColor
+        font.pixelSize: field.textSize
+    }
+
+    TextInput {
+        id: input
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: 12
+        height: field.textSize + 6
+        focus: true
+        clip: true
+        selectByMouse: true
+        echoMode: field.echoMode
+        color: field.textColor
+        font.pixelSize: field.textSize
+        verticalAlignment: TextInput.AlignVCenter
+        onTextEdited: {
+            field.isChange = true
+            field.currentError = field.helpText
+            field.dataText = text
+            field.state = "Focused"
+        }
+        onActiveFocusChanged: {
+            if (activeFocus) {
+                if (field.state !== "Error")
+                    field.state = "Focused"
+            } else if (!menu.visible) {
+                field.leave()
+            }
+        }
+    }
+
+    Rectangle {
+        id: baseLine
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: input.y + input.height + 1
+        height: 1
+        color: field.labelColor
+        opacity: 0.5
+    }
+
+    Rectangle {
+        id: underline
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: baseLine.y - 1
+        height: 2
+        width: 0
+        color: field.primaryColor
+    }
+
+    Text {
+        id: help
+        x: input.leftPadding
+        y: underline.y + 4
+        text: field.currentError
+        color: field.labelColor
+        font.pixelSize: field.helpSize
+        visible: false
+    }
+
+    MouseArea {
+        anchors.fill: input
+        enabled: field.contextMenuEnabled
+        acceptedButtons: Qt.RightButton
+        onClicked: {
+            menu.selectionStart = input.selectionStart
+            menu.selectionEnd = input.selectionEnd
+            menu.popup()
+        }
+    }
+
+    Controls.Menu {
+        id: menu
+
+        property int selectionStart: 0
+        property int selectionEnd: 0
+
+        onOpened: input.select(selectionStart, selectionEnd)
+        onClosed: input.forceActiveFocus()
+
+        Controls.MenuItem {
+            text: "Cut"
+            onTriggered: input.cut()
+        }
+        Controls.MenuItem {
+            text: "Copy"
+            onTriggered: input.copy()
+        }
+        Controls.MenuItem {
+            text: "Paste"
+            onTriggered: input.paste()
+        }
+    }
+
+    states: [
+        State {
+            name: "Inactive"
+        },
+        State {
+            name: "Focused"
+            PropertyChanges {
+                target: underline
+                width: field.width
+                color: field.primaryColor
+            }
+            PropertyChanges {
+                target: label
+                y: 0
+                font.pixelSize: field.helpSize
+                color: field.primaryColor
+            }
+            PropertyChanges {
+                target: help
+                visible: true
+            }
+        },
+        State {
+            name: "Activated"
+            PropertyChanges {
+                target: label
+                y: 0
+                font.pixelSize: field.helpSize
+            }
+        },
+        State {
+            name: "Hover"
+        },
+        State {
+            name: "Disabled"
+        },
+        State {
+            name: "Error"
+            PropertyChanges {
+                target: underline
+                width: field.width
+                color: field.errorColor
+            }
+            PropertyChanges {
+                target: label
+                y: 0
+                font.pixelSize: field.helpSize
+                color: field.errorColor
+            }
+            PropertyChanges {
+                target: help
+                visible: true
+                color: field.errorColor
+            }
+        }
+    ]
+
+    transitions: Transition {
+        NumberAnimation {
+            properties: "y,width,font.pixelSize"
+            duration: 125
+        }
+        ColorAnimation {
+            duration: 125
+        }
+    }
+}

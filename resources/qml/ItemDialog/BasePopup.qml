@@ -1,0 +1,92 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import "../Component/Label"
+
+// Dialog with a title and two buttons that work only while it stands open.
+Dialog {
+    id: popup
+
+    property string acceptButtonName: "Ok"
+    property string rejectButtonName: qsTr("Отмена")
+    property int buttonMargin: 32
+    property bool acceptButtonEnabled: true
+    property alias acceptButtonVisible: acceptButton.visible
+    property real finishX: parent ? (parent.width - width) / 2 : 0
+    property real finishY: parent ? (parent.height - height) / 2 : 0
+    property real startX: finishX
+    property real startY: finishY
+    property int duration: 225
+    // False while the popup grows or shrinks.
+    property bool buttonsActive: false
+
+    title: "Title"
+    width: 400
+    height: 440
+    x: finishX
+    y: finishY
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onAboutToShow: buttonsActive = false
+    onOpened: buttonsActive = true
+    onAboutToHide: buttonsActive = false
+
+    enter: GrowTransition {
+        opening: true
+        startX: popup.startX
+        startY: popup.startY
+        finishX: popup.finishX
+        finishY: popup.finishY
+        duration: popup.duration
+    }
+    exit: GrowTransition {
+        opening: false
+        startX: popup.startX
+        startY: popup.startY
+        finishX: popup.finishX
+        finishY: popup.finishY
+        duration: popup.duration
+    }
+
+    header: Item {
+        implicitHeight: 48
+
+        DialogCaptionLabel {
+            anchors.centerIn: parent
+            text: popup.title
+        }
+    }
+
+    footer: Item {
+        implicitHeight: 40
+
+        ActionButton {
+            id: acceptButton
+            objectName: "acceptButton"
+            anchors.left: parent.left
+            anchors.leftMargin: popup.buttonMargin * 2
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width / 2 - popup.buttonMargin * 3
+            height: 28
+            font.pixelSize: 14
+            focus: true
+            text: popup.acceptButtonName
+            enabled: popup.acceptButtonEnabled && popup.buttonsActive
+            onClicked: popup.accept()
+        }
+
+        ActionButton {
+            id: rejectButton
+            objectName: "rejectButton"
+            anchors.right: parent.right
+            anchors.rightMargin: popup.buttonMargin * 2
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width / 2 - popup.buttonMargin * 3
+            height: 28
+            font.pixelSize: 14
+            text: popup.rejectButtonName
+            enabled: popup.buttonsActive
+            onClicked: popup.reject()
+        }
+    }
+}

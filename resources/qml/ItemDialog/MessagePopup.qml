@@ -1,0 +1,54 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import "../Component/Entity"
+
+// A message in a modal popup that grows from (startX, startY) to its place.
+Popup {
+    id: popup
+
+    property string message
+    property color messageColor: "black"
+    property real finishX: parent ? (parent.width - width) / 2 : 0
+    property real finishY: parent ? (parent.height - height) / 2 : 0
+    property real startX: finishX
+    property real startY: finishY
+    property int duration: 225
+    property real messageBottomMargin: 0
+
+    width: dp(400)
+    height: dp(120)
+    x: finishX
+    y: finishY
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    enter: GrowTransition {
+        opening: true
+        startX: popup.startX
+        startY: popup.startY
+        finishX: popup.finishX
+        finishY: popup.finishY
+        duration: popup.duration
+    }
+    exit: GrowTransition {
+        opening: false
+        startX: popup.startX
+        startY: popup.startY
+        finishX: popup.finishX
+        finishY: popup.finishY
+        duration: popup.duration
+    }
+
+    RegularText {
+        id: text
+        anchors.fill: parent
+        anchors.bottomMargin: popup.messageBottomMargin
+        text: popup.message
+        color: popup.messageColor
+        wrapMode: Text.WordWrap
+        elide: Text.ElideNone
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

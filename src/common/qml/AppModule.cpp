@@ -1,0 +1,44 @@
+#include "AppModule.h"
+
+#include "ClipboardProxy.h"
+#include "CompositeProperty.h"
+#include "PropertyAdapter.h"
+#include "PropertyController.h"
+
+#include <QQmlEngine>
+
+namespace Quorvel::AppModule {
+
+namespace {
+
+const char *const kUncreatable = "Uncreatable type";
+
+void registerAppModule()
+{
+    // "Quorvel.App" 1.0, in this order:
+    //   "App"                  the application object, a singleton through
+    //                          SingletoneRegistrar::registerSingletone<Application>;
+    //   "AppSectionInfo"       uncreatable (kUncreatable);
+    //   "AppSectionController" uncreatable (kUncreatable).
+    // Their classes live above this library; they are registered here as soon as
+    // the application object and the section framework exist.
+}
+
+void registerCommonModule()
+{
+    qmlRegisterUncreatableType<CompositeProperty>(kCommonUri, kVersionMajor, kVersionMinor,
+                                                  "CompositeProperty", QString::fromLatin1(kUncreatable));
+    qmlRegisterType<PropertyAdapter>(kCommonUri, kVersionMajor, kVersionMinor, "PropertyAdapter");
+    qmlRegisterType<PropertyController>(kCommonUri, kVersionMajor, kVersionMinor, "PropertyController");
+    qmlRegisterType<ClipboardProxy>(kCommonUri, kVersionMajor, kVersionMinor, "Clipboard");
+}
+
+} // namespace
+
+void registerQmlTypes()
+{
+    registerAppModule();
+    registerCommonModule();
+}
+
+} // namespace Quorvel::AppModule

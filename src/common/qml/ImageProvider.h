@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QQuickImageProvider>
+
+// "image://icons/<resource path>": a picture of the resources drawn at the size the
+// QML item asks for (SVG rendered, bitmaps scaled; both stretched to the full size).
+class ImageProvider : public QQuickImageProvider
+{
+public:
+    static constexpr int kDefaultSize = 256;
+
+    ImageProvider();
+
+    static QString scheme();
+    static QString source(const QString &name);
+
+    QPixmap requestPixmap(const QString &id, QSize *size, const QSize &requestedSize) override;
+
+    // The resource file an id names (":/..."), after the id has been cleaned up.
+    static QString resourcePath(const QString &id);
+};

@@ -1,0 +1,114 @@
+import QtQuick 2.12
+import QtTest 1.12
+import "qrc:/qml/AdminMenu" as AdminMenu
+import "qrc:/qml/Component" as Quorvel
+import "qrc:/qml/Component/Button" as Buttons
+import "qrc:/qml/Component/Delegate" as Delegates
+import "qrc:/qml/Utils" as Utils
+
+Utils.MainItem {
+    id: page
+
+    width: 400
+    height: 600
+
+    Buttons.BaseButton {
+        id: smallButton
+        x: 100
+        y: 100
+        width: 60
+        height: 30
+        text: "Save"
+    }
+    AdminMenu.ButtonControl {
+        id: control
+        y: 200
+        width: 300
+        height: 48
+        text: "Add"
+        image_normal: Quorvel.QuorvelStyle.icon.add_user_disable
+        image_select: Quorvel.QuorvelStyle.icon.add_user
+    }
+    Delegates.OneLineCheckDelegate {
+        id: checkRow
+        y: 300
+        width: 300
+        text: "unit"
+    }
+    Delegates.OneLineEraseDelegate {
+        id: eraseRow
+        y: 400
+        width: 300
+        text: "unit"
+    }
+
+    SignalSpy {
+        id: buttonClicks
+        target: smallButton
+        signalName: "clicked"
+    }
+    SignalSpy {
+        id: selected
+        target: checkRow
+        signalName: "selected"
+    }
+    SignalSpy {
+        id: unselected
+        target: checkRow
+        signalName: "unselected"
+    }
+    SignalSpy {
+        id: deletions
+        target: eraseRow
+        signalName: "deleteItem"
+    }
+
+    TestCase {
+        name: "Buttons"
+        when: windowShown
+
+        function test_clickAreaIsAtLeast48High() {
+            buttonClicks.clear()
+            mouseClick(smallButton, 30, -8)
+            compare(buttonClicks.count, 1)
+            mouseClick(smallButton, 30, -12)
+            compare(buttonClicks.count, 1)
+        }
+
+        function test_controlStopsFollowingHoverAfterClick() {
+            var icon = findChild(control, "icon")
+            mouseMove(control, 150, 24)
+            compare(String(icon.source), control.image_select)
+            mouseMove(page, 5, 5)
+            compare(String(icon.source), control.image_normal)
+
+            mouseClick(control, 150, 24)
+            compare(control.state, "select")
+            compare(String(icon.source), control.image_normal)
+            mouseMove(control, 160, 20)
+            compare(String(icon.source), control.image_normal)
+
+            control.unSelect()
+            compare(String(icon.source), control.image_select)
+        }
+
+        function test_checkRowTogglesOnClick() {
+            mouseClick(checkRow, 50, checkRow.height / 2)
+            compare(selected.count, 1)
+            verify(checkRow.check)
+            mouseClick(checkRow, 50, checkRow.height / 2)
+            compare(unselected.count, 1)
+            verify(!checkRow.check)
+        }
+
+        function test_eraseOnlyOnSelectedRows() {
+            deletions.clear()
+            eraseRow.isSelect = false
+            mouseClick(eraseRow, eraseRow.width - 5, eraseRow.height / 2)
+            compare(deletions.count, 0)
+            eraseRow.isSelect = true
+            mouseClick(eraseRow, eraseRow.width - 5, eraseRow.height / 2)
+            compare(deletions.count, 1)
+        }
+    }
+}
