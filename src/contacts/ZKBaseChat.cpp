@@ -1,0 +1,93 @@
+#include "ZKBaseChat.h"
+
+#include "contacts_logging.h"
+
+#include <algorithm>
+
+namespace {
+
+// A key table never holds an empty key marked valid.
+CLDeclarations::GKData sanitized(CLDeclarations::GKData data)
+{
+    if (data.key.isEmpty())
+        data.valid = false;
+    return data;
+}
+
+} // namespace
+
+ZKBaseChat::ZKBaseChat(int id, const QString &name, QObject *parent)
+    : ZKIconListItem(id, name, parent)
+{
+}
+
+void ZKBaseChat::setLastMessageTime(const QString &text)
+{
+    m_lastMessageTime = QDateTime::fromString(text, QStringLiteral("yyyy-M-d H:m:s"));
+    emit sgLastMessageTimeChanged(this, m_lastMessageTime);
+}
+
+void ZKBaseChat::setLastMessageTime(const QDateTime &time)
+{
+    // Telling valid from invalid first spares a local-time conversion, which
+    // costs a time-zone file check each, when a fresh record gets its time.
+    if (time.isValid() == m_lastMessageTime.isValid() && time == m_lastMessageTime)
+        return;
+    m_lastMessageTime = time;
+    emit sgLastMessageTimeChanged(this, m_lastMessageTime);
+}
+
+void ZKBaseChat::setUnreadCount(int count)
+{
+    if (count == m_unreadCount)
+        return;
+    m_unreadCount = count;
+    emit sgUnreadCountChanged(this, m_unreadCount);
+}
+
+void ZKBaseChat::setGroupKeys(const KeyTable &keys)
+{
+    m_groupKeys.clear();
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        m_groupKeys.insert(it.key(), sanitized(it.value()));
+}
+
+int ZKBaseChat::maxKeyVersion() const
+{
+    if (m_groupKeys.isEmpty())
+        return 0;
+    int max = m_groupKeys.cbegin().key();
+    for (auto it = m_groupKeys.cbegin(); it != m_groupKeys.cend(); ++it)
+        max = std::max(max, it.key());
+    return max;
+}
+
+QByteArray ZKBaseChat::lastGroupKey() const
+{
+    if (m_groupKeys.isEmpty())
+        return QByteArray("");
+    return m_groupKeys.value(maxKeyVersion()).key;
+}
+
+QByteArray ZKBaseChat::groupKey(int version) const
+{
+    const auto it = m_groupKeys.constFind(version);
+    return it == m_groupKeys.cend() ? QByteArray() : it->key;
+}
+
+void ZKBaseChat::setGroupKey(int version, const CLDeclarations::GKData &data)
+{
+    m_groupKeys.insert(version, sanitized(data));
+}
+
+void ZKBaseChat::addGroupKey(int version, const QByteArray &key)
+{
+    if (version <= maxKeyVersion())
+        return;
+    if (key.isEmpty()) {
+        qCWarning(lcContacts) << Q_FUNC_INFO << "empty key for version" << version << "of" << id()
+                              << "ignored";
+        return;
+    }
+    m_groupKeys.insert(version, CLDeclarations::GKData {QDateTime::currentDateTime(), true, key});
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "CLDeclarations.h"
+#include "ZKIconListItem.h"
+
+#include <QDateTime>
+#include <QHash>
+
+// What every conversation has: the time of its last message, its unread count
+// and its group keys by version. The common part of a contact's dialog
+// (ZK_User) and of a group chat (ZK_Chat).
+class ZKBaseChat : public ZKIconListItem
+{
+    Q_OBJECT
+
+public:
+    using KeyTable = QHash<int, CLDeclarations::GKData>;
+
+    ZKBaseChat(int id, const QString &name, QObject *parent = nullptr);
+
+    QDateTime lastMessageTime() const { return m_lastMessageTime; }
+    // Parses "yyyy-M-d H:m:s" (local time; a null time when it does not
+    // parse), stores it and emits sgLastMessageTimeChanged every time.
+    void setLastMessageTime(const QString &text);
+
+    int unreadCount() const { return m_unreadCount; }
+    // Emits sgUnreadCountChanged only when the count changes.
+    void setUnreadCount(int count);
+
+    // The whole key table (read by the key hand-overs).
+    const KeyTable &groupKeys() const { return m_groupKeys; }
+    // Replaces the whole table; entries with empty key bytes are kept but never valid.
+    void setGroupKeys(const KeyTable &keys);
+    // The largest version held; 0 for an empty table.
+    int maxKeyVersion() const;
+    // The key of the largest version; empty for an empty table.
+    QByteArray lastGroupKey() const;
+    // The key stored for exactly that version; null when the version is not held.
+    QByteArray groupKey(int version) const;
+    // Stores the entry under the version, replacing what was there. Empty key
+    // bytes are stored as not valid whatever the entry says.
+    void setGroupKey(int version, const CLDeclarations::GKData &data);
+    // Adds {now, valid, key} only when the version is newer than every version
+    // held and the key is not empty; otherwise nothing changes.
+    void addGroupKey(int version, const QByteArray &key);
+
+public Q_SLOTS:
+    // Stores and emits sgLastMessageTimeChanged only when the time differs.
+    void setLastMessageTime(const QDateTime &time);
+
+Q_SIGNALS:
+    void sgUnreadCountChanged(ZKBaseChat *chat, int count);
+    void sgLastMessageTimeChanged(ZKBaseChat *chat, const QDateTime &time);
+
+private:
+    QDateTime m_lastMessageTime;
+    int m_unreadCount = 0;
+    KeyTable m_groupKeys;
+};

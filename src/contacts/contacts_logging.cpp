@@ -1,0 +1,3 @@
+#include "contacts_logging.h"
+
+Q_LOGGING_CATEGORY(lcContacts, "quorvel.contacts")
