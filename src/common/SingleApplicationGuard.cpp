@@ -1,0 +1,135 @@
+#include "SingleApplicationGuard.h"
+#include "common_logging.h"
+
+#include <QCryptographicHash>
+#include <QTimer>
+
+namespace {
+
+// Holds the system semaphore for the lifetime of the object.
+class SemaphoreLocker
+{
+public:
+    explicit SemaphoreLocker(QSystemSemaphore &semaphore)
+        : m_semaphore(semaphore)
+        , m_acquired(semaphore.acquire())
+    {
+        if (!m_acquired)
+            qCWarning(lcCommon) << Q_FUNC_INFO << semaphore.errorString();
+    }
+    ~SemaphoreLocker()
+    {
+        if (m_acquired)
+            m_semaphore.release();
+    }
+    SemaphoreLocker(const SemaphoreLocker &) = delete;
+    SemaphoreLocker &operator=(const SemaphoreLocker &) = delete;
+
+private:
+    QSystemSemaphore &m_semaphore;
+    const bool m_acquired;
+};
+
+} // namespace
+
+SingleApplicationGuard::SingleApplicationGuard(const QString &key, QObject *parent)
+    : QObject(parent)
+    , m_key(key)
+    , m_memLockKey(generateKeyHash(key, QStringLiteral("_memLockKey")))
+    , m_sharedMemKey(generateKeyHash(key, QStringLiteral("_sharedMemKey")))
+    , m_sharedMem(m_sharedMemKey)
+    , m_memLock(m_memLockKey, 1, QSystemSemaphore::Open)
+    , m_timer(new QTimer(this))
+{
+    connect(m_timer, &QTimer::timeout, this, &SingleApplicationGuard::checkSharedMemory);
+
+    {
+        // A segment left behind by a crashed instance has no process attached
+        // any more; attaching and detaching once removes it, while a segment
+        // of a running instance stays.
+        SemaphoreLocker lock(m_memLock);
+        QSharedMemory stale(m_sharedMemKey);
+        if (stale.attach())
+            stale.detach();
+    }
+
+    m_timer->start(kPollInterval);
+}
+
+SingleApplicationGuard::~SingleApplicationGuard()
+{
+    release();
+}
+
+QString SingleApplicationGuard::generateKeyHash(const QString &key, const QString &salt)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(key.toUtf8());
+    hash.addData(salt.toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool SingleApplicationGuard::tryToRun()
+{
+    if (!m_sharedMem.isAttached() && markOtherInstance())
+        return false;
+
+    {
+        SemaphoreLocker lock(m_memLock);
+        if (m_sharedMem.isAttached() || m_sharedMem.create(1)) {
+            // A freshly created segment starts at 0: nothing asked yet.
+            return true;
+        }
+    }
+
+    // Another process created the segment in between.
+    markOtherInstance();
+    return false;
+}
+
+bool SingleApplicationGuard::isAnotherRunning()
+{
+    if (m_sharedMem.isAttached())
+        return false;
+    return markOtherInstance();
+}
+
+void SingleApplicationGuard::release()
+{
+    SemaphoreLocker lock(m_memLock);
+    detachLocked();
+}
+
+void SingleApplicationGuard::checkSharedMemory()
+{
+    if (m_sharedMem.isAttached() && m_sharedMem.lock()) {
+        auto *mark = static_cast<char *>(m_sharedMem.data());
+        const bool asked = *mark != 0;
+        *mark = 0;
+        m_sharedMem.unlock();
+        if (asked)
+            emit raiseAndShine();
+    }
+    m_timer->start(kPollInterval);
+}
+
+bool SingleApplicationGuard::markOtherInstance()
+{
+    SemaphoreLocker lock(m_memLock);
+    if (!m_sharedMem.attach())
+        return false;
+    // Under the segment's own lock, so that the owner's poll never misses or
+    // half-reads the mark.
+    if (m_sharedMem.lock()) {
+        *static_cast<char *>(m_sharedMem.data()) = 1;
+        m_sharedMem.unlock();
+    }
+    detachLocked();
+    return true;
+}
+
+void SingleApplicationGuard::detachLocked()
+{
+    if (m_sharedMem.isAttached())
+        m_sharedMem.detach();
+}

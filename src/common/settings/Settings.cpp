@@ -1,0 +1,389 @@
+#include "Settings.h"
+#include "Parameters.h"
+#include "SharedDefaults.h"
+#include "ZK_Crypt.h"
+#include "settings_logging.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace QuorvelSettings {
+
+const QString Settings::m_lastConnectedServer = QStringLiteral("lastConnectedServer");
+const QString Settings::m_currentServer = QStringLiteral("currentServer");
+const QString Settings::m_servers = QStringLiteral("servers");
+const QString Settings::m_OTC = QStringLiteral("otc");
+const QString Settings::m_id = QStringLiteral("id");
+const QString Settings::m_collapseType = QStringLiteral("collapseType");
+const QString Settings::m_autoCollapse = QStringLiteral("autoCollapse");
+const QString Settings::m_collapseTimeout = QStringLiteral("collapseTimeout");
+const QString Settings::m_passwordRequestOnMinimizing = QStringLiteral("passwordRequestOnMinimizing");
+const QString Settings::m_files = QStringLiteral("files");
+const QString Settings::m_hash = QStringLiteral("hash");
+const QString Settings::m_modified = QStringLiteral("modified");
+const QString Settings::m_size = QStringLiteral("size");
+const QString Settings::m_language = QStringLiteral("language");
+const QString Settings::m_isUsedStreamer = QStringLiteral("isUsedStreamer");
+const QString Settings::m_streamerSharedDirPath = QStringLiteral("streamerSharedDirPath");
+const QString Settings::m_isUpdate = QStringLiteral("isUpdate");
+const QString Settings::m_preferedAudioInput = QStringLiteral("prefferedAudioInput");
+const QString Settings::m_preferedAudioOutput = QStringLiteral("prefferedAudioOutput");
+const QString Settings::m_sdpSemantics = QStringLiteral("sdpSemantics");
+
+Settings *Settings::m_instance = nullptr;
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+Settings *Settings::getInstance()
+{
+    if (!m_instance) {
+        // The crypto service comes first; it creates the server parameters.
+        ZK_Crypt::getInstance();
+        m_instance = new Settings(Parameters::getInstance());
+    }
+    return m_instance;
+}
+
+Settings::Settings(Parameters *parameters, QObject *parent)
+    : QSettings(parent)
+    , m_parameters(parameters)
+{
+    setFallbacksEnabled(false);
+    protectFile();
+}
+
+Settings::~Settings()
+{
+    sync();
+    protectFile();
+}
+
+bool Settings::event(QEvent *event)
+{
+    const bool handled = QSettings::event(event);
+    // The platform store writes pending changes on this event.
+    if (event->type() == QEvent::UpdateRequest)
+        protectFile();
+    return handled;
+}
+
+// The file is created owner-only before anything is written to it; a rewrite
+// keeps the mode of the file it replaces, and the mode is checked again after
+// every write all the same.
+void Settings::protectFile()
+{
+    const QString path = fileName();
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const int fd
+            = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    QFile file(path);
+    if (file.exists()
+        && (file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser)) != kOwnerOnly
+        && !file.setPermissions(kOwnerOnly))
+        qCWarning(lcSettings) << Q_FUNC_INFO << "cannot restrict" << path << file.errorString();
+}
+
+void Settings::write(const QString &key, const QVariant &value)
+{
+    setValue(key, value);
+    sync();
+    protectFile();
+}
+
+QString Settings::userKey(const QString &name) const
+{
+    return QString::number(m_parameters ? m_parameters->getId() : 0) + name;
+}
+
+QString Settings::lastConnectedServer() const
+{
+    return value(m_lastConnectedServer).toString();
+}
+
+void Settings::setLastConnectedServer(const QString &server)
+{
+    write(m_lastConnectedServer, server);
+}
+
+QString Settings::getCurrentServer() const
+{
+    return value(m_currentServer).toString();
+}
+
+void Settings::setCurrentServer(const QString &server)
+{
+    write(m_currentServer, server);
+}
+
+QStringList Settings::servers() const
+{
+    qCInfo(lcSettings) << Q_FUNC_INFO;
+    if (!contains(m_servers))
+        return SharedDefaults::kDefaultServers;
+    return value(m_servers).toStringList();
+}
+
+void Settings::writeServers(const QStringList &list)
+{
+    // An empty list must stay distinguishable from an absent key; QSettings
+    // writes an empty QStringList as an empty QVariant list, which reads back
+    // as an empty list.
+    write(m_servers, QVariant(list));
+}
+
+void Settings::addServer(const QString &name)
+{
+    qCInfo(lcSettings) << Q_FUNC_INFO << name;
+    QStringList list = servers();
+    if (!list.contains(name))
+        list.append(name);
+    writeServers(list);
+}
+
+void Settings::updateServer(const QString &oldName, const QString &newName)
+{
+    qCInfo(lcSettings) << Q_FUNC_INFO << oldName << newName;
+    QStringList list = servers();
+    const int index = list.indexOf(oldName);
+    if (index < 0) {
+        list.append(newName);
+    } else if (list.contains(newName)) {
+        // An edit that kept the name is no rename: dropping the entry as a
+        // duplicate of itself would lose it.
+        if (newName != oldName)
+            list.removeAt(index);
+    } else {
+        list[index] = newName;
+    }
+    writeServers(list);
+}
+
+void Settings::removeServer(const QString &name)
+{
+    qCInfo(lcSettings) << Q_FUNC_INFO << name;
+    QStringList list = servers();
+    list.removeOne(name);
+    writeServers(list);
+}
+
+QString Settings::serverHash() const
+{
+    return ZK_Crypt::hashToText(ZK_Crypt::Hash1(getCurrentServer().toLocal8Bit()));
+}
+
+QString Settings::session() const
+{
+    return value(serverHash()).toString();
+}
+
+void Settings::setSession(const QString &session)
+{
+    write(serverHash(), session);
+}
+
+void Settings::clearSession()
+{
+    const QString hash = serverHash();
+    setValue(hash, QString());
+    write(hash + m_OTC, QString());
+}
+
+QString Settings::sessionOTC() const
+{
+    return value(serverHash() + m_OTC).toString();
+}
+
+void Settings::setSessionOTC(const QString &code)
+{
+    write(serverHash() + m_OTC, code);
+}
+
+void Settings::saveWidgetGeometry(QWidget *widget)
+{
+    write(widget->objectName(), widget->saveGeometry());
+}
+
+void Settings::restoreWidgetGeometry(QWidget *widget)
+{
+    widget->restoreGeometry(value(widget->objectName()).toByteArray());
+}
+
+QString Settings::getLanguage() const
+{
+    return value(m_language, SharedDefaults::kDefaultLanguage).toString();
+}
+
+void Settings::setLanguage(const QString &language)
+{
+    write(m_language, language);
+}
+
+Settings::CollapseType Settings::getCollapseType() const
+{
+    bool ok = false;
+    const int type = value(userKey(m_collapseType)).toInt(&ok);
+    return ok && type == Minimize ? Minimize : Hide;
+}
+
+void Settings::setCollapseType(CollapseType type)
+{
+    write(userKey(m_collapseType), static_cast<int>(type));
+}
+
+bool Settings::getAutoCollapse() const
+{
+    return value(userKey(m_autoCollapse), false).toBool();
+}
+
+void Settings::setAutoCollapse(bool enabled)
+{
+    write(userKey(m_autoCollapse), enabled);
+}
+
+int Settings::getCollapseTimeout() const
+{
+    bool ok = false;
+    const int timeout = value(userKey(m_collapseTimeout)).toInt(&ok);
+    // A timeout of zero or less would lock the session again right after
+    // every unlock.
+    return ok && timeout > 0 ? timeout : kDefaultCollapseTimeout;
+}
+
+void Settings::setCollapseTimeout(int seconds)
+{
+    write(userKey(m_collapseTimeout), seconds * 1000);
+}
+
+bool Settings::getPasswordRequestOnMinimizing() const
+{
+    return value(userKey(m_passwordRequestOnMinimizing), true).toBool();
+}
+
+void Settings::setPasswordRequestOnMinimizing(bool enabled)
+{
+    write(userKey(m_passwordRequestOnMinimizing), enabled);
+}
+
+bool Settings::isUsedStreamer() const
+{
+    return value(userKey(m_isUsedStreamer), false).toBool();
+}
+
+void Settings::setUsedStreamer(bool used)
+{
+    write(userKey(m_isUsedStreamer), used);
+}
+
+QString Settings::getStreamerSharedDirPath() const
+{
+    return value(userKey(m_streamerSharedDirPath)).toString();
+}
+
+void Settings::setStreamerSharedDirPath(const QString &path)
+{
+    write(userKey(m_streamerSharedDirPath), path);
+}
+
+bool Settings::isUpdate() const
+{
+    return value(m_isUpdate, true).toBool();
+}
+
+void Settings::setUpdate(bool enabled)
+{
+    write(m_isUpdate, enabled);
+}
+
+QString Settings::preferredAudioInput() const
+{
+    return value(m_preferedAudioInput).toString();
+}
+
+void Settings::setPreferredAudioInput(const QString &name)
+{
+    write(m_preferedAudioInput, name);
+    emit preferredAudioInputChanged(name);
+}
+
+QString Settings::preferredAudioOutput() const
+{
+    return value(m_preferedAudioOutput).toString();
+}
+
+void Settings::setPreferredAudioOutput(const QString &name)
+{
+    write(m_preferedAudioOutput, name);
+    emit preferredAudioOutputChanged(name);
+}
+
+int Settings::sdpSemantics() const
+{
+    if (!contains(m_sdpSemantics))
+        return kDefaultSdpSemantics;
+    bool ok = false;
+    const int semantics = value(m_sdpSemantics).toInt(&ok);
+    if (!ok)
+        return NewVersion;
+    // The call engine knows three modes only.
+    return semantics >= NewVersion && semantics <= Compatibility ? semantics : kDefaultSdpSemantics;
+}
+
+void Settings::setSdpSemantics(const SdpSemantics &semantics)
+{
+    write(m_sdpSemantics, static_cast<int>(semantics));
+}
+
+QString Settings::fileKey(const QFileInfo &file) const
+{
+    return m_files + QLatin1Char('/')
+        + ZK_Crypt::hashToText(ZK_Crypt::md5(file.absoluteFilePath().toLocal8Bit())) + QLatin1Char('/');
+}
+
+void Settings::updateFileSettings(const QFileInfo &file)
+{
+    QCryptographicHash content(QCryptographicHash::Md5);
+    QFile input(file.absoluteFilePath());
+    if (input.open(QIODevice::ReadOnly))
+        content.addData(&input);
+    const QString key = fileKey(file);
+    setValue(key + m_hash, ZK_Crypt::hashToText(content.result()));
+    setValue(key + m_modified, file.lastModified().toString());
+    write(key + m_size, file.size());
+}
+
+Settings::FileRecord Settings::getFileSettings(const QFileInfo &file) const
+{
+    const QString key = fileKey(file);
+    FileRecord record;
+    record.hash = value(key + m_hash).toString();
+    record.modified = value(key + m_modified).toString();
+    record.size = value(key + m_size, 0).toLongLong();
+    return record;
+}
+
+void Settings::clearFilesSettings()
+{
+    remove(m_files);
+    sync();
+    protectFile();
+}
+
+} // namespace QuorvelSettings

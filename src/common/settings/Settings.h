@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+class QFileInfo;
+class QWidget;
+
+namespace QuorvelSettings {
+
+class Parameters;
+
+// The client's persistent store over the platform settings. Every operation
+// reads or writes one key at once; nothing is cached here. Per-user keys are
+// the signed-in user's decimal id followed by the key name ("42autoCollapse"),
+// per-server keys the hexadecimal Hash1 of the current server address.
+//
+// The file holds session ids, so it is kept readable by its owner only.
+class Settings : public QSettings
+{
+    Q_OBJECT
+
+public:
+    enum CollapseType { Hide = 0, Minimize = 1 };
+    enum SdpSemantics { NewVersion = 0, OldVersion = 1, Compatibility = 2 };
+
+    struct FileRecord
+    {
+        QString hash;
+        QString modified;
+        qint64 size = 0;
+    };
+
+    static constexpr int kDefaultCollapseTimeout = 30000;
+    static constexpr int kDefaultSdpSemantics = Compatibility;
+
+    static Settings *getInstance();
+
+    // parameters: where the signed-in user's id comes from; not owned.
+    explicit Settings(Parameters *parameters, QObject *parent = nullptr);
+    ~Settings() override;
+
+    QString lastConnectedServer() const;
+    void setLastConnectedServer(const QString &server);
+    QString getCurrentServer() const;
+    void setCurrentServer(const QString &server);
+
+    QStringList servers() const;
+    void addServer(const QString &name);
+    void updateServer(const QString &oldName, const QString &newName);
+    void removeServer(const QString &name);
+
+    QString serverHash() const;
+    QString session() const;
+    void setSession(const QString &session);
+    void clearSession();
+    QString sessionOTC() const;
+    void setSessionOTC(const QString &code);
+
+    void saveWidgetGeometry(QWidget *widget);
+    void restoreWidgetGeometry(QWidget *widget);
+
+    QString getLanguage() const;
+    void setLanguage(const QString &language);
+
+    CollapseType getCollapseType() const;
+    void setCollapseType(CollapseType type);
+    bool getAutoCollapse() const;
+    void setAutoCollapse(bool enabled);
+    // Milliseconds.
+    int getCollapseTimeout() const;
+    // Seconds.
+    void setCollapseTimeout(int seconds);
+    bool getPasswordRequestOnMinimizing() const;
+    void setPasswordRequestOnMinimizing(bool enabled);
+
+    bool isUsedStreamer() const;
+    void setUsedStreamer(bool used);
+    QString getStreamerSharedDirPath() const;
+    void setStreamerSharedDirPath(const QString &path);
+
+    bool isUpdate() const;
+    void setUpdate(bool enabled);
+
+    QString preferredAudioInput() const;
+    void setPreferredAudioInput(const QString &name);
+    QString preferredAudioOutput() const;
+    void setPreferredAudioOutput(const QString &name);
+
+    int sdpSemantics() const;
+    void setSdpSemantics(const SdpSemantics &semantics);
+
+    void updateFileSettings(const QFileInfo &file);
+    FileRecord getFileSettings(const QFileInfo &file) const;
+    void clearFilesSettings();
+
+    static const QString m_lastConnectedServer;
+    static const QString m_currentServer;
+    static const QString m_servers;
+    static const QString m_OTC;
+    static const QString m_id;
+    static const QString m_collapseType;
+    static const QString m_autoCollapse;
+    static const QString m_collapseTimeout;
+    static const QString m_passwordRequestOnMinimizing;
+    static const QString m_files;
+    static const QString m_hash;
+    static const QString m_modified;
+    static const QString m_size;
+    static const QString m_language;
+    static const QString m_isUsedStreamer;
+    static const QString m_streamerSharedDirPath;
+    static const QString m_isUpdate;
+    static const QString m_preferedAudioInput;
+    static const QString m_preferedAudioOutput;
+    static const QString m_sdpSemantics;
+
+signals:
+    void preferredAudioInputChanged(QString preferedInput);
+    void preferredAudioOutputChanged(QString preferedOutput);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    QString userKey(const QString &name) const;
+    QString fileKey(const QFileInfo &file) const;
+    void write(const QString &key, const QVariant &value);
+    void writeServers(const QStringList &list);
+    void protectFile();
+
+    static Settings *m_instance;
+
+    Parameters *m_parameters = nullptr;
+};
+
+} // namespace QuorvelSettings

@@ -1,0 +1,3 @@
+#include "settings_logging.h"
+
+Q_LOGGING_CATEGORY(lcSettings, "quorvel.settings")

@@ -1,0 +1,350 @@
+#include "Parameters.h"
+#include "Settings.h"
+#include "SharedDefaults.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using QuorvelSettings::Parameters;
+using QuorvelSettings::Settings;
+
+namespace {
+
+const QByteArray kSalt = QByteArrayLiteral("vrn52ht8gzuebw1kxo");
+
+QString serverKeyFor(const QByteArray &address)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(address + kSalt, QCryptographicHash::Sha256).toHex());
+}
+
+// The permission bits of the file, as the system reports them.
+int fileMode(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    Parameters m_parameters {QString()};
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(SharedDefaults::kOrganisationDomain);
+        QCoreApplication::setApplicationName(SharedDefaults::kProductName);
+    }
+
+    void init()
+    {
+        m_parameters.clearId();
+        Settings settings(&m_parameters);
+        settings.clear();
+    }
+
+    void serverListOperations_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QStringList>("initial");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList defaults = SharedDefaults::kDefaultServers;
+        QTest::newRow("add to the default list")
+            << false << QStringList() << "add" << QStringList {"m.example"}
+            << (defaults + QStringList {"m.example"});
+        QTest::newRow("add a default server")
+            << false << QStringList() << "add" << QStringList {defaults.first()} << defaults;
+        QTest::newRow("add compares case")
+            << true << QStringList {"a"} << "add" << QStringList {"A"} << QStringList {"a", "A"};
+        QTest::newRow("rename onto an existing name")
+            << true << QStringList {"a", "b"} << "update" << QStringList {"a", "b"} << QStringList {"b"};
+        QTest::newRow("rename in place")
+            << true << QStringList {"a", "c"} << "update" << QStringList {"a", "b"} << QStringList {"b", "c"};
+        QTest::newRow("rename an absent name appends")
+            << true << QStringList {"c"} << "update" << QStringList {"a", "b"} << QStringList {"c", "b"};
+        QTest::newRow("rename the first of two") << true << QStringList {"a", "x", "a"} << "update"
+                                                 << QStringList {"a", "b"} << QStringList {"b", "x", "a"};
+        // Guards against an edit without change deleting the server.
+        QTest::newRow("rename to the same name")
+            << true << QStringList {"a", "c"} << "update" << QStringList {"a", "a"} << QStringList {"a", "c"};
+        QTest::newRow("remove the first equal")
+            << true << QStringList {"a", "b", "a"} << "remove" << QStringList {"a"} << QStringList {"b", "a"};
+        QTest::newRow("remove an absent name")
+            << true << QStringList {"a"} << "remove" << QStringList {"z"} << QStringList {"a"};
+        QTest::newRow("remove a default server")
+            << false << QStringList() << "remove" << QStringList {defaults.first()}
+            << QStringList(defaults.mid(1));
+    }
+    void serverListOperations()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QStringList, initial);
+        QFETCH(QString, operation);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, expected);
+        {
+            Settings settings(&m_parameters);
+            if (stored)
+                settings.setValue(Settings::m_servers, initial);
+            if (operation == QLatin1String("add"))
+                settings.addServer(arguments.at(0));
+            else if (operation == QLatin1String("update"))
+                settings.updateServer(arguments.at(0), arguments.at(1));
+            else
+                settings.removeServer(arguments.at(0));
+        }
+        // Read back through a fresh object: the list is on disk.
+        Settings settings(&m_parameters);
+        QVERIFY(settings.contains(Settings::m_servers));
+        QCOMPARE(settings.servers(), expected);
+    }
+
+    void storedEmptyListStaysEmpty()
+    {
+        {
+            Settings settings(&m_parameters);
+            QCOMPARE(settings.servers(), SharedDefaults::kDefaultServers);
+            for (const QString &server : SharedDefaults::kDefaultServers)
+                settings.removeServer(server);
+        }
+        Settings settings(&m_parameters);
+        QVERIFY(settings.contains(Settings::m_servers));
+        QCOMPARE(settings.servers(), QStringList());
+        settings.addServer(QStringLiteral("solo.example"));
+        QCOMPARE(settings.servers(), QStringList {QStringLiteral("solo.example")});
+    }
+
+    void perUserKeys()
+    {
+        Settings settings(&m_parameters);
+        settings.setAutoCollapse(true);
+        QVERIFY(settings.contains(QStringLiteral("0autoCollapse")));
+
+        m_parameters.setId(42);
+        QVERIFY(!settings.getAutoCollapse());
+        settings.setCollapseType(Settings::Minimize);
+        settings.setAutoCollapse(true);
+        settings.setCollapseTimeout(45);
+        settings.setPasswordRequestOnMinimizing(false);
+        settings.setUsedStreamer(true);
+        settings.setStreamerSharedDirPath(QStringLiteral("/srv/share"));
+
+        QStringList keys = settings.childKeys();
+        keys.sort();
+        QCOMPARE(
+            keys,
+            (QStringList {"0autoCollapse", "42autoCollapse", "42collapseTimeout", "42collapseType",
+                          "42isUsedStreamer", "42passwordRequestOnMinimizing", "42streamerSharedDirPath"}));
+        QCOMPARE(settings.value(QStringLiteral("42collapseTimeout")).toInt(), 45000);
+        QCOMPARE(settings.getCollapseTimeout(), 45000);
+        QCOMPARE(settings.getCollapseType(), Settings::Minimize);
+        QVERIFY(settings.isUsedStreamer());
+        QCOMPARE(settings.getStreamerSharedDirPath(), QStringLiteral("/srv/share"));
+        QVERIFY(!settings.getPasswordRequestOnMinimizing());
+
+        m_parameters.setId(7);
+        QCOMPARE(settings.getCollapseType(), Settings::Hide);
+        QCOMPARE(settings.getCollapseTimeout(), 30000);
+        QVERIFY(!settings.isUsedStreamer());
+        QVERIFY(settings.getPasswordRequestOnMinimizing());
+    }
+
+    void sessionFollowsCurrentServer()
+    {
+        Settings settings(&m_parameters);
+        settings.setCurrentServer(QStringLiteral("wss://example"));
+        const QString key = serverKeyFor(QByteArrayLiteral("wss://example"));
+        QCOMPARE(settings.serverHash(), key);
+        QCOMPARE(key.size(), 64);
+
+        settings.setSession(QStringLiteral("S1"));
+        settings.setSessionOTC(QStringLiteral("C1"));
+        QCOMPARE(settings.value(key).toString(), QStringLiteral("S1"));
+        QCOMPARE(settings.value(key + QStringLiteral("otc")).toString(), QStringLiteral("C1"));
+
+        settings.setCurrentServer(QStringLiteral("wss://other"));
+        QCOMPARE(settings.session(), QString());
+        QCOMPARE(settings.sessionOTC(), QString());
+        settings.setSession(QStringLiteral("S2"));
+
+        settings.setCurrentServer(QStringLiteral("wss://example"));
+        QCOMPARE(settings.session(), QStringLiteral("S1"));
+        QCOMPARE(settings.sessionOTC(), QStringLiteral("C1"));
+        settings.clearSession();
+        QCOMPARE(settings.session(), QString());
+        QCOMPARE(settings.sessionOTC(), QString());
+        QVERIFY(settings.contains(key));
+
+        settings.setCurrentServer(QStringLiteral("wss://other"));
+        QCOMPARE(settings.session(), QStringLiteral("S2"));
+    }
+
+    void storedValuesAndFallbacks_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("getter");
+        QTest::addColumn<int>("expected");
+        const QVariant absent;
+        QTest::newRow("collapse type absent") << "0collapseType" << absent << "collapseType" << 0;
+        QTest::newRow("collapse type 1") << "0collapseType" << QVariant(1) << "collapseType" << 1;
+        QTest::newRow("collapse type 1 as text") << "0collapseType" << QVariant("1") << "collapseType" << 1;
+        QTest::newRow("collapse type 2") << "0collapseType" << QVariant(2) << "collapseType" << 0;
+        QTest::newRow("collapse type text") << "0collapseType" << QVariant("min") << "collapseType" << 0;
+        QTest::newRow("timeout absent") << "0collapseTimeout" << absent << "collapseTimeout" << 30000;
+        QTest::newRow("timeout stored")
+            << "0collapseTimeout" << QVariant(120000) << "collapseTimeout" << 120000;
+        QTest::newRow("timeout text") << "0collapseTimeout" << QVariant("soon") << "collapseTimeout" << 30000;
+        // A zero or negative timeout would lock again right after each unlock.
+        QTest::newRow("timeout zero") << "0collapseTimeout" << QVariant(0) << "collapseTimeout" << 30000;
+        QTest::newRow("timeout negative")
+            << "0collapseTimeout" << QVariant(-5000) << "collapseTimeout" << 30000;
+        QTest::newRow("sdp absent") << "sdpSemantics" << absent << "sdp" << 2;
+        QTest::newRow("sdp stored") << "sdpSemantics" << QVariant(1) << "sdp" << 1;
+        QTest::newRow("sdp text") << "sdpSemantics" << QVariant("plan") << "sdp" << 0;
+        QTest::newRow("sdp out of range") << "sdpSemantics" << QVariant(7) << "sdp" << 2;
+        QTest::newRow("update absent") << "isUpdate" << absent << "update" << 1;
+        QTest::newRow("update off") << "isUpdate" << QVariant(false) << "update" << 0;
+    }
+    void storedValuesAndFallbacks()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, getter);
+        QFETCH(int, expected);
+        Settings settings(&m_parameters);
+        if (stored.isValid())
+            settings.setValue(key, stored);
+        int actual = -1;
+        if (getter == QLatin1String("collapseType"))
+            actual = settings.getCollapseType();
+        else if (getter == QLatin1String("collapseTimeout"))
+            actual = settings.getCollapseTimeout();
+        else if (getter == QLatin1String("sdp"))
+            actual = settings.sdpSemantics();
+        else
+            actual = settings.isUpdate() ? 1 : 0;
+        QCOMPARE(actual, expected);
+    }
+
+    void plainValues()
+    {
+        Settings settings(&m_parameters);
+        QCOMPARE(settings.getLanguage(), QStringLiteral("English"));
+        settings.setLanguage(QStringLiteral("System"));
+        QCOMPARE(settings.getLanguage(), QStringLiteral("System"));
+        settings.setLastConnectedServer(QStringLiteral("wss://a.example"));
+        QCOMPARE(settings.lastConnectedServer(), QStringLiteral("wss://a.example"));
+        settings.setSdpSemantics(Settings::OldVersion);
+        QCOMPARE(settings.value(QStringLiteral("sdpSemantics")).toInt(), 1);
+        m_parameters.setId(3);
+        // Plain keys do not follow the user.
+        QCOMPARE(settings.getLanguage(), QStringLiteral("System"));
+        QCOMPARE(settings.sdpSemantics(), 1);
+    }
+
+    void audioDeviceSignalsEveryTime()
+    {
+        Settings settings(&m_parameters);
+        QSignalSpy input(&settings, &Settings::preferredAudioInputChanged);
+        QSignalSpy output(&settings, &Settings::preferredAudioOutputChanged);
+        settings.setPreferredAudioInput(QStringLiteral("Mic"));
+        settings.setPreferredAudioInput(QStringLiteral("Mic"));
+        settings.setPreferredAudioOutput(QStringLiteral("Speakers"));
+        QCOMPARE(input.count(), 2);
+        QCOMPARE(input.at(1).at(0).toString(), QStringLiteral("Mic"));
+        QCOMPARE(output.count(), 1);
+        QCOMPARE(settings.preferredAudioInput(), QStringLiteral("Mic"));
+        QCOMPARE(settings.value(QStringLiteral("prefferedAudioOutput")).toString(),
+                 QStringLiteral("Speakers"));
+    }
+
+    void fileIsOwnerOnly()
+    {
+        QString path;
+        {
+            Settings settings(&m_parameters);
+            path = settings.fileName();
+            QCOMPARE(fileMode(path), 0600);
+            settings.setCurrentServer(QStringLiteral("wss://example"));
+            settings.setSession(QStringLiteral("secret"));
+            QCOMPARE(fileMode(path), 0600);
+        }
+        // A file left readable by others (an older version) is closed on the next start.
+        QVERIFY(QFile::setPermissions(path,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        {
+            Settings settings(&m_parameters);
+            QCOMPARE(fileMode(path), 0600);
+            settings.setValue(QStringLiteral("other"), 1);
+            settings.sync();
+            QCOMPARE(fileMode(path), 0600);
+        }
+        // A store made from scratch.
+        QVERIFY(QFile::remove(path));
+        Settings settings(&m_parameters);
+        settings.setSessionOTC(QStringLiteral("code"));
+        QCOMPARE(fileMode(path), 0600);
+        QCOMPARE(settings.sessionOTC(), QStringLiteral("code"));
+    }
+
+    void widgetGeometry()
+    {
+        Settings settings(&m_parameters);
+        QWidget saved;
+        saved.setObjectName(QStringLiteral("MainWindow"));
+        saved.setGeometry(40, 50, 320, 240);
+        settings.saveWidgetGeometry(&saved);
+        QVERIFY(!settings.value(QStringLiteral("MainWindow")).toByteArray().isEmpty());
+
+        QWidget restored;
+        restored.setObjectName(QStringLiteral("MainWindow"));
+        settings.restoreWidgetGeometry(&restored);
+        QCOMPARE(restored.size(), QSize(320, 240));
+    }
+
+    void fileRecords()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("note.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("hello");
+        file.close();
+        const QFileInfo info(path);
+
+        Settings settings(&m_parameters);
+        settings.updateFileSettings(info);
+        const Settings::FileRecord record = settings.getFileSettings(info);
+        QCOMPARE(record.hash, QStringLiteral("5d41402abc4b2a76b9719d911017c592"));
+        QCOMPARE(record.size, qint64(5));
+        QCOMPARE(record.modified, info.lastModified().toString());
+        const QString pathHash = QString::fromLatin1(
+            QCryptographicHash::hash(path.toLocal8Bit(), QCryptographicHash::Md5).toHex());
+        QCOMPARE(settings.value(QStringLiteral("files/") + pathHash + QStringLiteral("/size")).toInt(), 5);
+
+        settings.clearFilesSettings();
+        QCOMPARE(settings.getFileSettings(info).hash, QString());
+        QVERIFY(settings.childGroups().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
