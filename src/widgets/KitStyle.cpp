@@ -1,0 +1,19 @@
+#include "KitStyle.h"
+
+#include "Functions.h"
+#include "widgets_logging.h"
+
+namespace KitStyle {
+
+QString readStyleSheet(const QString &path)
+{
+    QByteArray bytes = QuorvelCommon::Functions::getFileContent(path);
+    if (bytes.isNull())
+        qCWarning(lcWidgets) << Q_FUNC_INFO << "cannot read the style sheet" << path;
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace KitStyle

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QKeyEvent;
+
+// A plain widget that reports activation, clicks, visibility, hover and key
+// presses as signals. Sets the dynamic property "hover" between enter and leave.
+class QWidgetClick : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QWidgetClick(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void sgActivated();
+    void sgDeactivated();
+    void clicked();
+    void leftButtonClicked();
+    void dblclicked();
+    void timer();
+    void sgShow();
+    void sgHide();
+    void sgEnter();
+    void sgLeave();
+    void sgKeyPress(QKeyEvent *event);
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,78 @@
+#include "ZKTextIconButton.h"
+
+#include "Functions.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+
+ZKTextIconButton::ZKTextIconButton(const QString &text, const QString &iconPath, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_iconPath(iconPath)
+{
+    setMouseTracking(true);
+}
+
+QColor ZKTextIconButton::normalColor() const
+{
+    return m_normalColor;
+}
+
+void ZKTextIconButton::setNormalColor(const QColor &color)
+{
+    m_normalColor = color;
+}
+
+QColor ZKTextIconButton::activateColor() const
+{
+    return m_activateColor;
+}
+
+void ZKTextIconButton::setActivateColor(const QColor &color)
+{
+    m_activateColor = color;
+}
+
+QSize ZKTextIconButton::sizeHint() const
+{
+    return QSize(28, 28);
+}
+
+void ZKTextIconButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+
+    const QRect cr = contentsRect();
+    const bool hovered = property("hovered").toBool();
+    const int side = cr.height() - 4;
+    QuorvelCommon::Functions::drawColoredImage(&painter, m_iconPath,
+                                               QRect(cr.left() + 20, cr.top() + 2, side, side),
+                                               hovered ? m_activateColor : m_normalColor);
+
+    painter.setPen(QColor(0, 0, 0, 255));
+    const QRect textRect(QPoint(2 * cr.left() + cr.height() + 36, cr.top() + 2),
+                         QPoint(cr.right() + 20, cr.bottom() + 2));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, m_text);
+}
+
+void ZKTextIconButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos()))
+        Q_EMIT clicked();
+}
+
+void ZKTextIconButton::enterEvent(QEvent *)
+{
+    setProperty("hovered", true);
+    repaint();
+}
+
+void ZKTextIconButton::leaveEvent(QEvent *)
+{
+    setProperty("hovered", false);
+    repaint();
+}

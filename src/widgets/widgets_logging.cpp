@@ -1,0 +1,3 @@
+#include "widgets_logging.h"
+
+Q_LOGGING_CATEGORY(lcWidgets, "quorvel.widgets")
