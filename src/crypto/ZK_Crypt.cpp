@@ -1,0 +1,127 @@
+#include "ZK_Crypt.h"
+
+#include "OsslHandles.h"
+#include "Parameters.h"
+#include "crypto_logging.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QThreadPool>
+
+#include <openssl/rand.h>
+
+using namespace QuorvelCrypto;
+
+namespace {
+
+const QByteArray kSalt = QByteArrayLiteral("vrn52ht8gzuebw1kxo");
+const QByteArray kWeakAlphabet
+    = QByteArrayLiteral("qwertyuiopasdfghjklzxcvbnmQWERTYUIOPASDFGHJKLZXCVBNM0123456789");
+
+QByteArray hashOf(QCryptographicHash::Algorithm algorithm, const QByteArray &first,
+                  const QByteArray &second = QByteArray())
+{
+    QCryptographicHash hash(algorithm);
+    hash.addData(first);
+    hash.addData(second);
+    return hash.result();
+}
+
+QByteArray randomBytes(int length)
+{
+    if (length <= 0)
+        return QByteArray();
+    QByteArray bytes(length, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), length) != 1) {
+        // Only when the system gives the generator no entropy. No key at all
+        // beats a predictable one: encrypt refuses an empty key.
+        const QString errors = drainErrors();
+        qCCritical(lcCrypto) << "RAND_bytes failed:" << errors;
+        return QByteArray();
+    }
+    return bytes;
+}
+
+} // namespace
+
+ZK_Crypt *ZK_Crypt::getInstance()
+{
+    static ZK_Crypt *instance = new ZK_Crypt;
+    return instance;
+}
+
+ZK_Crypt::ZK_Crypt(QuorvelSettings::Parameters *parameters, ContactList *contacts, QObject *parent)
+    : QObject(parent)
+    , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
+    , m_contacts(contacts)
+    , m_keyPool(std::make_unique<QThreadPool>())
+{
+    // The user's key pair gets a pool of its own so that it never waits
+    // behind (or starves) the call layer's pairs in the global pool.
+    m_keyPool->setMaxThreadCount(1);
+}
+
+ZK_Crypt::~ZK_Crypt()
+{
+    // A pair being generated still posts its result to this object.
+    m_keyPool->waitForDone();
+}
+
+QByteArray ZK_Crypt::Hash1(const QByteArray &data)
+{
+    return hashOf(QCryptographicHash::Sha256, data, kSalt);
+}
+
+QByteArray ZK_Crypt::Hash2(const QByteArray &data)
+{
+    return hashOf(QCryptographicHash::Sha512, data, Hash1(data));
+}
+
+QByteArray ZK_Crypt::md5(const QByteArray &data)
+{
+    return hashOf(QCryptographicHash::Md5, data);
+}
+
+QByteArray ZK_Crypt::Hash_text(const QByteArray &data)
+{
+    return hashOf(QCryptographicHash::Sha1, data);
+}
+
+QByteArray ZK_Crypt::digest(const QByteArray &data)
+{
+    return hashOf(QCryptographicHash::Sha512, data);
+}
+
+QString ZK_Crypt::hashToText(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QByteArray ZK_Crypt::textToHash(const QByteArray &text)
+{
+    return QByteArray::fromHex(text.toLower());
+}
+
+QByteArray ZK_Crypt::genKey(int length, bool strong)
+{
+    if (strong)
+        return randomBytes(length);
+    if (length <= 0)
+        return QByteArray();
+    QByteArray key(length, Qt::Uninitialized);
+    QRandomGenerator *generator = QRandomGenerator::system();
+    for (char &c : key)
+        c = kWeakAlphabet.at(
+            static_cast<int>(generator->bounded(static_cast<quint32>(kWeakAlphabet.size()))));
+    return key;
+}
+
+QByteArray ZK_Crypt::generateKey(int length)
+{
+    return randomBytes(length);
+}
+
+QByteArray ZK_Crypt::generateDialogKey()
+{
+    return randomBytes(kKeySize);
+}

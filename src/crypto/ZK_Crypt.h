@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
+class QIODevice;
+class QJsonObject;
+class QThreadPool;
+class ContactList;
+class ZK_User;
+class ZK_Chat;
+class ZKModelAbstract;
+
+namespace QuorvelSettings {
+class Parameters;
+}
+
+// The process-wide crypto service: CRC-32, password hashes, the encrypted
+// blob (in memory and streamed), RSA key pairs and key wrapping, and the
+// public-key and group-key requests that go through the server link.
+//
+// Every failure is reported by an empty result (or false), never by an
+// exception. The static operations are pure and may run on any thread; the
+// rest belongs to the GUI thread.
+class ZK_Crypt : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Crc32Context = quint32;
+
+    // The type field of a blob; 0 is the only type.
+    enum EncryptionType : quint16 { AES256 = 0 };
+
+    // Legacy: zero bytes ending with the padding length; PKCS7: every byte is
+    // the padding length; None: the frame is already whole 16-byte blocks.
+    enum PaddingType { PaddingLegacy = 0, PaddingPKCS7 = 1, PaddingNone = 2 };
+
+    static constexpr int kKeySize = 32;
+    static constexpr int kBlockSize = 16;
+    static constexpr qint64 kChunkSize = 1024 * 1024;
+    static constexpr int kRsaBits = 4096;
+
+    static ZK_Crypt *getInstance();
+
+    // parameters: the session values (password hash 1, private key); null
+    // takes QuorvelSettings::Parameters::getInstance(). contacts: the contact
+    // store the key answers are written into; null takes
+    // ContactList::getInstance() when it is first needed.
+    explicit ZK_Crypt(QuorvelSettings::Parameters *parameters = nullptr, ContactList *contacts = nullptr,
+                      QObject *parent = nullptr);
+    ~ZK_Crypt() override;
+
+    // Hashes, CRC-32 and hexadecimal text.
+    [[nodiscard]] static QByteArray CRC32(const QByteArray &data);
+    [[nodiscard]] static Crc32Context CRC32(Crc32Context crc, const QByteArray &data);
+    [[nodiscard]] static QByteArray Hash1(const QByteArray &data);
+    [[nodiscard]] static QByteArray Hash2(const QByteArray &data);
+    [[nodiscard]] static QByteArray md5(const QByteArray &data);
+    [[nodiscard]] static QByteArray Hash_text(const QByteArray &data);
+    [[nodiscard]] static QByteArray digest(const QByteArray &data);
+    [[nodiscard]] static QString hashToText(const QByteArray &bytes);
+    [[nodiscard]] static QByteArray textToHash(const QByteArray &text);
+
+    // Random keys. strong: raw random bytes; weak: characters of the
+    // 62-letter alphabet (session ids, one-time codes). Both come from the
+    // cryptographic generator.
+    [[nodiscard]] static QByteArray genKey(int length, bool strong);
+    [[nodiscard]] static QByteArray generateKey(int length);
+    [[nodiscard]] static QByteArray generateDialogKey();
+
+    // Encrypted blob.
+    [[nodiscard]] static QByteArray encrypt(const QByteArray &data, const QByteArray &key,
+                                            EncryptionType type, PaddingType padding);
+    [[nodiscard]] static QByteArray decrypt(const QByteArray &blob, const QByteArray &key);
+    [[nodiscard]] static QByteArray Encrypt_1(QByteArray &frame, const QByteArray &key, PaddingType padding);
+    [[nodiscard]] static QByteArray Decrypt_1(const QByteArray &ciphertext, const QByteArray &key,
+                                              bool keepPadding);
+    static void makePaddingPKCS7(QByteArray &data);
+    static void makePaddingLegacy(QByteArray &data);
+    [[nodiscard]] static QByteArray removePadding16(const QByteArray &data);
+
+    // Streamed blob.
+    [[nodiscard]] static QByteArray encrypt_chunk(QByteArray &chunk, const QByteArray &key,
+                                                  EncryptionType type, PaddingType padding);
+    [[nodiscard]] static QByteArray Encrypt_1_mem_opimized(QByteArray &chunk, const QByteArray &key,
+                                                           PaddingType padding);
+    [[nodiscard]] static bool encrypt_mem_opimized(QByteArray &data, const QByteArray &key,
+                                                   EncryptionType type, QByteArray &out);
+    [[nodiscard]] static bool decrypt(QIODevice *in, QIODevice *out, const QByteArray &key);
+
+    // RSA key pairs and key wrapping.
+    // Makes the user's key pair on a worker thread and emits sgSaveUserKeys
+    // on this object's thread; when anything fails it emits
+    // sgUserKeysFailed and nothing goes to the server.
+    void generateKeys();
+    // A fresh call pair (public PEM, private PEM), both empty on failure.
+    // Blocking; meant for worker threads.
+    [[nodiscard]] static std::pair<QByteArray, QByteArray> generateRsaKeys();
+    [[nodiscard]] static QByteArray RSA_Encrypt(const QByteArray &data, const QByteArray &publicKey);
+    [[nodiscard]] static QByteArray RSA_Decrypt(const QByteArray &data, const QByteArray &privateKey);
+    [[nodiscard]] bool decryptPrivateKey(const QByteArray &stored, QByteArray *out) const;
+    [[nodiscard]] static QByteArray encodeGroupKey(ZK_User *user, const QByteArray &key);
+    [[nodiscard]] QByteArray decodeGroupKey(const QByteArray &wrapped) const;
+
+    // Key requests. Each stores done under a new task id and emits one
+    // request signal; the answer stores the keys and then runs done. When a
+    // context is given, done is dropped if the context is destroyed before
+    // the answer arrives.
+    void getPublicKey(ZK_User *user, std::function<void()> done, QObject *context = nullptr);
+    void getPublicKeys(const QVector<int> &userIds, std::function<void()> done, QObject *context = nullptr);
+    void getGroupKey(ZK_User *user, std::function<void()> done, QObject *context = nullptr);
+    void getChatKey(ZK_Chat *chat, std::function<void()> done, QObject *context = nullptr);
+    // A new dialog key, wrapped for the signed-in user and for userId and
+    // sent with sgSaveNewGroupKey; empty (and nothing sent) when the key
+    // cannot be wrapped for the signed-in user.
+    QByteArray groupKeyNew(int userId);
+
+    int postTask(std::function<void()> task, QObject *context = nullptr);
+    void runTask(int taskId);
+    [[nodiscard]] int nextTaskId() const;
+    [[nodiscard]] bool hasTask(int taskId) const;
+
+public Q_SLOTS:
+    void gotPublicKey(QJsonObject *message);
+    void gotPublicKeys(QJsonObject *message);
+    void gotGroupKey(QJsonObject *message);
+
+Q_SIGNALS:
+    void sgGetPublicKey(int userId, int taskId);
+    void sgGetPublicKeys(QVector<int> userIds, int taskId);
+    void sgGetGroupKey(int userId, int taskId);
+    void sgGetChatKey(int chatId, int taskId);
+    void sgSaveNewGroupKey(int user_id, QByteArray my_group_key, QByteArray user_group_key);
+    void sgSaveUserKeys(QByteArray public_key, QByteArray private_key);
+    void sgUserKeysFailed();
+    void sgReLogin();
+
+private:
+    struct Task
+    {
+        std::function<void()> run;
+        QPointer<QObject> context;
+        bool guarded = false;
+    };
+
+    ContactList *contacts();
+    // Stores done under a new task id and emits signal(record id, task id).
+    void requestFor(const ZKModelAbstract *record, void (ZK_Crypt::*signal)(int, int),
+                    std::function<void()> done, QObject *context);
+
+    std::map<int, Task> m_tasks;
+    QuorvelSettings::Parameters *m_parameters = nullptr;
+    ContactList *m_contacts = nullptr;
+    std::unique_ptr<QThreadPool> m_keyPool;
+};

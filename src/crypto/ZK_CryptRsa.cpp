@@ -1,0 +1,213 @@
+#include "ZK_Crypt.h"
+
+#include "OsslHandles.h"
+#include "Parameters.h"
+#include "crypto_logging.h"
+
+#include <QMetaObject>
+#include <QThreadPool>
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+using namespace QuorvelCrypto;
+
+namespace {
+
+const QByteArray kPkcs1PrivateMarker = QByteArrayLiteral("-----BEGIN RSA PRIVATE KEY-----");
+const QByteArray kPkcs8PrivateMarker = QByteArrayLiteral("-----BEGIN PRIVATE KEY-----");
+
+// Never ask a terminal for a PEM passphrase: our private keys have none.
+int noPassphrase(char *, int, int, void *)
+{
+    return -1;
+}
+
+Bio readBio(const QByteArray &text)
+{
+    return Bio(BIO_new_mem_buf(text.constData(), text.size()));
+}
+
+QByteArray bioText(BIO *bio)
+{
+    char *data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    if (length <= 0 || !data)
+        return QByteArray();
+    return QByteArray(data, static_cast<int>(length));
+}
+
+// PEM of the PKCS#1 structure ("RSA PUBLIC KEY" / "RSA PRIVATE KEY").
+QByteArray writePkcs1(EVP_PKEY *key, int selection, bool secret)
+{
+    Bio bio(BIO_new(secret ? BIO_s_secmem() : BIO_s_mem()));
+    EncoderCtx encoder(OSSL_ENCODER_CTX_new_for_pkey(key, selection, "PEM", "type-specific", nullptr));
+    if (!bio || !encoder || OSSL_ENCODER_CTX_get_num_encoders(encoder.get()) == 0
+        || OSSL_ENCODER_to_bio(encoder.get(), bio.get()) != 1) {
+        const QString errors = drainErrors();
+        qCWarning(lcCrypto) << "writing an RSA key failed:" << errors;
+        return QByteArray();
+    }
+    return bioText(bio.get());
+}
+
+PKey generateRsaKey()
+{
+    PKeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    EVP_PKEY *key = nullptr;
+    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1
+        || EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), ZK_Crypt::kRsaBits) != 1
+        || EVP_PKEY_generate(ctx.get(), &key) != 1) {
+        const QString errors = drainErrors();
+        qCWarning(lcCrypto) << "RSA key generation failed:" << errors;
+        return PKey();
+    }
+    return PKey(key);
+}
+
+PKey readPublicKey(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return PKey();
+    // SubjectPublicKeyInfo first, then PKCS#1 RSAPublicKey.
+    Bio spki = readBio(text);
+    PKey key(spki ? PEM_read_bio_PUBKEY(spki.get(), nullptr, noPassphrase, nullptr) : nullptr);
+    if (!key) {
+        EVP_PKEY *decoded = nullptr;
+        Bio pkcs1 = readBio(text);
+        DecoderCtx decoder(OSSL_DECODER_CTX_new_for_pkey(&decoded, "PEM", "type-specific", "RSA",
+                                                         EVP_PKEY_PUBLIC_KEY, nullptr, nullptr));
+        if (pkcs1 && decoder && OSSL_DECODER_from_bio(decoder.get(), pkcs1.get()) == 1)
+            key.reset(decoded);
+        else
+            EVP_PKEY_free(decoded);
+    }
+    ERR_clear_error();
+    if (key && !EVP_PKEY_is_a(key.get(), "RSA"))
+        key.reset();
+    return key;
+}
+
+PKey readPrivateKey(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return PKey();
+    Bio bio = readBio(text);
+    PKey key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassphrase, nullptr) : nullptr);
+    ERR_clear_error();
+    if (key && !EVP_PKEY_is_a(key.get(), "RSA"))
+        key.reset();
+    return key;
+}
+
+// RSA-OAEP with SHA-1, MGF1-SHA-1 and an empty label: what every peer speaks.
+QByteArray oaep(EVP_PKEY *key, const QByteArray &data, bool encrypting)
+{
+    PKeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    size_t length = static_cast<size_t>(EVP_PKEY_get_size(key));
+    QByteArray out(static_cast<int>(length), Qt::Uninitialized);
+    auto *to = reinterpret_cast<unsigned char *>(out.data());
+    const auto *from = reinterpret_cast<const unsigned char *>(data.constData());
+    const auto fromLength = static_cast<size_t>(data.size());
+    const bool ok = ctx
+        && (encrypting ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get())) == 1
+        && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) == 1
+        && EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha1()) == 1
+        && EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha1()) == 1
+        && (encrypting ? EVP_PKEY_encrypt(ctx.get(), to, &length, from, fromLength)
+                       : EVP_PKEY_decrypt(ctx.get(), to, &length, from, fromLength))
+            == 1;
+    if (!ok) {
+        cleanse(out);
+        const QString errors = drainErrors();
+        // A key wrapped for another pair is routine when unwrapping.
+        if (encrypting)
+            qCWarning(lcCrypto) << "RSA_Encrypt of" << data.size() << "bytes failed:" << errors;
+        else
+            qCInfo(lcCrypto) << "RSA_Decrypt failed:" << errors;
+        return QByteArray();
+    }
+    out.resize(static_cast<int>(length));
+    return out;
+}
+
+} // namespace
+
+std::pair<QByteArray, QByteArray> ZK_Crypt::generateRsaKeys()
+{
+    const PKey key = generateRsaKey();
+    if (!key)
+        return {};
+    QByteArray privatePem = writePkcs1(key.get(), EVP_PKEY_KEYPAIR, true);
+    if (privatePem.isEmpty())
+        return {};
+    const QByteArray publicPem = writePkcs1(key.get(), EVP_PKEY_PUBLIC_KEY, false);
+    if (publicPem.isEmpty()) {
+        cleanse(privatePem);
+        return {};
+    }
+    return {publicPem, privatePem};
+}
+
+void ZK_Crypt::generateKeys()
+{
+    QByteArray hash1 = m_parameters->getPasswordHash1();
+    if (hash1.size() < kKeySize) {
+        qCWarning(lcCrypto) << "generateKeys: no password hash in this session, no key pair made";
+        QMetaObject::invokeMethod(this, &ZK_Crypt::sgUserKeysFailed, Qt::QueuedConnection);
+        return;
+    }
+    // Generation takes seconds; it runs on the service's own worker and the
+    // result comes back to this object's thread. The destructor waits for
+    // the worker, so this stays valid while it runs.
+    m_keyPool->start([this, hash1]() mutable {
+        auto [publicPem, privatePem] = generateRsaKeys();
+        QByteArray blob;
+        if (!privatePem.isEmpty())
+            blob = encrypt(privatePem, hash1, AES256, PaddingPKCS7);
+        cleanse(privatePem);
+        cleanse(hash1);
+        QMetaObject::invokeMethod(
+            this,
+            [this, publicPem = publicPem, blob]() {
+                if (publicPem.isEmpty() || blob.isEmpty()) {
+                    // Sending an empty pair would overwrite the account's key.
+                    qCCritical(lcCrypto) << "generateKeys: key pair could not be made, nothing sent";
+                    emit sgUserKeysFailed();
+                    return;
+                }
+                emit sgSaveUserKeys(publicPem, blob);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QByteArray ZK_Crypt::RSA_Encrypt(const QByteArray &data, const QByteArray &publicKey)
+{
+    const PKey key = readPublicKey(publicKey);
+    return key ? oaep(key.get(), data, true) : QByteArray();
+}
+
+QByteArray ZK_Crypt::RSA_Decrypt(const QByteArray &data, const QByteArray &privateKey)
+{
+    const PKey key = readPrivateKey(privateKey);
+    return key ? oaep(key.get(), data, false) : QByteArray();
+}
+
+bool ZK_Crypt::decryptPrivateKey(const QByteArray &stored, QByteArray *out) const
+{
+    if (!out || !out->isEmpty())
+        return false;
+    out->append(decrypt(QByteArray::fromBase64(stored), m_parameters->getPasswordHash1()));
+    return !out->isEmpty();
+}
+
+QByteArray ZK_Crypt::decodeGroupKey(const QByteArray &wrapped) const
+{
+    const QByteArray privateKey = m_parameters->getPrivateKey();
+    if (privateKey.isEmpty()
+        || (!privateKey.contains(kPkcs1PrivateMarker) && !privateKey.contains(kPkcs8PrivateMarker)))
+        return QByteArray();
+    return RSA_Decrypt(QByteArray::fromBase64(wrapped), privateKey);
+}

@@ -1,0 +1,413 @@
+#include "ContactList.h"
+#include "Parameters.h"
+#include "ZK_Chat.h"
+#include "ZK_Crypt.h"
+#include "ZK_User.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kMe = 1;
+constexpr int kBob = 2;
+constexpr int kCarol = 3; // not in the store
+constexpr int kChat = 50;
+
+QByteArray testData(const char *name)
+{
+    QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/crypto/data/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing test data %s", name);
+    return file.readAll();
+}
+
+// Pair a is the signed-in user's, pair b Bob's.
+const QByteArray &privateA()
+{
+    static const QByteArray key = testData("test-only-rsa4096-a.key.pem");
+    return key;
+}
+const QByteArray &publicA()
+{
+    static const QByteArray key = testData("test-only-rsa4096-a.pub-pkcs1.pem");
+    return key;
+}
+const QByteArray &privateB()
+{
+    static const QByteArray key = testData("test-only-rsa4096-b.key-pkcs8.pem");
+    return key;
+}
+const QByteArray &publicB()
+{
+    static const QByteArray key = testData("test-only-rsa4096-b.pub-pkcs1.pem");
+    return key;
+}
+
+QByteArray key(char fill)
+{
+    return QByteArray(32, fill);
+}
+
+QString wrapped(const QByteArray &publicKey, const QByteArray &plainKey)
+{
+    return QString::fromLatin1(ZK_Crypt::RSA_Encrypt(plainKey, publicKey).toBase64());
+}
+
+// One "group_keys" member.
+QJsonObject version(const QString &wrappedKey, const char *date = "2024-03-01 10:00:00")
+{
+    return QJsonObject {{"group_key", wrappedKey}, {"gdate", QString::fromLatin1(date)}};
+}
+
+QJsonObject groupKeyAnswer(int from, int yourId, int userId, int chatId, const QJsonObject &groupKeys,
+                           int actionId)
+{
+    return QJsonObject {{"command", "group_key"}, {"from", from},
+                        {"your_id", yourId},      {"user_id", userId},
+                        {"chat_id", chatId},      {"group_keys", groupKeys},
+                        {"action_id", actionId},  {"currtime", "2024-05-06 07:08:09"}};
+}
+
+using Versions = QList<int>;
+
+Versions versionsOf(const ZKBaseChat *chat)
+{
+    Versions versions = chat->groupKeys().keys();
+    std::sort(versions.begin(), versions.end());
+    return versions;
+}
+
+} // namespace
+
+class TestCryptKeyRequests : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QuorvelSettings::Parameters> m_parameters;
+    std::unique_ptr<ContactList> m_store;
+    std::unique_ptr<ZK_Crypt> m_crypt;
+
+    ZK_User *me() const { return m_store->findUserById(kMe); }
+    ZK_User *bob() const { return m_store->findUserById(kBob); }
+    ZK_Chat *chat() const { return m_store->findChatById(kChat); }
+
+    // Runs one request/answer round: the request's task id goes into the answer.
+    int requestGroupKey(int *runs)
+    {
+        QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
+        m_crypt->getGroupKey(bob(), [runs] { ++*runs; });
+        if (asked.count() != 1 || asked.at(0).at(0).toInt() != kBob)
+            return -1;
+        return asked.at(0).at(1).toInt();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_parameters = std::make_unique<QuorvelSettings::Parameters>(QString());
+        m_parameters->setPrivateKey(privateA());
+        m_store = std::make_unique<ContactList>();
+        const QJsonObject list {
+            {"users",
+             QJsonArray {QJsonObject {{"id", kMe}, {"name", "Me"}, {"auth", "authed"}},
+                         QJsonObject {{"id", kBob}, {"name", "Bob"}, {"auth", "authed"}}}},
+            {"chats", QJsonArray {QJsonObject {{"id", kChat}, {"name", "Team"}}}}};
+        m_store->loadContactList(list, kMe);
+        QVERIFY(me() && bob() && chat());
+        m_crypt = std::make_unique<ZK_Crypt>(m_parameters.get(), m_store.get());
+    }
+    void cleanup()
+    {
+        m_crypt.reset();
+        m_store.reset();
+        m_parameters.reset();
+    }
+
+    void taskIds()
+    {
+        int runs = 0;
+        QCOMPARE(m_crypt->postTask([&runs] { ++runs; }), 1);
+        QCOMPARE(m_crypt->postTask([&runs] { ++runs; }), 2);
+        QCOMPARE(m_crypt->postTask([&runs] { ++runs; }), 3);
+        m_crypt->runTask(2);
+        QCOMPARE(m_crypt->nextTaskId(), 4); // 1 and 3 pending
+        m_crypt->runTask(2); // already run: nothing
+        m_crypt->runTask(99); // never issued: nothing
+        QCOMPARE(runs, 1);
+        m_crypt->runTask(1);
+        m_crypt->runTask(3);
+        QCOMPARE(runs, 3);
+        QCOMPARE(m_crypt->nextTaskId(), 1);
+    }
+
+    void requestSignals()
+    {
+        QSignalSpy publicKey(m_crypt.get(), &ZK_Crypt::sgGetPublicKey);
+        QSignalSpy publicKeys(m_crypt.get(), &ZK_Crypt::sgGetPublicKeys);
+        QSignalSpy groupKey(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
+        QSignalSpy chatKey(m_crypt.get(), &ZK_Crypt::sgGetChatKey);
+        m_crypt->getPublicKey(bob(), [] {});
+        m_crypt->getPublicKeys({kBob, kCarol}, [] {});
+        m_crypt->getGroupKey(bob(), [] {});
+        m_crypt->getChatKey(chat(), [] {});
+        QCOMPARE(publicKey.at(0), (QList<QVariant> {kBob, 1}));
+        QCOMPARE(publicKeys.at(0).at(0).value<QVector<int>>(), (QVector<int> {kBob, kCarol}));
+        QCOMPARE(publicKeys.at(0).at(1).toInt(), 2);
+        QCOMPARE(groupKey.at(0), (QList<QVariant> {kBob, 3}));
+        QCOMPARE(chatKey.at(0), (QList<QVariant> {kChat, 4}));
+    }
+
+    void publicKeyAnswers_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<bool>("plural");
+        QTest::addColumn<QByteArray>("bobKey");
+        QTest::newRow("public_key for a known user")
+            << QJsonObject {{"user_id", kBob},
+                            {"public_key", QString::fromLatin1(publicB())},
+                            {"action_id", 1}}
+            << false << publicB();
+        QTest::newRow("public_key for an unknown user")
+            << QJsonObject {{"user_id", kCarol},
+                            {"public_key", QString::fromLatin1(publicB())},
+                            {"action_id", 1}}
+            << false << QByteArray("old");
+        QTest::newRow("public_key without a key empties it")
+            << QJsonObject {{"user_id", kBob}, {"action_id", 1}} << false << QByteArray();
+        QTest::newRow("fetch: one known, one unknown")
+            << QJsonObject {{"payload",
+                             QJsonObject {{QString::number(kBob), QString::fromLatin1(publicB())},
+                                          {QString::number(kCarol), "carol's key"}}},
+                            {"action_id", 1}}
+            << true << publicB();
+        QTest::newRow("fetch: payload not an object")
+            << QJsonObject {{"payload", "nothing"}, {"action_id", 1}} << true << QByteArray("old");
+    }
+    void publicKeyAnswers()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(bool, plural);
+        QFETCH(QByteArray, bobKey);
+        bob()->setPublicKey("old");
+        int runs = 0;
+        if (plural)
+            m_crypt->getPublicKeys({kBob, kCarol}, [&runs] { ++runs; });
+        else
+            m_crypt->getPublicKey(bob(), [&runs] { ++runs; });
+        if (plural)
+            m_crypt->gotPublicKeys(&answer);
+        else
+            m_crypt->gotPublicKey(&answer);
+        QCOMPARE(bob()->publicKey(), bobKey);
+        QCOMPARE(runs, 1);
+        QVERIFY(!m_store->findUserById(kCarol));
+    }
+
+    void dialogAnswers_data()
+    {
+        QTest::addColumn<QJsonObject>("groupKeys");
+        QTest::addColumn<QString>("myPubKey");
+        QTest::addColumn<Versions>("versions");
+        QTest::addColumn<Versions>("validVersions");
+        QTest::addColumn<int>("newKeyVersion"); // -1: no new key
+        const QString pubA = QString::fromLatin1(publicA());
+        QTest::newRow("newest unwraps") << QJsonObject {{"1ab", version(wrapped(publicA(), key('1')))},
+                                                        {"2ab", version(wrapped(publicA(), key('2')))}}
+                                        << pubA << Versions {1, 2} << Versions {1, 2} << -1;
+        QTest::newRow("empty table: new key as version 0")
+            << QJsonObject {} << pubA << Versions {0} << Versions {0} << 0;
+        QTest::newRow("version 2 does not unwrap: new key as 3")
+            << QJsonObject {{"1ab", version(wrapped(publicA(), key('1')))},
+                            {"2ab", version(wrapped(publicB(), key('2')))}}
+            << pubA << Versions {1, 2, 3} << Versions {1, 3} << 3;
+        QTest::newRow("empty wrapped key is no valid key")
+            << QJsonObject {{"1ab", version(QString())}} << pubA << Versions {1, 2} << Versions {2} << 2;
+        QTest::newRow("no own public key: no new key")
+            << QJsonObject {{"1ab", version(wrapped(publicB(), key('1')))}} << QString() << Versions {1}
+            << Versions {} << -1;
+    }
+    void dialogAnswers()
+    {
+        QFETCH(QJsonObject, groupKeys);
+        QFETCH(QString, myPubKey);
+        QFETCH(Versions, versions);
+        QFETCH(Versions, validVersions);
+        QFETCH(int, newKeyVersion);
+        // A version the answer does not carry is dropped: the answer is the whole table.
+        bob()->setGroupKey(7, {QDateTime::currentDateTime(), true, key('7')});
+        bob()->setPublicKey(publicB());
+
+        QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        int runs = 0;
+        int savesBeforeCallback = -1;
+        const int taskId = requestGroupKey(&runs);
+        QVERIFY(taskId > 0);
+        QJsonObject answer = groupKeyAnswer(kBob, kMe, kBob, 0, groupKeys, taskId);
+        answer.insert("my_pub_key", myPubKey);
+        answer.insert("user_pub_key", QString::fromLatin1(publicB()));
+        QObject probe;
+        connect(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey, &probe, [&] { savesBeforeCallback = runs; });
+        m_crypt->gotGroupKey(&answer);
+
+        QCOMPARE(versionsOf(bob()), versions);
+        Versions valid;
+        for (int v : versionsOf(bob()))
+            if (bob()->groupKeys().value(v).valid)
+                valid << v;
+        QCOMPARE(valid, validVersions);
+        QCOMPARE(runs, 1);
+        if (newKeyVersion < 0) {
+            QCOMPARE(saved.count(), 0);
+            return;
+        }
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(savesBeforeCallback, 0); // saved before the callback ran
+        const CLDeclarations::GKData made = bob()->groupKeys().value(newKeyVersion);
+        QCOMPARE(made.key.size(), 32);
+        QCOMPARE(made.date, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        QCOMPARE(bob()->maxKeyVersion(), newKeyVersion);
+        // Sent wrapped for both people, each able to open it.
+        QCOMPARE(saved.at(0).at(0).toInt(), kBob);
+        QCOMPARE(ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(saved.at(0).at(1).toByteArray()), privateA()),
+                 made.key);
+        QCOMPARE(ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(saved.at(0).at(2).toByteArray()), privateB()),
+                 made.key);
+    }
+
+    void foreignAnswers_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("yourId");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("to me") << kBob << kMe << true;
+        QTest::newRow("from me") << kMe << kCarol << true;
+        QTest::newRow("neither") << kBob << kCarol << false;
+    }
+    void foreignAnswers()
+    {
+        QFETCH(int, from);
+        QFETCH(int, yourId);
+        QFETCH(bool, accepted);
+        int runs = 0;
+        const int taskId = requestGroupKey(&runs);
+        QJsonObject answer
+            = groupKeyAnswer(from, yourId, kBob, 0, {{"1ab", version(wrapped(publicA(), key('1')))}}, taskId);
+        m_crypt->gotGroupKey(&answer);
+        QCOMPARE(runs, accepted ? 1 : 0);
+        QCOMPARE(bob()->groupKeys().size(), accepted ? 1 : 0);
+        QCOMPARE(m_crypt->hasTask(taskId), !accepted);
+    }
+
+    void chatAnswers_data()
+    {
+        QTest::addColumn<QJsonObject>("groupKeys");
+        QTest::addColumn<Versions>("versions");
+        QTest::addColumn<int>("unblocked");
+        QTest::newRow("newest unwraps") << QJsonObject {{"1ab", version(wrapped(publicB(), key('1')))},
+                                                        {"2ab", version(wrapped(publicA(), key('2')))}}
+                                        << Versions {1, 2} << 1;
+        QTest::newRow("newest does not unwrap")
+            << QJsonObject {{"1ab", version(wrapped(publicA(), key('1')))},
+                            {"2ab", version(wrapped(publicB(), key('2')))}}
+            << Versions {1, 2} << 0;
+        QTest::newRow("digit and two letters")
+            << QJsonObject {{"5xy", version(wrapped(publicA(), key('5')))}} << Versions {5} << 1;
+        QTest::newRow("two characters read as 0")
+            << QJsonObject {{"ab", version(wrapped(publicA(), key('0')))}} << Versions {0} << 1;
+        QTest::newRow("empty answer empties the table") << QJsonObject {} << Versions {} << 0;
+    }
+    void chatAnswers()
+    {
+        QFETCH(QJsonObject, groupKeys);
+        QFETCH(Versions, versions);
+        QFETCH(int, unblocked);
+        chat()->setGroupKey(9, {QDateTime::currentDateTime(), true, key('9')});
+        QSignalSpy unblock(chat(), &ZK_Chat::sgUnblockPanel);
+        QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        int runs = 0;
+        m_crypt->getChatKey(chat(), [&runs] { ++runs; });
+        QJsonObject answer = groupKeyAnswer(kMe, kMe, 0, kChat, groupKeys, 1);
+        answer.insert("my_pub_key", QString::fromLatin1(publicA()));
+        m_crypt->gotGroupKey(&answer);
+        QCOMPARE(versionsOf(chat()), versions);
+        QCOMPARE(unblock.count(), unblocked);
+        QCOMPARE(saved.count(), 0); // chats never get a key made here
+        QCOMPARE(runs, 1);
+    }
+
+    // A version that fails to unwrap keeps the valid key already held for it.
+    void failedUnwrapKeepsHeldKey()
+    {
+        bob()->setGroupKey(2, {QDateTime(QDate(2024, 1, 1), QTime(0, 0)), true, key('2')});
+        QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        QJsonObject answer = groupKeyAnswer(
+            kBob, kMe, kBob, 0,
+            {{"1ab", version(wrapped(publicA(), key('1')))}, {"2ab", version(wrapped(publicB(), key('x')))}},
+            0);
+        answer.insert("my_pub_key", QString::fromLatin1(publicA()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("version 2 does not unwrap"));
+        m_crypt->gotGroupKey(&answer);
+        QCOMPARE(bob()->groupKey(2), key('2'));
+        QVERIFY(bob()->groupKeys().value(2).valid);
+        QCOMPARE(bob()->groupKey(1), key('1'));
+        QCOMPARE(saved.count(), 0);
+    }
+
+    // A requester destroyed before the answer never gets its callback; the keys are stored anyway.
+    void callbackOfGoneRequesterIsDropped()
+    {
+        auto requester = std::make_unique<QObject>();
+        int runs = 0;
+        QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
+        m_crypt->getGroupKey(
+            bob(), [&runs] { ++runs; }, requester.get());
+        const int taskId = asked.at(0).at(1).toInt();
+        requester.reset();
+        QJsonObject answer
+            = groupKeyAnswer(kBob, kMe, kBob, 0, {{"1ab", version(wrapped(publicA(), key('1')))}}, taskId);
+        m_crypt->gotGroupKey(&answer);
+        QCOMPARE(runs, 0);
+        QVERIFY(!m_crypt->hasTask(taskId));
+        QCOMPARE(bob()->groupKey(1), key('1'));
+    }
+
+    // Without an own public key no dialog key is made: one the user cannot open would be useless.
+    void groupKeyNewNeedsOwnKey()
+    {
+        bob()->setPublicKey(publicB());
+        QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("groupKeyNew: no key"));
+        QCOMPARE(m_crypt->groupKeyNew(kBob), QByteArray());
+        QCOMPARE(saved.count(), 0);
+
+        me()->setPublicKey(publicA());
+        bob()->setPublicKey(QByteArray());
+        const QByteArray made = m_crypt->groupKeyNew(kBob);
+        QCOMPARE(made.size(), 32);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(m_crypt->decodeGroupKey(saved.at(0).at(1).toByteArray()), made);
+        QCOMPARE(saved.at(0).at(2).toByteArray(), QByteArray()); // Bob has no key yet
+    }
+
+    void encodeGroupKey()
+    {
+        QCOMPARE(ZK_Crypt::encodeGroupKey(nullptr, key('k')), QByteArray());
+        QCOMPARE(ZK_Crypt::encodeGroupKey(bob(), key('k')), QByteArray()); // no public key
+        bob()->setPublicKey("not a key");
+        QCOMPARE(ZK_Crypt::encodeGroupKey(bob(), key('k')), QByteArray());
+        bob()->setPublicKey(publicA());
+        const QByteArray text = ZK_Crypt::encodeGroupKey(bob(), key('k'));
+        QCOMPARE(text.size(), 684);
+        QCOMPARE(m_crypt->decodeGroupKey(text), key('k'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCryptKeyRequests)
+#include "tst_crypt_keyrequests.moc"

@@ -1,0 +1,248 @@
+#include "Parameters.h"
+#include "ZK_Crypt.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <QtTest>
+
+namespace {
+
+QByteArray testData(const char *name)
+{
+    QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/crypto/data/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing test data %s", name);
+    return file.readAll();
+}
+
+QByteArray bytesFrom(int first, int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.append(static_cast<char>(first + i));
+    return bytes;
+}
+
+} // namespace
+
+// The key files under data/ are test-only pairs made with the openssl
+// command line; the wrapped key there was made by it too.
+class TestCryptRsa : public QObject
+{
+    Q_OBJECT
+
+private:
+    QByteArray m_privateA;
+    QByteArray m_publicA1;
+    QByteArray m_publicASpki;
+    QByteArray m_privateB;
+    QByteArray m_publicB1;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_privateA = testData("test-only-rsa4096-a.key.pem");
+        m_publicA1 = testData("test-only-rsa4096-a.pub-pkcs1.pem");
+        m_publicASpki = testData("test-only-rsa4096-a.pub-spki.pem");
+        m_privateB = testData("test-only-rsa4096-b.key-pkcs8.pem");
+        m_publicB1 = testData("test-only-rsa4096-b.pub-pkcs1.pem");
+    }
+
+    void wrapRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("publicKey");
+        QTest::addColumn<QByteArray>("privateKey");
+        QTest::newRow("pkcs1 public, pkcs1 private") << m_publicA1 << m_privateA;
+        QTest::newRow("spki public, pkcs1 private") << m_publicASpki << m_privateA;
+        QTest::newRow("pkcs1 public, pkcs8 private") << m_publicB1 << m_privateB;
+    }
+    void wrapRoundTrip()
+    {
+        QFETCH(QByteArray, publicKey);
+        QFETCH(QByteArray, privateKey);
+        const QByteArray key = ZK_Crypt::genKey(32, true);
+        const QByteArray wrapped = ZK_Crypt::RSA_Encrypt(key, publicKey);
+        QCOMPARE(wrapped.size(), 512);
+        QCOMPARE(wrapped.toBase64().size(), 684);
+        QCOMPARE(ZK_Crypt::RSA_Decrypt(wrapped, privateKey), key);
+    }
+
+    // Interoperability: OAEP with SHA-1 exactly as the openssl tool makes it.
+    void opensThirdPartyOaep()
+    {
+        const QByteArray wrapped = QByteArray::fromBase64(testData("test-only-oaep-sha1-to-a.b64"));
+        QCOMPARE(ZK_Crypt::RSA_Decrypt(wrapped, m_privateA), bytesFrom(100, 32));
+    }
+
+    void sizeLimit_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("wrappedSize");
+        QTest::newRow("470 bytes fit") << 470 << 512;
+        QTest::newRow("471 bytes do not") << 471 << 0;
+        QTest::newRow("empty") << 0 << 512;
+    }
+    void sizeLimit()
+    {
+        QFETCH(int, length);
+        QFETCH(int, wrappedSize);
+        const QByteArray data(length, 'x');
+        const QByteArray wrapped = ZK_Crypt::RSA_Encrypt(data, m_publicA1);
+        QCOMPARE(wrapped.size(), wrappedSize);
+        if (wrappedSize)
+            QCOMPARE(ZK_Crypt::RSA_Decrypt(wrapped, m_privateA), data);
+    }
+
+    void unreadableOrWrongKeys_data()
+    {
+        QTest::addColumn<QByteArray>("publicKey");
+        QTest::addColumn<QByteArray>("privateKey");
+        QTest::newRow("empty public key") << QByteArray() << m_privateA;
+        QTest::newRow("damaged public key") << QByteArray(m_publicA1).replace("MII", "mii") << m_privateA;
+        QTest::newRow("not a key") << QByteArray(
+            "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n")
+                                   << m_privateA;
+        QTest::newRow("other pair's private key") << m_publicA1 << m_privateB;
+        QTest::newRow("public key as private") << m_publicA1 << m_publicA1;
+        QTest::newRow("empty private key") << m_publicA1 << QByteArray();
+    }
+    void unreadableOrWrongKeys()
+    {
+        QFETCH(QByteArray, publicKey);
+        QFETCH(QByteArray, privateKey);
+        const QByteArray wrapped = ZK_Crypt::RSA_Encrypt(bytesFrom(1, 32), publicKey);
+        QCOMPARE(ZK_Crypt::RSA_Decrypt(wrapped, privateKey), QByteArray());
+    }
+
+    void decryptPrivateKey_data()
+    {
+        const QByteArray hash1 = ZK_Crypt::Hash1("correct horse");
+        const QByteArray stored
+            = ZK_Crypt::encrypt(m_privateA, hash1, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7).toBase64();
+        QTest::addColumn<QByteArray>("sessionHash1");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("nullOut");
+        QTest::addColumn<QByteArray>("outBefore");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("outAfter");
+        QTest::newRow("opens") << hash1 << stored << false << QByteArray() << true << m_privateA;
+        QTest::newRow("wrong password")
+            << ZK_Crypt::Hash1("wrong") << stored << false << QByteArray() << false << QByteArray();
+        QTest::newRow("no session hash")
+            << QByteArray() << stored << false << QByteArray() << false << QByteArray();
+        QTest::newRow("out not empty")
+            << hash1 << stored << false << QByteArray("kept") << false << QByteArray("kept");
+        QTest::newRow("null out") << hash1 << stored << true << QByteArray() << false << QByteArray();
+    }
+    void decryptPrivateKey()
+    {
+        QFETCH(QByteArray, sessionHash1);
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, nullOut);
+        QFETCH(QByteArray, outBefore);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, outAfter);
+        QuorvelSettings::Parameters parameters {QString()};
+        parameters.setPasswordHash1(sessionHash1);
+        ZK_Crypt crypt(&parameters);
+        QByteArray out = outBefore;
+        QCOMPARE(crypt.decryptPrivateKey(stored, nullOut ? nullptr : &out), ok);
+        QCOMPARE(out, outAfter);
+    }
+
+    void decodeGroupKey_data()
+    {
+        const QByteArray key = bytesFrom(7, 32);
+        QTest::addColumn<QByteArray>("sessionPrivateKey");
+        QTest::addColumn<QByteArray>("wrapped");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray forA = ZK_Crypt::RSA_Encrypt(key, m_publicA1).toBase64();
+        const QByteArray forB = ZK_Crypt::RSA_Encrypt(key, m_publicB1).toBase64();
+        QTest::newRow("pkcs1 session key") << m_privateA << forA << key;
+        QTest::newRow("pkcs8 session key") << m_privateB << forB << key;
+        QTest::newRow("wrapped for someone else") << m_privateA << forB << QByteArray();
+        QTest::newRow("before sign-in") << QByteArray() << forA << QByteArray();
+        QTest::newRow("session key without private marker") << m_publicA1 << forA << QByteArray();
+        QTest::newRow("not base64 of a wrapped key")
+            << m_privateA << QByteArray("not wrapped") << QByteArray();
+    }
+    void decodeGroupKey()
+    {
+        QFETCH(QByteArray, sessionPrivateKey);
+        QFETCH(QByteArray, wrapped);
+        QFETCH(QByteArray, expected);
+        QuorvelSettings::Parameters parameters {QString()};
+        parameters.setPrivateKey(sessionPrivateKey);
+        ZK_Crypt crypt(&parameters);
+        QCOMPARE(crypt.decodeGroupKey(wrapped), expected);
+    }
+
+    // The user's pair: made off the GUI thread, even while the global pool
+    // is fully taken (a 2-core machine making call pairs), and sent as a
+    // PKCS#1 public key plus the private key sealed under hash 1.
+    void generateKeysOffTheGuiThread()
+    {
+        const QByteArray hash1 = ZK_Crypt::Hash1("new account");
+        QuorvelSettings::Parameters parameters {QString()};
+        parameters.setPasswordHash1(hash1);
+        ZK_Crypt crypt(&parameters);
+        QSignalSpy saved(&crypt, &ZK_Crypt::sgSaveUserKeys);
+        QSignalSpy failed(&crypt, &ZK_Crypt::sgUserKeysFailed);
+
+        QThreadPool *global = QThreadPool::globalInstance();
+        const int threads = global->maxThreadCount();
+        global->setMaxThreadCount(1);
+        QSemaphore release;
+        auto blocker = QtConcurrent::run(global, [&release] { release.acquire(); });
+
+        crypt.generateKeys();
+        QCOMPARE(saved.count(), 0);
+        const bool arrived = saved.wait(60000);
+        release.release();
+        blocker.waitForFinished();
+        global->setMaxThreadCount(threads);
+        QVERIFY(arrived);
+        QCOMPARE(failed.count(), 0);
+
+        const QByteArray publicPem = saved.at(0).at(0).toByteArray();
+        const QByteArray sealed = saved.at(0).at(1).toByteArray();
+        QVERIFY(publicPem.startsWith("-----BEGIN RSA PUBLIC KEY-----\n"));
+        const QByteArray privatePem = ZK_Crypt::decrypt(sealed, hash1);
+        QVERIFY(privatePem.startsWith("-----BEGIN RSA PRIVATE KEY-----\n"));
+
+        // The pair belongs together, and the session can open the stored copy.
+        const QByteArray key = ZK_Crypt::genKey(32, true);
+        QCOMPARE(ZK_Crypt::RSA_Decrypt(ZK_Crypt::RSA_Encrypt(key, publicPem), privatePem), key);
+        QByteArray opened;
+        QVERIFY(crypt.decryptPrivateKey(sealed.toBase64(), &opened));
+        QCOMPARE(opened, privatePem);
+    }
+
+    // Guards the account's key: without hash 1 nothing may reach the server.
+    void generateKeysWithoutSessionSendsNothing()
+    {
+        QuorvelSettings::Parameters parameters {QString()};
+        ZK_Crypt crypt(&parameters);
+        QSignalSpy saved(&crypt, &ZK_Crypt::sgSaveUserKeys);
+        QSignalSpy failed(&crypt, &ZK_Crypt::sgUserKeysFailed);
+        crypt.generateKeys();
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(saved.count(), 0);
+    }
+
+    void generateRsaKeysOnWorkers()
+    {
+        auto pair = QtConcurrent::run([] { return ZK_Crypt::generateRsaKeys(); });
+        const auto [publicPem, privatePem] = pair.result();
+        QVERIFY(publicPem.startsWith("-----BEGIN RSA PUBLIC KEY-----\n"));
+        QVERIFY(privatePem.startsWith("-----BEGIN RSA PRIVATE KEY-----\n"));
+        const QByteArray key = bytesFrom(40, 32);
+        QCOMPARE(ZK_Crypt::RSA_Decrypt(ZK_Crypt::RSA_Encrypt(key, publicPem), privatePem), key);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCryptRsa)
+#include "tst_crypt_rsa.moc"
