@@ -1,0 +1,142 @@
+#include "MessageStore.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace TestSupport {
+
+namespace {
+constexpr int kLargestPage = 100;
+constexpr int kDefaultPage = 10;
+} // namespace
+
+const StoredMessage &MessageStore::addDialogMessage(int from, int to, const QString &type,
+                                                    const QString &text, int keyVersion)
+{
+    return append({0, type, from, to, 0, text, keyVersion, 0, {}});
+}
+
+const StoredMessage &MessageStore::addChatMessage(int chatId, int from, const QString &text, int keyVersion)
+{
+    return append({0, QStringLiteral("msg"), from, 0, chatId, text, keyVersion, 0, {}});
+}
+
+const StoredMessage &MessageStore::append(StoredMessage message)
+{
+    message.id = m_nextId++;
+    message.time = QDateTime::currentSecsSinceEpoch();
+    m_messages.append(message);
+    return m_messages.constLast();
+}
+
+bool MessageStore::inDialog(const StoredMessage &message, int userA, int userB)
+{
+    return message.chatId == 0
+        && ((message.from == userA && message.to == userB) || (message.from == userB && message.to == userA));
+}
+
+template<class Match> QList<StoredMessage> MessageStore::page(Match match, int beforeId, int count) const
+{
+    if (count <= 0)
+        count = kDefaultPage;
+    count = std::min(count, kLargestPage);
+    QList<StoredMessage> result;
+    for (auto it = m_messages.crbegin(); it != m_messages.crend() && result.size() < count; ++it) {
+        if ((beforeId <= 0 || it->id < beforeId) && match(*it))
+            result.append(*it);
+    }
+    return result;
+}
+
+QList<StoredMessage> MessageStore::dialogHistory(int userA, int userB, int beforeId, int count) const
+{
+    return page([=](const StoredMessage &m) { return inDialog(m, userA, userB); }, beforeId, count);
+}
+
+QList<StoredMessage> MessageStore::chatHistory(int chatId, int beforeId, int count) const
+{
+    return page([=](const StoredMessage &m) { return m.chatId == chatId; }, beforeId, count);
+}
+
+QList<StoredMessage> MessageStore::markDialogRead(int reader, int other, const QList<int> &ids)
+{
+    QList<StoredMessage> marked;
+    for (StoredMessage &message : m_messages) {
+        if (message.chatId == 0 && message.to == reader && message.from == other && ids.contains(message.id)
+            && !message.readers.contains(reader)) {
+            message.readers.insert(reader);
+            marked.append(message);
+        }
+    }
+    return marked;
+}
+
+QList<StoredMessage> MessageStore::markChatRead(int reader, int chatId, const QList<int> &ids)
+{
+    QList<StoredMessage> marked;
+    for (StoredMessage &message : m_messages) {
+        if (message.chatId == chatId && message.from != reader && ids.contains(message.id)
+            && !message.readers.contains(reader)) {
+            message.readers.insert(reader);
+            marked.append(message);
+        }
+    }
+    return marked;
+}
+
+QHash<int, int> MessageStore::unreadDialogs(int reader) const
+{
+    QHash<int, int> counts;
+    for (const StoredMessage &message : m_messages) {
+        if (message.chatId == 0 && message.to == reader && message.from != reader
+            && !message.readers.contains(reader))
+            ++counts[message.from];
+    }
+    return counts;
+}
+
+int MessageStore::unreadDialog(int reader, int other) const
+{
+    return unreadDialogs(reader).value(other);
+}
+
+int MessageStore::unreadChat(int reader, int chatId) const
+{
+    return int(std::count_if(m_messages.cbegin(), m_messages.cend(), [=](const StoredMessage &m) {
+        return m.chatId == chatId && m.from != reader && !m.readers.contains(reader);
+    }));
+}
+
+qint64 MessageStore::lastDialogTime(int userA, int userB) const
+{
+    for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
+        if (inDialog(*it, userA, userB))
+            return it->time;
+    }
+    return 0;
+}
+
+qint64 MessageStore::lastChatTime(int chatId) const
+{
+    for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
+        if (it->chatId == chatId)
+            return it->time;
+    }
+    return 0;
+}
+
+QJsonObject MessageStore::item(const StoredMessage &message, int viewer)
+{
+    // Read means: the viewer has read it, or, for the viewer's own message, a recipient has.
+    const bool read = message.from == viewer ? !message.readers.isEmpty() : message.readers.contains(viewer);
+    QJsonObject json {{"msg_id", message.id},         {"type", message.type},
+                      {"from", message.from},         {"to", message.chatId == 0 ? message.to : viewer},
+                      {"msg", message.text},          {"key_version", message.keyVersion},
+                      {"receivedtime", message.time}, {"readed", read ? 1 : 0}};
+    if (message.chatId != 0)
+        json.insert("chat_id", message.chatId);
+    return json;
+}
+
+} // namespace TestSupport

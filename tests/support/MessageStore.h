@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace TestSupport {
+
+struct StoredMessage
+{
+    int id = 0;
+    QString type; // "msg" or "msg_sd"
+    int from = 0;
+    int to = 0; // the recipient of a dialog message
+    int chatId = 0; // the chat of a group-chat message
+    QString text; // as the sender sent it: ciphertext, or the JSON text of a self-destructing message
+    int keyVersion = 0;
+    qint64 time = 0; // seconds since the epoch
+    QSet<int> readers;
+};
+
+// Every dialog and group-chat message, numbered in arrival order, with the
+// read marks of their recipients.
+class MessageStore
+{
+public:
+    const StoredMessage &addDialogMessage(int from, int to, const QString &type, const QString &text,
+                                          int keyVersion);
+    const StoredMessage &addChatMessage(int chatId, int from, const QString &text, int keyVersion);
+
+    // Up to count messages older than beforeId (all when beforeId is 0), newest first.
+    QList<StoredMessage> dialogHistory(int userA, int userB, int beforeId, int count) const;
+    QList<StoredMessage> chatHistory(int chatId, int beforeId, int count) const;
+
+    // Marks the messages of ids that reader received; returns those newly marked.
+    QList<StoredMessage> markDialogRead(int reader, int other, const QList<int> &ids);
+    QList<StoredMessage> markChatRead(int reader, int chatId, const QList<int> &ids);
+
+    QHash<int, int> unreadDialogs(int reader) const; // sender id -> count
+    int unreadDialog(int reader, int other) const;
+    int unreadChat(int reader, int chatId) const;
+    qint64 lastDialogTime(int userA, int userB) const;
+    qint64 lastChatTime(int chatId) const;
+
+    // The message item as the viewer sees it in a history page or a live event.
+    static QJsonObject item(const StoredMessage &message, int viewer);
+
+private:
+    const StoredMessage &append(StoredMessage message);
+    static bool inDialog(const StoredMessage &message, int userA, int userB);
+    template<class Match> QList<StoredMessage> page(Match match, int beforeId, int count) const;
+
+    QList<StoredMessage> m_messages;
+    int m_nextId = 1;
+};
+
+} // namespace TestSupport

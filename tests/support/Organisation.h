@@ -1,0 +1,71 @@
+#pragma once
+
+#include "OrganisationRecords.h"
+
+#include <QJsonObject>
+#include <QPair>
+
+namespace TestSupport {
+
+// The people of one organisation as the server keeps them: users with their
+// password hashes and key pairs, the users' contact groups, group chats with
+// their keys by version, and the dialog keys of every pair of users.
+//
+// Fixture JSON:
+//   {"server_info": {config overrides},
+//    "users": [{"id", "login", "name", "email", "admin",
+//               "password" (plain; only its Hash2 is kept) or "password_hash2",
+//               optional "public_key" and "private_key" PEM (the private key is
+//               stored as the blob under Hash1 of "password") or "priv_key" (blob, Base64)}],
+//    "groups": [{"id", "owner", "name", "members": [user]}],
+//    "chats": [{"id", "name", "owner", "members": [user], "icon",
+//               "keys": {"<version>": Base64 of the 32 key bytes}}]}
+// A user is named by id or login.
+class Organisation
+{
+public:
+    [[nodiscard]] bool load(const QJsonObject &fixture, QString *error = nullptr);
+    static QJsonObject readFixtureFile(const QString &path, QString *error = nullptr);
+
+    QList<UserRecord> users() const { return m_users.values(); }
+    const UserRecord *userById(int id) const;
+    const UserRecord *userByLogin(const QString &login) const;
+    // Keeps the first key pair a user uploads; false when the user has one.
+    // The user then gets copies of the fixture's chat keys.
+    bool setUserKeys(int userId, const QByteArray &publicKey, const QByteArray &privateKeyBlob);
+
+    QList<ContactGroupRecord> groupsOf(int ownerId) const;
+    int groupOf(int ownerId, int contactId) const;
+
+    const ChatRecord *chat(int id) const;
+    QList<ChatRecord> chatsOf(int userId) const;
+    bool isChatMember(int chatId, int userId) const;
+    // A new key version of a chat, one above the newest, from the key in clear
+    // (tests: another member changed the chat's key). Returns the version or -1.
+    int addChatKey(int chatId, const QByteArray &key);
+
+    QMap<int, KeyVersion> dialogKeys(int userA, int userB) const;
+    // Stores a new dialog key version: one above the newest, 0 for the first.
+    int addDialogKey(int from, int to, const QByteArray &fromCopy, const QByteArray &toCopy,
+                     const QDateTime &date);
+
+    QJsonObject serverConfig() const { return m_config; }
+
+private:
+    static QPair<int, int> dialogId(int a, int b) { return a < b ? qMakePair(a, b) : qMakePair(b, a); }
+    int resolveUser(const QJsonValue &value) const;
+    bool loadUsers(const QJsonArray &users, QString *error);
+    bool loadGroups(const QJsonArray &groups, QString *error);
+    bool loadChats(const QJsonArray &chats, QString *error);
+
+    QMap<int, UserRecord> m_users;
+    QMap<int, ContactGroupRecord> m_groups;
+    QMap<int, ChatRecord> m_chats;
+    QHash<QPair<int, int>, QMap<int, KeyVersion>> m_dialogKeys;
+    QJsonObject m_config;
+    // Chat keys of the fixture in clear, kept only so that members who upload
+    // their first key pair later still get copies.
+    QHash<int, QMap<int, QByteArray>> m_fixtureChatKeys;
+};
+
+} // namespace TestSupport

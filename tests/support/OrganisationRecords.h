@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace TestSupport {
+
+struct UserRecord
+{
+    int id = 0;
+    QString login;
+    QString name;
+    QString email;
+    QString passwordText; // hexadecimal Hash2, never the password itself
+    bool admin = false;
+    QByteArray publicKey; // PEM, empty while the user has no key pair
+    QByteArray privateKeyBlob; // Base64 of the encrypted blob of the private PEM
+};
+
+struct ContactGroupRecord
+{
+    int id = 0;
+    int ownerId = 0;
+    QString name;
+    QList<int> members;
+};
+
+// One version of a dialog's or chat's group key: the copies wrapped for each
+// member, by user id.
+struct KeyVersion
+{
+    QDateTime date;
+    QHash<int, QByteArray> copies;
+};
+
+struct ChatRecord
+{
+    int id = 0;
+    QString name;
+    int ownerId = 0;
+    QList<int> members;
+    QString icon;
+    QMap<int, KeyVersion> keys;
+};
+
+} // namespace TestSupport

@@ -1,0 +1,382 @@
+#include "TestServer.h"
+
+#include "Connection.h"
+#include "ConversationCommands.h"
+#include "EnvelopeCommands.h"
+#include "KeyCommands.h"
+#include "SignInCommands.h"
+#include "TlsListener.h"
+#include "support_logging.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace TestSupport {
+
+namespace {
+
+const QStringList kSecretKeys {"pass",      "password", "oldpass",  "hash2",
+                               "blockPass", "priv_key", "priv_enc", "private_key_aes_hash1",
+                               "code"};
+
+QString forLog(const QJsonObject &message)
+{
+    QJsonObject masked = message;
+    for (const QString &key : kSecretKeys) {
+        if (masked.contains(key))
+            masked.insert(key, QStringLiteral("***"));
+    }
+    return QString::fromUtf8(QJsonDocument(masked).toJson(QJsonDocument::Compact));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TestServer::TestServer(QObject *parent)
+    : QObject(parent)
+    , m_signIn(std::make_unique<SignInCommands>(*this))
+    , m_keys(std::make_unique<KeyCommands>(*this))
+    , m_conversations(std::make_unique<ConversationCommands>(*this))
+    , m_envelope(std::make_unique<EnvelopeCommands>(*this))
+{
+    qRegisterMetaType<TestSupport::ReceivedFrame>();
+    const bool emptyLoaded = m_organisation.load({});
+    Q_ASSERT(emptyLoaded);
+    Q_UNUSED(emptyLoaded)
+}
+
+TestServer::~TestServer()
+{
+    // The sockets report their end while they go; nobody listens any more.
+    for (auto &entry : m_connections) {
+        if (entry.second->socket)
+            entry.second->socket->disconnect(this);
+    }
+}
+
+std::unique_ptr<TestServer> TestServer::started(const QJsonObject &fixture, QString *error)
+{
+    auto server = std::make_unique<TestServer>();
+    if (!server->loadOrganisation(fixture, error) || !server->listen(0, error))
+        return nullptr;
+    return server;
+}
+
+bool TestServer::loadOrganisation(const QJsonObject &fixture, QString *error)
+{
+    return m_organisation.load(fixture, error);
+}
+
+bool TestServer::listen(quint16 port, QString *error)
+{
+    const QString certificateFile = m_options.certificateFile.isEmpty()
+        ? QStringLiteral(QUORVEL_DEV_CERT_DIR "/server.crt")
+        : m_options.certificateFile;
+    const QString keyFile = m_options.keyFile.isEmpty() ? QStringLiteral(QUORVEL_DEV_CERT_DIR "/server.key")
+                                                        : m_options.keyFile;
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(readFile(certificateFile), QSsl::Pem);
+    const QSslKey key(readFile(keyFile), QSsl::Rsa, QSsl::Pem);
+    if (chain.isEmpty() || key.isNull()) {
+        if (error)
+            *error = QStringLiteral("cannot read the certificate %1 or the key %2")
+                         .arg(certificateFile, keyFile);
+        return false;
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+
+    delete m_listener;
+    delete m_webSockets;
+    m_listener = new TlsListener(configuration, this);
+    m_webSockets
+        = new QWebSocketServer(QStringLiteral("quorvel-testserver"), QWebSocketServer::NonSecureMode, this);
+    connect(m_listener, &TlsListener::encrypted, this, &TestServer::onEncrypted);
+    connect(m_webSockets, &QWebSocketServer::newConnection, this, &TestServer::onNewConnection);
+    if (!m_listener->listen(m_options.address, port)) {
+        if (error)
+            *error = m_listener->errorString();
+        return false;
+    }
+    qCInfo(lcTestServer) << "listening on" << m_options.address.toString() << m_listener->serverPort();
+    return true;
+}
+
+quint16 TestServer::port() const
+{
+    return m_listener ? m_listener->serverPort() : 0;
+}
+
+QString TestServer::address() const
+{
+    return QStringLiteral("localhost:%1").arg(port());
+}
+
+QUrl TestServer::url() const
+{
+    return QUrl(QStringLiteral("wss://localhost:%1").arg(port()));
+}
+
+void TestServer::onEncrypted(QSslSocket *socket)
+{
+    m_tlsByPort.insert(socket->peerPort(), socket);
+    m_webSockets->handleConnection(socket);
+}
+
+void TestServer::onNewConnection()
+{
+    while (QWebSocket *socket = m_webSockets->nextPendingConnection()) {
+        socket->setParent(this);
+        auto owned = std::make_unique<Connection>();
+        Connection &connection = *owned;
+        connection.socket = socket;
+        connection.tls = m_tlsByPort.take(socket->peerPort());
+        const QNetworkRequest request = socket->request();
+        for (const QByteArray &name : request.rawHeaderList())
+            connection.headers.insert(name.toLower(), request.rawHeader(name));
+        connection.sessionId = QString::fromLatin1(connection.headers.value("session"));
+        m_connections.emplace(socket, std::move(owned));
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, socket](const QString &text) { onTextMessage(socket, text); });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+        emit clientConnected(connection.sessionId);
+
+        if (connection.headers.value("protocol") != "1") {
+            qCInfo(lcTestServer) << "refused protocol" << connection.headers.value("protocol");
+            send(connection, {{"command", "unsupported_protocol_version"}});
+            closeConnection(connection);
+            continue;
+        }
+        const auto opening = connection.sessionId.isEmpty()
+            ? SessionStore::Opening::WrongCode
+            : m_sessions.open(connection.sessionId,
+                              QString::fromLatin1(connection.headers.value("sessionotc")),
+                              QString::fromLatin1(connection.headers.value("nextsessionotc")));
+        if (opening == SessionStore::Opening::WrongCode) {
+            qCInfo(lcTestServer) << "wrong one-time code or no session: change_session";
+            QList<Connection *> same;
+            for (auto &entry : m_connections) {
+                if (entry.second->sessionId == connection.sessionId)
+                    same.append(entry.second.get());
+            }
+            for (Connection *other : same) {
+                send(*other, {{"command", "change_session"}});
+                closeConnection(*other);
+            }
+            continue;
+        }
+        const int userId = m_sessions.userOf(connection.sessionId);
+        send(connection, {{"command", "auth"}, {"code", userId ? "locked" : "ok"}, {"uup_id", userId}});
+    }
+}
+
+void TestServer::onDisconnected(QWebSocket *socket)
+{
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    const QString sessionId = it->second->sessionId;
+    m_connections.erase(it);
+    socket->deleteLater();
+    emit clientDisconnected(sessionId);
+}
+
+Connection *TestServer::connectionOf(QWebSocket *socket) const
+{
+    const auto it = m_connections.find(socket);
+    return it == m_connections.end() ? nullptr : it->second.get();
+}
+
+void TestServer::onTextMessage(QWebSocket *socket, const QString &text)
+{
+    Connection *connection = connectionOf(socket);
+    if (!connection)
+        return;
+    const int separator = text.indexOf(QLatin1Char('='));
+    const QString command = separator > 0 ? text.left(separator) : QString();
+    const QJsonObject json
+        = separator > 0 ? QJsonDocument::fromJson(text.mid(separator + 1).toUtf8()).object() : QJsonObject();
+    const ReceivedFrame frame {connection->sessionId, connection->userId, command, json, text};
+    m_frames.append(frame);
+    qCDebug(lcTestServer) << "received" << command << forLog(json);
+    emit frameReceived(frame);
+    if (command.isEmpty()) {
+        qCWarning(lcTestServer) << "a frame without a command";
+        return;
+    }
+    if (command == QLatin1String("getContactList") && connection->userId != 0)
+        connection->awaitingContactList = true;
+
+    const auto scripted = m_scripts.find(command);
+    if (scripted == m_scripts.end()) {
+        process(socket, command, json, nullptr);
+        return;
+    }
+    const CommandScript script = *scripted;
+    if (scripted->times > 0 && --scripted->times == 0)
+        m_scripts.erase(scripted);
+    if (script.kind == CommandScript::Kind::Ignore)
+        return;
+    if (script.delayMs > 0) {
+        QTimer::singleShot(script.delayMs, socket, [this, socket, command, json, script] {
+            process(socket, command, json, &script);
+        });
+        return;
+    }
+    process(socket, command, json, &script);
+}
+
+void TestServer::process(QWebSocket *socket, const QString &command, const QJsonObject &json,
+                         const CommandScript *script)
+{
+    Connection *connection = connectionOf(socket);
+    if (!connection)
+        return;
+    if (!script || script->kind != CommandScript::Kind::Reply) {
+        route(*connection, command, json);
+        return;
+    }
+    QJsonObject reply = script->reply;
+    if (!reply.contains("command"))
+        reply.insert("command", command);
+    for (const char *key : {"actionId", "action_id"}) {
+        if (json.contains(key) && !reply.contains(key))
+            reply.insert(key, json.value(key));
+    }
+    send(*connection, reply);
+}
+
+void TestServer::route(Connection &connection, const QString &command, const QJsonObject &json)
+{
+    if (connection.userId == 0 && !SignInCommands::isOpen(command) && !EnvelopeCommands::isOpen(command)) {
+        send(connection, {{"command", "not_authorized"}});
+        return;
+    }
+    if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
+        || m_conversations->handle(connection, command, json)
+        || m_envelope->handle(connection, command, json))
+        return;
+    qCWarning(lcTestServer) << "no answer to" << command;
+}
+
+void TestServer::send(Connection &connection, const QJsonObject &message)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    const bool isContactList = message.value("command").toString() == QLatin1String("contact_list");
+    if (connection.awaitingContactList && !isContactList) {
+        connection.held.append(text);
+        return;
+    }
+    qCDebug(lcTestServer) << "sending" << forLog(message);
+    writeFrame(connection, text);
+    if (isContactList && connection.awaitingContactList) {
+        connection.awaitingContactList = false;
+        const QStringList held = std::exchange(connection.held, {});
+        for (const QString &frame : held)
+            writeFrame(connection, frame);
+    }
+}
+
+void TestServer::writeFrame(Connection &connection, const QString &text)
+{
+    if (connection.socket)
+        connection.socket->sendTextMessage(text);
+}
+
+void TestServer::deliver(int userId, const QJsonObject &message)
+{
+    for (auto &entry : m_connections) {
+        if (entry.second->userId == userId && userId != 0)
+            send(*entry.second, message);
+    }
+}
+
+bool TestServer::isOnline(int userId) const
+{
+    for (const auto &entry : m_connections) {
+        if (entry.second->userId == userId)
+            return true;
+    }
+    return false;
+}
+
+void TestServer::closeConnection(Connection &connection)
+{
+    if (connection.socket)
+        connection.socket->close();
+}
+
+void TestServer::push(const QString &sessionId, const QJsonObject &message)
+{
+    pushRaw(sessionId, QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+void TestServer::pushRaw(const QString &sessionId, const QString &text)
+{
+    for (auto &entry : m_connections) {
+        if (entry.second->sessionId == sessionId)
+            writeFrame(*entry.second, text);
+    }
+}
+
+void TestServer::dropConnection(const QString &sessionId)
+{
+    QList<QPointer<QWebSocket>> sockets;
+    for (auto &entry : m_connections) {
+        if (entry.second->sessionId == sessionId)
+            sockets.append(entry.second->socket);
+    }
+    for (const QPointer<QWebSocket> &socket : qAsConst(sockets)) {
+        if (socket)
+            socket->abort();
+    }
+}
+
+void TestServer::stopAnswering(const QString &sessionId)
+{
+    for (auto &entry : m_connections) {
+        if (entry.second->sessionId == sessionId && entry.second->tls)
+            disconnect(entry.second->tls, &QIODevice::readyRead, nullptr, nullptr);
+    }
+}
+
+QList<ReceivedFrame> TestServer::framesOf(const QString &command) const
+{
+    QList<ReceivedFrame> result;
+    for (const ReceivedFrame &frame : m_frames) {
+        if (frame.command == command)
+            result.append(frame);
+    }
+    return result;
+}
+
+QStringList TestServer::connectedSessions() const
+{
+    QStringList result;
+    for (const auto &entry : m_connections)
+        result.append(entry.second->sessionId);
+    return result;
+}
+
+QHash<QByteArray, QByteArray> TestServer::handshakeHeaders(const QString &sessionId) const
+{
+    for (const auto &entry : m_connections) {
+        if (entry.second->sessionId == sessionId)
+            return entry.second->headers;
+    }
+    return {};
+}
+
+} // namespace TestSupport

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "CommandScript.h"
+#include "MessageStore.h"
+#include "Organisation.h"
+#include "ReceivedFrame.h"
+#include "SessionStore.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+
+class QSslSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace TestSupport {
+
+struct Connection;
+class TlsListener;
+class SignInCommands;
+class KeyCommands;
+class ConversationCommands;
+class EnvelopeCommands;
+
+struct ServerOptions
+{
+    QString certificateFile; // PEM; empty: the development server certificate
+    QString keyFile; // PEM; empty: the development server key
+    QHostAddress address = QHostAddress::LocalHost;
+};
+
+// The client's peer: a TLS WebSocket server speaking the client's protocol
+// over an in-memory organisation, with hooks for tests to script it.
+class TestServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestServer(QObject *parent = nullptr);
+    ~TestServer() override;
+
+    // A server with the fixture's organisation, listening on a free port of
+    // 127.0.0.1; null (and the reason in error) when it cannot start.
+    static std::unique_ptr<TestServer> started(const QJsonObject &fixture, QString *error = nullptr);
+
+    [[nodiscard]] bool loadOrganisation(const QJsonObject &fixture, QString *error = nullptr);
+    void setOptions(const ServerOptions &options) { m_options = options; }
+    // Listens on the options' address; port 0 picks a free one.
+    [[nodiscard]] bool listen(quint16 port = 0, QString *error = nullptr);
+    quint16 port() const;
+    QString address() const; // "localhost:<port>", what a user types as the server
+    QUrl url() const; // "wss://localhost:<port>"
+
+    Organisation &organisation() { return m_organisation; }
+    MessageStore &messages() { return m_messages; }
+    SessionStore &sessions() { return m_sessions; }
+
+    // Scripting for tests.
+    void script(const QString &command, const CommandScript &script) { m_scripts.insert(command, script); }
+    void clearScripts() { m_scripts.clear(); }
+    void push(const QString &sessionId, const QJsonObject &message);
+    void pushRaw(const QString &sessionId, const QString &text);
+    void dropConnection(const QString &sessionId);
+    // Stops reading the session's connections: no answer, not even a pong.
+    void stopAnswering(const QString &sessionId);
+    QList<ReceivedFrame> receivedFrames() const { return m_frames; }
+    QList<ReceivedFrame> framesOf(const QString &command) const;
+    void clearFrames() { m_frames.clear(); }
+    QStringList connectedSessions() const;
+    QHash<QByteArray, QByteArray> handshakeHeaders(const QString &sessionId) const;
+
+    // For the command handlers.
+    void send(Connection &connection, const QJsonObject &message);
+    void deliver(int userId, const QJsonObject &message);
+    bool isOnline(int userId) const;
+    void closeConnection(Connection &connection);
+
+signals:
+    void frameReceived(const TestSupport::ReceivedFrame &frame);
+    void clientConnected(const QString &sessionId);
+    void clientDisconnected(const QString &sessionId);
+
+private:
+    void onEncrypted(QSslSocket *socket);
+    void onNewConnection();
+    void onDisconnected(QWebSocket *socket);
+    void onTextMessage(QWebSocket *socket, const QString &text);
+    void process(QWebSocket *socket, const QString &command, const QJsonObject &json,
+                 const CommandScript *script);
+    void route(Connection &connection, const QString &command, const QJsonObject &json);
+    void writeFrame(Connection &connection, const QString &text);
+    Connection *connectionOf(QWebSocket *socket) const;
+
+    ServerOptions m_options;
+    Organisation m_organisation;
+    MessageStore m_messages;
+    SessionStore m_sessions;
+    QHash<QString, CommandScript> m_scripts;
+    QList<ReceivedFrame> m_frames;
+    TlsListener *m_listener = nullptr;
+    QWebSocketServer *m_webSockets = nullptr;
+    QHash<quint16, QPointer<QSslSocket>> m_tlsByPort;
+    std::map<QWebSocket *, std::unique_ptr<Connection>> m_connections;
+    std::unique_ptr<SignInCommands> m_signIn;
+    std::unique_ptr<KeyCommands> m_keys;
+    std::unique_ptr<ConversationCommands> m_conversations;
+    std::unique_ptr<EnvelopeCommands> m_envelope;
+};
+
+} // namespace TestSupport

@@ -1,0 +1,68 @@
+#include "DemoOrganisation.h"
+#include "Organisation.h"
+#include "TestServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace TestSupport;
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-testserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local server for the Quorvel client"));
+    parser.addHelpOption();
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve the demo organisation."));
+    const QCommandLineOption fixture(QStringLiteral("fixture"),
+                                     QStringLiteral("Serve the organisation of a JSON file."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port to listen on (0: any free one)."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption certificate(
+        QStringLiteral("certificate"),
+        QStringLiteral("Server certificate (PEM); default: the development one."), QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("key"),
+                                 QStringLiteral("Server key (PEM); default: the development one."),
+                                 QStringLiteral("file"));
+    parser.addOptions({demo, fixture, port, certificate, key});
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (parser.isSet(demo) == parser.isSet(fixture)) {
+        err << "Give either --demo or --fixture FILE.\n";
+        return 2;
+    }
+    bool portOk = false;
+    const uint portNumber = parser.value(port).toUInt(&portOk);
+    if (!portOk || portNumber > 65535) {
+        err << "Not a port: " << parser.value(port) << "\n";
+        return 2;
+    }
+
+    QString error;
+    const QJsonObject organisation = parser.isSet(demo)
+        ? DemoOrganisation::fixture()
+        : Organisation::readFixtureFile(parser.value(fixture), &error);
+    TestServer server;
+    server.setOptions({parser.value(certificate), parser.value(key), QHostAddress::LocalHost});
+    if (!error.isEmpty() || !server.loadOrganisation(organisation, &error)
+        || !server.listen(quint16(portNumber), &error)) {
+        err << "quorvel-testserver: " << error << "\n";
+        return 1;
+    }
+
+    if (parser.isSet(demo)) {
+        out << "Demo accounts (login / password):\n";
+        for (const auto &account : DemoOrganisation::accounts())
+            out << "  " << account.first << " / " << account.second << "\n";
+    }
+    out << "Listening on " << server.address() << " (" << server.url().toString() << ")\n";
+    out.flush();
+    return app.exec();
+}
