@@ -1,0 +1,112 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>AppSystemTray</name>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Вам пришел новый файл в групповом чате</source>
+        <translation>You have received a new file in the group chat</translation>
+    </message>
+    <message>
+        <source>У вас новое сообщение в групповом чате</source>
+        <translation>You have got a new message in the group chat</translation>
+    </message>
+    <message>
+        <source>Вам пришел новый файл</source>
+        <translation>You have received a new file</translation>
+    </message>
+    <message>
+        <source>К вам поступил запрос авторизации</source>
+        <translation>You have received an authorisation request</translation>
+    </message>
+    <message>
+        <source>У вас новое сообщение</source>
+        <translation>You have new message</translation>
+    </message>
+    <message>
+        <source>Новое сообщение</source>
+        <translation>New message</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionAlertWidget</name>
+    <message>
+        <source>Переподключение через:</source>
+        <translation>Reconnect after:</translation>
+    </message>
+    <message>
+        <source>ОТКЛЮЧИТЬСЯ</source>
+        <translation>DISCONNECT</translation>
+    </message>
+    <message>
+        <source>ПОДКЛЮЧИТЬСЯ</source>
+        <translation>CONNECT</translation>
+    </message>
+    <message>
+        <source>Ошибка соединения.</source>
+        <translation>Connection error.</translation>
+    </message>
+    <message>
+        <source>Переподключение...</source>
+        <translation>Reconnecting...</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateAlertWidget</name>
+    <message>
+        <source>Доступно обновление</source>
+        <translation>An update is available.</translation>
+    </message>
+    <message>
+        <source>При перезапуске Quorvel обновится автоматически</source>
+        <translation>When restarting, Quorvel will update automatically</translation>
+    </message>
+    <message>
+        <source>ОБНОВИТЬ</source>
+        <translation>UPDATE</translation>
+    </message>
+</context>
+<context>
+    <name>ChatSection</name>
+    <message>
+        <source>Контакты</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>Чаты</source>
+        <translation>Chats</translation>
+    </message>
+</context>
+<context>
+    <name>AdminSection</name>
+    <message>
+        <source>Администрирование</source>
+        <translation>Administration</translation>
+    </message>
+</context>
+<context>
+    <name>FilesSection</name>
+    <message>
+        <source>Файлы</source>
+        <translation>Files</translation>
+    </message>
+</context>
+<context>
+    <name>NoteSection</name>
+    <message>
+        <source>Заметки</source>
+        <translation>Notes</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsSection</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,3 @@
+#include "alerts_logging.h"
+
+Q_LOGGING_CATEGORY(lcAlerts, "quorvel.alerts")

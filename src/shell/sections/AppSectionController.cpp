@@ -1,0 +1,113 @@
+#include "AppSectionController.h"
+
+#include "IAppSectionHandler.h"
+#include "WSClient.h"
+
+#include <QSignalBlocker>
+#include <QStackedLayout>
+#include <QWidget>
+
+namespace {
+
+// A layout that never reached a pane has no owner but the controller.
+void dropUnplacedLayout(QStackedLayout *layout)
+{
+    if (layout && !layout->parent())
+        delete layout;
+}
+
+} // namespace
+
+AppSectionController::AppSectionController(QObject *parent, WSClient *link)
+    : QObject(parent)
+    , m_leftLayout(new QStackedLayout)
+    , m_rightLayout(new QStackedLayout)
+    , m_list({}, [this] { Q_EMIT listChanged(); }, {})
+{
+    if (!link)
+        link = WSClient::getInstance();
+    m_logoutConnection = connect(link, &WSClient::logout, this, &AppSectionController::resetSections);
+}
+
+AppSectionController::~AppSectionController()
+{
+    disconnect(m_logoutConnection);
+    while (!m_sections.empty())
+        m_sections.pop_back();
+    dropUnplacedLayout(m_leftLayout);
+    dropUnplacedLayout(m_rightLayout);
+}
+
+QVariant AppSectionController::append(IAppSectionHandler *section)
+{
+    std::unique_ptr<IAppSectionHandler> owned(section);
+    section->dynamicWidgetHandler = this;
+    const IAppSectionHandler::Data data = section->load();
+    m_leftLayout->addWidget(data.leftWidget);
+    m_rightLayout->addWidget(data.rightWidget);
+
+    AppSectionInfo *info = data.info;
+    connect(info, &AppSectionInfo::visibleChanged, this, [this, info] { onVisibleChanged(info); });
+    if (info->visible()) {
+        ++m_visibleCount;
+        Q_EMIT visibleCountChanged();
+    }
+    m_idByIndex.insert(int(m_sections.size()), info->id());
+    m_sections.push_back(std::move(owned));
+    m_list.model()->append(info, false);
+    return info->id();
+}
+
+void AppSectionController::setCurrent(const QVariant &id)
+{
+    const int position = m_list.indexOf([&id](AppSectionInfo *info) { return info && info->id() == id; });
+    if (position >= 0) {
+        m_leftLayout->setCurrentIndex(position);
+        m_rightLayout->setCurrentIndex(position);
+    }
+    onCurentIndexChanged(position);
+    Q_EMIT widgetActivated(m_leftLayout->currentWidget());
+    Q_EMIT widgetActivated(m_rightLayout->currentWidget());
+}
+
+void AppSectionController::handleDynamicWidget(QWidget *widget)
+{
+    Q_EMIT widgetActivated(widget);
+}
+
+void AppSectionController::onCurentIndexChanged(int position)
+{
+    const int old = m_currentIndex;
+    {
+        const QSignalBlocker blocker(this);
+        if (old >= 0)
+            m_sections.at(size_t(old))->setActive(false);
+    }
+    QVariant newId;
+    {
+        const QSignalBlocker blocker(this);
+        if (position >= 0) {
+            m_sections.at(size_t(position))->setActive(true);
+            newId = m_idByIndex.value(position);
+        } else {
+            newId = QVariant(-1);
+        }
+    }
+    if (newId != m_currentId) {
+        m_currentId = newId;
+        Q_EMIT currentChanged();
+    }
+    m_currentIndex = position;
+}
+
+void AppSectionController::onVisibleChanged(const AppSectionInfo *info)
+{
+    m_visibleCount += info->visible() ? 1 : -1;
+    Q_EMIT visibleCountChanged();
+}
+
+void AppSectionController::resetSections()
+{
+    for (const auto &section : m_sections)
+        section->reset();
+}

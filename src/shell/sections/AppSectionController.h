@@ -1,0 +1,71 @@
+#pragma once
+
+#include "AppSectionInfo.h"
+#include "IDynamicWidgetHandler.h"
+#include "ObjectList.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQmlListProperty>
+#include <QStackedLayout>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class IAppSectionHandler;
+class WSClient;
+
+// Owns the sections, stacks their widgets into a left and a right layout in
+// append order, keeps the current section and resets every section when the
+// server reports a logout.
+class AppSectionController : public QObject, public IDynamicWidgetHandler
+{
+    Q_OBJECT
+    Q_PROPERTY(QQmlListProperty<AppSectionInfo> list READ list NOTIFY listChanged)
+    Q_PROPERTY(QVariant current READ current WRITE setCurrent NOTIFY currentChanged)
+    Q_PROPERTY(int visibleCount READ visibleCount NOTIFY visibleCountChanged)
+
+public:
+    // link: whose logout resets the sections; null takes the process-wide link.
+    explicit AppSectionController(QObject *parent = nullptr, WSClient *link = nullptr);
+    ~AppSectionController() override;
+
+    // Takes ownership of the section; returns its id.
+    QVariant append(IAppSectionHandler *section);
+
+    QQmlListProperty<AppSectionInfo> list() { return m_list.qmlList(); }
+    const ObjectList<AppSectionInfo> &infos() const { return m_list; }
+    QVariant current() const { return m_currentId; }
+    void setCurrent(const QVariant &id);
+    int visibleCount() const { return m_visibleCount; }
+    int currentIndex() const { return m_currentIndex; }
+
+    // Both are created without parent; the panes they are put into own them.
+    QStackedLayout *leftLayout() const { return m_leftLayout; }
+    QStackedLayout *rightLayout() const { return m_rightLayout; }
+
+    void handleDynamicWidget(QWidget *widget) override;
+
+Q_SIGNALS:
+    void listChanged();
+    void currentChanged();
+    void visibleCountChanged();
+    void widgetActivated(QWidget *widget);
+
+private:
+    void onCurentIndexChanged(int position);
+    void onVisibleChanged(const AppSectionInfo *info);
+    void resetSections();
+
+    int m_currentIndex = -1;
+    QVariant m_currentId;
+    int m_visibleCount = 0;
+    QPointer<QStackedLayout> m_leftLayout;
+    QPointer<QStackedLayout> m_rightLayout;
+    std::vector<std::unique_ptr<IAppSectionHandler>> m_sections;
+    QHash<int, QVariant> m_idByIndex;
+    ObjectList<AppSectionInfo> m_list;
+    QMetaObject::Connection m_logoutConnection;
+};

@@ -1,0 +1,272 @@
+#include "AppSystemTray.h"
+
+#include "ContactList.h"
+#include "Json.h"
+#include "Parameters.h"
+#include "QWidgetClick.h"
+#include "SharedDefaults.h"
+#include "ZKBaseChat.h"
+#include "ZK_Chat.h"
+#include "ZK_User.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSound = QStringLiteral("qrc:/mp3/newmsg3.mp3");
+const char *const kPopupStyle
+    = "#msg_wrapper {background: white;border-radius: 20px;border: 1px solid black;}"
+      "#msg_header {font-size: 14px;font-weight: bold;margin: 0px 20px 0 20px;color: black;}"
+      "#msg_text {font-weight: normal;font-size: 12px;margin: 0px 20px 0 20px;color: black;}";
+constexpr int kBadgeHeight = 32;
+constexpr int kPopupRightInset = 210;
+constexpr int kPopupBottomInset = 100;
+constexpr int kPopupMargin = 10;
+
+bool s_blinkPhase = false;
+
+QString trayPicturePath()
+{
+    return SharedDefaults::picturePath(QStringLiteral("ico/quorvel.icns"));
+}
+
+} // namespace
+
+AppSystemTray::Capabilities AppSystemTray::Capabilities::ofSystem()
+{
+    return {QSystemTrayIcon::isSystemTrayAvailable(), QSystemTrayIcon::supportsMessages()};
+}
+
+AppSystemTray::AppSystemTray(ContactList *contacts, QuorvelSettings::Parameters *parameters)
+    : m_contacts(contacts)
+    , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
+    , m_capabilities(Capabilities::ofSystem())
+    , m_menu(new QMenu)
+    , m_player(new QMediaPlayer(this))
+{
+    QAction *show = m_menu->addAction(SharedDefaults::kProductName);
+    show->setShortcut(QKeySequence());
+    connect(show, &QAction::triggered, this, &AppSystemTray::toggleApplication);
+    QAction *exit = m_menu->addAction(tr("Выход"));
+    exit->setShortcut(QKeySequence());
+    connect(exit, &QAction::triggered, this, &AppSystemTray::exitApplication);
+    setContextMenu(m_menu);
+
+    m_player->setMedia(QUrl(kSound));
+
+    connect(this, &QSystemTrayIcon::activated, this, &AppSystemTray::choiceOfAction);
+    connect(this, &QSystemTrayIcon::messageClicked, this, &AppSystemTray::onMessageClicked);
+    connect(this, &QSystemTrayIcon::messageClicked, this, &AppSystemTray::toggleApplication);
+    connect(&m_blinkTimer, &QTimer::timeout, this, &AppSystemTray::blinkTimer);
+}
+
+AppSystemTray::~AppSystemTray()
+{
+    for (const QPointer<QWidgetClick> &popup : qAsConst(m_popups))
+        delete popup.data();
+    delete m_menu;
+}
+
+bool AppSystemTray::blinkPhase()
+{
+    return s_blinkPhase;
+}
+
+ContactList *AppSystemTray::contacts() const
+{
+    return m_contacts ? m_contacts : ContactList::getInstance();
+}
+
+void AppSystemTray::choiceOfAction(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Context)
+        Q_EMIT contextMenu();
+    else if (reason == QSystemTrayIcon::DoubleClick)
+        Q_EMIT toggleApplication();
+}
+
+void AppSystemTray::setUnreadCount(int count)
+{
+    m_unreadCount = count;
+    if (count <= 0) {
+        m_blinkTimer.stop();
+        blinkTimer();
+        return;
+    }
+    m_blinkTimer.setInterval(m_blinkInterval);
+    m_blinkTimer.start();
+}
+
+void AppSystemTray::blinkTimer()
+{
+    s_blinkPhase = !s_blinkPhase;
+    QPixmap picture = QIcon(trayPicturePath()).pixmap(kIconSize, kIconSize, QIcon::Normal, QIcon::Off);
+    // A negative total (a miscount) shows no badge, like 0.
+    if (s_blinkPhase && m_unreadCount > 0 && !picture.isNull())
+        paintAppTrayIcon(&picture, kIconSize / 2, 0);
+    m_currentPicture = picture;
+    const QIcon icon(picture);
+    setIcon(icon);
+    QApplication::setWindowIcon(icon);
+}
+
+void AppSystemTray::paintAppTrayIcon(QPixmap *picture, int x, int y) const
+{
+    QRect box(x, y, 32, kBadgeHeight);
+    QRect textRect = box;
+    QString text = QString::number(m_unreadCount);
+    if (m_unreadCount > 99) {
+        box.setWidth(48);
+        textRect = box;
+        text = QStringLiteral("99+");
+    } else if (m_unreadCount > 9) {
+        box.setWidth(40);
+    }
+
+    QPainter painter(picture);
+    const QColor white(255, 255, 255, 255);
+    painter.setPen(white);
+    painter.setBrush(QBrush(QColor(238, 0, 0, 255), Qt::SolidPattern));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(24);
+    painter.setFont(font);
+    painter.drawRect(box);
+    painter.drawText(textRect, Qt::AlignCenter, text);
+}
+
+std::optional<AppSystemTray::Notice> AppSystemTray::noticeFor(const QJsonObject &message) const
+{
+    using QuorvelCommon::Json::toInt;
+    const int from = toInt(message.value(QStringLiteral("from")));
+    const int to = toInt(message.value(QStringLiteral("to")));
+    const int chat = toInt(message.value(QStringLiteral("chat_id")));
+    const QString command = QuorvelCommon::Json::toString(message.value(QStringLiteral("command")));
+
+    if (from == to || to != m_parameters->getId())
+        return std::nullopt;
+
+    Notice notice;
+    if (chat != 0) {
+        notice.record = contacts()->findChatById(chat);
+        notice.text = command == QLatin1String("chat_file_sent")
+            ? tr("Вам пришел новый файл в групповом чате")
+            : tr("У вас новое сообщение в групповом чате");
+    } else {
+        notice.record = contacts()->findUserById(from);
+        if (command == QLatin1String("dialog_file_sent"))
+            notice.text = tr("Вам пришел новый файл");
+        else if (command == QLatin1String("subscribe_request"))
+            notice.text = tr("К вам поступил запрос авторизации");
+        else
+            notice.text = tr("У вас новое сообщение");
+    }
+    if (!notice.record)
+        return std::nullopt;
+    return notice;
+}
+
+void AppSystemTray::showNotification(QJsonObject *msg)
+{
+    if (!msg)
+        return;
+    const std::optional<Notice> notice = noticeFor(*msg);
+    if (!notice)
+        return;
+
+    Q_EMIT flashWindow();
+    if (m_capabilities.supportsMessages) {
+        m_lastNotified = notice->record;
+        showMessage(SharedDefaults::kProductName, notice->text,
+                    QIcon(SharedDefaults::picturePath(QStringLiteral("ico/win-64x64.ico"))),
+                    m_notificationDuration);
+    } else {
+        showNotify(notice->record);
+    }
+}
+
+void AppSystemTray::onMessageClicked()
+{
+    // The record may have been replaced by a reload since the notification.
+    if (m_lastNotified)
+        Q_EMIT notificationMessageClicked(m_lastNotified.data());
+}
+
+void AppSystemTray::showNotify(ZKBaseChat *record)
+{
+    m_player->play();
+
+    auto *popup = new QWidgetClick;
+    popup->setObjectName(QStringLiteral("msg_wrapper"));
+    popup->setAttribute(Qt::WA_TranslucentBackground);
+    popup->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    popup->setStyleSheet(QString::fromLatin1(kPopupStyle));
+    popup->hide();
+    m_popups.append(popup);
+
+    auto *layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(kPopupMargin, kPopupMargin, kPopupMargin, kPopupMargin);
+    // The placement fixes the size; a layout minimum would push it off the screen's edge.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addStretch();
+    auto *header = new QLabel(tr("Новое сообщение"), popup);
+    header->setObjectName(QStringLiteral("msg_header"));
+    layout->addWidget(header);
+    auto *text = new QLabel(tr("У вас новое сообщение"), popup);
+    text->setObjectName(QStringLiteral("msg_text"));
+    layout->addWidget(text);
+
+    reorderNotifies();
+    popup->show();
+    popup->startTimer(m_notificationDuration, Qt::CoarseTimer);
+
+    const QPointer<ZKBaseChat> guarded(record);
+    connect(popup, &QWidgetClick::clicked, this, [this, guarded] {
+        if (guarded)
+            Q_EMIT notificationMessageClicked(guarded.data());
+    });
+    connect(popup, &QWidgetClick::timer, this, [this, popup] { closePopup(popup); });
+}
+
+QList<QWidgetClick *> AppSystemTray::popups() const
+{
+    QList<QWidgetClick *> open;
+    for (const QPointer<QWidgetClick> &popup : m_popups) {
+        if (popup)
+            open.append(popup.data());
+    }
+    return open;
+}
+
+void AppSystemTray::closePopup(QWidgetClick *popup)
+{
+    // The pop-up's timer keeps firing until the deferred deletion runs.
+    if (!m_popups.removeOne(popup))
+        return;
+    reorderNotifies();
+    popup->deleteLater();
+}
+
+void AppSystemTray::reorderNotifies()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect geometry = screen->geometry();
+    int position = 0;
+    for (const QPointer<QWidgetClick> &popup : qAsConst(m_popups)) {
+        if (!popup)
+            continue;
+        popup->setGeometry(geometry.width() - kPopupRightInset,
+                           geometry.height() - kPopupBottomInset - kPopupHeight * position, kPopupWidth,
+                           kPopupHeight);
+        ++position;
+    }
+}

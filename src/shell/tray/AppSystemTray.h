@@ -1,0 +1,118 @@
+#pragma once
+
+#include "ZKBaseChat.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <optional>
+
+class ContactList;
+class QJsonObject;
+class QMediaPlayer;
+class QMenu;
+class QWidgetClick;
+
+namespace QuorvelSettings {
+class Parameters;
+}
+
+// The client in the system tray: the application picture with a blinking
+// unread badge, a menu to show the window or exit, and notifications of
+// incoming messages (system ones where the system offers them, otherwise
+// pop-ups of our own stacked in the bottom-right corner).
+class AppSystemTray : public QSystemTrayIcon
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kBlinkInterval = 500;
+    static constexpr int kNotificationDuration = 10000;
+    static constexpr int kPopupWidth = 200;
+    static constexpr int kPopupHeight = 50;
+    static constexpr int kIconSize = 64;
+
+    // What the system offers; by default asked of QSystemTrayIcon.
+    struct Capabilities
+    {
+        bool trayAvailable = false;
+        bool supportsMessages = false;
+        static Capabilities ofSystem();
+    };
+
+    // The notification a server message gives: whose conversation and what text.
+    struct Notice
+    {
+        QPointer<ZKBaseChat> record;
+        QString text;
+    };
+
+    // contacts and parameters default to the process-wide instances.
+    explicit AppSystemTray(ContactList *contacts = nullptr,
+                           QuorvelSettings::Parameters *parameters = nullptr);
+    ~AppSystemTray() override;
+
+    // Test seams; the defaults are the system's answers and the documented intervals.
+    void setCapabilities(const Capabilities &capabilities) { m_capabilities = capabilities; }
+    void setBlinkInterval(int milliseconds) { m_blinkInterval = milliseconds; }
+    void setNotificationDuration(int milliseconds) { m_notificationDuration = milliseconds; }
+
+    // Whether a tray icon can be shown at all. Without one the main window must
+    // minimise instead of hiding, or the user has no way back to it.
+    bool isAvailable() const { return m_capabilities.trayAvailable; }
+
+    int unreadCount() const { return m_unreadCount; }
+    bool isBlinking() const { return m_blinkTimer.isActive(); }
+    // The picture last set as the icon.
+    QPixmap currentPicture() const { return m_currentPicture; }
+    static bool blinkPhase();
+
+    // The notification for a server message; none when it is not for the
+    // signed-in user, comes from them, or names no record of the contact store.
+    std::optional<Notice> noticeFor(const QJsonObject &message) const;
+
+    // Opens one pop-up of our own for the record.
+    void showNotify(ZKBaseChat *record);
+    QList<QWidgetClick *> popups() const;
+    // The contact or chat of the latest system notification; null when it was removed.
+    ZKBaseChat *lastNotified() const { return m_lastNotified.data(); }
+
+    // Paints the unread badge with its top-left corner at (x, y).
+    void paintAppTrayIcon(QPixmap *picture, int x, int y) const;
+
+public Q_SLOTS:
+    void setUnreadCount(int count);
+    void blinkTimer();
+    void showNotification(QJsonObject *msg);
+    void choiceOfAction(QSystemTrayIcon::ActivationReason reason);
+    void onMessageClicked();
+    void reorderNotifies();
+
+Q_SIGNALS:
+    void flashWindow();
+    void contextMenu();
+    void toggleApplication();
+    void exitApplication();
+    void blinkTimerSignal();
+    void notificationMessageClicked(ZKBaseChat *model);
+
+private:
+    void closePopup(QWidgetClick *popup);
+    ContactList *contacts() const;
+
+    ContactList *m_contacts;
+    QuorvelSettings::Parameters *m_parameters;
+    Capabilities m_capabilities;
+    QMenu *m_menu;
+    QList<QPointer<QWidgetClick>> m_popups;
+    QMediaPlayer *m_player;
+    QTimer m_blinkTimer;
+    int m_blinkInterval = kBlinkInterval;
+    int m_notificationDuration = kNotificationDuration;
+    int m_unreadCount = 0;
+    QPixmap m_currentPicture;
+    QPointer<ZKBaseChat> m_lastNotified;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "AppSection.h"
+#include "PlaceholderPanes.h"
+
+#include <QCoreApplication>
+
+// Stand-in for the section until its own area lands.
+class AdminSection : public AppSection
+{
+    Q_DECLARE_TR_FUNCTIONS(AdminSection)
+
+public:
+    AdminSection();
+
+protected:
+    void onLoaded(IAppSectionHandler::Data *data) const override;
+
+private:
+    PlaceholderPanes m_panes;
+};

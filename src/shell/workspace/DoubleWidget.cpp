@@ -1,0 +1,115 @@
+#include "DoubleWidget.h"
+
+#include "AdminSection.h"
+#include "AppSectionController.h"
+#include "AppSectionPanel.h"
+#include "ChatSection.h"
+#include "FilesSection.h"
+#include "Functions.h"
+#include "NoteSection.h"
+#include "SettingsSection.h"
+#include "SharedDefaults.h"
+
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kLeftPaneMinimumWidth = 300;
+constexpr int kPanelMinimumHeight = 65;
+
+} // namespace
+
+DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
+    : QWidget(parent)
+    , m_hub(parent)
+    , m_controller(new AppSectionController(nullptr, link))
+{
+    // The organisation types of the administration pages are registered by
+    // the administration area together with the types themselves.
+    setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
+        SharedDefaults::styleSheetPath(QStringLiteral("wnd/DoubleWidget.qss")))));
+
+    connect(&m_hub, &ContactChatFlow::requestCall, this, &DoubleWidget::requestCall);
+    connect(&m_hub, &ContactChatFlow::requestChatCall, this, &DoubleWidget::requestChatCall);
+    connect(&m_hub, &ContactChatFlow::widgetCreated, this, &DoubleWidget::newWatchedWidget);
+
+    auto *left = new QWidget;
+    left->setObjectName(QStringLiteral("leftWidget"));
+    left->setMinimumWidth(kLeftPaneMinimumWidth);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    leftLayout->addLayout(m_controller->leftLayout());
+
+    auto *right = new QWidget;
+    right->setObjectName(QStringLiteral("rightWidget"));
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addLayout(m_controller->rightLayout());
+
+    auto *splitter = new QSplitter;
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setChildrenCollapsible(false);
+    splitter->setHandleWidth(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+
+    connect(m_controller, &AppSectionController::widgetActivated, this, &DoubleWidget::newWatchedWidget);
+    m_chats = new ChatSection(m_hub, ContactListWidgetV2::Chats);
+    m_admin = new AdminSection;
+    m_notes = new NoteSection;
+    m_contacts = new ChatSection(m_hub, ContactListWidgetV2::Contacts);
+    m_settings = new SettingsSection(this);
+    m_controller->append(m_contacts);
+    m_controller->append(m_chats);
+    m_controller->append(m_admin);
+    m_controller->append(new FilesSection);
+    m_controller->append(m_notes);
+    m_controller->append(m_settings);
+
+    m_panel = new AppSectionPanel(m_controller, left);
+    m_panel->setMinimumHeight(kPanelMinimumHeight);
+    leftLayout->addWidget(m_panel, 0, Qt::AlignBottom);
+
+    m_controller->setCurrent(m_chats->id());
+}
+
+DoubleWidget::~DoubleWidget()
+{
+    delete m_controller;
+    m_controller = nullptr;
+}
+
+void DoubleWidget::activeDoubleWidget()
+{
+    if (conversationSectionIsCurrent())
+        m_hub.activeContactChatFlow();
+}
+
+void DoubleWidget::onLogin(bool isAdmin)
+{
+    m_admin->info()->setVisible(isAdmin);
+    m_settings->setVisibleAdminTools(isAdmin);
+}
+
+void DoubleWidget::onNotificationMessageClicked(ZKBaseChat *model)
+{
+    m_controller->setCurrent(m_chats->id());
+    m_chats->openChat(model);
+}
+
+void DoubleWidget::onPressEscape()
+{
+    if (conversationSectionIsCurrent())
+        m_hub.onPressEscape();
+}
+
+bool DoubleWidget::conversationSectionIsCurrent() const
+{
+    const QVariant current = m_controller->current();
+    return current == m_contacts->id() || current == m_chats->id();
+}

@@ -1,0 +1,3 @@
+#include "workspace_logging.h"
+
+Q_LOGGING_CATEGORY(lcDoubleWidget, "quorvil.doubleWidget")

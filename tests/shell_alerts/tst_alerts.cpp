@@ -1,0 +1,219 @@
+#include "AlertsWidget.h"
+#include "ConnectionAlertWidget.h"
+#include "UpdateAlertWidget.h"
+#include "Updater.h"
+#include "ZKQuorvelProgressBar.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A banner that records the texts it was prepared with.
+class TextAlert : public AlertWidget
+{
+public:
+    QStringList prepared;
+    void prepareToShow(const QString &text) override { prepared << text; }
+};
+
+QString labelText(QWidget *banner, const char *name)
+{
+    return banner->findChild<QLabel *>(QLatin1String(name))->text();
+}
+
+} // namespace
+
+class TestAlerts : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    AlertsWidget *m_strip = nullptr;
+    QPointer<TextAlert> m_first;
+    QPointer<TextAlert> m_second;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_window = std::make_unique<QWidget>();
+        m_strip = new AlertsWidget(m_window.get());
+        connect(m_strip, &AlertsWidget::toggleMe, m_strip, &AlertsWidget::setVisible);
+        m_first = new TextAlert;
+        m_second = new TextAlert;
+        m_strip->addAlert(QStringLiteral("first"), m_first, QString());
+        m_strip->addAlert(QStringLiteral("second"), m_second, QString());
+        m_window->show();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        delete m_first.data();
+        delete m_second.data();
+    }
+
+    void stripShowsOneBannerAtATime()
+    {
+        QVERIFY(!m_strip->isVisible());
+        m_strip->showAlert(QStringLiteral("first"), QStringLiteral("a"));
+        QVERIFY(m_strip->isVisible());
+        QCOMPARE(m_strip->currentAlert(), m_first.data());
+        QCOMPARE(m_first->prepared, QStringList({"a"}));
+
+        m_strip->showAlert(QStringLiteral("second"), QStringLiteral("b"));
+        QCOMPARE(m_strip->currentAlert(), m_second.data());
+
+        // Hiding the current banner shows the other; hiding that too hides the strip.
+        m_strip->hideAlert(QStringLiteral("second"));
+        QCOMPARE(m_strip->currentAlert(), m_first.data());
+        QVERIFY(m_strip->isVisible());
+        m_strip->hideAlert(QStringLiteral("first"));
+        QVERIFY(!m_strip->isVisible());
+        QCOMPARE(m_strip->currentAlert(), nullptr);
+        QVERIFY(m_first); // hidden, not deleted
+    }
+
+    void unknownNamesChangeNothing()
+    {
+        m_strip->showAlert(QStringLiteral("nobody"), QStringLiteral("x"));
+        m_strip->hideAlert(QStringLiteral("nobody"));
+        m_strip->removeAlert(QStringLiteral("nobody"));
+        QVERIFY(!m_strip->isVisible());
+        QVERIFY(m_first->prepared.isEmpty());
+    }
+
+    void addingUnderTheShownNameReplacesTheBanner()
+    {
+        m_strip->showAlert(QStringLiteral("first"), QStringLiteral("a"));
+        auto *replacement = new TextAlert;
+        m_strip->addAlert(QStringLiteral("first"), replacement, QStringLiteral("new"));
+        QCOMPARE(m_strip->currentAlert(), replacement);
+        QCOMPARE(replacement->prepared, QStringList({"new"}));
+        QVERIFY(m_first);
+
+        m_strip->removeAlert(QStringLiteral("first"));
+        QVERIFY(!m_strip->isVisible());
+        m_strip->showAlert(QStringLiteral("first"), QString());
+        QVERIFY(!m_strip->isVisible());
+    }
+
+    void countdownRequestsAReconnection()
+    {
+        ConnectionAlertWidget banner;
+        banner.setTickInterval(5);
+        QSignalSpy reconnect(&banner, &ConnectionAlertWidget::reconnectToServer);
+        auto *countdown = banner.findChild<QLabel *>(QStringLiteral("countdownLabel"));
+
+        banner.show();
+        banner.prepareToShow(QStringLiteral("Network unreachable"));
+        QCOMPARE(labelText(&banner, "helpErrorLabel"), QStringLiteral("Network unreachable"));
+        QCOMPARE(countdown->text(), QStringLiteral("5"));
+        QVERIFY(banner.findChild<QPushButton *>(QStringLiteral("connectButton"))->isVisible());
+
+        QVERIFY(reconnect.wait(5000));
+        QCOMPARE(reconnect.count(), 1);
+        QVERIFY(!banner.isCountingDown());
+        QCOMPARE(labelText(&banner, "captionLabel"), QStringLiteral("Переподключение..."));
+        QVERIFY(!countdown->isVisible());
+        QVERIFY(!banner.findChild<QPushButton *>(QStringLiteral("connectButton"))->isVisible());
+        QVERIFY(banner.findChild<ZKQuorvelProgressBar *>()->isVisible());
+        QVERIFY(banner.findChild<QPushButton *>(QStringLiteral("disconnectButton"))->isVisible());
+    }
+
+    void countdownReadsFiveToOne()
+    {
+        ConnectionAlertWidget banner;
+        banner.setTickInterval(60000);
+        QSignalSpy reconnect(&banner, &ConnectionAlertWidget::reconnectToServer);
+        banner.prepareToShow(QString());
+        QStringList readings {labelText(&banner, "countdownLabel")};
+        for (int tick = 0; tick < 4; ++tick) {
+            banner.reconnectTimerTimeout();
+            readings << labelText(&banner, "countdownLabel");
+        }
+        QCOMPARE(readings, QStringList({"5", "4", "3", "2", "1"}));
+        QCOMPARE(reconnect.count(), 0);
+        banner.reconnectTimerTimeout();
+        QCOMPARE(reconnect.count(), 1);
+    }
+
+    void newErrorRestartsTheCountdown()
+    {
+        ConnectionAlertWidget banner;
+        banner.setTickInterval(60000);
+        banner.prepareToShow(QStringLiteral("first"));
+        banner.reconnectTimerTimeout();
+        banner.reconnectTimerTimeout();
+        QCOMPARE(banner.remainingSeconds(), 3);
+        banner.prepareToShow(QStringLiteral("second"));
+        QCOMPARE(banner.remainingSeconds(), 5);
+        QCOMPARE(labelText(&banner, "countdownLabel"), QStringLiteral("5"));
+        QCOMPARE(labelText(&banner, "helpErrorLabel"), QStringLiteral("second"));
+        QVERIFY(banner.isCountingDown());
+    }
+
+    void buttonsStopTheCountdown_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("reconnects");
+        QTest::newRow("connect") << QStringLiteral("connectButton") << true;
+        QTest::newRow("disconnect") << QStringLiteral("disconnectButton") << false;
+    }
+
+    void buttonsStopTheCountdown()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, reconnects);
+        ConnectionAlertWidget banner;
+        banner.setTickInterval(60000);
+        QSignalSpy reconnect(&banner, &ConnectionAlertWidget::reconnectToServer);
+        QSignalSpy disconnect(&banner, &ConnectionAlertWidget::disconnectFromServer);
+        banner.show();
+        banner.prepareToShow(QString());
+        banner.reconnectTimerTimeout();
+        banner.reconnectTimerTimeout();
+
+        QTest::mouseClick(banner.findChild<QPushButton *>(button), Qt::LeftButton);
+
+        QCOMPARE(reconnect.count(), reconnects ? 1 : 0);
+        QCOMPARE(disconnect.count(), reconnects ? 0 : 1);
+        QVERIFY(!banner.isCountingDown());
+        QCOMPARE(labelText(&banner, "captionLabel"), QStringLiteral("Переподключение..."));
+        QVERIFY(banner.findChild<ZKQuorvelProgressBar *>()->isVisible());
+    }
+
+    void updateWithoutUpdaterOnlyLogs()
+    {
+        UpdateAlertWidget banner;
+        QSignalSpy accepted(&banner, &UpdateAlertWidget::updateAccepted);
+        QTest::ignoreMessage(QtCriticalMsg, "void UpdateAlertWidget::installUpdate() false");
+        banner.show();
+        QTest::mouseClick(banner.findChild<QPushButton *>(QStringLiteral("updateButton")), Qt::LeftButton);
+        QCOMPARE(accepted.count(), 1);
+    }
+
+    void updaterIsCreatedOnce()
+    {
+        UpdateAlertWidget banner;
+        QCOMPARE(banner.updater(), nullptr);
+        banner.startUpdater();
+        QPointer<Updater> first = banner.updater();
+        QVERIFY(first);
+        QCOMPARE(first->parent(), &banner);
+        banner.startUpdater();
+        QCOMPARE(banner.updater(), first.data());
+        QCOMPARE(banner.findChildren<Updater *>().size(), 1);
+
+        QSignalSpy ready(&banner, &UpdateAlertWidget::readyToUpdate);
+        Q_EMIT first->readyToUpdate();
+        QCOMPARE(ready.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestAlerts)
+#include "tst_alerts.moc"

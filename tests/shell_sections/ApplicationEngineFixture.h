@@ -1,0 +1,58 @@
+#pragma once
+
+#include "AppModule.h"
+#include "ImageProvider.h"
+#include "SectionQmlTypes.h"
+#include "Singletone.h"
+
+#include <QQmlEngine>
+#include <QStringList>
+
+#include <memory>
+
+// What start-up gives the section panel: the QML types, and an application
+// object in the singleton registry whose child is the QML engine with the
+// "icons" provider. Also keeps the warnings of QML pages while it lives.
+class ApplicationEngineFixture
+{
+public:
+    ApplicationEngineFixture()
+        : m_application(std::make_unique<QObject>())
+        , m_engine(new QQmlEngine(m_application.get()))
+    {
+        Quorvel::AppModule::registerQmlTypes();
+        Quorvel::registerSectionQmlTypes();
+        m_engine->addImageProvider(ImageProvider::scheme(), new ImageProvider);
+        m_entry = std::make_unique<Singletone<ApplicationEngineFixture>>(m_application.get());
+        s_warnings.clear();
+        s_previous = qInstallMessageHandler(&ApplicationEngineFixture::record);
+    }
+
+    ~ApplicationEngineFixture()
+    {
+        qInstallMessageHandler(s_previous);
+        m_entry.reset();
+    }
+
+    QQmlEngine *engine() const { return m_engine; }
+    static QStringList &qmlWarnings() { return s_warnings; }
+
+private:
+    // The offscreen platform's own notices are not the pages'.
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        const QLatin1String category(context.category ? context.category : "");
+        const bool fromQml = category == QLatin1String("qml") || category == QLatin1String("js")
+            || message.contains(QLatin1String(".qml")) || message.contains(QLatin1String("image://"));
+        if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
+            s_warnings << message;
+        s_previous(type, context, message);
+    }
+
+    static inline QStringList s_warnings;
+    static inline QtMessageHandler s_previous = nullptr;
+
+    std::unique_ptr<QObject> m_application;
+    QQmlEngine *m_engine;
+    std::unique_ptr<Singletone<ApplicationEngineFixture>> m_entry;
+};

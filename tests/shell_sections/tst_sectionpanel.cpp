@@ -1,0 +1,141 @@
+#include "AppSection.h"
+#include "AppSectionController.h"
+#include "AppSectionPanel.h"
+#include "ApplicationEngineFixture.h"
+#include "ContactList.h"
+#include "WSClient.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class IconSection : public AppSection
+{
+public:
+    IconSection(const QString &icon, const QString &title)
+        : m_icon(icon)
+        , m_title(title)
+    {
+    }
+    ~IconSection() override
+    {
+        delete m_left.data();
+        delete m_right.data();
+    }
+
+protected:
+    void onLoaded(IAppSectionHandler::Data *data) const override
+    {
+        data->leftWidget = m_left;
+        data->rightWidget = m_right;
+        data->info->setIcon(m_icon);
+        data->info->setTitle(m_title);
+    }
+
+private:
+    QString m_icon;
+    QString m_title;
+    QPointer<QWidget> m_left = new QWidget;
+    QPointer<QWidget> m_right = new QWidget;
+};
+
+// Items of the visual tree below root with that object name, in tree order.
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : root->childItems()) {
+        if (item->objectName() == name)
+            found << item;
+        found << itemsNamed(item, name);
+    }
+    return found;
+}
+
+} // namespace
+
+class TestSectionPanel : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ContactList> m_store;
+    std::unique_ptr<WSClient> m_link;
+    std::unique_ptr<ApplicationEngineFixture> m_application;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_store = std::make_unique<ContactList>();
+        m_link = std::make_unique<WSClient>(nullptr, nullptr, nullptr, m_store.get());
+        m_link->setFrameSink([](const QString &) {});
+        m_application = std::make_unique<ApplicationEngineFixture>();
+    }
+
+    void cleanupTestCase() { m_application.reset(); }
+
+    void findsTheApplicationEngine()
+    {
+        QCOMPARE(AppSectionPanel::applicationEngine(), m_application->engine());
+    }
+
+    void barShowsVisibleSectionsAndSwitchesOnClick()
+    {
+        ApplicationEngineFixture::qmlWarnings().clear();
+        AppSectionController controller(nullptr, m_link.get());
+        auto *contacts = new IconSection(
+            QStringLiteral("image://icons/style/newStyle/pics/panel/contacts_new_active.png"),
+            QStringLiteral("Контакты"));
+        auto *chats
+            = new IconSection(QStringLiteral("image://icons/style/newStyle/pics/panel/chats_new_active.png"),
+                              QStringLiteral("Чаты"));
+        auto *hidden = new IconSection(QStringLiteral("image://icons/style/newStyle/pics/panel/records.png"),
+                                       QStringLiteral("Заметки"));
+        hidden->info()->setVisible(false);
+        controller.append(contacts);
+        controller.append(chats);
+        controller.append(hidden);
+        chats->info()->setIndicatorText(QStringLiteral("3"));
+
+        QWidget window;
+        window.resize(400, 65);
+        AppSectionPanel panel(&controller, &window);
+        panel.resize(400, 65);
+        controller.setCurrent(chats->id());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(panel.status(), QQuickWidget::Ready);
+        QCOMPARE(panel.engine(), m_application->engine());
+        QQuickItem *root = panel.rootObject();
+        QVERIFY(root);
+
+        const QList<QQuickItem *> entries = itemsNamed(root, QStringLiteral("sectionEntry"));
+        QCOMPARE(entries.size(), 3);
+        QTRY_COMPARE(entries.at(0)->width(), (400.0 - 20) / 2);
+        QVERIFY(entries.at(0)->isVisible());
+        QVERIFY(!entries.at(2)->isVisible());
+
+        const QList<QQuickItem *> badges = itemsNamed(root, QStringLiteral("sectionBadge"));
+        QCOMPARE(badges.size(), 3);
+        QVERIFY(!badges.at(0)->isVisible());
+        QVERIFY(badges.at(1)->isVisible());
+
+        // A click on the first entry makes its section current.
+        QSignalSpy current(&controller, &AppSectionController::currentChanged);
+        const QPointF centre = entries.at(0)->mapToScene(QPointF(entries.at(0)->width() / 2, 32));
+        QTest::mouseClick(&panel, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTRY_COMPARE(current.count(), 1);
+        QCOMPARE(controller.current(), contacts->id());
+        QVERIFY(contacts->info()->active());
+
+        QVERIFY(panel.errors().isEmpty());
+        const QStringList &warnings = ApplicationEngineFixture::qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestSectionPanel)
+#include "tst_sectionpanel.moc"

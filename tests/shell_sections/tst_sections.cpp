@@ -1,0 +1,330 @@
+#include "AppSection.h"
+#include "AppSectionController.h"
+#include "ContactList.h"
+#include "ObjectList.h"
+#include "WSClient.h"
+
+#include <QAbstractItemModelTester>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A section that records its hooks in a shared log as "<name>:<hook>".
+class LoggedSection : public AppSection
+{
+public:
+    LoggedSection(const QString &name, QStringList *log, const QString &title = QString(),
+                  const QString &tooltip = QString())
+        : m_name(name)
+        , m_log(log)
+        , m_title(title)
+        , m_tooltip(tooltip)
+        , m_left(new QWidget)
+        , m_right(new QWidget)
+    {
+        m_left->setObjectName(name + QStringLiteral("Left"));
+        m_right->setObjectName(name + QStringLiteral("Right"));
+    }
+
+    ~LoggedSection() override
+    {
+        for (QWidget *pane : {m_left.data(), m_right.data()}) {
+            if (pane && !pane->parent())
+                delete pane;
+        }
+    }
+
+    QWidget *left() const { return m_left; }
+    QWidget *right() const { return m_right; }
+    std::function<void()> whileActivating;
+
+protected:
+    void onLoaded(IAppSectionHandler::Data *data) const override
+    {
+        data->leftWidget = m_left;
+        data->rightWidget = m_right;
+        data->info->setTitle(m_title);
+        data->info->setTooltip(m_tooltip);
+    }
+    void onActivated() override
+    {
+        *m_log << m_name + QStringLiteral(":activated");
+        if (whileActivating)
+            whileActivating();
+    }
+    void onDeactivated() override { *m_log << m_name + QStringLiteral(":deactivated"); }
+    void onReseted() override { *m_log << m_name + QStringLiteral(":reset"); }
+
+private:
+    QString m_name;
+    QStringList *m_log;
+    QString m_title;
+    QString m_tooltip;
+    QPointer<QWidget> m_left;
+    QPointer<QWidget> m_right;
+};
+
+} // namespace
+
+class TestSections : public QObject
+{
+    Q_OBJECT
+
+private:
+    QStringList m_log;
+    std::unique_ptr<ContactList> m_store;
+    std::unique_ptr<WSClient> m_link;
+    std::unique_ptr<QWidget> m_host;
+    AppSectionController *m_controller = nullptr;
+    QList<LoggedSection *> m_sections;
+
+    // A controller whose layouts sit in a host widget, as in the workspace,
+    // holding the sections a, b and c.
+    void buildController(int sectionCount = 3)
+    {
+        m_host = std::make_unique<QWidget>();
+        auto *layout = new QHBoxLayout(m_host.get());
+        m_controller = new AppSectionController(m_host.get(), m_link.get());
+        layout->addLayout(m_controller->leftLayout());
+        layout->addLayout(m_controller->rightLayout());
+        for (int i = 0; i < sectionCount; ++i) {
+            auto *section = new LoggedSection(QString(QChar('a' + i)), &m_log);
+            m_sections << section;
+            m_controller->append(section);
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_log.clear();
+        m_sections.clear();
+        m_store = std::make_unique<ContactList>();
+        m_link = std::make_unique<WSClient>(nullptr, nullptr, nullptr, m_store.get());
+        m_link->setFrameSink([](const QString &) {});
+    }
+
+    void cleanup()
+    {
+        m_host.reset();
+        m_controller = nullptr;
+        m_link.reset();
+        m_store.reset();
+    }
+
+    void idsFollowConstructionAcrossControllers()
+    {
+        const int first = AppSection::nextId();
+        buildController();
+        QCOMPARE(m_sections.at(0)->id(), QVariant(first));
+        QCOMPARE(m_sections.at(2)->id(), QVariant(first + 2));
+        QCOMPARE(m_sections.at(2)->id().userType(), int(QMetaType::Int));
+        m_host.reset();
+        // A later controller's sections continue the numbering.
+        LoggedSection next(QStringLiteral("n"), &m_log);
+        QCOMPARE(next.id(), QVariant(first + 3));
+    }
+
+    void loadFillsTheTooltip_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("tooltipSignals");
+        QTest::newRow("title only takes the title")
+            << QStringLiteral("Файлы") << QString() << QStringLiteral("Файлы") << 1;
+        QTest::newRow("own tooltip is kept")
+            << QStringLiteral("Файлы") << QStringLiteral("tip") << QStringLiteral("tip") << 1;
+        QTest::newRow("neither changes nothing") << QString() << QString() << QString() << 0;
+    }
+
+    void loadFillsTheTooltip()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, tooltip);
+        QFETCH(QString, expected);
+        QFETCH(int, tooltipSignals);
+        LoggedSection section(QStringLiteral("s"), &m_log, title, tooltip);
+        QSignalSpy changed(section.info(), &AppSectionInfo::tooltipChanged);
+        const IAppSectionHandler::Data data = section.load();
+        QCOMPARE(data.info, section.info());
+        QCOMPARE(data.leftWidget, section.left());
+        QCOMPARE(section.info()->tooltip(), expected);
+        QCOMPARE(changed.count(), tooltipSignals);
+    }
+
+    void infoSignalsOnlyChanges()
+    {
+        AppSectionInfo info(QVariant(7));
+        QSignalSpy text(&info, &AppSectionInfo::indicatorTextChanged);
+        QSignalSpy visible(&info, &AppSectionInfo::visibleChanged);
+        info.setIndicatorText(QStringLiteral("3"));
+        info.setIndicatorText(QStringLiteral("3"));
+        info.setVisible(true);
+        info.setVisible(false);
+        QCOMPARE(text.count(), 1);
+        QCOMPARE(visible.count(), 1);
+        QCOMPARE(info.indicatorText(), QStringLiteral("3"));
+    }
+
+    void setActiveTwiceActivatesOnce()
+    {
+        LoggedSection section(QStringLiteral("s"), &m_log);
+        section.setActive(true);
+        section.setActive(true);
+        section.setActive(false);
+        QCOMPARE(m_log, QStringList({"s:activated", "s:deactivated"}));
+    }
+
+    void appendStacksWidgetsInOrder()
+    {
+        buildController();
+        QCOMPARE(m_controller->leftLayout()->count(), 3);
+        QCOMPARE(m_controller->rightLayout()->widget(1), m_sections.at(1)->right());
+        // No section is current until one is chosen; the first widgets show.
+        QVERIFY(!m_controller->current().isValid());
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), m_sections.at(0)->left());
+        QCOMPARE(m_controller->visibleCount(), 3);
+        QCOMPARE(m_controller->infos().count(), 3);
+        QVERIFY(m_log.isEmpty());
+    }
+
+    void setCurrentSwitchesSections()
+    {
+        buildController();
+        m_controller->setCurrent(m_sections.at(0)->id());
+        m_log.clear();
+        QSignalSpy current(m_controller, &AppSectionController::currentChanged);
+        QSignalSpy widgets(m_controller, &AppSectionController::widgetActivated);
+
+        m_controller->setCurrent(m_sections.at(2)->id());
+
+        QCOMPARE(m_log, QStringList({"a:deactivated", "c:activated"}));
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(m_controller->current(), m_sections.at(2)->id());
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), m_sections.at(2)->left());
+        QCOMPARE(m_controller->rightLayout()->currentWidget(), m_sections.at(2)->right());
+        QCOMPARE(widgets.count(), 2);
+        QCOMPARE(widgets.at(0).at(0).value<QWidget *>(), m_sections.at(2)->left());
+        QCOMPARE(widgets.at(1).at(0).value<QWidget *>(), m_sections.at(2)->right());
+        QVERIFY(m_sections.at(2)->info()->active());
+        QVERIFY(!m_sections.at(0)->info()->active());
+    }
+
+    void reselectingTheCurrentSectionRunsBothHooks()
+    {
+        buildController();
+        m_controller->setCurrent(m_sections.at(1)->id());
+        m_log.clear();
+        QSignalSpy current(m_controller, &AppSectionController::currentChanged);
+        QSignalSpy widgets(m_controller, &AppSectionController::widgetActivated);
+
+        // The write QML makes when the current entry is clicked again.
+        QVERIFY(m_controller->setProperty("current", m_sections.at(1)->id()));
+
+        QCOMPARE(m_log, QStringList({"b:deactivated", "b:activated"}));
+        QCOMPARE(current.count(), 0);
+        QCOMPARE(widgets.count(), 2);
+        QVERIFY(m_sections.at(1)->info()->active());
+    }
+
+    void unknownIdDeactivatesAndKeepsWidgets()
+    {
+        buildController();
+        m_controller->setCurrent(m_sections.at(1)->id());
+        m_log.clear();
+        QSignalSpy current(m_controller, &AppSectionController::currentChanged);
+        QSignalSpy widgets(m_controller, &AppSectionController::widgetActivated);
+
+        m_controller->setCurrent(QVariant(100000));
+
+        QCOMPARE(m_log, QStringList({"b:deactivated"}));
+        QCOMPARE(m_controller->current(), QVariant(-1));
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), m_sections.at(1)->left());
+        QCOMPARE(widgets.count(), 2);
+    }
+
+    void visibleCountFollowsVisibility()
+    {
+        buildController(2);
+        auto *hidden = new LoggedSection(QStringLiteral("h"), &m_log);
+        hidden->info()->setVisible(false);
+        QSignalSpy count(m_controller, &AppSectionController::visibleCountChanged);
+        m_controller->append(hidden);
+        QCOMPARE(m_controller->visibleCount(), 2);
+        QCOMPARE(count.count(), 0);
+
+        hidden->info()->setVisible(true);
+        QCOMPARE(m_controller->visibleCount(), 3);
+        QCOMPARE(count.count(), 1);
+
+        // Hiding the current section leaves it current and shown.
+        m_controller->setCurrent(m_sections.at(0)->id());
+        m_sections.at(0)->info()->setVisible(false);
+        QCOMPARE(m_controller->visibleCount(), 2);
+        QCOMPARE(m_controller->current(), m_sections.at(0)->id());
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), m_sections.at(0)->left());
+    }
+
+    void serverLogoutResetsEverySectionOnce()
+    {
+        buildController();
+        m_controller->setCurrent(m_sections.at(1)->id());
+        m_log.clear();
+        m_link->onTextMessageReceived(QStringLiteral(R"({"command":"logout"})"));
+        QCOMPARE(m_log, QStringList({"a:reset", "b:reset", "c:reset"}));
+        QCOMPARE(m_controller->current(), m_sections.at(1)->id());
+        QVERIFY(m_sections.at(1)->info()->active());
+    }
+
+    void logoutAfterTheControllerIsGoneIsIgnored()
+    {
+        buildController();
+        m_host.reset();
+        m_log.clear();
+        m_link->onTextMessageReceived(QStringLiteral(R"({"command":"logout"})"));
+        QVERIFY(m_log.isEmpty());
+    }
+
+    void dynamicWidgetsDuringASwitchAreNotReported()
+    {
+        buildController();
+        QWidget reported;
+        LoggedSection *section = m_sections.at(2);
+        section->whileActivating
+            = [section, &reported] { section->dynamicWidgetHandler->handleDynamicWidget(&reported); };
+        QSignalSpy widgets(m_controller, &AppSectionController::widgetActivated);
+        m_controller->setCurrent(section->id());
+        QCOMPARE(widgets.count(), 2);
+        QVERIFY(widgets.at(0).at(0).value<QWidget *>() != &reported);
+
+        // Outside a switch the widget is reported.
+        widgets.clear();
+        section->dynamicWidgetHandler->handleDynamicWidget(&reported);
+        QCOMPARE(widgets.count(), 1);
+        QCOMPARE(widgets.at(0).at(0).value<QWidget *>(), &reported);
+    }
+
+    void qmlListOffersTheInfos()
+    {
+        buildController();
+        QQmlListProperty<AppSectionInfo> list = m_controller->list();
+        QCOMPARE(list.count(&list), 3);
+        QCOMPARE(list.at(&list, 1), m_sections.at(1)->info());
+        QCOMPARE(m_controller->infos().indexOf(
+                     [this](AppSectionInfo *info) { return info && info->id() == m_sections.at(2)->id(); }),
+                 2);
+        QCOMPARE(m_controller->infos().indexOf([](AppSectionInfo *) { return false; }), -1);
+    }
+};
+
+QTEST_MAIN(TestSections)
+#include "tst_sections.moc"

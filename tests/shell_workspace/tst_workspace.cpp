@@ -1,0 +1,178 @@
+#include "AdminSection.h"
+#include "AppSectionController.h"
+#include "AppSectionPanel.h"
+#include "ApplicationEngineFixture.h"
+#include "ChatSection.h"
+#include "ContactList.h"
+#include "DoubleWidget.h"
+#include "NoteSection.h"
+#include "SettingsSection.h"
+#include "WSClient.h"
+#include "ZK_User.h"
+
+#include <QSplitter>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QVariantList navigationIds(const AppSectionController &controller)
+{
+    QVariantList ids;
+    for (int i = 0; i < controller.infos().count(); ++i)
+        ids << controller.infos().at(i)->id();
+    return ids;
+}
+
+} // namespace
+
+class TestWorkspace : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ContactList> m_store;
+    std::unique_ptr<WSClient> m_link;
+    std::unique_ptr<ApplicationEngineFixture> m_application;
+    std::unique_ptr<DoubleWidget> m_workspace;
+
+    AppSectionController *controller() const { return m_workspace->controller(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_store = std::make_unique<ContactList>();
+        m_link = std::make_unique<WSClient>(nullptr, nullptr, nullptr, m_store.get());
+        m_link->setFrameSink([](const QString &) {});
+        m_application = std::make_unique<ApplicationEngineFixture>();
+    }
+
+    void cleanupTestCase() { m_application.reset(); }
+
+    void init() { m_workspace = std::make_unique<DoubleWidget>(nullptr, m_link.get()); }
+    void cleanup() { m_workspace.reset(); }
+
+    void sectionsInNavigationOrder()
+    {
+        m_workspace.reset();
+        const int base = AppSection::nextId();
+        m_workspace = std::make_unique<DoubleWidget>(nullptr, m_link.get());
+        // Created as Chats, Administration, Notes, Contacts, Settings, Files;
+        // appended as Contacts, Chats, Administration, Files, Notes, Settings.
+        QCOMPARE(navigationIds(*controller()),
+                 QVariantList({base + 3, base, base + 1, base + 5, base + 2, base + 4}));
+        QStringList titles;
+        for (int i = 0; i < controller()->infos().count(); ++i)
+            titles << controller()->infos().at(i)->title();
+        QCOMPARE(titles,
+                 QStringList({"Контакты", "Чаты", "Администрирование", "Файлы", "Заметки", "Настройки"}));
+        QCOMPARE(controller()->infos().at(3)->icon(),
+                 QStringLiteral("image://icons/style/newStyle/pics/panel/file_active.png"));
+
+        // A second workspace continues the numbering.
+        DoubleWidget second(nullptr, m_link.get());
+        QCOMPARE(navigationIds(*second.controller()).first(), QVariant(base + 6 + 3));
+    }
+
+    void chatsIsCurrentAfterConstruction()
+    {
+        QCOMPARE(controller()->current(), m_workspace->chatsSection()->id());
+        QVERIFY(m_workspace->chatsSection()->info()->active());
+        QCOMPARE(m_workspace->findChild<QWidget *>(QStringLiteral("leftWidget"))->minimumWidth(), 300);
+        QVERIFY(m_workspace->findChild<QWidget *>(QStringLiteral("rightWidget")));
+        QVERIFY(!m_workspace->findChild<QSplitter *>()->childrenCollapsible());
+    }
+
+    void administrationFollowsTheSignIn()
+    {
+        QSignalSpy count(controller(), &AppSectionController::visibleCountChanged);
+        m_workspace->onLogin(false);
+        QCOMPARE(controller()->visibleCount(), 5);
+        QVERIFY(!m_workspace->adminSection()->info()->visible());
+        QVERIFY(!m_workspace->settingsSection()->adminToolsVisible());
+
+        m_workspace->onLogin(true);
+        QCOMPARE(controller()->visibleCount(), 6);
+        QVERIFY(m_workspace->settingsSection()->adminToolsVisible());
+        m_workspace->onLogin(true);
+        QCOMPARE(count.count(), 2);
+        QCOMPARE(controller()->infos().at(2)->id(), m_workspace->adminSection()->id());
+    }
+
+    void escapeAndActivationReachTheHubOnlyForConversations_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("reached");
+        QTest::newRow("notes") << QStringLiteral("notes") << 0;
+        QTest::newRow("settings") << QStringLiteral("settings") << 0;
+        QTest::newRow("contacts") << QStringLiteral("contacts") << 1;
+        QTest::newRow("chats") << QStringLiteral("chats") << 1;
+    }
+
+    void escapeAndActivationReachTheHubOnlyForConversations()
+    {
+        QFETCH(QString, section);
+        QFETCH(int, reached);
+        const QHash<QString, QVariant> ids {{"notes", m_workspace->noteSection()->id()},
+                                            {"settings", m_workspace->settingsSection()->id()},
+                                            {"contacts", m_workspace->contactsSection()->id()},
+                                            {"chats", m_workspace->chatsSection()->id()}};
+        controller()->setCurrent(ids.value(section));
+        static_cast<IPressEscape *>(m_workspace.get())->onPressEscape();
+        m_workspace->activeDoubleWidget();
+        QCOMPARE(m_workspace->hub().escapeCount(), reached);
+        QCOMPARE(m_workspace->hub().activationCount(), reached);
+    }
+
+    void notificationClickOpensTheChatInChats()
+    {
+        ZK_User record(QJsonObject {{"id", 7}, {"auth", "authed"}});
+        controller()->setCurrent(m_workspace->settingsSection()->id());
+        m_workspace->onNotificationMessageClicked(&record);
+        QCOMPARE(controller()->current(), m_workspace->chatsSection()->id());
+        QCOMPARE(m_workspace->chatsSection()->openedChat(), &record);
+
+        // The server's logout resets the sections.
+        m_link->onTextMessageReceived(QStringLiteral(R"({"command":"logout"})"));
+        QCOMPARE(m_workspace->chatsSection()->openedChat(), nullptr);
+        QCOMPARE(controller()->current(), m_workspace->chatsSection()->id());
+    }
+
+    void relaysHubAndSettingsSignals()
+    {
+        QSignalSpy call(m_workspace.get(), &DoubleWidget::requestCall);
+        QSignalSpy chatCall(m_workspace.get(), &DoubleWidget::requestChatCall);
+        QSignalSpy watched(m_workspace.get(), &DoubleWidget::newWatchedWidget);
+        QSignalSpy settings(m_workspace.get(), &DoubleWidget::settingsUpdated);
+        Q_EMIT m_workspace->hub().requestCall(7);
+        Q_EMIT m_workspace->hub().requestChatCall(100);
+        Q_EMIT m_workspace->hub().widgetCreated(m_workspace.get());
+        m_workspace->settingsSection()->securitySettingsSaved();
+        QCOMPARE(call.value(0).value(0).toInt(), 7);
+        QCOMPARE(chatCall.value(0).value(0).toInt(), 100);
+        QCOMPARE(watched.count(), 1);
+        QCOMPARE(settings.count(), 1);
+
+        controller()->setCurrent(m_workspace->noteSection()->id());
+        QCOMPARE(watched.count(), 3);
+    }
+
+    void navigationBarLoadsCleanly()
+    {
+        ApplicationEngineFixture::qmlWarnings().clear();
+        m_workspace->resize(1000, 700);
+        m_workspace->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
+        AppSectionPanel *panel = m_workspace->panel();
+        QCOMPARE(panel->status(), QQuickWidget::Ready);
+        QCOMPARE(panel->minimumHeight(), 65);
+        QVERIFY(panel->errors().isEmpty());
+        QCoreApplication::processEvents();
+        const QStringList &warnings = ApplicationEngineFixture::qmlWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestWorkspace)
+#include "tst_workspace.moc"
