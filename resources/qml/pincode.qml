@@ -1,0 +1,200 @@
+import QtQuick 2.12
+import QtQuick.Layouts 1.12
+import "Component"
+import "Component/Entity"
+import "ItemDialog"
+import "SignIn"
+
+// The lock page; "pinCodeController" is the page object in C++. The typed
+// password only ever goes to the controller, and the field is rebuilt empty
+// after every attempt.
+SignInPage {
+    id: page
+
+    // The value object the shared text field checks: a password may not be empty.
+    readonly property var passwordValue: ({
+            "value": "",
+            "isEmpty": function (text) {
+                return text.length === 0
+            },
+            "canEmpty": function () {
+                return false
+            },
+            "isValid": function (text) {
+                return text.length > 0
+            }
+        })
+
+    function submit() {
+        var field = fieldLoader.item
+        if (!field || state === "loading")
+            return
+        if (field.dataText.length === 0) {
+            field.setError(field.emptyText)
+            return
+        }
+        var password = field.dataText
+        pinCodeController.login(password)
+        fieldLoader.active = false
+        fieldLoader.active = true
+        state = "loading"
+    }
+
+    Component.onCompleted: session = pinCodeController.sessionShort()
+
+    Connections {
+        target: pinCodeController
+        function onAuthFailed() {
+            page.state = ""
+            var field = fieldLoader.item
+            field.setError(qsTr("Неверный логин или пароль"))
+            field.forceActiveFocus()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 20
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        LoadingAnimation {
+            id: animation
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 120
+            Layout.preferredHeight: 120
+        }
+
+        BoldText {
+            id: title
+            objectName: "title"
+            Layout.alignment: Qt.AlignHCenter
+            text: qsTr("Введите пароль")
+            font.pixelSize: 34
+            font.bold: true
+            color: "#3761ad"
+        }
+
+        Item {
+            id: spacerAbove
+            Layout.preferredHeight: 10
+        }
+
+        Loader {
+            id: fieldLoader
+            objectName: "passwordLoader"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 280
+            Layout.preferredHeight: 48
+            focus: true
+            sourceComponent: passwordComponent
+            onLoaded: item.forceActiveFocus()
+        }
+
+        Item {
+            id: spacerBelow
+            Layout.preferredHeight: 10
+        }
+
+        ActionButton {
+            id: okButton
+            objectName: "okButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 150
+            Layout.preferredHeight: 40
+            text: qsTr("Ок")
+            font.pixelSize: 17
+            borderColor: activeFocus ? QuorvelStyle.fontColor : "transparent"
+            KeyNavigation.tab: exitButton
+            Keys.onReturnPressed: page.submit()
+            Keys.onEnterPressed: page.submit()
+            Keys.onSpacePressed: page.submit()
+            onClicked: page.submit()
+        }
+
+        ActionButton {
+            id: exitButton
+            objectName: "exitButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 150
+            Layout.preferredHeight: 40
+            text: qsTr("Выход")
+            font.pixelSize: 17
+            mainColor: QuorvelStyle.paperColor
+            textColor: QuorvelStyle.primaryColor
+            borderColor: activeFocus ? QuorvelStyle.fontColor : QuorvelStyle.primaryColor
+            Keys.onReturnPressed: pinCodeController.logout()
+            Keys.onEnterPressed: pinCodeController.logout()
+            Keys.onSpacePressed: pinCodeController.logout()
+            onClicked: pinCodeController.logout()
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+
+    Component {
+        id: passwordComponent
+
+        TextField {
+            objectName: "passwordField"
+            object: page.passwordValue
+            echoMode: TextInput.Password
+            contextMenuEnabled: false
+            validateOnFocusChange: false
+            emptyText: qsTr("Пароль не может быть пустым")
+            leftPadding: 24
+            rightPadding: 30
+            focus: true
+            KeyNavigation.tab: okButton
+            Keys.onReturnPressed: page.submit()
+            Keys.onEnterPressed: page.submit()
+
+            Image {
+                x: 0
+                y: 12
+                width: 20
+                height: 20
+                source: "qrc:/style/newStyle/pics/auth/passwd.png"
+            }
+        }
+    }
+
+    states: State {
+        name: "loading"
+        PropertyChanges {
+            target: fieldLoader
+            opacity: 0
+            enabled: false
+        }
+        PropertyChanges {
+            target: okButton
+            opacity: 0
+            enabled: false
+        }
+        PropertyChanges {
+            target: exitButton
+            opacity: 0
+            enabled: false
+        }
+        PropertyChanges {
+            target: title
+            opacity: 0
+        }
+        PropertyChanges {
+            target: spacerAbove
+            opacity: 0
+        }
+        PropertyChanges {
+            target: spacerBelow
+            opacity: 0
+        }
+        PropertyChanges {
+            target: animation
+            Layout.preferredWidth: page.width
+        }
+    }
+}

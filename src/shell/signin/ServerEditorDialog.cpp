@@ -1,0 +1,94 @@
+#include "ServerEditorDialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegExpValidator>
+#include <QVBoxLayout>
+
+const QString ServerEditorDialog::kHostPattern = QStringLiteral(
+    "((?![-](\\w)+|(\\w)+[-][.])([a-zA-Z0-9-]{1,63})[.])*((?![-](\\w)+|(\\w)+[-][.])([a-zA-Z0-9-]{2,63})[.])"
+    "([a-z]{2,6}(/wss|/ws|:[0-9]{2,5})?)");
+
+ServerEditorDialog::ServerEditorDialog(QWidget *parent, const QString &title, const QString &labelText,
+                                       const QString &initialText, bool *accepted, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+    , m_accepted(accepted)
+{
+    setWindowTitle(title);
+    setObjectName(QStringLiteral("ServerEditorDialog"));
+
+    auto *label = new QLabel(labelText, this);
+    label->setObjectName(QStringLiteral("label"));
+    m_edit = new QLineEdit(initialText, this);
+    m_edit->setObjectName(QStringLiteral("serverEdit"));
+    m_edit->setMinimumWidth(280);
+    m_edit->setValidator(
+        new QRegExpValidator(QRegExp(kHostPattern, Qt::CaseSensitive, QRegExp::RegExp), m_edit));
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_okButton = buttons->button(QDialogButtonBox::Ok);
+    m_okButton->setEnabled(false);
+
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(label);
+    column->addWidget(m_edit);
+    column->addWidget(buttons);
+
+    connect(m_edit, &QLineEdit::textChanged, this, &ServerEditorDialog::serverNameChanged);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ServerEditorDialog::accepted);
+    connect(buttons, &QDialogButtonBox::rejected, this, &ServerEditorDialog::rejected);
+}
+
+QString ServerEditorDialog::getText()
+{
+    exec();
+    const QString text = m_edit->text();
+    m_edit->clear();
+    return text;
+}
+
+void ServerEditorDialog::serverNameChanged(QString name)
+{
+    m_okButton->setEnabled(!name.isEmpty());
+}
+
+void ServerEditorDialog::accepted()
+{
+    if (m_accepted)
+        *m_accepted = true;
+    QDialog::accept();
+}
+
+void ServerEditorDialog::rejected()
+{
+    if (m_accepted)
+        *m_accepted = false;
+    QDialog::reject();
+}
+
+void ServerEditorDialog::open()
+{
+    QDialog::open();
+}
+
+int ServerEditorDialog::exec()
+{
+    return QDialog::exec();
+}
+
+void ServerEditorDialog::done(int r)
+{
+    QDialog::done(r);
+}
+
+void ServerEditorDialog::accept()
+{
+    QDialog::accept();
+}
+
+void ServerEditorDialog::reject()
+{
+    QDialog::reject();
+}

@@ -1,0 +1,118 @@
+#include "ServerSelector.h"
+
+#include "ErrorLine.h"
+#include "Settings.h"
+#include "SignInForm.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The stored last connected server carries the scheme in front of the entry.
+constexpr int kSchemeLength = 6;
+
+} // namespace
+
+ServerSelector::ServerSelector(QWidget *parent, QuorvelSettings::Settings *settings)
+    : SignInPage(parent)
+    , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
+{
+    buildForm();
+    setProperty("linux", false);
+    SignInForm::applyStyleSheet(this, QStringLiteral("Forms/Wnd/ServerSelector.qss"));
+
+    const QStringList servers = m_settings->servers();
+    m_serverSelector->addItems(servers);
+
+    const QString last = m_settings->lastConnectedServer();
+    if (!last.isEmpty()) {
+        const int index
+            = m_serverSelector->findText(last.mid(kSchemeLength), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0)
+            m_serverSelector->setCurrentIndex(index);
+    }
+
+    connect(m_serverSelector, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &ServerSelector::onSelectedServerChanged);
+    connect(m_editServersButton, &QPushButton::clicked, this, &ServerSelector::onEditServersButtonClicked);
+    connect(m_connectButton, &QPushButton::clicked, this, &ServerSelector::onConnectButtonClicked);
+
+    m_connectButton->setEnabled(!servers.isEmpty());
+}
+
+void ServerSelector::buildForm()
+{
+    setObjectName(QStringLiteral("ServerSelector"));
+
+    m_serverSelector = new QComboBox(this);
+    m_serverSelector->setObjectName(QStringLiteral("serverSelector"));
+    m_serverSelector->setEditable(false);
+    m_serverSelector->setFrame(true);
+
+    m_editServersButton = SignInForm::makeButton(QStringLiteral("editServersButton"), this);
+    m_editServersButton->setIconSize(QSize(24, 24));
+    m_editServersButton->setFixedSize(QSize(32, 32));
+
+    m_connectButton = SignInForm::makeButton(QStringLiteral("connectButton"), this);
+    m_connectButton->setDefault(false);
+    m_errorLabel = new ErrorLine(QStringLiteral("errorLabel"), this);
+    m_version = SignInForm::makeVersion(this);
+
+    QVBoxLayout *column = startColumn(QStringLiteral("title"), 20);
+    QHBoxLayout *serverRow = SignInForm::centredRow({m_serverSelector, m_editServersButton});
+    serverRow->setSpacing(6);
+    column->addLayout(serverRow);
+    SignInForm::addCentred(column, m_errorLabel);
+    SignInForm::addCentred(column, m_connectButton);
+    endColumn(column, m_version);
+
+    retranslateUi();
+}
+
+void ServerSelector::retranslateUi()
+{
+    setWindowTitle(QStringLiteral("Form"));
+    titleLabel()->setText(tr("Выбор сервера"));
+    m_editServersButton->setToolTip(
+        tr("<html><head/><body><p>Редактирование списка серверов</p></body></html>"));
+    m_connectButton->setText(tr("Подключиться"));
+}
+
+void ServerSelector::updateServerList()
+{
+    m_serverSelector->clear();
+    m_serverSelector->addItems(m_settings->servers());
+}
+
+void ServerSelector::showError(QString error)
+{
+    m_errorLabel->setText(error);
+}
+
+void ServerSelector::onSelectedServerChanged(int index)
+{
+    m_errorLabel->clear();
+    m_connectButton->setEnabled(index != -1);
+}
+
+void ServerSelector::onEditServersButtonClicked()
+{
+    m_errorLabel->clear();
+    Q_EMIT openServerEditor();
+}
+
+void ServerSelector::onConnectButtonClicked()
+{
+    m_errorLabel->clear();
+    Q_EMIT connectToServer(m_serverSelector->currentText());
+}
+
+void ServerSelector::showEvent(QShowEvent *event)
+{
+    SignInPage::showEvent(event);
+    m_connectButton->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,146 @@
+#include "Wnd_Auth.h"
+
+#include "ClickableLabel.h"
+#include "ErrorLine.h"
+#include "Settings.h"
+#include "SignInForm.h"
+#include "ToolTipLabel.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Wnd_Auth::Wnd_Auth(QWidget *parent, QuorvelSettings::Settings *settings)
+    : SignInPage(parent)
+    , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
+{
+    buildForm();
+    setProperty("linux", false);
+    SignInForm::applyStyleSheet(this, QStringLiteral("Forms/Wnd/wnd_auth.qss"));
+
+    connect(m_loginEdit, &QLineEdit::returnPressed, this, &Wnd_Auth::entrance);
+    connect(m_showPass, &ClickableLabel::pressed, this, &Wnd_Auth::switchPassEchoMode);
+    connect(m_showPass, &ClickableLabel::released, this, &Wnd_Auth::switchPassEchoMode);
+    connect(m_passwdEdit, &QLineEdit::returnPressed, this, &Wnd_Auth::entrance);
+    connectWayOut(m_forgotButton, &Wnd_Auth::sgForgotPassword);
+    connect(m_loginEdit, &QLineEdit::textChanged, m_errLabel, &QLabel::clear);
+    connect(m_passwdEdit, &QLineEdit::textChanged, m_errLabel, &QLabel::clear);
+    connect(m_entranceButton, &QPushButton::clicked, this, &Wnd_Auth::entrance);
+    connectWayOut(m_regButton, &Wnd_Auth::regButtonClicked);
+    connectWayOut(m_changeServerButton, &Wnd_Auth::changeServerButtonClicked);
+}
+
+void Wnd_Auth::connectWayOut(QPushButton *button, void (Wnd_Auth::*signal)())
+{
+    connect(button, &QPushButton::clicked, this, signal);
+    connect(button, &QPushButton::clicked, this, &Wnd_Auth::clearFields);
+    connect(button, &QPushButton::clicked, m_loginEdit, &QLineEdit::clear);
+}
+
+void Wnd_Auth::buildForm()
+{
+    setObjectName(QStringLiteral("Wnd_Auth"));
+    m_loginIcon = SignInForm::makeLabel(QStringLiteral("loginIcon"), this);
+    m_loginEdit = SignInForm::makeEdit(QStringLiteral("loginEdit"), this);
+    m_passwdIcon = SignInForm::makeLabel(QStringLiteral("passwdIcon"), this);
+    m_passwdEdit = SignInForm::makePasswordEdit(QStringLiteral("passwdEdit"), this);
+    m_showPass = SignInForm::makeEye(QStringLiteral("showPass"), this);
+    m_forgotButton = SignInForm::makeButton(QStringLiteral("forgotButton"), this);
+    m_errLabel = new ErrorLine(QStringLiteral("errLabel"), this);
+    m_entranceButton = SignInForm::makeButton(QStringLiteral("entranceButton"), this);
+    m_regButton = SignInForm::makeButton(QStringLiteral("regButton"), this);
+    m_changeServerButton = SignInForm::makeButton(QStringLiteral("changeServerButton"), this);
+
+    m_version = new ToolTipLabel([this] { return getSession(); }, this);
+    m_version->setObjectName(QStringLiteral("version"));
+    m_version->setAlignment(Qt::AlignCenter);
+    m_version->setText(QCoreApplication::applicationVersion());
+
+    QVBoxLayout *column = startColumn(QStringLiteral("title"), 20);
+    column->addLayout(SignInForm::centredRow({m_loginIcon, m_loginEdit}));
+
+    auto *passwordBlock = new QVBoxLayout;
+    passwordBlock->setSpacing(2);
+    passwordBlock->addLayout(SignInForm::centredRow({m_passwdIcon, m_passwdEdit, m_showPass}));
+    auto *forgotRow = new QHBoxLayout;
+    forgotRow->setContentsMargins(180, 0, 0, 0);
+    forgotRow->addStretch();
+    forgotRow->addWidget(m_forgotButton);
+    forgotRow->addStretch();
+    passwordBlock->addLayout(forgotRow);
+    column->addLayout(passwordBlock);
+
+    SignInForm::addCentred(column, m_errLabel);
+    SignInForm::addCentred(column, m_entranceButton);
+    SignInForm::addCentred(column, m_regButton);
+    SignInForm::addCentred(column, m_changeServerButton);
+    endColumn(column, m_version);
+
+    retranslateUi();
+}
+
+void Wnd_Auth::retranslateUi()
+{
+    setWindowTitle(QStringLiteral("Form"));
+    titleLabel()->setText(tr("Вход"));
+    m_loginEdit->setPlaceholderText(tr("Логин"));
+    m_passwdEdit->setPlaceholderText(tr("Пароль"));
+    m_forgotButton->setText(tr("Забыли пароль?"));
+    m_entranceButton->setText(tr("Вход"));
+    m_regButton->setText(tr("Регистрация"));
+    m_changeServerButton->setText(tr("Выбор сервера"));
+}
+
+QString Wnd_Auth::getSession() const
+{
+    const QString session = SignInForm::sessionStart(*m_settings);
+    return session.isEmpty() ? tr("Неизвестная сессия") : session;
+}
+
+void Wnd_Auth::entrance()
+{
+    const QString login = m_loginEdit->text();
+    const QString password = m_passwdEdit->text();
+    if (login.isEmpty()) {
+        m_errLabel->setText(tr("Логин не введен"));
+        return;
+    }
+    if (password.isEmpty()) {
+        m_errLabel->setText(tr("Пароль не введен"));
+        return;
+    }
+    m_passwdEdit->clear();
+    m_errLabel->clear();
+    Q_EMIT loginData(login, password);
+}
+
+void Wnd_Auth::showError(QString error)
+{
+    m_errLabel->setText(error);
+}
+
+void Wnd_Auth::clearLogin()
+{
+    m_loginEdit->clear();
+}
+
+void Wnd_Auth::clearFields()
+{
+    m_passwdEdit->clear();
+    m_errLabel->clear();
+}
+
+void Wnd_Auth::switchPassEchoMode()
+{
+    SignInForm::toggleEchoMode(m_passwdEdit);
+}
+
+void Wnd_Auth::showEvent(QShowEvent *event)
+{
+    SignInPage::showEvent(event);
+    QLineEdit *target = m_loginEdit->text().isEmpty() ? m_loginEdit : m_passwdEdit;
+    target->setFocus(Qt::OtherFocusReason);
+}

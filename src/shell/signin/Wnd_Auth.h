@@ -1,0 +1,61 @@
+#pragma once
+
+#include "SignInPage.h"
+
+class ClickableLabel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class ToolTipLabel;
+
+namespace QuorvelSettings {
+class Settings;
+}
+
+// The login page: checks that login and password are filled and hands them on.
+class Wnd_Auth : public SignInPage
+{
+    Q_OBJECT
+
+public:
+    // settings: where the stored session is read; the process-wide store when null.
+    explicit Wnd_Auth(QWidget *parent = nullptr, QuorvelSettings::Settings *settings = nullptr);
+
+    // The version label's tooltip: the start of the stored session id.
+    QString getSession() const;
+
+Q_SIGNALS:
+    void loginData(QString login, QString password);
+    void sgForgotPassword();
+    void regButtonClicked();
+    void changeServerButtonClicked();
+
+public Q_SLOTS:
+    void entrance();
+    void showError(QString error);
+    void clearLogin();
+    void clearFields();
+    void switchPassEchoMode();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildForm();
+    void retranslateUi() override;
+    // The way-out buttons leave the page empty once the window has moved on.
+    void connectWayOut(QPushButton *button, void (Wnd_Auth::*signal)());
+
+    QuorvelSettings::Settings *m_settings = nullptr;
+    QLabel *m_loginIcon = nullptr;
+    QLineEdit *m_loginEdit = nullptr;
+    QLabel *m_passwdIcon = nullptr;
+    QLineEdit *m_passwdEdit = nullptr;
+    ClickableLabel *m_showPass = nullptr;
+    QPushButton *m_forgotButton = nullptr;
+    QLabel *m_errLabel = nullptr;
+    QPushButton *m_entranceButton = nullptr;
+    QPushButton *m_regButton = nullptr;
+    QPushButton *m_changeServerButton = nullptr;
+    ToolTipLabel *m_version = nullptr;
+};

@@ -1,0 +1,22 @@
+#include "Wnd_Loading.h"
+
+#include "Settings.h"
+#include "SignInForm.h"
+
+#include <QQmlContext>
+
+Wnd_Loading::Wnd_Loading(bool needShowDisconnectButton, QWidget *parent, QuorvelSettings::Settings *settings)
+    : QQuickWidget(parent)
+    , m_needShowDisconnectButton(needShowDisconnectButton)
+    , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
+{
+    rootContext()->setContextProperty(QStringLiteral("loadingController"), this);
+    setSource(QUrl(QStringLiteral("qrc:/qml/wnd_loading.qml")));
+    setResizeMode(QQuickWidget::SizeRootObjectToView);
+}
+
+QString Wnd_Loading::sessionShort() const
+{
+    const QString session = SignInForm::sessionStart(*m_settings);
+    return session.isEmpty() ? tr("Неизвестная сессия") : session;
+}

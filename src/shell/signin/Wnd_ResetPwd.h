@@ -1,0 +1,66 @@
+#pragma once
+
+#include "SignInPage.h"
+
+class ClickableLabel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+// The two-step password reset: the e-mail address asks for a code, the code
+// with the new password saves it.
+class Wnd_ResetPwd : public SignInPage
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMinPasswordLength = 8;
+
+    explicit Wnd_ResetPwd(QWidget *parent = nullptr);
+
+    void clearAll();
+
+Q_SIGNALS:
+    void getCode(QString email);
+    void saveNewPassword(QString code, QString password);
+    void cancel();
+
+public Q_SLOTS:
+    void checkEmail();
+    void checkCode();
+    void onPasswordResetRequestResult(bool result);
+    void onPasswordResetResult(bool result);
+    void onCancelButtonClicked();
+    void switchPassEchoMode();
+    void switchConfirmEchoMode();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildForm();
+    QWidget *buildRequestStep();
+    QWidget *buildSaveStep();
+    void showStep(QWidget *step);
+    void retranslateUi() override;
+
+    QStackedWidget *m_stackedWidget = nullptr;
+    QWidget *m_request = nullptr;
+    QLabel *m_emailIcon = nullptr;
+    QLineEdit *m_emailEdit = nullptr;
+    QLabel *m_requestError = nullptr;
+    QPushButton *m_sendCode = nullptr;
+    QWidget *m_save = nullptr;
+    QLabel *m_codeIcon = nullptr;
+    QLineEdit *m_codeEdit = nullptr;
+    QLabel *m_passwdIcon = nullptr;
+    QLineEdit *m_passwdEdit = nullptr;
+    ClickableLabel *m_showPass = nullptr;
+    QLabel *m_confirmIcon = nullptr;
+    QLineEdit *m_confirmEdit = nullptr;
+    ClickableLabel *m_showConfirm = nullptr;
+    QLabel *m_restoreError = nullptr;
+    QPushButton *m_savePass = nullptr;
+    QPushButton *m_cancel = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "signin_logging.h"
+
+Q_LOGGING_CATEGORY(lcPinCode, "quorvel.pincode")

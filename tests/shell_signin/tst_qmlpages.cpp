@@ -1,0 +1,250 @@
+#include "SignInTestSupport.h"
+#include "Wnd_Loading.h"
+#include "Wnd_PinCode.h"
+
+#include <QQuickItem>
+#include <QQuickStyle>
+
+namespace {
+
+QStringList g_messages;
+QtMessageHandler g_previous = nullptr;
+
+void collectMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_messages << message;
+    g_previous(type, context, message);
+}
+
+QQuickItem *item(QQuickWidget &page, const char *name)
+{
+    return page.rootObject() ? page.rootObject()->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+}
+
+// The password field now on the page (the page builds a fresh one after each try).
+QQuickItem *passwordField(QQuickWidget &page)
+{
+    QQuickItem *loader = item(page, "passwordLoader");
+    return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void clickItem(QQuickWidget &page, QQuickItem *target)
+{
+    QTest::mouseClick(&page, Qt::LeftButton, Qt::NoModifier, centreOf(target));
+}
+
+// The inner text input of the shared text field.
+QQuickItem *textInput(QQuickItem *field)
+{
+    for (QQuickItem *child : field->findChildren<QQuickItem *>())
+        if (child->metaObject()->indexOfProperty("echoMode") >= 0
+            && child->property("cursorPosition").isValid())
+            return child;
+    return nullptr;
+}
+
+} // namespace
+
+class TestQmlPages : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTranslator> m_english;
+    std::unique_ptr<SignInTest::Store> m_store;
+
+    template<class Page> void showAndWait(Page &page)
+    {
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.status(), QQuickWidget::Ready);
+        QVERIFY(page.rootObject());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        m_english = SignInTest::installEnglish();
+        QVERIFY(m_english);
+        g_previous = qInstallMessageHandler(collectMessages);
+    }
+
+    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
+
+    void init()
+    {
+        m_store = std::make_unique<SignInTest::Store>();
+        g_messages.clear();
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
+        m_store.reset();
+    }
+
+    void loadingPageDisconnectButton_data()
+    {
+        QTest::addColumn<bool>("withButton");
+        QTest::newRow("after choosing a server") << true;
+        QTest::newRow("after sending data") << false;
+    }
+    void loadingPageDisconnectButton()
+    {
+        QFETCH(bool, withButton);
+        Wnd_Loading page(withButton, nullptr, &m_store->settings);
+        showAndWait(page);
+        QCOMPARE(page.property("needShowDisconnectButton").toBool(), withButton);
+        QQuickItem *button = item(page, "disconnectButton");
+        QVERIFY(button);
+        QCOMPARE(button->isVisible(), withButton);
+        QVERIFY(item(page, "loadingAnimation")->isVisible());
+        if (!withButton)
+            return;
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Disconnect"));
+        QSignalSpy disconnect(&page, &Wnd_Loading::requestDisconnect);
+        clickItem(page, button);
+        QCOMPARE(disconnect.count(), 1);
+    }
+
+    void sessionText_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none stored") << ""
+                                     << "Unknown session";
+        QTest::newRow("stored") << "7d2f01aa93"
+                                << "7d2f0";
+    }
+    void sessionText()
+    {
+        QFETCH(QString, session);
+        QFETCH(QString, expected);
+        m_store->settings.setCurrentServer(QStringLiteral("wss://chat.example.com"));
+        if (!session.isEmpty())
+            m_store->settings.setSession(session);
+        Wnd_Loading loading(false, nullptr, &m_store->settings);
+        Wnd_PinCode pin(nullptr, &m_store->settings);
+        QCOMPARE(loading.sessionShort(), expected);
+        QCOMPARE(pin.sessionShort(), expected);
+        QCOMPARE(loading.rootObject()->property("session").toString(), expected);
+        QCOMPARE(pin.rootObject()->property("session").toString(), expected);
+    }
+
+    void pinPasswordGoesOutOnceAndFieldEmpties_data()
+    {
+        QTest::addColumn<bool>("byReturn");
+        QTest::newRow("Ok button") << false;
+        QTest::newRow("Return key") << true;
+    }
+    void pinPasswordGoesOutOnceAndFieldEmpties()
+    {
+        QFETCH(bool, byReturn);
+        Wnd_PinCode page(nullptr, &m_store->settings);
+        showAndWait(page);
+        QSignalSpy check(&page, &Wnd_PinCode::checkPassword);
+        QQuickItem *field = passwordField(page);
+        QVERIFY(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QQuickItem *input = textInput(field);
+        QVERIFY(input);
+        QCOMPARE(input->property("echoMode").toInt(), 2); // TextInput.Password
+
+        QTest::keyClicks(&page, QStringLiteral("c0rrect horse"));
+        QCOMPARE(input->property("text").toString(), QStringLiteral("c0rrect horse"));
+        if (byReturn)
+            QTest::keyClick(&page, Qt::Key_Return);
+        else
+            clickItem(page, item(page, "okButton"));
+
+        QCOMPARE(check.count(), 1);
+        QCOMPARE(check.at(0).at(0).toString(), QStringLiteral("c0rrect horse"));
+        QCOMPARE(page.rootObject()->property("state").toString(), QStringLiteral("loading"));
+        QQuickItem *emptied = passwordField(page);
+        QVERIFY(emptied);
+        QVERIFY(textInput(emptied)->property("text").toString().isEmpty());
+        QVERIFY(emptied->property("dataText").toString().isEmpty());
+        QVERIFY(!item(page, "okButton")->isEnabled());
+        QVERIFY(!item(page, "exitButton")->isEnabled());
+
+        // Nothing more goes out while the answer is awaited.
+        QTest::keyClick(&page, Qt::Key_Return);
+        QCOMPARE(check.count(), 1);
+    }
+
+    void pinWrongPasswordAllowsNewTry()
+    {
+        Wnd_PinCode page(nullptr, &m_store->settings);
+        showAndWait(page);
+        QSignalSpy check(&page, &Wnd_PinCode::checkPassword);
+        QTRY_VERIFY(passwordField(page)->hasActiveFocus());
+        QTest::keyClicks(&page, QStringLiteral("wrong"));
+        QTest::keyClick(&page, Qt::Key_Return);
+        QCOMPARE(check.count(), 1);
+
+        emit page.authFailed();
+        QCOMPARE(page.rootObject()->property("state").toString(), QString());
+        QQuickItem *field = passwordField(page);
+        QCOMPARE(field->property("currentError").toString(), QStringLiteral("Invalid login or password"));
+        QVERIFY(textInput(field)->property("text").toString().isEmpty());
+        QVERIFY(item(page, "okButton")->isEnabled());
+        QVERIFY(item(page, "exitButton")->isEnabled());
+
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClicks(&page, QStringLiteral("right"));
+        clickItem(page, item(page, "okButton"));
+        QCOMPARE(check.count(), 2);
+        QCOMPARE(check.at(1).at(0).toString(), QStringLiteral("right"));
+    }
+
+    void pinEmptyPasswordIsRefused()
+    {
+        Wnd_PinCode page(nullptr, &m_store->settings);
+        showAndWait(page);
+        QSignalSpy check(&page, &Wnd_PinCode::checkPassword);
+        QTRY_VERIFY(passwordField(page)->hasActiveFocus());
+        QTest::keyClick(&page, Qt::Key_Return);
+        QCOMPARE(check.count(), 0);
+        QQuickItem *field = passwordField(page);
+        QCOMPARE(field->property("currentError").toString(), QStringLiteral("Password can not be empty"));
+        QCOMPARE(field->property("state").toString(), QStringLiteral("Error"));
+        QCOMPARE(page.rootObject()->property("state").toString(), QString());
+    }
+
+    void pinExitAndTabOrder()
+    {
+        Wnd_PinCode page(nullptr, &m_store->settings);
+        showAndWait(page);
+        QSignalSpy logout(&page, &Wnd_PinCode::logout);
+        QQuickItem *field = passwordField(page);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(&page, Qt::Key_Tab);
+        QVERIFY(item(page, "okButton")->hasActiveFocus());
+        QTest::keyClick(&page, Qt::Key_Tab);
+        QVERIFY(item(page, "exitButton")->hasActiveFocus());
+        QTest::keyClick(&page, Qt::Key_Return);
+        QCOMPARE(logout.count(), 1);
+        clickItem(page, item(page, "exitButton"));
+        QCOMPARE(logout.count(), 2);
+    }
+
+    void pinTextsInEnglish()
+    {
+        Wnd_PinCode page(nullptr, &m_store->settings);
+        showAndWait(page);
+        QCOMPARE(item(page, "title")->property("text").toString(), QStringLiteral("Enter password"));
+        QCOMPARE(item(page, "okButton")->property("text").toString(), QStringLiteral("Ok"));
+        QCOMPARE(item(page, "exitButton")->property("text").toString(), QStringLiteral("Exit"));
+    }
+};
+
+QTEST_MAIN(TestQmlPages)
+#include "tst_qmlpages.moc"

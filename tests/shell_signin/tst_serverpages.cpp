@@ -1,0 +1,362 @@
+#include "ServerEditor.h"
+#include "ServerEditorDialog.h"
+#include "ServerSelector.h"
+#include "SignInTestSupport.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegExpValidator>
+
+using SignInTest::ModalDriver;
+
+namespace {
+
+// Types into the open server dialog and confirms or cancels it.
+ModalDriver::Action typeIntoDialog(const QString &text, bool confirm, QString *shownText = nullptr,
+                                   bool *okEnabledAtStart = nullptr)
+{
+    return [=](QWidget *modal) {
+        auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("serverEdit"));
+        auto *box = modal->findChild<QDialogButtonBox *>();
+        if (!edit || !box)
+            return;
+        if (shownText)
+            *shownText = edit->text();
+        if (okEnabledAtStart)
+            *okEnabledAtStart = box->button(QDialogButtonBox::Ok)->isEnabled();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QPushButton *button = box->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+}
+
+ModalDriver::Action answerMessageBox(const QString &buttonText, QString *shownText)
+{
+    return [=](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box)
+            return;
+        *shownText = box->windowTitle() + QLatin1Char('|') + box->text();
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == buttonText)
+                button->click();
+    };
+}
+
+QStringList rows(QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+class TestServerPages : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTranslator> m_english;
+    std::unique_ptr<SignInTest::Store> m_store;
+
+    QuorvelSettings::Settings &settings() { return m_store->settings; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_english = SignInTest::installEnglish();
+        QVERIFY(m_english);
+    }
+
+    void init()
+    {
+        m_store = std::make_unique<SignInTest::Store>();
+        for (const QString &server :
+             {QStringLiteral("alpha.example.com"), QStringLiteral("beta.example.com:8443")})
+            settings().addServer(server);
+        settings().removeServer(QStringLiteral("messenger.quorvel.example"));
+        settings().removeServer(QStringLiteral("reserve.quorvel.example"));
+    }
+
+    void cleanup() { m_store.reset(); }
+
+    void selectorPicksLastConnectedServer_data()
+    {
+        QTest::addColumn<QString>("lastConnected");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("in the list") << "wss://beta.example.com:8443"
+                                     << "beta.example.com:8443";
+        QTest::newRow("no longer in the list") << "wss://gone.example.com"
+                                               << "alpha.example.com";
+        QTest::newRow("nothing stored") << ""
+                                        << "alpha.example.com";
+        QTest::newRow("differs in case") << "wss://BETA.example.com:8443"
+                                         << "alpha.example.com";
+    }
+    void selectorPicksLastConnectedServer()
+    {
+        QFETCH(QString, lastConnected);
+        QFETCH(QString, expected);
+        settings().setLastConnectedServer(lastConnected);
+        ServerSelector selector(nullptr, &settings());
+        auto *combo = selector.findChild<QComboBox *>(QStringLiteral("serverSelector"));
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->currentText(), expected);
+        QVERIFY(selector.findChild<QPushButton *>(QStringLiteral("connectButton"))->isEnabled());
+    }
+
+    void selectorWithEmptyListCannotConnect()
+    {
+        settings().removeServer(QStringLiteral("alpha.example.com"));
+        settings().removeServer(QStringLiteral("beta.example.com:8443"));
+        ServerSelector selector(nullptr, &settings());
+        QCOMPARE(selector.findChild<QComboBox *>(QStringLiteral("serverSelector"))->count(), 0);
+        QVERIFY(!selector.findChild<QPushButton *>(QStringLiteral("connectButton"))->isEnabled());
+    }
+
+    void selectorEmitsAndClearsError()
+    {
+        ServerSelector selector(nullptr, &settings());
+        auto *combo = selector.findChild<QComboBox *>(QStringLiteral("serverSelector"));
+        auto *error = selector.findChild<QLabel *>(QStringLiteral("errorLabel"));
+        QSignalSpy connectSpy(&selector, &ServerSelector::connectToServer);
+        QSignalSpy editorSpy(&selector, &ServerSelector::openServerEditor);
+
+        selector.showError(QStringLiteral("Connection refused"));
+        QCOMPARE(error->text(), QStringLiteral("Connection refused"));
+        combo->setCurrentIndex(1);
+        QVERIFY(error->text().isEmpty());
+
+        selector.showError(QStringLiteral("Host not found"));
+        QTest::mouseClick(selector.findChild<QPushButton *>(QStringLiteral("connectButton")), Qt::LeftButton);
+        QCOMPARE(connectSpy.count(), 1);
+        QCOMPARE(connectSpy.at(0).at(0).toString(), QStringLiteral("beta.example.com:8443"));
+        QVERIFY(error->text().isEmpty());
+
+        selector.showError(QStringLiteral("Host not found"));
+        QTest::mouseClick(selector.findChild<QPushButton *>(QStringLiteral("editServersButton")),
+                          Qt::LeftButton);
+        QCOMPARE(editorSpy.count(), 1);
+        QVERIFY(error->text().isEmpty());
+    }
+
+    void selectorTextsInEnglish()
+    {
+        ServerSelector selector(nullptr, &settings());
+        QCOMPARE(selector.findChild<QLabel *>(QStringLiteral("title"))->text(),
+                 QStringLiteral("Server selection"));
+        QCOMPARE(selector.findChild<QPushButton *>(QStringLiteral("connectButton"))->text(),
+                 QStringLiteral("Connection"));
+        QCOMPARE(selector.findChild<QPushButton *>(QStringLiteral("editServersButton"))->toolTip(),
+                 QStringLiteral("<html><head/><body><p>Edit server list</p></body></html>"));
+    }
+
+    void editorAddsThroughDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("updates");
+        const QStringList before {"alpha.example.com", "beta.example.com:8443"};
+        QTest::newRow("new entry") << "gamma.example.org/wss" << true
+                                   << (before + QStringList {"gamma.example.org/wss"}) << 1;
+        QTest::newRow("duplicate still reports") << "alpha.example.com" << true << before << 1;
+        QTest::newRow("cancelled") << "gamma.example.org" << false << before << 0;
+    }
+    void editorAddsThroughDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, confirm);
+        QFETCH(QStringList, expected);
+        QFETCH(int, updates);
+        ServerEditor editor(nullptr, &settings());
+        QSignalSpy updated(&editor, &ServerEditor::serversUpdated);
+        QString shown;
+        bool okEnabled = true;
+        ModalDriver driver(typeIntoDialog(typed, confirm, &shown, &okEnabled));
+        QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("addServerButton")), Qt::LeftButton);
+        QVERIFY(driver.ran());
+        QVERIFY(shown.isEmpty());
+        QVERIFY(!okEnabled);
+        QCOMPARE(settings().servers(), expected);
+        QCOMPARE(rows(editor.findChild<QListWidget *>(QStringLiteral("serversListWidget"))), expected);
+        QCOMPARE(updated.count(), updates);
+    }
+
+    void editorEditsSelectedRow()
+    {
+        ServerEditor editor(nullptr, &settings());
+        auto *list = editor.findChild<QListWidget *>(QStringLiteral("serversListWidget"));
+        auto *editButton = editor.findChild<QPushButton *>(QStringLiteral("editServerButton"));
+        auto *deleteButton = editor.findChild<QPushButton *>(QStringLiteral("deleteServerButton"));
+        QVERIFY(!editButton->isEnabled());
+        QVERIFY(!deleteButton->isEnabled());
+        list->setCurrentRow(1);
+        QVERIFY(editButton->isEnabled());
+        QVERIFY(deleteButton->isEnabled());
+
+        QSignalSpy updated(&editor, &ServerEditor::serversUpdated);
+        QString shown;
+        bool okEnabled = true;
+        ModalDriver driver(typeIntoDialog(QStringLiteral("beta.example.com:9443"), true, &shown, &okEnabled));
+        QTest::mouseClick(editButton, Qt::LeftButton);
+        QVERIFY(driver.ran());
+        QCOMPARE(shown, QStringLiteral("beta.example.com:8443"));
+        QVERIFY(!okEnabled); // unchanged text cannot be confirmed
+        QCOMPARE(settings().servers(), QStringList({"alpha.example.com", "beta.example.com:9443"}));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("beta.example.com:9443"));
+        QCOMPARE(updated.count(), 1);
+    }
+
+    // Renaming onto an existing entry: the store drops the edited one while
+    // the page keeps both rows until it is shown again.
+    void editorEditOntoExistingEntry()
+    {
+        ServerEditor editor(nullptr, &settings());
+        auto *list = editor.findChild<QListWidget *>(QStringLiteral("serversListWidget"));
+        list->setCurrentRow(1);
+        ModalDriver driver(typeIntoDialog(QStringLiteral("alpha.example.com"), true));
+        emit list->itemDoubleClicked(list->item(1));
+        QVERIFY(driver.ran());
+        QCOMPARE(settings().servers(), QStringList({"alpha.example.com"}));
+        QCOMPARE(rows(list), QStringList({"alpha.example.com", "alpha.example.com"}));
+        editor.show();
+        QCOMPARE(rows(list), QStringList({"alpha.example.com"}));
+    }
+
+    void editorDeletesAfterConfirmation_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("updates");
+        QTest::newRow("yes") << "Yes" << QStringList {"beta.example.com:8443"} << 1;
+        QTest::newRow("no") << "No" << QStringList {"alpha.example.com", "beta.example.com:8443"} << 0;
+    }
+    void editorDeletesAfterConfirmation()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, expected);
+        QFETCH(int, updates);
+        ServerEditor editor(nullptr, &settings());
+        auto *list = editor.findChild<QListWidget *>(QStringLiteral("serversListWidget"));
+        list->setCurrentRow(0);
+        QSignalSpy updated(&editor, &ServerEditor::serversUpdated);
+        QString shown;
+        ModalDriver driver(answerMessageBox(answer, &shown));
+        QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("deleteServerButton")),
+                          Qt::LeftButton);
+        QVERIFY(driver.ran());
+        QCOMPARE(shown,
+                 QStringLiteral("Server removal|Are you sure you want to remove this server from the list?"));
+        QCOMPARE(settings().servers(), expected);
+        QCOMPARE(rows(list), expected);
+        QCOMPARE(updated.count(), updates);
+    }
+
+    void editorBackClearsSelection()
+    {
+        ServerEditor editor(nullptr, &settings());
+        auto *list = editor.findChild<QListWidget *>(QStringLiteral("serversListWidget"));
+        list->setCurrentRow(0);
+        QSignalSpy back(&editor, &ServerEditor::openServerSelector);
+        QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("backButton")), Qt::LeftButton);
+        QCOMPARE(back.count(), 1);
+        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(!editor.findChild<QPushButton *>(QStringLiteral("editServerButton"))->isEnabled());
+        QVERIFY(!editor.findChild<QPushButton *>(QStringLiteral("deleteServerButton"))->isEnabled());
+    }
+
+    // Refilling on show drops the selection; the edit button must not stay
+    // enabled with nothing to edit.
+    void editorShowRefillsAndDisablesButtons()
+    {
+        ServerEditor editor(nullptr, &settings());
+        auto *list = editor.findChild<QListWidget *>(QStringLiteral("serversListWidget"));
+        list->setCurrentRow(0);
+        settings().addServer(QStringLiteral("delta.example.net"));
+        editor.show();
+        QCOMPARE(list->count(), 3);
+        QVERIFY(!editor.findChild<QPushButton *>(QStringLiteral("editServerButton"))->isEnabled());
+        QCOMPARE(editor.focusWidget(), editor.findChild<QPushButton *>(QStringLiteral("backButton")));
+    }
+
+    void hostPatternValidation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("state");
+        const int acceptable = QValidator::Acceptable;
+        const int intermediate = QValidator::Intermediate;
+        const int invalid = QValidator::Invalid;
+        QTest::newRow("two labels") << "example.com" << acceptable;
+        QTest::newRow("three labels") << "chat.example.com" << acceptable;
+        QTest::newRow("port of two digits") << "example.com:80" << acceptable;
+        QTest::newRow("port of five digits") << "example.com:44300" << acceptable;
+        QTest::newRow("ws path") << "example.com/ws" << acceptable;
+        QTest::newRow("wss path") << "example.com/wss" << acceptable;
+        QTest::newRow("single-character label before the top level") << "a.com" << intermediate;
+        QTest::newRow("port of one digit") << "example.com:8" << intermediate;
+        QTest::newRow("port of six digits") << "example.com:443000" << invalid;
+        QTest::newRow("single word") << "localhost" << intermediate;
+        QTest::newRow("space") << "my host.com" << invalid;
+        QTest::newRow("underscore") << "my_host.com" << invalid;
+        QTest::newRow("other path") << "example.com/api" << invalid;
+    }
+    void hostPatternValidation()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, state);
+        bool accepted = false;
+        ServerEditorDialog dialog(nullptr, QString(), QString(), QString(), &accepted);
+        const QValidator *validator
+            = dialog.findChild<QLineEdit *>(QStringLiteral("serverEdit"))->validator();
+        QVERIFY(validator);
+        int position = text.size();
+        QCOMPARE(int(validator->validate(text, position)), state);
+    }
+
+    void dialogRefusesImpossibleKeystrokesAndGatesOk()
+    {
+        bool accepted = false;
+        ServerEditorDialog dialog(nullptr, QStringLiteral("Add server"), QStringLiteral("Server address:"),
+                                  QString(), &accepted);
+        auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("serverEdit"));
+        QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClicks(edit, QStringLiteral("my host_name"));
+        QCOMPARE(edit->text(), QStringLiteral("myhostname"));
+        QVERIFY(ok->isEnabled()); // a partial text can be confirmed
+        edit->clear();
+        QVERIFY(!ok->isEnabled());
+
+        ModalDriver driver([](QWidget *modal) {
+            QTest::keyClicks(modal->findChild<QLineEdit *>(QStringLiteral("serverEdit")),
+                             QStringLiteral("chat.example.com"));
+            QTest::keyClick(modal->findChild<QLineEdit *>(QStringLiteral("serverEdit")), Qt::Key_Return);
+        });
+        QCOMPARE(dialog.getText(), QStringLiteral("chat.example.com"));
+        QVERIFY(driver.ran());
+        QVERIFY(accepted);
+        QVERIFY(edit->text().isEmpty());
+    }
+
+    void dialogEscapeLeavesFlagFalse()
+    {
+        bool accepted = false;
+        ServerEditorDialog dialog(nullptr, QString(), QString(), QStringLiteral("example.com"), &accepted);
+        ModalDriver driver([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        dialog.getText();
+        QVERIFY(driver.ran());
+        QVERIFY(!accepted);
+    }
+};
+
+QTEST_MAIN(TestServerPages)
+#include "tst_serverpages.moc"
