@@ -1,0 +1,389 @@
+#include "WSClient.h"
+
+#include "ContactList.h"
+#include "LogMasking.h"
+#include "Parameters.h"
+#include "Settings.h"
+#include "ZK_Crypt.h"
+#include "network_logging.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkProxy>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSysInfo>
+#include <QUrl>
+#include <QVersionNumber>
+#include <QWebSocket>
+
+WSClient *WSClient::mInstance = nullptr;
+
+namespace {
+
+const QString kUrlPrefix = QStringLiteral("wss://");
+const QString kAppVersion = QStringLiteral("3.8.7");
+
+// Trusted in addition to the system's roots; only the first certificate of
+// each file is taken.
+const char *const kTrustedCertificates[] = {
+    ":/certificate/Quorvel_License_Server_1.crt",
+    ":/certificate/Quorvel_License_Server_1qjx.crt",
+    ":/certificate/isrgrootx1.pem",
+};
+
+QList<QSslCertificate> loadTrustedCertificates()
+{
+    QList<QSslCertificate> result = QSslConfiguration::systemCaCertificates();
+    for (const char *path : kTrustedCertificates) {
+        QFile file(QString::fromLatin1(path));
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(wsClientLogger) << Q_FUNC_INFO << "missing certificate" << path;
+            continue;
+        }
+        const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+        if (certificates.isEmpty()) {
+            qCWarning(wsClientLogger) << Q_FUNC_INFO << "no certificate in" << path;
+            continue;
+        }
+        result.append(certificates.first());
+    }
+    return result;
+}
+
+// Reading the system's roots takes a while; they are read once per run.
+const QList<QSslCertificate> &trustedCertificates()
+{
+    static const QList<QSslCertificate> certificates = loadTrustedCertificates();
+    return certificates;
+}
+
+// major.minor of the running system: the distribution's version where it has
+// one, the kernel's otherwise.
+QString systemVersion()
+{
+    QVersionNumber version = QVersionNumber::fromString(QSysInfo::productVersion());
+    if (version.isNull())
+        version = QVersionNumber::fromString(QSysInfo::kernelVersion());
+    return QStringLiteral("%1.%2").arg(version.majorVersion()).arg(version.minorVersion());
+}
+
+} // namespace
+
+WSClient *WSClient::getInstance()
+{
+    if (!mInstance)
+        mInstance = new WSClient();
+    return mInstance;
+}
+
+WSClient::WSClient(QuorvelSettings::Settings *settings, QuorvelSettings::Parameters *parameters,
+                   ZK_Crypt *crypt, ContactList *contacts, QObject *parent)
+    : QObject(parent)
+    , m_crypt(crypt)
+    , m_settings(settings)
+    , m_parameters(parameters)
+    , m_contacts(contacts)
+{
+    if (!m_settings)
+        m_settings = QuorvelSettings::Settings::getInstance();
+    if (!m_parameters)
+        m_parameters = QuorvelSettings::Parameters::getInstance();
+    if (!m_crypt)
+        m_crypt = ZK_Crypt::getInstance();
+
+    connect(&m_pingTimer, &QTimer::timeout, this, &WSClient::onPingTimerTimeout);
+    connect(&m_killConnectionTimer, &QTimer::timeout, this, &WSClient::onKillConnectionTimerTimeout);
+    connect(m_crypt, &ZK_Crypt::sgSaveUserKeys, this, &WSClient::saveUserKeys);
+    connect(m_crypt, &ZK_Crypt::sgGetChatKey, this, &WSClient::getChatKey);
+    connect(m_crypt, &ZK_Crypt::sgGetGroupKey, this, &WSClient::getGroupKey);
+    connect(m_crypt, &ZK_Crypt::sgGetPublicKey, this, &WSClient::getPublicKey);
+    connect(m_crypt, &ZK_Crypt::sgGetPublicKeys, this, &WSClient::getPublicKeys);
+    connect(this, &WSClient::group_key, m_crypt, &ZK_Crypt::gotGroupKey);
+    connect(this, &WSClient::user_public_key, m_crypt, &ZK_Crypt::gotPublicKey);
+    connect(this, &WSClient::user_public_keys, m_crypt, &ZK_Crypt::gotPublicKeys);
+    connect(m_crypt, &ZK_Crypt::sgSaveNewGroupKey, this, &WSClient::newGroupKey);
+    // A key pair that could not be made ends the sign-in instead of leaving
+    // it waiting for a "save_user_keys" that never comes.
+    connect(m_crypt, &ZK_Crypt::sgUserKeysFailed, this,
+            [this] { failSignIn(tr("Не удалось создать ключи пользователя.")); });
+    connect(this, &WSClient::sgAnyDataReceived, this, &WSClient::restartKillConnectionTimer);
+}
+
+WSClient::~WSClient()
+{
+    releaseSocket();
+    if (mInstance == this)
+        mInstance = nullptr;
+}
+
+QByteArray WSClient::versionHeader()
+{
+    const QString text = QStringLiteral("appType:Desktop;")
+        + QStringLiteral("appVersion:%1;").arg(kAppVersion)
+        + QStringLiteral("deviceName:%1;").arg(QSysInfo::machineHostName())
+        + QStringLiteral("systemVersion:%1").arg(systemVersion());
+    return text.toUtf8();
+}
+
+QString WSClient::bytesToText(const QByteArray &bytes)
+{
+    // The data of a byte array always ends with a zero byte.
+    return QString::fromUtf8(bytes.constData());
+}
+
+void WSClient::start(const QString &server)
+{
+    const QString text = server.startsWith(kUrlPrefix) ? server : kUrlPrefix + server;
+    const QUrl url(text, QUrl::TolerantMode);
+    m_settings->setCurrentServer(url.toString());
+    if (!url.isValid() || url.host().isEmpty()) {
+        emit connectionError(tr("Невалидный адрес сервера"));
+        return;
+    }
+
+    QString session = m_settings->session();
+    if (session.isEmpty()) {
+        session = bytesToText(ZK_Crypt::genKey(64, false));
+        m_settings->setSession(session);
+    }
+    const QString sessionOTC = m_settings->sessionOTC();
+    m_nextSessionOTC = bytesToText(ZK_Crypt::genKey(20, false));
+    // Whatever was awaited on the old connection is not coming any more.
+    m_awaitingContactList = false;
+
+    initWebsocket();
+    m_socket->setProxy(QNetworkProxy::NoProxy);
+    m_disconnectRequested = false;
+    qCInfo(wsClientLogger).noquote() << Q_FUNC_INFO << "connecting to" << url.toString();
+    m_socket->open(handshakeRequest(url, session, sessionOTC));
+}
+
+QNetworkRequest WSClient::handshakeRequest(const QUrl &url, const QString &session,
+                                           const QString &sessionOTC) const
+{
+    // A null value would drop the header; an empty code is sent as empty.
+    const auto headerValue = [](const QString &text) {
+        const QByteArray value = text.toLocal8Bit();
+        return value.isNull() ? QByteArray("") : value;
+    };
+    QNetworkRequest request(url);
+    request.setRawHeader("session", headerValue(session));
+    request.setRawHeader("os", "MacOS");
+    request.setRawHeader("instantDisconnect", "1");
+    request.setRawHeader("sessionOTC", headerValue(sessionOTC));
+    request.setRawHeader("nextSessionOTC", headerValue(m_nextSessionOTC));
+    request.setRawHeader("protocol", "1");
+    request.setRawHeader("Version", versionHeader());
+    return request;
+}
+
+void WSClient::initWebsocket()
+{
+    releaseSocket();
+
+    m_socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
+    QSslConfiguration configuration = m_socket->sslConfiguration();
+    // Setting a CA list replaces the on-demand system roots, so they are
+    // part of the list explicitly.
+    configuration.setCaCertificates(trustedCertificates());
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_socket->setSslConfiguration(configuration);
+    m_socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(kMaxIncomingMessageSize));
+    m_socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(kMaxIncomingMessageSize));
+
+    connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+            &WSClient::onError);
+    connect(m_socket, &QWebSocket::sslErrors, this, &WSClient::onSslErrors);
+    connect(m_socket, &QWebSocket::connected, this, &WSClient::onConnected);
+    connect(m_socket, &QWebSocket::disconnected, this, &WSClient::onDisconnected);
+    connect(m_socket, &QWebSocket::textFrameReceived, this, &WSClient::sgAnyDataReceived);
+    connect(m_socket, &QWebSocket::textMessageReceived, this, &WSClient::sgAnyDataReceived);
+    connect(m_socket, &QWebSocket::binaryFrameReceived, this, &WSClient::sgAnyDataReceived);
+    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &WSClient::sgAnyDataReceived);
+    connect(m_socket, &QWebSocket::pong, this, &WSClient::restartKillConnectionTimer);
+    connect(m_socket, &QWebSocket::textMessageReceived, this, &WSClient::onTextMessageReceived);
+}
+
+void WSClient::releaseSocket()
+{
+    if (!m_socket)
+        return;
+    QWebSocket *socket = m_socket;
+    m_socket = nullptr;
+    // A released socket reports nothing: a late disconnect of it must not be
+    // taken for the new connection's.
+    socket->disconnect(this);
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
+    socket->deleteLater();
+}
+
+void WSClient::stop()
+{
+    qCInfo(wsClientLogger) << Q_FUNC_INFO;
+    m_loggingOut = false;
+    m_awaitingContactList = false;
+    m_parameters->setLoggedIn(false);
+    m_pingTimer.stop();
+    m_killConnectionTimer.stop();
+    if (!m_socket)
+        return;
+    m_disconnectRequested = true;
+    releaseSocket();
+}
+
+void WSClient::connectingSocketError(const QString &error)
+{
+    stop();
+    emit connectionError(error);
+}
+
+void WSClient::send(const QString &command, const QJsonObject &json)
+{
+    sendServerMessage(command, json);
+}
+
+void WSClient::send(const QString &command)
+{
+    sendServerMessage(command, QJsonObject());
+}
+
+void WSClient::onError(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::RemoteHostClosedError:
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        qCInfo(wsClientLogger) << Q_FUNC_INFO << "ignored" << error;
+        return;
+    default:
+        break;
+    }
+    qCWarning(wsClientLogger) << Q_FUNC_INFO << error;
+    const QString text = getErrorText(error);
+    stop();
+    emit connectionError(text);
+}
+
+void WSClient::onSslErrors(const QList<QSslError> &errors)
+{
+    for (const QSslError &error : errors)
+        qCWarning(wsClientLogger).noquote()
+            << Q_FUNC_INFO << error.errorString() << error.certificate().subjectDisplayName();
+    if (!m_socket)
+        return;
+    // The handshake is refused (nothing ignores these errors); the socket is
+    // detached now so its failing handshake reports nothing more, and
+    // released once its own signal has returned.
+    const QString detail = errors.isEmpty() ? QString() : errors.first().errorString();
+    const QString text = tr("Сертификат сервера не прошёл проверку, соединение прервано: %1").arg(detail);
+    QPointer<QWebSocket> failed = m_socket;
+    m_socket->disconnect(this);
+    QTimer::singleShot(0, this, [this, failed, text] {
+        if (!failed || failed != m_socket)
+            return;
+        stop();
+        emit connectionError(text);
+    });
+}
+
+void WSClient::onConnected()
+{
+    m_disconnectRequested = false;
+    const QString url = m_socket ? m_socket->requestUrl().toString() : QString();
+    m_settings->setLastConnectedServer(url);
+    m_settings->setSessionOTC(m_nextSessionOTC);
+    m_nextSessionOTC.clear();
+    qCInfo(wsClientLogger).noquote() << "connected to url:" << url;
+    m_pingTimer.start(m_pingInterval);
+    m_killConnectionTimer.start(m_killConnectionInterval);
+    emit connected();
+}
+
+void WSClient::onDisconnected()
+{
+    qCInfo(wsClientLogger) << Q_FUNC_INFO;
+    const bool requested = m_disconnectRequested;
+    m_disconnectRequested = false;
+    // Stopped before the report, so a receiver that reconnects at once keeps
+    // its new connection.
+    stop();
+    if (!requested)
+        emit connectionError(tr("Не удалось подключиться к серверу. Проверьте адрес сервера и подключение к "
+                                "интернету и повторите попытку."));
+}
+
+void WSClient::onPingTimerTimeout()
+{
+    if (m_socket)
+        m_socket->ping(QByteArray());
+}
+
+void WSClient::onKillConnectionTimerTimeout()
+{
+    qCWarning(wsClientLogger) << Q_FUNC_INFO << "no data for" << m_killConnectionInterval << "ms";
+    stop();
+    emit connectionError(tr("Пожалуйста, переподключитесь к серверу"));
+}
+
+void WSClient::restartKillConnectionTimer()
+{
+    m_killConnectionTimer.start(m_killConnectionInterval);
+}
+
+QString WSClient::getErrorText(QAbstractSocket::SocketError error) const
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return tr("Сервер разорвал соединение");
+    case QAbstractSocket::NetworkError:
+        return tr("Ошибка подключения к интернету");
+    case QAbstractSocket::HostNotFoundError:
+        return tr("Адрес сервера не найден");
+    default:
+        return tr("Ошибка соединения") + QLatin1Char(' ') + QString::number(static_cast<int>(error));
+    }
+}
+
+void WSClient::sendServerMessage(const QString &command, const QJsonObject &json)
+{
+    if (wsClientLogger().isInfoEnabled())
+        qCInfo(wsClientLogger).noquote() << Q_FUNC_INFO << command << LogMasking::masked(json);
+    if (!m_socket && !m_frameSink)
+        return;
+    if (command == QLatin1String("getContactList"))
+        m_awaitingContactList = true;
+    const QString frame
+        = command + QLatin1Char('=') + QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+    if (m_frameSink)
+        m_frameSink(frame);
+    else
+        m_socket->sendTextMessage(frame);
+}
+
+bool WSClient::decryptPrivateKey(const QByteArray &stored)
+{
+    QByteArray privateKey;
+    if (!m_crypt->decryptPrivateKey(stored, &privateKey))
+        return false;
+    m_parameters->setPrivateKey(privateKey);
+    return true;
+}
+
+void WSClient::failSignIn(const QString &error)
+{
+    m_parameters->setLoggedIn(false);
+    m_parameters->clearPrivateKey();
+    emit authError(error);
+}
+
+ContactList *WSClient::contacts()
+{
+    if (!m_contacts)
+        m_contacts = ContactList::getInstance();
+    return m_contacts;
+}

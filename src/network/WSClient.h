@@ -1,0 +1,348 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSslError>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+#include <functional>
+
+#include "CLDeclarations.h"
+
+class QWebSocket;
+class QNetworkRequest;
+class QUrl;
+class ZK_Crypt;
+class ContactList;
+class SearchList;
+class ZK_User;
+class ZKModelAbstract;
+
+namespace QuorvelSettings {
+class Settings;
+class Parameters;
+} // namespace QuorvelSettings
+
+// The client's one connection to its messenger server: a TLS WebSocket to
+// "wss://" + the server address. It writes every outgoing command frame
+// ("<command>=<compact JSON>"), keeps the link alive with pings and a silence
+// watchdog, and dispatches every incoming message either inside the client
+// (sign-in, contact list, unread counts, server information) or as one signal
+// per command; anything it does not know goes out through response() to the
+// request layer.
+//
+// The link is split over three sources: WSClient.cpp (socket, timers,
+// frames), WSClientDispatch.cpp (incoming messages) and the two command
+// files (request slots).
+class WSClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultPingInterval = 20000;
+    static constexpr int kDefaultKillConnectionInterval = 60000;
+    // Larger messages close the link instead of exhausting memory.
+    static constexpr qint64 kMaxIncomingMessageSize = 64 * 1024 * 1024;
+
+    // Receives each outgoing frame in place of the socket (tests).
+    using FrameSink = std::function<void(const QString &frame)>;
+
+    static WSClient *getInstance();
+
+    // The services default to their process-wide instances (settings store,
+    // parameters, crypto service, in that order); the contact store is looked
+    // up when first needed. getInstance() is the application's way in; the
+    // constructor is public for tests.
+    explicit WSClient(QuorvelSettings::Settings *settings = nullptr,
+                      QuorvelSettings::Parameters *parameters = nullptr, ZK_Crypt *crypt = nullptr,
+                      ContactList *contacts = nullptr, QObject *parent = nullptr);
+    ~WSClient() override;
+
+    // Writes one command frame; without an open socket nothing is sent or
+    // queued.
+    void sendServerMessage(const QString &command, const QJsonObject &json);
+
+    // Opens the stored private key with the session's password hash 1 and
+    // keeps it for the session.
+    bool decryptPrivateKey(const QByteArray &stored);
+
+    // Test seams; the defaults are the documented intervals and the socket.
+    void setPingInterval(int milliseconds) { m_pingInterval = milliseconds; }
+    void setKillConnectionInterval(int milliseconds) { m_killConnectionInterval = milliseconds; }
+    void setFrameSink(FrameSink sink) { m_frameSink = std::move(sink); }
+
+    // The text of the "Version" handshake header.
+    static QByteArray versionHeader();
+
+public Q_SLOTS:
+    void start(const QString &server);
+    void stop();
+    void connectingSocketError(const QString &error);
+    void send(const QString &command, const QJsonObject &json);
+    void send(const QString &command);
+
+    // Session start, sign-in and account.
+    void getContactList();
+    void getUnreaded();
+    void sendLogin(const QString &login, const QString &password);
+    void sendRelogin(const QString &password);
+    void sendFakeRelogin();
+    void proceedLogout();
+    void passwordResetRequest(const QString &email);
+    void passwordReset(const QString &code, const QString &password);
+    void checkRegistrationCode(const QString &code);
+    void doRegistration(const QString &userName, const QString &login, const QString &password,
+                        const QString &code);
+    void getSessionList();
+    void terminateSession(const QJsonArray &sessions);
+    void requestUserSearchCode();
+    void trySendInvite(const QString &email, int langCode);
+    void saveAccountSettings(const QString &name, const QString &oldPassword, const QString &newPassword);
+    void changeBlockPassword(const QString &currentPass, const QString &blockPass);
+    void savePublicInfo(const QJsonObject &info);
+
+    // Contacts and contact groups.
+    void contactDelete(int userID);
+    void createGroup(const QString &name);
+    void updateGroup(int groupId, const QString &name);
+    void deleteGroup(int groupId);
+    void moveUserToGroup(int userId, int groupId);
+    void search(const QString &pattern);
+    void getContactFromServer(int contactID);
+    void addContact(int contactId, bool openAfter);
+    void userSubscribeRequest(int userId);
+    void userSubscribeAccept(int userId);
+    void userSubscribeCancel(int userId);
+
+    // One-to-one dialogs.
+    void loadHistory(int userID, const QString &oldestLoadedMessageID);
+    void sendMessage(int userID, const QString &message, int keyVersion);
+    void sendSDMessage(int userID, const QString &message, int messageTTL, int keyVersion);
+    void showSDMessage(int userID, int messageID);
+    void removeDialogMessageById(int userID, int messageID);
+    void sendDialogFile(int userID, const QJsonObject &obj, int keyVersion);
+    void dialogFileUploadStart(int userID, const QString &fileName, const QByteArray &sendFileID);
+    void sendReaded(int userId, const QList<int> &messages);
+    void deleteHistory(int userID);
+    void requestDialogGK(int userID);
+    void sendDialogGKToUser(int userID, const QHash<int, CLDeclarations::GKData> &userGK);
+
+    // Group chats.
+    void saveChat(int chatID, const QString &chatName, const QByteArray &chatIcon,
+                  const QMap<ZKModelAbstract *, QByteArray> &userKeys);
+    void sendChatMessage(int chatID, const QString &message, int keyVersion);
+    void loadChatHistory(int chatID, const QString &oldestLoadedMessageID);
+    void clearChat(int chatID);
+    void removeChat(int chatID);
+    void removeChatMsgById(int chatID, int messageID);
+    void chatFileUploadStart(int chatID, const QString &fileName, const QByteArray &sendFileID);
+    void sendChatFile(int chatID, const QJsonObject &obj, int keyVersion);
+    void sendReadedChat(int chatId, const QList<int> &messages);
+    void requestChatGK(int chatID);
+    void sendChatGKToUser(int chatID, int userID, const QHash<int, CLDeclarations::GKData> &groupKeys);
+
+    // Key requests of the crypto service.
+    void saveUserKeys(const QByteArray &publicKey, const QByteArray &privateKeyAESHash1);
+    void getChatKey(int chatId, int actionId);
+    void getGroupKey(int userId, int actionId);
+    void getPublicKey(int userId, int actionId);
+    void getPublicKeys(const QVector<int> &userIds, int actionId);
+    void newGroupKey(int userId, const QByteArray &myGroupKey, const QByteArray &userGroupKey);
+
+    // Stored files.
+    void getFilesFromChat(int chatId);
+    void getFilesFromChat(int chatId, const QJsonObject &filter);
+    void getFilesFromDialog(int userId);
+    void getFilesFromDialog(int userId, const QJsonObject &filter);
+    void getFilesList();
+    void deleteFileFromServer(int fileID);
+
+    // Calls.
+    void requestCall(int userID, const QString &streamerSession);
+    void callAccept(const QString &inviteId, const QString &streamerSession);
+    void callReject(const QString &inviteId);
+    void callSdpV2(const QString &inviteId, const QString &data, const QString &type, const QString &key);
+    void initChatCallInvite(int chatID);
+
+    // Parses and dispatches one incoming message; connected to the socket,
+    // public so that messages can be fed without one (benchmark, fuzzing).
+    void onTextMessageReceived(const QString &message);
+
+Q_SIGNALS:
+    // The link.
+    void connected();
+    void connectionError(QString error);
+    void criticalError(QString error);
+    void sgAnyDataReceived();
+    void sgSocketRuntimeError(QAbstractSocket::SocketError error);
+    void sgRedrawClientList();
+
+    // Handled inside the client.
+    void authError(QString error);
+    void auth(QString code);
+    void checkPasswordError();
+    void logout(QJsonObject *message);
+    void login(bool isAdmin);
+    void loginSuccess();
+    void contactListReceived();
+    void setUnreadCount(int countUnreaded);
+    void setIceServers(QJsonObject iceServers);
+    void startUpdater();
+    void searchResult(const SearchList &list);
+    void registrationCodeAccepted(QString code);
+    void registrationCodeRejected();
+    void registrationSuccess();
+    void registrationFailed(QStringList errors);
+    void passwordResetRequestResult(bool success);
+    void passwordResetResult(bool success);
+    void accountSettingsChangeResult(QJsonObject *message);
+    void response(QJsonObject message);
+
+    // One signal per server command; the pointer is valid only while the
+    // signal is delivered.
+    void readed_msg(QJsonObject *message);
+    void historyReceived(QJsonObject *message);
+    void historyDeleted(QJsonObject *message);
+    void messageReceived(QJsonObject *message);
+    void messageSDReceived(QJsonObject *message);
+    void showSDtext(QJsonObject *message);
+    void messageSDStarted(QJsonObject *message);
+    void removeDialogMsgById(QJsonObject *message);
+    void messagesRead(QJsonObject *message);
+    void call_invite_id(QJsonObject *message);
+    void call_busy(QJsonObject *message);
+    void call_offline(QJsonObject *message);
+    void call_invite(QJsonObject *message);
+    void call_accept(QJsonObject *message);
+    void call_sdp(QJsonObject *message);
+    void call_reject(QJsonObject *message);
+    void call_recall(QJsonObject *message);
+    void missing_call(QJsonObject *message);
+    void dialog_file_upload_started(QJsonObject *message);
+    void dialog_file_sent(QJsonObject *message);
+    void representative_request(QJsonObject *message);
+    void representative_accept(QJsonObject *message);
+    void representative_reject(QJsonObject *message);
+    void status(QJsonObject *message);
+    void contact_sent(QJsonObject *message);
+    void contact_delete(QJsonObject *message);
+    void getContactResult(QJsonObject *message);
+    void rezezuduzurer_ok(QJsonObject *message);
+    void connection_established(QJsonObject *message);
+    void create_group(QJsonObject *message);
+    void update_group(QJsonObject *message);
+    void delete_group(QJsonObject *message);
+    void move_user_to_group(QJsonObject *message);
+    void move_company_to_group(QJsonObject *message);
+    void subscribe_request(QJsonObject *message);
+    void subscribe_accepted(QJsonObject *message);
+    void subscribe_canceled(QJsonObject *message);
+    void group_key(QJsonObject *message);
+    void group_key_absent(QJsonObject *message);
+    void server_groups_info(QJsonObject *message);
+    void server_group_names(QJsonObject *message);
+    void dialog_gk_request(QJsonObject *message);
+    void user_public_key(QJsonObject *message);
+    void user_public_keys(QJsonObject *message);
+    void gk_sent(QJsonObject *message);
+    void invite_user_exists(QJsonObject *message);
+    void invite_sended(QJsonObject *message);
+    void chat_update(QJsonObject *message);
+    void chat_message(QJsonObject *message);
+    void history_chat_recv(QJsonObject *message);
+    void chat_removed(QJsonObject *message);
+    void user_chat_removed(QJsonObject *message);
+    void chat_history_cleared(QJsonObject *message);
+    void chat_file_upload_started(QJsonObject *message);
+    void chat_file_sent(QJsonObject *message);
+    void remove_chat_msg_by_id(QJsonObject *message);
+    void chat_gk_request(QJsonObject *message);
+    void chat_gk_sent(QJsonObject *message);
+    void chat_call_invite(QJsonObject *message);
+    void init_files_list(QJsonObject *message);
+    void deleteFileResult(QJsonObject *message);
+    void change_block_password(const QJsonObject &message);
+    void onSessionList(const QJsonObject &message);
+    void onTerminateSession(const QJsonObject &message);
+    void onUserSearchCode(const QJsonObject &message);
+    void onSendInvite(const QJsonObject &message);
+    void chatCallRinging(QJsonObject *message);
+    void chatCallUserAnswered(QJsonObject *message);
+    void chatCallPayload(QJsonObject *message);
+    void chatCallState(QJsonObject *message);
+    void chatCallP2pStates(QJsonObject *message);
+    void chat_call_finished(QJsonObject *message);
+    void chatCallUserHangedUp(QJsonObject *message);
+    void chat_files_found(QJsonObject *message);
+
+private Q_SLOTS:
+    void initWebsocket();
+    void onError(QAbstractSocket::SocketError error);
+    void onSslErrors(const QList<QSslError> &errors);
+    void onConnected();
+    void onDisconnected();
+    void onPingTimerTimeout();
+    void onKillConnectionTimerTimeout();
+    void restartKillConnectionTimer();
+
+private:
+    struct DispatchRow;
+    static const QHash<QString, DispatchRow> &dispatchTable();
+
+    QString getErrorText(QAbstractSocket::SocketError error) const;
+    QNetworkRequest handshakeRequest(const QUrl &url, const QString &session,
+                                     const QString &sessionOTC) const;
+    void releaseSocket();
+    // Bytes sent as text end at their first zero byte.
+    static QString bytesToText(const QByteArray &bytes);
+    static QString passwordHashText(const QString &password);
+    void failSignIn(const QString &error);
+    ContactList *contacts();
+
+    // Messages handled inside the client.
+    void handleChangeSession(QJsonObject &message);
+    void handleAuthFailed(QJsonObject &message);
+    void handleNotAuthorized(QJsonObject &message);
+    void handleAuth(QJsonObject &message);
+    void handleLogout(QJsonObject &message);
+    void handleLogin(QJsonObject &message);
+    void handleContactList(QJsonObject &message);
+    void handleUnreaded(QJsonObject &message);
+    void handleUnreadUpdated(QJsonObject &message);
+    void handleSearch(QJsonObject &message);
+    void handleSaveUserKeys(QJsonObject &message);
+    void handleAccountProps(QJsonObject &message);
+    void handleServerInfo(QJsonObject &message);
+    void handleListInvites(QJsonObject &message);
+    void handleCheckRegistrationCode(QJsonObject &message);
+    void handleRegistUser(QJsonObject &message);
+    void handlePasswordResetRequested(QJsonObject &message);
+    void handlePasswordReseted(QJsonObject &message);
+
+    static WSClient *mInstance;
+
+    ZK_Crypt *m_crypt = nullptr;
+    QWebSocket *m_socket = nullptr;
+    QuorvelSettings::Settings *m_settings = nullptr;
+    QuorvelSettings::Parameters *m_parameters = nullptr;
+    ContactList *m_contacts = nullptr;
+    QTimer m_pingTimer;
+    QTimer m_killConnectionTimer;
+    bool m_loggingOut = false;
+    bool m_disconnectRequested = false;
+    bool m_awaitingContactList = false;
+    int m_pingInterval = kDefaultPingInterval;
+    int m_killConnectionInterval = kDefaultKillConnectionInterval;
+    QByteArray m_pendingPasswordHash1;
+    QString m_nextSessionOTC;
+    FrameSink m_frameSink;
+};
