@@ -45,6 +45,10 @@ private Q_SLOTS:
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
+                // The section panel lives beside the kit but needs the
+                // application's module; its own test loads it.
+                if (path.endsWith(QLatin1String("/AppSectionPanel.qml")))
+                    continue;
                 QTest::newRow(qPrintable(path.mid(6))) << path;
                 ++files;
             }
