@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef QUORVEL_HAVE_ISAL
+#include <isa-l/crc.h>
+#else
 #include <zlib.h>
+#endif
 
 using namespace QuorvelCrypto;
 
@@ -116,10 +120,18 @@ QByteArray ZK_Crypt::CRC32(const QByteArray &data)
 
 ZK_Crypt::Crc32Context ZK_Crypt::CRC32(Crc32Context crc, const QByteArray &data)
 {
-    // zlib complements before and after the table steps; undo both so the
-    // value can be carried from piece to piece.
+    // Both libraries compute the gzip CRC-32 and complement before and after
+    // the table steps; undo both so the value can be carried from piece to
+    // piece. ISA-L folds with carry-less multiplication and is an order of
+    // magnitude faster than zlib's table, which matters on every blob.
+#ifdef QUORVEL_HAVE_ISAL
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
+    return ~static_cast<Crc32Context>(crc32_gzip_refl(static_cast<uint32_t>(~crc & 0xFFFFFFFFu), bytes,
+                                                      static_cast<uint64_t>(data.size())));
+#else
     const auto *bytes = reinterpret_cast<const Bytef *>(data.constData());
     return ~static_cast<Crc32Context>(crc32_z(~crc & 0xFFFFFFFFu, bytes, static_cast<size_t>(data.size())));
+#endif
 }
 
 void ZK_Crypt::makePaddingPKCS7(QByteArray &data)
