@@ -1,13 +1,18 @@
-#include "MainWindow.h"
-#include "SharedDefaults.h"
+#include "AppModule.h"
+#include "Application.h"
+#include "SectionQmlTypes.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QSurfaceFormat>
-#include <QTimer>
 
 int main(int argc, char **argv)
 {
+    // Without TZ, glibc reads the zone file again on every local-time
+    // conversion, which makes loading a large contact list several times slower.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+
     QSurfaceFormat format;
     format.setAlphaBufferSize(8);
     QSurfaceFormat::setDefaultFormat(format);
@@ -15,26 +20,26 @@ int main(int argc, char **argv)
     qputenv("QML_DISABLE_DISK_CACHE", "1");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(SharedDefaults::kProductName);
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
     QApplication::setAttribute(Qt::AA_UseOpenGLES, true);
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
 
+    // Only the standard options are known, and none of them is acted upon.
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Quorvel messanger"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.parse(QCoreApplication::arguments());
 
-    MainWindow window;
-    window.show();
+    Quorvel::AppModule::registerQmlTypes();
+    Application::registerQmlType();
+    Quorvel::registerSectionQmlTypes();
 
-    // Test seam: quit by ourselves after the given number of milliseconds.
-    bool quitAfterOk = false;
-    const int quitAfter = qEnvironmentVariableIntValue("QUORVEL_QUIT_AFTER_MS", &quitAfterOk);
-    if (quitAfterOk && quitAfter >= 0)
-        QTimer::singleShot(quitAfter, &app, &QCoreApplication::quit);
-
-    QApplication::exec();
+    int result = 0;
+    do {
+        Application application;
+        result = application.exec();
+    } while (result == Application::kRestartCode);
     return 0;
 }

@@ -1,13 +1,415 @@
 #include "MainWindow.h"
 
-#include <QLabel>
+#include "AlertsWidget.h"
+#include "AppSystemTray.h"
+#include "CallsDirector.h"
+#include "ConnectionAlertWidget.h"
+#include "ContactList.h"
+#include "DoubleWidget.h"
+#include "Functions.h"
+#include "NetworkGate.h"
+#include "Parameters.h"
+#include "ServerEditor.h"
+#include "ServerSelector.h"
+#include "Settings.h"
+#include "SharedDefaults.h"
+#include "UpdateAlertWidget.h"
+#include "WSClient.h"
+#include "Wnd_Auth.h"
+#include "Wnd_Loading.h"
+#include "Wnd_Registration.h"
+#include "Wnd_RegistrationCode.h"
+#include "Wnd_ResetPwd.h"
+#include "shell_logging.h"
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+#include <QApplication>
+#include <QGridLayout>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyleOption>
+
+namespace {
+
+const QString kConnectionAlert = QStringLiteral("connectionAlert");
+const QString kUpdateAlert = QStringLiteral("updateAlert");
+const QString kUrlPrefix = QStringLiteral("wss://");
+
+constexpr int kMinimumWidth = 800;
+constexpr int kMinimumHeight = 600;
+
+// The server name of a stored "wss://" address.
+QString withoutUrlPrefix(const QString &stored)
 {
+    return stored.startsWith(kUrlPrefix) ? stored.mid(kUrlPrefix.size()) : stored;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
+{
+    setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
+        SharedDefaults::styleSheetPath(QStringLiteral("MainWindow.qss")))));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    setContextMenuPolicy(Qt::NoContextMenu);
     setObjectName(QStringLiteral("MainWindow"));
-    auto *placeholder = new QLabel(tr("Quorvel"), this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
-    resize(960, 640);
+
+    m_layout = new QGridLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(initAllertWidget(), 0, 0, Qt::AlignTop);
+
+    m_client = WSClient::getInstance();
+    m_settings = QuorvelSettings::Settings::getInstance();
+    m_parameters = QuorvelSettings::Parameters::getInstance();
+    m_settings->restoreWidgetGeometry(this);
+
+    QPointer<WSClient> client(m_client);
+    m_gate = std::make_unique<NetworkGate>([client](const QString &command, const QJsonObject &object) {
+        if (client)
+            client->sendServerMessage(command, object);
+    });
+    m_gate->listenTo(m_client, &WSClient::response);
+
+    connect(ContactList::getInstance(), &ContactList::requestContactForChat, m_client,
+            &WSClient::getContactFromServer);
+
+    initAppTrayIcon();
+    createAllWindows();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::handleApplicationStateChange);
+
+    showLoading();
+    QMetaObject::invokeMethod(this, &MainWindow::afterConstruction, Qt::QueuedConnection);
+    recursiveDisableFocusFrame(this);
+}
+
+MainWindow::~MainWindow()
+{
+    m_gate.reset();
+}
+
+DoubleWidget *MainWindow::workspace() const
+{
+    return m_workspace;
+}
+
+AlertsWidget *MainWindow::initAllertWidget()
+{
+    m_alerts = new AlertsWidget(this);
+    connect(m_alerts, &AlertsWidget::toggleMe, m_alerts, &QWidget::setVisible);
+
+    auto *connectionAlert = new ConnectionAlertWidget;
+    connect(connectionAlert, &ConnectionAlertWidget::reconnectToServer, this,
+            &MainWindow::onConnectionAlertReconnect);
+    connect(connectionAlert, &ConnectionAlertWidget::disconnectFromServer, this,
+            &MainWindow::onConnectionAlertDisconnect);
+    m_alerts->addAlert(kConnectionAlert, connectionAlert, QString());
+
+    auto *updateAlert = new UpdateAlertWidget(m_alerts);
+    connect(WSClient::getInstance(), &WSClient::startUpdater, updateAlert, &UpdateAlertWidget::startUpdater);
+    connect(updateAlert, &UpdateAlertWidget::updateAccepted, this,
+            [this] { m_alerts->hideAlert(kUpdateAlert); });
+    connect(updateAlert, &UpdateAlertWidget::readyToUpdate, this,
+            [this] { m_alerts->showAlert(kUpdateAlert, QString()); });
+    m_alerts->addAlert(kUpdateAlert, updateAlert, QString());
+    return m_alerts;
+}
+
+void MainWindow::connectNotification(void (WSClient::*signal)(QJsonObject *))
+{
+    connect(m_client, signal, m_tray, [this](QJsonObject *message) {
+        if (!isActiveWindow())
+            m_tray->showNotification(message);
+    });
+}
+
+void MainWindow::initAppTrayIcon()
+{
+    m_tray = new AppSystemTray;
+    m_tray->setParent(this);
+    ContactList *contacts = ContactList::getInstance();
+
+    connect(m_tray, &AppSystemTray::toggleApplication, this, &MainWindow::showApplication);
+    connect(m_tray, &AppSystemTray::exitApplication, this, &MainWindow::exitApplication);
+    connect(contacts, &ContactList::sgUpdateUnread, m_tray, &AppSystemTray::setUnreadCount);
+    connect(m_client, &WSClient::setUnreadCount, m_tray, &AppSystemTray::setUnreadCount);
+    connect(m_client, &WSClient::logout, m_tray, [this] { m_tray->setUnreadCount(0); });
+    for (auto signal : {&WSClient::messageReceived, &WSClient::dialog_file_sent, &WSClient::dialog_gk_request,
+                        &WSClient::subscribe_request, &WSClient::messageSDReceived, &WSClient::chat_message,
+                        &WSClient::chat_file_sent, &WSClient::chat_gk_request})
+        connectNotification(signal);
+}
+
+bool MainWindow::trayAvailable() const
+{
+    return m_tray && m_tray->isAvailable();
+}
+
+void MainWindow::createAllWindows()
+{
+    m_stack = new QStackedWidget(this);
+    connect(m_stack, &QObject::destroyed, this, [this] { m_stack = nullptr; });
+    connect(m_stack, &QStackedWidget::currentChanged, this, &MainWindow::onCurrentIndexChanged);
+
+    m_serverSelector = new ServerSelector;
+    m_stack->addWidget(m_serverSelector);
+    m_serverEditor = new ServerEditor;
+    m_stack->addWidget(m_serverEditor);
+    m_auth = new Wnd_Auth;
+    m_stack->addWidget(m_auth);
+    m_resetPassword = new Wnd_ResetPwd;
+    m_stack->addWidget(m_resetPassword);
+    m_registrationCode = new Wnd_RegistrationCode;
+    m_stack->addWidget(m_registrationCode);
+    m_registration = new Wnd_Registration;
+    m_stack->addWidget(m_registration);
+    m_layout->addWidget(m_stack, 1, 0);
+
+    connect(m_serverSelector, &ServerSelector::openServerEditor, this, &MainWindow::showServerEditor);
+    connect(m_serverSelector, &ServerSelector::connectToServer, this,
+            &MainWindow::showLoadingWithDisconnectButton);
+    connect(m_serverSelector, &ServerSelector::connectToServer, m_client, &WSClient::start);
+    connect(m_serverEditor, &ServerEditor::openServerSelector, this, &MainWindow::showServerSelector);
+    connect(m_serverEditor, &ServerEditor::serversUpdated, m_serverSelector,
+            &ServerSelector::updateServerList);
+
+    connect(m_auth, &Wnd_Auth::sgForgotPassword, this, &MainWindow::showResetPassword);
+    connect(m_auth, &Wnd_Auth::regButtonClicked, this, &MainWindow::showRegistrationCode);
+    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, m_client, &WSClient::stop);
+    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::showServerSelector);
+    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::clearLastConnectSerevr);
+    connect(m_auth, &Wnd_Auth::loginData, this, &MainWindow::showLoading);
+    connect(m_auth, &Wnd_Auth::loginData, m_client, &WSClient::sendLogin);
+    connect(m_client, &WSClient::criticalError, m_auth, &Wnd_Auth::clearLogin);
+    connect(m_client, &WSClient::login, this, [this](bool isAdmin) {
+        m_isAdmin = isAdmin;
+        m_auth->clearLogin();
+    });
+
+    connect(m_resetPassword, &Wnd_ResetPwd::cancel, this, &MainWindow::showAuthorisation);
+    connect(m_resetPassword, &Wnd_ResetPwd::getCode, this, &MainWindow::showLoading);
+    connect(m_resetPassword, &Wnd_ResetPwd::getCode, m_client, &WSClient::passwordResetRequest);
+    connect(m_resetPassword, &Wnd_ResetPwd::saveNewPassword, m_client, &WSClient::passwordReset);
+    connect(m_client, &WSClient::passwordResetRequestResult, m_resetPassword,
+            &Wnd_ResetPwd::onPasswordResetRequestResult);
+    connect(m_client, &WSClient::passwordResetResult, m_resetPassword, &Wnd_ResetPwd::onPasswordResetResult);
+
+    connect(m_registrationCode, &Wnd_RegistrationCode::cancelRegistration, this,
+            &MainWindow::showAuthorisation);
+    connect(m_registrationCode, &Wnd_RegistrationCode::checkCode, this, &MainWindow::showLoading);
+    connect(m_registrationCode, &Wnd_RegistrationCode::checkCode, m_client, &WSClient::checkRegistrationCode);
+    connect(m_client, &WSClient::registrationCodeRejected, m_registrationCode,
+            &Wnd_RegistrationCode::onRegistrationCodeRejected);
+    connect(m_client, &WSClient::registrationCodeAccepted, m_registrationCode,
+            &Wnd_RegistrationCode::onRegistrationCodeAccepted);
+    connect(m_client, &WSClient::registrationCodeAccepted, m_registration,
+            &Wnd_Registration::onRegistrationCodeAccepted);
+
+    connect(m_registration, &Wnd_Registration::cancelRegistration, this, &MainWindow::showAuthorisation);
+    connect(m_registration, &Wnd_Registration::registrate, this, &MainWindow::showLoading);
+    connect(m_registration, &Wnd_Registration::registrate, m_client, &WSClient::doRegistration);
+    connect(m_client, &WSClient::registrationFailed, m_registration, &Wnd_Registration::onRegistrationFailed);
+    connect(m_client, &WSClient::registrationSuccess, m_registration, &Wnd_Registration::clearForm);
+
+    connect(m_client, &WSClient::connected, this, &MainWindow::onConnected);
+    connect(this, &MainWindow::fakeRelogin, m_client, &WSClient::sendFakeRelogin);
+    connect(m_client, &WSClient::connectionError, this, &MainWindow::onConnectionError);
+    connect(m_client, &WSClient::logout, this, &MainWindow::showAuthorisation);
+    connect(m_client, &WSClient::auth, this, &MainWindow::onAuth);
+    connect(m_client, &WSClient::authError, this, &MainWindow::onAuthError);
+    connect(m_client, &WSClient::checkPasswordError, this, [this] { m_unlockRequested = false; });
+    connect(m_client, &WSClient::contactListReceived, this, &MainWindow::showDoubleWidget);
+    connect(m_client, &WSClient::loginSuccess, this, &MainWindow::showDoubleWidget);
+    connect(m_client, &WSClient::passwordResetRequestResult, this, &MainWindow::showResetPassword);
+    connect(m_client, &WSClient::passwordResetResult, this, &MainWindow::onPasswordResetResult);
+    connect(m_client, &WSClient::registrationCodeRejected, this, &MainWindow::showRegistrationCode);
+    connect(m_client, &WSClient::registrationCodeAccepted, this, &MainWindow::showRegistration);
+    connect(m_client, &WSClient::registrationFailed, this, &MainWindow::showRegistration);
+    connect(m_client, &WSClient::registrationSuccess, this, &MainWindow::showAuthorisation);
+
+    initCalls();
+
+    connect(m_client, &WSClient::criticalError, this, &MainWindow::onCriticalError);
+    connect(m_client, &WSClient::criticalError, this, &MainWindow::showServerSelector);
+    connect(m_client, &WSClient::criticalError, m_serverSelector, &ServerSelector::showError);
+    connect(m_client, &WSClient::criticalError, this, &MainWindow::clearLastConnectSerevr);
+    connect(m_client, &WSClient::criticalError, m_callsDirector, &Calls::CallsDirector::processUpdateRSAKey);
+    connect(m_client, &WSClient::criticalError, m_client, &WSClient::stop);
+}
+
+void MainWindow::addWidgetToStack(QWidget *widget)
+{
+    if (!m_stack || !widget)
+        return;
+    m_stack->addWidget(widget);
+    m_stack->setCurrentWidget(widget);
+    // A page being destroyed is already half gone: only its address is used.
+    connect(widget, &QObject::destroyed, this, [this, widget] {
+        if (m_stack)
+            m_stack->removeWidget(widget);
+    });
+}
+
+void MainWindow::showTransientPage(QWidget *page)
+{
+    addWidgetToStack(page);
+    connect(m_stack, &QStackedWidget::currentChanged, page, &QObject::deleteLater);
+}
+
+void MainWindow::showLoading()
+{
+    if (m_stack)
+        showTransientPage(new Wnd_Loading(false));
+}
+
+void MainWindow::showLoadingWithDisconnectButton()
+{
+    if (!m_stack)
+        return;
+    auto *page = new Wnd_Loading(true);
+    connect(page, &Wnd_Loading::requestDisconnect, m_client, &WSClient::stop);
+    connect(page, &Wnd_Loading::requestDisconnect, this, &MainWindow::showServerSelector);
+    showTransientPage(page);
+}
+
+void MainWindow::showServerEditor()
+{
+    m_stack->setCurrentWidget(m_serverEditor);
+}
+
+void MainWindow::showResetPassword()
+{
+    m_stack->setCurrentWidget(m_resetPassword);
+}
+
+void MainWindow::showRegistrationCode()
+{
+    m_stack->setCurrentWidget(m_registrationCode);
+}
+
+void MainWindow::showRegistration()
+{
+    m_stack->setCurrentWidget(m_registration);
+}
+
+void MainWindow::showServerSelector()
+{
+    endSession(m_serverSelector);
+}
+
+void MainWindow::showAuthorisation()
+{
+    endSession(m_auth);
+}
+
+void MainWindow::onCurrentIndexChanged(int index)
+{
+    qCInfo(lcMainWindow) << Q_FUNC_INFO << index;
+    m_previousPage = m_currentPage;
+    m_currentPage = m_stack ? m_stack->currentWidget() : nullptr;
+}
+
+void MainWindow::afterConstruction()
+{
+    m_tray->setUnreadCount(0);
+    if (trayAvailable())
+        m_tray->setVisible(true);
+
+    const QString last = m_settings->lastConnectedServer();
+    if (!last.isEmpty()) {
+        const QString server = withoutUrlPrefix(last);
+        if (m_settings->servers().contains(server)) {
+            m_client->start(server);
+            return;
+        }
+    }
+    showServerSelector();
+}
+
+void MainWindow::onConnected()
+{
+    m_alerts->hideAlert(kConnectionAlert);
+}
+
+void MainWindow::onConnectionError(QString error)
+{
+    if (m_currentPage == m_serverSelector || m_previousPage == m_serverSelector) {
+        m_serverSelector->showError(error);
+        showServerSelector();
+        clearLastConnectSerevr();
+        return;
+    }
+    m_alerts->showAlert(kConnectionAlert, error);
+}
+
+void MainWindow::onConnectionAlertReconnect()
+{
+    m_reconnecting = true;
+    m_client->start(withoutUrlPrefix(m_settings->getCurrentServer()));
+}
+
+void MainWindow::onConnectionAlertDisconnect()
+{
+    m_reconnecting = false;
+    m_client->stop();
+    showServerSelector();
+    clearLastConnectSerevr();
+    m_alerts->hideAlert(kConnectionAlert);
+}
+
+void MainWindow::onCriticalError()
+{
+    m_reconnecting = false;
+}
+
+void MainWindow::clearLastConnectSerevr()
+{
+    m_settings->setLastConnectedServer(QString());
+}
+
+void MainWindow::onPasswordResetResult(bool result)
+{
+    if (!result)
+        showResetPassword();
+}
+
+void MainWindow::showApplication()
+{
+    qCInfo(lcMainWindow) << Q_FUNC_INFO;
+    showNormal();
+    activateWindow();
+    raise();
+    m_settings->restoreWidgetGeometry(this);
+}
+
+void MainWindow::handleApplicationStateChange(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive && m_applicationState == Qt::ApplicationActive)
+        showApplication();
+    m_applicationState = state;
+}
+
+void MainWindow::exitApplication()
+{
+    m_client->stop();
+    m_tray->hide();
+    QCoreApplication::quit();
+}
+
+void MainWindow::recursiveDisableFocusFrame(QObject *object)
+{
+    if (!object)
+        return;
+    if (object->isWidgetType())
+        static_cast<QWidget *>(object)->setAttribute(Qt::WA_MacShowFocusRect, false);
+    for (QObject *child : object->children())
+        recursiveDisableFocusFrame(child);
+}
+
+void MainWindow::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }

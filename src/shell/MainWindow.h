@@ -1,12 +1,160 @@
 #pragma once
 
-#include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
 
-// The application's one top-level window.
-class MainWindow : public QMainWindow
+#include <memory>
+
+class AlertsWidget;
+class AppSystemTray;
+class AudioInput;
+class DoubleWidget;
+class NetworkGate;
+class QGridLayout;
+class QJsonObject;
+class QStackedWidget;
+class ServerEditor;
+class ServerSelector;
+class WSClient;
+class Wnd_Auth;
+class Wnd_Registration;
+class Wnd_RegistrationCode;
+class Wnd_ResetPwd;
+
+namespace Calls {
+class CallsDirector;
+class ChatCallsDirector;
+} // namespace Calls
+
+namespace QuorvelSettings {
+class Parameters;
+class Settings;
+} // namespace QuorvelSettings
+
+// The client's one top-level window: the banner strip above a stack of pages
+// (server choice, server list, login, password reset, registration code,
+// registration, and the transient loading, lock and workspace pages). It owns
+// the request layer, builds the tray icon and the call objects, wires the
+// pages to the server link and keeps the state of the user's session.
+//
+// The window is split over three sources: MainWindow.cpp (construction and
+// page wiring), MainWindowSession.cpp (session states and locking) and
+// MainWindowCalls.cpp (call objects).
+class MainWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    enum SessionState { SessionNone = 0, SessionStarted = 1, SessionLocked = 2 };
+
+    explicit MainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~MainWindow() override;
+
+    // Adds a page to the stack, makes it current and drops it from the stack
+    // when it is destroyed.
+    void addWidgetToStack(QWidget *widget);
+    // Switches the macOS focus rectangle off on the object and its descendants.
+    static void recursiveDisableFocusFrame(QObject *object);
+    // Hides the window when hide is true, then locks the session.
+    void manualCollapse(bool hide);
+
+    int sessionState() const { return m_sessionState; }
+    bool isAdmin() const { return m_isAdmin; }
+    bool isReconnecting() const { return m_reconnecting; }
+    QStackedWidget *pageStack() const { return m_stack; }
+    QWidget *currentPage() const { return m_currentPage; }
+    QWidget *previousPage() const { return m_previousPage; }
+    DoubleWidget *workspace() const;
+    AlertsWidget *alerts() const { return m_alerts; }
+    AppSystemTray *tray() const { return m_tray; }
+    ServerSelector *serverSelector() const { return m_serverSelector; }
+    ServerEditor *serverEditor() const { return m_serverEditor; }
+    Wnd_Auth *authPage() const { return m_auth; }
+    Wnd_ResetPwd *resetPasswordPage() const { return m_resetPassword; }
+    Wnd_RegistrationCode *registrationCodePage() const { return m_registrationCode; }
+    Wnd_Registration *registrationPage() const { return m_registration; }
+    Calls::CallsDirector *callsDirector() const { return m_callsDirector; }
+    Calls::ChatCallsDirector *chatCallsDirector() const { return m_chatCallsDirector; }
+    AudioInput *audioInput() const { return m_audioInput; }
+
+public Q_SLOTS:
+    void showApplication();
+    void makeCollapse();
+    void afterConstruction();
+    void showLoading();
+    void showLoadingWithDisconnectButton();
+    void showRegistration();
+    void showRegistrationCode();
+    void showServerSelector();
+    void showServerEditor();
+    void showAuthorisation();
+    void showPincode();
+    void showResetPassword();
+    void initDoubleWidget();
+    void showDoubleWidget();
+    void resetDoubleWidget();
+    void onConnected();
+    void onAuth(QString code);
+    void onAuthError(QString error);
+    void onPasswordResetResult(bool result);
+    void exitApplication();
+    void onConnectionAlertReconnect();
+    void onConnectionAlertDisconnect();
+    void onCriticalError();
+    void onConnectionError(QString error);
+    void onCurrentIndexChanged(int index);
+    void hibernationCollapse();
+    void clearLastConnectSerevr();
+    void handleApplicationStateChange(Qt::ApplicationState state);
+
+Q_SIGNALS:
+    void fakeRelogin();
+    void sessionStarted();
+    void sessionLocked();
+    void settingsChanged();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    AlertsWidget *initAllertWidget();
+    void initAppTrayIcon();
+    void createAllWindows();
+    void initCalls();
+    void connectNotification(void (WSClient::*signal)(QJsonObject *));
+    // Shows a page that lives only while it is the current one.
+    void showTransientPage(QWidget *page);
+    // Ends the session and makes target the current page.
+    void endSession(QWidget *target);
+    bool trayAvailable() const;
+
+    std::unique_ptr<NetworkGate> m_gate;
+    int m_sessionState = SessionNone;
+    bool m_isAdmin = false;
+    bool m_reconnecting = false;
+    // The user typed the password on the lock page and its answer is awaited:
+    // only that answer may lift the lock.
+    bool m_unlockRequested = false;
+    QPointer<QWidget> m_previousPage;
+    QPointer<QWidget> m_currentPage;
+    Qt::ApplicationState m_applicationState = Qt::ApplicationActive;
+    QGridLayout *m_layout = nullptr;
+    AlertsWidget *m_alerts = nullptr;
+    WSClient *m_client = nullptr;
+    QuorvelSettings::Settings *m_settings = nullptr;
+    QuorvelSettings::Parameters *m_parameters = nullptr;
+    AppSystemTray *m_tray = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    Wnd_Registration *m_registration = nullptr;
+    Wnd_RegistrationCode *m_registrationCode = nullptr;
+    ServerSelector *m_serverSelector = nullptr;
+    ServerEditor *m_serverEditor = nullptr;
+    Wnd_Auth *m_auth = nullptr;
+    Wnd_ResetPwd *m_resetPassword = nullptr;
+    QPointer<DoubleWidget> m_workspace;
+    Calls::CallsDirector *m_callsDirector = nullptr;
+    Calls::ChatCallsDirector *m_chatCallsDirector = nullptr;
+    AudioInput *m_audioInput = nullptr;
 };

@@ -7,12 +7,17 @@ class TestSmoke : public QObject
     Q_OBJECT
 
 private:
-    static int runClient(const QStringList &arguments, QByteArray *output)
+    static void prepare(QProcess *process, int quitAfterMs)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUORVEL_QUIT_AFTER_MS"), QString::number(quitAfterMs));
+        process->setProcessEnvironment(env);
+    }
+
+    static int runClient(const QStringList &arguments, QByteArray *output, QByteArray *errors = nullptr)
     {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUORVEL_QUIT_AFTER_MS"), QStringLiteral("500"));
-        process.setProcessEnvironment(env);
+        prepare(&process, 500);
         process.start(QStringLiteral(QUORVEL_EXECUTABLE), arguments);
         if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
             process.kill();
@@ -20,9 +25,28 @@ private:
             return -1;
         }
         *output = process.readAllStandardOutput();
+        if (errors)
+            *errors = process.readAllStandardError();
         if (process.exitStatus() != QProcess::NormalExit)
             return -2;
         return process.exitCode();
+    }
+
+    // Reads the process's log until it holds text.
+    static bool waitForLog(QProcess *process, QByteArray *log, const QByteArray &text)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                *log += process->readAllStandardError();
+                return log->contains(text);
+            },
+            30000);
+    }
+
+    static void touch(const QString &path)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
 private Q_SLOTS:
@@ -40,6 +64,48 @@ private Q_SLOTS:
         QByteArray output;
         QCOMPARE(runClient(arguments, &output), 0);
         QCOMPARE(output, QByteArray());
+    }
+
+    void removesTemporaryFilesOfEarlierRuns()
+    {
+        const QDir temp(QDir::tempPath());
+        touch(temp.filePath(QStringLiteral("Quorvel.aB3dE5")));
+        touch(temp.filePath(QStringLiteral("QUORVEL.upper")));
+        touch(temp.filePath(QStringLiteral("Other.keep")));
+        QVERIFY(temp.mkpath(QStringLiteral("Quorvel.folder")));
+
+        QByteArray output;
+        QCOMPARE(runClient({}, &output), 0);
+        QVERIFY(!temp.exists(QStringLiteral("Quorvel.aB3dE5")));
+        QVERIFY(!temp.exists(QStringLiteral("QUORVEL.upper")));
+        QVERIFY(temp.exists(QStringLiteral("Other.keep")));
+        QVERIFY(temp.exists(QStringLiteral("Quorvel.folder")));
+    }
+
+    // A second start hands over to the first and ends before doing anything
+    // else: it neither opens a window nor removes the first one's files.
+    void secondStartRaisesTheFirst()
+    {
+        QProcess first;
+        prepare(&first, 60000);
+        first.start(QStringLiteral(QUORVEL_EXECUTABLE), QStringList());
+        QVERIFY(first.waitForStarted(10000));
+        QByteArray firstLog;
+        QVERIFY(waitForLog(&first, &firstLog, "first instance: running"));
+
+        const QString inUse = QDir(QDir::tempPath()).filePath(QStringLiteral("Quorvel.inUse"));
+        touch(inUse);
+        QByteArray output;
+        QByteArray secondLog;
+        QCOMPARE(runClient({}, &output, &secondLog), 0);
+        QVERIFY2(secondLog.contains("another instance runs"), secondLog.constData());
+        QVERIFY(!secondLog.contains("first instance: running"));
+        QVERIFY(QFile::exists(inUse));
+
+        QVERIFY(waitForLog(&first, &firstLog, "MainWindow::showApplication()"));
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
     }
 };
 

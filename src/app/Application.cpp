@@ -1,0 +1,142 @@
+#include "Application.h"
+
+#include "ImageProvider.h"
+#include "InactivityMonitor.h"
+#include "Language.h"
+#include "MainWindow.h"
+#include "Settings.h"
+#include "SharedDefaults.h"
+#include "SingleApplicationGuard.h"
+#include "SingletoneRegistrar.h"
+#include "app_logging.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QQmlEngine>
+#include <QTimer>
+#include <QTranslator>
+
+namespace {
+
+const QString kTranslationsFolder = QStringLiteral(":/translations/");
+const QString kWidgetsCatalogue = QStringLiteral("widgets_ru");
+
+} // namespace
+
+const QString Application::kGuardKey = QStringLiteral("BlulkgcRszhj");
+
+Application::Application()
+    : Singletone<Application>(this, true)
+    , m_engine(new QQmlEngine(this))
+{
+    // Relative paths ("webRTC.config", "update") are beside the executable.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // The settings store is located by these two names: set them before its first use.
+    QCoreApplication::setApplicationName(SharedDefaults::kProductName);
+    QCoreApplication::setOrganizationName(SharedDefaults::kOrganisationDomain);
+    QFontDatabase::addApplicationFont(QStringLiteral(":/ttf/OpenSans-Regular.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/ttf/OpenSans-SemiBold.ttf"));
+    installTranslator();
+    m_engine->addImageProvider(ImageProvider::scheme(), new ImageProvider);
+}
+
+Application::~Application()
+{
+    m_mainWindow.reset();
+    m_monitor.reset();
+    delete m_engine;
+    m_engine = nullptr;
+}
+
+void Application::registerQmlType()
+{
+    SingletoneRegistrar::registerSingletone<Application>("Quorvel.App", 1, 0, "App");
+}
+
+QString Application::catalogueFor(const QString &language)
+{
+    switch (QuorvelCommon::Language::fromString(language)) {
+    case QuorvelCommon::Language::Russian:
+        return QStringLiteral("ru");
+    case QuorvelCommon::Language::German:
+        return QStringLiteral("de");
+    case QuorvelCommon::Language::French:
+        return QStringLiteral("fr");
+    case QuorvelCommon::Language::English:
+        break;
+    }
+    return QStringLiteral("en");
+}
+
+void Application::installTranslator()
+{
+    QuorvelSettings::Settings *settings = QuorvelSettings::Settings::getInstance();
+    auto *translator = new QTranslator(this);
+    if (!translator->load(catalogueFor(settings->getLanguage()), kTranslationsFolder))
+        qCInfo(lcApplication) << Q_FUNC_INFO << "no catalogue for" << settings->getLanguage();
+    QCoreApplication::installTranslator(translator);
+
+    if (QuorvelCommon::Language::fromString(settings->getLanguage()) != QuorvelCommon::Language::Russian)
+        return;
+    auto *widgets = new QTranslator(this);
+    if (widgets->load(kWidgetsCatalogue, kTranslationsFolder))
+        QCoreApplication::installTranslator(widgets);
+}
+
+void Application::removeTempFiles()
+{
+    QDir temp(QDir::tempPath());
+    const QStringList names = temp.entryList({SharedDefaults::kProductName + QStringLiteral(".*")});
+    for (const QString &name : names)
+        temp.remove(name);
+}
+
+int Application::exec()
+{
+    // The guard comes first: a second start hands over to the running
+    // instance before it builds anything heavy or touches shared files.
+    SingleApplicationGuard guard(kGuardKey);
+    if (!guard.tryToRun()) {
+        qCInfo(lcApplication) << Q_FUNC_INFO << "another instance runs; it was asked to show itself";
+        return 0;
+    }
+    qCInfo(lcApplication) << Q_FUNC_INFO << "first instance: running";
+    removeTempFiles();
+
+    m_mainWindow = std::make_unique<MainWindow>();
+    MainWindow *window = m_mainWindow.get();
+    connect(&guard, &SingleApplicationGuard::raiseAndShine, window, &MainWindow::showApplication);
+    connect(window, &MainWindow::sessionStarted, this, &Application::startInactivityMonitoring);
+    connect(window, &MainWindow::settingsChanged, this, &Application::startInactivityMonitoring);
+    connect(window, &MainWindow::sessionLocked, this, &Application::stopInactivityMonitoring);
+    window->show();
+
+    // Test seam: quit by ourselves after the given number of milliseconds.
+    bool quitAfterOk = false;
+    const int quitAfter = qEnvironmentVariableIntValue("QUORVEL_QUIT_AFTER_MS", &quitAfterOk);
+    if (quitAfterOk && quitAfter >= 0)
+        QTimer::singleShot(quitAfter, this, &QCoreApplication::quit);
+
+    return QApplication::exec();
+}
+
+void Application::startInactivityMonitoring()
+{
+    auto monitor = std::make_unique<InactivityMonitor>(QuorvelSettings::Settings::getInstance());
+    if (m_mainWindow)
+        connect(monitor.get(), &InactivityMonitor::triggered, m_mainWindow.get(), &MainWindow::makeCollapse);
+    stopInactivityMonitoring();
+    m_monitor = std::move(monitor);
+}
+
+void Application::stopInactivityMonitoring()
+{
+    if (!m_monitor)
+        return;
+    // The lock this leads to usually comes from the monitor's own signal:
+    // silence it now and delete it once that signal has returned.
+    InactivityMonitor *monitor = m_monitor.release();
+    monitor->disconnect();
+    monitor->deleteLater();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Singletone.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class InactivityMonitor;
+class MainWindow;
+class QQmlEngine;
+
+// The object of one run of the program: the QML engine with its picture
+// provider, fonts and translations, the main window, the single-instance
+// guard and, while a session is open and unlocked, the inactivity monitor.
+// QML sees it as the singleton "App" of "Quorvel.App" 1.0.
+class Application : public QObject, public Singletone<Application>
+{
+    Q_OBJECT
+
+public:
+    // main runs a new application object while exec() returns this code.
+    static constexpr int kRestartCode = 100500;
+    static const QString kGuardKey;
+
+    Application();
+    ~Application() override;
+
+    // Builds the main window and runs the event loop; returns 0 at once when
+    // another instance of the program runs (it was asked to show itself).
+    int exec();
+
+    // Registers "App" in "Quorvel.App" 1.0; once, before the first engine exists.
+    static void registerQmlType();
+
+    // The translation catalogue of a stored language name: "ru", "de", "fr" or "en".
+    static QString catalogueFor(const QString &language);
+    // Removes the temporary files earlier runs left behind ("Quorvel.*").
+    static void removeTempFiles();
+
+    QQmlEngine *engine() const { return m_engine; }
+    MainWindow *mainWindow() const { return m_mainWindow.get(); }
+    InactivityMonitor *inactivityMonitor() const { return m_monitor.get(); }
+
+public Q_SLOTS:
+    void startInactivityMonitoring();
+    void stopInactivityMonitoring();
+
+private:
+    void installTranslator();
+
+    QQmlEngine *m_engine = nullptr;
+    std::unique_ptr<InactivityMonitor> m_monitor;
+    std::unique_ptr<MainWindow> m_mainWindow;
+};

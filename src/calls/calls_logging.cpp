@@ -1,0 +1,3 @@
+#include "calls_logging.h"
+
+Q_LOGGING_CATEGORY(lcCalls, "quorvel.calls")

@@ -1,0 +1,192 @@
+// Session states of the main window: none, started (the workspace in front)
+// and locked (the lock page in front, the workspace kept behind it).
+
+#include "MainWindow.h"
+
+#include "AppSystemTray.h"
+#include "CallsDirector.h"
+#include "ChatCallsDirector.h"
+#include "DoubleWidget.h"
+#include "IPressEscape.h"
+#include "Parameters.h"
+#include "Settings.h"
+#include "WSClient.h"
+#include "Wnd_Auth.h"
+#include "Wnd_PinCode.h"
+#include "shell_logging.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QStackedWidget>
+
+void MainWindow::endSession(QWidget *target)
+{
+    if (m_workspace) {
+        m_workspace->deleteLater();
+        m_workspace = nullptr;
+    }
+    m_isAdmin = false;
+    m_unlockRequested = false;
+    m_sessionState = SessionNone;
+    // Nobody is signed in any more: the session's secrets go.
+    m_parameters->setLoggedIn(false);
+    m_parameters->clearPrivateKey();
+    m_parameters->clearPasswordHash1();
+    Q_EMIT sessionLocked();
+    if (m_stack)
+        m_stack->setCurrentWidget(target);
+}
+
+void MainWindow::showDoubleWidget()
+{
+    qCInfo(lcMainWindow) << Q_FUNC_INFO;
+    // While locked, only the answer to the password typed on the lock page
+    // opens the session; an unread-count update or any other sign-in signal
+    // does not.
+    if (m_sessionState == SessionLocked && !m_unlockRequested) {
+        qCInfo(lcMainWindow) << Q_FUNC_INFO << "ignored: the session is locked";
+        return;
+    }
+    m_unlockRequested = false;
+    m_sessionState = SessionStarted;
+    Q_EMIT sessionStarted();
+    if (m_workspace && m_stack)
+        m_stack->setCurrentWidget(m_workspace);
+    else
+        initDoubleWidget();
+}
+
+void MainWindow::initDoubleWidget()
+{
+    m_workspace = new DoubleWidget(nullptr, m_client);
+    m_workspace->onLogin(m_isAdmin);
+    connect(m_workspace, &DoubleWidget::requestChatCall, m_chatCallsDirector,
+            &Calls::ChatCallsDirector::requestCallState);
+    connect(m_client, &WSClient::login, m_workspace, &DoubleWidget::onLogin);
+    connect(m_workspace, &DoubleWidget::settingsUpdated, this, &MainWindow::settingsChanged);
+    connect(m_workspace, &DoubleWidget::requestCall, m_callsDirector,
+            &Calls::CallsDirector::createRequestCallInvite);
+    // The tray hands over a record it still holds (it drops removed ones), and
+    // the connection is direct, so the record is alive while it is delivered.
+    connect(m_tray, &AppSystemTray::notificationMessageClicked, m_workspace,
+            &DoubleWidget::onNotificationMessageClicked);
+    addWidgetToStack(m_workspace);
+    recursiveDisableFocusFrame(m_workspace);
+}
+
+void MainWindow::resetDoubleWidget()
+{
+    if (m_workspace)
+        m_workspace->deleteLater();
+    m_workspace = nullptr;
+    m_isAdmin = false;
+}
+
+void MainWindow::showPincode()
+{
+    if (m_sessionState == SessionLocked)
+        return;
+    m_sessionState = SessionLocked;
+    m_unlockRequested = false;
+    Q_EMIT sessionLocked();
+
+    auto *page = new Wnd_PinCode;
+    connect(page, &Wnd_PinCode::logout, m_client, &WSClient::proceedLogout);
+    connect(page, &Wnd_PinCode::checkPassword, this, [this] { m_unlockRequested = true; });
+    connect(page, &Wnd_PinCode::checkPassword, m_client, &WSClient::sendRelogin);
+    connect(m_client, &WSClient::checkPasswordError, page, &Wnd_PinCode::authFailed);
+    if (m_stack)
+        showTransientPage(page);
+    else
+        page->deleteLater();
+}
+
+void MainWindow::makeCollapse()
+{
+    if (m_sessionState != SessionStarted)
+        return;
+    manualCollapse(m_settings->getCollapseType() == QuorvelSettings::Settings::Hide);
+}
+
+void MainWindow::manualCollapse(bool hide)
+{
+    if (!hide)
+        showMinimized();
+    else if (trayAvailable())
+        this->hide();
+    else
+        // Without a tray icon a hidden window could not be brought back.
+        showMinimized();
+    showPincode();
+}
+
+void MainWindow::hibernationCollapse()
+{
+    if (m_sessionState == SessionStarted)
+        showPincode();
+}
+
+void MainWindow::onAuth(QString code)
+{
+    if (m_sessionState == SessionStarted) {
+        if (m_reconnecting)
+            Q_EMIT fakeRelogin();
+        return;
+    }
+    m_reconnecting = false;
+    if (code == QLatin1String("ok")) {
+        showAuthorisation();
+    } else if (code == QLatin1String("locked")) {
+        showPincode();
+    } else {
+        showAuthorisation();
+        m_auth->showError(tr("Неизвестная команда авторизации"));
+    }
+}
+
+void MainWindow::onAuthError(QString error)
+{
+    m_reconnecting = false;
+    m_auth->showError(error);
+    showAuthorisation();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    m_settings->saveWidgetGeometry(this);
+    if (m_sessionState == SessionNone) {
+        QApplication::setQuitOnLastWindowClosed(true);
+        event->accept();
+        return;
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    manualCollapse(true);
+    event->ignore();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        if (m_workspace && m_stack && m_stack->currentWidget() == m_workspace)
+            m_workspace->activeDoubleWidget();
+        break;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_stack) {
+            if (auto *page = dynamic_cast<IPressEscape *>(m_stack->currentWidget()))
+                page->onPressEscape();
+        }
+        break;
+    case QEvent::WindowStateChange:
+        if (m_sessionState != SessionNone) {
+            if (isMinimized())
+                showPincode();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,436 @@
+#include "AlertsWidget.h"
+#include "AudioInput.h"
+#include "CallsDirector.h"
+#include "ChatCallsDirector.h"
+#include "ConnectionAlertWidget.h"
+#include "DoubleWidget.h"
+#include "MainWindow.h"
+#include "Organisation.h"
+#include "Parameters.h"
+#include "ServerSelector.h"
+#include "Settings.h"
+#include "SharedDefaults.h"
+#include "TestKeys.h"
+#include "TestServer.h"
+#include "WSClient.h"
+#include "Wnd_Auth.h"
+#include "Wnd_PinCode.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+const QString kLogin = QStringLiteral("alice");
+const QString kPassword = QStringLiteral("alice-pass");
+const QString kIceFile = QStringLiteral("webRTC.config");
+constexpr int kWait = 20000;
+
+// The shared test organisation; alice (1) has a key pair, so signing in needs
+// no key generation.
+QJsonObject fixture()
+{
+    QJsonObject organisation
+        = Organisation::readFixtureFile(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json"));
+    QJsonArray users = organisation.value("users").toArray();
+    QJsonObject alice = users.at(0).toObject();
+    alice.insert("public_key", QString::fromLatin1(TestKeys::pair(0).publicPem));
+    alice.insert("private_key", QString::fromLatin1(TestKeys::pair(0).privatePem));
+    users.replace(0, alice);
+    organisation.insert("users", users);
+    return organisation;
+}
+
+QuorvelSettings::Settings *settings()
+{
+    return QuorvelSettings::Settings::getInstance();
+}
+
+WSClient *link()
+{
+    return WSClient::getInstance();
+}
+
+} // namespace
+
+// The main window against the local server: start-up, sign-in, locking and
+// unlocking, reconnection, critical errors, logout and the call set-up.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<MainWindow> m_window;
+    QTemporaryDir m_folder;
+
+    // A new window; with a server, that server is in the list and was the
+    // last one connected, so the window connects to it at once.
+    MainWindow *openWindow(bool withServer)
+    {
+        if (withServer) {
+            settings()->addServer(m_server->address());
+            settings()->setLastConnectedServer(QStringLiteral("wss://") + m_server->address());
+        }
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        return m_window.get();
+    }
+
+    bool waitForPage(QWidget *page)
+    {
+        return QTest::qWaitFor([&] { return m_window->currentPage() == page; }, kWait);
+    }
+
+    Wnd_PinCode *pinPage() const { return qobject_cast<Wnd_PinCode *>(m_window->currentPage()); }
+
+    // Opens a window on the server and signs in as alice.
+    bool signIn()
+    {
+        if (!m_window)
+            openWindow(true);
+        if (!waitForPage(m_window->authPage()))
+            return false;
+        Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
+        return QTest::qWaitFor(
+            [&] {
+                return m_window->sessionState() == MainWindow::SessionStarted && m_window->workspace()
+                    && m_window->currentPage() == m_window->workspace();
+            },
+            kWait);
+    }
+
+    QString sessionId() const
+    {
+        const QStringList sessions = m_server->connectedSessions();
+        return sessions.isEmpty() ? QString() : sessions.first();
+    }
+
+    static bool showsText(QWidget *page, const QString &text)
+    {
+        const QList<QLabel *> labels = page->findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](QLabel *label) { return label->text() == text; });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(SharedDefaults::kOrganisationDomain);
+        QCoreApplication::setApplicationName(SharedDefaults::kProductName);
+        QVERIFY(m_folder.isValid());
+        // "webRTC.config" is read from the current folder.
+        QVERIFY(QDir::setCurrent(m_folder.path()));
+        TestKeys::prepare(1);
+        m_server = std::make_unique<TestServer>();
+        QString error;
+        QVERIFY2(m_server->loadOrganisation(fixture(), &error), qPrintable(error));
+        QVERIFY2(m_server->listen(0, &error), qPrintable(error));
+    }
+
+    void init()
+    {
+        link()->stop();
+        settings()->clear();
+        m_server->clearScripts();
+        QFile::remove(kIceFile);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        link()->stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void startUp_data()
+    {
+        QTest::addColumn<QString>("lastServer");
+        QTest::addColumn<bool>("inList");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("last server in the list") << QStringLiteral("wss://SERVER") << true << true;
+        QTest::newRow("last server no longer listed") << QStringLiteral("wss://SERVER") << false << false;
+        QTest::newRow("nothing stored") << QString() << false << false;
+    }
+    void startUp()
+    {
+        QFETCH(QString, lastServer);
+        QFETCH(bool, inList);
+        QFETCH(bool, connects);
+        settings()->addServer(QStringLiteral("other.invalid"));
+        if (inList)
+            settings()->addServer(m_server->address());
+        settings()->setLastConnectedServer(lastServer.replace(QStringLiteral("SERVER"), m_server->address()));
+
+        QSignalSpy connected(link(), &WSClient::connected);
+        m_window = std::make_unique<MainWindow>();
+        QList<QWidget *> pages;
+        connect(m_window->pageStack(), &QStackedWidget::currentChanged, this,
+                [&] { pages.append(m_window->pageStack()->currentWidget()); });
+        m_window->show();
+
+        if (connects) {
+            // A fresh session: the server announces "ok" and the login page follows.
+            QVERIFY(waitForPage(m_window->authPage()));
+            QCOMPARE(connected.count(), 1);
+            QVERIFY(!pages.contains(m_window->serverSelector()));
+        } else {
+            QVERIFY(waitForPage(m_window->serverSelector()));
+            QVERIFY(!connected.wait(500));
+        }
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
+    }
+
+    void signInLockAndUnlock()
+    {
+        QVERIFY(signIn());
+        QPointer<DoubleWidget> workspace = m_window->workspace();
+        QSignalSpy locked(m_window.get(), &MainWindow::sessionLocked);
+        QSignalSpy started(m_window.get(), &MainWindow::sessionStarted);
+
+        m_window->showMinimized();
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        QCOMPARE(locked.count(), 1);
+        QVERIFY(pinPage());
+        QCOMPARE(m_window->workspace(), workspace.data());
+
+        // A minimise while locked changes nothing.
+        m_window->showNormal();
+        m_window->showMinimized();
+        QCOMPARE(locked.count(), 1);
+
+        pinPage()->login(kPassword);
+        QVERIFY(waitForPage(workspace));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+        QCOMPARE(started.count(), 1);
+        QVERIFY(workspace);
+    }
+
+    // Guards against a lock lifted by a server message the user did not ask for.
+    void unrelatedServerMessageKeepsTheLock()
+    {
+        QVERIFY(signIn());
+        m_window->makeCollapse();
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        QWidget *pin = pinPage();
+        QVERIFY(pin);
+
+        QSignalSpy listed(link(), &WSClient::contactListReceived);
+        m_server->push(sessionId(), QJsonObject {{"command", "unreaded"}, {"info", QJsonObject()}});
+        QVERIFY(listed.wait(kWait));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        QCOMPARE(m_window->currentPage(), pin);
+    }
+
+    void wrongPasswordOnTheLockPage()
+    {
+        QVERIFY(signIn());
+        m_window->showMinimized();
+        Wnd_PinCode *pin = pinPage();
+        QVERIFY(pin);
+        QSignalSpy failed(pin, &Wnd_PinCode::authFailed);
+
+        pin->login(QStringLiteral("not-the-password"));
+        QVERIFY(failed.wait(kWait));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        QCOMPARE(m_window->currentPage(), pin);
+
+        pin->login(kPassword);
+        QVERIFY(waitForPage(m_window->workspace()));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+    }
+
+    void serverReportsKnownSessionLocked()
+    {
+        QVERIFY(signIn());
+        // The next start finds the session still signed in on the server.
+        m_window.reset();
+        link()->stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        openWindow(false);
+        QVERIFY(QTest::qWaitFor([&] { return pinPage() != nullptr; }, kWait));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        QVERIFY(!m_window->workspace());
+
+        pinPage()->login(kPassword);
+        QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
+        QVERIFY(waitForPage(m_window->workspace()));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+    }
+
+    void connectionLostAndRestored()
+    {
+        QVERIFY(signIn());
+        QPointer<DoubleWidget> workspace = m_window->workspace();
+        QSignalSpy started(m_window.get(), &MainWindow::sessionStarted);
+        QSignalSpy errors(link(), &WSClient::connectionError);
+
+        m_server->dropConnection(sessionId());
+        QVERIFY(errors.wait(kWait));
+        auto *banner = qobject_cast<ConnectionAlertWidget *>(m_window->alerts()->currentAlert());
+        QVERIFY(banner);
+        QVERIFY(!m_window->alerts()->isHidden());
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+        QCOMPARE(m_window->currentPage(), workspace.data());
+
+        m_server->clearFrames();
+        banner->reconnectButtonClicked();
+        QVERIFY(started.wait(kWait));
+        QVERIFY(m_window->alerts()->isHidden());
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+        QCOMPARE(m_window->workspace(), workspace.data());
+        // The session signs in again by itself, without a password.
+        const QList<ReceivedFrame> logins = m_server->framesOf(QStringLiteral("login"));
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(logins.first().json, QJsonObject());
+    }
+
+    void criticalErrorReturnsToServerChoice()
+    {
+        QVERIFY(signIn());
+        QPointer<DoubleWidget> workspace = m_window->workspace();
+        const int renewals = m_window->callsDirector()->keyRenewals();
+        m_window->showMinimized();
+        const QString text = QStringLiteral("Сервер отказал во входе");
+        m_server->script(QStringLiteral("login"),
+                         CommandScript::replyWith({{"status", "error"}, {"error", text}}, 1));
+
+        pinPage()->login(kPassword);
+        QVERIFY(waitForPage(m_window->serverSelector()));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
+        QVERIFY(showsText(m_window->serverSelector(), text));
+        QCOMPARE(settings()->lastConnectedServer(), QString());
+        QCOMPARE(m_window->callsDirector()->keyRenewals(), renewals + 1);
+        QTRY_VERIFY(!workspace);
+        QVERIFY(QuorvelSettings::Parameters::getInstance()->getPrivateKey().isEmpty());
+        QVERIFY(QuorvelSettings::Parameters::getInstance()->getPasswordHash1().isEmpty());
+    }
+
+    void logoutEndsTheSession()
+    {
+        QVERIFY(signIn());
+        QPointer<DoubleWidget> workspace = m_window->workspace();
+        m_window->showMinimized();
+        QVERIFY(pinPage());
+
+        Q_EMIT pinPage()->logout();
+        QVERIFY(waitForPage(m_window->authPage()));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
+        QTRY_VERIFY(!workspace);
+        QuorvelSettings::Parameters *parameters = QuorvelSettings::Parameters::getInstance();
+        QVERIFY(parameters->getPrivateKey().isEmpty());
+        QVERIFY(parameters->getPasswordHash1().isEmpty());
+
+        // A new sign-in builds a new workspace.
+        Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
+        QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+    }
+
+    void windowActions_data()
+    {
+        QTest::addColumn<bool>("inSession");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("closeAccepted");
+        QTest::newRow("minimise without a session") << false << "minimise" << 0 << false;
+        QTest::newRow("close without a session ends the program") << false << "close" << 0 << true;
+        QTest::newRow("minimise in a session locks") << true << "minimise" << 2 << false;
+        QTest::newRow("close in a session locks and keeps running") << true << "close" << 2 << false;
+        QTest::newRow("inactivity in a session locks") << true << "inactivity" << 2 << false;
+    }
+    void windowActions()
+    {
+        QFETCH(bool, inSession);
+        QFETCH(QString, action);
+        QFETCH(int, state);
+        QFETCH(bool, closeAccepted);
+        if (inSession) {
+            QVERIFY(signIn());
+        } else {
+            openWindow(false);
+            QVERIFY(waitForPage(m_window->serverSelector()));
+        }
+        // The offscreen platform has no tray: hiding would lose the window.
+        settings()->setCollapseType(QuorvelSettings::Settings::Hide);
+
+        bool accepted = false;
+        if (action == QLatin1String("minimise"))
+            m_window->showMinimized();
+        else if (action == QLatin1String("close"))
+            accepted = m_window->close();
+        else
+            m_window->makeCollapse();
+
+        QCOMPARE(accepted, closeAccepted);
+        QCOMPARE(m_window->sessionState(), state);
+        if (action == QLatin1String("close"))
+            QCOMPARE(QGuiApplication::quitOnLastWindowClosed(), !inSession);
+        if (state == MainWindow::SessionLocked) {
+            QVERIFY(pinPage());
+            QVERIFY(m_window->isVisible());
+            QVERIFY(m_window->isMinimized());
+        }
+    }
+
+    void iceServerList_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QJsonObject>("expected");
+        const QJsonObject local {{"iceServers", QJsonArray {QJsonObject {{"urls", "stun:local.invalid"}}}}};
+        const QJsonObject fromServer {
+            {"iceServers", QJsonArray {QJsonObject {{"urls", "stun:server.invalid"}}}}};
+        QTest::newRow("no file: the server's list") << QByteArray() << fromServer;
+        QTest::newRow("file: its list for the whole run") << QJsonDocument(local).toJson() << local;
+        QTest::newRow("empty file") << QByteArray("") << QJsonObject();
+        QTest::newRow("malformed file") << QByteArray("{\"iceServers\": [") << QJsonObject();
+        QTest::newRow("not an object") << QByteArray("[1, 2]") << QJsonObject();
+    }
+    void iceServerList()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QJsonObject, expected);
+        if (!file.isNull()) {
+            QFile config(kIceFile);
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write(file);
+        }
+        QSignalSpy iceLists(link(), &WSClient::setIceServers);
+        openWindow(true);
+        // The server's own answer to the start of the connection comes first.
+        QTRY_VERIFY_WITH_TIMEOUT(iceLists.count() >= 1, kWait);
+
+        m_server->push(
+            sessionId(),
+            {{"command", "server_info"},
+             {"config",
+              QJsonObject {{"iceServers", QJsonArray {QJsonObject {{"urls", "stun:server.invalid"}}}}}}});
+        QTRY_COMPARE_WITH_TIMEOUT(iceLists.count(), 2, kWait);
+        QCOMPARE(m_window->callsDirector()->iceServers(), expected);
+        QCOMPARE(m_window->chatCallsDirector()->iceServers(), expected);
+    }
+
+    void microphoneFollowsTheSetting()
+    {
+        openWindow(false);
+        AudioInput *input = m_window->audioInput();
+        input->start();
+        QSignalSpy stopped(input, &AudioInput::captureStopped);
+        QSignalSpy started(input, &AudioInput::captureStarted);
+
+        settings()->setPreferredAudioInput(QStringLiteral("USB microphone"));
+        QCOMPARE(input->deviceName(), QStringLiteral("USB microphone"));
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(started.count(), 1);
+        QVERIFY(input->isCapturing());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
