@@ -2,7 +2,12 @@
 
 #include "Json.h"
 #include "ZKBaseChat.h"
+#include "ZK_ByAlphabet.h"
+#include "ZK_ByAlphabetUsers.h"
+#include "ZK_ByGroups.h"
+#include "ZK_ByGroups_LastMessage.h"
 #include "ZK_Chat.h"
+#include "ZK_Chats.h"
 #include "ZK_Group.h"
 #include "ZK_User.h"
 #include "contacts_logging.h"
@@ -347,9 +352,48 @@ void ContactList::addContactForChat(ZK_User *user)
     connect(user, &ZKModelAbstract::sgIdChanged, this, &ContactList::onIdChanged, Qt::UniqueConnection);
 }
 
+ZKModelList ContactList::getRoot(int type, int userId)
+{
+    return rootOf(type, userId, true);
+}
+
+ZKModelList ContactList::getRoot(int userId)
+{
+    return rootOf(m_contactListType, userId, false);
+}
+
+ZKModelList ContactList::rootOf(int type, int userId, bool byNumber)
+{
+    std::unique_ptr<ContactListOrganizer> &organizer = m_organizers[userId][type];
+    if (!organizer) {
+        switch (type) {
+        case 0:
+            organizer = std::make_unique<ZK_ByGroups>(this, userId);
+            break;
+        case 1:
+            organizer = std::make_unique<ZK_ByAlphabet>(this, userId);
+            break;
+        case 2:
+            organizer = std::make_unique<ZK_ByGroups_LastMessage>(this, userId);
+            break;
+        case 4:
+            if (byNumber) {
+                organizer = std::make_unique<ZK_ByAlphabetUsers>(this, userId);
+                break;
+            }
+            Q_FALLTHROUGH();
+        default:
+            organizer = std::make_unique<ZK_Chats>(this, userId);
+            break;
+        }
+    }
+    organizer->init();
+    return organizer->get();
+}
+
 void ContactList::clear(int userId)
 {
-    Q_UNUSED(userId)
+    m_organizers.erase(userId);
     m_awaiting.clear();
     QSet<QObject *> records(m_contacts.begin(), m_contacts.end());
     records.unite(QSet<QObject *>(m_groups.begin(), m_groups.end()));

@@ -23,6 +23,7 @@
 // holds two records with the same id, the earlier one is found.
 
 #include "CLDeclarations.h"
+#include "ContactListOrganizer.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -31,6 +32,9 @@
 #include <QMultiMap>
 #include <QObject>
 #include <QPointer>
+
+#include <map>
+#include <memory>
 
 class ZKBaseChat;
 class ZKModelAbstract;
@@ -85,7 +89,17 @@ public:
     // A copy of the chats waiting for a member, by the member's id.
     QMultiMap<int, ZK_Chat *> getAwaitingContact() const;
 
+    // The list type getRoot(userId) serves; nothing sets it.
     int getContactListType() const { return m_contactListType; }
+
+    // The organizer list of the type for the user (0 by groups, 1 alphabetical,
+    // 2 empty after placing contacts in their groups, 4 the picker's
+    // alphabetical list, any other type the conversations newest first),
+    // rebuilt now. The organizer is made on first use and kept per (user id,
+    // type) until clear(userId); whichever getRoot makes it chooses its class.
+    ZKModelList getRoot(int type, int userId);
+    // The same for the current list type (type 4 here gives the conversations).
+    ZKModelList getRoot(int userId);
 
     void addUser(ZK_User *user);
     // Marks the contact deleted and takes it out of its group; it stays in the store.
@@ -106,7 +120,8 @@ public:
     // chat-only user.
     void addContactForChat(ZK_User *user);
 
-    // Removes every record and every wait; the own id becomes -1.
+    // Removes every record and every wait and drops the organizers of userId;
+    // the own id becomes -1.
     void clear(int userId);
 
 public Q_SLOTS:
@@ -137,6 +152,7 @@ private:
     void dropWaitsOf(const ZK_Chat *chat);
     // Unlinks records that left the store and deletes them on the next event-loop turn.
     template<class Record> void retire(const QList<Record *> &records);
+    ZKModelList rootOf(int type, int userId, bool byNumber);
 
     int m_myId = -1;
     QPointer<ZK_User> m_myUser;
@@ -150,4 +166,5 @@ private:
     QHash<int, ZK_User *> m_chatOnlyById;
     QMultiMap<int, ZK_Chat *> m_awaiting;
     int m_contactListType = 0;
+    std::map<int, std::map<int, std::unique_ptr<ContactListOrganizer>>> m_organizers;
 };

@@ -12,10 +12,16 @@
 
 namespace {
 
-template<class Container> void sortByName(Container &records)
+template<class Record> bool nameLess(const Record *a, const Record *b)
 {
-    std::stable_sort(records.begin(), records.end(),
-                     [](const auto *a, const auto *b) { return a->name() < b->name(); });
+    return a->name() < b->name();
+}
+
+// Inserts after every record with an equal or smaller name: the order of
+// appending one by one and sorting stably.
+template<class Container, class Record> void insertByName(Container &records, Record *record)
+{
+    records.insert(std::upper_bound(records.begin(), records.end(), record, nameLess<Record>), record);
 }
 
 } // namespace
@@ -41,30 +47,32 @@ void SearchList::clear()
 
 void SearchList::appendUser(ZK_User *user)
 {
-    users.append(user);
-    sortByName(users);
+    insertByName(users, user);
 }
 
 void SearchList::appendItem(ZK_SearchItem *item)
 {
-    items.append(item);
-    sortByName(items);
+    insertByName(items, item);
 }
 
 void SearchList::loadJson(const QJsonObject &json)
 {
     clear();
-    const ZK_User *own = m_list ? m_list->ownRecord() : nullptr;
     const QJsonArray results = json.value(QLatin1String("search_results")).toArray();
     for (const QJsonValue &value : results) {
         const QJsonObject element = value.toObject();
         const int id = QuorvelCommon::Json::toInt(element.value(QLatin1String("id")));
-        if (own && own->id() == id)
+        // The signed-in user is never a hit, also when the contact list did
+        // not list the own record.
+        if (m_list && m_list->myId() > 0 && m_list->isMyId(id))
             continue;
         ZK_User *contact = m_list ? m_list->findUserById(id) : nullptr;
         if (contact && contact->authType() != CLDeclarations::Undefined)
-            appendUser(contact);
+            users.append(contact);
         else
-            appendItem(new ZK_SearchItem(element));
+            items.append(new ZK_SearchItem(element));
     }
+    // One sort per answer; a stable sort gives the order of one-by-one insertion.
+    std::stable_sort(users.begin(), users.end(), nameLess<ZK_User>);
+    std::stable_sort(items.begin(), items.end(), nameLess<ZK_SearchItem>);
 }

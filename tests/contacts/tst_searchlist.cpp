@@ -96,6 +96,39 @@ private Q_SLOTS:
         QVERIFY(first.isNull());
     }
 
+    // Guards the own-id mend: a contact list without the own record must not
+    // let the signed-in user come back as a hit.
+    void ownIdIsSkippedWithoutOwnRecord()
+    {
+        ContactList store;
+        store.loadContactList(QJsonObject {{"users", QJsonArray {user(2, "Known", "authed")}}}, 1);
+        QVERIFY(!store.ownRecord());
+        SearchList list(&store);
+        list.loadJson(
+            answer({QJsonObject {{"id", 1}, {"name", "Me"}}, QJsonObject {{"id", 5}, {"name", "Other"}}}));
+        QCOMPARE(list.items.size(), 1);
+        QCOMPARE(list.items.first()->id(), 5);
+    }
+
+    // One sort per answer gives the order of inserting the hits one by one.
+    void largeAnswerMatchesOneByOneInsertion()
+    {
+        QJsonArray results;
+        for (int i = 0; i < 500; ++i)
+            results.append(
+                QJsonObject {{"id", 1000 + i}, {"name", QStringLiteral("n%1").arg((i * 7919) % 97)}});
+        SearchList bulk(m_store);
+        bulk.loadJson(answer(results));
+        SearchList single(m_store);
+        for (const QJsonValue &value : results)
+            single.appendItem(new ZK_SearchItem(value.toObject()));
+        QCOMPARE(bulk.items.size(), single.items.size());
+        for (int i = 0; i < bulk.items.size(); ++i)
+            QCOMPARE(bulk.items.at(i)->id(), single.items.at(i)->id());
+        for (int i = 1; i < bulk.items.size(); ++i)
+            QVERIFY(!(bulk.items.at(i)->name() < bulk.items.at(i - 1)->name()));
+    }
+
     void malformedAnswerIsEmpty()
     {
         SearchList list(m_store);
