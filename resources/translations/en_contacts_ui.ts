@@ -1,0 +1,137 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>ContactSelectionWidget</name>
+    <message>
+        <source>Поиск</source>
+        <translation>Search</translation>
+    </message>
+</context>
+<context>
+    <name>UserPrompt</name>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>ContactListWidgetV2</name>
+    <message>
+        <source>Cоздать групповой чат</source>
+        <translation>Create a group chat</translation>
+    </message>
+    <message>
+        <source>Contacts</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>Groups</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>Создать группу</source>
+        <translation>Create group</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>Подтверждение действия</source>
+        <translation>Confirmation of action</translation>
+    </message>
+    <message>
+        <source>Добавить пользователя в список контактов и отправить запрос на авторизацию?</source>
+        <translation>Add user to contact list and send authorization request?</translation>
+    </message>
+    <message>
+        <source>Найдено локально</source>
+        <translation>Found locally</translation>
+    </message>
+    <message>
+        <source>Чаты</source>
+        <translation>Chats</translation>
+    </message>
+    <message>
+        <source>Найдено Глобально</source>
+        <translation>Found globally</translation>
+    </message>
+    <message>
+        <source>Добавить в контакт-лист</source>
+        <translation>Add to contact-list</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Удаление контакта</source>
+        <translation>Deleting a contact</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите удалить контакт?</source>
+        <translation>Are you sure you want to delete a contact?</translation>
+    </message>
+    <message>
+        <source>Переместить в группу</source>
+        <translation>Move to group</translation>
+    </message>
+    <message>
+        <source>Очистить переписку</source>
+        <translation>Clear history</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите очистить историю переписки?</source>
+        <translation>Are you sure you want to clear your chat history</translation>
+    </message>
+    <message>
+        <source>Пометить как прочитанное</source>
+        <translation>Mark as read</translation>
+    </message>
+    <message>
+        <source>Запросить авторизацию</source>
+        <translation>Request auth</translation>
+    </message>
+    <message>
+        <source>Изменить</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Удаление группы</source>
+        <translation>Deleting a group</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите удалить группу?</source>
+        <translation>Are you sure you want to delete the group?</translation>
+    </message>
+    <message>
+        <source>Редактировать чат</source>
+        <translation>Edit chat</translation>
+    </message>
+    <message>
+        <source>Удалить чат</source>
+        <translation>Delete chat</translation>
+    </message>
+    <message>
+        <source>Удаление чата</source>
+        <translation>Delete chat</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите удалить чат?</source>
+        <translation>You sure you want to delete the chat?</translation>
+    </message>
+    <message>
+        <source>Покинуть чат</source>
+        <translation>Leave chat</translation>
+    </message>
+    <message>
+        <source>Информация о чате</source>
+        <translation>Chat info</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,214 @@
+#include "CLWv2ItemDelegate.h"
+
+#include "ContactListWidgetV2.h"
+#include "Functions.h"
+#include "Parameters.h"
+#include "SharedDefaults.h"
+
+#include <QPainter>
+
+namespace {
+
+struct Colors
+{
+    QColor bgSelected;
+    QColor bgHover;
+    QColor text1;
+    QColor text1Selected;
+    QColor text2;
+    QColor text2Selected;
+    QColor header;
+    QColor headerBgHover;
+};
+
+QFont headerFont(const QStyleOptionViewItem &option, int height)
+{
+    QFont font = option.font;
+    font.setPixelSize(qMax(1, height / 2));
+    font.setWeight(75);
+    return font;
+}
+
+void drawTinted(QPainter *painter, const QString &picture, const QRect &rect, const QColor &color)
+{
+    QuorvelCommon::Functions::drawColoredImage(
+        painter, SharedDefaults::picturePath(QStringLiteral("contact-list/") + picture), rect, color);
+}
+
+} // namespace
+
+void drawBorderedCircle(QPainter *painter, const QRect &rect, int border, const QColor &outer,
+                        const QColor &inner)
+{
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(outer);
+    painter->drawEllipse(QRectF(rect));
+    painter->setBrush(inner);
+    painter->drawEllipse(QRectF(rect.adjusted(border, border, -border, -border)));
+    painter->restore();
+}
+
+CLWv2ItemDelegate::CLWv2ItemDelegate(ContactListWidgetV2 *panel)
+    : m_panel(panel)
+{
+}
+
+QString CLWv2ItemDelegate::initialsOf(const QString &name)
+{
+    const int space = name.indexOf(QLatin1Char(' '));
+    if (space <= 0)
+        return name.left(2).toUpper();
+    return (name.left(1) + name.mid(space + 1, 1)).toUpper();
+}
+
+QString CLWv2ItemDelegate::badgeText(int count)
+{
+    return count > 99 ? QStringLiteral("99+") : QString::number(count);
+}
+
+QSize CLWv2ItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const int h = size.height();
+    const int type = index.data(ContactListWidgetV2::TypeRole).toInt();
+    if (type == ContactListWidgetV2::GroupItem || type == ContactListWidgetV2::HeaderItem)
+        size.setHeight(2 * h);
+    else
+        size.setHeight(h < 18 ? 4 * h : 68);
+    return size;
+}
+
+void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    using Panel = ContactListWidgetV2;
+    const int type = index.data(Panel::TypeRole).toInt();
+    if (type < Panel::UserItem || type > Panel::SearchItem)
+        return;
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const bool favorites = index.data(Panel::FavoritesRole).toBool();
+    const Colors c {m_panel->itemBgSelectedColor(), m_panel->itemBgHoverColor(),
+                    m_panel->itemText1Color(),      m_panel->itemText1SelectedColor(),
+                    m_panel->itemText2Color(),      m_panel->itemText2SelectedColor(),
+                    m_panel->itemHeaderColor(),     m_panel->itemHeaderBgHoverColor()};
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect r = option.rect;
+    const int top = r.top();
+    const int left = r.left();
+    const int w = r.width();
+    const int h = r.height();
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool hovered = option.state & QStyle::State_MouseOver;
+
+    if (type == Panel::HeaderItem) {
+        if (hovered)
+            painter->fillRect(r, c.headerBgHover);
+        const QFont font = headerFont(option, h);
+        const QFontMetrics metrics(font);
+        const QRect textRect(left + 14, top, w - 28, h);
+        const QString text = metrics.horizontalAdvance(name) > w - 28
+            ? metrics.elidedText(name, Qt::ElideRight, w - 28)
+            : name;
+        painter->setFont(font);
+        painter->setPen(c.header);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->restore();
+        return;
+    }
+
+    if (type == Panel::GroupItem) {
+        if (hovered)
+            painter->fillRect(r, c.headerBgHover);
+        const int picture = int(0.8 * h);
+        const QFont font = headerFont(option, h);
+        const QFontMetrics metrics(font);
+        const int room = w - 28 - picture;
+        int textWidth = metrics.horizontalAdvance(name);
+        QString text = name;
+        if (textWidth > room) {
+            text = metrics.elidedText(name, Qt::ElideRight, room);
+            textWidth = room;
+        }
+        painter->setFont(font);
+        painter->setPen(c.header);
+        painter->drawText(QRect(left + 14, top, room, h), Qt::AlignLeft | Qt::AlignVCenter, text);
+        const bool expanded = index.data(Panel::ExpandedRole).toBool();
+        drawTinted(painter,
+                   expanded ? QStringLiteral("group_expended2.svg") : QStringLiteral("group_collapsed2.svg"),
+                   QRect(left + 14 + textWidth, top + (h - picture) / 2, picture, picture), c.header);
+        painter->restore();
+        return;
+    }
+
+    // Contacts, chats and server hits.
+    if (selected)
+        painter->fillRect(r, c.bgSelected);
+    else if (hovered)
+        painter->fillRect(r, c.bgHover);
+    const int s = h - 24;
+    const QRect avatar(left + 14, top + 12, s, s);
+    const int d = s / 4;
+    const QRect dot(left + 13 + s - d, top + 11 + s - d, d, d);
+    QFont font = option.font;
+    font.setPixelSize(qMax(1, s / 3));
+    font.setWeight(75);
+
+    if (favorites) {
+        drawTinted(painter, QStringLiteral("favorites2.svg"), avatar, selected ? c.text1Selected : c.text1);
+    } else {
+        drawBorderedCircle(painter, avatar, 2, Qt::white, c.bgSelected);
+        painter->setFont(font);
+        painter->setPen(Qt::white);
+        painter->drawText(avatar, Qt::AlignHCenter | Qt::AlignVCenter, initialsOf(name));
+        if (type == Panel::UserItem) {
+            const bool online = index.data(Panel::StatusRole).toInt() == 1;
+            drawBorderedCircle(painter, dot, 2, Qt::white, online ? c.bgSelected : c.header);
+        }
+    }
+
+    QColor nameColor = selected ? c.text1Selected : c.text1;
+    if (!selected && (type == Panel::UserItem || type == Panel::SearchItem)
+        && index.data(Panel::AuthTypeRole).toInt() != 1)
+        nameColor = c.header;
+    const QString subtitle = index.data(Panel::SubtitleRole).toString();
+    const QRect nameRect(left + s + 27, top + 12, w - s - 41, subtitle.isEmpty() ? s : s / 2);
+    painter->setFont(font);
+    painter->setPen(nameColor);
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+
+    const bool hiddenLogins = QuorvelSettings::Parameters::getInstance()->getHiddenLogin();
+    if (!subtitle.isEmpty() && (type == Panel::ChatItem || !hiddenLogins)) {
+        QFont second = font;
+        second.setWeight(50);
+        const QRect secondRect(left + s + 27, top + 12 + s / 2, w - s - 41, s / 2);
+        painter->setFont(second);
+        if (type == Panel::ChatItem) {
+            painter->setPen(selected ? QColor(Qt::white) : QColor(Qt::red));
+            painter->drawText(secondRect, Qt::AlignLeft | Qt::AlignVCenter,
+                              QStringLiteral("admin: ") + subtitle);
+        } else {
+            painter->setPen(selected ? c.text2Selected : c.text2);
+            painter->drawText(secondRect, Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+        }
+    }
+
+    const int unread = index.data(Panel::UnreadRole).toInt();
+    if ((type == Panel::UserItem || type == Panel::ChatItem) && unread >= 1) {
+        QFont badgeFont = option.font;
+        badgeFont.setWeight(75);
+        badgeFont.setPixelSize(10);
+        const QFontMetrics metrics(badgeFont);
+        const QString text = badgeText(unread);
+        const int tw = metrics.horizontalAdvance(text);
+        const int th = metrics.height();
+        const QRect badge(left + w - 24 - tw, top + (h - th) / 2, tw + 10, th);
+        painter->fillRect(badge, Qt::red);
+        painter->setFont(badgeFont);
+        painter->setPen(Qt::white);
+        painter->drawText(badge, Qt::AlignCenter, text);
+    }
+    painter->restore();
+}

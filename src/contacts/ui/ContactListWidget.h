@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ContactListOrganizer.h"
+
+#include <QWidget>
+
+class QListWidget;
+class QListWidgetItem;
+class ZK_Group;
+class ZK_User;
+
+// A plain widget list of contact and contact-group rows: the member list of a
+// chat's information panel. It shows what setContacts gives it and nothing
+// else (it does not follow the store's new contacts); userAdd and groupAdd
+// append a row until the next setContacts. Rows hold their records as
+// QPointer and go inert when a reload removes them.
+class ContactListWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ContactListWidget(QWidget *parent = nullptr);
+
+    QListWidget *listWidget() const { return m_list; }
+
+public Q_SLOTS:
+    // Removes every row and builds one per contact or group of the list.
+    void setContacts(const ZKModelList &list);
+    void userAdd(ZK_User *model);
+    void groupAdd(ZK_Group *model);
+    void itemClicked(QListWidgetItem *item);
+    void itemDoubleClicked(QListWidgetItem *item);
+
+Q_SIGNALS:
+    void user_clicked(ZK_User *user);
+    void group_clicked(ZK_Group *group);
+    void user_dblclicked(ZK_User *user);
+
+private:
+    void appendRow(QWidget *row);
+
+    QListWidget *m_list;
+};

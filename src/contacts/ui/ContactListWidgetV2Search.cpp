@@ -1,0 +1,130 @@
+// The panel's search: local sections from the store, a server section from
+// the answer of the server search.
+
+#include "ContactListRows.h"
+#include "ContactListWidgetV2.h"
+#include "Parameters.h"
+#include "SearchList.h"
+#include "SearchProxyModel.h"
+#include "ZKSearchLineEdit.h"
+#include "ZK_Chat.h"
+#include "ZK_SearchItem.h"
+#include "ZK_User.h"
+
+#include <QStandardItemModel>
+
+namespace {
+
+enum Section { ChatsSection = 0, LocalSection = 1, ServerSection = 2 };
+
+// Contacts whose name contains the text, whose login is the text, or whose
+// login contains it while logins are shown; never the signed-in user.
+QList<ZK_User *> matchingContacts(ContactList *store, const QString &lower, bool hiddenLogins)
+{
+    QList<ZK_User *> found;
+    for (ZK_User *user : store->contacts()) {
+        if (store->isMyId(user->id()))
+            continue;
+        if (user->name().toLower().contains(lower)) {
+            found.append(user);
+            continue;
+        }
+        const QString login = user->login().toLower();
+        if (login == lower || (!hiddenLogins && login.contains(lower)))
+            found.append(user);
+    }
+    return found;
+}
+
+QList<ZK_Chat *> matchingChats(ContactList *store, const QString &lower)
+{
+    QList<ZK_Chat *> found;
+    for (ZK_Chat *chat : store->chats())
+        if (chat->name().toLower().contains(lower))
+            found.append(chat);
+    return found;
+}
+
+} // namespace
+
+void ContactListWidgetV2::searchLineEditChanged(const QString &text)
+{
+    if (text.isEmpty()) {
+        if (m_searching) {
+            m_searching = false;
+            setMode(m_previousMode);
+        }
+        return;
+    }
+    m_searching = true;
+    m_searchModel->clear();
+
+    const QString lower = text.toLower();
+    const bool hiddenLogins = QuorvelSettings::Parameters::getInstance()->getHiddenLogin();
+    const int own = ownId();
+    QList<QStandardItem *> rows;
+
+    QList<ZK_User *> contacts;
+    emit sgGetLocalSearch([&](ContactList *store) {
+        if (store)
+            contacts = matchingContacts(store, lower, hiddenLogins);
+    });
+    if (!contacts.isEmpty()) {
+        rows.reserve(contacts.size() + 1);
+        rows.append(ContactListRows::headerRow(tr("Найдено локально"), LocalSection, contacts.size()));
+        for (const ZK_User *user : qAsConst(contacts))
+            rows.append(ContactListRows::searchContactRow(user, own, LocalSection));
+    }
+
+    QList<ZK_Chat *> chats;
+    emit sgGetLocalSearch([&](ContactList *store) {
+        if (store)
+            chats = matchingChats(store, lower);
+    });
+    if (!chats.isEmpty()) {
+        rows.append(ContactListRows::headerRow(tr("Чаты"), ChatsSection, chats.size()));
+        for (const ZK_Chat *chat : qAsConst(chats)) {
+            QStandardItem *row = ContactListRows::chatRow(chat, own, hiddenLogins);
+            row->setData(int(ChatsSection), SectionRole);
+            rows.append(row);
+        }
+    }
+    m_searchModel->invisibleRootItem()->appendRows(rows);
+
+    if (m_mode != Search)
+        setMode(Search);
+    m_searchProxy->sort(0, Qt::AscendingOrder);
+    if (text.size() >= QuorvelSettings::Parameters::getInstance()->getSearchLength())
+        emit sgGetGlobalSearch(text);
+}
+
+void ContactListWidgetV2::setGlobalSearchResponse(const SearchList &list)
+{
+    if (m_mode != Search || list.isEmpty())
+        return;
+    const int own = ownId();
+    QList<QStandardItem *> rows;
+    if (list.items.isEmpty()) {
+        if (m_searchProxy->rowCount() == 0 && !list.users.isEmpty()) {
+            rows.append(ContactListRows::headerRow(tr("Найдено Глобально"), ServerSection, 0));
+            for (const ZK_User *user : list.users)
+                rows.append(ContactListRows::searchContactRow(user, own, ServerSection));
+        }
+    } else {
+        rows.append(ContactListRows::headerRow(tr("Найдено Глобально"), ServerSection, list.items.size()));
+        for (const ZK_SearchItem *item : list.items)
+            rows.append(ContactListRows::searchHitRow(item->id(), item->name(), own));
+    }
+    if (rows.isEmpty())
+        return;
+    m_searchModel->invisibleRootItem()->appendRows(rows);
+    m_searchProxy->sort(0, Qt::AscendingOrder);
+}
+
+void ContactListWidgetV2::updateLocalSearchList(ZK_User *user)
+{
+    if (m_mode != Search)
+        return;
+    if (QStandardItem *item = findItem(user, UserItem, m_searchModel))
+        m_searchModel->removeRow(item->row());
+}

@@ -1,0 +1,95 @@
+#include "ZkIconWidget.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// Formats a chat picture may come in; vector and container formats that can
+// expand without bound are not decoded.
+bool isRasterFormat(const QByteArray &format)
+{
+    static const QList<QByteArray> kRaster {"png", "jpg", "jpeg", "gif", "bmp", "webp", "ico"};
+    return kRaster.contains(format.toLower());
+}
+
+QPixmap decodePicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (!isRasterFormat(reader.format()))
+        return {};
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > ZkIconWidget::kMaxPictureSide
+        || size.height() > ZkIconWidget::kMaxPictureSide)
+        return {};
+    const QImage image = reader.read();
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
+} // namespace
+
+ZkIconWidget::ZkIconWidget(QWidget *parent)
+    : ClickableLabel(parent)
+{
+}
+
+void ZkIconWidget::fromPixmapData(const QList<QByteArray> &parts)
+{
+    const QByteArray base64 = parts.value(1);
+    setPixmap(decodePicture(QByteArray::fromBase64(base64)));
+}
+
+QString ZkIconWidget::initialsOf(const QString &name)
+{
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString initials;
+    if (words.size() == 1)
+        initials = words.first().left(2);
+    else if (words.size() > 1)
+        initials = words.at(0).left(1) + words.at(1).left(1);
+    return initials.toUpper();
+}
+
+void ZkIconWidget::fromUserName(const QString &name)
+{
+    setText(initialsOf(name));
+}
+
+void ZkIconWidget::paintEvent(QPaintEvent *event)
+{
+    const QPixmap picture = pixmap(Qt::ReturnByValue);
+    if (picture.isNull()) {
+        // The label paints its background and the initials; the dot goes on top.
+        ClickableLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintStatus(painter);
+        return;
+    }
+    const int w = width();
+    const int h = height();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(picture.scaled(w, w, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    painter.drawRoundedRect(QRect(0, 0, w, h), w, h, Qt::AbsoluteSize);
+    paintStatus(painter);
+    event->accept();
+}
+
+void ZkIconWidget::paintStatus(QPainter &painter) const
+{
+    if (!m_drawStatus)
+        return;
+    const int w = width();
+    const int h = height();
+    painter.setPen(QPen(QColor(Qt::white)));
+    painter.setBrush(QBrush(m_statusColor, Qt::SolidPattern));
+    painter.drawEllipse(QRect(QPoint(w - w / 4, h - h / 4), QPoint(w - 1, h - 1)));
+}

@@ -1,0 +1,3 @@
+#include "contacts_ui_logging.h"
+
+Q_LOGGING_CATEGORY(lcContactListWidget, "quorvel.conatcListWidget", QtInfoMsg)

@@ -1,0 +1,265 @@
+#include "CLWv2ChatsProxyModel.h"
+#include "CLWv2ContactsProxyModel.h"
+#include "CLWv2GroupsProxyModel.h"
+#include "CLWv2ItemDelegate.h"
+#include "ContactList.h"
+#include "ContactListWidgetV2.h"
+#include "PanelFixture.h"
+#include "SearchProxyModel.h"
+#include "ZK_Chat.h"
+#include "ZK_Group.h"
+#include "ZK_User.h"
+
+#include <QAbstractItemModelTester>
+#include <QListView>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QtTest>
+
+namespace {
+
+QStringList rowsOf(const QAbstractItemModel *model)
+{
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    return names;
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 16)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestPanelModels : public QObject
+{
+    Q_OBJECT
+
+private:
+    ContactList *m_store = nullptr;
+    ContactListWidgetV2 *m_panel = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = new ContactList;
+        m_store->loadContactList(PanelFixture::contactListJson(), 1);
+        m_panel = new ContactListWidgetV2;
+        const QList<QAbstractItemModel *> proxies {m_panel->contactsProxy(), m_panel->groupsProxy(),
+                                                   m_panel->chatsProxy(), m_panel->searchProxy()};
+        for (QAbstractItemModel *model : proxies)
+            new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                         model);
+        m_panel->setData(m_store);
+    }
+    void cleanup()
+    {
+        delete m_panel;
+        delete m_store;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void contactsFilterAndOrder()
+    {
+        QCOMPARE(rowsOf(m_panel->contactsProxy()), (QStringList {"Alice", "Eve", "Fay", "bob"}));
+        // Deleted disappears at once; back to authed, back in its sorted place.
+        m_store->findUserById(3)->setAuthType(CLDeclarations::Deleted);
+        QCOMPARE(rowsOf(m_panel->contactsProxy()), (QStringList {"Eve", "Fay", "bob"}));
+        m_store->findUserById(3)->setAuthType(CLDeclarations::Authed);
+        QCOMPARE(rowsOf(m_panel->contactsProxy()), (QStringList {"Alice", "Eve", "Fay", "bob"}));
+    }
+
+    void chatsFilterAndOrder_data()
+    {
+        QTest::addColumn<int>("unreadOf");
+        QTest::addColumn<int>("chatUnread");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("newest first, never-written last, the epoch hidden")
+            << 0 << 0 << QStringList {"Favorites", "Team", "bob", "Alice", "Fay", "Other"};
+        QTest::newRow("unread moves ahead of newer")
+            << 3 << 0 << QStringList {"Favorites", "Alice", "Team", "bob", "Fay", "Other"};
+        QTest::newRow("two with unread: by time")
+            << 3 << 2 << QStringList {"Favorites", "Other", "Alice", "Team", "bob", "Fay"};
+    }
+    void chatsFilterAndOrder()
+    {
+        QFETCH(int, unreadOf);
+        QFETCH(int, chatUnread);
+        QFETCH(QStringList, expected);
+        if (unreadOf)
+            m_store->findUserById(unreadOf)->setUnreadCount(1);
+        if (chatUnread) {
+            m_store->findChatById(101)->setUnreadCount(chatUnread);
+            m_store->findChatById(101)->setLastMessageTime(QDateTime(QDate(2024, 1, 6), QTime(9, 0)));
+        }
+        // The favourites row stays first whatever the others have.
+        m_store->findUserById(1)->setUnreadCount(0);
+        QCOMPARE(rowsOf(m_panel->chatsProxy()), expected);
+    }
+
+    void epochTimeIsIgnored()
+    {
+        const QStringList before = rowsOf(m_panel->chatsProxy());
+        m_store->findUserById(3)->setLastMessageTime(CLWv2ChatsProxyModel::epoch());
+        QCOMPARE(rowsOf(m_panel->chatsProxy()), before);
+        QCOMPARE(
+            m_panel->findItem(m_store->findUserById(3), ContactListWidgetV2::UserItem, m_panel->chatsModel())
+                ->data(ContactListWidgetV2::LastMessageTimeRole)
+                .toDateTime(),
+            m_store->findUserById(3)->lastMessageTime().isValid() ? QDateTime(QDate(2024, 1, 5), QTime(8, 0))
+                                                                  : QDateTime());
+        // Eve (epoch time) shows once she gets a real time.
+        m_store->findUserById(6)->setLastMessageTime(QDateTime(QDate(2024, 1, 7), QTime(8, 0)));
+        QCOMPARE(rowsOf(m_panel->chatsProxy()).at(1), QStringLiteral("Eve"));
+    }
+
+    void groupsRowsAndMembers()
+    {
+        QStandardItemModel *groups = m_panel->groupsModel();
+        // Group 0 first, then Work with bob; the signed-in user is never a member row.
+        QCOMPARE(rowsOf(m_panel->groupsProxy()), (QStringList {QStringLiteral("Без группы"), "Work"}));
+        for (int row = 0; row < groups->rowCount(); ++row) {
+            const QStandardItem *item = groups->item(row);
+            if (item->data(ContactListWidgetV2::TypeRole).toInt() != ContactListWidgetV2::GroupItem)
+                continue;
+            QCOMPARE(item->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            for (const int member : item->data(ContactListWidgetV2::MemberRowsRole).value<QList<int>>()) {
+                QCOMPARE(groups->item(member)->data(ContactListWidgetV2::TypeRole).toInt(),
+                         int(ContactListWidgetV2::UserItem));
+                QVERIFY(groups->item(member)->data(ContactListWidgetV2::IdRole).toInt() != 1);
+            }
+        }
+    }
+
+    void findItemKeysOnTypeAndId()
+    {
+        ZK_User stranger(StoreFixture::user(100, "x", "authed"));
+        // A contact with the id of chat 100 is not the chat's row.
+        QVERIFY(!m_panel->findItem(&stranger, ContactListWidgetV2::UserItem, m_panel->chatsModel()));
+        QStandardItem *chat = m_panel->findItem(m_store->findChatById(100), ContactListWidgetV2::ChatItem,
+                                                m_panel->chatsModel());
+        QVERIFY(chat);
+        QCOMPARE(chat->text(), QStringLiteral("Team"));
+        QCOMPARE(chat->data(ContactListWidgetV2::SubtitleRole).toString(), QStringLiteral("login1"));
+        QCOMPARE(chat->data(ContactListWidgetV2::OwnerIdRole).toInt(), 1);
+    }
+
+    void sizeHints_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("pixelSize");
+        for (const int size : {9, 11, 13, 16})
+            for (const int type : {0, 1, 2, 3})
+                QTest::addRow("type %d, font %d px", type, size) << type << size;
+    }
+    void sizeHints()
+    {
+        QFETCH(int, type);
+        QFETCH(int, pixelSize);
+        QStandardItemModel model;
+        auto *item = new QStandardItem(QStringLiteral("Name"));
+        item->setData(type, ContactListWidgetV2::TypeRole);
+        model.appendRow(item);
+        QStyleOptionViewItem option;
+        option.font.setPixelSize(pixelSize);
+        const int base = QStyledItemDelegate().sizeHint(option, item->index()).height();
+        CLWv2ItemDelegate delegate(m_panel);
+        const int height = delegate.sizeHint(option, item->index()).height();
+        if (type == 1 || type == 3)
+            QCOMPARE(height, 2 * base);
+        else
+            QCOMPARE(height, base < 18 ? 4 * base : 68);
+    }
+
+    void initialsAndBadges_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("two words") << "anna berg"
+                                   << "AB";
+        QTest::newRow("three words") << "anna maria berg"
+                                     << "AM";
+        QTest::newRow("one word") << "anna"
+                                  << "AN";
+        QTest::newRow("one letter") << "a"
+                                    << "A";
+        QTest::newRow("leading space") << " anna"
+                                       << " A";
+    }
+    void initialsAndBadges()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(CLWv2ItemDelegate::initialsOf(name), initials);
+        QCOMPARE(CLWv2ItemDelegate::badgeText(99), QStringLiteral("99"));
+        QCOMPARE(CLWv2ItemDelegate::badgeText(100), QStringLiteral("99+"));
+    }
+
+    void paintsAvatarDotBadgeAndSecondLine()
+    {
+        m_panel->setItemBgSelectedColor(QColor(0, 0, 200));
+        m_panel->setItemHeaderColor(QColor(0, 160, 0));
+        m_panel->setItemText1Color(QColor(200, 0, 200));
+        m_panel->setItemText2Color(QColor(200, 120, 0));
+        m_panel->setMode(ContactListWidgetV2::Contacts);
+        m_store->findUserById(7)->setUnreadCount(120);
+        QListView *view = m_panel->listView();
+        m_panel->resize(360, 500);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        const QImage image = view->viewport()->grab().toImage();
+        // Row 2 is Fay (offline, 120 unread), row 3 bob (online).
+        const auto rowRect
+            = [&](int row) { return view->visualRect(m_panel->contactsProxy()->index(row, 0)); };
+        const QRect fay = rowRect(2);
+        const int s = fay.height() - 24;
+        const QPoint avatarCentre(fay.left() + 14 + s / 2, fay.top() + 12 + s / 4);
+        QVERIFY(near(image.pixelColor(avatarCentre), QColor(0, 0, 200)));
+        const int d = s / 4;
+        const QPoint dotCentre(fay.left() + 13 + s - d + d / 2, fay.top() + 11 + s - d + d / 2);
+        QVERIFY2(near(image.pixelColor(dotCentre), QColor(0, 160, 0)),
+                 qPrintable(image.pixelColor(dotCentre).name()));
+        const QRect bob = rowRect(3);
+        const QPoint bobDot(bob.left() + 13 + s - d + d / 2, bob.top() + 11 + s - d + d / 2);
+        QVERIFY(near(image.pixelColor(bobDot), QColor(0, 0, 200)));
+        // The badge: red, 14 px inside the right edge, vertically centred.
+        QVERIFY(near(image.pixelColor(QPoint(fay.right() - 16, fay.center().y())), QColor(Qt::red)));
+        QVERIFY(!near(image.pixelColor(QPoint(bob.right() - 16, bob.center().y())), QColor(Qt::red)));
+        // The second line (the login) has pixels in the second-line colour.
+        bool secondLine = false;
+        for (int x = fay.left() + s + 27; x < fay.right() - 60 && !secondLine; ++x)
+            for (int y = fay.top() + 12 + s / 2; y < fay.top() + 12 + s && !secondLine; ++y)
+                secondLine = near(image.pixelColor(x, y), QColor(200, 120, 0), 40);
+        QVERIFY(secondLine);
+    }
+
+    void groupTitleElidedBeforePicture()
+    {
+        m_panel->setItemHeaderColor(QColor(0, 160, 0));
+        m_store->findGroupById(10)->setName(QString(200, QLatin1Char('W')));
+        m_panel->updateGroup(m_store);
+        m_panel->setMode(ContactListWidgetV2::Groups);
+        m_panel->resize(300, 400);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        QListView *view = m_panel->listView();
+        const QRect work = view->visualRect(m_panel->groupsProxy()->index(1, 0));
+        const QImage image = view->viewport()->grab(work).toImage();
+        // The picture sits inside the row: header-coloured pixels in its square, nothing past it.
+        const int picture = int(0.8 * work.height());
+        int lastColoured = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (near(image.pixelColor(x, y), QColor(0, 160, 0), 40))
+                    lastColoured = qMax(lastColoured, x);
+        const int width = view->viewport()->width();
+        QVERIFY2(lastColoured > width - 14 - picture / 2, qPrintable(QString::number(lastColoured)));
+        QVERIFY(lastColoured <= width - 14);
+    }
+};
+
+QTEST_MAIN(TestPanelModels)
+#include "tst_panelmodels.moc"

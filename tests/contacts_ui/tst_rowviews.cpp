@@ -1,0 +1,263 @@
+#include "ContactList.h"
+#include "ContactListWidget.h"
+#include "StoreFixture.h"
+#include "ZK_Chat.h"
+#include "ZK_Group.h"
+#include "ZK_User.h"
+#include "ZkGroupView.h"
+#include "ZkIconWidget.h"
+#include "ZkUserView.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QtTest>
+
+using namespace StoreFixture;
+
+namespace {
+
+QByteArray dataUrl(const QByteArray &bytes, const char *format = "png")
+{
+    return QByteArray("data:image/") + format + ";base64," + bytes.toBase64();
+}
+
+QByteArray pngOf(const QSize &size, const QColor &color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The colour at a point of the avatar as painted.
+QColor probe(QWidget *widget, const QPoint &point)
+{
+    return widget->grab().toImage().pixelColor(point);
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 12)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestRowViews : public QObject
+{
+    Q_OBJECT
+
+private:
+    ContactList *m_store = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = new ContactList;
+        m_store->loadContactList(contactList({user(1, "Me", "authed"), user(2, "Anna Berg", "authed", 10),
+                                              user(3, "bob", "requested", 10)},
+                                             {QJsonObject {{"id", 10}, {"name", "Work"}}},
+                                             {chat(100, "Team", 1, {1, 2})}),
+                                 1);
+    }
+    void cleanup()
+    {
+        delete m_store;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("one word") << "anna"
+                                  << "AN";
+        QTest::newRow("one letter") << "a"
+                                    << "A";
+        QTest::newRow("two spaces between") << "anna  berg"
+                                            << "AB";
+        QTest::newRow("three words: first two") << "anna maria berg"
+                                                << "AM";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("spaces only") << "   "
+                                     << "";
+        QTest::newRow("cyrillic") << QString::fromUtf8("алиса демидова") << QString::fromUtf8("АД");
+    }
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        ZkIconWidget icon;
+        icon.fromUserName(name);
+        QCOMPARE(icon.text(), initials);
+    }
+
+    void pictureOrInitials_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no data: initials") << QByteArray() << false << "AB";
+        QTest::newRow("no comma: initials") << QByteArray("data:image/png;base64") << false << "AB";
+        QTest::newRow("a picture") << dataUrl(pngOf({8, 8}, Qt::green)) << true << "";
+        QTest::newRow("a comma but no picture: neither") << QByteArray("x,not-base64-picture") << false << "";
+        QTest::newRow("too large a picture is refused")
+            << dataUrl(pngOf({5000, 2}, Qt::green)) << false << "";
+        QTest::newRow("vector pictures are refused")
+            << dataUrl("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>", "svg+xml") << false
+            << "";
+    }
+    void pictureOrInitials()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, picture);
+        QFETCH(QString, text);
+        ZK_User *anna = m_store->findUserById(2);
+        anna->setIconData(data);
+        ZkUserView row(anna);
+        QCOMPARE(!row.icon()->pixmap(Qt::ReturnByValue).isNull(), picture);
+        QCOMPARE(row.icon()->text(), text);
+    }
+
+    void statusDot_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QColor>("dot");
+        QTest::newRow("initials, offline") << QByteArray() << "offline" << QColor(217, 217, 217);
+        QTest::newRow("picture, offline")
+            << dataUrl(pngOf({8, 8}, Qt::green)) << "offline" << QColor(217, 217, 217);
+        QTest::newRow("picture, online")
+            << dataUrl(pngOf({8, 8}, Qt::green)) << "online" << QColor(54, 97, 171);
+    }
+    void statusDot()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, status);
+        QFETCH(QColor, dot);
+        ZK_User *anna = m_store->findUserById(2);
+        anna->setIconData(data);
+        anna->update(QJsonObject {{"status", status}});
+        ZkUserView row(anna);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        ZkIconWidget *icon = row.icon();
+        // The dot fills the bottom-right quarter; its centre has the status colour.
+        const QPoint centre(icon->width() - icon->width() / 8 - 1, icon->height() - icon->height() / 8 - 1);
+        QVERIFY2(near(probe(icon, centre), dot), qPrintable(probe(icon, centre).name()));
+        // The initials path still paints its disc (the label ran as well as the dot).
+        if (data.isEmpty()) {
+            QVERIFY(near(probe(icon, QPoint(icon->width() / 2, 4)), QColor(54, 97, 171)));
+            QCOMPARE(icon->text(), QStringLiteral("AB"));
+        }
+        // A change of presence repaints the dot at once.
+        anna->setStatus(status == "online" ? CLDeclarations::Offline : CLDeclarations::Online);
+        QCOMPARE(
+            icon->statusColor(),
+            ZkUserView::statusColor(status == "online" ? CLDeclarations::Offline : CLDeclarations::Online));
+    }
+
+    void updateAuthed_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("authed");
+        QTest::newRow("authed") << "authed" << true;
+        QTest::newRow("self") << "self" << true;
+        QTest::newRow("Self") << "Self" << false;
+        QTest::newRow("requested") << "requested" << false;
+    }
+    void updateAuthed()
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, authed);
+        ZkUserView row(m_store->findUserById(3));
+        auto *name = row.findChild<QLabel *>(QStringLiteral("name"));
+        QCOMPARE(name->property("authed").toBool(), false);
+        row.updateAuthed(word);
+        QCOMPARE(name->property("authed").toBool(), authed);
+    }
+
+    void groupExpandsByHeader()
+    {
+        m_store->getRoot(0, 1); // places the contacts in their groups
+        ZkGroupView row(m_store->findGroupById(10));
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(row.container()->findChildren<ZkUserView *>().size(), 2);
+        QVERIFY(!row.container()->isVisible());
+        QTest::mousePress(row.header(), Qt::RightButton);
+        QCOMPARE(row.state(), int(ZkGroupView::Collapsed));
+        QTest::mousePress(row.header(), Qt::LeftButton);
+        QCOMPARE(row.state(), int(ZkGroupView::Expanded));
+        QVERIFY(row.container()->isVisible());
+        QTest::mousePress(row.header(), Qt::LeftButton);
+        QCOMPARE(row.state(), int(ZkGroupView::Collapsed));
+        QVERIFY(!row.container()->isVisible());
+    }
+
+    void memberListRowsPerKind()
+    {
+        ContactListWidget list;
+        const ZKModelList records {m_store->findUserById(2), nullptr, m_store->findGroupById(10),
+                                   m_store->findChatById(100), m_store->findUserById(3)};
+        list.setContacts(records);
+        QCOMPARE(list.listWidget()->count(), 3);
+        QVERIFY(qobject_cast<ZkUserView *>(list.listWidget()->itemWidget(list.listWidget()->item(0))));
+        QVERIFY(qobject_cast<ZkGroupView *>(list.listWidget()->itemWidget(list.listWidget()->item(1))));
+        // The same list again gives the same rows once.
+        list.setContacts(records);
+        QCOMPARE(list.listWidget()->count(), 3);
+        list.setContacts({m_store->findChatById(100)});
+        QCOMPARE(list.listWidget()->count(), 0);
+    }
+
+    // Guards the mend: the member list no longer grows with every new contact of the store.
+    void memberListIgnoresNewContacts()
+    {
+        ContactListWidget list;
+        list.setContacts({m_store->findUserById(2)});
+        m_store->addUser(new ZK_User(user(9, "Stranger", "authed")));
+        QCOMPARE(list.listWidget()->count(), 1);
+        list.userAdd(m_store->findUserById(9));
+        QCOMPARE(list.listWidget()->count(), 2);
+    }
+
+    void avatarSwallowsClicks()
+    {
+        ContactListWidget list;
+        list.setContacts({m_store->findUserById(2)});
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QSignalSpy clicked(&list, &ContactListWidget::user_clicked);
+        QSignalSpy doubleClicked(&list, &ContactListWidget::user_dblclicked);
+        auto *row = qobject_cast<ZkUserView *>(list.listWidget()->itemWidget(list.listWidget()->item(0)));
+        QTest::mouseClick(row->icon(), Qt::LeftButton);
+        QCOMPARE(clicked.count(), 0);
+        QTest::mouseClick(row->findChild<QLabel *>(QStringLiteral("name")), Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.first().first().value<ZK_User *>(), m_store->findUserById(2));
+        QTest::mouseDClick(row->findChild<QLabel *>(QStringLiteral("login")), Qt::LeftButton);
+        QCOMPARE(doubleClicked.count(), 1);
+    }
+
+    // D16: a row whose record a reload removed does nothing.
+    void removedRecordLeavesRowInert()
+    {
+        ContactListWidget list;
+        list.setContacts({m_store->findUserById(3)});
+        QSignalSpy clicked(&list, &ContactListWidget::user_clicked);
+        m_store->loadContactList(contactList({user(1, "Me", "authed"), user(2, "Anna Berg", "authed")}), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        list.itemClicked(list.listWidget()->item(0));
+        QCOMPARE(clicked.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestRowViews)
+#include "tst_rowviews.moc"
