@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QFileDialog;
+class QObject;
+class QWidget;
+
+// The one road for questions, warnings and file choices. By default each is
+// a QMessageBox or QFileDialog opened with open(): the call returns at once,
+// no nested event loop runs, and the answer reaches the callback later.
+// Tests install an Answerer, which sees every request and answers it at once.
+//
+// Every callback takes a context object: when the context is gone before the
+// answer, the callback is dropped.
+class UserPrompt
+{
+public:
+    enum class Kind { Warning, Question, SaveFile };
+
+    struct Request
+    {
+        Kind kind = Kind::Warning;
+        QString title;
+        QString text; // message text, or the proposed path of a file choice
+        QStringList buttons; // texts of a question's buttons, in order
+        bool nonNativeDialog = false; // file choice: our own dialog, not the platform's
+    };
+
+    class Answerer
+    {
+    public:
+        virtual ~Answerer() = default;
+        // A question: the index of the clicked button, -1 for a closed box.
+        // A warning: the answer is ignored.
+        virtual int answer(const Request &request) = 0;
+        // A file choice: the chosen path, empty for a cancel.
+        virtual QString chooseFile(const Request &request) = 0;
+    };
+
+    UserPrompt() = delete;
+
+    // Not owned; null returns to the real boxes and dialogs.
+    static void setAnswerer(Answerer *answerer);
+    static Answerer *answerer();
+
+    // A warning box with one OK button.
+    static void warning(QWidget *parent, const QString &title, const QString &text);
+    // A question box with one button per text, each in the given role, and
+    // done(index of the clicked button, or -1) later.
+    static void question(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                         const QList<QPair<QString, QMessageBox::ButtonRole>> &buttons, QObject *context,
+                         std::function<void(int)> done);
+    // Asks for a file name to save under, starting at proposedPath; done(path,
+    // empty for a cancel) later. nonNative picks our own dialog, whose accept
+    // button says acceptLabel; announce, when set, is called with the dialog
+    // before it opens.
+    static void saveFileName(QWidget *parent, const QString &caption, const QString &proposedPath,
+                             bool nonNative, const QString &acceptLabel, QObject *context,
+                             std::function<void(const QString &)> done,
+                             std::function<void(QWidget *)> announce = {});
+};
