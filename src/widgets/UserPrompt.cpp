@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -11,24 +11,38 @@ UserPrompt::Answerer *g_answerer = nullptr;
 
 } // namespace
 
+void UserPrompt::setAnswerer(Answerer *answerer)
+{
+    g_answerer = answerer;
+}
+
+UserPrompt::Answerer *UserPrompt::answerer()
+{
+    return g_answerer;
+}
+
 bool UserPrompt::ask(QWidget *parent, const QString &title, const QString &text)
 {
+    const QString yes = QCoreApplication::translate("UserPrompt", "Да");
+    const QString no = QCoreApplication::translate("UserPrompt", "Нет");
     if (g_answerer)
-        return g_answerer->confirm({Kind::Question, parent, title, text, {}});
+        return g_answerer->answer({Kind::Question, title, text, {yes, no}, false, {}}) == 0;
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent,
                     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("UserPrompt", "Да"));
-    box.button(QMessageBox::No)->setText(QCoreApplication::translate("UserPrompt", "Нет"));
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(yes);
+    box.button(QMessageBox::No)->setText(no);
     return box.exec() == QMessageBox::Yes;
 }
 
 void UserPrompt::warn(QWidget *parent, const QString &title, const QString &text)
 {
     if (g_answerer) {
-        g_answerer->confirm({Kind::Warning, parent, title, text, {}});
+        g_answerer->answer({Kind::Warning, title, text, {QStringLiteral("OK")}, false, {}});
         return;
     }
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -36,43 +50,85 @@ QString UserPrompt::openFileName(QWidget *parent, const QString &title, const QS
                                  const QString &filter)
 {
     if (g_answerer)
-        return g_answerer->chooseFile({Kind::OpenFile, parent, title, folder, filter});
-    return QFileDialog::getOpenFileName(parent, title, folder, filter, nullptr,
-                                        QFileDialog::DontResolveSymlinks);
+        return g_answerer->chooseFile({Kind::OpenFile, title, folder, {}, false, filter});
+    return QFileDialog::getOpenFileName(parent, title, folder, filter, nullptr, QFileDialog::DontResolveSymlinks);
 }
 
-QString UserPrompt::saveFileName(QWidget *parent, const QString &title, const QString &file,
-                                 const QString &filter)
+QString UserPrompt::saveFileName(QWidget *parent, const QString &title, const QString &file, const QString &filter)
 {
     if (g_answerer)
-        return g_answerer->chooseFile({Kind::SaveFile, parent, title, file, filter});
-    return QFileDialog::getSaveFileName(parent, title, file, filter, nullptr,
-                                        QFileDialog::DontResolveSymlinks);
+        return g_answerer->chooseFile({Kind::SaveFile, title, file, {}, false, filter});
+    return QFileDialog::getSaveFileName(parent, title, file, filter, nullptr, QFileDialog::DontResolveSymlinks);
 }
 
-void UserPrompt::setAnswerer(Answerer *answerer)
+void UserPrompt::warning(QWidget *parent, const QString &title, const QString &text)
 {
-    g_answerer = answerer;
+    if (g_answerer) {
+        g_answerer->answer({Kind::Warning, title, text, {QStringLiteral("OK")}, false, {}});
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->open();
 }
 
-ScriptedPromptAnswerer::ScriptedPromptAnswerer()
+void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                          const QList<QPair<QString, QMessageBox::ButtonRole>> &buttons, QObject *context,
+                          std::function<void(int)> done)
 {
-    UserPrompt::setAnswerer(this);
+    QPointer<QObject> guard(context);
+    if (g_answerer) {
+        QStringList texts;
+        for (const auto &button : buttons)
+            texts.append(button.first);
+        const int index = g_answerer->answer({Kind::Question, title, text, texts, false, {}});
+        if (guard && done)
+            done(index);
+        return;
+    }
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    QList<QAbstractButton *> added;
+    for (const auto &button : buttons)
+        added.append(box->addButton(button.first, button.second));
+    QObject::connect(box, &QMessageBox::finished, box, [box, added, guard, done](int) {
+        if (guard && done)
+            done(added.indexOf(box->clickedButton()));
+    });
+    box->open();
 }
 
-ScriptedPromptAnswerer::~ScriptedPromptAnswerer()
+void UserPrompt::saveFileName(QWidget *parent, const QString &caption, const QString &proposedPath,
+                              bool nonNative, const QString &acceptLabel, QObject *context,
+                              std::function<void(const QString &)> done,
+                              std::function<void(QWidget *)> announce)
 {
-    UserPrompt::setAnswerer(nullptr);
-}
-
-bool ScriptedPromptAnswerer::confirm(const UserPrompt::Request &request)
-{
-    requests.append(request);
-    return answers.isEmpty() ? true : answers.takeFirst();
-}
-
-QString ScriptedPromptAnswerer::chooseFile(const UserPrompt::Request &request)
-{
-    requests.append(request);
-    return files.isEmpty() ? QString() : files.takeFirst();
+    QPointer<QObject> guard(context);
+    if (g_answerer) {
+        const QString path = g_answerer->chooseFile({Kind::SaveFile, caption, proposedPath, {}, nonNative, {}});
+        if (guard && done)
+            done(path);
+        return;
+    }
+    auto *dialog = new QFileDialog(parent, caption, proposedPath);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
+    if (nonNative)
+        options |= QFileDialog::DontUseNativeDialog;
+    dialog->setOptions(options);
+    if (nonNative && !acceptLabel.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, acceptLabel);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guard, done](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (guard && done)
+            done(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
+    });
+    if (announce)
+        announce(dialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
 }

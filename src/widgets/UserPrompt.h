@@ -1,69 +1,77 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
-// The one place where the program asks the user something: yes/no
-// questions, warnings and file choices. By default these are QMessageBox and
-// QFileDialog; tests install an answerer that records what was asked and
-// answers at once, without a nested event loop.
+// The one road for questions, warnings and file choices. By default each is a
+// QMessageBox or QFileDialog; tests install an Answerer, which sees every
+// request and answers it at once, so no nested event loop ever runs.
+//
+// Two forms: the blocking helpers (ask, warn, openFileName, saveFileName with a
+// filter) return the answer; the others open the box with open(), return at
+// once and hand the answer to a callback later. Every callback takes a context
+// object: when the context is gone before the answer, the callback is dropped.
 class UserPrompt
 {
 public:
-    enum class Kind { Question, Warning, OpenFile, SaveFile };
+    enum class Kind { Warning, Question, OpenFile, SaveFile };
 
     struct Request
     {
-        Kind kind = Kind::Question;
-        QWidget *parent = nullptr;
+        Kind kind = Kind::Warning;
         QString title;
-        QString text; // question or warning text; the start folder or file of a file choice
-        QString filter; // file choices only
+        QString text; // message text, or the proposed path or folder of a file choice
+        QStringList buttons; // texts of a question's buttons, in order
+        bool nonNativeDialog = false; // file choice: our own dialog, not the platform's
+        QString filter; // file choice: the name filter
     };
 
-    // Answers requests in place of the dialogs.
     class Answerer
     {
     public:
         virtual ~Answerer() = default;
-        // Questions: true for Yes. Warnings: the result is ignored.
-        virtual bool confirm(const Request &request) = 0;
-        // File choices: the chosen path, empty when cancelled.
+        // A question: the index of the clicked button, -1 for a closed box.
+        // A warning: the answer is ignored.
+        virtual int answer(const Request &request) = 0;
+        // A file choice: the chosen path, empty for a cancel.
         virtual QString chooseFile(const Request &request) = 0;
     };
 
-    // A modal question with the question icon and the buttons tr("Да") / tr("Нет");
-    // true only for Yes.
+    UserPrompt() = delete;
+
+    // Not owned; null returns to the real boxes and dialogs.
+    static void setAnswerer(Answerer *answerer);
+    static Answerer *answerer();
+
+    // A modal question with the buttons "Да" / "Нет"; true only for Yes.
     static bool ask(QWidget *parent, const QString &title, const QString &text);
     // A modal warning with an OK button.
     static void warn(QWidget *parent, const QString &title, const QString &text);
+    // Modal file choices: the chosen path, empty when cancelled.
     static QString openFileName(QWidget *parent, const QString &title, const QString &folder,
                                 const QString &filter = QString());
     static QString saveFileName(QWidget *parent, const QString &title, const QString &file,
                                 const QString &filter = QString());
 
-    // Installs an answerer (not owned); null restores the dialogs.
-    static void setAnswerer(Answerer *answerer);
-};
-
-// An answerer for tests: records every request and answers questions with the
-// next scripted answer (Yes when none is left) and file choices with the next
-// scripted path (cancelled when none is left). Installs itself for its lifetime.
-class ScriptedPromptAnswerer : public UserPrompt::Answerer
-{
-public:
-    ScriptedPromptAnswerer();
-    ~ScriptedPromptAnswerer() override;
-
-    ScriptedPromptAnswerer(const ScriptedPromptAnswerer &) = delete;
-    ScriptedPromptAnswerer &operator=(const ScriptedPromptAnswerer &) = delete;
-
-    bool confirm(const UserPrompt::Request &request) override;
-    QString chooseFile(const UserPrompt::Request &request) override;
-
-    QList<bool> answers;
-    QStringList files;
-    QList<UserPrompt::Request> requests;
+    // A warning box with one OK button, opened without waiting.
+    static void warning(QWidget *parent, const QString &title, const QString &text);
+    // A question box with one button per text, each in the given role, and
+    // done(index of the clicked button, or -1) later.
+    static void question(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                         const QList<QPair<QString, QMessageBox::ButtonRole>> &buttons, QObject *context,
+                         std::function<void(int)> done);
+    // Asks for a file name to save under, starting at proposedPath; done(path,
+    // empty for a cancel) later. nonNative picks our own dialog, whose accept
+    // button says acceptLabel; announce, when set, is called with the dialog
+    // before it opens.
+    static void saveFileName(QWidget *parent, const QString &caption, const QString &proposedPath,
+                             bool nonNative, const QString &acceptLabel, QObject *context,
+                             std::function<void(const QString &)> done,
+                             std::function<void(QWidget *)> announce = {});
 };

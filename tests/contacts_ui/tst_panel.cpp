@@ -7,7 +7,7 @@
 #include "Parameters.h"
 #include "SearchList.h"
 #include "SearchProxyModel.h"
-#include "UserPrompt.h"
+#include "ScriptedPrompt.h"
 #include "ZKSearchLineEdit.h"
 #include "ZKTextIconButton.h"
 #include "ZK_Chat.h"
@@ -307,8 +307,8 @@ private Q_SLOTS:
     void addingServerHitAsksFirst()
     {
         QFETCH(bool, yes);
-        ScriptedPromptAnswerer prompt;
-        prompt.answers << yes;
+        TestSupport::ScriptedPrompt prompt;
+        prompt.clickNext(yes ? QStringLiteral("Да") : QStringLiteral("Нет"));
         m_panel->setMode(ContactListWidgetV2::Groups);
         QTest::keyClicks(m_panel->searchLine(), QStringLiteral("zz"));
         SearchList list(m_store);
@@ -317,8 +317,8 @@ private Q_SLOTS:
         m_panel->setGlobalSearchResponse(list);
         QSignalSpy add(m_panel, &ContactListWidgetV2::sgAddContact);
         click(QStringLiteral("zz top"));
-        QCOMPARE(prompt.requests.size(), 1);
-        QCOMPARE(prompt.requests.first().title, QStringLiteral("Подтверждение действия"));
+        QCOMPARE(prompt.seen().size(), 1);
+        QCOMPARE(prompt.seen().first().title, QStringLiteral("Подтверждение действия"));
         QCOMPARE(add.count(), yes ? 1 : 0);
         if (yes) {
             QCOMPARE(add.first().at(0).toInt(), 50);
@@ -424,8 +424,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, signal);
         QFETCH(int, id);
         m_panel->setMode(mode);
-        ScriptedPromptAnswerer prompt;
-        prompt.answers << false << true;
+        TestSupport::ScriptedPrompt prompt;
+        prompt.clickNext(QStringLiteral("Нет"));
+        prompt.clickNext(QStringLiteral("Да"));
         QSignalSpy spy(m_panel, signal.constData());
         QAction *action = menuAction(row, entry);
         QVERIFY(action);
@@ -435,8 +436,8 @@ private Q_SLOTS:
         action->trigger();
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.first().first().toInt(), id);
-        QCOMPARE(prompt.requests.size(), 2);
-        QCOMPARE(prompt.requests.first().title, title);
+        QCOMPARE(prompt.seen().size(), 2);
+        QCOMPARE(prompt.seen().first().title, title);
         m_panel->contextMenu()->hide();
     }
 

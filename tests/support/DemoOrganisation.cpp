@@ -46,7 +46,20 @@ QJsonObject DemoOrganisation::fixture()
                                          {"owner", "alice"},
                                          {"members", QJsonArray {"alice", "bob", "carol"}},
                                          {"keys", chatKeys}}};
-    return QJsonObject {{"users", users}, {"groups", groups}, {"chats", chats}};
+    // Two files in the demo chat, so the Files section and the chat's file list show rows.
+    const QJsonArray files {
+        QJsonObject {
+            {"chat", 100},
+            {"sender", "bob"},
+            {"name", "План запуска.txt"},
+            {"content", QString::fromUtf8("1. Собрать клиент.\n2. Войти как alice.\n3. Открыть «Файлы».\n")},
+            {"key_version", 1}},
+        QJsonObject {{"chat", 100},
+                     {"sender", "carol"},
+                     {"name", "notes.md"},
+                     {"content", QStringLiteral("# Demo notes\n\nStored encrypted under the chat key.\n")},
+                     {"key_version", 1}}};
+    return QJsonObject {{"users", users}, {"groups", groups}, {"chats", chats}, {"files", files}};
 }
 
 QList<QPair<QString, QString>> DemoOrganisation::accounts()

@@ -43,4 +43,17 @@ FixtureEditor &FixtureEditor::withChatKeys(int chatId, const QMap<int, QByteArra
     return *this;
 }
 
+FixtureEditor &FixtureEditor::withChatFile(int chatId, const QString &sender, const QString &name,
+                                           const QString &content, int keyVersion)
+{
+    QJsonArray files = m_fixture.value("files").toArray();
+    files.append(QJsonObject {{"chat", chatId},
+                              {"sender", sender},
+                              {"name", name},
+                              {"content", content},
+                              {"key_version", keyVersion}});
+    m_fixture.insert("files", files);
+    return *this;
+}
+
 } // namespace TestSupport

@@ -21,6 +21,9 @@ public:
     FixtureEditor &withKeyPair(const QString &login, const PeerCrypto::KeyPair &pair);
     // Gives the chat its key versions, each 32 bytes in clear.
     FixtureEditor &withChatKeys(int chatId, const QMap<int, QByteArray> &keys);
+    // A file stored in the chat by sender (a login), encrypted under that key version.
+    FixtureEditor &withChatFile(int chatId, const QString &sender, const QString &name,
+                                const QString &content, int keyVersion);
     QJsonObject fixture() const { return m_fixture; }
 
 private:

@@ -1,6 +1,7 @@
 #include "SignInCommands.h"
 
 #include "Connection.h"
+#include "FileService.h"
 #include "PeerCrypto.h"
 #include "TestServer.h"
 #include "support_logging.h"
@@ -44,7 +45,7 @@ void SignInCommands::serverInfo(Connection &connection)
 {
     QJsonObject config = m_server.organisation().serverConfig();
     if (config.value("FILES_URL").toString().isEmpty())
-        config.insert("FILES_URL", QStringLiteral("https://localhost:%1").arg(m_server.port()));
+        config.insert("FILES_URL", m_server.files().baseUrl());
     m_server.send(connection, {{"command", "server_info"}, {"config", config}});
 }
 

@@ -3,6 +3,9 @@
 #include "Connection.h"
 #include "ConversationCommands.h"
 #include "EnvelopeCommands.h"
+#include "FileCommands.h"
+#include "FileSeeder.h"
+#include "FileService.h"
 #include "KeyCommands.h"
 #include "SignInCommands.h"
 #include "TlsListener.h"
@@ -48,6 +51,8 @@ TestServer::TestServer(QObject *parent)
     , m_keys(std::make_unique<KeyCommands>(*this))
     , m_conversations(std::make_unique<ConversationCommands>(*this))
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
+    , m_files(std::make_unique<FileService>(m_organisation, m_sessions))
+    , m_fileCommands(std::make_unique<FileCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -74,7 +79,7 @@ std::unique_ptr<TestServer> TestServer::started(const QJsonObject &fixture, QStr
 
 bool TestServer::loadOrganisation(const QJsonObject &fixture, QString *error)
 {
-    return m_organisation.load(fixture, error);
+    return m_organisation.load(fixture, error) && FileSeeder::seed(fixture, m_organisation, *m_files, error);
 }
 
 bool TestServer::listen(quint16 port, QString *error)
@@ -110,6 +115,8 @@ bool TestServer::listen(quint16 port, QString *error)
             *error = m_listener->errorString();
         return false;
     }
+    if (!m_files->listen(configuration, error))
+        return false;
     qCInfo(lcTestServer) << "listening on" << m_options.address.toString() << m_listener->serverPort();
     return true;
 }
@@ -266,7 +273,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
     }
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
         || m_conversations->handle(connection, command, json)
-        || m_envelope->handle(connection, command, json))
+        || m_fileCommands->handle(connection, command, json) || m_envelope->handle(connection, command, json))
         return;
     qCWarning(lcTestServer) << "no answer to" << command;
 }

@@ -28,6 +28,8 @@ class SignInCommands;
 class KeyCommands;
 class ConversationCommands;
 class EnvelopeCommands;
+class FileService;
+class FileCommands;
 
 struct ServerOptions
 {
@@ -61,6 +63,8 @@ public:
     Organisation &organisation() { return m_organisation; }
     MessageStore &messages() { return m_messages; }
     SessionStore &sessions() { return m_sessions; }
+    // The HTTPS file service; it listens with the server and is its "FILES_URL".
+    FileService &files() { return *m_files; }
 
     // Scripting for tests.
     void script(const QString &command, const CommandScript &script) { m_scripts.insert(command, script); }
@@ -112,6 +116,8 @@ private:
     std::unique_ptr<KeyCommands> m_keys;
     std::unique_ptr<ConversationCommands> m_conversations;
     std::unique_ptr<EnvelopeCommands> m_envelope;
+    std::unique_ptr<FileService> m_files;
+    std::unique_ptr<FileCommands> m_fileCommands;
 };
 
 } // namespace TestSupport

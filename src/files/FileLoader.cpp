@@ -1,0 +1,391 @@
+#include "FileLoader.h"
+
+#include "ErrorList.h"
+#include "Parameters.h"
+#include "Settings.h"
+#include "UserPrompt.h"
+#include "ZKBaseChat.h"
+#include "ZK_Crypt.h"
+#include "files_logging.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QUrlQuery>
+
+#include <exception>
+
+namespace {
+
+constexpr qint64 kChunkSize = ZK_Crypt::kChunkSize;
+constexpr int kCrcSize = 4;
+// Upload answers and error bodies are small; anything past this is dropped.
+constexpr int kMaxReplyBody = 64 * 1024;
+
+const char kProductCa[] = ":/certificate/Quorvel_License_Server_1qjx.crt";
+
+QByteArray crcBytes(ZK_Crypt::Crc32Context running)
+{
+    const quint32 crc = ~running;
+    QByteArray bytes(kCrcSize, Qt::Uninitialized);
+    for (int i = 0; i < kCrcSize; ++i)
+        bytes[i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// Reading the system's roots takes a while; they are read once per run.
+const QList<QSslCertificate> &systemRoots()
+{
+    static const QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
+    return roots;
+}
+
+} // namespace
+
+FileLoader::FileLoader(const ZKBaseChat *chat, int from, QString filePath, QObject *parent)
+    : FileLoader(chat, from, std::move(filePath), Services {}, parent)
+{
+}
+
+FileLoader::FileLoader(const ZKBaseChat *chat, int from, QString filePath, const Services &services,
+                       QObject *parent)
+    : QObject(parent)
+    , m_fileName(filePath.isEmpty() ? QString() : QFileInfo(filePath).baseName())
+    , m_filePath(std::move(filePath))
+    , m_settings(services.settings)
+    , m_chat(chat)
+    , m_from(from)
+    , m_parameters(services.parameters)
+{
+    qRegisterMetaType<FileLoader::Error>();
+    qRegisterMetaType<QSharedPointer<QTemporaryFile>>();
+    m_filesUrl = parameters()->getFilesUrl();
+}
+
+FileLoader::~FileLoader()
+{
+    qCInfo(lcFileLoader) << Q_FUNC_INFO;
+}
+
+QuorvelSettings::Settings *FileLoader::settings() const
+{
+    return m_settings ? m_settings : QuorvelSettings::Settings::getInstance();
+}
+
+QuorvelSettings::Parameters *FileLoader::parameters() const
+{
+    return m_parameters ? m_parameters : QuorvelSettings::Parameters::getInstance();
+}
+
+bool FileLoader::overSizeLimit(const QString &path) const
+{
+    return QFileInfo(path).size() > parameters()->getMaxFileSize();
+}
+
+bool FileLoader::filesUrlUsable() const
+{
+    // The session travels in a header: never over anything but TLS.
+    const QUrl url(m_filesUrl);
+    if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
+        return true;
+    qCCritical(lcFileLoader) << "the file service address is not https:" << m_filesUrl;
+    return false;
+}
+
+void FileLoader::setIsNote(bool isNote)
+{
+    m_isNote = isNote;
+}
+
+void FileLoader::setFilePath(const QString &path)
+{
+    qCInfo(lcFileLoader) << Q_FUNC_INFO;
+    if (overSizeLimit(path)) {
+        qCCritical(lcFileLoader) << "the file is larger than the server allows";
+        setErrorState(FileProcessingFailed);
+        return;
+    }
+    if (m_ready)
+        m_filePath = path;
+    m_pendingPaths.append(path);
+    m_fileName = QFileInfo(path).baseName();
+}
+
+void FileLoader::clearError()
+{
+    m_hasError = false;
+    m_error = NoError;
+}
+
+void FileLoader::sendFileByPath(const QString &path)
+{
+    qCInfo(lcFileLoader) << Q_FUNC_INFO;
+    // A new start forgets the failure of an earlier attempt.
+    if (m_ready)
+        clearError();
+    setFilePath(path);
+    if (!m_ready)
+        return;
+    if (m_error == FileProcessingFailed)
+        return;
+    if (m_filePath.isEmpty()) {
+        setErrorState(EmptyFilePath);
+        return;
+    }
+    if (overSizeLimit(m_filePath)) {
+        setErrorState(FileProcessingFailed);
+        return;
+    }
+    m_ready = false;
+    send();
+}
+
+void FileLoader::prepareFileSending()
+{
+    qCInfo(lcFileLoader) << Q_FUNC_INFO;
+    if (!m_ready)
+        return;
+    clearError();
+    if (m_filePath.isEmpty()) {
+        setErrorState(EmptyFilePath);
+        return;
+    }
+    if (overSizeLimit(m_filePath)) {
+        setErrorState(FileProcessingFailed);
+        return;
+    }
+    m_fileId = ZK_Crypt::hashToText(ZK_Crypt::genKey(32, true));
+    m_ready = false;
+    emit sgUploadStart(m_chat, QFileInfo(m_filePath).fileName(), m_fileId.toLocal8Bit());
+}
+
+void FileLoader::sendFile()
+{
+    qCInfo(lcFileLoader) << Q_FUNC_INFO;
+    if (m_error == FileProcessingFailed)
+        return;
+    send();
+}
+
+void FileLoader::send()
+{
+    const QString boundary = ZK_Crypt::hashToText(ZK_Crypt::genKey(32, true));
+    if (!filesUrlUsable()) {
+        m_ready = true;
+        setErrorState(UploadNetworkError);
+        return;
+    }
+    auto *manager = new QNetworkAccessManager(this);
+    // The spooled body lives until the reply is done, and never past the loader.
+    auto *body = new QTemporaryFile(manager);
+    bool built = false;
+    try {
+        built = body->open() && buildUploadString(boundary, *body) && body->seek(0);
+    } catch (const std::exception &error) {
+        qCritical() << error.what();
+        built = false;
+    }
+    if (!built) {
+        delete manager;
+        m_ready = true;
+        setErrorState(FileProcessingFailed);
+        return;
+    }
+    m_keyVersion = m_chat ? m_chat->maxKeyVersion() : 0;
+
+    QUrl url(m_filesUrl);
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("action"), QStringLiteral("file_upload"));
+    query.addQueryItem(QStringLiteral("from"), QString::number(m_from));
+    url.setQuery(query);
+
+    connect(manager, &QNetworkAccessManager::finished, this, &FileLoader::uploadComplete);
+    connect(manager, &QNetworkAccessManager::finished, body, &QObject::deleteLater);
+    QNetworkReply *reply = manager->post(buildUploadFileReq(url, quint64(body->size()), boundary), body);
+    connect(reply, &QNetworkReply::uploadProgress, this, &FileLoader::sgLoadProgress);
+    connect(reply, &QIODevice::readyRead, this, [this, reply] {
+        QByteArray &kept = m_uploadBodies[reply];
+        const QByteArray piece = reply->readAll();
+        kept.append(piece.left(kMaxReplyBody - kept.size()));
+    });
+}
+
+QByteArray FileLoader::escapedPartFileName(const QString &fileName)
+{
+    QByteArray result;
+    const QByteArray utf8 = fileName.toUtf8();
+    result.reserve(utf8.size());
+    for (const char c : utf8) {
+        switch (c) {
+        case '"':
+            result.append("\\\"");
+            break;
+        case '\\':
+            result.append("\\\\");
+            break;
+        case '\r':
+            result.append("\\r");
+            break;
+        case '\n':
+            result.append("\\n");
+            break;
+        default:
+            result.append(c);
+        }
+    }
+    return result;
+}
+
+bool FileLoader::buildUploadString(const QString &boundary, QIODevice &out) const
+{
+    qCInfo(lcFileLoader) << Q_FUNC_INFO;
+    const QByteArray head = "--" + boundary.toLatin1() + "\r\n"
+        + "Content-Disposition: form-data; name=\"uf\"; filename=\""
+        + escapedPartFileName(QFileInfo(m_filePath).fileName()) + "\"" + "\r\n"
+        + "Content-Type: application/octet-stream\r\n\r\n";
+    if (out.write(head) != head.size())
+        return false;
+
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCCritical(lcFileLoader) << "failed to open file" << file.errorString();
+        return false;
+    }
+    ZK_Crypt::Crc32Context crc = 0xFFFFFFFFu;
+    for (;;) {
+        const QByteArray piece = file.read(kChunkSize);
+        if (piece.isEmpty())
+            break;
+        crc = ZK_Crypt::CRC32(crc, piece);
+    }
+    const QByteArray key = m_chat ? m_chat->lastGroupKey() : QByteArray();
+    if (key.isEmpty()) {
+        qCCritical(lcFileLoader) << "chat key was not found";
+        return false;
+    }
+
+    if (out.write(QByteArray(2, '\0')) != 2 || !file.seek(0))
+        return false;
+    QByteArray chunk = crcBytes(crc);
+    qint64 asked = kChunkSize - kCrcSize;
+    bool first = true;
+    for (;;) {
+        const QByteArray piece = file.read(asked);
+        if (piece.isEmpty() && !first) {
+            // The file shrank between the two passes: the blob would lack its end.
+            qCCritical(lcFileLoader) << "the file changed while it was read";
+            return false;
+        }
+        chunk.append(piece);
+        const bool last = file.pos() == file.size() || piece.size() < asked;
+        const QByteArray encrypted = ZK_Crypt::encrypt_chunk(
+            chunk, key, ZK_Crypt::AES256, last ? ZK_Crypt::PaddingPKCS7 : ZK_Crypt::PaddingNone);
+        if (encrypted.isEmpty() || out.write(encrypted) != encrypted.size())
+            return false;
+        if (last)
+            break;
+        chunk.clear();
+        asked = kChunkSize;
+        first = false;
+    }
+    const QByteArray tail = "\r\n--" + boundary.toLatin1() + "--\r\n";
+    return out.write(tail) == tail.size();
+}
+
+QNetworkRequest FileLoader::buildUploadFileReq(const QUrl &url, quint64 size, const QString &boundary) const
+{
+    qCInfo(lcFileLoader) << Q_FUNC_INFO;
+    QNetworkRequest request = buildDownloadFileReq(url);
+    request.setRawHeader("Content-Type",
+                         QStringLiteral("multipart/form-data; boundary=%1").arg(boundary).toLocal8Bit());
+    request.setRawHeader("Content-Length", QByteArray::number(size));
+    return request;
+}
+
+QNetworkRequest FileLoader::buildDownloadFileReq(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("session", settings()->session().toLocal8Bit());
+    request.setRawHeader("Host", url.host(QUrl::FullyDecoded).toLocal8Bit());
+    request.setRawHeader("Note", m_isNote ? "true" : "false");
+    request.setSslConfiguration(fileTransferSslConfiguration());
+    return request;
+}
+
+QSslConfiguration FileLoader::fileTransferSslConfiguration()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> authorities = systemRoots();
+    QFile file(QString::fromLatin1(kProductCa));
+    if (file.open(QIODevice::ReadOnly))
+        authorities.append(QSslCertificate::fromData(file.readAll(), QSsl::Pem));
+    else
+        qCWarning(lcFileLoader) << "missing certificate" << kProductCa;
+    configuration.setCaCertificates(authorities);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return configuration;
+}
+
+void FileLoader::showServiceError(const QByteArray &body)
+{
+    const QJsonValue code = QJsonDocument::fromJson(body.left(kMaxReplyBody)).object().value("error_code");
+    if (!code.isDouble() || code.toInt() == 0)
+        return;
+    qCCritical(lcFileLoader) << "the file service answered with error" << code.toInt();
+    UserPrompt::warning(nullptr, tr("Внимание"), ErrorList::descriptionText(code.toInt()));
+}
+
+void FileLoader::uploadComplete(QNetworkReply *reply)
+{
+    qCInfo(lcFileLoader) << Q_FUNC_INFO;
+    m_ready = true;
+    QByteArray body = m_uploadBodies.take(reply);
+    body.append(reply->read(kMaxReplyBody - body.size()));
+    if (QNetworkAccessManager *manager = reply->manager(); manager && manager->parent() == this)
+        manager->deleteLater();
+    reply->deleteLater();
+
+    if (reply->error() != QNetworkReply::NoError) {
+        qCCritical(lcFileLoader) << "upload failed:" << reply->errorString();
+        setErrorState(UploadNetworkError);
+        showServiceError(body);
+        return;
+    }
+    const int nul = body.indexOf('\0');
+    if (nul >= 0)
+        body.truncate(nul);
+    QDomDocument document;
+    if (!document.setContent(QString::fromUtf8(body))) {
+        qCCritical(lcFileLoader) << "the upload answer is not XML";
+        return;
+    }
+    const QDomElement root = document.documentElement();
+    if (root.hasChildNodes()
+        && root.firstChildElement(QStringLiteral("response")).text() == QLatin1String("success")) {
+        const QDomElement info = root.firstChildElement(QStringLiteral("info"));
+        emit sgUploadComplete(QJsonObject {{"key", info.firstChildElement(QStringLiteral("key")).text()},
+                                           {"name", info.firstChildElement(QStringLiteral("name")).text()},
+                                           {"size", info.firstChildElement(QStringLiteral("size")).text()}});
+    }
+    reset();
+}
+
+void FileLoader::reset()
+{
+    m_fileName.clear();
+    m_fileId.clear();
+    m_filePath = m_pendingPaths.isEmpty() ? QString() : m_pendingPaths.takeFirst();
+    m_ready = true;
+    clearError();
+}
+
+void FileLoader::setErrorState(FileLoader::Error err)
+{
+    m_hasError = true;
+    m_error = err;
+    emit sgInternalError(err);
+}

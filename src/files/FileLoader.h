@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QSharedPointer>
+#include <QSslConfiguration>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <QUrl>
+
+class QIODevice;
+class QNetworkReply;
+class ZKBaseChat;
+
+namespace QuorvelSettings {
+class Parameters;
+class Settings;
+} // namespace QuorvelSettings
+
+// Carries one file between the client and the file service ("FILES_URL"),
+// encrypted under a group key of its conversation. An upload spools the whole
+// multipart body to a temporary file first (exact Content-Length, never the
+// file in memory) and streams it; a download streams the ciphertext to a
+// temporary file and decrypts it into another, handed out by shared pointer.
+//
+// One upload at a time; downloads may run side by side. GUI thread only. The
+// conversation is not owned and must outlive the loader. Every transfer's
+// network objects are children of the loader and end with it.
+class FileLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Error {
+        NoError = 0,
+        EmptyFilePath = 1,
+        FileProcessingFailed = 2,
+        EmptyDecryptedFile = 3,
+        UploadNetworkError = 4,
+    };
+    Q_ENUM(Error)
+
+    // Where the loader reads the session and the server's parameters; null
+    // members take the process-wide instances.
+    struct Services
+    {
+        QuorvelSettings::Settings *settings = nullptr;
+        QuorvelSettings::Parameters *parameters = nullptr;
+    };
+
+    FileLoader(const ZKBaseChat *chat, int from, QString filePath, QObject *parent = nullptr);
+    FileLoader(const ZKBaseChat *chat, int from, QString filePath, const Services &services,
+               QObject *parent = nullptr);
+    ~FileLoader() override;
+
+    bool hasError() const { return m_hasError; }
+    Error error() const { return m_error; }
+    QString fileName() const { return m_fileName; }
+    QString fileId() const { return m_fileId; }
+    bool isReady() const { return m_ready; }
+    QString filePath() const { return m_filePath; }
+    // The key version whose key encrypted the last upload body; 0 before one.
+    int keyVersion() const { return m_keyVersion; }
+
+    void setFilePath(const QString &path);
+    void sendFileByPath(const QString &path);
+    void reset();
+    void setErrorState(FileLoader::Error err);
+
+    [[nodiscard]] bool buildUploadString(const QString &boundary, QIODevice &out) const;
+    QNetworkRequest buildUploadFileReq(const QUrl &url, quint64 size, const QString &boundary) const;
+    QNetworkRequest buildDownloadFileReq(const QUrl &url) const;
+    // The system's roots plus the product CA of the file service.
+    static QSslConfiguration fileTransferSslConfiguration();
+
+    // The name as the multipart part header carries it: UTF-8, with a
+    // backslash before every double quote and backslash, and CR and LF
+    // written as \r and \n.
+    static QByteArray escapedPartFileName(const QString &fileName);
+
+public Q_SLOTS:
+    void prepareFileSending();
+    void sendFile();
+    void downloadFile(const QString &key, bool isCrypted, int keyVersion);
+    void setIsNote(bool isNote = true);
+    void uploadComplete(QNetworkReply *reply);
+    void downloadComplete(QNetworkReply *reply, QIODevice *replyData, bool isCrypted, int keyVersion);
+
+Q_SIGNALS:
+    void sgUploadStart(const ZKBaseChat *baseChat, const QString &fileName, const QByteArray &fileID);
+    void sgUploadComplete(const QJsonObject &response);
+    void sgDownloadCompleted(QSharedPointer<QTemporaryFile> file);
+    void sgLoadProgress(qint64 bytesSent, qint64 bytesTotal);
+    void sgInternalError(FileLoader::Error err);
+
+private:
+    QuorvelSettings::Settings *settings() const;
+    QuorvelSettings::Parameters *parameters() const;
+    bool overSizeLimit(const QString &path) const;
+    bool filesUrlUsable() const;
+    void clearError();
+    void send();
+    void showServiceError(const QByteArray &body);
+
+    QString m_fileName;
+    QString m_filePath;
+    QStringList m_pendingPaths;
+    QString m_fileId;
+    QuorvelSettings::Settings *m_settings = nullptr;
+    bool m_ready = true;
+    const ZKBaseChat *m_chat = nullptr;
+    int m_from = 0;
+    bool m_hasError = false;
+    Error m_error = NoError;
+    QString m_filesUrl;
+    bool m_isNote = false;
+    QuorvelSettings::Parameters *m_parameters = nullptr;
+    int m_keyVersion = 0;
+    // The first bytes of each upload reply's body; the rest is dropped.
+    QHash<QNetworkReply *, QByteArray> m_uploadBodies;
+};
+
+Q_DECLARE_METATYPE(FileLoader::Error)

@@ -1,0 +1,431 @@
+#include "ErrorList.h"
+#include "FileLoader.h"
+#include "FileService.h"
+#include "Organisation.h"
+#include "Parameters.h"
+#include "PeerCrypto.h"
+#include "ScriptedPrompt.h"
+#include "Settings.h"
+#include "TestServer.h"
+#include "ZK_User.h"
+
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace TestSupport;
+using Script = FileService::Script;
+
+namespace {
+
+const QByteArray kKey1(32, '\x11');
+const QByteArray kKey2(32, '\x22');
+const QString kAliceSession = QStringLiteral("session-of-alice");
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+} // namespace
+
+// Upload and download against the local file service over verified TLS. The
+// sessions are bound on the server directly; sign-in itself is the e2e tests'.
+class TestFileLoader : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<QuorvelSettings::Parameters> m_parameters;
+    std::unique_ptr<QuorvelSettings::Settings> m_settings;
+    std::unique_ptr<ZK_User> m_dialog; // the conversation whose keys encrypt
+    QTemporaryDir m_dir;
+
+    FileLoader::Services services() const { return {m_settings.get(), m_parameters.get()}; }
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return QString();
+        return path;
+    }
+
+    // Uploads path; the service's answer, empty when none came.
+    QJsonObject upload(FileLoader &loader, const QString &path)
+    {
+        QSignalSpy done(&loader, &FileLoader::sgUploadComplete);
+        QSignalSpy failed(&loader, &FileLoader::sgInternalError);
+        loader.sendFileByPath(path);
+        if (!QTest::qWaitFor([&] { return done.count() + failed.count() > 0 && loader.isReady(); }, 20000))
+            return {};
+        return done.isEmpty() ? QJsonObject() : done.first().first().toJsonObject();
+    }
+
+    QByteArray readAll(const QSharedPointer<QTemporaryFile> &file)
+    {
+        QFile in(file->fileName());
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QString error;
+        m_server = TestServer::started(Organisation::readFixtureFile(QStringLiteral(
+                                           QUORVEL_SOURCE_DIR "/tests/server/organisation.json")),
+                                       &error);
+        QVERIFY2(m_server, qPrintable(error));
+        m_server->sessions().open(kAliceSession, QString(), QStringLiteral("next"));
+        m_server->sessions().bind(kAliceSession, 1);
+        m_parameters = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + "/no-update");
+        m_parameters->setServerInfo(
+            {{"FILES_URL", m_server->files().baseUrl()}, {"MAX_FILE_SIZE", 8 * 1024 * 1024}});
+        m_parameters->setId(1);
+        m_settings = std::make_unique<QuorvelSettings::Settings>(m_parameters.get());
+        m_settings->setCurrentServer(m_server->address());
+        m_settings->setSession(kAliceSession);
+        m_dialog = std::make_unique<ZK_User>(QJsonObject {{"id", 2}});
+        m_dialog->setGroupKey(1, {QDateTime::currentDateTime(), true, kKey1});
+    }
+
+    void cleanup()
+    {
+        m_server->files().clearRequests();
+        m_server->files().clearScripts();
+        m_settings->setSession(kAliceSession);
+        m_dialog->setGroupKeys({});
+        m_dialog->setGroupKey(1, {QDateTime::currentDateTime(), true, kKey1});
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("one block short of a chunk") << 1048572 - 16;
+        QTest::newRow("first chunk exactly full") << 1048572;
+        QTest::newRow("one byte into the second chunk") << 1048573;
+        QTest::newRow("several MiB") << 3 * 1048576 + 5;
+    }
+    void roundTrip()
+    {
+        QFETCH(int, size);
+        const QByteArray content = randomBytes(size);
+        const QString path = writeFile(QStringLiteral("round trip.bin"), content);
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QJsonObject answer = upload(uploader, path);
+        QVERIFY2(!uploader.hasError(), qPrintable(QString::number(uploader.error())));
+        const QString key = answer.value("key").toString();
+        QCOMPARE(key.size(), 64);
+        QCOMPARE(answer.value("name").toString(), QStringLiteral("round trip.bin"));
+        QCOMPARE(uploader.keyVersion(), 1);
+
+        // The stored blob is the format the server knows: its own code opens it.
+        const QByteArray blob = m_server->files().blob(key);
+        QCOMPARE(blob.size(), 2 + (4 + size) / 16 * 16 + 16);
+        QCOMPARE(answer.value("size").toString(), QString::number(blob.size()));
+        QCOMPARE(PeerCrypto::decryptBlob(blob, kKey1), content);
+
+        FileLoader downloader(m_dialog.get(), 1, QString(), services());
+        QString nameDuringSignal;
+        connect(&downloader, &FileLoader::sgDownloadCompleted, this,
+                [&] { nameDuringSignal = downloader.fileName(); });
+        QSignalSpy done(&downloader, &FileLoader::sgDownloadCompleted);
+        downloader.downloadFile(key, true, 1);
+        QVERIFY(done.wait(20000));
+        QCOMPARE(readAll(done.first().first().value<QSharedPointer<QTemporaryFile>>()), content);
+        QCOMPARE(nameDuringSignal, QStringLiteral("round trip.bin"));
+        QCOMPARE(downloader.fileName(), QString());
+        QVERIFY(!downloader.hasError());
+    }
+
+    void uploadReply_data()
+    {
+        QTest::addColumn<int>("script");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("completes");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("success") << int(Script::None) << true << true << int(FileLoader::NoError)
+                                 << QString();
+        QTest::newRow("success without info")
+            << int(Script::NoInfo) << true << true << int(FileLoader::NoError) << QString();
+        QTest::newRow("no success") << int(Script::NoSuccess) << true << false << int(FileLoader::NoError)
+                                    << QString();
+        QTest::newRow("not XML") << int(Script::NotXml) << true << false << int(FileLoader::NoError)
+                                 << QString();
+        QTest::newRow("error JSON") << int(Script::ErrorJson) << true << false
+                                    << int(FileLoader::UploadNetworkError)
+                                    << ErrorList::descriptionText(120005);
+        QTest::newRow("connection dropped")
+            << int(Script::Dropped) << true << false << int(FileLoader::UploadNetworkError) << QString();
+        QTest::newRow("session not signed in")
+            << int(Script::None) << false << false << int(FileLoader::UploadNetworkError)
+            << ErrorList::descriptionText(3);
+    }
+    void uploadReply()
+    {
+        QFETCH(int, script);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, completes);
+        QFETCH(int, error);
+        QFETCH(QString, box);
+        ScriptedPrompt prompt;
+        // The network stack tries a dropped request again, so it drops every try.
+        m_server->files().script(Script(script), 120005, script == int(Script::Dropped) ? 20 : 1);
+        if (!signedIn)
+            m_settings->setSession(QStringLiteral("a-session-nobody-signed-in"));
+        const QString path = writeFile(QStringLiteral("reply.txt"), "some text");
+        const int storedBefore = m_server->files().files().size();
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QSignalSpy done(&loader, &FileLoader::sgUploadComplete);
+        loader.sendFileByPath(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->files().requests().isEmpty() && loader.isReady(), 20000);
+        QCOMPARE(done.count(), completes ? 1 : 0);
+        if (completes && script == int(Script::NoInfo))
+            QCOMPARE(done.first().first().toJsonObject(),
+                     QJsonObject({{"key", ""}, {"name", ""}, {"size", ""}}));
+        QCOMPARE(int(loader.error()), error);
+        QCOMPARE(loader.hasError(), error != FileLoader::NoError);
+        if (box.isEmpty()) {
+            QVERIFY(prompt.seen().isEmpty());
+        } else {
+            QCOMPARE(prompt.titles(), QStringList {QStringLiteral("Внимание")});
+            QCOMPARE(prompt.seen().first().text, box);
+        }
+        // The manager of a finished upload goes with its reply.
+        QTRY_COMPARE(loader.findChildren<QNetworkAccessManager *>().size(), 0);
+        if (!signedIn)
+            QCOMPARE(m_server->files().files().size(), storedBefore);
+    }
+
+    void downloadVariant_data()
+    {
+        QTest::addColumn<int>("script");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("chunked") << int(Script::Chunked) << "variant.bin";
+        QTest::newRow("no disposition") << int(Script::NoDisposition) << "";
+        QTest::newRow("slow") << int(Script::Slow) << "variant.bin";
+    }
+    void downloadVariant()
+    {
+        QFETCH(int, script);
+        QFETCH(QString, name);
+        const QByteArray content = randomBytes(200000);
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QString key
+            = upload(uploader, writeFile(QStringLiteral("variant.bin"), content)).value("key").toString();
+        m_server->files().setSlowMs(300);
+        m_server->files().script(Script(script));
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QString nameDuringSignal = QStringLiteral("<none>");
+        connect(&loader, &FileLoader::sgDownloadCompleted, this,
+                [&] { nameDuringSignal = loader.fileName(); });
+        QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+        loader.downloadFile(key, true, 1);
+        QVERIFY(done.wait(20000));
+        QCOMPARE(readAll(done.first().first().value<QSharedPointer<QTemporaryFile>>()), content);
+        QCOMPARE(nameDuringSignal, name);
+    }
+
+    void refusedBeforeSending_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("keyPresent");
+        QTest::addColumn<int>("error");
+        QTest::newRow("exactly the limit") << 8 * 1024 * 1024 << true << int(FileLoader::NoError);
+        QTest::newRow("one byte over the limit")
+            << 8 * 1024 * 1024 + 1 << true << int(FileLoader::FileProcessingFailed);
+        QTest::newRow("conversation without a key") << 10 << false << int(FileLoader::FileProcessingFailed);
+    }
+    void refusedBeforeSending()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, keyPresent);
+        QFETCH(int, error);
+        if (!keyPresent)
+            m_dialog->setGroupKeys({});
+        const QString path = writeFile(QStringLiteral("limit.bin"), QByteArray(size, 'x'));
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        upload(loader, path);
+        QCOMPARE(int(loader.error()), error);
+        QCOMPARE(m_server->files().requests().size(), error == FileLoader::NoError ? 1 : 0);
+        // Nothing left busy: a failure that sends nothing leaves the loader ready.
+        QVERIFY(loader.isReady());
+    }
+
+    void newStartClearsEarlierError()
+    {
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QSignalSpy failed(&loader, &FileLoader::sgInternalError);
+        loader.sendFileByPath(QString());
+        QCOMPARE(int(loader.error()), int(FileLoader::EmptyFilePath));
+        const QJsonObject answer = upload(loader, writeFile(QStringLiteral("next.txt"), "next"));
+        QVERIFY(!answer.value("key").toString().isEmpty());
+        QVERIFY(!loader.hasError());
+    }
+
+    void requestHeaders()
+    {
+        FileLoader first(m_dialog.get(), 1, QString(), services());
+        FileLoader second(m_dialog.get(), 1, QString(), services());
+        const QString path = writeFile(QStringLiteral("headers.txt"), "h");
+        upload(first, path);
+        upload(second, path);
+        const QList<FileService::Request> requests = m_server->files().requests();
+        QCOMPARE(requests.size(), 2);
+        const FileService::Request &request = requests.first();
+        QStringList ours;
+        for (const auto &header : request.headers) {
+            const QString name = QString::fromLatin1(header.first).toLower();
+            if (QStringList {"session", "host", "note", "content-type", "content-length"}.contains(name))
+                ours.append(name);
+        }
+        QCOMPARE(ours, QStringList({"session", "host", "note", "content-type", "content-length"}));
+        QCOMPARE(request.header("host"), QByteArray("localhost"));
+        QCOMPARE(request.header("note"), QByteArray("false"));
+        QCOMPARE(request.header("session"), kAliceSession.toLatin1());
+        QCOMPARE(request.header("content-length").toLongLong(), request.bodySize);
+        QCOMPARE(request.target, QStringLiteral("/files?action=file_upload&from=1"));
+        const QRegularExpression boundary(QStringLiteral("^multipart/form-data; boundary=([0-9a-f]{64})$"));
+        const auto firstBoundary = boundary.match(QString::fromLatin1(request.header("content-type")));
+        const auto secondBoundary
+            = boundary.match(QString::fromLatin1(requests.last().header("content-type")));
+        QVERIFY(firstBoundary.hasMatch() && secondBoundary.hasMatch());
+        QVERIFY(firstBoundary.captured(1) != secondBoundary.captured(1));
+    }
+
+    void partFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("inHeader");
+        QTest::newRow("double quote") << "a\"b.txt" << QByteArray("a\\\"b.txt");
+        QTest::newRow("CR and LF") << "a\r\nb.txt" << QByteArray("a\\r\\nb.txt");
+        QTest::newRow("backslash") << "a\\b.txt" << QByteArray("a\\\\b.txt");
+        QTest::newRow("Cyrillic") << "отчёт.txt" << QString("отчёт.txt").toUtf8();
+    }
+    void partFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, inHeader);
+        QCOMPARE(FileLoader::escapedPartFileName(name), inHeader);
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        const QJsonObject answer = upload(loader, writeFile(name, "named"));
+        const FileService::StoredFile *stored = m_server->files().file(answer.value("key").toString());
+        QVERIFY(stored);
+        QCOMPARE(stored->name, name);
+    }
+
+    void downloadFailure_data()
+    {
+        QTest::addColumn<int>("script");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<bool>("knownFile");
+        QTest::newRow("wrong key of the version") << int(Script::None) << kKey2 << true;
+        QTest::newRow("corrupt") << int(Script::Corrupt) << kKey1 << true;
+        QTest::newRow("truncated") << int(Script::Truncated) << kKey1 << true;
+        QTest::newRow("error JSON") << int(Script::ErrorJson) << kKey1 << true;
+        QTest::newRow("dropped") << int(Script::Dropped) << kKey1 << true;
+        QTest::newRow("unknown file") << int(Script::None) << kKey1 << false;
+    }
+    void downloadFailure()
+    {
+        QFETCH(int, script);
+        QFETCH(QByteArray, key);
+        QFETCH(bool, knownFile);
+        ScriptedPrompt prompt;
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QString fileKey = knownFile
+            ? upload(uploader, writeFile(QStringLiteral("down.bin"), randomBytes(70000)))
+                  .value("key")
+                  .toString()
+            : QStringLiteral("00ff");
+        m_server->files().script(Script(script), 120006, script == int(Script::Dropped) ? 20 : 1);
+        m_dialog->setGroupKey(1, {QDateTime::currentDateTime(), true, key});
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+        QSignalSpy failed(&loader, &FileLoader::sgInternalError);
+        loader.downloadFile(fileKey, true, 1);
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(failed.first().first().value<FileLoader::Error>(), FileLoader::EmptyDecryptedFile);
+        QCOMPARE(done.count(), 0);
+    }
+
+    void downloadWithoutKeyVersion()
+    {
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QString key = upload(uploader, writeFile(QStringLiteral("v.bin"), "v")).value("key").toString();
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+        QSignalSpy failed(&loader, &FileLoader::sgInternalError);
+        QTest::ignoreMessage(QtCriticalMsg, "failed to found group key");
+        loader.downloadFile(key, true, 7);
+        QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<QNetworkAccessManager *>().size(), 0, 20000);
+        QCOMPARE(done.count() + failed.count(), 0);
+    }
+
+    void twoDownloadsOnOneLoader()
+    {
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QByteArray a = randomBytes(3000);
+        const QByteArray b = randomBytes(5000);
+        const QString keyA = upload(uploader, writeFile(QStringLiteral("a.bin"), a)).value("key").toString();
+        const QString keyB = upload(uploader, writeFile(QStringLiteral("b.bin"), b)).value("key").toString();
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+        loader.downloadFile(keyA, true, 1);
+        loader.downloadFile(keyB, true, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);
+        QSet<QByteArray> contents;
+        for (const auto &signal : done)
+            contents.insert(readAll(signal.first().value<QSharedPointer<QTemporaryFile>>()));
+        QCOMPARE(contents, (QSet<QByteArray> {a, b}));
+    }
+
+    void downloadOfAnotherUsersFileIsRefused()
+    {
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QString key
+            = upload(uploader, writeFile(QStringLiteral("own.bin"), "own")).value("key").toString();
+        m_server->sessions().open(QStringLiteral("session-of-carol"), QString(), QStringLiteral("next"));
+        m_server->sessions().bind(QStringLiteral("session-of-carol"), 3);
+        m_settings->setSession(QStringLiteral("session-of-carol"));
+        ScriptedPrompt prompt;
+        FileLoader loader(m_dialog.get(), 3, QString(), services());
+        QSignalSpy failed(&loader, &FileLoader::sgInternalError);
+        loader.downloadFile(key, true, 1);
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(m_server->files().requests().last().status, 403);
+        m_server->files().shareWithUser(key, 3);
+        QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+        loader.downloadFile(key, true, 1);
+        QVERIFY(done.wait(20000));
+    }
+
+    void plainAddressIsRefused()
+    {
+        QuorvelSettings::Parameters parameters(QDir::tempPath() + "/no-update");
+        parameters.setServerInfo(
+            {{"FILES_URL", QStringLiteral("http://localhost:%1/files").arg(m_server->files().port())}});
+        FileLoader loader(m_dialog.get(), 1, QString(), {m_settings.get(), &parameters});
+        QSignalSpy failed(&loader, &FileLoader::sgInternalError);
+        loader.sendFileByPath(writeFile(QStringLiteral("plain.txt"), "p"));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(int(loader.error()), int(FileLoader::UploadNetworkError));
+        loader.downloadFile(QStringLiteral("k"), true, 1);
+        QCOMPARE(failed.count(), 2);
+        QVERIFY(loader.isReady());
+        QCOMPARE(m_server->files().requests().size(), 0);
+    }
+};
+
+QTEST_MAIN(TestFileLoader)
+#include "tst_file_loader.moc"
