@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include "Connection.h"
+#include "ContactCommands.h"
 #include "ConversationCommands.h"
 #include "EnvelopeCommands.h"
 #include "KeyCommands.h"
@@ -48,6 +49,7 @@ TestServer::TestServer(QObject *parent)
     , m_keys(std::make_unique<KeyCommands>(*this))
     , m_conversations(std::make_unique<ConversationCommands>(*this))
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
+    , m_contacts(std::make_unique<ContactCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -265,8 +267,8 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         return;
     }
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
-        || m_conversations->handle(connection, command, json)
-        || m_envelope->handle(connection, command, json))
+        || m_conversations->handle(connection, command, json) || m_envelope->handle(connection, command, json)
+        || m_contacts->handle(connection, command, json))
         return;
     qCWarning(lcTestServer) << "no answer to" << command;
 }

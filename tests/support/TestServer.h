@@ -28,6 +28,7 @@ class SignInCommands;
 class KeyCommands;
 class ConversationCommands;
 class EnvelopeCommands;
+class ContactCommands;
 
 struct ServerOptions
 {
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<KeyCommands> m_keys;
     std::unique_ptr<ConversationCommands> m_conversations;
     std::unique_ptr<EnvelopeCommands> m_envelope;
+    std::unique_ptr<ContactCommands> m_contacts;
 };
 
 } // namespace TestSupport
