@@ -7,9 +7,10 @@
 
 namespace TestSupport {
 
-// The small organisation of the demo: three people, a contact group and a
-// group chat. The users have no key pairs yet: the client makes each one at
-// its first sign-in.
+// The small organisation of the demo: twelve people, the administrator's
+// address book with three contact groups and contacts in several states,
+// people found only by the user search, and three group chats. The users have no key pairs yet: the client
+// makes each one at its first sign-in.
 class DemoOrganisation
 {
 public:

@@ -61,13 +61,15 @@ bool Organisation::load(const QJsonObject &fixture, QString *error)
     m_chats.clear();
     m_dialogKeys.clear();
     m_fixtureChatKeys.clear();
+    m_books.clear();
     m_config = defaultConfig();
     const QJsonObject overrides = fixture.value("server_info").toObject();
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         m_config.insert(it.key(), it.value());
     return loadUsers(fixture.value("users").toArray(), error)
         && loadGroups(fixture.value("groups").toArray(), error)
-        && loadChats(fixture.value("chats").toArray(), error);
+        && loadChats(fixture.value("chats").toArray(), error)
+        && loadBooks(fixture.value("books").toArray(), error);
 }
 
 bool Organisation::loadUsers(const QJsonArray &users, QString *error)

@@ -19,7 +19,10 @@ namespace TestSupport {
 //               stored as the blob under Hash1 of "password") or "priv_key" (blob, Base64)}],
 //    "groups": [{"id", "owner", "name", "members": [user]}],
 //    "chats": [{"id", "name", "owner", "members": [user], "icon",
-//               "keys": {"<version>": Base64 of the 32 key bytes}}]}
+//               "keys": {"<version>": Base64 of the 32 key bytes}}],
+//    "books": [{"owner": user, "contacts": [{"user": user, "auth": word}]}]}
+// A user with a book sees only its own record and the book's contacts in
+// "contact_list"; a user without one sees every user as authorised.
 // A user is named by id or login.
 class Organisation
 {
@@ -51,18 +54,25 @@ public:
 
     QJsonObject serverConfig() const { return m_config; }
 
+    bool hasBook(int ownerId) const { return m_books.contains(ownerId); }
+    QList<BookEntry> bookOf(int ownerId) const { return m_books.value(ownerId); }
+    // Users whose name or login contains the text, in any letter case.
+    QList<UserRecord> searchUsers(const QString &text) const;
+
 private:
     static QPair<int, int> dialogId(int a, int b) { return a < b ? qMakePair(a, b) : qMakePair(b, a); }
     int resolveUser(const QJsonValue &value) const;
     bool loadUsers(const QJsonArray &users, QString *error);
     bool loadGroups(const QJsonArray &groups, QString *error);
     bool loadChats(const QJsonArray &chats, QString *error);
+    bool loadBooks(const QJsonArray &books, QString *error);
 
     QMap<int, UserRecord> m_users;
     QMap<int, ContactGroupRecord> m_groups;
     QMap<int, ChatRecord> m_chats;
     QHash<QPair<int, int>, QMap<int, KeyVersion>> m_dialogKeys;
     QJsonObject m_config;
+    QHash<int, QList<BookEntry>> m_books;
     // Chat keys of the fixture in clear, kept only so that members who upload
     // their first key pair later still get copies.
     QHash<int, QMap<int, QByteArray>> m_fixtureChatKeys;

@@ -37,6 +37,14 @@ struct KeyVersion
     QHash<int, QByteArray> copies;
 };
 
+// One entry of a user's contact book: the contact and its authorisation word
+// towards the book's owner ("authed", "requested", "deleted", ...).
+struct BookEntry
+{
+    int contactId = 0;
+    QString auth;
+};
+
 struct ChatRecord
 {
     int id = 0;

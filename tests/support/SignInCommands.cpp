@@ -141,8 +141,21 @@ void SignInCommands::contactList(Connection &connection)
 {
     const Organisation &organisation = m_server.organisation();
     QJsonArray users;
-    for (const UserRecord &user : organisation.users())
-        users.append(contactJson(user, connection.userId));
+    if (organisation.hasBook(connection.userId)) {
+        // The viewer's own record, then its contacts with their authorisation.
+        if (const UserRecord *own = organisation.userById(connection.userId))
+            users.append(contactJson(*own, connection.userId));
+        for (const BookEntry &entry : organisation.bookOf(connection.userId)) {
+            if (const UserRecord *contact = organisation.userById(entry.contactId)) {
+                QJsonObject json = contactJson(*contact, connection.userId);
+                json.insert("auth", entry.auth);
+                users.append(json);
+            }
+        }
+    } else {
+        for (const UserRecord &user : organisation.users())
+            users.append(contactJson(user, connection.userId));
+    }
     QJsonArray groups;
     for (const ContactGroupRecord &group : organisation.groupsOf(connection.userId))
         groups.append(QJsonObject {{"id", group.id}, {"name", group.name}});

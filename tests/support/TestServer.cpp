@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include "Connection.h"
+#include "ContactCommands.h"
 #include "ConversationCommands.h"
 #include "EnvelopeCommands.h"
 #include "FileCommands.h"
@@ -53,6 +54,7 @@ TestServer::TestServer(QObject *parent)
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
     , m_files(std::make_unique<FileService>(m_organisation, m_sessions))
     , m_fileCommands(std::make_unique<FileCommands>(*this))
+    , m_contacts(std::make_unique<ContactCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -272,8 +274,10 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         return;
     }
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
+    if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
         || m_conversations->handle(connection, command, json)
-        || m_fileCommands->handle(connection, command, json) || m_envelope->handle(connection, command, json))
+        || m_fileCommands->handle(connection, command, json) || m_envelope->handle(connection, command, json)
+        || m_contacts->handle(connection, command, json))
         return;
     qCWarning(lcTestServer) << "no answer to" << command;
 }

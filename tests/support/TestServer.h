@@ -30,6 +30,7 @@ class ConversationCommands;
 class EnvelopeCommands;
 class FileService;
 class FileCommands;
+class ContactCommands;
 
 struct ServerOptions
 {
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<EnvelopeCommands> m_envelope;
     std::unique_ptr<FileService> m_files;
     std::unique_ptr<FileCommands> m_fileCommands;
+    std::unique_ptr<ContactCommands> m_contacts;
 };
 
 } // namespace TestSupport

@@ -179,7 +179,7 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setPen(nameColor);
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
 
-    const bool hiddenLogins = QuorvelSettings::Parameters::getInstance()->getHiddenLogin();
+    const bool hiddenLogins = m_panel->parameters()->getHiddenLogin();
     if (!subtitle.isEmpty() && (type == Panel::ChatItem || !hiddenLogins)) {
         QFont second = font;
         second.setWeight(50);

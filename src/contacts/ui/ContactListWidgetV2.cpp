@@ -203,6 +203,11 @@ void ContactListWidgetV2::setMode(const Mode &requested)
         = connect(m_listView, &QListView::clicked, this, &ContactListWidgetV2::listViewIndexClicked);
 }
 
+const QuorvelSettings::Parameters *ContactListWidgetV2::parameters() const
+{
+    return m_parameters ? m_parameters : QuorvelSettings::Parameters::getInstance();
+}
+
 ContactList *ContactListWidgetV2::store() const
 {
     return m_store ? m_store.data() : ContactList::getInstance();
@@ -296,7 +301,7 @@ void ContactListWidgetV2::initChats(const CLDeclarations::Users &users, const CL
     if (!store()->ownRecord())
         return;
     const int own = ownId();
-    const bool hiddenLogins = QuorvelSettings::Parameters::getInstance()->getHiddenLogin();
+    const bool hiddenLogins = parameters()->getHiddenLogin();
     const QString favorites = tr("Favorites");
     QList<QStandardItem *> rows;
     rows.reserve(users.size() + chats.size());

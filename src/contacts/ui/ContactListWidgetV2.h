@@ -31,6 +31,9 @@ class ZKTextIconButton;
 class ZK_Chat;
 class ZK_Group;
 class ZK_User;
+namespace QuorvelSettings {
+class Parameters;
+}
 
 // The left panel of the Contacts and Chats sections: a search line, a
 // create-chat button, a Contacts/Groups toggle, a create-group button and one
@@ -83,6 +86,11 @@ public:
 
     explicit ContactListWidgetV2(QWidget *parent = nullptr);
     ~ContactListWidgetV2() override;
+
+    // The server parameters read for hidden logins and the search length;
+    // unset, the process-wide ones.
+    void setParameters(const QuorvelSettings::Parameters *parameters) { m_parameters = parameters; }
+    const QuorvelSettings::Parameters *parameters() const;
 
     Mode mode() const { return m_mode; }
     Mode previousMode() const { return m_previousMode; }
@@ -228,6 +236,7 @@ private:
     Mode m_mode = Contacts;
     Mode m_previousMode = Contacts;
     bool m_searching = false;
+    const QuorvelSettings::Parameters *m_parameters = nullptr;
     QPointer<ContactList> m_store;
     QPointer<ContactList> m_connectedStore;
     QMetaObject::Connection m_clickConnection;

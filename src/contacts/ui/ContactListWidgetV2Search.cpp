@@ -60,7 +60,7 @@ void ContactListWidgetV2::searchLineEditChanged(const QString &text)
     m_searchModel->clear();
 
     const QString lower = text.toLower();
-    const bool hiddenLogins = QuorvelSettings::Parameters::getInstance()->getHiddenLogin();
+    const bool hiddenLogins = parameters()->getHiddenLogin();
     const int own = ownId();
     QList<QStandardItem *> rows;
 
@@ -94,7 +94,7 @@ void ContactListWidgetV2::searchLineEditChanged(const QString &text)
     if (m_mode != Search)
         setMode(Search);
     m_searchProxy->sort(0, Qt::AscendingOrder);
-    if (text.size() >= QuorvelSettings::Parameters::getInstance()->getSearchLength())
+    if (text.size() >= parameters()->getSearchLength())
         emit sgGetGlobalSearch(text);
 }
 

@@ -1,13 +1,21 @@
 #include "ChatSection.h"
 
+#include "ContactChatFlow.h"
+
 ChatSection::ChatSection(ContactChatFlow &hub, ContactListWidgetV2::Mode mode)
     : m_hub(hub)
     , m_mode(mode)
     , m_panes(mode == ContactListWidgetV2::Contacts ? QStringLiteral("contacts") : QStringLiteral("chats"))
 {
+    if (ContactListWidgetV2 *panel = hub.panel())
+        m_openConnection = QObject::connect(panel, &ContactListWidgetV2::sgOpenChat, panel,
+                                            [this](ZKBaseChat *chat) { openChat(chat); });
 }
 
-ChatSection::~ChatSection() = default;
+ChatSection::~ChatSection()
+{
+    QObject::disconnect(m_openConnection);
+}
 
 void ChatSection::openChat(ZKBaseChat *chat)
 {
@@ -29,6 +37,11 @@ void ChatSection::onLoaded(IAppSectionHandler::Data *data) const
     else
         m_panes.fill(data, QStringLiteral("image://icons/style/newStyle/pics/panel/chats_new_active.png"),
                      tr("Чаты"));
+}
+
+void ChatSection::onActivated()
+{
+    m_hub.showPanelIn(m_panes.left(), m_mode);
 }
 
 void ChatSection::onReseted()

@@ -11,7 +11,9 @@
 class ContactChatFlow;
 
 // Stand-in for the Contacts (mode 0) and Chats (mode 2) sections over the
-// shared hub until the conversations area lands.
+// shared hub until the conversations area lands: while active, the section
+// shows the hub's contact-list panel in its mode and takes the conversations
+// the panel opens.
 class ChatSection : public AppSection
 {
     Q_DECLARE_TR_FUNCTIONS(ChatSection)
@@ -32,6 +34,7 @@ public:
 
 protected:
     void onLoaded(IAppSectionHandler::Data *data) const override;
+    void onActivated() override;
     void onReseted() override;
 
 private:
@@ -39,4 +42,5 @@ private:
     const ContactListWidgetV2::Mode m_mode;
     PlaceholderPanes m_panes;
     QPointer<ZKBaseChat> m_openedChat;
+    QMetaObject::Connection m_openConnection;
 };

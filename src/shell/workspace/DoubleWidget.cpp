@@ -23,7 +23,7 @@ constexpr int kPanelMinimumHeight = 65;
 
 DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     : QWidget(parent)
-    , m_hub(parent)
+    , m_hub(parent, link)
     , m_controller(new AppSectionController(nullptr, link))
 {
     // The organisation types of the administration pages are registered by

@@ -21,6 +21,8 @@ public:
     // Hands both panes over and describes the section.
     void fill(IAppSectionHandler::Data *data, const QString &icon, const QString &title) const;
 
+    QWidget *left() const { return m_left; }
+
 private:
     QPointer<QWidget> m_left;
     QPointer<QWidget> m_right;

@@ -1,0 +1,123 @@
+// Draws the contact-list widgets over a small store into PNG files, to look
+// at them: contacts_ui_gallery <folder>. Runs offscreen or under Xvfb.
+
+#include "ContactList.h"
+#include "ContactListWidget.h"
+#include "ContactListWidgetV2.h"
+#include "ContactSelectionWidget.h"
+#include "StoreFixture.h"
+#include "ZKSearchLineEdit.h"
+#include "ZK_Chat.h"
+#include "ZK_Group.h"
+#include "ZK_User.h"
+#include "ZkGroupView.h"
+#include "ZkUserView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+
+using namespace StoreFixture;
+
+namespace {
+
+QByteArray pictureUrl()
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(QColor(240, 180, 60));
+    QPainter painter(&image);
+    painter.setBrush(QColor(60, 120, 200));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRect(8, 8, 48, 48));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "data:image/png;base64," + bytes.toBase64();
+}
+
+void save(QWidget *widget, const QString &path)
+{
+    widget->show();
+    if (!QTest::qWaitForWindowExposed(widget))
+        qWarning("window not exposed");
+    QCoreApplication::processEvents();
+    widget->grab().save(path);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    QDir().mkpath(folder);
+
+    ContactList store;
+    QJsonObject anna = user(2, QString::fromUtf8("Анна Берг"), "authed", 10, "2024-01-05 10:00:00");
+    anna.insert("status", "online");
+    QJsonObject boris = user(3, QString::fromUtf8("Борис Петров"), "authed", 10, "2024-01-05 09:00:00");
+    store.loadContactList(
+        contactList(
+            {user(1, QString::fromUtf8("Алиса Демидова"), "authed", 0, "2024-01-05 08:00:00"), anna, boris,
+             user(4, QString::fromUtf8("Вера"), "requested", 0, "2024-01-04 10:00:00"),
+             user(5, QString::fromUtf8("Глеб Орлов"), "authed", 11),
+             user(6, QString::fromUtf8("Дарья Каменева"), "authed", 11)},
+            {QJsonObject {{"id", 10}, {"name", QString::fromUtf8("Коллеги")}},
+             QJsonObject {{"id", 11}, {"name", QString::fromUtf8("Бухгалтерия и очень длинное имя группы")}}},
+            {chat(100, QString::fromUtf8("Демо-команда"), 1, {1, 2, 3}, "2024-01-05 11:00:00"),
+             chat(101, QString::fromUtf8("Отчёт"), 2, {1, 2})}),
+        1);
+    store.findUserById(3)->setIconData(pictureUrl());
+    store.findUserById(2)->setUnreadCount(3);
+    store.findChatById(101)->setUnreadCount(120);
+    store.getRoot(0, 1);
+
+    ContactListWidget members;
+    members.setContacts({store.findUserById(2), store.findUserById(3), store.findUserById(4)});
+    members.resize(400, 220);
+    save(&members, folder + QStringLiteral("/member-list.png"));
+
+    ZkGroupView group(store.findGroupById(10));
+    group.onHeaderClicked();
+    save(&group, folder + QStringLiteral("/group-expanded.png"));
+
+    ContactSelectionWidget picker(nullptr, &store);
+    picker.setOwnId(1);
+    picker.resize(420, 320);
+    picker.show();
+    picker.init();
+    picker.setChecked({store.findUserById(3)});
+    picker.searchLine()->insert(QString::fromUtf8("а"));
+    save(&picker, folder + QStringLiteral("/picker-search.png"));
+
+    ContactListWidgetV2 panel;
+    QObject::connect(&panel, &ContactListWidgetV2::sgGetLocalSearch, &panel,
+                     [&store](const std::function<void(ContactList *)> &getLocal) { getLocal(&store); });
+    panel.setData(&store);
+    panel.resize(340, 560);
+    for (const auto &[mode, name] : {std::pair {ContactListWidgetV2::Contacts, "contacts"},
+                                     std::pair {ContactListWidgetV2::Chats, "chats"}}) {
+        panel.setMode(mode);
+        save(&panel, folder + QStringLiteral("/panel-%1.png").arg(QLatin1String(name)));
+    }
+    panel.setMode(ContactListWidgetV2::Groups);
+    panel.selectedIndex(panel.listView()->model()->index(1, 0));
+    save(&panel, folder + QStringLiteral("/panel-groups.png"));
+    panel.setMode(ContactListWidgetV2::Chats);
+    panel.searchLine()->insert(QString::fromUtf8("ор"));
+    save(&panel, folder + QStringLiteral("/panel-search.png"));
+    panel.searchLine()->clear();
+    panel.listView()->setCurrentIndex(panel.listView()->model()->index(1, 0));
+    panel.contextMenuShow(panel.listView()->currentIndex(), panel.mapToGlobal(QPoint(120, 200)));
+    QCoreApplication::processEvents();
+    panel.contextMenu()->grab().save(folder + QStringLiteral("/panel-menu.png"));
+    return 0;
+}

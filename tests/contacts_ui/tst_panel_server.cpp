@@ -1,0 +1,145 @@
+#include "CLWv2ChatsProxyModel.h"
+#include "CLWv2ContactsProxyModel.h"
+#include "ContactChatFlow.h"
+#include "ContactList.h"
+#include "ContactListWidgetV2.h"
+#include "FixtureEditor.h"
+#include "Parameters.h"
+#include "SearchProxyModel.h"
+#include "Settings.h"
+#include "TestKeys.h"
+#include "TestServer.h"
+#include "WSClient.h"
+#include "ZKSearchLineEdit.h"
+#include "ZK_Crypt.h"
+#include "ZK_User.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+QStringList rowsOf(const QAbstractItemModel *model)
+{
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    return names;
+}
+
+// alice's book holds bob (authorised) and carol (requested); dave is no
+// contact of hers and is found only by the server search.
+QJsonObject fixture()
+{
+    const QJsonObject organisation {
+        {"server_info", QJsonObject {{"SEARCH_LENGTH", 2}}},
+        {"users",
+         QJsonArray {
+             QJsonObject {{"id", 1}, {"login", "alice"}, {"name", "Алиса"}, {"password", "alice-pass"}},
+             QJsonObject {{"id", 2}, {"login", "bob"}, {"name", "Борис"}, {"password", "bob-pass"}},
+             QJsonObject {{"id", 3}, {"login", "carol"}, {"name", "Карина"}, {"password", "carol-pass"}},
+             QJsonObject {
+                 {"id", 4}, {"login", "dave"}, {"name", "Дарья Каменева"}, {"password", "dave-pass"}}}},
+        {"chats",
+         QJsonArray {QJsonObject {{"id", 100},
+                                  {"name", "Команда"},
+                                  {"owner", "alice"},
+                                  {"members", QJsonArray {"alice", "bob"}}}}},
+        {"books",
+         QJsonArray {QJsonObject {{"owner", "alice"},
+                                  {"contacts",
+                                   QJsonArray {QJsonObject {{"user", "bob"}, {"auth", "authed"}},
+                                               QJsonObject {{"user", "carol"}, {"auth", "requested"}}}}}}}};
+    return FixtureEditor(organisation).withKeyPair("alice", TestKeys::pair(0)).fixture();
+}
+
+QStringList g_infoLines;
+
+void captureInfo(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtInfoMsg)
+        g_infoLines << text;
+}
+
+} // namespace
+
+class TestPanelServer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { TestKeys::prepare(1); }
+
+    void panelFollowsTheServer()
+    {
+        QString error;
+        std::unique_ptr<TestServer> server = TestServer::started(fixture(), &error);
+        QVERIFY2(server, qPrintable(error));
+
+        QuorvelSettings::Parameters parameters(QDir::tempPath() + QStringLiteral("/no-update"));
+        QuorvelSettings::Settings settings(&parameters);
+        ContactList contacts;
+        ZK_Crypt crypt(&parameters, &contacts);
+        WSClient client(&settings, &parameters, &crypt, &contacts);
+        ContactChatFlow hub(nullptr, &client, &contacts, &parameters);
+        ContactListWidgetV2 *panel = hub.panel();
+
+        QSignalSpy auth(&client, &WSClient::auth);
+        client.start(server->address());
+        QVERIFY(auth.wait(10000));
+        QSignalSpy listed(&client, &WSClient::contactListReceived);
+        client.sendLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
+        QVERIFY(listed.wait(30000));
+
+        // The viewer's book: bob and carol, not dave, never alice herself.
+        QCOMPARE(rowsOf(panel->contactsProxy()),
+                 (QStringList {QStringLiteral("Борис"), QStringLiteral("Карина")}));
+        QCOMPARE(contacts.findUserById(3)->authType(), CLDeclarations::Requested);
+        QVERIFY(!contacts.findUserById(4));
+
+        // Typing sends one search per change once the text is long enough; the answer adds its section.
+        panel->setMode(ContactListWidgetV2::Chats);
+        panel->searchLine()->insert(QStringLiteral("к"));
+        panel->searchLine()->insert(QStringLiteral("а"));
+        QTRY_COMPARE(server->framesOf(QStringLiteral("search")).size(), 1);
+        QCOMPARE(server->framesOf(QStringLiteral("search")).first().json.value("text").toString(),
+                 QStringLiteral("ка"));
+        QTRY_VERIFY(rowsOf(panel->searchProxy()).contains(QStringLiteral("Дарья Каменева")));
+        QCOMPARE(rowsOf(panel->searchProxy()),
+                 (QStringList {QStringLiteral("Найдено локально"), QStringLiteral("Карина"),
+                               QStringLiteral("Найдено Глобально"), QStringLiteral("Дарья Каменева")}));
+        panel->searchLine()->clear();
+        QCOMPARE(panel->mode(), ContactListWidgetV2::Chats);
+
+        // A pushed unread count moves the dialog ahead of those without.
+        const QString session = settings.session();
+        const int carolBefore = rowsOf(panel->chatsProxy()).indexOf(QStringLiteral("Карина"));
+        QVERIFY(carolBefore > 1);
+        server->push(session,
+                     QJsonObject {{"command", "unread_updated"}, {"type", "user"}, {"id", 3}, {"count", 2}});
+        QTRY_COMPARE(rowsOf(panel->chatsProxy()).indexOf(QStringLiteral("Карина")), 1);
+
+        // A reconnect (the session's own login) reloads the list: the panel keeps its mode and one set of
+        // connections.
+        client.stop();
+        auth.clear();
+        client.start(server->address());
+        QVERIFY(auth.wait(10000));
+        listed.clear();
+        client.sendFakeRelogin();
+        QVERIFY(listed.wait(30000));
+        QCOMPARE(panel->mode(), ContactListWidgetV2::Chats);
+        g_infoLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureInfo);
+        contacts.findUserById(2)->setUnreadCount(7);
+        qInstallMessageHandler(previous);
+        QCOMPARE(g_infoLines.filter(QStringLiteral("setNewItemData")).size(), 1);
+        QCOMPARE(rowsOf(panel->chatsProxy()).at(1), QStringLiteral("Борис"));
+        client.stop();
+    }
+};
+
+QTEST_MAIN(TestPanelServer)
+#include "tst_panel_server.moc"
