@@ -1,6 +1,7 @@
 #include "ConversationCommands.h"
 
 #include "Connection.h"
+#include "SelfDestructCommands.h"
 #include "TestServer.h"
 #include "WireValue.h"
 #include "support_logging.h"
@@ -43,6 +44,8 @@ bool ConversationCommands::handle(Connection &connection, const QString &command
         dialogRead(connection, json);
     else if (command == QLatin1String("sendReadedChat"))
         chatRead(connection, json);
+    else if (command == QLatin1String("showSDMsg"))
+        revealSelfDestructing(m_server, connection, json);
     else
         return false;
     return true;

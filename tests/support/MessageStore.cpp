@@ -1,6 +1,7 @@
 #include "MessageStore.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -20,6 +21,34 @@ const StoredMessage &MessageStore::addDialogMessage(int from, int to, const QStr
 const StoredMessage &MessageStore::addChatMessage(int chatId, int from, const QString &text, int keyVersion)
 {
     return append({0, QStringLiteral("msg"), from, 0, chatId, text, keyVersion, 0, {}});
+}
+
+const StoredMessage &MessageStore::addRawDialogItem(int from, int to, const QJsonObject &raw)
+{
+    StoredMessage message {0, raw.value("type").toString(), from, to, 0, {}, 0, 0, {}};
+    message.raw = raw;
+    return append(message);
+}
+
+const StoredMessage &MessageStore::addRawChatItem(int chatId, int from, const QJsonObject &raw)
+{
+    StoredMessage message {0, raw.value("type").toString(), from, 0, chatId, {}, 0, 0, {}};
+    message.raw = raw;
+    return append(message);
+}
+
+const StoredMessage *MessageStore::startSelfDestruct(int id, int reader)
+{
+    for (StoredMessage &message : m_messages) {
+        if (message.id != id)
+            continue;
+        if (message.chatId != 0 || message.type != QLatin1String("msg_sd") || message.to != reader)
+            return nullptr;
+        if (message.sdStartedAt == 0)
+            message.sdStartedAt = QDateTime::currentSecsSinceEpoch();
+        return &message;
+    }
+    return nullptr;
 }
 
 const StoredMessage &MessageStore::append(StoredMessage message)
@@ -136,6 +165,15 @@ QJsonObject MessageStore::item(const StoredMessage &message, int viewer)
                       {"receivedtime", message.time}, {"readed", read ? 1 : 0}};
     if (message.chatId != 0)
         json.insert("chat_id", message.chatId);
+    if (message.sdStartedAt != 0) {
+        // A revealed self-destructing message carries the time used up so far.
+        QJsonObject sealed = QJsonDocument::fromJson(message.text.toUtf8()).object();
+        sealed.insert("time_passed", QDateTime::currentSecsSinceEpoch() - message.sdStartedAt);
+        json.insert("type", "msg_sd_started");
+        json.insert("msg", QString::fromUtf8(QJsonDocument(sealed).toJson(QJsonDocument::Compact)));
+    }
+    for (auto it = message.raw.constBegin(); it != message.raw.constEnd(); ++it)
+        json.insert(it.key(), it.value());
     return json;
 }
 

@@ -19,6 +19,8 @@ struct StoredMessage
     int keyVersion = 0;
     qint64 time = 0; // seconds since the epoch
     QSet<int> readers;
+    qint64 sdStartedAt = 0; // when the recipient revealed a self-destructing message
+    QJsonObject raw; // an item stored as a test gave it (any kind, any values)
 };
 
 // Every dialog and group-chat message, numbered in arrival order, with the
@@ -29,6 +31,13 @@ public:
     const StoredMessage &addDialogMessage(int from, int to, const QString &type, const QString &text,
                                           int keyVersion);
     const StoredMessage &addChatMessage(int chatId, int from, const QString &text, int keyVersion);
+    // Test hook: an item of any kind and values, numbered and timed like the
+    // others; its own members override the stored ones.
+    const StoredMessage &addRawDialogItem(int from, int to, const QJsonObject &raw);
+    const StoredMessage &addRawChatItem(int chatId, int from, const QJsonObject &raw);
+    // The recipient revealed a self-destructing dialog message: null when the
+    // id is no such message to that reader.
+    const StoredMessage *startSelfDestruct(int id, int reader);
 
     // Up to count messages older than beforeId (all when beforeId is 0), newest first.
     QList<StoredMessage> dialogHistory(int userA, int userB, int beforeId, int count) const;

@@ -1,0 +1,190 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>ChatView</name>
+    <message>
+        <source>Загрузка истории...</source>
+        <translation>Loading history...</translation>
+    </message>
+    <message>
+        <source>История сообщений пуста.</source>
+        <translation>Message history is empty.</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Исходящий вызов.</source>
+        <translation>Outgoing call.</translation>
+    </message>
+    <message>
+        <source>Входящий вызов.</source>
+        <translation>Incoming call.</translation>
+    </message>
+    <message>
+        <source>Входящий вызов принят.</source>
+        <translation>Incoming call accepted.</translation>
+    </message>
+    <message>
+        <source>Исходящий вызов принят.</source>
+        <translation>Outgoing call accepted.</translation>
+    </message>
+    <message>
+        <source>Входящий вызов отклонен.</source>
+        <translation>Incoming call rejected.</translation>
+    </message>
+    <message>
+        <source>Исходящий вызов отклонен.</source>
+        <translation>Outgoing call rejected.</translation>
+    </message>
+    <message>
+        <source>Пропущенный вызов.</source>
+        <translation>Missing call</translation>
+    </message>
+    <message>
+        <source>Чат обновлен.</source>
+        <translation>Chat updated.</translation>
+    </message>
+    <message>
+        <source>Вы удалили собеседника из контактов.</source>
+        <translation>You removed the interlocutor from contacts.</translation>
+    </message>
+    <message>
+        <source>Собеседник удалил Вас из контактов.</source>
+        <translation>The interlocutor removed you from the contacts.</translation>
+    </message>
+    <message>
+        <source>Контакт обновлен.</source>
+        <translation>Contact updated.</translation>
+    </message>
+    <message>
+        <source>Вы запросили доступ к истории переписки.</source>
+        <translation>You have requested access to the chat history.</translation>
+    </message>
+    <message>
+        <source> запросил доступ к истории переписки.</source>
+        <translation> has requested access to the chat history.</translation>
+    </message>
+    <message>
+        <source>Отправить ключи</source>
+        <translation>Send keys</translation>
+    </message>
+    <message>
+        <source>Отклонить запрос</source>
+        <translation>Reject request</translation>
+    </message>
+    <message>
+        <source>Доступ к истории переписки был восстановлен</source>
+        <translation>Chat history access was restored</translation>
+    </message>
+    <message>
+        <source>Вы восстановили %1 доступ к истории переписки</source>
+        <translation>You restored %1 access to the chat history</translation>
+    </message>
+    <message>
+        <source>%1 восстановил вам доступ к истории переписки</source>
+        <translation>%1 restored you access to the chat history</translation>
+    </message>
+    <message>
+        <source>%1 восстановил %2 доступ к истории переписки</source>
+        <translation>%1  restored %2 access to the chat history</translation>
+    </message>
+    <message>
+        <source>Вы авторизовали собеседника.</source>
+        <translation>You have authorized the interlocutor.</translation>
+    </message>
+    <message>
+        <source>Ваш запрос авторизации принят.</source>
+        <translation>Your authorization request has been accepted.</translation>
+    </message>
+    <message>
+        <source>Вы отклонили запрос авториации.</source>
+        <translation>You have denied the authorization request.</translation>
+    </message>
+    <message>
+        <source>Собеседник отклонил ваш запрос авторизации.</source>
+        <translation>The peer rejected your authorization request.</translation>
+    </message>
+    <message>
+        <source>Вы отправили запрос на авторизацию.</source>
+        <translation>You have sent an authorization request.</translation>
+    </message>
+    <message>
+        <source>Запрос на авторизацию контакта.</source>
+        <translation>Request to authorize the contact.</translation>
+    </message>
+    <message>
+        <source>Авторизовать</source>
+        <translation>Authorize</translation>
+    </message>
+    <message>
+        <source>Отклонить</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>Невозможно расшифровать сообщение.</source>
+        <translation>Unable to decrypt the message.</translation>
+    </message>
+    <message>
+        <source>Запросить ключи</source>
+        <translation>Request keys</translation>
+    </message>
+    <message>
+        <source>Не поддерживаемый тип сообщения.</source>
+        <translation>Unsupported message type.</translation>
+    </message>
+    <message>
+        <source>Самоуничтожится через: %1</source>
+        <translation>Self-destroy after: %1</translation>
+    </message>
+    <message>
+        <source>Показать</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Самоуничтожающееся сообщение.</source>
+        <translation>Self-destructing message.</translation>
+    </message>
+    <message>
+        <source>Выделить все</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Удалить для всех</source>
+        <translation>Remove for all</translation>
+    </message>
+    <message>
+        <source>Подтверждение</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите удалить сообщение?</source>
+        <translation>Are you sure you want to delete the message?</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>В избранное</source>
+        <translation>To favorites</translation>
+    </message>
+    <message>
+        <source>Ответить</source>
+        <translation>Reply</translation>
+    </message>
+</context>
+</TS>

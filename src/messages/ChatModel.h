@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ChatView.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QMap>
+#include <QVector>
+
+#include <deque>
+
+class BaseMessage;
+class SystemGkRequestMessage;
+class SystemGkSentMessage;
+class SystemSubscribeAnswerMessage;
+class SystemSubscribeRequestMessage;
+
+// One conversation's history as rows of blocks: a row is one system record
+// (date divider, loading row, event) or a run of one sender's messages,
+// headed in group chats by the sender's name. Live records go to the bottom,
+// pages of older history below the topmost divider.
+//
+// The model owns every record it holds, and deletes every record handed to it
+// that it does not keep. The request bookkeeping only ever points at records
+// held in rows.
+class ChatModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum CreationType { Top = 0, Bottom = 1 };
+    static const int m_invalidUserId;
+    static constexpr int kPageCap = 10;
+
+    ChatModel(ChatView::ChatType type, QObject *parent = nullptr);
+    ~ChatModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // The records of a row (empty past the end); valid until the next change.
+    const QVector<BaseMessage *> &messagesAt(int row) const;
+    // The sender of a row: the user id of a block, m_invalidUserId otherwise.
+    int rowSender(int row) const;
+    ChatView::ChatType chatType() const { return m_chatType; }
+    int historyRow() const { return m_historyRow; }
+
+    void addMessage(BaseMessage *message);
+    void loadMoreMessages(const QVector<BaseMessage *> &messages);
+    void updateMessage(BaseMessage *message);
+    void markMessageAsRead(int id);
+    void deleteMessage(int id);
+    void prepareToLoadHistory();
+    bool checkAndSetReadyToLoad();
+    bool canLoad() const { return m_loadingAllowed && !m_allLoaded; }
+    bool isLoading() const { return m_loading; }
+    void clear();
+
+Q_SIGNALS:
+    void lastMessageTimeChanged(QDateTime lastMessageTime);
+
+private:
+    struct Position
+    {
+        int row = -1;
+        int index = -1;
+    };
+
+    bool needToCreateDateDivider(const QDateTime &time, CreationType type) const;
+    void createRow(BaseMessage *message, CreationType type);
+    void createRow(const QVector<BaseMessage *> &messages, CreationType type);
+    void insertRow(int row, const QVector<BaseMessage *> &messages);
+    void removeRowRange(int first, int last);
+    void signalRowChanged(int row);
+    QVector<BaseMessage *> newBlock(BaseMessage *message) const;
+    void checkLastGkRequestMessage(SystemGkRequestMessage *request);
+    void checkLastGkRequestMessage(SystemGkSentMessage *handOver);
+    void checkLastSubscribeRequestMessage(SystemSubscribeRequestMessage *request);
+    void checkLastSubscribeRequestMessage(SystemSubscribeAnswerMessage *answer);
+    void applyBookkeeping(BaseMessage *message);
+    void forget(BaseMessage *message);
+    Position find(int id) const;
+    void updateDateTimes();
+    void clearAllData();
+
+    std::deque<QVector<BaseMessage *>> m_rows;
+    QDateTime m_newestDate;
+    QDateTime m_oldestDate;
+    ChatView::ChatType m_chatType;
+    int m_historyRow = 0;
+    bool m_allLoaded = false;
+    bool m_loadingAllowed = true;
+    bool m_loading = false;
+    SystemSubscribeRequestMessage *m_lastSubscribeRequest = nullptr;
+    SystemSubscribeAnswerMessage *m_lastSubscribeAnswer = nullptr;
+    QMap<int, SystemGkRequestMessage *> m_keyRequests;
+    QMap<int, SystemGkSentMessage *> m_keyHandOvers;
+};

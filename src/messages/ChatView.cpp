@@ -1,0 +1,478 @@
+#include "ChatView.h"
+
+#include "BaseUserMessage.h"
+#include "BlockEditorWidget.h"
+#include "ChatModel.h"
+#include "ContentsWidget.h"
+#include "Functions.h"
+#include "QuorvelEmitsRelay.h"
+#include "RecordRelay.h"
+#include "SharedDefaults.h"
+#include "SystemUserNameMessage.h"
+#include "UserSdMessage.h"
+#include "messages_logging.h"
+
+#include <QLabel>
+#include <QMovie>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStyleOption>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <utility>
+
+namespace {
+
+// The cache key of a record measured as a block child: its size does not
+// depend on the block's width.
+constexpr int kBlockChildKey = -2;
+constexpr int kBlockMargin = 6;
+constexpr int kBlockGap = 4;
+
+bool startsBlock(const BaseMessage *first)
+{
+    if (first->kind() == BaseMessage::User)
+        return true;
+    return first->kind() == BaseMessage::System
+        && static_cast<const BaseSystemMessage *>(first)->systemType() == BaseSystemMessage::UserName;
+}
+
+} // namespace
+
+ChatView::ChatView(int ownId, ChatView::ChatType type, ChatModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_chatType(type)
+    , m_ownId(ownId)
+    , m_model(model)
+    , m_contents(new ContentsWidget(this))
+    , m_scrollBar(new QScrollBar(Qt::Vertical, this))
+    , m_pictureLabel(new QLabel(this))
+    , m_loaderMovie(new QMovie(SharedDefaults::picturePath(QStringLiteral("loaders/loading.gif"))))
+    , m_logo(QStringLiteral(":/style/newStyle/pics/logo.png"))
+    , m_captionLabel(new QLabel(this))
+{
+    Messages::registerMetaTypes();
+    m_contents->hide();
+    QuorvelEmitsRelay::relay(m_contents, this);
+    // The relay above connected requestInModelDestruction to the view's
+    // signal; the view handles it itself instead.
+    disconnect(m_contents, &ContentsWidget::requestInModelDestruction, this,
+               &ChatView::requestInModelDestruction);
+    connect(m_contents, &ContentsWidget::requestInModelDestruction, this,
+            &ChatView::onRequestInModelDestruction, Qt::QueuedConnection);
+
+    m_scrollBar->setRange(0, 0);
+    m_scrollBar->setTracking(true);
+    m_scrollBar->hide();
+    m_scrollBar->setStyleSheet(QString::fromLatin1(QuorvelCommon::Functions::getFileContent(
+        SharedDefaults::styleSheetPath(QStringLiteral("scrollbars.qss")))));
+    connect(m_scrollBar, &QScrollBar::rangeChanged, this, &ChatView::onVerticalScrollBarRangeChanged);
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, &ChatView::onVerticalScrollBarValueChanged);
+
+    connect(m_contents, &ContentsWidget::sizeHintsChanged, this, &ChatView::onContentsWidgetSizeHintsChanged);
+    if (m_model) {
+        connect(m_model, &ChatModel::rowsInserted, this, &ChatView::onModelRowsInserted);
+        connect(m_model, &ChatModel::rowsRemoved, this, &ChatView::onModelRowsRemoved);
+        connect(m_model, &ChatModel::dataChanged, this, &ChatView::onModelDataChanged);
+        connect(m_model, &ChatModel::modelReset, this, &ChatView::onModelReset);
+        // Changes held back for the end of the turn are applied before the
+        // rows move under them.
+        connect(m_model, &ChatModel::rowsAboutToBeInserted, this, &ChatView::flushRowChanges);
+        connect(m_model, &ChatModel::rowsAboutToBeRemoved, this, &ChatView::flushRowChanges);
+        connect(m_model, &ChatModel::modelAboutToBeReset, this, &ChatView::flushRowChanges);
+    }
+
+    m_pictureLabel->setAlignment(Qt::AlignCenter);
+    m_pictureLabel->setMovie(m_loaderMovie);
+    m_loaderMovie->start();
+    m_captionLabel->setText(tr("Загрузка истории..."));
+    m_captionLabel->setStyleSheet(
+        QStringLiteral("font-family: \"Open Sans\"; font-size: 32px; font-weight: bold; color: #3761ab;"));
+
+    m_measureBlock = new BlockEditorWidget(type, false, QString());
+    m_measureBlock->setParent(m_contents);
+    m_measureBlock->hide();
+
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAcceptDrops(false);
+    setMinimumSize(450, 300);
+    layoutChildren();
+}
+
+ChatView::~ChatView()
+{
+    delete m_loaderMovie;
+}
+
+void ChatView::loadMoreMessages(const QVector<BaseMessage *> &messages)
+{
+    qCInfo(lcChatView) << "void ChatView::loadMoreMessages(const QVector<BaseMessage *> &)";
+    if (!m_model || !m_model->canLoad()) {
+        // A dropped page changes nothing: no pending scroll either.
+        qDeleteAll(messages);
+        m_scrollMode = Idle;
+        return;
+    }
+    m_scrollMode = PageLoaded;
+    m_model->loadMoreMessages(messages);
+}
+
+void ChatView::addMessage(BaseMessage *message)
+{
+    m_scrollMode = MessageAdded;
+    if (m_model)
+        m_model->addMessage(message);
+    else
+        delete message;
+}
+
+void ChatView::updateMessage(BaseMessage *message)
+{
+    m_scrollMode = MessageUpdated;
+    if (m_model)
+        m_model->updateMessage(message);
+    else
+        delete message;
+}
+
+void ChatView::returnVirginity()
+{
+    m_firstFillDone = false;
+    m_virgin = true;
+}
+
+void ChatView::setLoadingScreenState(ChatView::LoadingScreenState state)
+{
+    switch (state) {
+    case Loading:
+        m_contents->hide();
+        m_pictureLabel->setMovie(m_loaderMovie);
+        m_loaderMovie->start();
+        m_pictureLabel->show();
+        m_captionLabel->setText(tr("Загрузка истории..."));
+        m_captionLabel->show();
+        break;
+    case Empty:
+        m_contents->hide();
+        m_loaderMovie->stop();
+        m_pictureLabel->setMovie(nullptr);
+        m_pictureLabel->setPixmap(m_logo.isNull() ? QPixmap()
+                                                  : m_logo.scaled(m_pictureLabel->size(), Qt::KeepAspectRatio,
+                                                                  Qt::SmoothTransformation));
+        m_pictureLabel->show();
+        m_captionLabel->setText(tr("История сообщений пуста."));
+        m_captionLabel->show();
+        break;
+    case Loaded:
+        m_pictureLabel->hide();
+        m_captionLabel->hide();
+        m_loaderMovie->stop();
+        m_contents->show();
+        break;
+    }
+    m_loadingScreenState = state;
+}
+
+void ChatView::updateScrollRange()
+{
+    const QRect area = contentsRect();
+    const int maximum = qMax(0, m_contents->getContentsHeight() - area.height());
+    m_scrollBar->setMaximum(maximum);
+    m_scrollBar->setPageStep(area.height());
+    m_scrollBar->setVisible(m_scrollBar->minimum() < m_scrollBar->maximum());
+}
+
+void ChatView::layoutChildren()
+{
+    updateScrollRange();
+    const QRect area = contentsRect();
+    const int w = area.width();
+    const int h = area.height();
+    const int caption = m_captionLabel->sizeHint().height();
+    m_pictureLabel->setGeometry(area.left() + w / 4, area.top() + h / 4 - caption / 2, w / 2, h / 2);
+    const QSize captionSize = m_captionLabel->sizeHint();
+    m_captionLabel->setGeometry(area.left() + (w - captionSize.width()) / 2,
+                                area.top() + h / 4 - caption / 2 + h / 2 - 1, captionSize.width(),
+                                captionSize.height());
+    if (m_loadingScreenState == Empty && !m_logo.isNull())
+        m_pictureLabel->setPixmap(
+            m_logo.scaled(m_pictureLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const int barWidth = m_scrollBar->sizeHint().width();
+    m_scrollBar->setGeometry(area.right() - barWidth + 1, area.top(), barWidth, h);
+    QRect contentsArea = area;
+    if (!m_scrollBar->isHidden())
+        contentsArea.setWidth(w - barWidth);
+    m_contents->setGeometry(contentsArea);
+}
+
+void ChatView::onContentsWidgetSizeHintsChanged(int height)
+{
+    const bool shownBefore = !m_scrollBar->isHidden();
+    const ScrollMode mode = m_scrollMode;
+    m_scrollMode = Idle;
+
+    if (!m_firstFillDone && m_virgin) {
+        m_virgin = false;
+        setLoadingScreenState(Loading);
+    } else if (height <= 0) {
+        setLoadingScreenState(Empty);
+    } else if (m_loadingScreenState != Loaded || m_contents->isHidden()) {
+        setLoadingScreenState(Loaded);
+    }
+
+    layoutChildren();
+    const bool shownNow = !m_scrollBar->isHidden();
+    const bool canLoad = m_model && m_model->canLoad();
+    if (shownBefore && shownNow) {
+        if (mode == PageLoaded)
+            m_scrollBar->setValue(m_scrollBar->maximum() - m_savedMaximum);
+        else if (mode == MessageAdded)
+            m_scrollBar->setValue(m_scrollBar->maximum());
+    } else if (shownBefore && !shownNow) {
+        if (canLoad)
+            Q_EMIT needToLoadMoreMessages();
+    } else if (!shownBefore && shownNow) {
+        if (mode == PageLoaded) {
+            if (!m_firstFillDone) {
+                m_firstFillDone = true;
+                m_scrollBar->setValue(m_scrollBar->maximum());
+            }
+        } else if (mode == MessageAdded) {
+            m_scrollBar->setValue(m_scrollBar->maximum());
+        }
+    } else if (mode == PageLoaded && canLoad) {
+        Q_EMIT needToLoadMoreMessages();
+    }
+}
+
+void ChatView::onVerticalScrollBarRangeChanged(int, int)
+{
+    layoutChildren();
+}
+
+void ChatView::onVerticalScrollBarValueChanged(int value)
+{
+    if (m_scrollBar->value() == m_scrollBar->minimum())
+        m_savedMaximum = m_scrollBar->maximum();
+    m_contents->scrollContentsTo(value);
+    if (value == m_scrollBar->minimum() && m_model && m_model->canLoad())
+        Q_EMIT needToLoadMoreMessages();
+}
+
+void ChatView::resizeEvent(QResizeEvent *)
+{
+    const bool shownBefore = !m_scrollBar->isHidden();
+    layoutChildren();
+    if (shownBefore && m_scrollBar->isHidden() && m_model && m_model->canLoad())
+        Q_EMIT needToLoadMoreMessages();
+}
+
+bool ChatView::event(QEvent *event)
+{
+    if (event->type() != QEvent::Wheel)
+        return QWidget::event(event);
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    const int delta = !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y() : wheel->angleDelta().y();
+    event->accept();
+    if (delta == 0)
+        return true;
+    const int value = m_scrollBar->value();
+    if (delta > 0) {
+        if (value != m_scrollBar->minimum())
+            m_scrollBar->setValue(qMax(m_scrollBar->minimum(), value - delta));
+    } else if (value != m_scrollBar->maximum()) {
+        m_scrollBar->setValue(qMin(m_scrollBar->maximum(), value - delta));
+    }
+    return true;
+}
+
+void ChatView::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+int ChatView::measureRecord(BaseMessage *message, bool blockChild, int width)
+{
+    const int key = blockChild ? kBlockChildKey : width;
+    const int cached = message->cachedHeight(key);
+    if (cached >= 0)
+        return cached;
+    QWidget *widget = message->createWidget();
+    if (!widget)
+        return 0;
+    widget->setParent(blockChild ? static_cast<QWidget *>(m_measureBlock)
+                                 : static_cast<QWidget *>(m_contents));
+    widget->ensurePolished();
+    const int height
+        = blockChild ? BlockEditorWidget::childHeight(widget) : ContentsWidget::widgetHeight(widget, width);
+    delete widget;
+    message->setCachedHeight(key, height);
+    return height;
+}
+
+int ChatView::measureRow(int row)
+{
+    if (!m_model)
+        return 0;
+    const QVector<BaseMessage *> &messages = m_model->messagesAt(row);
+    if (messages.isEmpty())
+        return 0;
+    if (!startsBlock(messages.first()))
+        return measureRecord(messages.first(), false, m_contents->contentsRect().width());
+    int height = 2 * kBlockMargin;
+    for (BaseMessage *message : messages)
+        height += measureRecord(message, true, 0);
+    return height + kBlockGap * (messages.size() - 1);
+}
+
+QWidget *ChatView::createChatItem(const QModelIndex &index)
+{
+    if (index.row() < 0 || index.column() < 0 || !index.model()) {
+        qCCritical(lcChatView) << "invalid index";
+        return nullptr;
+    }
+    const QVector<BaseMessage *> &messages = m_model->messagesAt(index.row());
+    if (messages.isEmpty()) {
+        qCCritical(lcChatView) << "empty" << messages;
+        return nullptr;
+    }
+    BaseMessage *first = messages.first();
+    if (first->kind() == BaseMessage::System
+        && static_cast<BaseSystemMessage *>(first)->systemType() == BaseSystemMessage::UserName) {
+        const auto user = static_cast<SystemUserNameMessage *>(first)->userInfo();
+        auto *block = new BlockEditorWidget(m_chatType, m_ownId == user.userId, user.userName);
+        for (BaseMessage *message : messages)
+            block->addMessage(message);
+        return block;
+    }
+    if (first->kind() == BaseMessage::User) {
+        auto *user = static_cast<BaseUserMessage *>(first);
+        auto *block = new BlockEditorWidget(m_chatType, m_ownId == user->senderId(), user->senderName());
+        for (BaseMessage *message : messages)
+            block->addMessage(message);
+        return block;
+    }
+    return first->createWidget();
+}
+
+void ChatView::createRowWidget(int row)
+{
+    const QModelIndex index = m_model ? m_model->index(row, 0) : QModelIndex();
+    if (!index.isValid()) {
+        qCCritical(lcChatView) << "failed to create index";
+        return;
+    }
+    QWidget *widget = createChatItem(index);
+    if (widget)
+        m_contents->placeWidget(widget, row);
+}
+
+void ChatView::adopt(const QVector<BaseMessage *> &messages)
+{
+    for (BaseMessage *message : messages) {
+        RecordRelay *relay = message->relay();
+        if (!relay || relay->adopter == this)
+            continue;
+        relay->adopter = this;
+        connect(relay, &RecordRelay::uploadComplete, this, &ChatView::uploadComplete);
+        connect(relay, &RecordRelay::fileDownloadCompleted, this, &ChatView::fileDownloadCompleted);
+        connect(relay, &RecordRelay::requestInModelDestruction, this, &ChatView::onRequestInModelDestruction,
+                Qt::QueuedConnection);
+        if (message->kind() == BaseMessage::User
+            && static_cast<BaseUserMessage *>(message)->userType() == BaseUserMessage::Sd)
+            static_cast<UserSdMessage *>(message)->startCountdownIfDue();
+    }
+}
+
+void ChatView::onModelRowsInserted(const QModelIndex &, int first, int last)
+{
+    if (first != last)
+        return;
+    m_changedThisTurn.clear();
+    adopt(m_model->messagesAt(first));
+    m_contents->insertRow(first, measureRow(first));
+}
+
+void ChatView::onModelRowsRemoved(const QModelIndex &, int first, int last)
+{
+    m_changedThisTurn.clear();
+    m_contents->removeRows(first, last);
+}
+
+void ChatView::onModelDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                  const QVector<int> &)
+{
+    if (topLeft != bottomRight || !topLeft.isValid())
+        return;
+    const int row = topLeft.row();
+    adopt(m_model->messagesAt(row));
+    if (m_changedThisTurn.contains(row)) {
+        // The same row again in this turn: once more at the end of the turn.
+        m_deferredRows.insert(row);
+        if (m_scrollMode != Idle)
+            m_deferredMode = m_scrollMode;
+        scheduleFlush();
+        return;
+    }
+    m_changedThisTurn.insert(row);
+    scheduleFlush();
+    applyRowChange(row);
+}
+
+void ChatView::applyRowChange(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    auto *block = qobject_cast<BlockEditorWidget *>(m_contents->liveWidget(row));
+    if (block && block->syncMessages(m_model->messagesAt(row))) {
+        m_contents->replaceRow(row, block->sizeHint().height(), true);
+        return;
+    }
+    m_contents->replaceRow(row, measureRow(row), false);
+}
+
+void ChatView::scheduleFlush()
+{
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_flushScheduled = false;
+        flushRowChanges();
+        m_changedThisTurn.clear();
+    });
+}
+
+void ChatView::flushRowChanges()
+{
+    if (m_deferredRows.isEmpty())
+        return;
+    const QSet<int> rows = std::exchange(m_deferredRows, {});
+    // The held-back changes scroll as their operation asked; the pending
+    // operation keeps its own mode.
+    const ScrollMode pending = m_scrollMode;
+    m_scrollMode = std::exchange(m_deferredMode, Idle);
+    for (int row : rows)
+        applyRowChange(row);
+    m_scrollMode = pending;
+}
+
+void ChatView::onModelReset()
+{
+    qCInfo(lcChatView) << "void ChatView::onModelReset()";
+    m_changedThisTurn.clear();
+    m_deferredRows.clear();
+    m_contents->clear();
+}
+
+void ChatView::onRequestInModelDestruction(int messageId)
+{
+    if (m_model)
+        m_model->deleteMessage(messageId);
+}

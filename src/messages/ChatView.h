@@ -1,0 +1,123 @@
+#pragma once
+
+#include "IQuorvelEmits.h"
+
+#include <QPixmap>
+#include <QSet>
+#include <QVector>
+#include <QWidget>
+
+class BaseMessage;
+class BlockEditorWidget;
+class ChatModel;
+class ContentsWidget;
+class QLabel;
+class QModelIndex;
+class QMovie;
+class QScrollBar;
+
+// One conversation's history on screen: a virtualised contents widget driven
+// by a scroll bar, loading and empty screens, paging at the very top, the
+// bottom followed for live messages, and the rows' signals relayed to the pane.
+//
+// The view does not own the model. It connects the relay of every working
+// record (file transfer, self-destruct countdown) that reaches the model, so
+// what such a record reports reaches the pane whether or not its row is live.
+class ChatView : public QWidget, public IQuorvelEmits
+{
+    Q_OBJECT
+
+public:
+    enum ChatType { Dialog = 0, GroupChat = 1, Favorites = 2 };
+    Q_ENUM(ChatType)
+    enum LoadingScreenState { Loading = 0, Loaded = 1, Empty = 2 };
+    Q_ENUM(LoadingScreenState)
+    enum ScrollMode { PageLoaded = 0, MessageAdded = 1, MessageUpdated = 2, Idle = 3 };
+    Q_ENUM(ScrollMode)
+
+    ChatView(int ownId, ChatView::ChatType type, ChatModel *model, QWidget *parent = nullptr);
+    ~ChatView() override;
+
+    void loadMoreMessages(const QVector<BaseMessage *> &messages);
+    void addMessage(BaseMessage *message);
+    void updateMessage(BaseMessage *message);
+    void returnVirginity();
+    void createRowWidget(int row);
+
+    // For tests and the benchmark.
+    ContentsWidget *contents() const { return m_contents; }
+    QScrollBar *scrollBar() const { return m_scrollBar; }
+    LoadingScreenState loadingScreenState() const { return m_loadingScreenState; }
+    ScrollMode scrollMode() const { return m_scrollMode; }
+    QLabel *captionLabel() const { return m_captionLabel; }
+    QLabel *pictureLabel() const { return m_pictureLabel; }
+    // The height a row takes, from the records' measured heights.
+    int measureRow(int row);
+
+Q_SIGNALS:
+    void requestGk();
+    void sendGk(int userId);
+    void subscribeAccepted();
+    void subscribeCanceled();
+    void showSdMessage(int messageId);
+    void requestInModelDestruction(int messageId);
+    void requestDestruction(int messageId);
+    void saveToFavorites(const QString &text);
+    void updateLayout();
+    void fileDownloadCompleted(const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile);
+    void uploadComplete(const QJsonObject &data, int fileUploadMsgId);
+    void reply(const QString &text);
+
+    void needToLoadMoreMessages();
+
+public Q_SLOTS:
+    void onContentsWidgetSizeHintsChanged(int height);
+    void onVerticalScrollBarRangeChanged(int min, int max);
+    void onVerticalScrollBarValueChanged(int value);
+    void onModelRowsInserted(const QModelIndex &parent, int first, int last);
+    void onModelRowsRemoved(const QModelIndex &parent, int first, int last);
+    void onModelDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                            const QVector<int> &roles);
+    void onModelReset();
+    void onRequestInModelDestruction(int messageId);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setLoadingScreenState(ChatView::LoadingScreenState state);
+    void layoutChildren();
+    void updateScrollRange();
+    QWidget *createChatItem(const QModelIndex &index);
+    void adopt(const QVector<BaseMessage *> &messages);
+    void applyRowChange(int row);
+    void flushRowChanges();
+    void scheduleFlush();
+    int measureRecord(BaseMessage *message, bool blockChild, int width);
+
+    ChatType m_chatType;
+    int m_ownId;
+    ChatModel *m_model;
+    ContentsWidget *m_contents;
+    QScrollBar *m_scrollBar;
+    int m_savedMaximum = 0;
+    ScrollMode m_scrollMode = Idle;
+    bool m_firstFillDone = false;
+    bool m_virgin = false;
+    LoadingScreenState m_loadingScreenState = Loading;
+    QLabel *m_pictureLabel;
+    QMovie *m_loaderMovie;
+    QPixmap m_logo;
+    QLabel *m_captionLabel;
+
+    // Where row widgets are measured (hidden, styled like the real rows).
+    BlockEditorWidget *m_measureBlock = nullptr;
+    // Rows changed in this event-loop turn, and those changed again since,
+    // applied once at the end of the turn with the scroll mode they came with.
+    QSet<int> m_changedThisTurn;
+    QSet<int> m_deferredRows;
+    ScrollMode m_deferredMode = Idle;
+    bool m_flushScheduled = false;
+};

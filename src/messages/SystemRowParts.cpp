@@ -1,0 +1,51 @@
+#include "SystemRowParts.h"
+
+#include "QZKLabel.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+namespace SystemRowParts {
+
+QLabel *compactLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    return label;
+}
+
+QWidget *textRow(const QString &text)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->addWidget(compactLabel(text), 0, Qt::AlignHCenter);
+    return row;
+}
+
+QZKLabel *button(const QString &text, const QString &objectName)
+{
+    auto *label = new QZKLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+void dropButtonLayout(QBoxLayout *row, QLayout *buttons)
+{
+    if (!buttons)
+        return;
+    while (QLayoutItem *item = buttons->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    row->removeItem(buttons);
+    delete buttons;
+}
+
+} // namespace SystemRowParts

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QBoxLayout;
+class QLabel;
+class QLayout;
+class QWidget;
+class QZKLabel;
+
+// Building blocks shared by the system rows.
+namespace SystemRowParts {
+
+// A plain-text, non-interactive label sized to its text (horizontal Maximum).
+QLabel *compactLabel(const QString &text);
+// A widget holding a compact label centred on a horizontal layout.
+QWidget *textRow(const QString &text);
+// A clickable text button with the object name the style sheets address.
+QZKLabel *button(const QString &text, const QString &objectName);
+// Deletes every item (widgets and spacers) of `buttons`, takes it out of
+// `row` and deletes it.
+void dropButtonLayout(QBoxLayout *row, QLayout *buttons);
+
+} // namespace SystemRowParts

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "BaseUserMessage.h"
+
+#include <memory>
+
+class FileLoader;
+class ZKBaseChat;
+
+// A file sent in a conversation. The record owns the loader that uploads the
+// file (an outgoing file) or downloads it (a double-click on the row), and
+// keeps the transfer state, so a row built again shows the running transfer
+// and a transfer ending while no row shows the record still reaches the pane
+// through the record's relay.
+class UserFileMessage : public BaseUserMessage
+{
+public:
+    struct FileInfo
+    {
+        QString name;
+        int size = 0;
+        QString key;
+        int keyVersion = 0;
+    };
+
+    // The next temporary id of an outgoing file: -1, -2, … for the whole run,
+    // shared by every conversation.
+    static int m_userFileMsgId;
+
+    // A received file.
+    UserFileMessage(const ZKBaseChat *chat, const QDateTime &time, bool favorites, int senderId,
+                    const QString &senderName, const FileInfo &file, int id, const QPixmap &avatar);
+    // An outgoing file: its upload starts at once.
+    UserFileMessage(const ZKBaseChat *chat, const QDateTime &time, bool favorites, int senderId,
+                    const QString &senderName, const QString &localPath, const QPixmap &avatar);
+    ~UserFileMessage() override;
+
+    QWidget *createWidget() override;
+    RecordRelay *relay() override;
+
+    FileInfo fileInfo() const;
+    bool isLoading() const { return m_isLoading; }
+    int progress() const { return m_progress; }
+    FileLoader *loader() const { return m_loader.get(); }
+
+    // What a double-click asks for: downloads the file unless a transfer runs.
+    void startDownload();
+
+private:
+    void connectLoader();
+    void onProgress(qint64 done, qint64 total);
+
+    std::unique_ptr<RecordRelay> m_relay;
+    std::unique_ptr<FileLoader> m_loader;
+    bool m_isLoading = false;
+    int m_progress = 0;
+};
+
+Q_DECLARE_METATYPE(UserFileMessage::FileInfo)

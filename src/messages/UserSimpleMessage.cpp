@@ -1,0 +1,141 @@
+#include "UserSimpleMessage.h"
+
+#include "MessageWidget.h"
+#include "Parameters.h"
+#include "TimeLabel.h"
+#include "UserPrompt.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMenuStyle = QStringLiteral("QWidget { background-color:  white;}");
+
+// The plain text a rich-text document makes of the label's text.
+QString documentPlainText(const QString &richText)
+{
+    QTextDocument document;
+    document.setHtml(richText);
+    return document.toPlainText();
+}
+
+} // namespace
+
+UserSimpleMessage::UserSimpleMessage(int id, const QDateTime &time, bool favorites, ReadState readState,
+                                     int senderId, const QString &senderName, const QString &text,
+                                     const QPixmap &avatar)
+    : BaseUserMessage(BaseUserMessage::Simple, id, time, favorites, readState, text, senderId, senderName,
+                      avatar)
+{
+}
+
+int UserSimpleMessage::getMessageWidth(const QFontMetrics &metrics, const QString &text) const
+{
+    if (text.isEmpty())
+        return 0;
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    return static_cast<int>(widest * 0.72 * 2);
+}
+
+QString UserSimpleMessage::displayText(const QString &text)
+{
+    static const QRegularExpression link(QStringLiteral("((?:https?|ftp)://\\S+)"));
+    QString shown = text.toHtmlEscaped();
+    shown.replace(link, QStringLiteral("<a href=\"\\1\">\\1</a>"));
+    shown.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return shown;
+}
+
+QWidget *UserSimpleMessage::createWidget()
+{
+    auto *row = new MessageWidget;
+    auto *layout = new QVBoxLayout(row);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(0);
+
+    const QString escaped = text().toHtmlEscaped();
+    auto *label = new QLabel(displayText(text()));
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
+                                   | Qt::LinksAccessibleByKeyboard);
+    label->setContextMenuPolicy(Qt::NoContextMenu);
+    label->setWordWrap(true);
+    label->setOpenExternalLinks(true);
+    label->setMinimumWidth(qMin(getMessageWidth(label->fontMetrics(), escaped), kMaxTextWidth));
+    layout->addWidget(label);
+
+    auto *footer = new QHBoxLayout;
+    footer->setSpacing(0);
+    footer->addWidget(new TimeLabel(time()));
+    footer->addStretch(1);
+    if (senderId() == QuorvelSettings::Parameters::getInstance()->getId()) {
+        auto *ticks
+            = new QLabel(readState() == BaseUserMessage::Read ? QStringLiteral("✓✓") : QStringLiteral("✓"));
+        ticks->setObjectName(QStringLiteral("ticksLabel"));
+        ticks->setMargin(10);
+        QFont font = ticks->font();
+        font.setFamily(QStringLiteral("Open Sans"));
+        font.setLetterSpacing(QFont::AbsoluteSpacing, -6);
+        ticks->setFont(font);
+        footer->addWidget(ticks);
+    }
+    layout->addLayout(footer);
+
+    QObject::connect(row, &QWidget::customContextMenuRequested, row, [this, row, label](const QPoint &pos) {
+        // Everything the actions need is taken now: a new message may rebuild
+        // the history (and delete this row and its menu) while the menu or the
+        // question is open, and then nothing of the row may be touched.
+        const int id = this->id();
+        const bool favorites = isFavorites();
+        const bool own = senderId() == QuorvelSettings::Parameters::getInstance()->getId();
+        const QString selected = label->selectedText();
+        const QString whole = text();
+        const QString quote = QStringLiteral(">>>Re: ") + senderName()
+            + time().toString(QStringLiteral(" d.M hh:mm\n")) + documentPlainText(label->text())
+            + QStringLiteral("\n<<<");
+
+        // The menu belongs to the row and runs without a nested event loop.
+        auto *menu = new QMenu(row);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setObjectName(QStringLiteral("customMenu"));
+        menu->setStyleSheet(kMenuStyle);
+        QObject::connect(menu->addAction(QObject::tr("Выделить все")), &QAction::triggered, label,
+                         [label] { label->setSelection(0, documentPlainText(label->text()).size()); });
+        if (!selected.isEmpty())
+            QObject::connect(menu->addAction(QObject::tr("Копировать")), &QAction::triggered, menu,
+                             [selected] { QApplication::clipboard()->setText(selected); });
+        if (favorites || own) {
+            QAction *remove
+                = menu->addAction(favorites ? QObject::tr("Удалить") : QObject::tr("Удалить для всех"));
+            QObject::connect(remove, &QAction::triggered, row, [row, id] {
+                UserPrompt::question(
+                    row->window(), QMessageBox::NoIcon, QObject::tr("Подтверждение"),
+                    QObject::tr("Вы уверены, что хотите удалить сообщение?"),
+                    {{QObject::tr("Да"), QMessageBox::YesRole}, {QObject::tr("Нет"), QMessageBox::NoRole}},
+                    row, [row, id](int answer) {
+                        if (answer == 0)
+                            Q_EMIT row->requestDestruction(id);
+                    });
+            });
+        }
+        if (!favorites) {
+            QObject::connect(menu->addAction(QObject::tr("В избранное")), &QAction::triggered, row,
+                             [row, selected, whole] {
+                                 Q_EMIT row->saveToFavorites(selected.isEmpty() ? whole : selected);
+                             });
+            QObject::connect(menu->addAction(QObject::tr("Ответить")), &QAction::triggered, row,
+                             [row, quote] { Q_EMIT row->reply(quote); });
+        }
+        menu->popup(row->mapToGlobal(pos));
+    });
+    return row;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "BaseUserMessage.h"
+
+class QFontMetrics;
+
+// One decrypted text message; its row is the content of a chat bubble.
+class UserSimpleMessage : public BaseUserMessage
+{
+public:
+    static constexpr int kMaxTextWidth = 378;
+
+    UserSimpleMessage(int id, const QDateTime &time, bool favorites, ReadState readState, int senderId,
+                      const QString &senderName, const QString &text, const QPixmap &avatar);
+
+    QWidget *createWidget() override;
+
+    QString text() const { return info().toString(); }
+    // The preferred width of a text: its widest line times 1.44.
+    int getMessageWidth(const QFontMetrics &metrics, const QString &text) const;
+
+    // The rich text the row shows: the text escaped, links made clickable and
+    // line breaks kept.
+    static QString displayText(const QString &text);
+};

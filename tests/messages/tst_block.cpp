@@ -1,0 +1,199 @@
+#include "BlockEditorWidget.h"
+#include "MessageWidget.h"
+
+#include <QPaintEvent>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// A child with a given size hint.
+class Sized : public QWidget
+{
+public:
+    Sized(int width, int height)
+        : m_hint(width, height)
+    {
+    }
+    QSize sizeHint() const override { return m_hint; }
+
+private:
+    QSize m_hint;
+};
+
+QWidget *child(int width, int height)
+{
+    return new Sized(width, height);
+}
+
+} // namespace
+
+class TestBlock : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sizeHints_data()
+    {
+        QTest::addColumn<QList<int>>("heights");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("one child") << QList<int>({20}) << 32;
+        QTest::newRow("two children") << QList<int>({20, 30}) << 66;
+    }
+
+    void sizeHints()
+    {
+        QFETCH(QList<int>, heights);
+        QFETCH(int, expected);
+        BlockEditorWidget block(ChatView::Dialog, false, QStringLiteral("Anna"));
+        for (int h : heights)
+            block.addWidget(child(100, h));
+        QCOMPARE(block.sizeHint().height(), expected);
+        QCOMPARE(block.minimumSizeHint(), block.sizeHint());
+        block.show();
+        block.resize(600, expected);
+        QCOMPARE(block.sizeHint().height(), expected);
+    }
+
+    void widthCap_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("laidOut");
+        QTest::newRow("500") << 500 << 390;
+        QTest::newRow("390") << 390 << 390;
+        QTest::newRow("391") << 391 << 390;
+        QTest::newRow("100") << 100 << 100;
+    }
+
+    void widthCap()
+    {
+        QFETCH(int, width);
+        QFETCH(int, laidOut);
+        BlockEditorWidget block(ChatView::Dialog, false, QStringLiteral("Anna"));
+        QWidget *w = child(width, 20);
+        block.addWidget(w);
+        QCOMPARE(w->width(), laidOut);
+        block.show();
+        block.resize(900, 40);
+        QCOMPARE(w->width(), laidOut);
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<int>("chatType");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("placement");
+        QTest::addColumn<int>("childX");
+        QTest::newRow("dialog, own, narrow")
+            << int(ChatView::Dialog) << true << 780 << int(BlockEditorWidget::Right) << 780 - 100 - 6;
+        QTest::newRow("dialog, own, wide")
+            << int(ChatView::Dialog) << true << 781 << int(BlockEditorWidget::LeftWithAvatar) << 62;
+        QTest::newRow("dialog, other, narrow")
+            << int(ChatView::Dialog) << false << 600 << int(BlockEditorWidget::Left) << 6;
+        QTest::newRow("chat, other, narrow")
+            << int(ChatView::GroupChat) << false << 600 << int(BlockEditorWidget::LeftWithAvatar) << 62;
+        QTest::newRow("chat, own, narrow")
+            << int(ChatView::GroupChat) << true << 600 << int(BlockEditorWidget::Right) << 600 - 100 - 6;
+        QTest::newRow("favourites, wide")
+            << int(ChatView::Favorites) << true << 1200 << int(BlockEditorWidget::Left) << 6;
+        QTest::newRow("favourites, narrow")
+            << int(ChatView::Favorites) << true << 500 << int(BlockEditorWidget::Left) << 6;
+    }
+
+    void placement()
+    {
+        QFETCH(int, chatType);
+        QFETCH(bool, own);
+        QFETCH(int, width);
+        QFETCH(int, placement);
+        QFETCH(int, childX);
+        BlockEditorWidget block(static_cast<ChatView::ChatType>(chatType), own, QStringLiteral("Anna"));
+        QWidget *w = child(100, 20);
+        block.addWidget(w);
+        block.addWidget(child(100, 30));
+        block.show();
+        block.resize(width, block.sizeHint().height());
+        QCOMPARE(int(block.placement()), placement);
+        QCOMPARE(w->x(), childX);
+        QCOMPARE(w->y(), 6);
+        QCOMPARE(block.findChildren<QWidget *>().at(1)->y(), 30);
+    }
+
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("two words") << "Anna Maria"
+                                   << "AM";
+        QTest::newRow("one word") << "Anna"
+                                  << "AN";
+        QTest::newRow("spaces only") << "   "
+                                     << "";
+        QTest::newRow("extra spaces") << "  anna   maria  "
+                                      << "AM";
+    }
+
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        BlockEditorWidget block(ChatView::GroupChat, false, name);
+        QCOMPARE(block.initials(), initials);
+    }
+
+    void circleFollowsTheRepaintedPart_data()
+    {
+        QTest::addColumn<QRect>("repainted");
+        QTest::addColumn<int>("top");
+        // Block 0,0 .. 599,199.
+        QTest::newRow("whole block") << QRect(0, 0, 600, 200) << 199 - 45;
+        QTest::newRow("visible upper part") << QRect(0, 0, 600, 120) << 119 - 45;
+        QTest::newRow("thin strip at the top") << QRect(0, 0, 600, 40) << 10;
+        QTest::newRow("thin strip elsewhere") << QRect(0, 100, 600, 40) << 199 - 45;
+    }
+
+    void circleFollowsTheRepaintedPart()
+    {
+        QFETCH(QRect, repainted);
+        QFETCH(int, top);
+        BlockEditorWidget block(ChatView::GroupChat, false, QStringLiteral("Anna"));
+        block.resize(600, 200);
+        QCOMPARE(block.circleTop(repainted), top);
+    }
+
+    void paintsTheCircleOnlyBesideMessages()
+    {
+        BlockEditorWidget block(ChatView::GroupChat, false, QStringLiteral("Anna Maria"));
+        block.addWidget(child(100, 80));
+        block.show();
+        block.resize(600, block.sizeHint().height());
+        const QImage image = block.grab().toImage();
+        const QColor circle = image.pixelColor(6 + 20, block.height() - 45 + 3);
+        QCOMPARE(circle, QColor(0x37, 0x61, 0xab));
+        BlockEditorWidget favourites(ChatView::Favorites, true, QStringLiteral("Anna Maria"));
+        favourites.addWidget(child(100, 80));
+        favourites.show();
+        favourites.resize(900, favourites.sizeHint().height());
+        QVERIFY(favourites.grab().toImage().pixelColor(6 + 20, favourites.height() - 45 + 3)
+                != QColor(0x37, 0x61, 0xab));
+    }
+
+    void relaysRowSignals()
+    {
+        BlockEditorWidget block(ChatView::Dialog, false, QStringLiteral("Anna"));
+        auto *row = new MessageWidget;
+        row->resize(50, 20);
+        block.addWidget(row);
+        block.addWidget(child(30, 10)); // not wired, still placed
+        QSignalSpy reply(&block, &BlockEditorWidget::reply);
+        QSignalSpy layout(&block, &BlockEditorWidget::updateLayout);
+        Q_EMIT row->reply(QStringLiteral("q"));
+        Q_EMIT row->updateLayout();
+        QCOMPARE(reply.count(), 1);
+        QCOMPARE(layout.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestBlock)
+#include "tst_block.moc"

@@ -1,0 +1,394 @@
+#include "ChatModel.h"
+#include "RecordText.h"
+#include "SystemChatUpdateMessage.h"
+#include "SystemGkRequestMessage.h"
+#include "SystemGkSentMessage.h"
+#include "SystemLoadingMessage.h"
+#include "SystemSubscribeAnswerMessage.h"
+#include "SystemSubscribeRequestMessage.h"
+#include "SystemUndecryptedMessage.h"
+#include "UserSimpleMessage.h"
+#include "ZK_User.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QDate kDay(2024, 3, 5);
+
+QDateTime at(int day, int minute)
+{
+    return QDateTime(kDay.addDays(day), QTime(10, 0).addSecs(minute * 60));
+}
+
+// A text by `sender` ("u<sender>") on day `day`, minute `minute`.
+BaseMessage *text(int id, int sender, int day = 0, int minute = 0)
+{
+    return new UserSimpleMessage(id, at(day, minute), false, BaseUserMessage::Sent, sender,
+                                 QStringLiteral("u%1").arg(sender), QStringLiteral("m%1").arg(id), QPixmap());
+}
+
+// Each row as "records separated by |".
+QStringList rows(const ChatModel &model)
+{
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList texts;
+        for (const BaseMessage *m : model.messagesAt(row)) {
+            const QString t = recordText(m);
+            texts << (t.startsWith(QLatin1String("text ")) ? t.section(QLatin1Char(' '), 0, 1) : t);
+        }
+        out << texts.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The model's signals as compact words: "+r" inserted row r, "-a..b" removed, "~r" changed.
+struct SignalLog
+{
+    QStringList events;
+    explicit SignalLog(ChatModel &model)
+    {
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsInserted, &model, [this](const QModelIndex &, int a, int b) {
+                events << QStringLiteral("+%1").arg(a) + (a == b ? QString() : QStringLiteral("..%1").arg(b));
+            });
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsRemoved, &model, [this](const QModelIndex &, int a, int b) {
+                events << QStringLiteral("-%1").arg(a) + (a == b ? QString() : QStringLiteral("..%1").arg(b));
+            });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                         [this](const QModelIndex &a, const QModelIndex &b, const QVector<int> &roles) {
+                             QVERIFY(a == b);
+                             QCOMPARE(roles, QVector<int>({Qt::DisplayRole, Qt::EditRole}));
+                             events << QStringLiteral("~%1").arg(a.row());
+                         });
+    }
+    QStringList take() { return std::exchange(events, {}); }
+};
+
+} // namespace
+
+class TestChatModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void liveMessagesFormBlocksAndDividers()
+    {
+        ChatModel model(ChatView::Dialog);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        SignalLog log(model);
+        model.addMessage(text(1, 7));
+        QCOMPARE(log.take(), QStringList({"+0", "+1"}));
+        model.addMessage(text(2, 7, 0, 1));
+        QCOMPARE(log.take(), QStringList({"~1"}));
+        model.addMessage(text(3, 8, 0, 2));
+        QCOMPARE(log.take(), QStringList({"+2"}));
+        model.addMessage(text(4, 7, 1));
+        QCOMPARE(log.take(), QStringList({"+3", "+4"}));
+        QCOMPARE(rows(model), QStringList({"divider", "text 1|text 2", "text 3", "divider", "text 4"}));
+        QCOMPARE(model.data(model.index(1), Qt::UserRole).toInt(), 7);
+        QCOMPARE(model.data(model.index(0), Qt::UserRole).toInt(), -1);
+        QVERIFY(!model.data(model.index(1), Qt::ToolTipRole).isValid());
+        QVERIFY(!model.data(model.index(9), Qt::DisplayRole).isValid());
+        QCOMPARE(model.data(model.index(1), Qt::DisplayRole).value<QVector<BaseMessage *>>().size(), 2);
+        QVERIFY(model.flags(model.index(1)) & Qt::ItemIsEditable);
+        model.addMessage(nullptr);
+        QCOMPARE(model.rowCount(), 5);
+    }
+
+    void groupChatBlocksHaveNames()
+    {
+        ChatModel model(ChatView::GroupChat);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.addMessage(text(1, 7));
+        model.addMessage(text(2, 7));
+        model.addMessage(new SystemChatUpdateMessage(3, at(0, 1)));
+        model.addMessage(text(4, 7));
+        QCOMPARE(rows(model),
+                 QStringList({"divider", "name u7|text 1|text 2", "chatupdate 3", "name u7|text 4"}));
+        QCOMPARE(model.data(model.index(1), Qt::UserRole).toInt(), 7);
+        QCOMPARE(model.data(model.index(2), Qt::UserRole).toInt(), -1);
+    }
+
+    void pagesGoBelowTheTopDivider_data()
+    {
+        QTest::addColumn<int>("chatType");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("dialog") << int(ChatView::Dialog)
+                                << QStringList({"divider", "text 1|text 2", "divider", "text 3|text 4",
+                                                "text 5", "text 9"});
+        QTest::newRow("group chat") << int(ChatView::GroupChat)
+                                    << QStringList({"divider", "name u7|text 1|text 2", "divider",
+                                                    "name u7|text 3|text 4", "name u8|text 5",
+                                                    "name u9|text 9"});
+    }
+
+    void pagesGoBelowTheTopDivider()
+    {
+        QFETCH(int, chatType);
+        QFETCH(QStringList, expected);
+        ChatModel model(static_cast<ChatView::ChatType>(chatType));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.addMessage(text(9, 9, 1));
+        QVERIFY(model.checkAndSetReadyToLoad());
+        QVERIFY(!model.checkAndSetReadyToLoad());
+        QCOMPARE(rows(model).first(), QStringLiteral("loading"));
+        // Same day as the top block, another sender: between the divider and the block.
+        model.loadMoreMessages({text(5, 8, 1)});
+        QVERIFY(model.checkAndSetReadyToLoad());
+        model.loadMoreMessages({text(3, 7, 1), text(4, 7, 1)});
+        QVERIFY(model.checkAndSetReadyToLoad());
+        // The previous day: its own divider above.
+        model.loadMoreMessages({text(1, 7), text(2, 7)});
+        QCOMPARE(rows(model), expected);
+        QVERIFY(model.canLoad());
+    }
+
+    // Guards the page that landed above the divider of a first live message.
+    void pageAfterFirstLiveMessageGoesBelowItsDivider()
+    {
+        ChatModel model(ChatView::Dialog);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(model.checkAndSetReadyToLoad());
+        model.addMessage(text(10, 7));
+        model.loadMoreMessages({text(5, 8)});
+        QCOMPARE(rows(model), QStringList({"divider", "text 5", "text 10"}));
+        QCOMPARE(model.historyRow(), 1);
+    }
+
+    void emptyPageEndsLoading()
+    {
+        ChatModel model(ChatView::Dialog);
+        QVERIFY(model.checkAndSetReadyToLoad());
+        QCOMPARE(model.rowCount(), 1);
+        model.loadMoreMessages({});
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.canLoad());
+        QVERIFY(model.checkAndSetReadyToLoad());
+    }
+
+    void pageIsCappedAtTen()
+    {
+        ChatModel model(ChatView::Dialog);
+        QVector<BaseMessage *> page;
+        for (int id = 1; id <= 12; ++id)
+            page << text(id, 7);
+        model.loadMoreMessages(page); // the two newest are not taken (and deleted: ASan checks)
+        QCOMPARE(model.messagesAt(1).size(), 10);
+        QCOMPARE(model.messagesAt(1).first()->id(), 1);
+        QCOMPARE(model.messagesAt(1).last()->id(), 10);
+    }
+
+    void undecryptableStopsLoading()
+    {
+        ChatModel model(ChatView::Dialog);
+        model.loadMoreMessages({new SystemUndecryptedMessage(4, at(0, 0)), text(5, 7)});
+        QCOMPARE(rows(model), QStringList({"divider", "undecrypted 4", "text 5"}));
+        QVERIFY(!model.canLoad());
+        model.loadMoreMessages({text(1, 7)}); // refused: deleted, not inserted
+        QCOMPARE(model.rowCount(), 3);
+    }
+
+    void deletion_data()
+    {
+        QTest::addColumn<int>("chatType");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("expectedSignals");
+        // Rows: divider, [1,2] of 7, [3] of 8, divider(next day), [4] of 7
+        QTest::newRow("one of several")
+            << int(ChatView::Dialog) << 1 << QStringList({"divider", "text 2", "text 3", "divider", "text 4"})
+            << QStringList({"~1"});
+        QTest::newRow("only message before another block")
+            << int(ChatView::Dialog) << 3 << QStringList({"divider", "text 1|text 2", "divider", "text 4"})
+            << QStringList({"-2"});
+        QTest::newRow("only message of the bottom block with its divider")
+            << int(ChatView::Dialog) << 4 << QStringList({"divider", "text 1|text 2", "text 3"})
+            << QStringList({"-3..4"});
+        QTest::newRow("group chat block with its name")
+            << int(ChatView::GroupChat) << 3
+            << QStringList({"divider", "name u7|text 1|text 2", "divider", "name u7|text 4"})
+            << QStringList({"-2"});
+        QTest::newRow("unknown id") << int(ChatView::Dialog) << 77
+                                    << QStringList(
+                                           {"divider", "text 1|text 2", "text 3", "divider", "text 4"})
+                                    << QStringList();
+        QTest::newRow("id 0 never names a divider")
+            << int(ChatView::Dialog) << 0
+            << QStringList({"divider", "text 1|text 2", "text 3", "divider", "text 4"}) << QStringList();
+    }
+
+    void deletion()
+    {
+        QFETCH(int, chatType);
+        QFETCH(int, id);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, expectedSignals);
+        ChatModel model(static_cast<ChatView::ChatType>(chatType));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.addMessage(text(1, 7));
+        model.addMessage(text(2, 7));
+        model.addMessage(text(3, 8));
+        model.addMessage(text(4, 7, 1));
+        SignalLog log(model);
+        QSignalSpy times(&model, &ChatModel::lastMessageTimeChanged);
+        model.deleteMessage(id);
+        QCOMPARE(rows(model), expected);
+        QCOMPARE(log.take(), expectedSignals);
+        if (expectedSignals.value(0).startsWith(QLatin1Char('-'))) {
+            QCOMPARE(times.count(), 1);
+            QCOMPARE(times.first().first().toDateTime(),
+                     model.messagesAt(model.rowCount() - 1).last()->time());
+        }
+    }
+
+    void deletingTheLastRowsLeavesNoDates()
+    {
+        ChatModel model(ChatView::Dialog);
+        QSignalSpy times(&model, &ChatModel::lastMessageTimeChanged);
+        model.addMessage(text(1, 7));
+        model.deleteMessage(1);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(times.count(), 0);
+        model.addMessage(text(2, 7)); // the divider comes back
+        QCOMPARE(rows(model), QStringList({"divider", "text 2"}));
+    }
+
+    void keyRequestBookkeeping()
+    {
+        ChatModel model(ChatView::Dialog);
+        auto *r10 = new SystemGkRequestMessage(10, at(0, 0), false, true, 5, QStringLiteral("u5"));
+        auto *r20 = new SystemGkRequestMessage(20, at(0, 1), false, true, 5, QStringLiteral("u5"));
+        model.addMessage(r10);
+        model.addMessage(r20);
+        QVERIFY(!r10->requestInfo().isActive);
+        QVERIFY(r20->requestInfo().isActive);
+        ZK_User six(QJsonObject {{"id", 6}, {"name", "six"}});
+        ZK_User five(QJsonObject {{"id", 5}, {"name", "five"}});
+        model.addMessage(new SystemGkSentMessage(25, at(0, 2), &six, &six));
+        QVERIFY(r20->requestInfo().isActive);
+        model.addMessage(new SystemGkSentMessage(30, at(0, 3), &six, &five));
+        QVERIFY(!r20->requestInfo().isActive);
+        // A request deleted leaves no trace in the bookkeeping (ASan checks the next request).
+        model.deleteMessage(20);
+        auto *r40 = new SystemGkRequestMessage(40, at(0, 4), false, true, 5, QStringLiteral("u5"));
+        model.addMessage(r40);
+        QVERIFY(r40->requestInfo().isActive);
+        // Replaced records leave it too.
+        model.updateMessage(new SystemGkRequestMessage(40, at(1, 0), false, true, 5, QStringLiteral("u5")));
+        auto *r50 = new SystemGkRequestMessage(50, at(0, 5), false, true, 5, QStringLiteral("u5"));
+        model.addMessage(r50);
+        QVERIFY(r50->requestInfo().isActive);
+    }
+
+    void subscribeBookkeeping()
+    {
+        ChatModel model(ChatView::Dialog);
+        auto *q10 = new SystemSubscribeRequestMessage(10, at(0, 0), false);
+        auto *q20 = new SystemSubscribeRequestMessage(20, at(0, 1), false);
+        model.addMessage(q10);
+        model.addMessage(q20);
+        model.addMessage(
+            new SystemSubscribeAnswerMessage(SystemSubscribeAnswerMessage::Accepted, 30, at(0, 2), true));
+        QVERIFY(!q10->requestInfo().isActive);
+        QVERIFY(q20->requestInfo().isActive);
+        // A page brings an older request after the answer: it is settled.
+        auto *q5 = new SystemSubscribeRequestMessage(5, at(0, 0), false);
+        model.loadMoreMessages({q5});
+        QVERIFY(!q5->requestInfo().isActive);
+    }
+
+    void updateAndReadMarks()
+    {
+        ChatModel model(ChatView::Dialog);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.addMessage(text(1, 7, 0, 5));
+        model.addMessage(text(2, 7, 0, 6));
+        SignalLog log(model);
+        model.updateMessage(new UserSimpleMessage(2, at(3, 0), false, BaseUserMessage::Sent, 7,
+                                                  QStringLiteral("u7"), QStringLiteral("new"), QPixmap()));
+        QCOMPARE(log.take(), QStringList({"~1"}));
+        QCOMPARE(model.messagesAt(1).last()->time(), at(0, 6));
+        QCOMPARE(static_cast<UserSimpleMessage *>(model.messagesAt(1).last())->text(), QStringLiteral("new"));
+        model.updateMessage(text(99, 7)); // no match: deleted (ASan checks)
+        QCOMPARE(log.take(), QStringList());
+        model.markMessageAsRead(1);
+        QCOMPARE(log.take(), QStringList({"~1"}));
+        QCOMPARE(static_cast<BaseUserMessage *>(model.messagesAt(1).first())->readState(),
+                 BaseUserMessage::Read);
+        model.markMessageAsRead(99);
+        QCOMPARE(log.take(), QStringList());
+    }
+
+    void clearResets()
+    {
+        ChatModel model(ChatView::Dialog);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.loadMoreMessages({new SystemUndecryptedMessage(4, at(0, 0))});
+        QVERIFY(!model.canLoad());
+        model.clear();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.canLoad());
+        QCOMPARE(model.historyRow(), 0);
+    }
+
+    // Random live, page and delete sequences against simple invariants.
+    void randomSequencesKeepTheShape()
+    {
+        for (int type : {int(ChatView::Dialog), int(ChatView::GroupChat)}) {
+            ChatModel model(static_cast<ChatView::ChatType>(type));
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QRandomGenerator random(42 + type);
+            int nextLive = 100000;
+            int nextOld = 99999;
+            int day = 0;
+            QVector<int> ids;
+            for (int step = 0; step < 400; ++step) {
+                const int action = random.bounded(10);
+                if (action < 4) {
+                    model.addMessage(
+                        text(nextLive, 7 + random.bounded(2), 10 + random.bounded(3), nextLive % 100));
+                    ids << nextLive++;
+                } else if (action < 7) {
+                    if (model.checkAndSetReadyToLoad()) {
+                        QVector<BaseMessage *> page;
+                        const int n = random.bounded(4);
+                        day -= random.bounded(2);
+                        for (int i = 0; i < n; ++i) {
+                            page.prepend(text(nextOld, 7 + random.bounded(2), day));
+                            ids << nextOld--;
+                        }
+                        model.loadMoreMessages(page);
+                    }
+                } else if (!ids.isEmpty()) {
+                    model.deleteMessage(ids.takeAt(random.bounded(ids.size())));
+                }
+                // Shape: no two dividers in a row, no empty rows, blocks of one sender,
+                // the history row in range and below the top divider.
+                for (int row = 0; row < model.rowCount(); ++row) {
+                    const QVector<BaseMessage *> &records = model.messagesAt(row);
+                    QVERIFY(!records.isEmpty());
+                    if (records.first()->kind() == BaseMessage::User || records.size() > 1) {
+                        const int sender = model.rowSender(row);
+                        for (const BaseMessage *m : records)
+                            if (m->kind() == BaseMessage::User)
+                                QCOMPARE(static_cast<const BaseUserMessage *>(m)->senderId(), sender);
+                    }
+                }
+                QVERIFY(model.historyRow() >= 0 && model.historyRow() <= model.rowCount());
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestChatModel)
+#include "tst_chatmodel.moc"

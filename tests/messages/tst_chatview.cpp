@@ -1,0 +1,302 @@
+#include "BlockEditorWidget.h"
+#include "ChatModel.h"
+#include "ChatView.h"
+#include "ContentsWidget.h"
+#include "Parameters.h"
+#include "QZKLabel.h"
+#include "SystemUndecryptedMessage.h"
+#include "UserSdMessage.h"
+#include "UserSimpleMessage.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QWheelEvent>
+#include <QtTest>
+
+namespace {
+
+const QDate kDay(2024, 3, 5);
+
+BaseMessage *text(int id, int sender, int day = 0, int lines = 1)
+{
+    QStringList body;
+    for (int i = 0; i < lines; ++i)
+        body << QStringLiteral("line %1 of message %2").arg(i).arg(id);
+    return new UserSimpleMessage(id, QDateTime(kDay.addDays(day), QTime(9, 0)), false, BaseUserMessage::Sent,
+                                 sender, QStringLiteral("User %1").arg(sender), body.join(QLatin1Char('\n')),
+                                 QPixmap());
+}
+
+// The rows a brute-force walk finds touching the window.
+QList<int> expectedLiveRows(const ContentsWidget &contents)
+{
+    QList<int> rows;
+    const SizeHintsController &hints = contents.sizeHints();
+    int top = 0;
+    for (int row = 0; row < hints.size(); ++row) {
+        const int bottom = top + hints.itemHeight(row);
+        if (bottom >= contents.visibleTop() && top <= contents.visibleBottom())
+            rows << row;
+        top = bottom + SizeHintsController::kGap;
+    }
+    return rows;
+}
+
+void wheel(QWidget *target, int delta)
+{
+    QWheelEvent event(QPointF(10, 10), QPointF(target->mapToGlobal(QPoint(10, 10))), QPoint(0, 0),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TestChatView : public QObject
+{
+    Q_OBJECT
+
+private:
+    void checkLiveRows(ChatView &view, ChatModel &model)
+    {
+        ContentsWidget *contents = view.contents();
+        QCOMPARE(contents->sizeHints().size(), model.rowCount());
+        QCOMPARE(contents->liveWidgets().keys(), expectedLiveRows(*contents));
+        for (auto it = contents->liveWidgets().cbegin(); it != contents->liveWidgets().cend(); ++it) {
+            QCOMPARE(it.value()->y(),
+                     contents->contentsRect().top() + contents->sizeHints().itemY(it.key())
+                         - contents->offset());
+            QVERIFY(it.value()->isVisibleTo(contents));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QuorvelSettings::Parameters::getInstance()->setId(1); }
+
+    void screens()
+    {
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        QCOMPARE(view.loadingScreenState(), ChatView::Loading);
+        model.loadMoreMessages({});
+        model.clear();
+        view.addMessage(text(1, 2));
+        QCOMPARE(view.loadingScreenState(), ChatView::Loaded);
+        model.deleteMessage(1);
+        QCOMPARE(view.loadingScreenState(), ChatView::Empty);
+        QVERIFY(!view.pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(view.pictureLabel()->pixmap(Qt::ReturnByValue).width() <= 300);
+        // Reopened with a cleared history: the next change shows the loader
+        // whatever its height, the one after it the history.
+        model.clear();
+        view.returnVirginity();
+        model.prepareToLoadHistory();
+        QCOMPARE(view.loadingScreenState(), ChatView::Loading);
+        view.loadMoreMessages({text(2, 2)});
+        QCOMPARE(view.loadingScreenState(), ChatView::Loaded);
+    }
+
+    // Random operations; after each the live rows are exactly those a brute-force walk finds.
+    void liveRowsFollowTheWindow()
+    {
+        for (int type : {int(ChatView::Dialog), int(ChatView::GroupChat)}) {
+            ChatModel model(static_cast<ChatView::ChatType>(type));
+            ChatView view(1, static_cast<ChatView::ChatType>(type), &model);
+            view.resize(700, 500);
+            view.show();
+            QRandomGenerator random(11 + type);
+            int nextLive = 1000;
+            int nextOld = 999;
+            QVector<int> ids;
+            for (int step = 0; step < 300; ++step) {
+                switch (random.bounded(9)) {
+                case 0:
+                case 1:
+                    view.addMessage(text(nextLive, 1 + random.bounded(3), 5, 1 + random.bounded(3)));
+                    ids << nextLive++;
+                    break;
+                case 2:
+                    if (model.checkAndSetReadyToLoad()) {
+                        QVector<BaseMessage *> page;
+                        for (int i = random.bounded(1, 6); i > 0; --i) {
+                            page.prepend(
+                                text(nextOld, 1 + random.bounded(2), 4 - nextOld % 3, 1 + random.bounded(4)));
+                            ids << nextOld--;
+                        }
+                        view.loadMoreMessages(page);
+                    }
+                    break;
+                case 3:
+                    if (!ids.isEmpty())
+                        model.deleteMessage(ids.takeAt(random.bounded(ids.size())));
+                    break;
+                case 4:
+                    if (!ids.isEmpty())
+                        model.markMessageAsRead(ids[random.bounded(ids.size())]);
+                    break;
+                case 5:
+                    if (!ids.isEmpty()) {
+                        const int id = ids[random.bounded(ids.size())];
+                        view.updateMessage(text(id, 1 + random.bounded(3), 0, 1 + random.bounded(5)));
+                    }
+                    break;
+                case 6:
+                    view.resize(450 + random.bounded(600), 300 + random.bounded(400));
+                    break;
+                case 7:
+                    view.scrollBar()->setValue(random.bounded(view.scrollBar()->maximum() + 1));
+                    break;
+                case 8:
+                    wheel(&view, random.bounded(-400, 400));
+                    break;
+                }
+                if (random.bounded(3) == 0)
+                    QCoreApplication::processEvents();
+                checkLiveRows(view, model);
+                QVERIFY(view.contents()->liveWidgets().size() <= view.contents()->height() / 4 + 2);
+            }
+            QCoreApplication::processEvents();
+            checkLiveRows(view, model);
+        }
+    }
+
+    void liveMessageScrollsToTheBottom()
+    {
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        for (int id = 1; id <= 40; ++id)
+            view.addMessage(text(id, 1 + id % 2));
+        QVERIFY(view.scrollBar()->isVisible());
+        QCOMPARE(view.scrollBar()->value(), view.scrollBar()->maximum());
+        view.scrollBar()->setValue(view.scrollBar()->maximum() / 2);
+        view.addMessage(text(41, 2));
+        view.addMessage(text(42, 2)); // joins the last block within the same turn
+        QCoreApplication::processEvents();
+        QCOMPARE(view.scrollBar()->value(), view.scrollBar()->maximum());
+        QVERIFY(view.contents()->liveWidgets().contains(model.rowCount() - 1));
+    }
+
+    void pagingAtTheExactTop()
+    {
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        QSignalSpy more(&view, &ChatView::needToLoadMoreMessages);
+        // A page that does not fill the view asks for the next at once.
+        QVERIFY(model.checkAndSetReadyToLoad());
+        view.loadMoreMessages({text(100, 2)});
+        QVERIFY(more.count() >= 1);
+        // Pages until the view scrolls: the first filling page jumps to the bottom.
+        int id = 99;
+        while (!view.scrollBar()->isVisible()) {
+            QVERIFY(model.checkAndSetReadyToLoad());
+            QVector<BaseMessage *> page;
+            for (int i = 0; i < 10; ++i)
+                page.prepend(text(id--, 2 + i % 2));
+            view.loadMoreMessages(page);
+        }
+        more.clear();
+        view.scrollBar()->setValue(1);
+        QCOMPARE(more.count(), 0);
+        view.scrollBar()->setValue(0);
+        QCOMPARE(more.count(), 1);
+        // The first height change of a page keeps the rows that were at the top in place.
+        QVERIFY(model.checkAndSetReadyToLoad()); // the loading row: the first change
+        const int maximumWithLoader = view.scrollBar()->maximum();
+        QCOMPARE(view.scrollBar()->value(), maximumWithLoader - view.scrollBar()->maximum());
+        view.loadMoreMessages({text(id--, 4, -1)});
+        QVERIFY(view.scrollBar()->value() > 0);
+        // Nothing more to load: no requests.
+        model.loadMoreMessages({});
+        QVERIFY(!model.canLoad());
+        more.clear();
+        view.scrollBar()->setValue(5);
+        view.scrollBar()->setValue(0);
+        QCOMPARE(more.count(), 0);
+        // A page offered while loading is not allowed is dropped with its pending scroll.
+        view.loadMoreMessages({text(1, 2)});
+        QCOMPARE(view.scrollMode(), ChatView::Idle);
+    }
+
+    void wheelSteps()
+    {
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        for (int id = 1; id <= 30; ++id)
+            view.addMessage(text(id, 1 + id % 2));
+        const int bottom = view.scrollBar()->maximum();
+        wheel(&view, -120); // at the bottom: nothing
+        QCOMPARE(view.scrollBar()->value(), bottom);
+        wheel(&view, 120);
+        QCOMPARE(view.scrollBar()->value(), bottom - 120);
+        wheel(&view, 0);
+        QCOMPARE(view.scrollBar()->value(), bottom - 120);
+        wheel(&view, 100000);
+        QCOMPARE(view.scrollBar()->value(), 0);
+    }
+
+    void scrollingWithNoLiveWidgetCreatesNone()
+    {
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        for (int id = 1; id <= 30; ++id)
+            view.addMessage(text(id, 1 + id % 2));
+        ContentsWidget *contents = view.contents();
+        contents->scrollContentsTo(100000); // nothing in the window
+        QVERIFY(contents->liveWidgets().isEmpty());
+        contents->scrollContentsTo(0);
+        QVERIFY(contents->liveWidgets().isEmpty());
+        view.resize(601, 400); // a resize brings them back
+        QVERIFY(!contents->liveWidgets().isEmpty());
+    }
+
+    void rowSignalsReachTheView()
+    {
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        QSignalSpy keys(&view, &ChatView::requestGk);
+        view.addMessage(new SystemUndecryptedMessage(5, QDateTime(kDay, QTime(9, 0))));
+        QWidget *row = view.contents()->liveWidget(1);
+        QVERIFY(row);
+        auto *button = row->findChild<QZKLabel *>(QStringLiteral("acceptButton"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(keys.count(), 1);
+        QCoreApplication::processEvents();
+        // The row was measured again without its button.
+        QCOMPARE(view.contents()->sizeHints().itemHeight(1),
+                 ContentsWidget::widgetHeight(view.contents()->liveWidget(1), view.contents()->width()));
+    }
+
+    // A countdown ending while its row is scrolled away still removes the message.
+    void countdownEndsOffScreen()
+    {
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        auto *sd = new UserSdMessage(5, QDateTime(kDay, QTime(9, 0)), false, 2, QStringLiteral("User 2"),
+                                     QStringLiteral("secret"), 2, false, true, QPixmap());
+        sd->setTickInterval(10);
+        view.addMessage(sd);
+        for (int id = 10; id < 60; ++id)
+            view.addMessage(text(id, 1));
+        QCoreApplication::processEvents();
+        QVERIFY(!view.contents()->liveWidgets().contains(1));
+        QTRY_COMPARE(model.rowCount(), 2); // divider and the block of user 1
+    }
+};
+
+QTEST_MAIN(TestChatView)
+#include "tst_chatview.moc"
