@@ -1,5 +1,6 @@
 #include "TestServer.h"
 
+#include "AccountCommands.h"
 #include "Connection.h"
 #include "ConversationCommands.h"
 #include "EnvelopeCommands.h"
@@ -48,6 +49,7 @@ TestServer::TestServer(QObject *parent)
     , m_keys(std::make_unique<KeyCommands>(*this))
     , m_conversations(std::make_unique<ConversationCommands>(*this))
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
+    , m_accounts(std::make_unique<AccountCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -260,25 +262,31 @@ void TestServer::process(QWebSocket *socket, const QString &command, const QJson
 
 void TestServer::route(Connection &connection, const QString &command, const QJsonObject &json)
 {
-    if (connection.userId == 0 && !SignInCommands::isOpen(command) && !EnvelopeCommands::isOpen(command)) {
+    if (connection.userId == 0 && !SignInCommands::isOpen(command) && !EnvelopeCommands::isOpen(command)
+        && !AccountCommands::isOpen(command)) {
         send(connection, {{"command", "not_authorized"}});
         return;
     }
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
-        || m_conversations->handle(connection, command, json)
-        || m_envelope->handle(connection, command, json))
+        || m_conversations->handle(connection, command, json) || m_envelope->handle(connection, command, json)
+        || m_accounts->handle(connection, command, json))
         return;
     qCWarning(lcTestServer) << "no answer to" << command;
+}
+
+void TestServer::pushTo(Connection &connection, const QJsonObject &message)
+{
+    if (connection.awaitingContactList) {
+        connection.held.append(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        return;
+    }
+    send(connection, message);
 }
 
 void TestServer::send(Connection &connection, const QJsonObject &message)
 {
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
     const bool isContactList = message.value("command").toString() == QLatin1String("contact_list");
-    if (connection.awaitingContactList && !isContactList) {
-        connection.held.append(text);
-        return;
-    }
     qCDebug(lcTestServer) << "sending" << forLog(message);
     writeFrame(connection, text);
     if (isContactList && connection.awaitingContactList) {
@@ -299,7 +307,7 @@ void TestServer::deliver(int userId, const QJsonObject &message)
 {
     for (auto &entry : m_connections) {
         if (entry.second->userId == userId && userId != 0)
-            send(*entry.second, message);
+            pushTo(*entry.second, message);
     }
 }
 
@@ -316,6 +324,24 @@ void TestServer::closeConnection(Connection &connection)
 {
     if (connection.socket)
         connection.socket->close();
+}
+
+bool TestServer::restart(QString *error)
+{
+    const quint16 samePort = port();
+    for (auto &entry : m_connections) {
+        if (entry.second->socket)
+            entry.second->socket->disconnect(this);
+        if (entry.second->socket)
+            entry.second->socket->abort();
+        if (entry.second->socket)
+            entry.second->socket->deleteLater();
+    }
+    m_connections.clear();
+    m_tlsByPort.clear();
+    m_sessions = SessionStore();
+    qCInfo(lcTestServer) << "restarting on port" << samePort;
+    return listen(samePort, error);
 }
 
 void TestServer::push(const QString &sessionId, const QJsonObject &message)

@@ -28,6 +28,7 @@ class SignInCommands;
 class KeyCommands;
 class ConversationCommands;
 class EnvelopeCommands;
+class AccountCommands;
 
 struct ServerOptions
 {
@@ -61,6 +62,12 @@ public:
     Organisation &organisation() { return m_organisation; }
     MessageStore &messages() { return m_messages; }
     SessionStore &sessions() { return m_sessions; }
+    AccountCommands &accounts() { return *m_accounts; }
+
+    // A restart as the clients see it: every connection drops, the sessions
+    // are forgotten, and the server listens again on the same port. The
+    // organisation and its messages stay.
+    [[nodiscard]] bool restart(QString *error = nullptr);
 
     // Scripting for tests.
     void script(const QString &command, const CommandScript &script) { m_scripts.insert(command, script); }
@@ -76,9 +83,12 @@ public:
     QStringList connectedSessions() const;
     QHash<QByteArray, QByteArray> handshakeHeaders(const QString &sessionId) const;
 
-    // For the command handlers.
+    // For the command handlers: send() answers the connection's own
+    // request; deliver() pushes to every connection of a user, held back
+    // while that connection is signing in (until its "contact_list").
     void send(Connection &connection, const QJsonObject &message);
     void deliver(int userId, const QJsonObject &message);
+    void pushTo(Connection &connection, const QJsonObject &message);
     bool isOnline(int userId) const;
     void closeConnection(Connection &connection);
 
@@ -86,6 +96,8 @@ signals:
     void frameReceived(const TestSupport::ReceivedFrame &frame);
     void clientConnected(const QString &sessionId);
     void clientDisconnected(const QString &sessionId);
+    // The e-mail with a password-reset code.
+    void passwordResetCodeSent(const QString &email, const QString &code);
 
 private:
     void onEncrypted(QSslSocket *socket);
@@ -112,6 +124,7 @@ private:
     std::unique_ptr<KeyCommands> m_keys;
     std::unique_ptr<ConversationCommands> m_conversations;
     std::unique_ptr<EnvelopeCommands> m_envelope;
+    std::unique_ptr<AccountCommands> m_accounts;
 };
 
 } // namespace TestSupport
