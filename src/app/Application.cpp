@@ -24,7 +24,7 @@ const QString kWidgetsCatalogue = QStringLiteral("widgets_ru");
 
 } // namespace
 
-const QString Application::kGuardKey = QStringLiteral("BlulkgcRszhj");
+const QString Application::kGuardKey = SingleApplicationGuard::kClientKey;
 
 Application::Application()
     : Singletone<Application>(this, true)
@@ -96,7 +96,8 @@ int Application::exec()
 {
     // The guard comes first: a second start hands over to the running
     // instance before it builds anything heavy or touches shared files.
-    SingleApplicationGuard guard(kGuardKey);
+    SingleApplicationGuard guard(
+        SingleApplicationGuard::scopedKey(kGuardKey, QuorvelSettings::Settings::getInstance()->fileName()));
     if (!guard.tryToRun()) {
         qCInfo(lcApplication) << Q_FUNC_INFO << "another instance runs; it was asked to show itself";
         return 0;

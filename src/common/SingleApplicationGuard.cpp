@@ -2,7 +2,13 @@
 #include "common_logging.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -31,6 +37,8 @@ private:
 };
 
 } // namespace
+
+const QString SingleApplicationGuard::kClientKey = QStringLiteral("BlulkgcRszhj");
 
 SingleApplicationGuard::SingleApplicationGuard(const QString &key, QObject *parent)
     : QObject(parent)
@@ -69,22 +77,42 @@ QString SingleApplicationGuard::generateKeyHash(const QString &key, const QStrin
     return QString::fromLatin1(hash.result().toHex());
 }
 
+QString SingleApplicationGuard::scopedKey(const QString &key, const QString &settingsLocation)
+{
+    QString scoped = key;
+#ifdef Q_OS_UNIX
+    scoped += QStringLiteral("_%1").arg(static_cast<qulonglong>(::getuid()));
+#endif
+    const QString location = QDir::cleanPath(QFileInfo(settingsLocation).absoluteFilePath());
+    scoped += QLatin1Char('_') + generateKeyHash(location, QString()).left(16);
+    return scoped;
+}
+
 bool SingleApplicationGuard::tryToRun()
 {
     if (!m_sharedMem.isAttached() && markOtherInstance())
         return false;
 
+    QSharedMemory::SharedMemoryError error = QSharedMemory::NoError;
+    QString errorText;
     {
         SemaphoreLocker lock(m_memLock);
         if (m_sharedMem.isAttached() || m_sharedMem.create(1)) {
             // A freshly created segment starts at 0: nothing asked yet.
             return true;
         }
+        error = m_sharedMem.error();
+        errorText = m_sharedMem.errorString();
     }
 
-    // Another process created the segment in between.
-    markOtherInstance();
-    return false;
+    // Another process of ours created the segment in between.
+    if (error == QSharedMemory::AlreadyExists && markOtherInstance())
+        return false;
+    // Any other failure (no rights on a segment of that name, no shared
+    // memory at all) says nothing about another instance: this one runs,
+    // without the guard.
+    qCWarning(lcCommon) << Q_FUNC_INFO << "running without the single-instance guard:" << errorText;
+    return true;
 }
 
 bool SingleApplicationGuard::isAnotherRunning()

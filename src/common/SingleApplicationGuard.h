@@ -7,7 +7,7 @@
 
 class QTimer;
 
-// Lets one instance of the client run per user session. A second start leaves
+// Lets one instance of the client run per user and settings location. A second start leaves
 // a mark in a one-byte shared segment and ends; the first instance polls the
 // mark and answers with raiseAndShine(). A system semaphore serialises every
 // access to the segment between processes.
@@ -17,6 +17,8 @@ class SingleApplicationGuard : public QObject
 
 public:
     static constexpr int kPollInterval = 1000;
+    // The key of the client's own guard (before scopedKey).
+    static const QString kClientKey;
 
     explicit SingleApplicationGuard(const QString &key, QObject *parent = nullptr);
     ~SingleApplicationGuard() override;
@@ -30,6 +32,11 @@ public:
 
     // Lower-case hexadecimal SHA-1 of the UTF-8 bytes of key followed by salt.
     static QString generateKeyHash(const QString &key, const QString &salt);
+    // The key for one person and one settings location. The system objects
+    // of the guard live in a folder every user shares (Linux), so the key
+    // carries the user id and a hash of the settings file's path: each
+    // person, and each profile with its own settings, runs one instance.
+    static QString scopedKey(const QString &key, const QString &settingsLocation);
 
 signals:
     void raiseAndShine();

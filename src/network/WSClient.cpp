@@ -4,15 +4,14 @@
 #include "LogMasking.h"
 #include "Parameters.h"
 #include "Settings.h"
+#include "TrustedTls.h"
 #include "ZK_Crypt.h"
 #include "network_logging.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSysInfo>
 #include <QUrl>
@@ -25,40 +24,6 @@ namespace {
 
 const QString kUrlPrefix = QStringLiteral("wss://");
 const QString kAppVersion = QStringLiteral("3.8.7");
-
-// Trusted in addition to the system's roots; only the first certificate of
-// each file is taken.
-const char *const kTrustedCertificates[] = {
-    ":/certificate/Quorvel_License_Server_1.crt",
-    ":/certificate/Quorvel_License_Server_1qjx.crt",
-    ":/certificate/isrgrootx1.pem",
-};
-
-QList<QSslCertificate> loadTrustedCertificates()
-{
-    QList<QSslCertificate> result = QSslConfiguration::systemCaCertificates();
-    for (const char *path : kTrustedCertificates) {
-        QFile file(QString::fromLatin1(path));
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(wsClientLogger) << Q_FUNC_INFO << "missing certificate" << path;
-            continue;
-        }
-        const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-        if (certificates.isEmpty()) {
-            qCWarning(wsClientLogger) << Q_FUNC_INFO << "no certificate in" << path;
-            continue;
-        }
-        result.append(certificates.first());
-    }
-    return result;
-}
-
-// Reading the system's roots takes a while; they are read once per run.
-const QList<QSslCertificate> &trustedCertificates()
-{
-    static const QList<QSslCertificate> certificates = loadTrustedCertificates();
-    return certificates;
-}
 
 // major.minor of the running system: the distribution's version where it has
 // one, the kernel's otherwise.
@@ -109,7 +74,13 @@ WSClient::WSClient(QuorvelSettings::Settings *settings, QuorvelSettings::Paramet
     // it waiting for a "save_user_keys" that never comes.
     connect(m_crypt, &ZK_Crypt::sgUserKeysFailed, this,
             [this] { failSignIn(tr("Не удалось создать ключи пользователя.")); });
-    connect(this, &WSClient::sgAnyDataReceived, this, &WSClient::restartKillConnectionTimer);
+    // Only a pong restarts the watchdog: a server that keeps pushing frames
+    // but reads nothing any more answers no ping.
+    m_signInPhaseTimer.setSingleShot(true);
+    connect(&m_signInPhaseTimer, &QTimer::timeout, this, &WSClient::onSignInPhaseTimeout);
+    m_accountRequestTimer.setSingleShot(true);
+    connect(&m_accountRequestTimer, &QTimer::timeout, this, &WSClient::onAccountRequestTimeout);
+    qRegisterMetaType<WSClient::AccountRequest>();
 }
 
 WSClient::~WSClient()
@@ -153,11 +124,15 @@ void WSClient::start(const QString &server)
     m_nextSessionOTC = bytesToText(ZK_Crypt::genKey(20, false));
     // Whatever was awaited on the old connection is not coming any more.
     m_awaitingContactList = false;
+    m_heldMessages.clear();
+    ++m_linkSerial;
 
     initWebsocket();
     m_socket->setProxy(QNetworkProxy::NoProxy);
     m_disconnectRequested = false;
     qCInfo(wsClientLogger).noquote() << Q_FUNC_INFO << "connecting to" << url.toString();
+    // TLS, the upgrade and the server's "auth" are the first phase.
+    startSignInPhase();
     m_socket->open(handshakeRequest(url, session, sessionOTC));
 }
 
@@ -185,12 +160,7 @@ void WSClient::initWebsocket()
     releaseSocket();
 
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
-    QSslConfiguration configuration = m_socket->sslConfiguration();
-    // Setting a CA list replaces the on-demand system roots, so they are
-    // part of the list explicitly.
-    configuration.setCaCertificates(trustedCertificates());
-    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    m_socket->setSslConfiguration(configuration);
+    m_socket->setSslConfiguration(TrustedTls::configured(m_socket->sslConfiguration()));
     m_socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(kMaxIncomingMessageSize));
     m_socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(kMaxIncomingMessageSize));
 
@@ -226,9 +196,14 @@ void WSClient::stop()
     qCInfo(wsClientLogger) << Q_FUNC_INFO;
     m_loggingOut = false;
     m_awaitingContactList = false;
+    m_heldMessages.clear();
+    ++m_linkSerial;
     m_parameters->setLoggedIn(false);
     m_pingTimer.stop();
     m_killConnectionTimer.stop();
+    m_signInPhaseTimer.stop();
+    m_accountRequestTimer.stop();
+    m_accountRequest = AccountRequest::None;
     if (!m_socket)
         return;
     m_disconnectRequested = true;
@@ -264,9 +239,7 @@ void WSClient::onError(QAbstractSocket::SocketError error)
         break;
     }
     qCWarning(wsClientLogger) << Q_FUNC_INFO << error;
-    const QString text = getErrorText(error);
-    stop();
-    emit connectionError(text);
+    reportLinkFailure(getErrorText(error));
 }
 
 void WSClient::onSslErrors(const QList<QSslError> &errors)
@@ -286,8 +259,7 @@ void WSClient::onSslErrors(const QList<QSslError> &errors)
     QTimer::singleShot(0, this, [this, failed, text] {
         if (!failed || failed != m_socket)
             return;
-        stop();
-        emit connectionError(text);
+        reportLinkFailure(text);
     });
 }
 
@@ -309,12 +281,114 @@ void WSClient::onDisconnected()
     qCInfo(wsClientLogger) << Q_FUNC_INFO;
     const bool requested = m_disconnectRequested;
     m_disconnectRequested = false;
+    QPointer<QWebSocket> failed = m_socket;
+    const AccountRequest pending = m_accountRequest;
     // Stopped before the report, so a receiver that reconnects at once keeps
     // its new connection.
     stop();
-    if (!requested)
-        emit connectionError(tr("Не удалось подключиться к серверу. Проверьте адрес сервера и подключение к "
-                                "интернету и повторите попытку."));
+    if (requested)
+        return;
+    // The socket reports its end before its cause: the error that follows
+    // at once names it (a refused port, an unknown host). It is awaited for
+    // the rest of this event, then the failure is reported once.
+    const int serial = ++m_linkSerial;
+    m_failureError = QAbstractSocket::UnknownSocketError;
+    if (failed)
+        connect(failed, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                [this, serial](QAbstractSocket::SocketError error) {
+                    if (serial == m_linkSerial && m_failureError == QAbstractSocket::UnknownSocketError)
+                        m_failureError = error;
+                });
+    QTimer::singleShot(0, this, [this, serial, pending] {
+        if (serial != m_linkSerial)
+            return;
+        const QString text = failureText(m_failureError);
+        qCWarning(wsClientLogger) << "link lost:" << m_failureError;
+        if (pending != AccountRequest::None)
+            emit accountRequestFailed(pending, text);
+        emit connectionError(text);
+    });
+}
+
+QString WSClient::generalFailureText()
+{
+    return tr("Не удалось подключиться к серверу. Проверьте адрес сервера и подключение к интернету и "
+              "повторите попытку.");
+}
+
+QString WSClient::failureText(QAbstractSocket::SocketError error) const
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::HostNotFoundError:
+        return getErrorText(error);
+    default:
+        return generalFailureText();
+    }
+}
+
+void WSClient::reportLinkFailure(const QString &text)
+{
+    const AccountRequest pending = m_accountRequest;
+    stop();
+    if (pending != AccountRequest::None)
+        emit accountRequestFailed(pending, text);
+    emit connectionError(text);
+}
+
+void WSClient::startSignInPhase()
+{
+    m_signInPhaseTimer.start(m_signInPhaseTimeout);
+}
+
+void WSClient::endSignInPhase()
+{
+    m_signInPhaseTimer.stop();
+}
+
+void WSClient::onSignInPhaseTimeout()
+{
+    qCWarning(wsClientLogger) << Q_FUNC_INFO << "no answer for" << m_signInPhaseTimeout << "ms"
+                              << (m_socket ? m_socket->state() : QAbstractSocket::UnconnectedState);
+    reportLinkFailure(generalFailureText());
+}
+
+void WSClient::startAccountRequest(AccountRequest request)
+{
+    m_accountRequest = request;
+    m_accountRequestTimer.start(m_accountRequestTimeout);
+}
+
+bool WSClient::endsAccountRequest(const QString &command)
+{
+    const auto answers = [this, &command](AccountRequest request, const char *reply) {
+        return m_accountRequest == request && command == QLatin1String(reply);
+    };
+    if (!answers(AccountRequest::RegistrationCode, "check_registration_code")
+        && !answers(AccountRequest::Registration, "regist_user")
+        && !answers(AccountRequest::PasswordResetRequest, "password_reset_requested")
+        && !answers(AccountRequest::PasswordReset, "password_reseted"))
+        return false;
+    m_accountRequest = AccountRequest::None;
+    m_accountRequestTimer.stop();
+    return true;
+}
+
+void WSClient::failAccountRequest(const QString &error)
+{
+    const AccountRequest request = m_accountRequest;
+    if (request == AccountRequest::None)
+        return;
+    m_accountRequest = AccountRequest::None;
+    m_accountRequestTimer.stop();
+    qCWarning(wsClientLogger) << Q_FUNC_INFO << request << error;
+    emit accountRequestFailed(request, error);
+}
+
+void WSClient::onAccountRequestTimeout()
+{
+    failAccountRequest(tr("Сервер не ответил на запрос. Проверьте подключение и повторите попытку."));
 }
 
 void WSClient::onPingTimerTimeout()
@@ -325,9 +399,8 @@ void WSClient::onPingTimerTimeout()
 
 void WSClient::onKillConnectionTimerTimeout()
 {
-    qCWarning(wsClientLogger) << Q_FUNC_INFO << "no data for" << m_killConnectionInterval << "ms";
-    stop();
-    emit connectionError(tr("Пожалуйста, переподключитесь к серверу"));
+    qCWarning(wsClientLogger) << Q_FUNC_INFO << "no pong for" << m_killConnectionInterval << "ms";
+    reportLinkFailure(tr("Пожалуйста, переподключитесь к серверу"));
 }
 
 void WSClient::restartKillConnectionTimer()
@@ -355,8 +428,12 @@ void WSClient::sendServerMessage(const QString &command, const QJsonObject &json
         qCInfo(wsClientLogger).noquote() << Q_FUNC_INFO << command << LogMasking::masked(json);
     if (!m_socket && !m_frameSink)
         return;
-    if (command == QLatin1String("getContactList"))
+    if (command == QLatin1String("getContactList")) {
         m_awaitingContactList = true;
+        startSignInPhase();
+    } else if (command == QLatin1String("login")) {
+        startSignInPhase();
+    }
     const QString frame
         = command + QLatin1Char('=') + QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
     if (m_frameSink)

@@ -50,8 +50,19 @@ class WSClient : public QObject
 public:
     static constexpr int kDefaultPingInterval = 20000;
     static constexpr int kDefaultKillConnectionInterval = 60000;
+    // Each step before the user is signed in (TLS and upgrade, the server's
+    // "auth", the login answer, the key pair, the contact list) must end
+    // within this time.
+    static constexpr int kDefaultSignInPhaseTimeout = kDefaultKillConnectionInterval;
+    // Registration and password-reset requests wait this long for their answer.
+    static constexpr int kDefaultAccountRequestTimeout = 30000;
     // Larger messages close the link instead of exhausting memory.
     static constexpr qint64 kMaxIncomingMessageSize = 64 * 1024 * 1024;
+
+    // The sign-in requests answered outside a session; while one is pending,
+    // a refusal of the server or a time-out ends it with an error text.
+    enum class AccountRequest { None, RegistrationCode, Registration, PasswordResetRequest, PasswordReset };
+    Q_ENUM(AccountRequest)
 
     // Receives each outgoing frame in place of the socket (tests).
     using FrameSink = std::function<void(const QString &frame)>;
@@ -78,6 +89,9 @@ public:
     // Test seams; the defaults are the documented intervals and the socket.
     void setPingInterval(int milliseconds) { m_pingInterval = milliseconds; }
     void setKillConnectionInterval(int milliseconds) { m_killConnectionInterval = milliseconds; }
+    void setSignInPhaseTimeout(int milliseconds) { m_signInPhaseTimeout = milliseconds; }
+    void setAccountRequestTimeout(int milliseconds) { m_accountRequestTimeout = milliseconds; }
+    AccountRequest pendingAccountRequest() const { return m_accountRequest; }
     void setFrameSink(FrameSink sink) { m_frameSink = std::move(sink); }
 
     // The text of the "Version" handshake header.
@@ -205,6 +219,9 @@ Q_SIGNALS:
     void passwordResetRequestResult(bool success);
     void passwordResetResult(bool success);
     void accountSettingsChangeResult(QJsonObject *message);
+    // A registration or password-reset request ended without its answer:
+    // refused by the server, not answered in time, or the link was lost.
+    void accountRequestFailed(WSClient::AccountRequest request, QString error);
     void response(QJsonObject message);
 
     // One signal per server command; the pointer is valid only while the
@@ -293,6 +310,8 @@ private Q_SLOTS:
     void onPingTimerTimeout();
     void onKillConnectionTimerTimeout();
     void restartKillConnectionTimer();
+    void onSignInPhaseTimeout();
+    void onAccountRequestTimeout();
 
 private:
     struct DispatchRow;
@@ -307,6 +326,20 @@ private:
     static QString passwordHashText(const QString &password);
     void failSignIn(const QString &error);
     ContactList *contacts();
+    // The link failed: stops it, ends a pending account request and reports
+    // the text once.
+    void reportLinkFailure(const QString &text);
+    // The text of a failed link: the socket's error where it names the cause,
+    // the general one otherwise.
+    QString failureText(QAbstractSocket::SocketError error) const;
+    static QString generalFailureText();
+    void startSignInPhase();
+    void endSignInPhase();
+    void startAccountRequest(AccountRequest request);
+    // True when message is the answer the pending account request waits for.
+    bool endsAccountRequest(const QString &command);
+    void failAccountRequest(const QString &error);
+    void dispatch(QJsonObject &object, const QString &command);
 
     // Messages handled inside the client.
     void handleChangeSession(QJsonObject &message);
@@ -337,11 +370,22 @@ private:
     ContactList *m_contacts = nullptr;
     QTimer m_pingTimer;
     QTimer m_killConnectionTimer;
+    QTimer m_signInPhaseTimer;
+    QTimer m_accountRequestTimer;
     bool m_loggingOut = false;
     bool m_disconnectRequested = false;
     bool m_awaitingContactList = false;
     int m_pingInterval = kDefaultPingInterval;
     int m_killConnectionInterval = kDefaultKillConnectionInterval;
+    int m_signInPhaseTimeout = kDefaultSignInPhaseTimeout;
+    int m_accountRequestTimeout = kDefaultAccountRequestTimeout;
+    AccountRequest m_accountRequest = AccountRequest::None;
+    // Messages that arrived while the contact list was awaited, in order.
+    QList<QJsonObject> m_heldMessages;
+    // Counts link attempts and failures: a deferred failure report belongs to
+    // the attempt it was made for.
+    int m_linkSerial = 0;
+    QAbstractSocket::SocketError m_failureError = QAbstractSocket::UnknownSocketError;
     QByteArray m_pendingPasswordHash1;
     QString m_nextSessionOTC;
     FrameSink m_frameSink;

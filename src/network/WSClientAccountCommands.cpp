@@ -52,12 +52,14 @@ void WSClient::proceedLogout()
 
 void WSClient::passwordResetRequest(const QString &email)
 {
+    startAccountRequest(AccountRequest::PasswordResetRequest);
     sendServerMessage(QStringLiteral("passwordResetRequest"),
                       QJsonObject({{QStringLiteral("email"), email}}));
 }
 
 void WSClient::passwordReset(const QString &code, const QString &password)
 {
+    startAccountRequest(AccountRequest::PasswordReset);
     sendServerMessage(QStringLiteral("passwordReset"),
                       QJsonObject({{QStringLiteral("code"), code},
                                    {QStringLiteral("password"), passwordHashText(password)}}));
@@ -65,12 +67,14 @@ void WSClient::passwordReset(const QString &code, const QString &password)
 
 void WSClient::checkRegistrationCode(const QString &code)
 {
+    startAccountRequest(AccountRequest::RegistrationCode);
     sendServerMessage(QStringLiteral("checkRegistrationCode"), QJsonObject({{QStringLiteral("code"), code}}));
 }
 
 void WSClient::doRegistration(const QString &userName, const QString &login, const QString &password,
                               const QString &code)
 {
+    startAccountRequest(AccountRequest::Registration);
     sendServerMessage(QStringLiteral("registerUser"),
                       QJsonObject({{QStringLiteral("name"), userName},
                                    {QStringLiteral("login"), login},

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 
 #include <limits>
+#include <utility>
 
 namespace Json = QuorvelCommon::Json;
 
@@ -182,9 +183,32 @@ void WSClient::onTextMessageReceived(const QString &message)
         emit criticalError(tr("Неподдерживаемая версия протокола"));
         return;
     }
-    if (m_awaitingContactList && command != QLatin1String("contact_list"))
+    if (m_awaitingContactList && command != QLatin1String("contact_list")) {
+        // Handed on once the contact list they may refer to is applied.
+        m_heldMessages.append(object);
         return;
+    }
+    dispatch(object, command);
+    if (command != QLatin1String("contact_list") || m_awaitingContactList)
+        return;
+    const int serial = m_linkSerial;
+    const QList<QJsonObject> held = std::exchange(m_heldMessages, {});
+    for (QJsonObject message : held) {
+        // A held message may end the link or start a new one: the rest
+        // belonged to the old one.
+        if (serial != m_linkSerial)
+            break;
+        dispatch(message, message.value(QLatin1String("command")).toString());
+    }
+}
 
+void WSClient::dispatch(QJsonObject &object, const QString &command)
+{
+    if (m_accountRequest != AccountRequest::None && !endsAccountRequest(command)
+        && (command == QLatin1String("not_authorized") || command == QLatin1String("auth_failed"))) {
+        failAccountRequest(tr("Сервер отклонил запрос. Повторите попытку позже."));
+        return;
+    }
     const QHash<QString, DispatchRow> &table = dispatchTable();
     const auto row = table.constFind(command);
     if (row == table.constEnd()) {
@@ -209,18 +233,22 @@ void WSClient::handleChangeSession(QJsonObject &)
 
 void WSClient::handleAuthFailed(QJsonObject &)
 {
+    endSignInPhase();
     m_parameters->clearPasswordHash1();
     failSignIn(tr("Неправильный логин или пароль"));
 }
 
 void WSClient::handleNotAuthorized(QJsonObject &)
 {
+    endSignInPhase();
     m_parameters->clearPasswordHash1();
     QTimer::singleShot(kNotAuthorizedDelay, this, [this] { emit checkPasswordError(); });
 }
 
 void WSClient::handleAuth(QJsonObject &message)
 {
+    // The user's answer is awaited now, not the server's.
+    endSignInPhase();
     if (m_loggingOut)
         return;
     m_parameters->setId(Json::toInt(message.value(QLatin1String("uup_id"))));
@@ -242,6 +270,7 @@ void WSClient::handleLogout(QJsonObject &message)
 void WSClient::handleLogin(QJsonObject &message)
 {
     const QString status = Json::toString(message.value(QLatin1String("status")));
+    endSignInPhase();
     if (status == QLatin1String("error")) {
         m_parameters->setLoggedIn(false);
         m_parameters->clearPrivateKey();
@@ -267,6 +296,7 @@ void WSClient::handleLogin(QJsonObject &message)
     if (privateKey.isEmpty()) {
         // No key pair yet: the new one goes to the server, which answers
         // with "save_user_keys".
+        startSignInPhase();
         m_crypt->generateKeys();
         return;
     }
@@ -279,6 +309,7 @@ void WSClient::handleLogin(QJsonObject &message)
 void WSClient::handleContactList(QJsonObject &message)
 {
     m_awaitingContactList = false;
+    endSignInPhase();
     const int ownId = m_parameters->getId();
     ContactList *store = contacts();
     store->loadContactList(message, ownId);

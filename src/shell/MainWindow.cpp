@@ -178,6 +178,7 @@ void MainWindow::createAllWindows()
     connect(m_auth, &Wnd_Auth::changeServerButtonClicked, m_client, &WSClient::stop);
     connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::showServerSelector);
     connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::clearLastConnectSerevr);
+    connect(m_auth, &Wnd_Auth::loginData, this, [this](const QString &login) { m_sessionLogin = login; });
     connect(m_auth, &Wnd_Auth::loginData, this, &MainWindow::showLoading);
     connect(m_auth, &Wnd_Auth::loginData, m_client, &WSClient::sendLogin);
     connect(m_client, &WSClient::criticalError, m_auth, &Wnd_Auth::clearLogin);
@@ -217,7 +218,17 @@ void MainWindow::createAllWindows()
     connect(m_client, &WSClient::logout, this, &MainWindow::showAuthorisation);
     connect(m_client, &WSClient::auth, this, &MainWindow::onAuth);
     connect(m_client, &WSClient::authError, this, &MainWindow::onAuthError);
-    connect(m_client, &WSClient::checkPasswordError, this, [this] { m_unlockRequested = false; });
+    connect(m_client, &WSClient::checkPasswordError, this, [this] {
+        m_unlockRequested = false;
+        // The session login of a reconnection refused: the server no longer
+        // knows the session.
+        if (m_sessionLoginSent && m_sessionState == SessionStarted)
+            endSessionUnknownToServer();
+    });
+    connect(m_client, &WSClient::accountRequestFailed, this,
+            [this](WSClient::AccountRequest request, const QString &error) {
+                onAccountRequestFailed(static_cast<int>(request), error);
+            });
     connect(m_client, &WSClient::contactListReceived, this, &MainWindow::showDoubleWidget);
     connect(m_client, &WSClient::loginSuccess, this, &MainWindow::showDoubleWidget);
     connect(m_client, &WSClient::passwordResetRequestResult, this, &MainWindow::showResetPassword);
@@ -333,13 +344,47 @@ void MainWindow::onConnected()
 
 void MainWindow::onConnectionError(QString error)
 {
+    m_sessionLoginSent = false;
     if (m_currentPage == m_serverSelector || m_previousPage == m_serverSelector) {
         m_serverSelector->showError(error);
         showServerSelector();
         clearLastConnectSerevr();
         return;
     }
+    // A sign-in step that failed leaves no spinner behind: the form it came
+    // from is usable again under the banner.
+    if (m_sessionState == SessionNone && m_stack && qobject_cast<Wnd_Loading *>(m_currentPage)
+        && isSignInFormPage(m_previousPage))
+        m_stack->setCurrentWidget(m_previousPage);
     m_alerts->showAlert(kConnectionAlert, error);
+}
+
+bool MainWindow::isSignInFormPage(const QWidget *page) const
+{
+    return page
+        && (page == m_auth || page == m_resetPassword || page == m_registrationCode
+            || page == m_registration);
+}
+
+void MainWindow::onAccountRequestFailed(int request, const QString &error)
+{
+    switch (static_cast<WSClient::AccountRequest>(request)) {
+    case WSClient::AccountRequest::RegistrationCode:
+        m_registrationCode->showRequestError(error);
+        showRegistrationCode();
+        break;
+    case WSClient::AccountRequest::Registration:
+        m_registration->showRequestError(error);
+        showRegistration();
+        break;
+    case WSClient::AccountRequest::PasswordResetRequest:
+    case WSClient::AccountRequest::PasswordReset:
+        m_resetPassword->showRequestError(error);
+        showResetPassword();
+        break;
+    case WSClient::AccountRequest::None:
+        break;
+    }
 }
 
 void MainWindow::onConnectionAlertReconnect()

@@ -128,6 +128,12 @@ private:
     void showTransientPage(QWidget *page);
     // Ends the session and makes target the current page.
     void endSession(QWidget *target);
+    // The server no longer knows the session (it restarted or dropped it):
+    // the login page with a short explanation and the user's login.
+    void endSessionUnknownToServer();
+    // A registration or password-reset request ended without its answer.
+    void onAccountRequestFailed(int request, const QString &error);
+    bool isSignInFormPage(const QWidget *page) const;
     bool trayAvailable() const;
 
     std::unique_ptr<NetworkGate> m_gate;
@@ -137,6 +143,11 @@ private:
     // The user typed the password on the lock page and its answer is awaited:
     // only that answer may lift the lock.
     bool m_unlockRequested = false;
+    // The session login of a reconnection went out; its answer is awaited.
+    bool m_sessionLoginSent = false;
+    // The login of the signed-in user, offered again when the server ends
+    // the session.
+    QString m_sessionLogin;
     QPointer<QWidget> m_previousPage;
     QPointer<QWidget> m_currentPage;
     Qt::ApplicationState m_applicationState = Qt::ApplicationActive;

@@ -28,6 +28,7 @@ void MainWindow::endSession(QWidget *target)
     }
     m_isAdmin = false;
     m_unlockRequested = false;
+    m_sessionLoginSent = false;
     m_sessionState = SessionNone;
     // Nobody is signed in any more: the session's secrets go.
     m_parameters->setLoggedIn(false);
@@ -49,6 +50,7 @@ void MainWindow::showDoubleWidget()
         return;
     }
     m_unlockRequested = false;
+    m_sessionLoginSent = false;
     m_sessionState = SessionStarted;
     Q_EMIT sessionStarted();
     if (m_workspace && m_stack)
@@ -127,11 +129,28 @@ void MainWindow::hibernationCollapse()
         showPincode();
 }
 
+void MainWindow::endSessionUnknownToServer()
+{
+    qCInfo(lcMainWindow) << Q_FUNC_INFO;
+    m_reconnecting = false;
+    showAuthorisation();
+    m_auth->setLogin(m_sessionLogin);
+    m_auth->showError(tr("Сервер завершил сеанс. Войдите снова."));
+}
+
 void MainWindow::onAuth(QString code)
 {
+    // "ok" is the announcement of a session the server has nobody signed in
+    // to: while a session runs here, the server has forgotten it.
+    if (m_sessionState != SessionNone && code == QLatin1String("ok")) {
+        endSessionUnknownToServer();
+        return;
+    }
     if (m_sessionState == SessionStarted) {
-        if (m_reconnecting)
+        if (m_reconnecting) {
+            m_sessionLoginSent = true;
             Q_EMIT fakeRelogin();
+        }
         return;
     }
     m_reconnecting = false;

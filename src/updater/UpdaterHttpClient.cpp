@@ -1,5 +1,6 @@
 #include "UpdaterHttpClient.h"
 
+#include "TrustedTls.h"
 #include "UpdatePaths.h"
 #include "updater_logging.h"
 
@@ -59,6 +60,8 @@ void UpdaterHttpClient::get(const QUrl &url, const QString &type, const QString 
 {
     qCInfo(updaterClientLogger) << Q_FUNC_INFO << url.toString() << fileName;
     QNetworkRequest request(url);
+    // The file service is verified like the server link.
+    request.setSslConfiguration(TrustedTls::configured(request.sslConfiguration()));
     request.setRawHeader("Type", type.toLocal8Bit());
     if (!fileName.isEmpty()) {
         request.setRawHeader("FileName", fileName.toLocal8Bit());

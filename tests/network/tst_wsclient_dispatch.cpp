@@ -291,12 +291,19 @@ private Q_SLOTS:
         QCOMPARE(messages.count(), 0);
         QCOMPARE(responses.count(), 0);
 
+        // Held, not dropped: handed on in order once the list is applied.
+        bool listAppliedFirst = false;
+        connect(m_client.get(), &WSClient::messageReceived, this,
+                [this, &listAppliedFirst] { listAppliedFirst = m_store->findUserById(2) != nullptr; });
         feed(QStringLiteral(
             R"({"command":"contact_list","users":[{"id":1,"name":"Me"},{"id":2,"name":"Ann"}]})"));
+        disconnect(m_client.get(), &WSClient::messageReceived, this, nullptr);
         QCOMPARE(m_frames.last(), QStringLiteral("getUnread={}"));
-        QVERIFY(m_store->findUserById(2));
-        feed(QStringLiteral(R"({"command":"newmsg"})"));
         QCOMPARE(messages.count(), 1);
+        QCOMPARE(responses.count(), 1);
+        QVERIFY(listAppliedFirst);
+        feed(QStringLiteral(R"({"command":"newmsg"})"));
+        QCOMPARE(messages.count(), 2);
     }
 
     // A stopped link must not keep dropping everything until a contact list comes.

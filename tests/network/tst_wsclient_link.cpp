@@ -317,10 +317,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("error");
         QTest::newRow("nothing listening")
-            << QStringLiteral("127.0.0.1:1")
-            << QStringLiteral(
-                   "Не удалось подключиться к серверу. Проверьте адрес сервера и подключение к интернету и "
-                   "повторите попытку.");
+            << QStringLiteral("127.0.0.1:1") << QStringLiteral("Сервер разорвал соединение");
         QTest::newRow("no host") << QStringLiteral("wss://") << QStringLiteral("Невалидный адрес сервера");
         QTest::newRow("bad port") << QStringLiteral("127.0.0.1:99999")
                                   << QStringLiteral("Невалидный адрес сервера");

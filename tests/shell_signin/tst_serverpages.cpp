@@ -302,8 +302,14 @@ private Q_SLOTS:
         QTest::newRow("ws path") << "example.com/ws" << acceptable;
         QTest::newRow("wss path") << "example.com/wss" << acceptable;
         QTest::newRow("single-character label before the top level") << "a.com" << intermediate;
-        QTest::newRow("port of one digit") << "example.com:8" << intermediate;
+        QTest::newRow("port of one digit") << "example.com:8" << acceptable;
+        QTest::newRow("highest port") << "example.com:65535" << acceptable;
+        QTest::newRow("port above the highest") << "example.com:65536" << invalid;
+        QTest::newRow("port zero") << "example.com:0" << invalid;
         QTest::newRow("port of six digits") << "example.com:443000" << invalid;
+        QTest::newRow("single word with a port") << "localhost:36015" << acceptable;
+        QTest::newRow("single word and colon") << "localhost:" << intermediate;
+        QTest::newRow("single word with a path") << "localhost/ws" << invalid;
         QTest::newRow("single word") << "localhost" << intermediate;
         QTest::newRow("space") << "my host.com" << invalid;
         QTest::newRow("underscore") << "my_host.com" << invalid;
@@ -330,6 +336,9 @@ private Q_SLOTS:
         auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("serverEdit"));
         QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
         QVERIFY(!ok->isEnabled());
+        QTest::keyClicks(edit, QStringLiteral("localhost:36015"));
+        QCOMPARE(edit->text(), QStringLiteral("localhost:36015"));
+        edit->clear();
         QTest::keyClicks(edit, QStringLiteral("my host_name"));
         QCOMPARE(edit->text(), QStringLiteral("myhostname"));
         QVERIFY(ok->isEnabled()); // a partial text can be confirmed

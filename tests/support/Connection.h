@@ -17,7 +17,7 @@ struct Connection
     QString sessionId;
     QHash<QByteArray, QByteArray> headers; // handshake headers, names in lower case
     int userId = 0; // signed in on this connection; 0 before "login"
-    bool awaitingContactList = false; // nothing but "contact_list" may reach the client now
+    bool awaitingContactList = false; // signing in: pushes wait for "contact_list"
     QStringList held; // frames kept back until "contact_list" went out
 };
 

@@ -215,6 +215,37 @@ bool Organisation::setUserKeys(int userId, const QByteArray &publicKey, const QB
     return true;
 }
 
+int Organisation::addUser(const QString &login, const QString &name, const QString &passwordText)
+{
+    UserRecord user;
+    user.id = m_users.isEmpty() ? 1 : m_users.lastKey() + 1;
+    user.login = login;
+    user.name = name;
+    user.passwordText = passwordText.toLower();
+    m_users.insert(user.id, user);
+    return user.id;
+}
+
+const UserRecord *Organisation::userByEmail(const QString &email) const
+{
+    for (const UserRecord &user : m_users) {
+        if (!user.email.isEmpty() && user.email.compare(email, Qt::CaseInsensitive) == 0)
+            return &user;
+    }
+    return nullptr;
+}
+
+bool Organisation::resetPassword(int userId, const QString &passwordText)
+{
+    const auto it = m_users.find(userId);
+    if (it == m_users.end())
+        return false;
+    it->passwordText = passwordText.toLower();
+    it->publicKey.clear();
+    it->privateKeyBlob.clear();
+    return true;
+}
+
 QList<ContactGroupRecord> Organisation::groupsOf(int ownerId) const
 {
     QList<ContactGroupRecord> result;

@@ -36,6 +36,12 @@ public:
     // Keeps the first key pair a user uploads; false when the user has one.
     // The user then gets copies of the fixture's chat keys.
     bool setUserKeys(int userId, const QByteArray &publicKey, const QByteArray &privateKeyBlob);
+    // A new user without a key pair (registration); returns the new id.
+    int addUser(const QString &login, const QString &name, const QString &passwordText);
+    const UserRecord *userByEmail(const QString &email) const;
+    // A new password: the key pair protected by the old one cannot be opened
+    // any more and goes; the user makes a new one at the next sign-in.
+    bool resetPassword(int userId, const QString &passwordText);
 
     QList<ContactGroupRecord> groupsOf(int ownerId) const;
     int groupOf(int ownerId, int contactId) const;

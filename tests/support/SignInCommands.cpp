@@ -77,6 +77,9 @@ void SignInCommands::login(Connection &connection, const QJsonObject &json)
 
 void SignInCommands::signIn(Connection &connection, const UserRecord &user)
 {
+    // A connection signing in (not one unlocking a session it already
+    // carries) asks for its contact list next: pushes wait for it.
+    const bool startsSession = connection.userId == 0;
     connection.userId = user.id;
     m_server.sessions().bind(connection.sessionId, user.id);
     m_server.send(connection,
@@ -87,6 +90,8 @@ void SignInCommands::signIn(Connection &connection, const UserRecord &user)
                    {"name", user.name},
                    {"login", user.login},
                    {"priv_key", QString::fromLatin1(user.privateKeyBlob)}});
+    if (startsSession)
+        connection.awaitingContactList = true;
 }
 
 void SignInCommands::saveUserKeys(Connection &connection, const QJsonObject &json)

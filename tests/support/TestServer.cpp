@@ -1,5 +1,6 @@
 #include "TestServer.h"
 
+#include "AccountCommands.h"
 #include "Connection.h"
 #include "ContactCommands.h"
 #include "ConversationCommands.h"
@@ -55,6 +56,7 @@ TestServer::TestServer(QObject *parent)
     , m_files(std::make_unique<FileService>(m_organisation, m_sessions))
     , m_fileCommands(std::make_unique<FileCommands>(*this))
     , m_contacts(std::make_unique<ContactCommands>(*this))
+    , m_accounts(std::make_unique<AccountCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -269,27 +271,32 @@ void TestServer::process(QWebSocket *socket, const QString &command, const QJson
 
 void TestServer::route(Connection &connection, const QString &command, const QJsonObject &json)
 {
-    if (connection.userId == 0 && !SignInCommands::isOpen(command) && !EnvelopeCommands::isOpen(command)) {
+    if (connection.userId == 0 && !SignInCommands::isOpen(command) && !EnvelopeCommands::isOpen(command)
+        && !AccountCommands::isOpen(command)) {
         send(connection, {{"command", "not_authorized"}});
         return;
     }
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
-    if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
         || m_conversations->handle(connection, command, json)
         || m_fileCommands->handle(connection, command, json) || m_envelope->handle(connection, command, json)
-        || m_contacts->handle(connection, command, json))
+        || m_contacts->handle(connection, command, json) || m_accounts->handle(connection, command, json))
         return;
     qCWarning(lcTestServer) << "no answer to" << command;
+}
+
+void TestServer::pushTo(Connection &connection, const QJsonObject &message)
+{
+    if (connection.awaitingContactList) {
+        connection.held.append(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        return;
+    }
+    send(connection, message);
 }
 
 void TestServer::send(Connection &connection, const QJsonObject &message)
 {
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
     const bool isContactList = message.value("command").toString() == QLatin1String("contact_list");
-    if (connection.awaitingContactList && !isContactList) {
-        connection.held.append(text);
-        return;
-    }
     qCDebug(lcTestServer) << "sending" << forLog(message);
     writeFrame(connection, text);
     if (isContactList && connection.awaitingContactList) {
@@ -310,7 +317,7 @@ void TestServer::deliver(int userId, const QJsonObject &message)
 {
     for (auto &entry : m_connections) {
         if (entry.second->userId == userId && userId != 0)
-            send(*entry.second, message);
+            pushTo(*entry.second, message);
     }
 }
 
@@ -327,6 +334,24 @@ void TestServer::closeConnection(Connection &connection)
 {
     if (connection.socket)
         connection.socket->close();
+}
+
+bool TestServer::restart(QString *error)
+{
+    const quint16 samePort = port();
+    for (auto &entry : m_connections) {
+        if (entry.second->socket)
+            entry.second->socket->disconnect(this);
+        if (entry.second->socket)
+            entry.second->socket->abort();
+        if (entry.second->socket)
+            entry.second->socket->deleteLater();
+    }
+    m_connections.clear();
+    m_tlsByPort.clear();
+    m_sessions = SessionStore();
+    qCInfo(lcTestServer) << "restarting on port" << samePort;
+    return listen(samePort, error);
 }
 
 void TestServer::push(const QString &sessionId, const QJsonObject &message)

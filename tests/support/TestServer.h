@@ -31,6 +31,7 @@ class EnvelopeCommands;
 class FileService;
 class FileCommands;
 class ContactCommands;
+class AccountCommands;
 
 struct ServerOptions
 {
@@ -66,6 +67,12 @@ public:
     SessionStore &sessions() { return m_sessions; }
     // The HTTPS file service; it listens with the server and is its "FILES_URL".
     FileService &files() { return *m_files; }
+    AccountCommands &accounts() { return *m_accounts; }
+
+    // A restart as the clients see it: every connection drops, the sessions
+    // are forgotten, and the server listens again on the same port. The
+    // organisation and its messages stay.
+    [[nodiscard]] bool restart(QString *error = nullptr);
 
     // Scripting for tests.
     void script(const QString &command, const CommandScript &script) { m_scripts.insert(command, script); }
@@ -81,9 +88,12 @@ public:
     QStringList connectedSessions() const;
     QHash<QByteArray, QByteArray> handshakeHeaders(const QString &sessionId) const;
 
-    // For the command handlers.
+    // For the command handlers: send() answers the connection's own
+    // request; deliver() pushes to every connection of a user, held back
+    // while that connection is signing in (until its "contact_list").
     void send(Connection &connection, const QJsonObject &message);
     void deliver(int userId, const QJsonObject &message);
+    void pushTo(Connection &connection, const QJsonObject &message);
     bool isOnline(int userId) const;
     void closeConnection(Connection &connection);
 
@@ -91,6 +101,8 @@ signals:
     void frameReceived(const TestSupport::ReceivedFrame &frame);
     void clientConnected(const QString &sessionId);
     void clientDisconnected(const QString &sessionId);
+    // The e-mail with a password-reset code.
+    void passwordResetCodeSent(const QString &email, const QString &code);
 
 private:
     void onEncrypted(QSslSocket *socket);
@@ -120,6 +132,7 @@ private:
     std::unique_ptr<FileService> m_files;
     std::unique_ptr<FileCommands> m_fileCommands;
     std::unique_ptr<ContactCommands> m_contacts;
+    std::unique_ptr<AccountCommands> m_accounts;
 };
 
 } // namespace TestSupport

@@ -1,10 +1,30 @@
+#include "AccountCommands.h"
 #include "DemoOrganisation.h"
 #include "Organisation.h"
 #include "TestServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_hangupPipe[2] = {-1, -1};
+
+// SIGHUP restarts the server (see --help); the handler only wakes the loop.
+void onHangup(int)
+{
+    const char byte = 1;
+    const ssize_t written = ::write(g_hangupPipe[0], &byte, 1);
+    (void)written;
+}
+
+} // namespace
 
 using namespace TestSupport;
 
@@ -14,7 +34,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-testserver"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Local server for the Quorvel client"));
+    parser.setApplicationDescription(
+        QStringLiteral("Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
+                       "connection drops and the sessions are forgotten; users and messages stay."));
     parser.addHelpOption();
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve the demo organisation."));
     const QCommandLineOption fixture(QStringLiteral("fixture"),
@@ -61,7 +83,35 @@ int main(int argc, char *argv[])
         out << "Demo accounts (login / password):\n";
         for (const auto &account : DemoOrganisation::accounts())
             out << "  " << account.first << " / " << account.second << "\n";
+        out << "Registration codes (one account each):\n";
+        for (int i = 0; i < 3; ++i)
+            out << "  " << server.accounts().newRegistrationCode() << "\n";
     }
+    QObject::connect(&server, &TestServer::passwordResetCodeSent, &app,
+                     [&out](const QString &email, const QString &code) {
+                         out << "Password reset code for " << email << ": " << code << "\n";
+                         out.flush();
+                     });
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_hangupPipe) == 0) {
+        auto *notifier = new QSocketNotifier(g_hangupPipe[1], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &server, [&server, &out, &err] {
+            char byte = 0;
+            if (::read(g_hangupPipe[1], &byte, 1) != 1)
+                return;
+            QString restartError;
+            if (server.restart(&restartError)) {
+                out << "Restarted on " << server.address() << "\n";
+                out.flush();
+            } else {
+                err << "quorvel-testserver: restart failed: " << restartError << "\n";
+                err.flush();
+                QCoreApplication::exit(1);
+            }
+        });
+        std::signal(SIGHUP, onHangup);
+    }
+
     out << "Listening on " << server.address() << " (" << server.url().toString() << ")\n";
     out.flush();
     return app.exec();

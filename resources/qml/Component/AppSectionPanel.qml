@@ -27,17 +27,18 @@ Item {
             Layout.rightMargin: 10
 
             Repeater {
-                model: sections.list
+                // The controller goes before this view at logout: no sections, no entries.
+                model: sections ? sections.list : []
 
                 delegate: Item {
                     id: entry
 
-                    readonly property bool current: modelData.active
+                    readonly property bool current: !!modelData && modelData.active
 
                     objectName: "sectionEntry"
-                    visible: modelData.visible
+                    visible: !!modelData && modelData.visible
                     height: entries.height
-                    width: sections.visibleCount > 0 ? entries.width / sections.visibleCount : 0
+                    width: sections && sections.visibleCount > 0 ? entries.width / sections.visibleCount : 0
 
                     Behavior on width {
                         NumberAnimation {
@@ -57,7 +58,7 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             size: entry.current ? 32 : 24
                             sourceSize: Qt.size(size, size)
-                            source: modelData.icon
+                            source: modelData ? modelData.icon : ""
                             enabled: entry.current || mouse.containsMouse
 
                             Behavior on size {
@@ -74,11 +75,11 @@ Item {
                             width: icon.height * 1.1
                             height: icon.height * 0.7
                             color: "red"
-                            visible: modelData.indicatorText !== ""
+                            visible: !!modelData && modelData.indicatorText !== ""
 
                             Text {
                                 anchors.centerIn: parent
-                                text: modelData.indicatorText
+                                text: modelData ? modelData.indicatorText : ""
                                 color: "white"
                             }
                         }
@@ -88,7 +89,7 @@ Item {
 
                             anchors.top: icon.bottom
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: modelData.title
+                            text: modelData ? modelData.title : ""
                             color: "#3761ab"
                             font.bold: true
                             visible: entry.current

@@ -7,9 +7,21 @@
 #include <QRegExpValidator>
 #include <QVBoxLayout>
 
-const QString ServerEditorDialog::kHostPattern = QStringLiteral(
-    "((?![-](\\w)+|(\\w)+[-][.])([a-zA-Z0-9-]{1,63})[.])*((?![-](\\w)+|(\\w)+[-][.])([a-zA-Z0-9-]{2,63})[.])"
-    "([a-z]{2,6}(/wss|/ws|:[0-9]{2,5})?)");
+namespace {
+
+// 1 to 65535, without leading zeros.
+const QString kPort = QStringLiteral(
+    "([1-9][0-9]{0,3}|[1-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5])");
+
+} // namespace
+
+// A host name with a top-level domain, optionally followed by "/wss", "/ws"
+// or a port; or a single label (such as "localhost") with a port.
+const QString ServerEditorDialog::kHostPattern
+    = QStringLiteral("((?![-](\\w)+|(\\w)+[-][.])([a-zA-Z0-9-]{1,63})[.])*((?![-](\\w)+|(\\w)+[-][.])([a-zA-"
+                     "Z0-9-]{2,63})[.])"
+                     "([a-z]{2,6}(/wss|/ws|:%1)?)|([a-zA-Z0-9-]{1,63}):%1")
+          .arg(kPort);
 
 ServerEditorDialog::ServerEditorDialog(QWidget *parent, const QString &title, const QString &labelText,
                                        const QString &initialText, bool *accepted, Qt::WindowFlags flags)

@@ -127,6 +127,11 @@ void Wnd_Auth::clearLogin()
     m_loginEdit->clear();
 }
 
+void Wnd_Auth::setLogin(const QString &login)
+{
+    m_loginEdit->setText(login);
+}
+
 void Wnd_Auth::clearFields()
 {
     m_passwdEdit->clear();

@@ -34,6 +34,7 @@ public Q_SLOTS:
     void entrance();
     void showError(QString error);
     void clearLogin();
+    void setLogin(const QString &login);
     void clearFields();
     void switchPassEchoMode();
 

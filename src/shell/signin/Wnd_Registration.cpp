@@ -140,6 +140,11 @@ void Wnd_Registration::onRegistrationFailed(QStringList errors)
         showError(errors.first());
 }
 
+void Wnd_Registration::showRequestError(const QString &error)
+{
+    m_errorLabel->setText(error);
+}
+
 void Wnd_Registration::onRegistrationCodeAccepted(QString code)
 {
     m_code = code;

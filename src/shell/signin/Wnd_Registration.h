@@ -32,6 +32,8 @@ public Q_SLOTS:
     void clearForm();
     void onRegistrationFailed(QStringList errors);
     void onRegistrationCodeAccepted(QString code);
+    // The registration ended without the server's answer; the fields stay.
+    void showRequestError(const QString &error);
     void switchPasswordEchoMode();
     void switchConfirmEchoMode();
 

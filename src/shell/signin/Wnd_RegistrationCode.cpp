@@ -99,6 +99,11 @@ void Wnd_RegistrationCode::onRegistrationCodeRejected()
     m_error->setText(tr("Неверный код регистрации!"));
 }
 
+void Wnd_RegistrationCode::showRequestError(const QString &error)
+{
+    m_error->setText(error);
+}
+
 void Wnd_RegistrationCode::showEvent(QShowEvent *event)
 {
     SignInPage::showEvent(event);

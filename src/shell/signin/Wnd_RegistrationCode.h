@@ -22,6 +22,8 @@ public Q_SLOTS:
     void tryCode();
     void onRegistrationCodeAccepted();
     void onRegistrationCodeRejected();
+    // The check ended without the server's answer; the code stays for another try.
+    void showRequestError(const QString &error);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

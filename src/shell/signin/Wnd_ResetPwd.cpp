@@ -180,6 +180,12 @@ void Wnd_ResetPwd::onPasswordResetResult(bool result)
     }
 }
 
+void Wnd_ResetPwd::showRequestError(const QString &error)
+{
+    QLabel *line = m_stackedWidget->currentWidget() == m_save ? m_restoreError : m_requestError;
+    line->setText(error);
+}
+
 void Wnd_ResetPwd::clearAll()
 {
     for (QLineEdit *edit : {m_emailEdit, m_codeEdit, m_passwdEdit, m_confirmEdit})

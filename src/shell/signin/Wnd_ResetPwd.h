@@ -32,6 +32,8 @@ public Q_SLOTS:
     void onPasswordResetRequestResult(bool result);
     void onPasswordResetResult(bool result);
     void onCancelButtonClicked();
+    // A request of the current step ended without the server's answer.
+    void showRequestError(const QString &error);
     void switchPassEchoMode();
     void switchConfirmEchoMode();
 

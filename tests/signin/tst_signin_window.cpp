@@ -1,0 +1,388 @@
+#include "AccountCommands.h"
+#include "AlertsWidget.h"
+#include "ApplicationEngineFixture.h"
+#include "ConnectionAlertWidget.h"
+#include "DoubleWidget.h"
+#include "FixtureEditor.h"
+#include "MainWindow.h"
+#include "Organisation.h"
+#include "Parameters.h"
+#include "Settings.h"
+#include "SharedDefaults.h"
+#include "TestKeys.h"
+#include "TestServer.h"
+#include "WSClient.h"
+#include "Wnd_Auth.h"
+#include "Wnd_Loading.h"
+#include "Wnd_PinCode.h"
+#include "Wnd_Registration.h"
+#include "Wnd_RegistrationCode.h"
+#include "Wnd_ResetPwd.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+constexpr int kWait = 20000;
+// A new account makes its RSA-4096 key pair at its first sign-in.
+constexpr int kKeyPairWait = 120000;
+const QString kSessionEnded = QStringLiteral("Сервер завершил сеанс. Войдите снова.");
+
+// alice (1) has a key pair; carol (3) has an e-mail address for the reset.
+QJsonObject fixture()
+{
+    QJsonObject organisation = FixtureEditor(Organisation::readFixtureFile(QStringLiteral(
+                                                 QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
+                                   .withKeyPair("alice", TestKeys::pair(0))
+                                   .fixture();
+    QJsonArray users = organisation.value("users").toArray();
+    for (int i = 0; i < users.size(); ++i) {
+        QJsonObject user = users.at(i).toObject();
+        if (user.value("login").toString() == QLatin1String("carol")) {
+            user.insert("email", "carol@test.invalid");
+            users.replace(i, user);
+        }
+    }
+    organisation.insert("users", users);
+    return organisation;
+}
+
+QuorvelSettings::Settings *settings()
+{
+    return QuorvelSettings::Settings::getInstance();
+}
+
+WSClient *link()
+{
+    return WSClient::getInstance();
+}
+
+QLineEdit *edit(QWidget *page, const char *name)
+{
+    return page->findChild<QLineEdit *>(QLatin1String(name));
+}
+
+QPushButton *button(QWidget *page, const char *name)
+{
+    return page->findChild<QPushButton *>(QLatin1String(name));
+}
+
+QString label(QWidget *page, const char *name)
+{
+    auto *line = page->findChild<QLabel *>(QLatin1String(name));
+    return line ? line->text() : QStringLiteral("(no %1)").arg(QLatin1String(name));
+}
+
+} // namespace
+
+// The main window's sign-in roads against the local server over TLS:
+// registration with a code, password reset by e-mail, requests that end
+// without their answer, a sign-in phase that times out, a server restart
+// during a session, and the logout.
+class TestSignInWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<ApplicationEngineFixture> m_application;
+    QTemporaryDir m_folder;
+
+    MainWindow *openWindow()
+    {
+        settings()->addServer(m_server->address());
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + m_server->address());
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        return m_window.get();
+    }
+
+    bool waitForPage(QWidget *page, int timeout = kWait)
+    {
+        return QTest::qWaitFor([&] { return m_window->currentPage() == page; }, timeout);
+    }
+
+    bool signedIn(int timeout = kWait)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return m_window->sessionState() == MainWindow::SessionStarted && m_window->workspace()
+                    && m_window->currentPage() == m_window->workspace();
+            },
+            timeout);
+    }
+
+    bool signIn(const QString &login, const QString &password, int timeout = kWait)
+    {
+        Wnd_Auth *auth = m_window->authPage();
+        if (!waitForPage(auth))
+            return false;
+        edit(auth, "loginEdit")->setText(login);
+        edit(auth, "passwdEdit")->setText(password);
+        button(auth, "entranceButton")->click();
+        return signedIn(timeout);
+    }
+
+    QString sessionId() const
+    {
+        const QStringList sessions = m_server->connectedSessions();
+        return sessions.isEmpty() ? QString() : sessions.last();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(SharedDefaults::kOrganisationDomain);
+        QCoreApplication::setApplicationName(SharedDefaults::kProductName);
+        QVERIFY(m_folder.isValid());
+        QVERIFY(QDir::setCurrent(m_folder.path()));
+        TestKeys::prepare(1);
+        // The workspace's navigation bar runs on the application's QML engine.
+        m_application = std::make_unique<ApplicationEngineFixture>();
+    }
+
+    void cleanupTestCase() { m_application.reset(); }
+
+    void init()
+    {
+        link()->stop();
+        settings()->clear();
+        QString error;
+        m_server = TestServer::started(fixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        link()->stop();
+        link()->setSignInPhaseTimeout(WSClient::kDefaultSignInPhaseTimeout);
+        link()->setAccountRequestTimeout(WSClient::kDefaultAccountRequestTimeout);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_server.reset();
+    }
+
+    void registrationWithTheServersCode()
+    {
+        openWindow();
+        QVERIFY(waitForPage(m_window->authPage()));
+        button(m_window->authPage(), "regButton")->click();
+        Wnd_RegistrationCode *codePage = m_window->registrationCodePage();
+        QVERIFY(waitForPage(codePage));
+
+        // A wrong code comes back to the page with the server's refusal.
+        QTest::keyClicks(edit(codePage, "codeEdit"), QStringLiteral("not-a-real-code-0000"));
+        button(codePage, "next")->click();
+        QVERIFY(waitForPage(codePage));
+        QTRY_COMPARE(label(codePage, "error"), QStringLiteral("Неверный код регистрации!"));
+
+        const QString code = m_server->accounts().newRegistrationCode();
+        edit(codePage, "codeEdit")->clear();
+        QTest::keyClicks(edit(codePage, "codeEdit"), code);
+        button(codePage, "next")->click();
+        Wnd_Registration *registration = m_window->registrationPage();
+        QVERIFY(waitForPage(registration));
+
+        // A login that exists is refused by the server.
+        edit(registration, "name")->setText(QStringLiteral("Дана Новикова")); // not typeable in QTest
+        QTest::keyClicks(edit(registration, "login"), QStringLiteral("alice"));
+        QTest::keyClicks(edit(registration, "pwd"), QStringLiteral("Dana-pass1"));
+        QTest::keyClicks(edit(registration, "pwdConfirm"), QStringLiteral("Dana-pass1"));
+        button(registration, "regBtn")->click();
+        QVERIFY(waitForPage(registration));
+        QTRY_VERIFY(label(registration, "errorLabel").contains(QStringLiteral("логином уже существует")));
+
+        edit(registration, "login")->clear();
+        QTest::keyClicks(edit(registration, "login"), QStringLiteral("dana"));
+        button(registration, "regBtn")->click();
+        QVERIFY(waitForPage(m_window->authPage()));
+        QVERIFY(m_server->organisation().userByLogin(QStringLiteral("dana")));
+        QVERIFY(!m_server->accounts().isRegistrationCode(code));
+
+        // The new account signs in and makes its key pair.
+        link()->setSignInPhaseTimeout(kKeyPairWait);
+        QVERIFY(signIn(QStringLiteral("dana"), QStringLiteral("Dana-pass1"), kKeyPairWait));
+        QVERIFY(!m_server->organisation().userByLogin(QStringLiteral("dana"))->publicKey.isEmpty());
+    }
+
+    void passwordResetByMail()
+    {
+        QString mailedCode;
+        connect(m_server.get(), &TestServer::passwordResetCodeSent, this,
+                [&mailedCode](const QString &email, const QString &code) {
+                    if (email == QLatin1String("carol@test.invalid"))
+                        mailedCode = code;
+                });
+        openWindow();
+        QVERIFY(waitForPage(m_window->authPage()));
+        button(m_window->authPage(), "forgotButton")->click();
+        Wnd_ResetPwd *reset = m_window->resetPasswordPage();
+        QVERIFY(waitForPage(reset));
+
+        QTest::keyClicks(edit(reset, "emailEdit"), QStringLiteral("nobody@test.invalid"));
+        button(reset, "sendCode")->click();
+        QVERIFY(waitForPage(reset));
+        QTRY_COMPARE(label(reset, "requestError"), QStringLiteral("Ошибка в email!"));
+
+        QTest::keyClicks(edit(reset, "emailEdit"), QStringLiteral("carol@test.invalid"));
+        button(reset, "sendCode")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!mailedCode.isEmpty(), kWait);
+        QTRY_VERIFY(edit(reset, "codeEdit")->isVisible());
+
+        // A wrong code does not change the password.
+        QTest::keyClicks(edit(reset, "codeEdit"), QStringLiteral("WRONGCOD"));
+        QTest::keyClicks(edit(reset, "passwdEdit"), QStringLiteral("Carol-new1"));
+        QTest::keyClicks(edit(reset, "confirmEdit"), QStringLiteral("Carol-new1"));
+        button(reset, "savePass")->click();
+        QTRY_COMPARE(label(reset, "restoreError"), QStringLiteral("Ошибка в сохранении пароля!"));
+
+        QTest::keyClicks(edit(reset, "codeEdit"), mailedCode);
+        QTest::keyClicks(edit(reset, "passwdEdit"), QStringLiteral("Carol-new1"));
+        QTest::keyClicks(edit(reset, "confirmEdit"), QStringLiteral("Carol-new1"));
+        button(reset, "savePass")->click();
+        QVERIFY(waitForPage(m_window->authPage()));
+
+        // The old password is gone; the new one signs in (with a new key pair).
+        edit(m_window->authPage(), "loginEdit")->setText(QStringLiteral("carol"));
+        edit(m_window->authPage(), "passwdEdit")->setText(QStringLiteral("carol-pass"));
+        button(m_window->authPage(), "entranceButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(label(m_window->authPage(), "errLabel"),
+                                  QStringLiteral("Неправильный логин или пароль"), kWait);
+        link()->setSignInPhaseTimeout(kKeyPairWait);
+        QVERIFY(signIn(QStringLiteral("carol"), QStringLiteral("Carol-new1"), kKeyPairWait));
+    }
+
+    void requestsWithoutAnAnswerEnd_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("refused") << false;
+        QTest::newRow("unanswered") << true;
+    }
+
+    // The page waits no longer than the time-out, shows why and is usable.
+    void requestsWithoutAnAnswerEnd()
+    {
+        QFETCH(bool, silent);
+        link()->setAccountRequestTimeout(600);
+        const CommandScript script
+            = silent ? CommandScript::ignore() : CommandScript::replyWith({{"command", "not_authorized"}});
+        m_server->script(QStringLiteral("checkRegistrationCode"), script);
+        m_server->script(QStringLiteral("passwordResetRequest"), script);
+        const QString text = silent
+            ? QStringLiteral("Сервер не ответил на запрос. Проверьте подключение и повторите попытку.")
+            : QStringLiteral("Сервер отклонил запрос. Повторите попытку позже.");
+        openWindow();
+        QVERIFY(waitForPage(m_window->authPage()));
+
+        m_window->showRegistrationCode();
+        Wnd_RegistrationCode *codePage = m_window->registrationCodePage();
+        QTest::keyClicks(edit(codePage, "codeEdit"), QStringLiteral("abcdefghijklmnopqrst"));
+        button(codePage, "next")->click();
+        QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
+        QVERIFY(waitForPage(codePage));
+        QCOMPARE(label(codePage, "error"), text);
+        QCOMPARE(edit(codePage, "codeEdit")->text(), QStringLiteral("abcdefghijklmnopqrst"));
+        QVERIFY(edit(codePage, "codeEdit")->isEnabled());
+
+        m_window->showResetPassword();
+        Wnd_ResetPwd *reset = m_window->resetPasswordPage();
+        QTest::keyClicks(edit(reset, "emailEdit"), QStringLiteral("alice@test.invalid"));
+        button(reset, "sendCode")->click();
+        QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
+        QVERIFY(waitForPage(reset));
+        QCOMPARE(label(reset, "requestError"), text);
+    }
+
+    // A sign-in step the server never answers ends on the login form with
+    // the connection banner, not on a spinner.
+    void unansweredLoginReturnsToTheForm()
+    {
+        link()->setSignInPhaseTimeout(700);
+        m_server->script(QStringLiteral("login"), CommandScript::ignore());
+        openWindow();
+        QVERIFY(waitForPage(m_window->authPage()));
+        edit(m_window->authPage(), "loginEdit")->setText(QStringLiteral("alice"));
+        edit(m_window->authPage(), "passwdEdit")->setText(QStringLiteral("alice-pass"));
+        button(m_window->authPage(), "entranceButton")->click();
+        QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
+        QVERIFY(waitForPage(m_window->authPage()));
+        QVERIFY(!m_window->alerts()->isHidden());
+        QVERIFY(qobject_cast<ConnectionAlertWidget *>(m_window->alerts()->currentAlert()));
+    }
+
+    void serverRestartEndsTheSession_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("restarted server announces a new session") << true;
+        QTest::newRow("session login refused") << false;
+    }
+
+    // A server that no longer knows the session ends it cleanly: the login
+    // page, a short explanation, the login kept; signing in again works.
+    void serverRestartEndsTheSession()
+    {
+        QFETCH(bool, restart);
+        openWindow();
+        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice-pass")));
+        QPointer<DoubleWidget> workspace = m_window->workspace();
+        QSignalSpy errors(link(), &WSClient::connectionError);
+        if (restart) {
+            QString error;
+            QVERIFY2(m_server->restart(&error), qPrintable(error));
+        } else {
+            m_server->script(QStringLiteral("login"),
+                             CommandScript::replyWith({{"command", "not_authorized"}}, 1));
+            m_server->dropConnection(sessionId());
+        }
+        QVERIFY(errors.wait(kWait));
+        auto *banner = qobject_cast<ConnectionAlertWidget *>(m_window->alerts()->currentAlert());
+        QVERIFY(banner);
+        banner->reconnectButtonClicked();
+
+        QVERIFY(waitForPage(m_window->authPage()));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
+        QCOMPARE(label(m_window->authPage(), "errLabel"), kSessionEnded);
+        QCOMPARE(edit(m_window->authPage(), "loginEdit")->text(), QStringLiteral("alice"));
+        QTRY_VERIFY(!workspace);
+        QVERIFY(QuorvelSettings::Parameters::getInstance()->getPrivateKey().isEmpty());
+
+        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice-pass")));
+        // Locking and unlocking with the right password works again.
+        m_window->showMinimized();
+        auto *pin = qobject_cast<Wnd_PinCode *>(m_window->currentPage());
+        QVERIFY(pin);
+        pin->login(QStringLiteral("alice-pass"));
+        QVERIFY(signedIn());
+    }
+
+    void logoutLeavesNoQmlWarning()
+    {
+        openWindow();
+        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice-pass")));
+        QPointer<DoubleWidget> workspace = m_window->workspace();
+        QTest::qWait(200); // the navigation bar has loaded
+        m_window->showMinimized();
+        auto *pin = qobject_cast<Wnd_PinCode *>(m_window->currentPage());
+        QVERIFY(pin);
+
+        QVERIFY2(ApplicationEngineFixture::qmlWarnings().isEmpty(),
+                 qPrintable(ApplicationEngineFixture::qmlWarnings().join(QLatin1Char('\n'))));
+        Q_EMIT pin->logout();
+        QVERIFY(waitForPage(m_window->authPage()));
+        QTRY_VERIFY(!workspace);
+        QTest::qWait(200);
+        QVERIFY2(ApplicationEngineFixture::qmlWarnings().isEmpty(),
+                 qPrintable(ApplicationEngineFixture::qmlWarnings().join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestSignInWindow)
+#include "tst_signin_window.moc"
