@@ -13,7 +13,8 @@ class QWidget;
 // The one road for questions, warnings and file choices. By default each is
 // a QMessageBox or QFileDialog opened with open(): the call returns at once,
 // no nested event loop runs, and the answer reaches the callback later.
-// Tests install an Answerer, which sees every request and answers it at once.
+// Tests install an Answerer, which sees every request at once; its answer
+// reaches the callback on a later turn of the event loop, as a real one would.
 //
 // Every callback takes a context object: when the context is gone before the
 // answer, the callback is dropped.
