@@ -57,6 +57,65 @@ Restore the key from the interlocutor and try again.</translation>
     </message>
 </context>
 <context>
+    <name>FileSystem::StoredFileActions</name>
+    <message>
+        <source>Файл загружается</source>
+        <translation>The file is loading</translation>
+    </message>
+    <message>
+        <source>Дождитесь загрузки файла.</source>
+        <translation>Wait for the file to load.</translation>
+    </message>
+    <message>
+        <source>Подтверждение действий</source>
+        <translation>Confirm action</translation>
+    </message>
+    <message>
+        <source>Вы уверены что хотите удалить этот файл?
+Данное действие необратимо.</source>
+        <translation>Are you sure you want to delete this file?
+This action is irreversible.</translation>
+    </message>
+    <message>
+        <source>Ошибка удаления файла</source>
+        <translation>Error deleting file</translation>
+    </message>
+    <message>
+        <source>Во время удаления файла произошла ошибка.
+Пожалуйста, повторите попытку позже.</source>
+        <translation>An error occurred while deleting the file.
+Please try again later.</translation>
+    </message>
+    <message>
+        <source>Сохранение файла</source>
+        <translation>Saving file</translation>
+    </message>
+    <message>
+        <source>Файл уже существует</source>
+        <translation>The file exists</translation>
+    </message>
+    <message>
+        <source>Файл %1 уже существует. Заменить его?</source>
+        <translation>The file %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Загрузка файла завершена</source>
+        <translation>File load finished</translation>
+    </message>
+    <message>
+        <source>Открыть файл сейчас?</source>
+        <translation>Open the file now?</translation>
+    </message>
+</context>
+<context>
     <name>ChatFilesWidget</name>
     <message>
         <source>Файлы чата</source>
@@ -65,6 +124,10 @@ Restore the key from the interlocutor and try again.</translation>
     <message>
         <source>К чату</source>
         <translation>Go to chat</translation>
+    </message>
+    <message>
+        <source>Имя файла...</source>
+        <translation>File name...</translation>
     </message>
     <message>
         <source>Тип файла</source>
@@ -107,46 +170,6 @@ Restore the key from the interlocutor and try again.</translation>
         <translation>Save</translation>
     </message>
     <message>
-        <source>Файл загружается</source>
-        <translation>The file is loading</translation>
-    </message>
-    <message>
-        <source>Дождитесь загрузки файла.</source>
-        <translation>Wait for the file to load.</translation>
-    </message>
-    <message>
-        <source>Подтверждение действий</source>
-        <translation>Confirm action</translation>
-    </message>
-    <message>
-        <source>Вы уверены что хотите удалить этот файл?
-Данное действие необратимо.</source>
-        <translation>Are you sure you want to delete this file?
-This action is irreversible.</translation>
-    </message>
-    <message>
-        <source>Ошибка удаления файла</source>
-        <translation>Error deleting file</translation>
-    </message>
-    <message>
-        <source>Во время удаления файла произошла ошибка.
-Пожалуйста, повторите попытку позже.</source>
-        <translation>An error occurred while deleting the file.
-Please try again later.</translation>
-    </message>
-    <message>
-        <source>Сохранение файла</source>
-        <translation>Saving file</translation>
-    </message>
-    <message>
-        <source>Файл уже существует</source>
-        <translation>The file exists</translation>
-    </message>
-    <message>
-        <source>Файл %1 уже существует. Заменить его?</source>
-        <translation>The file %1 already exists. Replace it?</translation>
-    </message>
-    <message>
         <source>Да</source>
         <translation>Yes</translation>
     </message>
@@ -154,21 +177,13 @@ Please try again later.</translation>
         <source>Нет</source>
         <translation>No</translation>
     </message>
-    <message>
-        <source>Загрузка файла завершена</source>
-        <translation>File load finished</translation>
-    </message>
-    <message>
-        <source>Открыть файл сейчас?</source>
-        <translation>Open the file now?</translation>
-    </message>
+</context>
+<context>
+    <name>FileSystem::FilesWidget</name>
     <message>
         <source>Имя файла...</source>
         <translation>File name...</translation>
     </message>
-</context>
-<context>
-    <name>FileSystem::FilesWidget</name>
     <message>
         <source>Входящие/Исходящие</source>
         <translation>Incoming/Outgoing</translation>
@@ -208,66 +223,6 @@ Please try again later.</translation>
     <message>
         <source>Yes</source>
         <translation>Yes</translation>
-    </message>
-    <message>
-        <source>Файл загружается</source>
-        <translation>The file is loading</translation>
-    </message>
-    <message>
-        <source>Дождитесь загрузки файла.</source>
-        <translation>Wait for the file to load.</translation>
-    </message>
-    <message>
-        <source>Подтверждение действий</source>
-        <translation>Confirm action</translation>
-    </message>
-    <message>
-        <source>Вы уверены что хотите удалить этот файл?
-Данное действие необратимо.</source>
-        <translation>Are you sure you want to delete this file?
-This action is irreversible.</translation>
-    </message>
-    <message>
-        <source>Ошибка удаления файла</source>
-        <translation>Error deleting file</translation>
-    </message>
-    <message>
-        <source>Во время удаления файла произошла ошибка.
-Пожалуйста, повторите попытку позже.</source>
-        <translation>An error occurred while deleting the file.
-Please try again later.</translation>
-    </message>
-    <message>
-        <source>Сохранение файла</source>
-        <translation>Saving file</translation>
-    </message>
-    <message>
-        <source>Файл уже существует</source>
-        <translation>The file exists</translation>
-    </message>
-    <message>
-        <source>Файл %1 уже существует. Заменить его?</source>
-        <translation>The file %1 already exists. Replace it?</translation>
-    </message>
-    <message>
-        <source>Да</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Загрузка файла завершена</source>
-        <translation>File load finished</translation>
-    </message>
-    <message>
-        <source>Открыть файл сейчас?</source>
-        <translation>Open the file now?</translation>
-    </message>
-    <message>
-        <source>Имя файла...</source>
-        <translation>File name...</translation>
     </message>
 </context>
 <context>

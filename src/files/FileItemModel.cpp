@@ -52,6 +52,7 @@ FileItemModel::FileItemModel(const QJsonObject &json, ContactList *contacts, QOb
     , m_contacts(contacts ? contacts : ContactList::getInstance())
 {
     qRegisterMetaType<FileSystem::FileItemPtr>();
+    qRegisterMetaType<FileSystem::FileItemPtr>("FileItemPtr");
 }
 
 void FileItemModel::checkKeys()

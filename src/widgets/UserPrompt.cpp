@@ -83,8 +83,9 @@ void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString
         for (const auto &button : buttons)
             texts.append(button.first);
         const int index = g_answerer->answer({Kind::Question, title, text, texts, false, {}});
+        // Like a real box: the answer comes on a later turn of the event loop.
         if (guard && done)
-            done(index);
+            QMetaObject::invokeMethod(guard, [guard, done, index] { done(index); }, Qt::QueuedConnection);
         return;
     }
     auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
@@ -109,7 +110,7 @@ void UserPrompt::saveFileName(QWidget *parent, const QString &caption, const QSt
     if (g_answerer) {
         const QString path = g_answerer->chooseFile({Kind::SaveFile, caption, proposedPath, {}, nonNative, {}});
         if (guard && done)
-            done(path);
+            QMetaObject::invokeMethod(guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
         return;
     }
     auto *dialog = new QFileDialog(parent, caption, proposedPath);

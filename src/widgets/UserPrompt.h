@@ -11,7 +11,8 @@ class QWidget;
 
 // The one road for questions, warnings and file choices. By default each is a
 // QMessageBox or QFileDialog; tests install an Answerer, which sees every
-// request and answers it at once, so no nested event loop ever runs.
+// request at once, so no nested event loop ever runs (the callback forms still
+// get its answer on a later turn of the event loop, as from a real box).
 //
 // Two forms: the blocking helpers (ask, warn, openFileName, saveFileName with a
 // filter) return the answer; the others open the box with open(), return at

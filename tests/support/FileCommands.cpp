@@ -83,6 +83,9 @@ void FileCommands::listFiles(Connection &connection)
     for (const FileService::StoredFile &file : service.files()) {
         if (!service.mayRead(me, file))
             continue;
+        // "account_id" is the listing's owner, "user_id" the other party: the
+        // sender of a received file, the recipient of a sent one, the owner
+        // again for a file shared with nobody (a favourite).
         const bool mine = file.uploaderId == me;
         const int chatId = chatOf(file);
         int userId = file.uploaderId;
@@ -92,7 +95,7 @@ void FileCommands::listFiles(Connection &connection)
                                   {"name", file.name},
                                   {"size", file.blobSize},
                                   {"my", mine ? 1 : 0},
-                                  {"account_id", file.uploaderId},
+                                  {"account_id", me},
                                   {"user_id", userId},
                                   {"chat_id", chatId},
                                   {"time", file.time.toSecsSinceEpoch()},

@@ -67,7 +67,7 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     m_controller->append(m_contacts);
     m_controller->append(m_chats);
     m_controller->append(m_admin);
-    m_controller->append(new FilesSection);
+    m_controller->append(new FilesSection(link));
     m_controller->append(m_notes);
     m_controller->append(m_settings);
 

@@ -1,0 +1,156 @@
+#include "StoredFileActions.h"
+
+#include "DownloadManager.h"
+#include "FileItemWidget.h"
+#include "Json.h"
+#include "UserPrompt.h"
+#include "ZKListWidget.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace FileSystem {
+
+QString StoredFileActions::safeFileName(const QString &storedName)
+{
+    QString name = storedName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    name.remove(QChar(0));
+    if (name.trimmed().isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("file");
+    return name;
+}
+
+QString StoredFileActions::proposedPath(const QString &storedName)
+{
+    return QStringLiteral("%1/%2").arg(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                                       safeFileName(storedName));
+}
+
+QString StoredFileActions::withStoredSuffix(const QString &chosenPath, const QString &storedName)
+{
+    const QString suffix = QFileInfo(safeFileName(storedName)).suffix();
+    if (suffix.isEmpty() || !QFileInfo(chosenPath).suffix().isEmpty())
+        return chosenPath;
+    return chosenPath + QLatin1Char('.') + suffix;
+}
+
+void StoredFileActions::saveToChosenPath(QWidget *parent, FileItemPtr record, DownloadManager *queue,
+                                         bool nonNative, const QString &acceptLabel,
+                                         std::function<void(QWidget *)> announce)
+{
+    QPointer<DownloadManager> guardedQueue(queue);
+    UserPrompt::saveFileName(
+        parent, tr("Сохранение файла"), proposedPath(record->data.name), nonNative, acceptLabel, queue,
+        [parent, record, guardedQueue](const QString &chosen) {
+            if (chosen.isEmpty() || !guardedQueue) {
+                record->downoadFinish();
+                return;
+            }
+            const QString target = withStoredSuffix(chosen, record->data.name);
+            // The dialog asked about the name the user typed, not this one.
+            if (target != chosen && QFileInfo::exists(target)) {
+                UserPrompt::question(
+                    parent, QMessageBox::Question, tr("Файл уже существует"),
+                    tr("Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(target)),
+                    {{tr("Да"), QMessageBox::YesRole}, {tr("Нет"), QMessageBox::NoRole}}, guardedQueue,
+                    [record, guardedQueue, target](int clicked) {
+                        if (clicked == 0 && guardedQueue)
+                            guardedQueue->addFile(target, record);
+                        else
+                            record->downoadFinish();
+                    });
+                return;
+            }
+            guardedQueue->addFile(target, record);
+        },
+        std::move(announce));
+}
+
+void StoredFileActions::offerToOpen(QWidget *parent, const QString &no, const QString &yes,
+                                    const QString &filePath)
+{
+    UserPrompt::question(parent, QMessageBox::Question, tr("Загрузка файла завершена"),
+                         tr("Открыть файл сейчас?"), {{no, QMessageBox::NoRole}, {yes, QMessageBox::NoRole}},
+                         parent, [filePath](int clicked) {
+                             if (clicked == 1)
+                                 QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+                         });
+}
+
+void StoredFileActions::confirmDelete(QWidget *parent, DownloadManager *queue, const FileItemPtr &record,
+                                      std::function<void(int)> send)
+{
+    if (!record)
+        return;
+    if (queue->contains(record->data.fileKey)) {
+        UserPrompt::warning(parent, tr("Файл загружается"), tr("Дождитесь загрузки файла."));
+        return;
+    }
+    const int fileId = record->data.fileId;
+    UserPrompt::question(parent, QMessageBox::Question, tr("Подтверждение действий"),
+                         tr("Вы уверены что хотите удалить этот файл?\nДанное действие необратимо."),
+                         {{tr("Да"), QMessageBox::YesRole}, {tr("Нет"), QMessageBox::NoRole}}, parent,
+                         [send, fileId](int clicked) {
+                             if (clicked == 0 && send)
+                                 send(fileId);
+                         });
+}
+
+int StoredFileActions::applyDeleteAnswer(QWidget *parent, ZKListWidget *list, const QJsonObject &answer)
+{
+    if (QuorvelCommon::Json::toString(answer.value("status")) != QLatin1String("ok")) {
+        UserPrompt::warning(
+            parent, tr("Ошибка удаления файла"),
+            tr("Во время удаления файла произошла ошибка.\nПожалуйста, повторите попытку позже."));
+        return -1;
+    }
+    const int fileId = QuorvelCommon::Json::toInt(answer.value("file_id"));
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        auto *row = qobject_cast<FileItemWidget *>(list->itemWidget(item));
+        if (row && row->model()->data.fileId == fileId) {
+            item->setHidden(true);
+            list->removeItemWidget(item);
+            break;
+        }
+    }
+    return fileId;
+}
+
+QList<FileItemWidget *> StoredFileActions::rows(const ZKListWidget *list)
+{
+    QList<FileItemWidget *> result;
+    for (int i = 0; i < list->count(); ++i) {
+        if (auto *row = qobject_cast<FileItemWidget *>(list->itemWidget(list->item(i))))
+            result.append(row);
+    }
+    return result;
+}
+
+void StoredFileActions::clearRows(ZKListWidget *list)
+{
+    list->setUpdatesEnabled(false);
+    while (list->count() > 0) {
+        const int last = list->count() - 1;
+        QWidget *row = list->itemWidget(list->item(last));
+        delete list->takeItem(last);
+        delete row;
+    }
+    list->setUpdatesEnabled(true);
+}
+
+void StoredFileActions::refreshRows(const ZKListWidget *list, const QList<int> &fileIds)
+{
+    for (FileItemWidget *row : rows(list)) {
+        if (fileIds.contains(row->model()->data.fileId))
+            row->initUi();
+    }
+}
+
+} // namespace FileSystem
