@@ -7,6 +7,7 @@
 #include "FileSeeder.h"
 #include "FileService.h"
 #include "KeyCommands.h"
+#include "NotesCommands.h"
 #include "SignInCommands.h"
 #include "TlsListener.h"
 #include "support_logging.h"
@@ -53,6 +54,7 @@ TestServer::TestServer(QObject *parent)
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
     , m_files(std::make_unique<FileService>(m_organisation, m_sessions))
     , m_fileCommands(std::make_unique<FileCommands>(*this))
+    , m_notes(std::make_unique<NotesCommands>(*this, m_notesVault))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -272,7 +274,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         return;
     }
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
-        || m_conversations->handle(connection, command, json)
+        || m_conversations->handle(connection, command, json) || m_notes->handle(connection, command, json)
         || m_fileCommands->handle(connection, command, json) || m_envelope->handle(connection, command, json))
         return;
     qCWarning(lcTestServer) << "no answer to" << command;

@@ -2,6 +2,7 @@
 
 #include "CommandScript.h"
 #include "MessageStore.h"
+#include "NotesVault.h"
 #include "Organisation.h"
 #include "ReceivedFrame.h"
 #include "SessionStore.h"
@@ -30,6 +31,7 @@ class ConversationCommands;
 class EnvelopeCommands;
 class FileService;
 class FileCommands;
+class NotesCommands;
 
 struct ServerOptions
 {
@@ -65,6 +67,7 @@ public:
     SessionStore &sessions() { return m_sessions; }
     // The HTTPS file service; it listens with the server and is its "FILES_URL".
     FileService &files() { return *m_files; }
+    NotesVault &notes() { return m_notesVault; }
 
     // Scripting for tests.
     void script(const QString &command, const CommandScript &script) { m_scripts.insert(command, script); }
@@ -106,6 +109,7 @@ private:
     Organisation m_organisation;
     MessageStore m_messages;
     SessionStore m_sessions;
+    NotesVault m_notesVault;
     QHash<QString, CommandScript> m_scripts;
     QList<ReceivedFrame> m_frames;
     TlsListener *m_listener = nullptr;
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<EnvelopeCommands> m_envelope;
     std::unique_ptr<FileService> m_files;
     std::unique_ptr<FileCommands> m_fileCommands;
+    std::unique_ptr<NotesCommands> m_notes;
 };
 
 } // namespace TestSupport
