@@ -9,6 +9,7 @@
 #include "FileSeeder.h"
 #include "FileService.h"
 #include "KeyCommands.h"
+#include "NotesCommands.h"
 #include "SignInCommands.h"
 #include "TlsListener.h"
 #include "support_logging.h"
@@ -57,6 +58,7 @@ TestServer::TestServer(QObject *parent)
     , m_fileCommands(std::make_unique<FileCommands>(*this))
     , m_contacts(std::make_unique<ContactCommands>(*this))
     , m_accounts(std::make_unique<AccountCommands>(*this))
+    , m_notes(std::make_unique<NotesCommands>(*this, m_notesVault))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -277,7 +279,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         return;
     }
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
-        || m_conversations->handle(connection, command, json)
+        || m_conversations->handle(connection, command, json) || m_notes->handle(connection, command, json)
         || m_fileCommands->handle(connection, command, json) || m_envelope->handle(connection, command, json)
         || m_contacts->handle(connection, command, json) || m_accounts->handle(connection, command, json))
         return;

@@ -2,6 +2,7 @@
 
 #include "CommandScript.h"
 #include "MessageStore.h"
+#include "NotesVault.h"
 #include "Organisation.h"
 #include "ReceivedFrame.h"
 #include "SessionStore.h"
@@ -32,6 +33,7 @@ class FileService;
 class FileCommands;
 class ContactCommands;
 class AccountCommands;
+class NotesCommands;
 
 struct ServerOptions
 {
@@ -73,6 +75,7 @@ public:
     // are forgotten, and the server listens again on the same port. The
     // organisation and its messages stay.
     [[nodiscard]] bool restart(QString *error = nullptr);
+    NotesVault &notes() { return m_notesVault; }
 
     // Scripting for tests.
     void script(const QString &command, const CommandScript &script) { m_scripts.insert(command, script); }
@@ -119,6 +122,7 @@ private:
     Organisation m_organisation;
     MessageStore m_messages;
     SessionStore m_sessions;
+    NotesVault m_notesVault;
     QHash<QString, CommandScript> m_scripts;
     QList<ReceivedFrame> m_frames;
     TlsListener *m_listener = nullptr;
@@ -133,6 +137,7 @@ private:
     std::unique_ptr<FileCommands> m_fileCommands;
     std::unique_ptr<ContactCommands> m_contacts;
     std::unique_ptr<AccountCommands> m_accounts;
+    std::unique_ptr<NotesCommands> m_notes;
 };
 
 } // namespace TestSupport

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Node.h"
+#include "NoteCommand.h"
+
+#include <QPointer>
+
+namespace command::note {
+
+using logic::note::Node;
+
+// "delete_note".
+class DeleteNote : public NoteCommand<Node *>
+{
+public:
+    explicit DeleteNote(Node *node);
+
+    bool isTheSame(const ICommandHandler *other) const override;
+
+protected:
+    bool buildPayload(QJsonValue &payload) override;
+    ParseResult onDeserialize(const QJsonValue &value) const override;
+
+private:
+    QPointer<Node> m_node;
+};
+
+} // namespace command::note

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "NodeList.h"
+#include "NoteCommand.h"
+
+#include <QPointer>
+
+namespace command::note {
+
+using logic::note::Node;
+
+// "get_root"; the reply is not read.
+class GetRoot : public NoteCommand<logic::note::NodeList>
+{
+public:
+    explicit GetRoot(QObject *parent);
+
+    bool isTheSame(const ICommandHandler *other) const override;
+
+protected:
+    bool buildPayload(QJsonValue &payload) override;
+    ParseResult onDeserialize(const QJsonValue &value) const override;
+
+private:
+    QPointer<QObject> m_parent;
+};
+
+} // namespace command::note

@@ -1,0 +1,82 @@
+#include "File.h"
+
+#include "Type.h"
+
+#include "ZK_Crypt.h"
+
+#include <QFileInfo>
+
+namespace logic::note {
+
+File::File(QObject *parent)
+    : Node(Type::File, parent)
+{
+}
+
+QJsonValue File::toOldJson() const
+{
+    return QJsonObject {
+        {"type", "file"}, {"name", name()}, {"key_file", m_keyFile}, {"size", m_size}, {"type_file", m_type}};
+}
+
+void File::fromOldJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return;
+    const QJsonObject object = value.toObject();
+    setTitle(stringOf(object, "name"));
+    m_keyFile = stringOf(object, "key_file");
+    m_size = stringOf(object, "size");
+    m_type = stringOf(object, "type_file");
+    m_loaded = true;
+}
+
+void File::valueFromJson(const QJsonObject &object)
+{
+    m_comment = stringOf(object, "comment");
+}
+
+QJsonValue File::toJson() const
+{
+    return QJsonObject {{"comment", m_comment}};
+}
+
+void File::setKeyFile(const QString &keyFile)
+{
+    if (keyFile == m_keyFile)
+        return;
+    m_keyFile = keyFile;
+    emit keyFileChanged(keyFile);
+}
+
+void File::setSize(const QString &size)
+{
+    if (size == m_size)
+        return;
+    m_size = size;
+    emit sizeChanged(size);
+}
+
+void File::setType(const QString &type)
+{
+    if (type == m_type)
+        return;
+    m_type = type;
+    emit typeChanged(type);
+}
+
+void File::generateKey()
+{
+    m_keyFile = QString::fromLatin1(ZK_Crypt::generateKey(ZK_Crypt::kKeySize).toBase64());
+}
+
+void File::create(const QUrl &url)
+{
+    generateKey();
+    const QFileInfo info(url.toLocalFile());
+    setName(info.fileName());
+    m_type = info.suffix();
+    m_size = QString::number(info.size());
+}
+
+} // namespace logic::note

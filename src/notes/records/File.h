@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Node.h"
+
+#include <QUrl>
+
+namespace logic::note {
+
+// A file kept encrypted by the file service: its name, suffix, size and the service's key.
+class File : public Node
+{
+    Q_OBJECT
+    Q_PROPERTY(QString keyFile READ keyFile WRITE setKeyFile NOTIFY keyFileChanged)
+    Q_PROPERTY(QString size READ size WRITE setSize NOTIFY sizeChanged)
+    Q_PROPERTY(QString type READ type WRITE setType NOTIFY typeChanged)
+
+public:
+    explicit File(QObject *parent = nullptr);
+
+    bool isFolder() const override { return false; }
+    QJsonValue toOldJson() const override;
+    void fromOldJson(const QJsonValue &value) override;
+    void valueFromJson(const QJsonObject &object) override;
+    QJsonValue toJson() const override;
+
+    QString keyFile() const { return m_keyFile; }
+    QString size() const { return m_size; }
+    QString type() const { return m_type; }
+
+    // Prepares the record for a local file: a new file key, the file name, suffix and size.
+    Q_INVOKABLE void create(const QUrl &url);
+    // keyFile becomes the Base64 text of 32 fresh random bytes (no signal).
+    void generateKey();
+
+public Q_SLOTS:
+    void setKeyFile(const QString &keyFile);
+    void setSize(const QString &size);
+    void setType(const QString &type);
+
+Q_SIGNALS:
+    void keyFileChanged(const QString &keyFile);
+    void sizeChanged(const QString &size);
+    void typeChanged(const QString &type);
+
+private:
+    QString m_keyFile;
+    QString m_size;
+    QString m_type;
+};
+
+} // namespace logic::note

@@ -1,0 +1,77 @@
+#include "Key.h"
+
+#include "GroupKey.h"
+#include "JsonError.h"
+#include "ZKBaseChat.h"
+#include "ZK_Crypt.h"
+
+namespace logic::note {
+
+Key::Key()
+{
+    generate();
+}
+
+Key::Key(const QJsonObject &json, const ZKBaseChat *owner)
+    : m_version(-1)
+{
+    fromJson(json, owner);
+}
+
+Key::~Key()
+{
+    m_bytes.fill('\0');
+}
+
+void Key::generate()
+{
+    m_version = 0;
+    m_bytes = ZK_Crypt::generateKey(ZK_Crypt::kKeySize);
+}
+
+void Key::fromJson(const QJsonObject &json, const ZKBaseChat *owner)
+{
+    if (!json.contains(QLatin1String("key")))
+        throw JsonError("not find key key");
+    if (!json.contains(QLatin1String("key_version")))
+        throw JsonError("not find key key_version");
+    const QString wrapped = json.value(QLatin1String("key")).toString();
+    m_version = json.value(QLatin1String("key_version")).toInt(0);
+    const QByteArray groupKey = GroupKey::usableKey(owner, m_version);
+    m_bytes = groupKey.isEmpty() ? QByteArray()
+                                 : ZK_Crypt::decrypt(QByteArray::fromBase64(wrapped.toUtf8()), groupKey);
+}
+
+bool Key::toJson(QJsonObject &json, const ZKBaseChat *owner)
+{
+    if (!owner || m_bytes.isEmpty())
+        return false;
+    const int newest = owner->maxKeyVersion();
+    const QByteArray groupKey = GroupKey::usableKey(owner, newest);
+    if (groupKey.isEmpty())
+        return false;
+    const QByteArray blob = ZK_Crypt::encrypt(m_bytes, groupKey, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7);
+    if (blob.isEmpty())
+        return false;
+    m_version = newest;
+    json.insert(QLatin1String("key"), QString::fromLatin1(blob.toBase64()));
+    json.insert(QLatin1String("key_version"), m_version);
+    return true;
+}
+
+QString Key::encrypt(const QString &text) const
+{
+    if (m_bytes.isEmpty())
+        return QString();
+    return QString::fromLatin1(
+        ZK_Crypt::encrypt(text.toUtf8(), m_bytes, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7).toBase64());
+}
+
+QByteArray Key::decrypt(const QString &text) const
+{
+    if (m_bytes.isEmpty())
+        return QByteArray();
+    return ZK_Crypt::decrypt(QByteArray::fromBase64(text.toUtf8()), m_bytes);
+}
+
+} // namespace logic::note

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Node.h"
+
+namespace logic::note {
+
+// A memo; its text is the node's comment.
+class Memo : public Node
+{
+    Q_OBJECT
+
+public:
+    explicit Memo(QObject *parent = nullptr);
+
+    bool isFolder() const override { return false; }
+    QJsonValue toOldJson() const override;
+    void fromOldJson(const QJsonValue &value) override;
+    void valueFromJson(const QJsonObject &object) override;
+    QJsonValue toJson() const override;
+};
+
+} // namespace logic::note
