@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include "Connection.h"
+#include "CallCommands.h"
 #include "ConversationCommands.h"
 #include "EnvelopeCommands.h"
 #include "KeyCommands.h"
@@ -48,6 +49,7 @@ TestServer::TestServer(QObject *parent)
     , m_keys(std::make_unique<KeyCommands>(*this))
     , m_conversations(std::make_unique<ConversationCommands>(*this))
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
+    , m_calls(std::make_unique<CallCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -188,6 +190,7 @@ void TestServer::onDisconnected(QWebSocket *socket)
     if (it == m_connections.end())
         return;
     const QString sessionId = it->second->sessionId;
+    m_calls->disconnected(*it->second);
     m_connections.erase(it);
     socket->deleteLater();
     emit clientDisconnected(sessionId);
@@ -266,7 +269,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
     }
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
         || m_conversations->handle(connection, command, json)
-        || m_envelope->handle(connection, command, json))
+        || m_envelope->handle(connection, command, json) || m_calls->handle(connection, command, json))
         return;
     qCWarning(lcTestServer) << "no answer to" << command;
 }
@@ -301,6 +304,24 @@ void TestServer::deliver(int userId, const QJsonObject &message)
         if (entry.second->userId == userId && userId != 0)
             send(*entry.second, message);
     }
+}
+
+void TestServer::deliverToSession(const QString &sessionId, const QJsonObject &message)
+{
+    for (auto &entry : m_connections) {
+        if (entry.second->sessionId == sessionId && entry.second->userId != 0)
+            send(*entry.second, message);
+    }
+}
+
+QStringList TestServer::sessionsOf(int userId) const
+{
+    QStringList sessions;
+    for (const auto &entry : m_connections) {
+        if (entry.second->userId == userId && userId != 0)
+            sessions.append(entry.second->sessionId);
+    }
+    return sessions;
 }
 
 bool TestServer::isOnline(int userId) const

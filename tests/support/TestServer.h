@@ -28,6 +28,7 @@ class SignInCommands;
 class KeyCommands;
 class ConversationCommands;
 class EnvelopeCommands;
+class CallCommands;
 
 struct ServerOptions
 {
@@ -79,6 +80,9 @@ public:
     // For the command handlers.
     void send(Connection &connection, const QJsonObject &message);
     void deliver(int userId, const QJsonObject &message);
+    void deliverToSession(const QString &sessionId, const QJsonObject &message);
+    QStringList sessionsOf(int userId) const;
+    CallCommands &calls() { return *m_calls; }
     bool isOnline(int userId) const;
     void closeConnection(Connection &connection);
 
@@ -112,6 +116,7 @@ private:
     std::unique_ptr<KeyCommands> m_keys;
     std::unique_ptr<ConversationCommands> m_conversations;
     std::unique_ptr<EnvelopeCommands> m_envelope;
+    std::unique_ptr<CallCommands> m_calls;
 };
 
 } // namespace TestSupport
