@@ -1,34 +1,142 @@
 #include "AudioInput.h"
 
+#include "AudioBackend.h"
 #include "calls_logging.h"
 
-AudioInput::AudioInput(QObject *parent)
-    : QObject(parent)
+#include <QIODevice>
+#include <QTimer>
+
+namespace {
+
+constexpr int kNotifyIntervalMs = 20;
+constexpr int kDeviceCheckMs = 500;
+
+// The input devices seen at the last check, for the whole process.
+QList<AudioDevice> &rememberedDevices()
 {
+    static QList<AudioDevice> devices;
+    return devices;
 }
 
-void AudioInput::setAudioInput(QString deviceName)
+} // namespace
+
+AudioInput::AudioInput(QObject *parent, AudioBackend *backend)
+    : QObject(parent)
+    , m_backend(backend)
+    , m_monitor(new QTimer(this))
 {
-    qCInfo(lcCalls) << Q_FUNC_INFO << deviceName;
-    m_deviceName = std::move(deviceName);
-    if (m_capturing) {
-        stop();
-        start();
-    }
+    qCInfo(lcAudioInput) << Q_FUNC_INFO;
+    // One pending check at a time, however often capture starts.
+    m_monitor->setSingleShot(true);
+    m_monitor->setInterval(kDeviceCheckMs);
+    connect(m_monitor, &QTimer::timeout, this, &AudioInput::deviceMonitor);
+}
+
+AudioInput::~AudioInput()
+{
+    close();
+}
+
+AudioBackend *AudioInput::backend() const
+{
+    return m_backend ? m_backend : AudioBackend::system();
 }
 
 void AudioInput::start()
 {
-    qCInfo(lcCalls) << Q_FUNC_INFO << m_deviceName;
-    m_capturing = true;
-    Q_EMIT captureStarted();
+    qCInfo(lcAudioInput) << Q_FUNC_INFO;
+    m_muted = false;
+    open();
 }
 
 void AudioInput::stop()
 {
-    qCInfo(lcCalls) << Q_FUNC_INFO;
-    if (!m_capturing)
+    qCInfo(lcAudioInput) << Q_FUNC_INFO;
+    m_muted = true;
+    close();
+}
+
+void AudioInput::startUnlessMuted()
+{
+    if (m_muted) {
+        qCInfo(lcAudioInput) << Q_FUNC_INFO << "muted by the user";
         return;
-    m_capturing = false;
+    }
+    open();
+}
+
+void AudioInput::finishCall()
+{
+    qCInfo(lcAudioInput) << Q_FUNC_INFO;
+    close();
+    m_muted = false;
+}
+
+void AudioInput::setAudioInput(const QString &audioInput)
+{
+    qCInfo(lcAudioInput) << Q_FUNC_INFO << audioInput;
+    m_preferredInput = audioInput;
+    if (micEnabled()) {
+        close();
+        open();
+    }
+}
+
+void AudioInput::open()
+{
+    if (micEnabled())
+        return;
+    AudioBackend *devices = backend();
+    QAudioFormat format = AudioBackend::callFormat();
+    const AudioDevice device = devices->choose(QAudio::AudioInput, m_preferredInput);
+    if (!devices->isFormatSupported(device, QAudio::AudioInput, format)) {
+        qCCritical(lcAudioInput) << "Default format not supported, trying to use the nearest.";
+        format = devices->nearestFormat(device, QAudio::AudioInput, format);
+    }
+    m_input.reset(devices->createCapture(device, format, this), &QObject::deleteLater);
+    m_input->setNotifyInterval(kNotifyIntervalMs);
+    deviceMonitor();
+    QIODevice *captured = m_input->start();
+    if (!captured) {
+        qCWarning(lcAudioInput) << Q_FUNC_INFO << "the input device cannot be opened";
+        return;
+    }
+    m_device = captured;
+    connect(captured, &QIODevice::readyRead, this, &AudioInput::processAudioInput);
+    Q_EMIT captureStarted();
+}
+
+void AudioInput::close()
+{
+    if (!micEnabled())
+        return;
+    m_input->stop();
+    m_input->reset();
+    disconnect(m_device, nullptr, this, nullptr);
+    m_device.clear();
     Q_EMIT captureStopped();
+}
+
+void AudioInput::processAudioInput()
+{
+    if (!m_device)
+        return;
+    const QByteArray chunk = m_device->readAll();
+    if (!chunk.isEmpty())
+        Q_EMIT recorded(chunk);
+}
+
+void AudioInput::deviceMonitor()
+{
+    const QList<AudioDevice> current = backend()->devices(QAudio::AudioInput);
+    if (current == rememberedDevices()) {
+        m_monitor->start();
+        return;
+    }
+    qCInfo(lcAudioInput) << "input device change detected";
+    rememberedDevices() = current;
+    if (micEnabled()) {
+        close();
+        open();
+    }
 }

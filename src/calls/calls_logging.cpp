@@ -1,3 +1,15 @@
 #include "calls_logging.h"
 
 Q_LOGGING_CATEGORY(lcCalls, "quorvel.calls")
+Q_LOGGING_CATEGORY(lcPionFacade, "quorvel.calls.pionFacade", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAudioInput, "quorvel.calls.audio.input", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAudioOutput, "quorvel.calls.audio.output", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAudioEncoder, "quorvel.calls.audio.encoder", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAudioDecoder, "quorvel.calls.audio.decoder", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcWebRTC, "quorvel.calls.webrtc")
+Q_LOGGING_CATEGORY(lcCallsSdp, "quorvel.calls.sdp")
+Q_LOGGING_CATEGORY(lcRsaKeyStorage, "quorvel.crypto.rsaKeyStorage")
+Q_LOGGING_CATEGORY(lcChatCallConnection, "quorvel.chatcalls.connection")
+Q_LOGGING_CATEGORY(lcChatCallsDirector, "quorvel.chatcalls.director")
+Q_LOGGING_CATEGORY(lcCallsDirector, "quorvel.calls.director")
+Q_LOGGING_CATEGORY(lcStreamer, "quorvel.calls.streamer")

@@ -2,6 +2,7 @@
 #include "AudioInput.h"
 #include "CallsDirector.h"
 #include "ChatCallsDirector.h"
+#include "SyntheticAudioBackend.h"
 #include "ConnectionAlertWidget.h"
 #include "DoubleWidget.h"
 #include "MainWindow.h"
@@ -65,6 +66,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
+    SyntheticAudioBackend m_devices;
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<MainWindow> m_window;
     QTemporaryDir m_folder;
@@ -126,6 +128,8 @@ private Q_SLOTS:
         QVERIFY(m_folder.isValid());
         // "webRTC.config" is read from the current folder.
         QVERIFY(QDir::setCurrent(m_folder.path()));
+        // No sound card here: the microphone is a synthetic device.
+        AudioBackend::install(&m_devices);
         TestKeys::prepare(1);
         m_server = std::make_unique<TestServer>();
         QString error;

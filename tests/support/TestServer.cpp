@@ -3,6 +3,7 @@
 #include "AccountCommands.h"
 #include "Connection.h"
 #include "ContactCommands.h"
+#include "CallCommands.h"
 #include "ConversationCommands.h"
 #include "EnvelopeCommands.h"
 #include "FileCommands.h"
@@ -59,6 +60,7 @@ TestServer::TestServer(QObject *parent)
     , m_contacts(std::make_unique<ContactCommands>(*this))
     , m_accounts(std::make_unique<AccountCommands>(*this))
     , m_notes(std::make_unique<NotesCommands>(*this, m_notesVault))
+    , m_calls(std::make_unique<CallCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -201,6 +203,7 @@ void TestServer::onDisconnected(QWebSocket *socket)
     if (it == m_connections.end())
         return;
     const QString sessionId = it->second->sessionId;
+    m_calls->disconnected(*it->second);
     m_connections.erase(it);
     socket->deleteLater();
     emit clientDisconnected(sessionId);
@@ -281,7 +284,8 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
         || m_conversations->handle(connection, command, json) || m_notes->handle(connection, command, json)
         || m_fileCommands->handle(connection, command, json) || m_envelope->handle(connection, command, json)
-        || m_contacts->handle(connection, command, json) || m_accounts->handle(connection, command, json))
+        || m_contacts->handle(connection, command, json) || m_accounts->handle(connection, command, json)
+        || m_calls->handle(connection, command, json))
         return;
     qCWarning(lcTestServer) << "no answer to" << command;
 }
@@ -321,6 +325,24 @@ void TestServer::deliver(int userId, const QJsonObject &message)
         if (entry.second->userId == userId && userId != 0)
             pushTo(*entry.second, message);
     }
+}
+
+void TestServer::deliverToSession(const QString &sessionId, const QJsonObject &message)
+{
+    for (auto &entry : m_connections) {
+        if (entry.second->sessionId == sessionId && entry.second->userId != 0)
+            pushTo(*entry.second, message);
+    }
+}
+
+QStringList TestServer::sessionsOf(int userId) const
+{
+    QStringList sessions;
+    for (const auto &entry : m_connections) {
+        if (entry.second->userId == userId && userId != 0)
+            sessions.append(entry.second->sessionId);
+    }
+    return sessions;
 }
 
 bool TestServer::isOnline(int userId) const

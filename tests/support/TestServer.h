@@ -34,6 +34,7 @@ class FileCommands;
 class ContactCommands;
 class AccountCommands;
 class NotesCommands;
+class CallCommands;
 
 struct ServerOptions
 {
@@ -97,6 +98,9 @@ public:
     void send(Connection &connection, const QJsonObject &message);
     void deliver(int userId, const QJsonObject &message);
     void pushTo(Connection &connection, const QJsonObject &message);
+    void deliverToSession(const QString &sessionId, const QJsonObject &message);
+    QStringList sessionsOf(int userId) const;
+    CallCommands &calls() { return *m_calls; }
     bool isOnline(int userId) const;
     void closeConnection(Connection &connection);
 
@@ -138,6 +142,7 @@ private:
     std::unique_ptr<ContactCommands> m_contacts;
     std::unique_ptr<AccountCommands> m_accounts;
     std::unique_ptr<NotesCommands> m_notes;
+    std::unique_ptr<CallCommands> m_calls;
 };
 
 } // namespace TestSupport

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QAudio>
+#include <QAudioFormat>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QIODevice;
+
+// One audio device as the call code chooses it: by name, or the system's
+// default when isDefault is set.
+struct AudioDevice
+{
+    QString name;
+    bool isDefault = false;
+
+    bool operator==(const AudioDevice &other) const
+    {
+        return name == other.name && isDefault == other.isDefault;
+    }
+    bool operator!=(const AudioDevice &other) const { return !(*this == other); }
+};
+
+// A capture stream in pull mode: start() returns the device to read from
+// (null when it cannot be opened), which signals readyRead.
+class AudioCaptureStream : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    virtual void setNotifyInterval(int ms) = 0;
+    virtual QIODevice *start() = 0;
+    virtual void stop() = 0;
+    virtual void reset() = 0;
+};
+
+// A playback stream in push mode: start() returns the device to write to
+// (null when it cannot be opened).
+class AudioPlaybackStream : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    virtual void setBufferSize(int bytes) = 0;
+    virtual QIODevice *start() = 0;
+    virtual int bytesFree() const = 0;
+    virtual int periodSize() const = 0;
+};
+
+// Where the call code gets its devices and streams. The process uses Qt
+// Multimedia's; tests install a synthetic one.
+class AudioBackend
+{
+public:
+    virtual ~AudioBackend() = default;
+
+    virtual QList<AudioDevice> devices(QAudio::Mode mode) const = 0;
+    virtual bool isFormatSupported(const AudioDevice &device, QAudio::Mode mode,
+                                   const QAudioFormat &format) const = 0;
+    virtual QAudioFormat nearestFormat(const AudioDevice &device, QAudio::Mode mode,
+                                       const QAudioFormat &format) const = 0;
+    // Streams are created with the given parent, on the caller's thread.
+    virtual AudioCaptureStream *createCapture(const AudioDevice &device, const QAudioFormat &format,
+                                              QObject *parent)
+        = 0;
+    virtual AudioPlaybackStream *createPlayback(const AudioDevice &device, const QAudioFormat &format,
+                                                QObject *parent)
+        = 0;
+
+    // The last device of the list named name; the default device when none is.
+    AudioDevice choose(QAudio::Mode mode, const QString &name) const;
+
+    // The process-wide backend: Qt Multimedia's unless a test installed one.
+    static AudioBackend *system();
+    // Tests: a backend of their own (not owned), or null for Qt's again.
+    static void install(AudioBackend *backend);
+
+    // The call audio format: 48 kHz, stereo, signed 16-bit little-endian PCM.
+    static QAudioFormat callFormat();
+};

@@ -1,0 +1,56 @@
+#include "OpusDecoderFacade.h"
+
+#include "calls_logging.h"
+
+#include <opus.h>
+
+namespace {
+
+constexpr int kSampleRate = 48000;
+
+QString opusText(int code)
+{
+    return QString::fromLatin1(opus_strerror(code));
+}
+
+} // namespace
+
+OpusDecoderFacade::OpusDecoderFacade(QObject *parent)
+    : QObject(parent)
+{
+    qCInfo(lcAudioDecoder) << Q_FUNC_INFO;
+    int code = OPUS_OK;
+    m_decoder = opus_decoder_create(kSampleRate, m_channels, &code);
+    if (code != OPUS_OK || !m_decoder) {
+        qCCritical(lcAudioDecoder) << opusText(code);
+        if (m_decoder)
+            opus_decoder_destroy(m_decoder);
+        m_decoder = nullptr;
+        Q_EMIT error(QStringLiteral("Failed to create Opus decoder: %0").arg(opusText(code)));
+    }
+}
+
+OpusDecoderFacade::~OpusDecoderFacade()
+{
+    qCInfo(lcAudioDecoder) << Q_FUNC_INFO;
+    if (m_decoder)
+        opus_decoder_destroy(m_decoder);
+}
+
+void OpusDecoderFacade::decode(const QByteArray &data)
+{
+    if (!m_decoder) {
+        qCWarning(lcAudioDecoder) << Q_FUNC_INFO << "no decoder, dropping" << data.size() << "bytes";
+        return;
+    }
+    QByteArray pcm(m_frameBytes, '\0');
+    const int samples = opus_decode(m_decoder, reinterpret_cast<const unsigned char *>(data.constData()),
+                                    data.size(), reinterpret_cast<opus_int16 *>(pcm.data()), m_frameSize, 0);
+    if (samples < 0) {
+        qCCritical(lcAudioDecoder) << "Decode error:" << opusText(samples);
+        Q_EMIT error(QStringLiteral("Opus decoder failed: %0").arg(opusText(samples)));
+        return;
+    }
+    pcm.resize(samples * m_channels * int(sizeof(opus_int16)));
+    Q_EMIT decoded(pcm);
+}

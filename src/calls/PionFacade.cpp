@@ -1,0 +1,186 @@
+#include "PionFacade.h"
+
+#include "calls_logging.h"
+#include "quorvel_rtc_engine.h"
+
+#include <QAtomicInt>
+#include <QHash>
+#include <QJsonDocument>
+#include <QReadLocker>
+#include <QReadWriteLock>
+#include <QWriteLocker>
+
+namespace {
+
+constexpr int kAudioHeaderSize = 28;
+constexpr int kSamplesPerPacket = 960;
+constexpr int kVideoClockRate = 48000;
+
+QReadWriteLock g_tableLock;
+QHash<int, PionFacade *> g_table;
+QAtomicInt g_callbacksFilled(0);
+
+QByteArray copyOf(const char *data, qint32 length)
+{
+    return data && length > 0 ? QByteArray(data, length) : QByteArray();
+}
+
+// Text up to the first zero byte.
+QString textOf(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
+template<class Emit> void withFacade(qint32 key, Emit emitOn)
+{
+    QReadLocker lock(&g_tableLock);
+    PionFacade *facade = g_table.value(key, nullptr);
+    if (facade)
+        emitOn(facade);
+}
+
+} // namespace
+
+PionFacade::PionFacade(QJsonObject *iceServers, int sdpSemantics, QObject *parent)
+    : QObject(parent)
+    , m_configuration(QJsonDocument::fromJson("{\"BundlePolicy\": 3}").object())
+{
+    {
+        QWriteLocker lock(&g_tableLock);
+        while (g_table.contains(m_key))
+            ++m_key;
+        g_table.insert(m_key, this);
+    }
+    qCInfo(lcPionFacade) << Q_FUNC_INFO << m_key;
+    m_configuration.insert(QStringLiteral("SDPSemantics"), sdpSemantics);
+    setIceServers(iceServers ? *iceServers : QJsonObject());
+    if (g_callbacksFilled.testAndSetOrdered(0, 1)) {
+        c_callbacks.onLocalDescription = &PionFacade::OnAnswerSpd;
+        c_callbacks.onAudio = &PionFacade::OnAudioStream;
+        c_callbacks.onVideo = &PionFacade::OnVideoStream;
+        c_callbacks.onStateChanged = &PionFacade::OnConnectionStateChanged;
+        c_callbacks.onIceCandidate = &PionFacade::OnIceCandidate;
+        c_callbacks.onLog = &PionFacade::OnLog;
+    }
+}
+
+PionFacade::~PionFacade()
+{
+    qCInfo(lcPionFacade) << Q_FUNC_INFO << m_key << m_handle;
+    if (m_handle != -1)
+        DeleteConnection(m_handle);
+    QWriteLocker lock(&g_tableLock);
+    g_table.remove(m_key);
+}
+
+void PionFacade::setIceServers(const QJsonObject &iceServers)
+{
+    qCInfo(lcPionFacade) << Q_FUNC_INFO;
+    const QJsonValue servers = iceServers.value(QStringLiteral("iceServers"));
+    if (servers.isUndefined())
+        m_configuration.remove(QStringLiteral("ICEServers"));
+    else
+        m_configuration.insert(QStringLiteral("ICEServers"), servers);
+}
+
+QByteArray PionFacade::configuration() const
+{
+    return QJsonDocument(m_configuration).toJson(QJsonDocument::Indented);
+}
+
+void PionFacade::connectAs(const char *side, qint64 result)
+{
+    if ((result >> 32) & 0xff) {
+        qCCritical(lcPionFacade) << side << "failed";
+        return;
+    }
+    m_handle = qint32(result & 0xffffffff);
+}
+
+void PionFacade::offer()
+{
+    qCInfo(lcPionFacade) << Q_FUNC_INFO << m_key;
+    const QByteArray config = configuration();
+    connectAs("offer", Offer(m_key, config.constData(), config.size()));
+}
+
+void PionFacade::answer(QString caller)
+{
+    qCInfo(lcPionFacade) << Q_FUNC_INFO;
+    const QByteArray offerText = caller.toUtf8();
+    const QByteArray config = configuration();
+    connectAs("answer",
+              Answer(m_key, config.constData(), config.size(), offerText.constData(), offerText.size()));
+}
+
+void PionFacade::setAnswer(QString caller)
+{
+    qCInfo(lcPionFacade) << Q_FUNC_INFO;
+    const QByteArray text = caller.toUtf8();
+    SetAnswerSDP(m_handle, text.constData(), text.size());
+}
+
+void PionFacade::addIceCandidate(QString candidate)
+{
+    qCInfo(lcPionFacade) << Q_FUNC_INFO;
+    const QByteArray text = candidate.toUtf8();
+    AddIceCandidate(m_handle, text.constData(), text.size());
+}
+
+void PionFacade::sendAudio(QByteArray data)
+{
+    SendAudioPacket(m_handle, data.constData(), data.size(), kSamplesPerPacket);
+}
+
+void PionFacade::sendVideo(QByteArray data)
+{
+    SendVideoPacket(m_handle, kVideoClockRate, QrtcBuffer {data.constData(), data.size(), data.size()});
+}
+
+void PionFacade::OnAnswerSpd(qint32 key, char *data, qint32 length)
+{
+    // The description holds ICE credentials: its length only.
+    qCInfo(lcPionFacade) << Q_FUNC_INFO << key << "length" << length;
+    const QString text = textOf(copyOf(data, length));
+    withFacade(key, [&text](PionFacade *facade) { Q_EMIT facade->answerReply(text); });
+}
+
+void PionFacade::OnAudioStream(qint32 key, char *data, qint32 length)
+{
+    const QByteArray packet = copyOf(data, length).mid(kAudioHeaderSize);
+    withFacade(key, [&packet](PionFacade *facade) { Q_EMIT facade->audioReceived(packet); });
+}
+
+void PionFacade::OnVideoStream(qint32, char *, qint32)
+{
+}
+
+void PionFacade::OnConnectionStateChanged(qint32 key, qint32 state)
+{
+    qCInfo(lcPionFacade) << Q_FUNC_INFO << key << state;
+    withFacade(key, [state](PionFacade *facade) { Q_EMIT facade->stateChanged(state); });
+}
+
+void PionFacade::OnIceCandidate(qint32 key, char *data, qint32 length)
+{
+    qCInfo(lcPionFacade) << Q_FUNC_INFO << key;
+    const QByteArray bytes = copyOf(data, length);
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    QString text;
+    if (error.error != QJsonParseError::NoError) {
+        qCInfo(lcPionFacade) << "Sending raw data";
+        text = textOf(bytes);
+    } else {
+        QJsonObject candidate = document.object();
+        candidate.insert(QStringLiteral("sdpMid"), QStringLiteral("0"));
+        candidate.insert(QStringLiteral("sdpMLineIndex"), 0);
+        text = QString::fromUtf8(QJsonDocument(candidate).toJson(QJsonDocument::Indented));
+    }
+    withFacade(key, [&text](PionFacade *facade) { Q_EMIT facade->iceCandidate(text); });
+}
+
+void PionFacade::OnLog(qint32, char *, qint32)
+{
+}

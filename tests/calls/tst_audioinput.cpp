@@ -1,0 +1,133 @@
+#include "AudioInput.h"
+#include "SyntheticAudioBackend.h"
+
+#include <QtTest>
+
+class TestAudioInput : public QObject
+{
+    Q_OBJECT
+
+private:
+    SyntheticAudioBackend m_devices;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_devices.setDevices(QAudio::AudioInput, {QStringLiteral("built-in"), QStringLiteral("USB")});
+        m_devices.setFailOpen(false);
+        m_devices.setFormatSupported(true);
+    }
+
+    void startTwiceOpensOnce()
+    {
+        AudioInput input(nullptr, &m_devices);
+        QVERIFY(!input.micEnabled());
+        const int opens = m_devices.captureOpens().size();
+        QSignalSpy started(&input, &AudioInput::captureStarted);
+        input.start();
+        input.start();
+        QVERIFY(input.micEnabled());
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(m_devices.captureOpens().size(), opens + 1);
+
+        QSignalSpy recorded(&input, &AudioInput::recorded);
+        m_devices.feed(QString(), QByteArray(1000, 'x'));
+        QCOMPARE(recorded.count(), 1);
+        QCOMPARE(recorded.first().first().toByteArray().size(), 1000);
+
+        QSignalSpy stopped(&input, &AudioInput::captureStopped);
+        input.stop();
+        input.stop();
+        QCOMPARE(stopped.count(), 1);
+        QVERIFY(!input.micEnabled());
+        m_devices.feed(QString(), QByteArray(1000, 'x'));
+        QCOMPARE(recorded.count(), 1);
+    }
+
+    void deviceByName_data()
+    {
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("a named device") << "USB"
+                                        << "USB";
+        QTest::newRow("no such device: the default") << "Bluetooth"
+                                                     << "";
+        QTest::newRow("no preference: the default") << ""
+                                                    << "";
+    }
+    void deviceByName()
+    {
+        QFETCH(QString, preferred);
+        QFETCH(QString, opened);
+        AudioInput input(nullptr, &m_devices);
+        input.setAudioInput(preferred);
+        QVERIFY(!input.micEnabled()); // only remembered while stopped
+        input.start();
+        QCOMPARE(m_devices.captureOpens().last(), opened);
+        QCOMPARE(m_devices.runningCaptures(opened), 1);
+    }
+
+    void settingRestartsARunningCapture()
+    {
+        AudioInput input(nullptr, &m_devices);
+        input.start();
+        QSignalSpy stopped(&input, &AudioInput::captureStopped);
+        QSignalSpy started(&input, &AudioInput::captureStarted);
+        input.setAudioInput(QStringLiteral("USB"));
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(m_devices.captureOpens().last(), QStringLiteral("USB"));
+        QCOMPARE(input.deviceName(), QStringLiteral("USB"));
+    }
+
+    void deviceChangeRestartsCapture()
+    {
+        AudioInput input(nullptr, &m_devices);
+        input.setAudioInput(QStringLiteral("Headset"));
+        input.start(); // the first check only fills the remembered list
+        QCOMPARE(m_devices.captureOpens().last(), QString());
+        QSignalSpy started(&input, &AudioInput::captureStarted);
+        m_devices.setDevices(QAudio::AudioInput,
+                             {QStringLiteral("built-in"), QStringLiteral("USB"), QStringLiteral("Headset")});
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 3000);
+        QCOMPARE(m_devices.captureOpens().last(), QStringLiteral("Headset"));
+        QVERIFY(input.micEnabled());
+    }
+
+    void deviceThatCannotOpen()
+    {
+        m_devices.setFailOpen(true);
+        AudioInput input(nullptr, &m_devices);
+        QSignalSpy started(&input, &AudioInput::captureStarted);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be opened")));
+        input.start();
+        QVERIFY(!input.micEnabled());
+        QCOMPARE(started.count(), 0);
+    }
+
+    void unsupportedFormatFallsBack()
+    {
+        m_devices.setFormatSupported(false);
+        AudioInput input(nullptr, &m_devices);
+        QTest::ignoreMessage(QtCriticalMsg, "Default format not supported, trying to use the nearest.");
+        input.start();
+        QVERIFY(input.micEnabled());
+    }
+
+    // A user's mute must survive the call connecting, and end with the call.
+    void muteOutlivesTheConnection()
+    {
+        AudioInput input(nullptr, &m_devices);
+        input.stop(); // muted before the call connected
+        input.startUnlessMuted();
+        QVERIFY(!input.micEnabled());
+        input.finishCall();
+        input.startUnlessMuted(); // the next call
+        QVERIFY(input.micEnabled());
+        input.finishCall();
+        QVERIFY(!input.micEnabled());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudioInput)
+#include "tst_audioinput.moc"

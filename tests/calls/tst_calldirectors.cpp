@@ -1,0 +1,432 @@
+#include "AudioBackend.h"
+#include "AudioInput.h"
+#include "CallCommands.h"
+#include "CallsDirector.h"
+#include "CallsSPD.h"
+#include "ChatCallConnection.h"
+#include "ChatCallsDirector.h"
+#include "ContactList.h"
+#include "FixtureEditor.h"
+#include "LoopbackEngine.h"
+#include "Parameters.h"
+#include "PeerCrypto.h"
+#include "RsaKeyStorage.h"
+#include "Settings.h"
+#include "StreamerChannel.h"
+#include "SyntheticAudioBackend.h"
+#include "TestServer.h"
+#include "WSClient.h"
+#include "WebRTC.h"
+#include "ZK_Crypt.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+#include <memory>
+
+using namespace TestSupport;
+using Calls::CallsDirector;
+using Calls::ChatCallsDirector;
+
+namespace {
+
+constexpr int kWait = 20000;
+constexpr int kTrio = 102;
+
+Calls::RsaKeyStorage::RsaKeyPair testPair()
+{
+    const PeerCrypto::KeyPair pair = PeerCrypto::generateKeyPair(1024);
+    return Calls::RsaKeyStorage::RsaKeyPair {pair.publicPem, pair.privatePem};
+}
+
+// alice (1), bob (2) and carol (3) with key pairs; chat 102 holds all three.
+QJsonObject fixture()
+{
+    QJsonObject organisation
+        = Organisation::readFixtureFile(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json"));
+    QJsonArray chats = organisation.value("chats").toArray();
+    chats.append(QJsonObject {{"id", kTrio},
+                              {"name", "Trio"},
+                              {"owner", "alice"},
+                              {"members", QJsonArray {"alice", "bob", "carol"}}});
+    organisation.insert("chats", chats);
+    return FixtureEditor(organisation)
+        .withKeyPair("alice", PeerCrypto::generateKeyPair(1024))
+        .withKeyPair("bob", PeerCrypto::generateKeyPair(1024))
+        .withKeyPair("carol", PeerCrypto::generateKeyPair(1024))
+        .withChatKeys(kTrio, {{1, QByteArray(32, 't')}})
+        .fixture();
+}
+
+// One signed-in program: its own link, stores, microphone and both directors,
+// wired as the main window wires them.
+struct Member
+{
+    explicit Member(const QString &name)
+        : login(name)
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("quorvel-calls-") + name);
+        parameters = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath()
+                                                                   + QStringLiteral("/no-update-") + name);
+        settings = std::make_unique<QuorvelSettings::Settings>(parameters.get());
+        contacts = std::make_unique<ContactList>();
+        crypt = std::make_unique<ZK_Crypt>(parameters.get(), contacts.get());
+        client = std::make_unique<WSClient>(settings.get(), parameters.get(), crypt.get(), contacts.get());
+        microphone = std::make_unique<AudioInput>();
+        microphone->setAudioInput(name);
+        const auto anyCall
+            = [this] { return (group && group->callInProgress()) || (direct && direct->callInProgress()); };
+        direct = std::make_unique<CallsDirector>(microphone.get(), anyCall);
+        group = std::make_unique<ChatCallsDirector>(client.get(), anyCall, microphone.get(), contacts.get());
+        WSClient *link = client.get();
+        CallsDirector *d = direct.get();
+        QObject::connect(link, &WSClient::setIceServers, d, &CallsDirector::setIceServers);
+        QObject::connect(link, &WSClient::call_invite, d, &CallsDirector::answerRequestCall);
+        QObject::connect(link, &WSClient::call_sdp, d, &CallsDirector::handleCallSDP);
+        QObject::connect(d, &CallsDirector::sendCallSDP, link, &WSClient::callSdpV2);
+        QObject::connect(d, &CallsDirector::callAccept, link, &WSClient::callAccept);
+        QObject::connect(d, &CallsDirector::callReject, link, &WSClient::callReject);
+        QObject::connect(d, &CallsDirector::requestCallInvite, link, &WSClient::requestCall);
+        QObject::connect(link, &WSClient::call_invite_id, d, &CallsDirector::requestPerformCall);
+        QObject::connect(link, &WSClient::call_accept, d, &CallsDirector::performCall);
+        QObject::connect(link, &WSClient::call_reject, d, &CallsDirector::hendleCallReject);
+        QObject::connect(link, &WSClient::call_busy, d, &CallsDirector::callBusy);
+        ChatCallsDirector *g = group.get();
+        QObject::connect(link, &WSClient::chatCallRinging, g, &ChatCallsDirector::handleIncomingCall);
+        QObject::connect(link, &WSClient::chatCallUserAnswered, g, &ChatCallsDirector::handleNewCompanion);
+        QObject::connect(link, &WSClient::chatCallPayload, g, &ChatCallsDirector::handlePayload);
+        QObject::connect(link, &WSClient::chatCallState, g, &ChatCallsDirector::call);
+        QObject::connect(link, &WSClient::chatCallP2pStates, g, &ChatCallsDirector::handleCompanionList);
+    }
+    ~Member()
+    {
+        group.reset();
+        direct.reset();
+        client.reset();
+    }
+
+    QString login;
+    std::unique_ptr<QuorvelSettings::Parameters> parameters;
+    std::unique_ptr<QuorvelSettings::Settings> settings;
+    std::unique_ptr<ContactList> contacts;
+    std::unique_ptr<ZK_Crypt> crypt;
+    std::unique_ptr<WSClient> client;
+    std::unique_ptr<AudioInput> microphone;
+    std::unique_ptr<CallsDirector> direct;
+    std::unique_ptr<ChatCallsDirector> group;
+};
+
+} // namespace
+
+class TestCallDirectors : public QObject
+{
+    Q_OBJECT
+
+private:
+    SyntheticAudioBackend m_devices;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<Member> m_alice;
+    std::unique_ptr<Member> m_bob;
+    std::unique_ptr<Member> m_carol;
+
+    bool signIn(Member &member)
+    {
+        QSignalSpy auth(member.client.get(), &WSClient::auth);
+        member.client->start(m_server->address());
+        if (!auth.wait(kWait))
+            return false;
+        QSignalSpy ready(member.client.get(), &WSClient::contactListReceived);
+        member.client->sendLogin(member.login, member.login + QStringLiteral("-pass"));
+        if (!ready.wait(kWait))
+            return false;
+        // The directors get their ICE list the way the link hands it on.
+        Q_EMIT member.client->setIceServers(QJsonObject {{"iceServers", QJsonArray()}});
+        return true;
+    }
+
+    QList<ReceivedFrame> framesFrom(int userId, const QString &command) const
+    {
+        QList<ReceivedFrame> found;
+        for (const ReceivedFrame &frame : m_server->framesOf(command)) {
+            if (frame.userId == userId)
+                found.append(frame);
+        }
+        return found;
+    }
+
+    int sdpFrames(int userId, const QString &type) const
+    {
+        int count = 0;
+        for (const ReceivedFrame &frame : framesFrom(userId, QStringLiteral("callSdp"))) {
+            if (frame.json.value("type").toString() == type)
+                ++count;
+        }
+        return count;
+    }
+
+    // alice calls bob, bob accepts: both connected.
+    bool connectAliceAndBob()
+    {
+        QSignalSpy aliceUp(m_alice->direct.get(), &CallsDirector::connectionEstablished);
+        QSignalSpy bobUp(m_bob->direct.get(), &CallsDirector::connectionEstablished);
+        QSignalSpy ringing(m_bob->direct.get(), &CallsDirector::incomingCall);
+        m_alice->direct->createRequestCallInvite(2);
+        if (!ringing.wait(kWait))
+            return false;
+        m_bob->direct->createRequestCallAccept();
+        return QTest::qWaitFor([&] { return aliceUp.count() == 1 && bobUp.count() == 1; }, kWait);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Calls::RsaKeyStorage::instance().setGenerator(&testPair);
+        m_devices.setDevices(QAudio::AudioInput, {"alice", "bob", "carol"});
+        AudioBackend::install(&m_devices);
+    }
+    void cleanupTestCase() { AudioBackend::install(nullptr); }
+
+    void init()
+    {
+        QString error;
+        m_server = TestServer::started(fixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        m_alice = std::make_unique<Member>(QStringLiteral("alice"));
+        m_bob = std::make_unique<Member>(QStringLiteral("bob"));
+        m_carol = std::make_unique<Member>(QStringLiteral("carol"));
+        QVERIFY(signIn(*m_alice));
+        QVERIFY(signIn(*m_bob));
+        QVERIFY(signIn(*m_carol));
+    }
+    void cleanup()
+    {
+        m_carol.reset();
+        m_bob.reset();
+        m_alice.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_server.reset();
+        LoopbackEngine::waitIdle();
+    }
+
+    void oneToOneCall()
+    {
+        QVERIFY(!m_alice->direct->mediaSession()); // made on first need
+        QSignalSpy outgoing(m_alice->direct.get(), &CallsDirector::outcomingCall);
+        QVERIFY(connectAliceAndBob());
+        QCOMPARE(outgoing.count(), 1);
+        const QList<ReceivedFrame> invites = framesFrom(1, QStringLiteral("callInvite"));
+        QCOMPARE(invites.size(), 1);
+        QCOMPARE(invites.first().json, (QJsonObject {{"to", 2}}));
+        QCOMPARE(sdpFrames(1, QStringLiteral("pub_key")), 1);
+        QCOMPARE(sdpFrames(2, QStringLiteral("call_key")), 1);
+        QCOMPARE(sdpFrames(1, QStringLiteral("offer")), 1);
+        QCOMPARE(sdpFrames(2, QStringLiteral("answer")), 1);
+        // Nothing of a session description reaches the server in clear.
+        for (const ReceivedFrame &frame : m_server->framesOf(QStringLiteral("callSdp")))
+            QVERIFY(!frame.text.contains(QStringLiteral("v=0")));
+        QVERIFY(m_alice->microphone->micEnabled());
+
+        QSignalSpy aliceEnd(m_alice->direct.get(), &CallsDirector::callEnd);
+        QSignalSpy bobEnd(m_bob->direct.get(), &CallsDirector::callEnd);
+        m_bob->direct->createRequestCallReject();
+        QTRY_COMPARE_WITH_TIMEOUT(aliceEnd.count(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(bobEnd.count(), 1, kWait);
+        QVERIFY(!m_alice->direct->callInProgress());
+        QVERIFY(!m_alice->microphone->micEnabled());
+        QVERIFY(!m_alice->direct->mediaSession()); // rebuilt for the next call
+        QCOMPARE(m_server->calls().activeCalls(), 0);
+
+        // A second call works the same way.
+        QVERIFY(connectAliceAndBob());
+    }
+
+    void secondAcceptIsIgnored()
+    {
+        QVERIFY(connectAliceAndBob());
+        m_server->push(m_server->sessionsOf(1).first(),
+                       {{"command", "call_accept"}, {"invite_id", m_alice->direct->inviteId()}});
+        QTest::qWait(300);
+        QCOMPARE(sdpFrames(1, QStringLiteral("pub_key")), 1);
+    }
+
+    void busyCalleeLetsTheCallerTryAgain()
+    {
+        QVERIFY(connectAliceAndBob());
+        QSignalSpy busy(m_carol->direct.get(), &CallsDirector::callBusy);
+        m_carol->direct->createRequestCallInvite(2);
+        QVERIFY(busy.wait(kWait));
+        QVERIFY(!m_carol->direct->callInProgress());
+        // alice is in the same call: busy again, and again free to try.
+        m_carol->direct->createRequestCallInvite(1);
+        QTRY_COMPARE_WITH_TIMEOUT(framesFrom(3, QStringLiteral("callInvite")).size(), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(busy.count(), 2, kWait);
+        QVERIFY(!m_carol->direct->callInProgress());
+        QVERIFY(m_alice->direct->callInProgress());
+    }
+
+    void invitationDuringACallIsIgnored()
+    {
+        QVERIFY(connectAliceAndBob());
+        const QString inviteId = m_bob->direct->inviteId();
+        QSignalSpy ringing(m_bob->direct.get(), &CallsDirector::incomingCall);
+        m_server->push(m_server->sessionsOf(2).first(),
+                       {{"command", "call_invite"}, {"invite_id", "999"}, {"from", 3}});
+        QSignalSpy ended(m_bob->direct.get(), &CallsDirector::callEnd);
+        m_server->push(m_server->sessionsOf(2).first(), {{"command", "call_reject"}, {"invite_id", "999"}});
+        QTest::qWait(300);
+        QCOMPARE(ringing.count(), 0);
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(m_bob->direct->inviteId(), inviteId);
+        QVERIFY(m_bob->direct->callInProgress());
+    }
+
+    void rejectBeforeTheInviteIdIsSentWithIt()
+    {
+        m_server->script(QStringLiteral("callInvite"), CommandScript::delay(300, 1));
+        QSignalSpy ended(m_alice->direct.get(), &CallsDirector::callEnd);
+        m_alice->direct->createRequestCallInvite(2);
+        m_alice->direct->createRequestCallReject();
+        QVERIFY(ended.wait(kWait));
+        const QList<ReceivedFrame> rejects = framesFrom(1, QStringLiteral("callReject"));
+        QCOMPARE(rejects.size(), 1);
+        QVERIFY(!rejects.first().json.value("request").toString().isEmpty());
+        QCOMPARE(m_server->calls().activeCalls(), 0);
+    }
+
+    void iceListMidCallWaitsUntilIdle()
+    {
+        QVERIFY(connectAliceAndBob());
+        Calls::WebRTC *session = m_alice->direct->mediaSession();
+        const QJsonObject newList {{"iceServers", QJsonArray {QJsonObject {{"urls", "stun:127.0.0.1:1"}}}}};
+        m_alice->direct->setIceServers(newList);
+        QCOMPARE(m_alice->direct->mediaSession(), session);
+        QCOMPARE(m_alice->direct->iceServers(), newList);
+        m_alice->direct->createRequestCallReject();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_alice->direct->callInProgress(), kWait);
+        QVERIFY(!m_alice->direct->mediaSession());
+    }
+
+    // Without the streamer a call cannot go on: the director goes back to idle
+    // and tells the server when it knows the invitation.
+    void streamerFailureReturnsToIdle()
+    {
+        QTemporaryDir folder;
+        QuorvelSettings::Settings *settings = QuorvelSettings::Settings::getInstance();
+        settings->setUsedStreamer(true);
+        settings->setStreamerSharedDirPath(folder.path());
+        CallsDirector director(m_alice->microphone.get(), [] { return false; });
+        director.streamerChannel()->setTimeoutInterval(100);
+        QSignalSpy notDetected(&director, &CallsDirector::streamerNotDetected);
+        QSignalSpy rejects(&director, &CallsDirector::callReject);
+        QSignalSpy invites(&director, &CallsDirector::requestCallInvite);
+        director.createRequestCallInvite(2);
+        QVERIFY(notDetected.wait(5000));
+        QVERIFY(!director.callInProgress());
+        QCOMPARE(invites.count(), 0);
+        QCOMPARE(rejects.count(), 0);
+
+        QJsonObject invitation {{"invite_id", 5}, {"from", 3}};
+        director.answerRequestCall(&invitation);
+        QVERIFY(notDetected.wait(5000));
+        QCOMPARE(rejects.count(), 1);
+        QCOMPARE(rejects.first().first().toString(), QStringLiteral("5"));
+        QVERIFY(!director.callInProgress());
+        settings->setUsedStreamer(false);
+        settings->setStreamerSharedDirPath(QString());
+    }
+
+    void groupCallMesh()
+    {
+        ChatCallsDirector *alice = m_alice->group.get();
+        ChatCallsDirector *bob = m_bob->group.get();
+        ChatCallsDirector *carol = m_carol->group.get();
+        QSignalSpy bobRinging(bob, &ChatCallsDirector::incomingCall);
+        QSignalSpy carolRinging(carol, &ChatCallsDirector::incomingCall);
+        alice->requestCallState(kTrio);
+        QVERIFY(bobRinging.wait(kWait));
+        QTRY_COMPARE(carolRinging.count(), 1);
+        QCOMPARE(alice->state(), int(ChatCallsDirector::InCall));
+        QCOMPARE(framesFrom(1, QStringLiteral("chatCall.Ring")).size(), 1);
+        QVERIFY(alice->companions().isEmpty());
+
+        // carol declines the ring; bob answers.
+        carol->hangUp();
+        QCOMPARE(carol->state(), int(ChatCallsDirector::Ended));
+        QStringList aliceTexts;
+        connect(alice, &ChatCallsDirector::connectionStateChanged, this,
+                [&aliceTexts](int, const QString &text) { aliceTexts.append(text); });
+        bob->accept();
+        QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), QList<int> {2}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(bob->companions(), QList<int> {1}, kWait);
+        QVERIFY(bob->connectionTo(1)->sendsKeyFirst());
+        QTRY_VERIFY_WITH_TIMEOUT(aliceTexts.contains(QStringLiteral("соединение установлено")), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().p2pState(kTrio, 1, 2), QStringLiteral("READY"), kWait);
+
+        // carol joins the running call: one key sent, connections to both.
+        carol->requestCallState(kTrio);
+        QTRY_COMPARE_WITH_TIMEOUT(carol->companions(), (QList<int> {1, 2}), kWait);
+        int keyFirst = 0;
+        for (int user : carol->companions())
+            keyFirst += carol->connectionTo(user)->sendsKeyFirst() ? 1 : 0;
+        QCOMPARE(keyFirst, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), (QList<int> {2, 3}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(bob->companions(), (QList<int> {1, 3}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().p2pState(kTrio, 3, 1), QStringLiteral("READY"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().p2pState(kTrio, 3, 2), QStringLiteral("READY"), kWait);
+        QCOMPARE(carol->keyStorage()->key(), alice->keyStorage()->key());
+        QCOMPARE(bob->keyStorage()->key(), alice->keyStorage()->key());
+
+        // A ring during the call is ignored; so is a payload from a stranger.
+        m_server->push(m_server->sessionsOf(1).first(),
+                       {{"command", "chatCall.Notification.Ringing"}, {"chat_id", 100}, {"user_id", 2}});
+        m_server->push(m_server->sessionsOf(1).first(),
+                       {{"command", "chatCall.Notification.Payload"},
+                        {"from_user_id", 77},
+                        {"kind", "pub_key"},
+                        {"payload", "x"}});
+        QTest::qWait(300);
+        QCOMPARE(alice->state(), int(ChatCallsDirector::InCall));
+        QCOMPARE(alice->chatId(), kTrio);
+        QCOMPARE(alice->companions(), (QList<int> {2, 3}));
+
+        // carol leaves: the others drop their connection to her.
+        carol->hangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), QList<int> {2}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(bob->companions(), QList<int> {1}, kWait);
+        // bob leaves: under two, the call is over for alice too.
+        QSignalSpy aliceEnd(alice, &ChatCallsDirector::callEnd);
+        bob->hangUp();
+        QVERIFY(aliceEnd.wait(kWait));
+        QCOMPARE(alice->state(), int(ChatCallsDirector::Ended));
+        QCOMPARE(m_server->calls().activeChatCalls(), 0);
+    }
+
+    void finishedEndsARing()
+    {
+        ChatCallsDirector *bob = m_bob->group.get();
+        QSignalSpy ringing(bob, &ChatCallsDirector::incomingCall);
+        m_alice->group->requestCallState(kTrio);
+        QVERIFY(ringing.wait(kWait));
+        QSignalSpy ended(bob, &ChatCallsDirector::callEnd);
+        m_alice->group->hangUp(); // the ringer leaves unanswered
+        QVERIFY(ended.wait(kWait));
+        QVERIFY(!bob->callInProgress());
+    }
+
+    void nonMembersAreRefused()
+    {
+        QSignalSpy states(m_carol->client.get(), &WSClient::chatCallState);
+        m_carol->group->requestCallState(100);
+        QVERIFY(states.wait(kWait));
+        const QList<ReceivedFrame> asked = framesFrom(3, QStringLiteral("chatCall.GetState"));
+        QCOMPARE(asked.size(), 1);
+        // Its ring is refused: nobody of chat 100 rings.
+        QSignalSpy aliceRinging(m_alice->group.get(), &ChatCallsDirector::incomingCall);
+        QTest::qWait(300);
+        QCOMPARE(aliceRinging.count(), 0);
+        QCOMPARE(m_server->calls().activeChatCalls(), 0);
+    }
+};
+
+QTEST_MAIN(TestCallDirectors)
+#include "tst_calldirectors.moc"
