@@ -5,6 +5,7 @@
 #include "ContactListWidget.h"
 #include "ContactListWidgetV2.h"
 #include "ContactSelectionWidget.h"
+#include "ContactSelectionWidgetItem.h"
 #include "StoreFixture.h"
 #include "ZKSearchLineEdit.h"
 #include "ZK_Chat.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -96,6 +98,7 @@ int main(int argc, char *argv[])
     picker.init();
     picker.setChecked({store.findUserById(3)});
     picker.searchLine()->insert(QString::fromUtf8("а"));
+    picker.rowWidget(0)->checkBox()->click();
     save(&picker, folder + QStringLiteral("/picker-search.png"));
 
     ContactListWidgetV2 panel;

@@ -1,8 +1,10 @@
 #include "CLWv2ChatsProxyModel.h"
 #include "CLWv2ContactsProxyModel.h"
+#include "CLWv2GroupsProxyModel.h"
 #include "ContactChatFlow.h"
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
+#include "DemoOrganisation.h"
 #include "FixtureEditor.h"
 #include "Parameters.h"
 #include "SearchProxyModel.h"
@@ -137,6 +139,61 @@ private Q_SLOTS:
         qInstallMessageHandler(previous);
         QCOMPARE(g_infoLines.filter(QStringLiteral("setNewItemData")).size(), 1);
         QCOMPARE(rowsOf(panel->chatsProxy()).at(1), QStringLiteral("Борис"));
+        client.stop();
+    }
+
+    // The demo organisation of scripts/run as its administrator sees it. With
+    // QUORVEL_SCREENSHOTS set to a folder, the panel is drawn there in each mode.
+    void demoAdministrator()
+    {
+        QString error;
+        std::unique_ptr<TestServer> server = TestServer::started(DemoOrganisation::fixture(), &error);
+        QVERIFY2(server, qPrintable(error));
+        QuorvelSettings::Parameters parameters(QDir::tempPath() + QStringLiteral("/no-update"));
+        QuorvelSettings::Settings settings(&parameters);
+        ContactList contacts;
+        ZK_Crypt crypt(&parameters, &contacts);
+        WSClient client(&settings, &parameters, &crypt, &contacts);
+        ContactChatFlow hub(nullptr, &client, &contacts, &parameters);
+        ContactListWidgetV2 *panel = hub.panel();
+        panel->resize(340, 640);
+        panel->show();
+
+        QSignalSpy auth(&client, &WSClient::auth);
+        client.start(server->address());
+        QVERIFY(auth.wait(10000));
+        QSignalSpy listed(&client, &WSClient::contactListReceived);
+        client.sendLogin(QStringLiteral("alice"), QStringLiteral("alice-demo"));
+        QVERIFY(listed.wait(120000));
+        QCOMPARE(parameters.getSearchLength(), 2);
+
+        const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+        const auto shoot = [&](const QString &name) {
+            if (folder.isEmpty())
+                return;
+            QCoreApplication::processEvents(); // the view lays its rows out late
+            panel->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        };
+        // Nine contacts in her book, the deleted one hidden.
+        QCOMPARE(panel->contactsProxy()->rowCount(), 8);
+        shoot(QStringLiteral("demo-contacts"));
+        panel->setMode(ContactListWidgetV2::Groups);
+        QCOMPARE(rowsOf(panel->groupsProxy()),
+                 (QStringList {QStringLiteral("Без группы"), QStringLiteral("Коллеги"),
+                               QStringLiteral("Бухгалтерия"), QStringLiteral("Новый отдел")}));
+        panel->selectedIndex(panel->groupsProxy()->index(2, 0));
+        QCOMPARE(panel->groupsProxy()->rowCount(), 7);
+        shoot(QStringLiteral("demo-groups"));
+        panel->setMode(ContactListWidgetV2::Chats);
+        QCOMPARE(rowsOf(panel->chatsProxy()).first(), QStringLiteral("Favorites"));
+        for (const char *chat : {"Демо-команда", "Отчёт за квартал", "Обед"})
+            QVERIFY(rowsOf(panel->chatsProxy()).contains(QString::fromUtf8(chat)));
+        shoot(QStringLiteral("demo-chats"));
+        // Kirill is no contact of hers: only the server finds him.
+        panel->searchLine()->insert(QStringLiteral("ки"));
+        QTRY_VERIFY(rowsOf(panel->searchProxy()).contains(QStringLiteral("Кирилл Новиков")));
+        QVERIFY(rowsOf(panel->searchProxy()).contains(QStringLiteral("Найдено Глобально")));
+        shoot(QStringLiteral("demo-search"));
         client.stop();
     }
 };

@@ -163,6 +163,18 @@ private Q_SLOTS:
             ZkUserView::statusColor(status == "online" ? CLDeclarations::Offline : CLDeclarations::Online));
     }
 
+    // D14: a name from the server is shown as it stands, never as markup.
+    void namesArePlainText()
+    {
+        ZK_User *anna = m_store->findUserById(2);
+        anna->setName(QStringLiteral("<b>Anna</b><img src=\"x\">"));
+        ZkUserView row(anna);
+        auto *name = row.findChild<QLabel *>(QStringLiteral("name"));
+        QCOMPARE(name->textFormat(), Qt::PlainText);
+        QCOMPARE(name->text(), anna->name());
+        QCOMPARE(row.findChild<QLabel *>(QStringLiteral("login"))->textFormat(), Qt::PlainText);
+    }
+
     void updateAuthed_data()
     {
         QTest::addColumn<QString>("word");

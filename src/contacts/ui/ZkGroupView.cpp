@@ -30,6 +30,7 @@ ZkGroupView::ZkGroupView(ZK_Group *group, QWidget *parent)
     auto *headerLayout = new QHBoxLayout(m_header);
     headerLayout->setObjectName(QStringLiteral("horizontalLayout"));
     m_name->setObjectName(QStringLiteral("name"));
+    m_name->setTextFormat(Qt::PlainText); // a group name from the server is no markup
     m_name->setText(QStringLiteral("TextLabel"));
     headerLayout->addWidget(m_name);
     m_dropDownIcon->setObjectName(QStringLiteral("dropDownIcon"));

@@ -32,6 +32,7 @@ ZkUserView::ZkUserView(ZK_User *user, QWidget *parent)
     iconFont.setPointSize(16);
     m_icon->setFont(iconFont);
     m_icon->setAlignment(Qt::AlignCenter);
+    m_icon->setTextFormat(Qt::PlainText);
     m_icon->setText(QStringLiteral("Icon"));
     layout->addWidget(m_icon, 0, 0, 2, 1);
 
@@ -41,11 +42,14 @@ ZkUserView::ZkUserView(ZK_User *user, QWidget *parent)
     nameFont.setPointSize(13);
     nameFont.setWeight(75);
     m_name->setFont(nameFont);
+    // Names and logins come from the server: shown as plain text, never as markup.
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setProperty("authed", false);
     m_name->setText(QStringLiteral("Name"));
     layout->addWidget(m_name, 0, 1);
 
     m_login->setObjectName(QStringLiteral("login"));
+    m_login->setTextFormat(Qt::PlainText);
     m_login->setText(QStringLiteral("Login"));
     layout->addWidget(m_login, 1, 1);
 
