@@ -24,7 +24,7 @@ const QString kWidgetsCatalogue = QStringLiteral("widgets_ru");
 
 } // namespace
 
-const QString Application::kGuardKey = SingleApplicationGuard::kClientKey;
+const QString Application::kGuardKey = SingleApplicationGuard::clientKey();
 
 Application::Application()
     : Singletone<Application>(this, true)

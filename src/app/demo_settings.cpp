@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     QuorvelSettings::Settings *settings = QuorvelSettings::Settings::getInstance();
     if (arguments.size() == 2 && arguments.at(1) == QLatin1String("--client-running")) {
         SingleApplicationGuard guard(
-            SingleApplicationGuard::scopedKey(SingleApplicationGuard::kClientKey, settings->fileName()));
+            SingleApplicationGuard::scopedKey(SingleApplicationGuard::clientKey(), settings->fileName()));
         return guard.isAnotherRunning() ? 0 : 1;
     }
 

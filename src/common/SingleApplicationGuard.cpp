@@ -38,8 +38,6 @@ private:
 
 } // namespace
 
-const QString SingleApplicationGuard::kClientKey = QStringLiteral("BlulkgcRszhj");
-
 SingleApplicationGuard::SingleApplicationGuard(const QString &key, QObject *parent)
     : QObject(parent)
     , m_key(key)

@@ -17,8 +17,9 @@ class SingleApplicationGuard : public QObject
 
 public:
     static constexpr int kPollInterval = 1000;
-    // The key of the client's own guard (before scopedKey).
-    static const QString kClientKey;
+    // The key of the client's own guard (before scopedKey). A function, so
+    // that other static objects may be made from it.
+    static QString clientKey() { return QStringLiteral("BlulkgcRszhj"); }
 
     explicit SingleApplicationGuard(const QString &key, QObject *parent = nullptr);
     ~SingleApplicationGuard() override;

@@ -1,4 +1,5 @@
 #include "ContactList.h"
+#include "DevelopmentCertificate.h"
 #include "FixtureEditor.h"
 #include "Organisation.h"
 #include "PeerCrypto.h"
@@ -37,19 +38,6 @@ QJsonObject fixture()
                              QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
         .withKeyPair("alice", TestKeys::pair(0))
         .fixture();
-}
-
-QSslConfiguration developmentServerConfiguration()
-{
-    QFile certificate(QStringLiteral(QUORVEL_DEV_CERT_DIR "/server.crt"));
-    QFile key(QStringLiteral(QUORVEL_DEV_CERT_DIR "/server.key"));
-    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
-        qFatal("missing the development server certificate");
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(QSslCertificate(certificate.readAll(), QSsl::Pem));
-    configuration.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa, QSsl::Pem));
-    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-    return configuration;
 }
 
 // Accepts TCP connections and never says a word: the TLS handshake never ends.

@@ -1,3 +1,4 @@
+#include "DevelopmentCertificate.h"
 #include "SingleApplicationGuard.h"
 #include "TlsListener.h"
 #include "UpdaterHttpClient.h"
@@ -16,19 +17,6 @@ using namespace TestSupport;
 namespace {
 
 constexpr int kWait = 20000;
-
-QSslConfiguration developmentServerConfiguration()
-{
-    QFile certificate(QStringLiteral(QUORVEL_DEV_CERT_DIR "/server.crt"));
-    QFile key(QStringLiteral(QUORVEL_DEV_CERT_DIR "/server.key"));
-    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
-        qFatal("missing the development server certificate");
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(QSslCertificate(certificate.readAll(), QSsl::Pem));
-    configuration.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa, QSsl::Pem));
-    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-    return configuration;
-}
 
 // An HTTPS file service with the development certificate that answers every
 // request with an empty update list.
@@ -76,7 +64,7 @@ class TestSignInSupport : public QObject
 private Q_SLOTS:
     void guardKeyPerUserAndSettingsLocation()
     {
-        const QString key = SingleApplicationGuard::kClientKey;
+        const QString key = SingleApplicationGuard::clientKey();
         const QString first
             = SingleApplicationGuard::scopedKey(key, QStringLiteral("/home/a/.config/q/Q.conf"));
         const QString second
