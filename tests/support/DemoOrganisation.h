@@ -7,8 +7,9 @@
 
 namespace TestSupport {
 
-// The small organisation of the demo: three people, a contact group and a
-// group chat. The users have no key pairs yet: the client makes each one at
+// The small organisation of the demo: three people who sign in (alice
+// administers it), their colleagues, units and security groups, a contact
+// group and a group chat. The users have no key pairs yet: the client makes each one at
 // its first sign-in.
 class DemoOrganisation
 {

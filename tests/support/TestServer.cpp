@@ -1,5 +1,6 @@
 #include "TestServer.h"
 
+#include "AdminCommands.h"
 #include "Connection.h"
 #include "ConversationCommands.h"
 #include "EnvelopeCommands.h"
@@ -48,6 +49,7 @@ TestServer::TestServer(QObject *parent)
     , m_keys(std::make_unique<KeyCommands>(*this))
     , m_conversations(std::make_unique<ConversationCommands>(*this))
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
+    , m_admin(std::make_unique<AdminCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -74,7 +76,7 @@ std::unique_ptr<TestServer> TestServer::started(const QJsonObject &fixture, QStr
 
 bool TestServer::loadOrganisation(const QJsonObject &fixture, QString *error)
 {
-    return m_organisation.load(fixture, error);
+    return m_organisation.load(fixture, error) && m_admin->directory().load(fixture, error);
 }
 
 bool TestServer::listen(quint16 port, QString *error)
@@ -265,7 +267,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         return;
     }
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
-        || m_conversations->handle(connection, command, json)
+        || m_conversations->handle(connection, command, json) || m_admin->handle(connection, command, json)
         || m_envelope->handle(connection, command, json))
         return;
     qCWarning(lcTestServer) << "no answer to" << command;

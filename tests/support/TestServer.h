@@ -28,6 +28,7 @@ class SignInCommands;
 class KeyCommands;
 class ConversationCommands;
 class EnvelopeCommands;
+class AdminCommands;
 
 struct ServerOptions
 {
@@ -61,6 +62,7 @@ public:
     Organisation &organisation() { return m_organisation; }
     MessageStore &messages() { return m_messages; }
     SessionStore &sessions() { return m_sessions; }
+    AdminCommands &admin() { return *m_admin; }
 
     // Scripting for tests.
     void script(const QString &command, const CommandScript &script) { m_scripts.insert(command, script); }
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<KeyCommands> m_keys;
     std::unique_ptr<ConversationCommands> m_conversations;
     std::unique_ptr<EnvelopeCommands> m_envelope;
+    std::unique_ptr<AdminCommands> m_admin;
 };
 
 } // namespace TestSupport
