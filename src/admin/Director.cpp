@@ -81,10 +81,15 @@ void Director::send(std::unique_ptr<ICommandHandler> request)
     manager->sendRequest(std::move(request));
 }
 
+QString Director::timeoutText() const
+{
+    return tr("Сервер не отвечает");
+}
+
 template<class Request> void Director::setShared(Request &request)
 {
     request.onFail = [this](ResponseError, const QString &text) { emit errorMessage(text); };
-    request.onTimeout = [this] { emit errorMessage(tr("Сервер не отвечает")); };
+    request.onTimeout = [this] { emit errorMessage(timeoutText()); };
 }
 
 template<class Request> void Director::releaseWith(Request &request, QObject *editSet)

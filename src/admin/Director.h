@@ -99,6 +99,7 @@ private:
     template<class Request> void setShared(Request &request);
     // A set the Director made goes when its request ends, whatever the outcome.
     template<class Request> void releaseWith(Request &request, QObject *editSet);
+    QString timeoutText() const;
     bool checkUser(User *user, int minLogin, int minName);
     void sendAdmins(OrganizationalUnit *unit, CacheUserList *list, const QString &runningName, bool release);
     void sendGroupUsers(SecurityGroup *group, CacheLinkUserList *list, bool release);

@@ -289,7 +289,7 @@ private slots:
         save(&window, "user_page_new");
         const QList<QPair<const char *, QString>> fields {{"nameField", QStringLiteral("Petr Novy")},
                                                           {"loginField", QStringLiteral("petr")},
-                                                          {"emailField", QStringLiteral("petr@demo.invalid")},
+                                                          {"emailField", QStringLiteral("petr@demo.ru")},
                                                           {"passwordField", QStringLiteral("petr-pass-1")}};
         for (const auto &field : fields) {
             focus(child(userPage, field.first));
@@ -327,14 +327,15 @@ private slots:
         QVERIFY(send);
         QVERIFY(!send->isEnabled());
         save(&window, "invite_dialog");
-        QQuickItem *email = userPage->rootObject()->findChild<QQuickItem *>(QStringLiteral("inviteEmailField"));
+        QQuickItem *email
+            = userPage->rootObject()->findChild<QQuickItem *>(QStringLiteral("inviteEmailField"));
         focus(email);
-        QTest::keyClicks(userPage, QStringLiteral("new@demo.invalid"));
+        QTest::keyClicks(userPage, QStringLiteral("new@example.com"));
         QTRY_VERIFY(send->isEnabled());
         save(&window, "invite_dialog_filled");
         click(userPage, send);
         QTRY_COMPARE(m_server->admin().sentInvites().size(), 1);
-        QCOMPARE(m_server->admin().sentInvites().first().first, QStringLiteral("new@demo.invalid"));
+        QCOMPARE(m_server->admin().sentInvites().first().first, QStringLiteral("new@example.com"));
     }
 
     void fullConfiguration()
@@ -357,6 +358,11 @@ private slots:
         save(&view, "full_view");
         focus(child(&unitPage, "nameField"));
         QTest::keyClicks(&unitPage, QStringLiteral("Store"));
+        // The new unit goes below the top unit, as choosing it in the picker does.
+        QQuickItem *parentField = child(&unitPage, "parentField");
+        QVERIFY(parentField);
+        parentField->setProperty("unit", QVariant::fromValue<QObject *>(director.firstUnit()));
+        parentField->setProperty("isChange", true);
         click(&unitPage, child(&unitPage, "closedBox"));
         QVERIFY(!child(&unitPage, "inviteButton")->isEnabled());
         save(&unitPage, "unit_page_new");

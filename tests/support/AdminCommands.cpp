@@ -64,7 +64,26 @@ AdminCommands::AdminCommands(TestServer &server)
 
 bool AdminCommands::isAdminCommand(const QString &command)
 {
-    return command.startsWith(QLatin1String("admin.")) || command == kCreateInvite || command == kSendInvite;
+    static const QSet<QString> kCommands {QStringLiteral("admin.getAllList"),
+                                          QStringLiteral("admin.CreateUser"),
+                                          QStringLiteral("admin.ChangeUser"),
+                                          QStringLiteral("admin.MoveUser"),
+                                          QStringLiteral("admin.DeleteUser"),
+                                          QStringLiteral("admin.CreateOrgUnit"),
+                                          QStringLiteral("admin.ChangeOrgUnit"),
+                                          QStringLiteral("admin.MoveOrgUnit"),
+                                          QStringLiteral("admin.DeleteOrgUnit"),
+                                          QStringLiteral("admin.CreateSecGroup"),
+                                          QStringLiteral("admin.ChangeSecGroup"),
+                                          QStringLiteral("admin.MoveSecGroup"),
+                                          QStringLiteral("admin.DeleteSecGroup"),
+                                          QStringLiteral("admin.BulkChangeUserToOrgUnitAsAdminLink"),
+                                          QStringLiteral("admin.BulkChangeUserToSecGroupLink"),
+                                          QStringLiteral("admin.BulkChangeOrgUnitToSecGroupLink"),
+                                          QStringLiteral("admin.BulkChangeSecGroupDiscoverable"),
+                                          kCreateInvite,
+                                          kSendInvite};
+    return kCommands.contains(command);
 }
 
 bool AdminCommands::handle(Connection &connection, const QString &command, const QJsonObject &json)
@@ -135,7 +154,7 @@ AdminCommands::Outcome AdminCommands::run(const UserRecord &caller, const QStrin
         return createInvite(json);
     if (command == kSendInvite)
         return sendInvite(json);
-    return refuse(0, QStringLiteral("Unknown command %1").arg(command));
+    return refuse(0, QStringLiteral("Unknown command %1").arg(command)); // not reached: isAdminCommand
 }
 
 AdminCommands::Outcome AdminCommands::checkUserFields(const QJsonObject &json, int except) const

@@ -59,7 +59,7 @@ QJsonObject userJson(const DemoUser &user)
     return QJsonObject {{"id", user.id},
                         {"login", user.login},
                         {"name", QString::fromUtf8(user.name)},
-                        {"email", QStringLiteral("%1@demo.invalid").arg(user.login)},
+                        {"email", QStringLiteral("%1@demo.test").arg(user.login)},
                         {"password", user.password},
                         {"admin", user.admin},
                         {"ou_id", user.unit},

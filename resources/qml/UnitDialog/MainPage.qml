@@ -46,6 +46,7 @@ ItemDialog.Page {
 
     ItemDialog.ParentUnitField {
         id: parentField
+        objectName: "parentField"
         anchors.top: nameField.bottom
         anchors.topMargin: dp(32)
         anchors.left: nameField.left

@@ -216,12 +216,14 @@ ItemDialog.Page {
             Quorvel.CheckBox {
                 id: activeBox
                 objectName: "activeBox"
+                width: dp(90)
                 text: qsTr("Активный")
                 enabled: page.hasUser && !currentUser.isCurrentUser()
             }
             Quorvel.CheckBox {
                 id: adminBox
                 objectName: "adminBox"
+                width: dp(90)
                 text: qsTr("Админ")
                 visible: isSimple
                 enabled: isSimple && page.hasUser && !currentUser.isCurrentUser()
