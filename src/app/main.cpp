@@ -1,3 +1,4 @@
+#include "AdminQmlTypes.h"
 #include "AppModule.h"
 #include "Application.h"
 #include "SectionQmlTypes.h"
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     Quorvel::AppModule::registerQmlTypes();
     Application::registerQmlType();
     Quorvel::registerSectionQmlTypes();
+    AdminQmlTypes::registerQmlTypes();
 
     int result = 0;
     do {

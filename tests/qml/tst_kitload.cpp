@@ -36,6 +36,20 @@ private Q_SLOTS:
         Quorvel::AppModule::registerQmlTypes();
     }
 
+    // The files the kit's own resource file lists.
+    static QSet<QString> kitFiles()
+    {
+        QSet<QString> files;
+        QFile qrc(QStringLiteral(QUORVEL_SOURCE_DIR "/resources/qml_kit.qrc"));
+        if (!qrc.open(QIODevice::ReadOnly))
+            return files;
+        const QRegularExpression entry(QStringLiteral("<file>([^<]+)</file>"));
+        auto it = entry.globalMatch(QString::fromUtf8(qrc.readAll()));
+        while (it.hasNext())
+            files.insert(it.next().captured(1));
+        return files;
+    }
+
     void loadsWithoutWarnings_data()
     {
         QTest::addColumn<QString>("path");
@@ -48,6 +62,10 @@ private Q_SLOTS:
                 // The section panel lives beside the kit but needs the
                 // application's module; its own test loads it.
                 if (path.endsWith(QLatin1String("/AppSectionPanel.qml")))
+                    continue;
+                // The administration pages share these folders but need their
+                // controller's context; their own tests load them.
+                if (!kitFiles().contains(path.mid(2)))
                     continue;
                 QTest::newRow(qPrintable(path.mid(6))) << path;
                 ++files;

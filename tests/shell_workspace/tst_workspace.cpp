@@ -66,7 +66,7 @@ private Q_SLOTS:
         for (int i = 0; i < controller()->infos().count(); ++i)
             titles << controller()->infos().at(i)->title();
         QCOMPARE(titles,
-                 QStringList({"Контакты", "Чаты", "Администрирование", "Файлы", "Заметки", "Настройки"}));
+                 QStringList({"Контакты", "Чаты", "Админ", "Файлы", "Заметки", "Настройки"}));
         QCOMPARE(controller()->infos().at(3)->icon(),
                  QStringLiteral("image://icons/style/newStyle/pics/panel/file_active.png"));
 

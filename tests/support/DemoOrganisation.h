@@ -7,10 +7,12 @@
 
 namespace TestSupport {
 
-// The small organisation of the demo: twelve people, the administrator's
-// address book with three contact groups and contacts in several states,
-// people found only by the user search, and three group chats. The users have no key pairs yet: the client
-// makes each one at its first sign-in.
+// The small organisation of the demo: twelve people who sign in (alice
+// administers it) and three colleagues who do not, units and security groups,
+// the administrator's address book with three contact groups and contacts in
+// several states, people found only by the user search, and three group
+// chats. The users have no key pairs yet: the client makes each one at its
+// first sign-in.
 class DemoOrganisation
 {
 public:

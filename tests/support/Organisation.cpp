@@ -82,6 +82,15 @@ bool Organisation::loadUsers(const QJsonArray &users, QString *error)
         user.name = json.value("name").toString(user.login);
         user.email = json.value("email").toString();
         user.admin = json.value("admin").toBool();
+        user.unitId = json.value("ou_id").toInt();
+        for (const QJsonValue &unit : json.value("admin_in_ou_ids").toArray())
+            user.adminUnits.append(unit.toInt());
+        user.enabled = json.value("is_enabled").toBool(true);
+        user.company = json.value("company").toString();
+        user.position = json.value("position").toString();
+        user.department = json.value("department").toString();
+        user.maxSpace = json.value("max_space").toInt();
+        user.usedSpace = json.value("used_space").toInt();
         if (user.id <= 0 || user.login.isEmpty())
             return fail(error, QStringLiteral("a user needs a positive id and a login"));
         if (m_users.contains(user.id) || userByLogin(user.login))
@@ -196,6 +205,24 @@ const UserRecord *Organisation::userByLogin(const QString &login) const
             return &user;
     }
     return nullptr;
+}
+
+UserRecord *Organisation::editUser(int id)
+{
+    const auto it = m_users.find(id);
+    return it == m_users.end() ? nullptr : &it.value();
+}
+
+int Organisation::addUser(UserRecord user)
+{
+    user.id = m_users.isEmpty() ? 1 : m_users.lastKey() + 1;
+    m_users.insert(user.id, user);
+    return user.id;
+}
+
+bool Organisation::removeUser(int id)
+{
+    return m_users.remove(id) > 0;
 }
 
 bool Organisation::setUserKeys(int userId, const QByteArray &publicKey, const QByteArray &privateKeyBlob)

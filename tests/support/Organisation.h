@@ -15,6 +15,8 @@ namespace TestSupport {
 //   {"server_info": {config overrides},
 //    "users": [{"id", "login", "name", "email", "admin",
 //               "password" (plain; only its Hash2 is kept) or "password_hash2",
+//               optional "ou_id", "admin_in_ou_ids", "is_enabled", "company",
+//               "position", "department", "max_space", "used_space",
 //               optional "public_key" and "private_key" PEM (the private key is
 //               stored as the blob under Hash1 of "password") or "priv_key" (blob, Base64)}],
 //    "groups": [{"id", "owner", "name", "members": [user]}],
@@ -33,6 +35,10 @@ public:
     QList<UserRecord> users() const { return m_users.values(); }
     const UserRecord *userById(int id) const;
     const UserRecord *userByLogin(const QString &login) const;
+    // Administration: a user changed in place, a new user (id assigned), a removal.
+    UserRecord *editUser(int id);
+    int addUser(UserRecord user);
+    bool removeUser(int id);
     // Keeps the first key pair a user uploads; false when the user has one.
     // The user then gets copies of the fixture's chat keys.
     bool setUserKeys(int userId, const QByteArray &publicKey, const QByteArray &privateKeyBlob);

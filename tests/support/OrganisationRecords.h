@@ -19,6 +19,15 @@ struct UserRecord
     bool admin = false;
     QByteArray publicKey; // PEM, empty while the user has no key pair
     QByteArray privateKeyBlob; // Base64 of the encrypted blob of the private PEM
+    // Administration data (AdminDirectory).
+    int unitId = 0; // 0: the organisation itself
+    QList<int> adminUnits; // units this user administers, with everything below them
+    bool enabled = true;
+    QString company;
+    QString position;
+    QString department;
+    int maxSpace = 0;
+    int usedSpace = 0;
 };
 
 struct ContactGroupRecord

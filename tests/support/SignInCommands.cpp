@@ -56,7 +56,7 @@ void SignInCommands::login(Connection &connection, const QJsonObject &json)
     if (json.contains("login")) {
         // The login page: a wrong login or password is "auth_failed".
         const UserRecord *user = organisation.userByLogin(json.value("login").toString());
-        if (!user || !json.contains("pass")
+        if (!user || !json.contains("pass") || !user->enabled
             || !PeerCrypto::equalSecrets(pass, user->passwordText.toLatin1())) {
             m_server.send(connection, {{"command", "auth_failed"}});
             return;

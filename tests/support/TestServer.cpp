@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include "AccountCommands.h"
+#include "AdminCommands.h"
 #include "Connection.h"
 #include "ContactCommands.h"
 #include "CallCommands.h"
@@ -61,6 +62,7 @@ TestServer::TestServer(QObject *parent)
     , m_accounts(std::make_unique<AccountCommands>(*this))
     , m_notes(std::make_unique<NotesCommands>(*this, m_notesVault))
     , m_calls(std::make_unique<CallCommands>(*this))
+    , m_admin(std::make_unique<AdminCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -87,7 +89,8 @@ std::unique_ptr<TestServer> TestServer::started(const QJsonObject &fixture, QStr
 
 bool TestServer::loadOrganisation(const QJsonObject &fixture, QString *error)
 {
-    return m_organisation.load(fixture, error) && FileSeeder::seed(fixture, m_organisation, *m_files, error);
+    return m_organisation.load(fixture, error) && m_admin->directory().load(fixture, error)
+           && FileSeeder::seed(fixture, m_organisation, *m_files, error);
 }
 
 bool TestServer::listen(quint16 port, QString *error)
@@ -285,7 +288,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         || m_conversations->handle(connection, command, json) || m_notes->handle(connection, command, json)
         || m_fileCommands->handle(connection, command, json) || m_envelope->handle(connection, command, json)
         || m_contacts->handle(connection, command, json) || m_accounts->handle(connection, command, json)
-        || m_calls->handle(connection, command, json))
+        || m_calls->handle(connection, command, json) || m_admin->handle(connection, command, json))
         return;
     qCWarning(lcTestServer) << "no answer to" << command;
 }

@@ -35,6 +35,7 @@ class ContactCommands;
 class AccountCommands;
 class NotesCommands;
 class CallCommands;
+class AdminCommands;
 
 struct ServerOptions
 {
@@ -77,6 +78,7 @@ public:
     // organisation and its messages stay.
     [[nodiscard]] bool restart(QString *error = nullptr);
     NotesVault &notes() { return m_notesVault; }
+    AdminCommands &admin() { return *m_admin; }
 
     // Scripting for tests.
     void script(const QString &command, const CommandScript &script) { m_scripts.insert(command, script); }
@@ -143,6 +145,7 @@ private:
     std::unique_ptr<AccountCommands> m_accounts;
     std::unique_ptr<NotesCommands> m_notes;
     std::unique_ptr<CallCommands> m_calls;
+    std::unique_ptr<AdminCommands> m_admin;
 };
 
 } // namespace TestSupport

@@ -26,8 +26,6 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     , m_hub(parent, link)
     , m_controller(new AppSectionController(nullptr, link))
 {
-    // The organisation types of the administration pages are registered by
-    // the administration area together with the types themselves.
     setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
         SharedDefaults::styleSheetPath(QStringLiteral("wnd/DoubleWidget.qss")))));
 

@@ -1,0 +1,13 @@
+import QtQuick 2.12
+import "../Component" as Quorvel
+import "../Component/Entity"
+
+// One centred explanation line of a help page.
+RegularText {
+    width: parent ? parent.width : 0
+    horizontalAlignment: Text.AlignHCenter
+    wrapMode: Text.WordWrap
+    elide: Text.ElideNone
+    font.pixelSize: 14
+    color: Quorvel.QuorvelStyle.primaryColor
+}

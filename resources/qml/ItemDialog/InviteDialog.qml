@@ -1,0 +1,111 @@
+import QtQuick 2.12
+import Quorvel.Common 1.0
+import "../Component" as Quorvel
+import "../Component/Entity"
+
+// The invitation: the code the server issued, copy and regenerate buttons,
+// and the address to send it to. Nothing is sent before there is a code.
+BasePopup {
+    id: dialog
+
+    title: qsTr("Пригласить пользователя")
+    height: 384
+    onAboutToShow: emailField.dataText = ""
+
+    footer: Item {
+        implicitHeight: 40
+
+        ActionButton {
+            objectName: "closeButton"
+            anchors.centerIn: parent
+            width: 180
+            height: 30
+            font.pixelSize: 14
+            text: qsTr("Закрыть")
+            onClicked: dialog.close()
+        }
+    }
+
+    function send() {
+        sendButton.forceActiveFocus()
+        if (typeof Director === "undefined" || !Director.invite)
+            return
+        Director.invite.email.value = emailField.dataText
+        if (emailField.validate() && Director.invite.code !== "")
+            Director.sendInvite()
+        emailField.forceActiveFocus()
+    }
+
+    Clipboard {
+        id: clipboard
+    }
+
+    Column {
+        anchors.fill: parent
+        spacing: 8
+
+        RegularText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            font.pixelSize: 16
+            text: qsTr("Код приглашения:")
+        }
+
+        TextEdit {
+            objectName: "inviteCode"
+            anchors.horizontalCenter: parent.horizontalCenter
+            readOnly: true
+            selectByMouse: true
+            font.pixelSize: 18
+            text: typeof Director !== "undefined" && Director.invite ? Director.invite.code : ""
+        }
+
+        ActionButton {
+            objectName: "copyButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 180
+            height: 30
+            font.pixelSize: 14
+            text: qsTr("Скопировать в буфер")
+            enabled: typeof Director !== "undefined" && Director.invite && Director.invite.code !== ""
+            onClicked: clipboard.text = Director.invite.code
+        }
+
+        ActionButton {
+            objectName: "regenerateButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 180
+            height: 30
+            font.pixelSize: 14
+            text: qsTr("Перегенерировать")
+            onClicked: Director.createInvite()
+        }
+
+        Quorvel.TextField {
+            id: emailField
+            objectName: "inviteEmailField"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 280 * 0.7 + 60
+            height: 60 * 0.7
+            object: typeof Director !== "undefined" && Director.invite ? Director.invite.email : undefined
+            labelText: "E-mail"
+            helpText: qsTr("Укажите email")
+            errorText: qsTr("Неверный")
+            emptyText: qsTr("Не может быть пустым")
+            Keys.onReturnPressed: dialog.send()
+            Keys.onEnterPressed: dialog.send()
+        }
+
+        ActionButton {
+            id: sendButton
+            objectName: "sendButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 180
+            height: 30
+            font.pixelSize: 14
+            text: qsTr("Отправить email")
+            enabled: emailField.dataText !== "" && typeof Director !== "undefined" && Director.invite
+                     && Director.invite.code !== ""
+            onClicked: dialog.send()
+        }
+    }
+}

@@ -1,0 +1,114 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import "../Utils" as Utils
+import "../Component" as Quorvel
+
+// The paged dialog frame of every administration main page: pages in a swipe
+// view, a save button enabled while something changed, the controller's
+// messages in popups, and a close 1500 ms after a save that asks for it.
+Utils.MainItem {
+    id: frame
+
+    property alias content: swipe.contentChildren
+    property alias currentIndex: swipe.currentIndex
+    signal closePage()
+
+    function objectclear() {
+        swipe.currentIndex = 0
+        for (var i = 0; i < swipe.count; ++i) {
+            var page = swipe.itemAt(i)
+            if (page && page.clear)
+                page.clear()
+        }
+    }
+
+    function isChange() {
+        for (var i = 0; i < swipe.count; ++i) {
+            var page = swipe.itemAt(i)
+            if (page && page.isChange)
+                return true
+        }
+        return false
+    }
+
+    function removePage(page) {
+        swipe.removeItem(page)
+    }
+
+    function showOk(message) {
+        messages.showOk(message)
+    }
+
+    function showError(message) {
+        messages.showError(message)
+    }
+
+    function save() {
+        saveButton.forceActiveFocus()
+        if (closeTimer.running)
+            return
+        var result = isCreate ? frame.create() : frame.change()
+        if (result)
+            closeTimer.start()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Quorvel.QuorvelStyle.paperColor
+    }
+
+    SwipeView {
+        id: swipe
+        anchors.fill: parent
+        anchors.bottomMargin: saveButton.height + dp(24) * 2
+        clip: true
+    }
+
+    Quorvel.PageIndicator {
+        anchors.bottom: swipe.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        count: swipe.count
+        currentIndex: swipe.currentIndex
+        visible: swipe.count > 1
+        onCurrentIndexChanged: swipe.currentIndex = currentIndex
+    }
+
+    ActionButton {
+        id: saveButton
+        objectName: "saveButton"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: dp(24)
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 104
+        height: 32
+        font.pixelSize: 14
+        focus: true
+        text: qsTr("Сохранить")
+        enabled: frame.isChange()
+        onClicked: frame.save()
+    }
+
+    Timer {
+        id: closeTimer
+        objectName: "closeTimer"
+        interval: 1500
+        onTriggered: frame.closePage()
+    }
+
+    OkPopup {
+        id: okPopup
+        objectName: "okPopup"
+    }
+
+    ErrorPopup {
+        id: errorPopup
+        objectName: "errorPopup"
+    }
+
+    MessageHandling {
+        id: messages
+        okPopup: okPopup
+        errorPopup: errorPopup
+        onError: closeTimer.stop()
+    }
+}

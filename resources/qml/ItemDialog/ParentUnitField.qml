@@ -1,0 +1,96 @@
+import QtQuick 2.12
+import "../Component" as Quorvel
+import "../Component/Entity"
+
+// The unit an object belongs to: its path, a picker on click and an erase icon.
+Rectangle {
+    id: field
+
+    property var unit
+    property bool isChange: false
+    property bool canErase: true
+    property string label: qsTr("Родительский отдел:")
+    property int labelSize: 10
+    property int nameSize: 14
+    property color color: Quorvel.QuorvelStyle.primaryColor
+
+    // The path is read when the unit changes (units do not notify it).
+    property string unitPath
+
+    function clear() {
+        unit = Director.rootUnit
+    }
+
+    onUnitChanged: unitPath = unit ? unit.path : ""
+
+    height: 48
+    clip: true
+    border.width: 1
+    border.color: field.color
+
+    RegularText {
+        anchors.left: parent.left
+        anchors.leftMargin: 8
+        anchors.top: parent.top
+        anchors.topMargin: 2
+        font.pixelSize: field.labelSize
+        color: field.color
+        text: field.label
+    }
+
+    TextEdit {
+        anchors.left: parent.left
+        anchors.leftMargin: 8
+        anchors.right: parent.right
+        anchors.rightMargin: 48
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 6
+        readOnly: true
+        selectByMouse: true
+        font.pixelSize: field.nameSize
+        text: field.unitPath
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: {
+            picker.startX = mouse.x
+            picker.startY = mouse.y
+            picker.open()
+            picker.openTree()
+        }
+    }
+
+    Image {
+        visible: field.canErase
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        source: Quorvel.QuorvelStyle.icon.erase
+        width: 20
+        height: 20
+
+        MouseArea {
+            anchors.centerIn: parent
+            width: field.height
+            height: field.height
+            enabled: field.canErase
+            onClicked: {
+                field.isChange = true
+                field.clear()
+            }
+        }
+    }
+
+    UnitPopup {
+        id: picker
+        parent: field.parent
+        title: qsTr("Отдел")
+        onAccepted: {
+            if (selectUnit && selectUnit !== field.unit) {
+                field.unit = selectUnit
+                field.isChange = true
+            }
+        }
+    }
+}

@@ -1,0 +1,155 @@
+#include "AdminSection.h"
+
+#include "AdministrationWidget.h"
+#include "AppSectionInfo.h"
+#include "Director.h"
+#include "GroupWidget.h"
+#include "QPaintedWidgetClick.h"
+#include "SecurityGroup.h"
+#include "UnitWidget.h"
+#include "User.h"
+#include "UserWidget.h"
+
+#include <QStackedWidget>
+
+AdminSection::AdminSection()
+    : m_director(std::make_unique<logic::ou::Director>())
+    , m_right(new QStackedWidget)
+{
+    m_view = new AdministrationWidget(m_director.get(), true, nullptr);
+    auto *empty = new QPaintedWidgetClick;
+    m_right->addWidget(empty);
+    m_right->setCurrentWidget(empty);
+    UserWidget *userPage = setupUser();
+    m_right->setCurrentWidget(userPage);
+    QObject::connect(m_view, &AdministrationWidget::reloadAll, m_director.get(),
+                     &logic::ou::Director::getAllList);
+}
+
+AdminSection::~AdminSection()
+{
+    // The pages show the Director; they go first, wherever they are.
+    delete m_view.data();
+    delete m_right.data();
+}
+
+AdministrationWidget *AdminSection::administrationView() const
+{
+    return m_view;
+}
+
+QStackedWidget *AdminSection::rightPane() const
+{
+    return m_right;
+}
+
+void AdminSection::onLoaded(IAppSectionHandler::Data *data) const
+{
+    const QString icon = QStringLiteral("image://icons/style/newStyle/pics/panel/admin_active.png");
+    const QString title = QObject::tr("Админ");
+    if (data->info->icon() != icon)
+        data->info->setIcon(icon);
+    if (data->info->title() != title)
+        data->info->setTitle(title);
+    data->leftWidget = m_view;
+    data->rightWidget = m_right;
+}
+
+void AdminSection::onActivated()
+{
+    m_director->getAllList();
+}
+
+UserWidget *AdminSection::setupUser()
+{
+    auto *page = new UserWidget(m_director.get(), true, nullptr);
+    m_right->addWidget(page);
+    QStackedWidget *right = m_right;
+    AdministrationWidget *view = m_view;
+    QObject::connect(view, &AdministrationWidget::changeUserPage, page, [right, page] {
+        right->setCurrentWidget(page);
+        page->setHelpPage();
+    });
+    QObject::connect(view, &AdministrationWidget::addUser, page, [right, page] {
+        right->setCurrentWidget(page);
+        page->setEmptyUser();
+        page->setMainPage();
+    });
+    QObject::connect(view, &AdministrationWidget::deleteUser, page, &UserWidget::setHelpPage);
+    QObject::connect(view, &AdministrationWidget::selectUser, page, [right, page](logic::ou::User *user) {
+        right->setCurrentWidget(page);
+        page->setUser(user);
+        page->setMainPage();
+    });
+    QObject::connect(view, &AdministrationWidget::createInvite, page, &UserWidget::createInvite);
+    QObject::connect(view, &AdministrationWidget::reloadAll, page, &UserWidget::clearContext);
+    QObject::connect(m_director.get(), &logic::ou::Director::beginResetData, page, &UserWidget::setHelpPage);
+    return page;
+}
+
+UnitWidget *AdminSection::setupUnit()
+{
+    auto *page = new UnitWidget(m_director.get(), nullptr);
+    m_right->addWidget(page);
+    QStackedWidget *right = m_right;
+    AdministrationWidget *view = m_view;
+    logic::ou::Director *director = m_director.get();
+    QObject::connect(view, &AdministrationWidget::changeUnitPage, page, [right, page] {
+        right->setCurrentWidget(page);
+        page->setHelpPage();
+    });
+    QObject::connect(view, &AdministrationWidget::addUnit, page, [right, page] {
+        right->setCurrentWidget(page);
+        page->setEmptyUnit();
+        page->setMainPage();
+    });
+    QObject::connect(view, &AdministrationWidget::deleteUnit, page, &UnitWidget::setHelpPage);
+    QObject::connect(view, &AdministrationWidget::selectUnit, page,
+                     [right, page](logic::ou::OrganizationalUnit *unit) {
+                         right->setCurrentWidget(page);
+                         page->setUnit(unit);
+                         page->setMainPage();
+                     });
+    QObject::connect(view, &AdministrationWidget::selectRoot, page, [right, page, director] {
+        right->setCurrentWidget(page);
+        page->setUnit(director->rootUnit());
+        page->setMainPage();
+    });
+    QObject::connect(view, &AdministrationWidget::reloadAll, page, &UnitWidget::clearContext);
+    QObject::connect(director, &logic::ou::Director::beginResetData, page, &UnitWidget::setHelpPage);
+    return page;
+}
+
+GroupWidget *AdminSection::setupGroup()
+{
+    auto *page = new GroupWidget(m_director.get(), nullptr);
+    m_right->addWidget(page);
+    QStackedWidget *right = m_right;
+    AdministrationWidget *view = m_view;
+    QObject::connect(view, &AdministrationWidget::changeGroupPage, page, [right, page] {
+        right->setCurrentWidget(page);
+        page->setHelpPage();
+    });
+    QObject::connect(view, &AdministrationWidget::addGroup, page, [right, page] {
+        right->setCurrentWidget(page);
+        page->setEmptyGroup();
+        page->setMainPage();
+    });
+    QObject::connect(view, &AdministrationWidget::deleteGroup, page, &GroupWidget::setHelpPage);
+    QObject::connect(view, &AdministrationWidget::selectGroup, page,
+                     [right, page](logic::ou::SecurityGroup *group) {
+                         right->setCurrentWidget(page);
+                         page->setGroup(group);
+                         page->setMainPage();
+                     });
+    QObject::connect(view, &AdministrationWidget::reloadAll, page, &GroupWidget::clearContext);
+    QObject::connect(m_director.get(), &logic::ou::Director::beginResetData, page, &GroupWidget::setHelpPage);
+    return page;
+}
+
+void AdminSection::setupEmpty()
+{
+    auto *empty = new QPaintedWidgetClick;
+    m_right->addWidget(empty);
+    m_right->setCurrentWidget(empty);
+}

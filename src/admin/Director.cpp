@@ -1,0 +1,727 @@
+#include "Director.h"
+
+#include "BulkCommands.h"
+#include "CacheList.h"
+#include "CommandManager.h"
+#include "CreateCommands.h"
+#include "EditSetModels.h"
+#include "GetAllList.h"
+#include "GroupModel.h"
+#include "Invite.h"
+#include "InviteCommands.h"
+#include "Links.h"
+#include "ObjectCommands.h"
+#include "OrganizationalUnit.h"
+#include "Parameters.h"
+#include "Presenter.h"
+#include "SecurityGroup.h"
+#include "Storage.h"
+#include "UnitModel.h"
+#include "User.h"
+#include "UserModel.h"
+#include "admin_logging.h"
+
+#include <QPointer>
+
+namespace logic::ou {
+
+namespace {
+
+constexpr int kMaxNameLength = 49;
+
+QString nameOf(const QuorvelObject *object)
+{
+    return object ? object->name().value() : QString();
+}
+
+QString loginOf(const User *user)
+{
+    return user ? user->login().value() : QString();
+}
+
+} // namespace
+
+Director::Director(QObject *parent)
+    : QObject(parent)
+    , m_storage(new Storage(this))
+    , m_presenter(new presenter::ou::Presenter(*m_storage, this))
+    , m_invite(new Invite(this))
+{
+}
+
+Director::~Director() = default;
+
+OrganizationalUnit *Director::rootUnit() const
+{
+    return m_storage->rootUnit();
+}
+
+OrganizationalUnit *Director::firstUnit() const
+{
+    OrganizationalUnit *unit = m_storage->rootUnit();
+    while (!unit->isEditable() && !unit->units.isEmpty())
+        unit = unit->units.first();
+    return unit;
+}
+
+void Director::send(std::unique_ptr<ICommandHandler> request)
+{
+    request->setContext(this);
+    CommandManager *manager = CommandManager::Context::s_manager;
+    if (!manager) {
+        qCWarning(lcOuDirector) << "no request layer; dropped" << request->name();
+        request->expire();
+        return;
+    }
+    const ICommandHandler *pending = manager->find(request->name());
+    if (pending && pending->isSame(request.get())) {
+        request->alreadyRunning();
+        return;
+    }
+    manager->sendRequest(std::move(request));
+}
+
+QString Director::timeoutText() const
+{
+    return tr("Сервер не отвечает");
+}
+
+template<class Request> void Director::setShared(Request &request)
+{
+    request.onFail = [this](ResponseError, const QString &text) { emit errorMessage(text); };
+    request.onTimeout = [this] { emit errorMessage(timeoutText()); };
+}
+
+template<class Request> void Director::releaseWith(Request &request, QObject *editSet)
+{
+    QPointer<QObject> set(editSet);
+    const auto release = [set] { delete set.data(); };
+    request.onFinished = [release](bool) { release(); };
+    const auto timeout = request.onTimeout;
+    request.onTimeout = [timeout, release] {
+        if (timeout)
+            timeout();
+        release();
+    };
+    const auto running = request.onAlreadyRunning;
+    request.onAlreadyRunning = [running, release] {
+        if (running)
+            running();
+        release();
+    };
+}
+
+void Director::getAllList()
+{
+    emit beginResetData();
+    auto request = std::make_unique<command::ou::GetAllList>(m_storage);
+    setShared(*request);
+    request->onDone = [this](command::ou::AllLists &&lists) {
+        auto &[units, groups, users] = lists;
+        m_storage->setList(units, groups, users);
+        m_invite->setUnit(nullptr);
+        emit okMessage(tr("Данные успешно получены"));
+        emit endResetData();
+    };
+    request->onAlreadyRunning = [this] { emit errorMessage(tr("Данные в процессе получения")); };
+    send(std::move(request));
+}
+
+void Director::createUnit(OrganizationalUnit *unit)
+{
+    if (!unit)
+        return;
+    auto request = std::make_unique<command::ou::CreateUnit>(unit);
+    setShared(*request);
+    QPointer<OrganizationalUnit> target(unit);
+    request->onDone = [this, target](OrganizationalUnit *) {
+        if (!target)
+            return;
+        m_storage->addUnit(target);
+        m_presenter->unitModel()->append(target);
+        emit okMessage(tr("отдел ") + nameOf(target) + tr(" успешно создан"));
+    };
+    const QString name = nameOf(unit);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Отдел ") + name + tr(" в процессе создания")); };
+    send(std::move(request));
+}
+
+void Director::createUnitFull(OrganizationalUnit *unit, CacheUserList *list)
+{
+    if (!unit)
+        return;
+    auto request = std::make_unique<command::ou::CreateUnit>(unit);
+    setShared(*request);
+    QPointer<OrganizationalUnit> target(unit);
+    QPointer<CacheUserList> admins(list);
+    request->onDone = [this, target, admins](OrganizationalUnit *) {
+        if (!target)
+            return;
+        m_presenter->unitModel()->append(target);
+        if (admins)
+            changeUsersToUnitAsAdmin(target, admins);
+        emit okMessage(tr("отдел ") + nameOf(target) + tr(" успешно создан"));
+    };
+    const QString name = nameOf(unit);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Отдел ") + name + tr(" в процессе создания")); };
+    send(std::move(request));
+}
+
+void Director::createUnitClose(OrganizationalUnit *unit, CacheUserList *list)
+{
+    if (!unit)
+        return;
+    auto request = std::make_unique<command::ou::CreateUnit>(unit);
+    setShared(*request);
+    QPointer<OrganizationalUnit> target(unit);
+    QPointer<CacheUserList> admins(list);
+    request->onDone = [this, target, admins](OrganizationalUnit *) {
+        if (!target)
+            return;
+        m_presenter->unitModel()->append(target);
+        if (admins)
+            changeUsersToUnitAsAdmin(target, admins);
+        auto *group = new SecurityGroup;
+        group->setName(target->name());
+        group->setOwner(target.data(), false);
+        m_storage->addGroup(group);
+        auto *users = new CacheLinkUserList(group->linkedUsers, this);
+        auto *units = new CacheLinkUnitList(group->linkedUnits, this);
+        units->append(new LinkUnit(target.data()));
+        auto *groups = new CacheLinkGroupList(group->discoverableGroups, this);
+        groups->append(new LinkGroup(group));
+        createGroupChain(group, users, groups, units, {true, true, true});
+        emit okMessage(tr("отдел ") + nameOf(target) + tr(" успешно создан"));
+    };
+    const QString name = nameOf(unit);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Отдел ") + name + tr(" в процессе создания")); };
+    send(std::move(request));
+}
+
+void Director::createGroup(SecurityGroup *group)
+{
+    if (!group)
+        return;
+    auto request = std::make_unique<command::ou::CreateGroup>(group);
+    setShared(*request);
+    QPointer<SecurityGroup> target(group);
+    request->onDone = [this, target](SecurityGroup *) {
+        if (!target)
+            return;
+        m_storage->addGroup(target);
+        m_presenter->groupModel()->append(target);
+        emit okMessage(tr("Группа видимости ") + nameOf(target) + tr(" успешно создана"));
+    };
+    const QString name = nameOf(group);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" в процессе создания")); };
+    send(std::move(request));
+}
+
+void Director::createGroupFull(SecurityGroup *group, CacheLinkUserList *users, CacheLinkGroupList *groups,
+                               CacheLinkUnitList *units)
+{
+    createGroupChain(group, users, groups, units, {false, false, false});
+}
+
+void Director::createGroupClose(SecurityGroup *group, CacheLinkUnitList *units, CacheLinkUserList *users)
+{
+    if (!group)
+        return;
+    // A closed group sees itself; that edit set is ours and goes with its request.
+    auto *groups = new CacheLinkGroupList(group->discoverableGroups, this);
+    groups->append(new LinkGroup(group));
+    createGroupChain(group, users, groups, units, {false, true, false});
+}
+
+void Director::createGroupChain(SecurityGroup *group, CacheLinkUserList *users, CacheLinkGroupList *groups,
+                                CacheLinkUnitList *units, Owned owned)
+{
+    if (!group)
+        return;
+    auto request = std::make_unique<command::ou::CreateGroup>(group);
+    setShared(*request);
+    QPointer<SecurityGroup> target(group);
+    QPointer<CacheLinkUserList> userSet(users);
+    QPointer<CacheLinkGroupList> groupSet(groups);
+    QPointer<CacheLinkUnitList> unitSet(units);
+    request->onDone = [this, target, userSet, groupSet, unitSet, owned](SecurityGroup *) {
+        if (!target)
+            return;
+        target->setParent(m_storage);
+        m_presenter->groupModel()->append(target);
+        if (unitSet)
+            sendGroupUnits(target, unitSet, owned.units);
+        if (userSet)
+            sendGroupUsers(target, userSet, owned.users);
+        if (groupSet)
+            sendGroupDiscoverable(target, groupSet, owned.groups);
+        emit okMessage(tr("Группа видимости ") + nameOf(target) + tr(" успешно создана"));
+    };
+    // Unless the creation succeeded, the sets this chain owns go with it.
+    const auto releaseOwned = [userSet, groupSet, unitSet, owned] {
+        if (owned.users)
+            delete userSet.data();
+        if (owned.groups)
+            delete groupSet.data();
+        if (owned.units)
+            delete unitSet.data();
+    };
+    request->onFinished = [releaseOwned](bool ok) {
+        if (!ok)
+            releaseOwned();
+    };
+    request->onTimeout = [this, releaseOwned] {
+        emit errorMessage(tr("Сервер не отвечает"));
+        releaseOwned();
+    };
+    const QString name = nameOf(group);
+    request->onAlreadyRunning = [this, name, releaseOwned] {
+        emit errorMessage(tr("Группа ") + name + tr(" в процессе создания"));
+        releaseOwned();
+    };
+    send(std::move(request));
+}
+
+bool Director::checkUser(User *user, int minLogin, int minName)
+{
+    if (user->password().value().length() <= 7) {
+        emit errorMessage(tr("Недопустимая длина пароля пользователя"));
+        return false;
+    }
+    if (user->login().value().length() < minLogin) {
+        emit errorMessage(tr("Недопустимая длина логина"));
+        return false;
+    }
+    const int nameLength = user->name().value().length();
+    if (nameLength < minName || nameLength > kMaxNameLength) {
+        emit errorMessage(tr("Недопустимая длина имени"));
+        return false;
+    }
+    return true;
+}
+
+void Director::createUser(User *user)
+{
+    if (!user)
+        return;
+    const auto *parameters = QuorvelSettings::Parameters::getInstance();
+    if (!checkUser(user, parameters->getMinLoginLength(), parameters->getMinNameLength()))
+        return;
+    auto request = std::make_unique<command::ou::CreateUser>(user);
+    setShared(*request);
+    QPointer<User> target(user);
+    request->onDone = [this, target](User *) {
+        if (!target)
+            return;
+        m_storage->addUser(target);
+        m_presenter->userModel()->append(target);
+        emit okMessage(tr("Пользователь ") + loginOf(target) + tr(" успешно создан"));
+    };
+    const QString name = nameOf(user);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Пользователь ") + name + tr(" в процессе создания")); };
+    send(std::move(request));
+}
+
+void Director::createUserAsAdmin(User *user)
+{
+    if (!user)
+        return;
+    const int search = QuorvelSettings::Parameters::getInstance()->getSearchLength();
+    if (!checkUser(user, search, search))
+        return;
+    auto request = std::make_unique<command::ou::CreateUser>(user);
+    setShared(*request);
+    QPointer<User> target(user);
+    request->onDone = [this, target](User *) {
+        if (!target)
+            return;
+        m_storage->addUser(target);
+        m_presenter->userModel()->append(target);
+        emit okMessage(tr("Пользователь ") + loginOf(target) + tr(" успешно создан"));
+        changeUserToUnitAsAdmin(firstUnit(), target);
+    };
+    const QString name = nameOf(user);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Пользователь ") + name + tr(" в процессе создания")); };
+    send(std::move(request));
+}
+
+void Director::createUserFull(User *user)
+{
+    createUser(user);
+}
+
+void Director::changeUnit(OrganizationalUnit *unit)
+{
+    if (!unit)
+        return;
+    auto request = std::make_unique<command::ou::ChangeUnit>(unit);
+    setShared(*request);
+    QPointer<OrganizationalUnit> target(unit);
+    request->onDone = [this, target](OrganizationalUnit *) {
+        if (!target)
+            return;
+        m_presenter->unitModel()->change(target);
+        emit okMessage(tr("данные отдела успешно изменены"));
+    };
+    const QString name = nameOf(unit);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Отдел ") + name + tr(" уже модифицируется")); };
+    send(std::move(request));
+}
+
+void Director::changeGroup(SecurityGroup *group)
+{
+    if (!group)
+        return;
+    auto request = std::make_unique<command::ou::ChangeGroup>(group);
+    setShared(*request);
+    QPointer<SecurityGroup> target(group);
+    request->onDone = [this, target](SecurityGroup *) {
+        if (!target)
+            return;
+        m_presenter->groupModel()->change(target);
+        emit okMessage(tr("данные группы изменены успешно"));
+    };
+    const QString name = nameOf(group);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" уже модифицируется")); };
+    send(std::move(request));
+}
+
+void Director::changeUser(User *user)
+{
+    if (!user)
+        return;
+    qCInfo(lcOuDirector) << "void logic::ou::Director::changeUser(logic::ou::User *)" << loginOf(user);
+    auto request = std::make_unique<command::ou::ChangeUser>(user);
+    setShared(*request);
+    QPointer<User> target(user);
+    request->onDone = [this, target](User *) {
+        if (!target)
+            return;
+        target->setParent(m_storage);
+        target->setPassword(PasswordValue(QString(), true));
+        m_presenter->userModel()->change(target);
+        emit okMessage(tr("данные пользователя успешно изменены"));
+    };
+    const QString name = nameOf(user);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Пользователь ") + name + tr(" уже модифицируется")); };
+    send(std::move(request));
+}
+
+void Director::deleteUnit(OrganizationalUnit *unit)
+{
+    if (!unit)
+        return;
+    auto request = std::make_unique<command::ou::DeleteUnit>(unit);
+    setShared(*request);
+    QPointer<OrganizationalUnit> target(unit);
+    request->onDone = [this, target](OrganizationalUnit *) {
+        if (!target)
+            return;
+        m_presenter->unitModel()->remove(target);
+        emit okMessage(tr("Отдел ") + nameOf(target) + tr(" удален"));
+    };
+    const QString name = nameOf(unit);
+    request->onAlreadyRunning = [this, name] { emit errorMessage(tr("Отдел ") + name + tr(" удаляется")); };
+    send(std::move(request));
+}
+
+void Director::deleteGroup(SecurityGroup *group)
+{
+    if (!group)
+        return;
+    auto request = std::make_unique<command::ou::DeleteGroup>(group);
+    setShared(*request);
+    QPointer<SecurityGroup> target(group);
+    request->onDone = [this, target](SecurityGroup *) {
+        if (!target)
+            return;
+        m_presenter->groupModel()->remove(target);
+        emit okMessage(tr("Группа ") + nameOf(target) + tr(" удалена"));
+    };
+    const QString name = nameOf(group);
+    request->onAlreadyRunning = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" удаляется")); };
+    send(std::move(request));
+}
+
+void Director::deleteUser(User *user)
+{
+    if (!user)
+        return;
+    auto request = std::make_unique<command::ou::DeleteUser>(user);
+    setShared(*request);
+    QPointer<User> target(user);
+    request->onDone = [this, target](User *) {
+        if (!target)
+            return;
+        m_presenter->userModel()->remove(target);
+        emit okMessage(tr("Пользователь ") + loginOf(target) + tr(" удален"));
+    };
+    const QString name = nameOf(user);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Пользователь ") + name + tr(" удаляется")); };
+    send(std::move(request));
+}
+
+void Director::moveUnit(OrganizationalUnit *unit, OrganizationalUnit *parentUnit)
+{
+    if (!unit)
+        return;
+    // Below itself the unit would leave the tree and close a loop.
+    if (unit->isSelfOrAncestorOf(parentUnit)) {
+        emit errorMessage(tr("Отдел ") + nameOf(unit)
+                          + tr(" нельзя перенести в самого себя или в свой подотдел"));
+        return;
+    }
+    auto request = std::make_unique<command::ou::MoveUnit>(unit, parentUnit);
+    setShared(*request);
+    QPointer<OrganizationalUnit> target(unit);
+    QPointer<OrganizationalUnit> newParent(parentUnit);
+    const bool toRoot = parentUnit == nullptr;
+    request->onDone = [this, target, newParent, toRoot](command::ou::UnitPair &&) {
+        if (!target || (!toRoot && !newParent))
+            return;
+        m_presenter->unitModel()->move(target, newParent);
+        emit okMessage(tr("Отдел ") + nameOf(target) + tr(" сменил владельца"));
+    };
+    const QString name = nameOf(unit);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Отдел ") + name + tr(" уже переносится")); };
+    send(std::move(request));
+}
+
+void Director::moveGroup(SecurityGroup *group)
+{
+    if (!group)
+        return;
+    auto request = std::make_unique<command::ou::MoveGroup>(group);
+    setShared(*request);
+    QPointer<SecurityGroup> target(group);
+    request->onDone = [this, target](SecurityGroup *) {
+        if (!target)
+            return;
+        m_presenter->groupModel()->change(target);
+        emit okMessage(tr("Группа ") + nameOf(target) + tr(" поменяла владельца"));
+    };
+    const QString name = nameOf(group);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" уже переносится")); };
+    send(std::move(request));
+}
+
+void Director::moveUser(User *user)
+{
+    if (!user)
+        return;
+    auto request = std::make_unique<command::ou::MoveUser>(user);
+    setShared(*request);
+    QPointer<User> target(user);
+    request->onDone = [this, target](User *) {
+        if (!target)
+            return;
+        m_presenter->userModel()->change(target);
+        emit okMessage(tr("Пользователь ") + loginOf(target) + tr(" изменил свой отдел"));
+    };
+    const QString name = nameOf(user);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Пользователь ") + name + tr(" уже переносится")); };
+    send(std::move(request));
+}
+
+void Director::sendAdmins(OrganizationalUnit *unit, CacheUserList *list, const QString &runningName,
+                          bool release)
+{
+    auto request = std::make_unique<command::ou::ChangeUserToUnitAsAdmin>(unit, list);
+    setShared(*request);
+    QPointer<OrganizationalUnit> target(unit);
+    QPointer<CacheUserList> set(list);
+    request->onDone = [this, target, set](auto &&) {
+        if (!target || !set)
+            return;
+        set->commit();
+        emit okMessage(tr("Список администраторов ") + nameOf(target) + tr(" изменен"));
+    };
+    request->onAlreadyRunning
+        = [this, runningName] { emit errorMessage(tr("Отдел ") + runningName + tr(" уже меняет админов")); };
+    if (release)
+        releaseWith(*request, list);
+    send(std::move(request));
+}
+
+void Director::changeUsersToUnitAsAdmin(OrganizationalUnit *unit, CacheUserList *list)
+{
+    qCInfo(lcOuDirector)
+        << "void logic::ou::Director::changeUsersToUnitAsAdmin(logic::ou::OrganizationalUnit *, "
+           "logic::ou::CacheUserList *)"
+        << (unit ? unit->id() : -1);
+    if (!unit || !list || !list->hasChanges())
+        return;
+    sendAdmins(unit, list, nameOf(unit), false);
+}
+
+void Director::changeUserToUnitAsAdmin(OrganizationalUnit *unit, User *user)
+{
+    qCInfo(lcOuDirector)
+        << "void logic::ou::Director::changeUserToUnitAsAdmin(logic::ou::OrganizationalUnit *, "
+           "logic::ou::User *)"
+        << loginOf(user);
+    if (!unit || !user)
+        return;
+    auto *list = new CacheUserList(unit->admins, this);
+    if (user->isAdmin())
+        list->append(user);
+    else
+        list->remove(user);
+    sendAdmins(unit, list, nameOf(unit), true);
+}
+
+void Director::changeUserToLinkUnitAsAdmin(LinkUnit *unit, User *user)
+{
+    qCInfo(lcOuDirector) << "void logic::ou::Director::changeUserToLinkUnitAsAdmin(logic::ou::LinkUnit *, "
+                            "logic::ou::User *)"
+                         << loginOf(user);
+    // Without a resolved unit there is nothing to change on the server.
+    if (!unit || !unit->object() || !user) {
+        emit errorMessage(tr("Отдел пользователя не найден"));
+        return;
+    }
+    auto *list = new CacheUserList(unit->object()->admins, this);
+    if (user->isAdmin())
+        list->append(user);
+    else
+        list->remove(user);
+    sendAdmins(unit->object(), list, unit->name().value(), true);
+}
+
+void Director::sendGroupUsers(SecurityGroup *group, CacheLinkUserList *list, bool release)
+{
+    if (!group || !list)
+        return;
+    if (!list->hasChanges()) {
+        if (release)
+            delete list;
+        return;
+    }
+    auto request = std::make_unique<command::ou::ChangeUserToGroupLink>(group, list);
+    setShared(*request);
+    QPointer<SecurityGroup> target(group);
+    QPointer<CacheLinkUserList> set(list);
+    request->onDone = [this, target, set](auto &&) {
+        if (!target || !set)
+            return;
+        set->commit();
+        emit okMessage(tr("Состав группы ") + nameOf(target) + tr(" изменен"));
+    };
+    const QString name = nameOf(group);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" уже меняет наполнение")); };
+    if (release)
+        releaseWith(*request, list);
+    send(std::move(request));
+}
+
+void Director::changeUserToGroupLink(SecurityGroup *group, CacheLinkUserList *list)
+{
+    sendGroupUsers(group, list, false);
+}
+
+void Director::sendGroupUnits(SecurityGroup *group, CacheLinkUnitList *list, bool release)
+{
+    if (!group || !list)
+        return;
+    if (!list->hasChanges()) {
+        if (release)
+            delete list;
+        return;
+    }
+    auto request = std::make_unique<command::ou::ChangeUnitToGroupLink>(group, list);
+    setShared(*request);
+    QPointer<SecurityGroup> target(group);
+    QPointer<CacheLinkUnitList> set(list);
+    request->onDone = [this, target, set](auto &&) {
+        if (!target || !set)
+            return;
+        set->commit();
+        emit okMessage(tr("Состав группы видимомости ") + nameOf(target) + tr(" успешно изменен"));
+    };
+    const QString name = nameOf(group);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" уже меняет наполнение")); };
+    if (release)
+        releaseWith(*request, list);
+    send(std::move(request));
+}
+
+void Director::changeUnitToGroupLink(SecurityGroup *group, CacheLinkUnitList *list)
+{
+    sendGroupUnits(group, list, false);
+}
+
+void Director::sendGroupDiscoverable(SecurityGroup *group, CacheLinkGroupList *list, bool release)
+{
+    if (!group || !list)
+        return;
+    if (!list->hasChanges()) {
+        if (release)
+            delete list;
+        return;
+    }
+    auto request = std::make_unique<command::ou::ChangeGroupDiscoverable>(group, list);
+    setShared(*request);
+    QPointer<SecurityGroup> target(group);
+    QPointer<CacheLinkGroupList> set(list);
+    request->onDone = [this, target, set](auto &&) {
+        if (!target || !set)
+            return;
+        set->commit();
+        emit okMessage(tr("Правила видимомости для ") + nameOf(target) + tr(" успешно изменены"));
+    };
+    const QString name = nameOf(group);
+    request->onAlreadyRunning
+        = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" уже меняет видимость")); };
+    if (release)
+        releaseWith(*request, list);
+    send(std::move(request));
+}
+
+void Director::changeGroupDiscoverable(SecurityGroup *group, CacheLinkGroupList *list)
+{
+    sendGroupDiscoverable(group, list, false);
+}
+
+void Director::createInvite()
+{
+    auto request = std::make_unique<command::invite::CreateInvite>(m_invite);
+    request->onFail = [this](ResponseError, const QString &) {
+        emit errorMessage(tr("Проблема при создании приглашения"));
+    };
+    request->onTimeout = [this] { emit errorMessage(tr("Сервер не отвечает")); };
+    send(std::move(request));
+}
+
+void Director::sendInvite()
+{
+    // Nothing to send before the server issued a code.
+    if (m_invite->code().isEmpty()) {
+        emit errorMessage(tr("Приглашение не было отправленно"));
+        return;
+    }
+    auto request = std::make_unique<command::invite::SendInvite>(m_invite);
+    request->onDone
+        = [this](Invite *) { emit okMessage(tr("Приглашение отправленно на ") + m_invite->email().value()); };
+    request->onFail = [this](ResponseError, const QString &) {
+        emit errorMessage(tr("Приглашение не было отправленно"));
+    };
+    request->onTimeout = [this] { emit errorMessage(tr("Сервер не отвечает")); };
+    send(std::move(request));
+}
+
+} // namespace logic::ou

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Invite.h"
+#include "OrganizationalUnit.h"
+
+#include <QObject>
+
+#include <memory>
+
+class ICommandHandler;
+
+namespace logic {
+class Invite;
+}
+
+namespace presenter::ou {
+class Presenter;
+}
+
+namespace logic::ou {
+
+class Storage;
+class OrganizationalUnit;
+class SecurityGroup;
+class User;
+class LinkUnit;
+class CacheUserList;
+class CacheLinkUserList;
+class CacheLinkUnitList;
+class CacheLinkGroupList;
+
+// The controller of the administration section: owns the store, the presenter
+// and the invitation being prepared; each slot sends at most one request and
+// reports the outcome through okMessage or errorMessage.
+//
+// Lifetimes: callbacks hold their targets through QPointer and do nothing once
+// a load has deleted them; every request carries the Director as context, so
+// none of its callbacks runs after the Director is gone. Edit sets the
+// Director makes itself are released when their request ends, whatever the
+// outcome.
+class Director : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(logic::Invite *invite READ invite CONSTANT)
+    Q_PROPERTY(logic::ou::OrganizationalUnit *rootUnit READ rootUnit CONSTANT)
+    Q_PROPERTY(logic::ou::OrganizationalUnit *firstUnit READ firstUnit CONSTANT)
+
+public:
+    explicit Director(QObject *parent = nullptr);
+    ~Director() override;
+
+    Invite *invite() const { return m_invite; }
+    OrganizationalUnit *rootUnit() const;
+    OrganizationalUnit *firstUnit() const;
+    presenter::ou::Presenter *presenter() const { return m_presenter; }
+    Storage *storage() const { return m_storage; }
+
+public slots:
+    void getAllList();
+    void createUnit(logic::ou::OrganizationalUnit *unit);
+    void createUnitClose(logic::ou::OrganizationalUnit *unit, logic::ou::CacheUserList *list);
+    void createGroup(logic::ou::SecurityGroup *group);
+    void createUser(logic::ou::User *user);
+    void createUserAsAdmin(logic::ou::User *user);
+    void createUnitFull(logic::ou::OrganizationalUnit *unit, logic::ou::CacheUserList *list);
+    void createGroupFull(logic::ou::SecurityGroup *group, logic::ou::CacheLinkUserList *users,
+                         logic::ou::CacheLinkGroupList *groups, logic::ou::CacheLinkUnitList *units);
+    void createGroupClose(logic::ou::SecurityGroup *group, logic::ou::CacheLinkUnitList *units,
+                          logic::ou::CacheLinkUserList *users);
+    void createUserFull(logic::ou::User *user);
+    void changeUnit(logic::ou::OrganizationalUnit *unit);
+    void changeGroup(logic::ou::SecurityGroup *group);
+    void changeUser(logic::ou::User *user);
+    void deleteUnit(logic::ou::OrganizationalUnit *unit);
+    void deleteGroup(logic::ou::SecurityGroup *group);
+    void deleteUser(logic::ou::User *user);
+    void moveUnit(logic::ou::OrganizationalUnit *unit, logic::ou::OrganizationalUnit *parentUnit);
+    void moveGroup(logic::ou::SecurityGroup *group);
+    void moveUser(logic::ou::User *user);
+    void changeUsersToUnitAsAdmin(logic::ou::OrganizationalUnit *unit, logic::ou::CacheUserList *list);
+    void changeUserToUnitAsAdmin(logic::ou::OrganizationalUnit *unit, logic::ou::User *user);
+    void changeUserToLinkUnitAsAdmin(logic::ou::LinkUnit *unit, logic::ou::User *user);
+    void changeUserToGroupLink(logic::ou::SecurityGroup *group, logic::ou::CacheLinkUserList *list);
+    void changeUnitToGroupLink(logic::ou::SecurityGroup *group, logic::ou::CacheLinkUnitList *list);
+    void changeGroupDiscoverable(logic::ou::SecurityGroup *group, logic::ou::CacheLinkGroupList *list);
+    void createInvite();
+    void sendInvite();
+
+signals:
+    void okMessage(QString message);
+    void errorMessage(QString message);
+    void beginResetData();
+    void endResetData();
+
+private:
+    // Sends unless an equal request is pending (then only its onAlreadyRunning runs).
+    void send(std::unique_ptr<ICommandHandler> request);
+    // Shared callbacks: failures show the request's text, time-outs a fixed one.
+    template<class Request> void setShared(Request &request);
+    // A set the Director made goes when its request ends, whatever the outcome.
+    template<class Request> void releaseWith(Request &request, QObject *editSet);
+    QString timeoutText() const;
+    bool checkUser(User *user, int minLogin, int minName);
+    void sendAdmins(OrganizationalUnit *unit, CacheUserList *list, const QString &runningName, bool release);
+    void sendGroupUsers(SecurityGroup *group, CacheLinkUserList *list, bool release);
+    void sendGroupUnits(SecurityGroup *group, CacheLinkUnitList *list, bool release);
+    void sendGroupDiscoverable(SecurityGroup *group, CacheLinkGroupList *list, bool release);
+    // Which edit sets of a group creation the Director made and releases.
+    struct Owned
+    {
+        bool users;
+        bool groups;
+        bool units;
+    };
+    void createGroupChain(SecurityGroup *group, CacheLinkUserList *users, CacheLinkGroupList *groups,
+                          CacheLinkUnitList *units, Owned owned);
+
+    Storage *m_storage;
+    presenter::ou::Presenter *m_presenter;
+    Invite *m_invite;
+};
+
+} // namespace logic::ou

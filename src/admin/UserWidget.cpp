@@ -1,0 +1,70 @@
+#include "UserWidget.h"
+
+#include "Director.h"
+#include "EditSetModels.h"
+#include "ObjectListModels.h"
+#include "Presenter.h"
+#include "User.h"
+#include "admin_logging.h"
+
+#include <QQmlContext>
+#include <QTimer>
+
+UserWidget::UserWidget(logic::ou::Director *director, bool isSimple, QWidget *parent)
+    : BaseRightWidget(director, parent)
+{
+    rootContext()->setContextProperty(QStringLiteral("isSimple"), isSimple);
+    rootContext()->setContextProperty(QStringLiteral("isCreate"), false);
+    rootContext()->setContextProperty(QStringLiteral("currentUser"), false);
+    rootContext()->setContextProperty(QStringLiteral("userWidget"), this);
+    setHelpPage();
+}
+
+QString UserWidget::helpPage() const
+{
+    return QStringLiteral("qrc:/qml/UserDialog/HelpPage.qml");
+}
+
+QString UserWidget::mainPage() const
+{
+    return QStringLiteral("qrc:/qml/UserDialog/Main.qml");
+}
+
+void UserWidget::setCurrent(logic::ou::User *user, bool isCreate)
+{
+    rootContext()->setContextProperty(QStringLiteral("isCreate"), isCreate);
+    rootContext()->setContextProperty(QStringLiteral("currentUser"), QVariant::fromValue(user));
+    m_director->presenter()->groupInUserModel()->setUser(user);
+    m_director->presenter()->unitWhenAdminModel()->setUser(user);
+    callQMLClearFunction();
+}
+
+void UserWidget::setEmptyUser()
+{
+    // The password must be typed before the user can be created.
+    auto *user = new logic::ou::User(this);
+    user->setPassword(PasswordValue(QString(), false));
+    setCurrent(user, true);
+}
+
+void UserWidget::setUser(logic::ou::User *user)
+{
+    qCDebug(lcAdminUserWidget) << "editing" << (user ? user->login().value() : QString());
+    setCurrent(user, false);
+}
+
+void UserWidget::clearContext()
+{
+    rootContext()->setContextProperty(QStringLiteral("currentUser"), false);
+}
+
+void UserWidget::createInvite()
+{
+    callRoot("createInvite");
+}
+
+void UserWidget::createUser()
+{
+    QTimer::singleShot(0, this, &UserWidget::setEmptyUser);
+    QTimer::singleShot(0, this, &UserWidget::setMainPage);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "BaseRightWidget.h"
+
+#include <QPointer>
+
+namespace logic::ou {
+class User;
+}
+
+// The user page: create a user, change a user's data, activity, administrator
+// flag and unit, and invite new people.
+class UserWidget : public BaseRightWidget
+{
+    Q_OBJECT
+
+public:
+    UserWidget(logic::ou::Director *director, bool isSimple, QWidget *parent);
+
+    QString helpPage() const override;
+    QString mainPage() const override;
+
+public slots:
+    void setEmptyUser();
+    void setUser(logic::ou::User *user);
+    void clearContext() override;
+    void createInvite();
+    void createUser();
+
+private:
+    void setCurrent(logic::ou::User *user, bool isCreate);
+};

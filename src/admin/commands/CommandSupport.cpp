@@ -1,0 +1,24 @@
+#include "CommandSupport.h"
+
+#include "BaseObject.h"
+#include "Links.h"
+#include "OrganizationalUnit.h"
+#include "User.h"
+
+namespace command::ou {
+
+int ownerId(const logic::ou::BaseObject *object)
+{
+    const logic::ou::LinkUnit *owner = object ? object->owner() : nullptr;
+    return owner ? owner->id() : 0;
+}
+
+QJsonObject userJson(const logic::ou::User *user)
+{
+    QJsonObject json = user->toJson().toObject();
+    if (!user->password().isEmpty())
+        json.insert("password", QJsonValue(user->password()));
+    return json;
+}
+
+} // namespace command::ou

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace logic::json {
+
+// Strict readers of organisation JSON: a missing key or a value of another
+// JSON type gives the default; numbers sent as strings are not numbers.
+int integer(const QJsonObject &object, const QString &key, int fallback);
+bool boolean(const QJsonObject &object, const QString &key, bool fallback);
+QString string(const QJsonObject &object, const QString &key);
+// Seconds since 1970-01-01 as local time; 0 when absent.
+QDateTime seconds(const QJsonObject &object, const QString &key);
+// An array of integers; an element that is no integer reads as -1.
+QList<int> integers(const QJsonObject &object, const QString &key);
+
+} // namespace logic::json

@@ -1,0 +1,401 @@
+#include "AdminCommands.h"
+#include "AdminRig.h"
+#include "CacheList.h"
+#include "DemoOrganisation.h"
+#include "Director.h"
+#include "FixtureEditor.h"
+#include "ObjectCommands.h"
+#include "Presenter.h"
+#include "SecurityGroup.h"
+#include "Storage.h"
+#include "TestKeys.h"
+#include "User.h"
+
+using namespace TestSupport;
+using namespace logic::ou;
+
+namespace {
+
+QJsonObject fixture()
+{
+    return FixtureEditor(DemoOrganisation::fixture())
+        .withKeyPair("alice", TestKeys::pair(0))
+        .withKeyPair("bob", TestKeys::pair(1))
+        .fixture();
+}
+
+User *newUser(QObject *parent, const QString &login, const QString &name, const QString &password)
+{
+    auto *user = new User(parent);
+    user->setLogin(LatinValue(login));
+    user->setName(NotEmptyString(name));
+    user->setEmail(EmailValue(login + QStringLiteral("@demo.invalid")));
+    user->setPassword(PasswordValue(password, false));
+    return user;
+}
+
+} // namespace
+
+// The organisation controller against our server over the real wire.
+class TestAdminWire : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestServer> m_server;
+
+    bool load(Director &director)
+    {
+        QSignalSpy loaded(&director, &Director::endResetData);
+        director.getAllList();
+        return loaded.wait(10000);
+    }
+
+    // Runs the action and waits for the next okMessage or errorMessage; returns
+    // it with "ok:" or "error:".
+    template<class Action> static QString outcome(Director &director, Action action)
+    {
+        QSignalSpy ok(&director, &Director::okMessage);
+        QSignalSpy error(&director, &Director::errorMessage);
+        action();
+        if (!QTest::qWaitFor([&] { return ok.count() + error.count() > 0; }, 10000))
+            return QStringLiteral("none");
+        return ok.count() ? QStringLiteral("ok:") + ok.first().first().toString()
+                          : QStringLiteral("error:") + error.first().first().toString();
+    }
+    static QString outcome(Director &director)
+    {
+        return outcome(director, [] {});
+    }
+
+    QStringList adminCommands() const
+    {
+        QStringList commands;
+        for (const ReceivedFrame &frame : m_server->receivedFrames()) {
+            if (AdminCommands::isAdminCommand(frame.command))
+                commands << frame.command;
+        }
+        return commands;
+    }
+
+private slots:
+    void initTestCase() { TestKeys::prepare(2); }
+
+    void init()
+    {
+        QString error;
+        m_server = TestServer::started(fixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+    }
+    void cleanup() { m_server.reset(); }
+
+    void aliceAdministers()
+    {
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        QVERIFY(load(director));
+        QCOMPARE(director.storage()->userList().size(), 11);
+        QCOMPARE(director.storage()->unitList().size(), 5);
+        QCOMPARE(director.firstUnit()->id(), 1);
+        QCOMPARE(director.presenter()->userModel()->rowCount(), 11);
+
+        User *user = newUser(&director, "nina", "Нина Ли", "nina-pass-1");
+        user->setOwner(director.firstUnit(), false);
+        director.createUser(user);
+        QCOMPARE(outcome(director), QStringLiteral("ok:Пользователь nina успешно создан"));
+        QVERIFY(user->id() > 11);
+        QVERIFY(user->password().isEmpty());
+        QCOMPARE(director.presenter()->userModel()->rowCount(), 12);
+
+        user->setName(NotEmptyString(QStringLiteral("Нина Ли-Смит")));
+        director.changeUser(user);
+        QCOMPARE(outcome(director), QStringLiteral("ok:данные пользователя успешно изменены"));
+        user->setOwner(director.storage()->findUnit(3), false);
+        director.moveUser(user);
+        QCOMPARE(outcome(director), QStringLiteral("ok:Пользователь nina изменил свой отдел"));
+
+        auto *unit = new OrganizationalUnit(&director);
+        unit->setName(NotEmptyString(QStringLiteral("Склад")));
+        unit->setOwner(director.firstUnit(), false);
+        director.createUnit(unit);
+        QCOMPARE(outcome(director), QStringLiteral("ok:отдел Склад успешно создан"));
+        unit->setName(NotEmptyString(QStringLiteral("Логистика")));
+        director.changeUnit(unit);
+        QCOMPARE(outcome(director), QStringLiteral("ok:данные отдела успешно изменены"));
+        director.moveUnit(unit, director.storage()->findUnit(3));
+        QCOMPARE(outcome(director), QStringLiteral("ok:Отдел Логистика сменил владельца"));
+        QCOMPARE(unit->path(), QStringLiteral("/Квортекс/Продажи/Логистика"));
+        const int unitId = unit->id();
+
+        QVERIFY(load(director));
+        User *reloaded = director.storage()->findUser(12);
+        QVERIFY(reloaded);
+        QCOMPARE(reloaded->name().value(), QStringLiteral("Нина Ли-Смит"));
+        QCOMPARE(reloaded->owner()->id(), 3);
+        QCOMPARE(director.storage()->findUnit(unitId)->path(), QStringLiteral("/Квортекс/Продажи/Логистика"));
+
+        director.deleteUser(reloaded);
+        QCOMPARE(outcome(director), QStringLiteral("ok:Пользователь nina удален"));
+        director.deleteUnit(director.storage()->findUnit(unitId));
+        QCOMPARE(outcome(director), QStringLiteral("ok:Отдел Логистика удален"));
+        QVERIFY(load(director));
+        QCOMPARE(director.storage()->userList().size(), 11);
+        QCOMPARE(director.storage()->findUnit(unitId), nullptr);
+    }
+
+    void serverRefusals_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("unit under itself") << 0 << QStringLiteral("100020");
+        QTest::newRow("unit with users") << 1 << QStringLiteral("100016");
+        QTest::newRow("unit with child units") << 2 << QStringLiteral("100015");
+        QTest::newRow("duplicate login") << 3 << QStringLiteral("100010");
+        QTest::newRow("own administrator flag") << 4 << QStringLiteral("100001");
+    }
+    void serverRefusals()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, code);
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        QVERIFY(load(director));
+        Storage *store = director.storage();
+        switch (kind) {
+        case 0: {
+            // The client refuses this itself; send the frame as another client would.
+            QVERIFY(outcome(director, [&] {
+                        director.moveUnit(store->findUnit(2), store->findUnit(5));
+                    }).startsWith(QStringLiteral("error:")));
+            auto request = std::make_unique<command::ou::MoveUnit>(store->findUnit(2), store->findUnit(5));
+            QString text;
+            request->onFail = [&text](ResponseError, const QString &message) { text = message; };
+            alice.gate->sendRequest(std::move(request));
+            QTRY_VERIFY(!text.isEmpty());
+            QVERIFY2(text.startsWith(code), qPrintable(text));
+            return;
+        }
+        case 1:
+            director.deleteUnit(store->findUnit(5));
+            break;
+        case 2:
+            director.deleteUnit(store->findUnit(2));
+            break;
+        case 3: {
+            User *user = newUser(&director, "bob", "Ещё Боб", "bob-pass-22");
+            user->setOwner(store->findUnit(1), false);
+            director.createUser(user);
+            break;
+        }
+        case 4: {
+            User *self = store->findUser(1);
+            self->setAdmin(false);
+            director.changeUser(self);
+            break;
+        }
+        }
+        const QString result = outcome(director);
+        QVERIFY2(result.startsWith(QStringLiteral("error:") + code), qPrintable(result));
+        QVERIFY(m_server->organisation().userById(1)->admin);
+        QCOMPARE(m_server->admin().directory().units().size(), 5);
+    }
+
+    // bob has no administrator flag: everything is refused and nothing changes.
+    void nonAdministratorIsRefused()
+    {
+        AdminRig bob("bob");
+        QVERIFY(bob.signIn(*m_server, "bob", "bob-demo"));
+        Director director;
+        QSignalSpy loaded(&director, &Director::endResetData);
+        director.getAllList();
+        QVERIFY(outcome(director).startsWith(QStringLiteral("error:100004")));
+        QCOMPARE(loaded.count(), 0);
+        OrganizationalUnit unit;
+        unit.setId(1);
+        unit.setName(NotEmptyString(QStringLiteral("Захват")));
+        director.changeUnit(&unit);
+        QVERIFY(outcome(director).startsWith(QStringLiteral("error:100004")));
+        User *user = newUser(&director, "mallory", "Мэллори", "mallory-pass");
+        director.createUser(user);
+        QVERIFY(outcome(director).startsWith(QStringLiteral("error:100004")));
+        director.createInvite();
+        QCOMPARE(outcome(director), QStringLiteral("error:Проблема при создании приглашения"));
+        QCOMPARE(m_server->organisation().users().size(), 11);
+        QCOMPARE(m_server->admin().directory().unit(1)->name, QStringLiteral("Квортекс"));
+        QVERIFY(m_server->admin().issuedCodes().isEmpty());
+    }
+
+    void createdUserSignsIn()
+    {
+        {
+            AdminRig alice("alice");
+            QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+            Director director;
+            QVERIFY(load(director));
+            User *user = newUser(&director, "oleg", "Олег", "oleg-pass-1");
+            user->setAdmin(true);
+            user->setOwner(director.firstUnit(), false);
+            director.createUserAsAdmin(user);
+            QCOMPARE(outcome(director), QStringLiteral("ok:Пользователь oleg успешно создан"));
+            QCOMPARE(outcome(director), QStringLiteral("ok:Список администраторов Квортекс изменен"));
+            QVERIFY(m_server->organisation().userByLogin("oleg")->adminUnits.contains(1));
+            QCOMPARE(adminCommands().mid(1),
+                     (QStringList {"admin.CreateUser", "admin.BulkChangeUserToOrgUnitAsAdminLink"}));
+            alice.client->stop();
+        }
+        AdminRig oleg("oleg");
+        QVERIFY(oleg.signIn(*m_server, "oleg", "oleg-pass-1"));
+    }
+
+    void creationChecks_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<int>("nameLength");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("short password first") << "1234567"
+                                              << "x" << 1 << "Недопустимая длина пароля пользователя";
+        QTest::newRow("then the login") << "12345678"
+                                        << "xy" << 1 << "Недопустимая длина логина";
+        QTest::newRow("then the name") << "12345678"
+                                       << "xyz" << 1 << "Недопустимая длина имени";
+        QTest::newRow("49 characters pass") << "12345678"
+                                            << "xyz" << 49 << QString();
+        QTest::newRow("50 do not") << "12345678"
+                                   << "xyz" << 50 << "Недопустимая длина имени";
+    }
+    void creationChecks()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, login);
+        QFETCH(int, nameLength);
+        QFETCH(QString, error);
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        QVERIFY(load(director));
+        m_server->clearFrames();
+        User *user = newUser(&director, login, QString(nameLength, QLatin1Char('n')), password);
+        user->setOwner(director.firstUnit(), false);
+        QSignalSpy errors(&director, &Director::errorMessage);
+        director.createUser(user);
+        if (error.isEmpty()) {
+            QCOMPARE(outcome(director).left(3), QStringLiteral("ok:"));
+        } else {
+            QCOMPARE(errors.count(), 1);
+            QCOMPARE(errors.first().first().toString(), error);
+            QTest::qWait(100);
+            QVERIFY(adminCommands().isEmpty());
+        }
+    }
+
+    void closedUnitChainInOrder()
+    {
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        QVERIFY(load(director));
+        m_server->clearFrames();
+        auto *unit = new OrganizationalUnit(&director);
+        unit->setName(NotEmptyString(QStringLiteral("Закрытый")));
+        unit->setOwner(director.firstUnit(), false);
+        UserList none;
+        CacheUserList admins(none, nullptr);
+        director.createUnitClose(unit, &admins);
+        QTRY_COMPARE_WITH_TIMEOUT(adminCommands().size(), 4, 10000);
+        QCOMPARE(
+            adminCommands(),
+            (QStringList {"admin.CreateOrgUnit", "admin.CreateSecGroup",
+                          "admin.BulkChangeOrgUnitToSecGroupLink", "admin.BulkChangeSecGroupDiscoverable"}));
+        QTRY_COMPARE(director.findChildren<CacheLinkUnitList *>().size(), 0);
+        QTRY_COMPARE(director.findChildren<CacheLinkGroupList *>().size(), 0);
+        bool found = false;
+        for (const SecGroupRecord &group : m_server->admin().directory().groups()) {
+            if (group.name == QStringLiteral("Закрытый")) {
+                found = true;
+                QCOMPARE(group.linkedUnits, QList<int> {unit->id()});
+                QCOMPARE(group.discoverable, QList<int> {group.id});
+            }
+        }
+        QVERIFY(found);
+    }
+
+    void invitationCreatedThenSent()
+    {
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        QVERIFY(load(director));
+        QCOMPARE(outcome(director, [&] { director.sendInvite(); }),
+                 QStringLiteral("error:Приглашение не было отправленно"));
+        director.invite()->setUnit(director.firstUnit());
+        QSignalSpy code(director.invite(), &logic::Invite::codeChanged);
+        director.createInvite();
+        QVERIFY(code.wait(10000));
+        QCOMPARE(director.invite()->code().size(), 10);
+        QVERIFY(m_server->admin().issuedCodes().contains(director.invite()->code()));
+        director.invite()->setEmail(EmailValue(QStringLiteral("New.Person@Demo.Invalid")));
+        director.sendInvite();
+        QCOMPARE(outcome(director), QStringLiteral("ok:Приглашение отправленно на new.person@demo.invalid"));
+        QCOMPARE(m_server->admin().sentInvites().size(), 1);
+        QCOMPARE(m_server->admin().sentInvites().first().second, director.invite()->code());
+    }
+
+    void timeoutIsShown()
+    {
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        auto now = std::chrono::steady_clock::now();
+        alice.gate->setClock([&now] { return now; });
+        alice.gate->setSweepInterval(std::chrono::milliseconds(20));
+        Director director;
+        QVERIFY(load(director));
+        m_server->script("admin.ChangeUser", CommandScript::ignore());
+        director.changeUser(director.storage()->findUser(2));
+        QTest::qWait(100);
+        now += std::chrono::seconds(31);
+        QCOMPARE(outcome(director), QStringLiteral("error:Сервер не отвечает"));
+    }
+
+    // A reload while a change is pending deletes its user; the late reply does nothing.
+    void reloadWhileChangePending()
+    {
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        QVERIFY(load(director));
+        m_server->script("admin.ChangeUser", CommandScript::delay(300, 1));
+        QPointer<User> user = director.storage()->findUser(2);
+        user->setName(NotEmptyString(QStringLiteral("Борис П.")));
+        director.changeUser(user);
+        director.getAllList();
+        QSignalSpy ok(&director, &Director::okMessage);
+        QTRY_VERIFY(!user);
+        QTest::qWait(600);
+        QVERIFY(!ok.contains(QVariantList {QStringLiteral("данные пользователя успешно изменены")}));
+        QCOMPARE(m_server->organisation().userById(2)->name, QStringLiteral("Борис П."));
+    }
+
+    void loadRefusedWhilePending()
+    {
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        m_server->script("admin.getAllList", CommandScript::delay(300, 1));
+        QSignalSpy begin(&director, &Director::beginResetData);
+        QSignalSpy end(&director, &Director::endResetData);
+        QSignalSpy errors(&director, &Director::errorMessage);
+        director.getAllList();
+        director.getAllList();
+        QCOMPARE(begin.count(), 2);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("Данные в процессе получения"));
+        QVERIFY(end.wait(5000));
+        QTest::qWait(100);
+        QCOMPARE(end.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestAdminWire)
+#include "tst_admin_wire.moc"

@@ -1,0 +1,324 @@
+#include "CacheList.h"
+#include "Invite.h"
+#include "Links.h"
+#include "OrganizationalUnit.h"
+#include "SecurityGroup.h"
+#include "Storage.h"
+#include "User.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QtTest>
+
+using namespace logic::ou;
+
+namespace {
+
+QJsonObject object(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+QList<int> linkIds(const LinkUserList &links)
+{
+    QList<int> ids;
+    for (const LinkUser *link : links)
+        ids << link->id();
+    return ids;
+}
+
+} // namespace
+
+// Organisation objects, their JSON, links, edit sets and the store.
+class TestObjects : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyJsonGivesDefaults()
+    {
+        OrganizationalUnit unit;
+        unit.fromJson(QJsonObject());
+        QCOMPARE(unit.id(), 0);
+        QCOMPARE(unit.isEditable(), false);
+        QCOMPARE(unit.owner()->id(), -1);
+        User user;
+        user.fromJson(QJsonObject());
+        QCOMPARE(user.isEditable(), true);
+        QCOMPARE(user.owner()->id(), -1);
+        QVERIFY(user.adminInUnits.isEmpty());
+        SecurityGroup group;
+        group.fromJson(QJsonObject());
+        QCOMPARE(group.isEditable(), false);
+        QVERIFY(group.linkedUsers.isEmpty());
+    }
+
+    void strictReaders_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<int>("owner");
+        QTest::newRow("numbers") << QByteArray(R"({"id":7,"editable":true,"parent_ou_id":3})") << 7 << true
+                                 << 3;
+        QTest::newRow("strings are not numbers")
+            << QByteArray(R"({"id":"7","editable":"true","parent_ou_id":"3"})") << 0 << false << -1;
+        QTest::newRow("fraction") << QByteArray(R"({"id":7.5,"parent_ou_id":1e12})") << 0 << false << -1;
+    }
+    void strictReaders()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, id);
+        QFETCH(bool, editable);
+        QFETCH(int, owner);
+        OrganizationalUnit unit;
+        unit.fromJson(QJsonDocument::fromJson(json).object());
+        QCOMPARE(unit.id(), id);
+        QCOMPARE(unit.isEditable(), editable);
+        QCOMPARE(unit.owner()->id(), owner);
+    }
+
+    void linkIdsAreReadOncePerId()
+    {
+        SecurityGroup group;
+        group.fromJson(object(R"({"id":1,"linked_users_ids":[5,5,7,"x"]})"));
+        QCOMPARE(linkIds(group.linkedUsers), (QList<int> {5, 7, -1}));
+        QCOMPARE(group.linkedUsers.first()->name().value(), QStringLiteral("user 5"));
+    }
+
+    void userJsonRoundTrip()
+    {
+        User user;
+        user.fromJson(object(R"({"id":4,"login":"kim","name":"Kim","email":"KIM@Example.ORG",
+                                "is_enabled":true,"is_admin":true,"last_online":0,"ou_id":9,
+                                "company":"C","admin_in_ou_ids":[1,2]})"));
+        QCOMPARE(user.email().value(), QStringLiteral("kim@example.org"));
+        QCOMPARE(user.lastOnline(), QDateTime::fromSecsSinceEpoch(0, Qt::LocalTime));
+        const QJsonObject json = user.toJson().toObject();
+        QCOMPARE(json.keys().size(), 12);
+        QCOMPARE(json.value("ou_id").toInt(), 9);
+        QVERIFY(!json.contains("password"));
+        QVERIFY(!json.contains("admin_in_ou_ids"));
+        QCOMPARE(json.value("is_admin").toBool(), true);
+    }
+
+    void ownerIdFollowsTarget()
+    {
+        OrganizationalUnit parent;
+        parent.setId(12);
+        OrganizationalUnit unit;
+        unit.owner()->setStoredId(5);
+        QCOMPARE(unit.toJson().toObject().value("parent_ou_id").toInt(), 5);
+        unit.owner()->setTarget(&parent);
+        unit.owner()->setStoredId(99);
+        QCOMPARE(unit.toJson().toObject().value("parent_ou_id").toInt(), 12);
+    }
+
+    void relationsKeepBothSides()
+    {
+        OrganizationalUnit unit;
+        unit.setId(1);
+        SecurityGroup group;
+        group.setId(2);
+        User user;
+        user.setId(3);
+        unit.appendLink(&group, true);
+        QVERIFY(unit.linkedGroups.contains(&group));
+        QCOMPARE(group.linkedUnits.size(), 1);
+        QCOMPARE(group.linkedUnits.first()->object(), &unit);
+        group.appendUser(&user, true);
+        QVERIFY(user.groups.contains(&group));
+        unit.appendAdmin(&user, true);
+        QCOMPARE(user.adminInUnits.first()->object(), &unit);
+        user.removeLink(&unit, true);
+        QVERIFY(unit.admins.isEmpty());
+        QVERIFY(user.adminInUnits.isEmpty());
+        SecurityGroup other;
+        other.setId(4);
+        group.appendGroup(&other, true);
+        QVERIFY(other.revertGroups.contains(&group));
+        other.removeRevertGroup(&group, true);
+        QVERIFY(group.discoverableGroups.isEmpty());
+        group.removeUnit(&unit, true);
+        QVERIFY(unit.linkedGroups.isEmpty());
+    }
+
+    void ownerOperations()
+    {
+        OrganizationalUnit parent;
+        auto *child = new OrganizationalUnit;
+        User user;
+        child->setOwner(&parent);
+        QCOMPARE(child->parent(), &parent);
+        QVERIFY(parent.units.contains(child));
+        user.setOwner(&parent);
+        QVERIFY(parent.users.contains(&user));
+        QCOMPARE(user.parent(), nullptr);
+        child->unsetOwner();
+        QCOMPARE(child->owner()->id(), -1);
+        QCOMPARE(child->parent(), nullptr);
+        QVERIFY(parent.units.isEmpty());
+        delete child;
+    }
+
+    void pathAndText()
+    {
+        Storage storage;
+        UnitList units {new OrganizationalUnit(&storage), new OrganizationalUnit(&storage)};
+        units[0]->fromJson(object(R"({"id":1,"name":"Accounting","parent_ou_id":0})"));
+        units[1]->fromJson(object(R"({"id":2,"name":"Sales","parent_ou_id":1})"));
+        GroupList groups;
+        UserList users;
+        storage.setList(units, groups, users);
+        OrganizationalUnit *sales = storage.findUnit(2);
+        QCOMPARE(sales->path(), QStringLiteral("/Accounting/Sales"));
+        QVERIFY(storage.findUnit(1)->hasText(QStringLiteral("sal")));
+        QVERIFY(!sales->hasText(QStringLiteral("acc")));
+        QCOMPARE(storage.rootUnit()->units.findDepth(QStringLiteral("Sales")), sales);
+        QCOMPARE(storage.rootUnit()->units.findDepth(QStringLiteral("sales")), nullptr);
+    }
+
+    void editSetAlgebra()
+    {
+        User a, b, c, d;
+        UserList source {&a, &b};
+        CacheUserList set(source, nullptr);
+        set.append(&c);
+        QCOMPARE(set.added(), (UserList {&c}));
+        set.remove(&c);
+        QVERIFY(!set.hasChanges());
+        set.remove(&a);
+        QCOMPARE(set.removed(), (UserList {&a}));
+        set.append(&a);
+        QVERIFY(!set.hasChanges());
+        set.append(&a);
+        set.remove(&d);
+        QVERIFY(!set.hasChanges());
+        set.remove(&a);
+        set.append(&c);
+        QCOMPARE(set.count(), 2);
+        QCOMPARE(set.at(0), &b);
+        QCOMPARE(set.at(1), &c);
+        set.commit();
+        QCOMPARE(source, (UserList {&b, &c}));
+        QVERIFY(!set.hasChanges());
+    }
+
+    void linkEditSetRemovesById()
+    {
+        User member;
+        member.setId(8);
+        LinkUserList source {new LinkUser(&member)};
+        CacheLinkUserList set(source, nullptr);
+        LinkUser other(8, nullptr);
+        set.removeById(other.id());
+        QCOMPARE(set.removed(), source);
+        set.removeById(8);
+        QCOMPARE(set.removed().size(), 1);
+    }
+
+    // The store: unresolved owners, dropped links, inherited groups, a cycle.
+    void storeResolves()
+    {
+        Storage storage;
+        UnitList units;
+        GroupList groups;
+        UserList users;
+        const char *unitJson[] = {R"({"id":1,"name":"B","parent_ou_id":0,"editable":true})",
+                                  R"({"id":2,"name":"A","parent_ou_id":1,"editable":true})",
+                                  R"({"id":3,"name":"Lost","parent_ou_id":77})",
+                                  R"({"id":4,"name":"Loop1","parent_ou_id":5})",
+                                  R"({"id":5,"name":"Loop2","parent_ou_id":4})",
+                                  R"({"id":6,"name":"Self","parent_ou_id":6})"};
+        for (const char *json : unitJson) {
+            auto *unit = new OrganizationalUnit(&storage);
+            unit->fromJson(object(json));
+            units << unit;
+        }
+        auto *group = new SecurityGroup(&storage);
+        group->fromJson(object(R"({"id":10,"name":"G","owner_ou_id":0,"editable":true,
+                                   "linked_org_units_ids":[1],"linked_users_ids":[3,99,98,4]})"));
+        groups << group;
+        for (const char *json :
+             {R"({"id":3,"login":"u3","ou_id":2})", R"({"id":4,"login":"u4","ou_id":77})"}) {
+            auto *user = new User(&storage);
+            user->fromJson(object(json));
+            users << user;
+        }
+        storage.setList(units, groups, users);
+        QVERIFY(units.isEmpty());
+        QCOMPARE(storage.unitList().size(), 6);
+        QCOMPARE(storage.rootUnit()->units.size(), 1);
+        QCOMPARE(storage.findUnit(3)->row(), 0);
+        QCOMPARE(storage.findUnit(3)->path(), QStringLiteral("Lost"));
+        QVERIFY(!group->owner()->object());
+        QVERIFY(!group->isEditable());
+        QCOMPARE(linkIds(group->linkedUsers), (QList<int> {3, 4}));
+        User *u3 = storage.findUser(3);
+        QVERIFY(u3->groups.contains(group));
+        QVERIFY(storage.findUnit(2)->linkedGroups.contains(group));
+        QVERIFY(u3->isEditable());
+        QVERIFY(!storage.findUser(4)->isEditable());
+        QCOMPARE(storage.findUnit(0), nullptr);
+        // A loop of parents stays out of the tree; no walk hangs.
+        QCOMPARE(storage.rootUnit()->units.findDepth(4), nullptr);
+        QVERIFY(!storage.findUnit(4)->path().isEmpty());
+        QVERIFY(!storage.findUnit(6)->owner()->object());
+    }
+
+    // Guards the leak of objects that never reached the tree, and stale holders.
+    void reloadReleasesEverything()
+    {
+        Storage storage;
+        UnitList units {new OrganizationalUnit(&storage), new OrganizationalUnit(&storage)};
+        units[0]->fromJson(object(R"({"id":1,"name":"In","parent_ou_id":0})"));
+        units[1]->fromJson(object(R"({"id":2,"name":"Out","parent_ou_id":50})"));
+        GroupList groups {new SecurityGroup(&storage)};
+        groups[0]->fromJson(object(R"({"id":1,"name":"G","owner_ou_id":-5})"));
+        UserList users {new User(&storage)};
+        users[0]->fromJson(object(R"({"id":1,"login":"x","ou_id":1})"));
+        storage.setList(units, groups, users);
+        QPointer<OrganizationalUnit> attached = storage.findUnit(1);
+        QPointer<OrganizationalUnit> detached = storage.findUnit(2);
+        QPointer<SecurityGroup> lonely = storage.findGroup(1);
+        QPointer<User> user = storage.findUser(1);
+        UnitList none;
+        GroupList noGroups;
+        UserList noUsers;
+        storage.setList(none, noGroups, noUsers);
+        QVERIFY(!attached);
+        QVERIFY(!detached);
+        QVERIFY(!lonely);
+        QVERIFY(!user);
+        QCOMPARE(storage.children().size(), 1);
+    }
+
+    void addUserEmptiesPassword()
+    {
+        Storage storage;
+        auto *user = new User;
+        user->setPassword(PasswordValue(QStringLiteral("secret-123"), false));
+        storage.addUser(user);
+        QVERIFY(user->password().isEmpty());
+        QCOMPARE(user->parent(), &storage);
+        QCOMPARE(storage.findUser(user->id()), nullptr);
+    }
+
+    void inviteJson()
+    {
+        logic::Invite invite;
+        invite.fromJson(object(R"({"code":"AB","email":"X@Y.Z","ttl":60})"));
+        QCOMPARE(invite.email().value(), QStringLiteral("x@y.z"));
+        QCOMPARE(invite.unitId(), 0);
+        QVERIFY(!invite.toJson().toObject().contains("ou_id"));
+        OrganizationalUnit unit;
+        unit.setId(5);
+        invite.setUnit(&unit);
+        QCOMPARE(invite.toJson().toObject().value("ou_id").toInt(), 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestObjects)
+#include "tst_objects.moc"
