@@ -3,16 +3,25 @@
 // median wall time of a first fill and of a reload, the smallest CPU time of a
 // fill (steadier on a busy machine), and the ratio between sizes; linear
 // growth shows as a time ratio close to the size ratio.
+//
+// Then, per size: getRoot of each list type, SearchList::loadJson of a
+// 2,000-hit answer, and the contact picker's init and one refiltering
+// keystroke over the authorised contacts (offscreen).
 
 #include "ContactList.h"
+#include "ContactSelectionWidget.h"
+#include "SearchList.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -100,11 +109,68 @@ Figures measure(int contacts)
     return {median(fills), median(reloads), fillCpu};
 }
 
+template<class Step> double medianMs(Step step, int runs = kRuns)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return median(times);
+}
+
+QJsonObject makeSearchAnswer(int hits, int contacts)
+{
+    QRandomGenerator random(hits);
+    QJsonArray results;
+    for (int i = 0; i < hits; ++i) {
+        // Half known contacts, half strangers, in no order.
+        const int id = i % 2 ? 1 + int(random.bounded(contacts)) : 1000000 + i;
+        results.append(
+            QJsonObject {{"id", id}, {"name", QStringLiteral("Hit %1").arg(random.bounded(100000))}});
+    }
+    return QJsonObject {{"command", "search"}, {"search_results", results}};
+}
+
+void measureLists(int contacts)
+{
+    ContactList store;
+    store.loadContactList(makeContactList(contacts), 1);
+    std::printf("%8d  getRoot ms:", contacts);
+    for (int type : {0, 1, 2, 3, 4})
+        std::printf("  type %d %.2f", type, medianMs([&] { store.getRoot(type, 1); }));
+    const QJsonObject answer = makeSearchAnswer(2000, contacts);
+    const double search = medianMs([&] {
+        SearchList list(&store);
+        list.loadJson(answer);
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ContactSelectionWidget picker(nullptr, &store);
+    picker.setOwnId(1);
+    picker.resize(400, 600);
+    picker.show();
+    QCoreApplication::processEvents();
+    const double init = medianMs([&] { picker.init(); });
+    // One keystroke that keeps a tenth of the contacts ("Contact 1..."), then back.
+    const double keystroke = medianMs([&] {
+                                 QTest::keyClick(picker.searchLine(), Qt::Key_1);
+                                 QTest::keyClick(picker.searchLine(), Qt::Key_Backspace);
+                             })
+        / 2;
+    std::printf("\n%8s  search 2,000 hits %.2f ms; picker init %.2f ms, keystroke %.2f ms (%d rows)\n", "",
+                search, init, keystroke, picker.listWidget()->count());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("quorvel.contacts.info=false"));
 
     const int sizes[] = {1000, 5000, 10000};
@@ -124,5 +190,7 @@ int main(int argc, char *argv[])
         previous = figures;
         previousSize = size;
     }
+    for (int size : sizes)
+        measureLists(size);
     return 0;
 }

@@ -1,0 +1,156 @@
+// The contact-list panel offscreen over 1k, 2k, 5k and 10k contacts (chats a
+// fifth of that, 50 groups): a full reload (setData), a search keystroke
+// that matches up to 1,000 rows and one that matches every contact, and one
+// store change of each kind (unread count, last-message time, presence).
+// Prints medians and the ratio of the reload between sizes.
+
+#include "ContactList.h"
+#include "ContactListWidgetV2.h"
+#include "ZKBaseChat.h"
+#include "ZKSearchLineEdit.h"
+#include "ZK_User.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 7;
+constexpr int kGroups = 50;
+
+QJsonObject makeContactList(int contacts)
+{
+    QJsonArray groups;
+    for (int g = 1; g <= kGroups; ++g)
+        groups.append(QJsonObject {{"id", g}, {"name", QStringLiteral("Group %1").arg(g)}});
+    QJsonArray users;
+    for (int id = 1; id <= contacts; ++id)
+        users.append(
+            QJsonObject {{"id", id},
+                         // "x" in about a tenth of the names, "e" in every one.
+                         {"name", QStringLiteral("%1 Person %2").arg(id % 10 ? "Anne" : "Xena").arg(id)},
+                         {"login", QStringLiteral("user%1").arg(id)},
+                         {"auth", "authed"},
+                         {"group_id", 1 + id % kGroups},
+                         {"status", id % 3 ? "offline" : "online"},
+                         {"last_time_msg", 1700000000 + id}});
+    QJsonArray chats;
+    for (int id = 1; id <= contacts / 5; ++id)
+        chats.append(QJsonObject {{"id", 100000 + id},
+                                  {"name", QStringLiteral("Chat %1").arg(id)},
+                                  {"owner", 1},
+                                  {"users", QJsonArray {1, 2, 3}},
+                                  {"last_time_msg", 1700000000 + id}});
+    return QJsonObject {{"command", "contact_list"}, {"groups", groups}, {"users", users}, {"chats", chats}};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template<class Step> double medianMs(Step step, int runs = kRuns)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        step(run);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return median(times);
+}
+
+struct Figures
+{
+    double reload;
+    double searchSome;
+    double searchAll;
+    double unread;
+    double time;
+    double presence;
+};
+
+Figures measure(int contacts)
+{
+    ContactList store;
+    store.loadContactList(makeContactList(contacts), 1);
+    ContactListWidgetV2 panel;
+    QObject::connect(&panel, &ContactListWidgetV2::sgGetLocalSearch, &panel,
+                     [&store](const std::function<void(ContactList *)> &getLocal) { getLocal(&store); });
+    panel.resize(360, 800);
+    panel.show();
+    panel.setMode(ContactListWidgetV2::Chats);
+    QCoreApplication::processEvents();
+
+    Figures figures {};
+    figures.reload = medianMs([&](int) {
+        panel.setData(&store);
+        QCoreApplication::processEvents();
+    });
+    const auto keystroke = [&](const QString &text) {
+        return medianMs([&](int) {
+            panel.searchLine()->setText(text);
+            QCoreApplication::processEvents();
+            panel.searchLine()->clear();
+        });
+    };
+    // "xena 1" matches at most 1,000 contacts whatever the size; "e" matches all.
+    figures.searchSome = keystroke(QStringLiteral("xena 1"));
+    figures.searchAll = keystroke(QStringLiteral("e"));
+    const int changes = 200;
+    const auto perChange = [&](auto change) {
+        return medianMs([&](int run) {
+                   for (int i = 0; i < changes; ++i)
+                       change(store.contacts().at(1 + (run * changes + i) % (contacts - 1)),
+                              run * changes + i);
+               })
+            / changes;
+    };
+    figures.unread = perChange([](ZK_User *user, int i) { user->setUnreadCount(1 + i % 5); });
+    figures.time = perChange([](ZK_User *user, int i) {
+        user->setLastMessageTime(QDateTime::fromSecsSinceEpoch(1800000000 + i));
+    });
+    figures.presence = perChange([](ZK_User *user, int) {
+        user->setStatus(user->status() == CLDeclarations::Online ? CLDeclarations::Offline
+                                                                 : CLDeclarations::Online);
+    });
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("quorvel.contacts.info=false\nquorvel.conatcListWidget.info=false"));
+
+    std::printf("%8s %11s %14s %14s %10s %10s %12s %8s\n", "contacts", "reload ms", "search<=1k ms",
+                "search all ms", "unread ms", "time ms", "presence ms", "ratio");
+    double previous = 0;
+    int previousSize = 0;
+    for (int size : {1000, 2000, 5000, 10000}) {
+        const Figures f = measure(size);
+        char ratio[32] = "-";
+        if (previousSize)
+            std::snprintf(ratio, sizeof ratio, "%.2f (x%.1f)", f.reload / previous,
+                          double(size) / previousSize);
+        std::printf("%8d %11.2f %14.2f %14.2f %10.4f %10.4f %12.4f %8s\n", size, f.reload, f.searchSome,
+                    f.searchAll, f.unread, f.time, f.presence, ratio);
+        previous = f.reload;
+        previousSize = size;
+    }
+    return 0;
+}
