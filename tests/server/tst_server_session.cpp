@@ -1,3 +1,4 @@
+#include "FileService.h"
 #include "PeerCrypto.h"
 #include "RawClient.h"
 #include "TestServer.h"
@@ -121,8 +122,7 @@ private Q_SLOTS:
         QVERIFY(client.open(m_server->url(), {"s1", "", "c1"}));
         client.send("getServerInfo");
         const QJsonObject config = client.take("server_info").value("config").toObject();
-        QCOMPARE(config.value("FILES_URL").toString(),
-                 QStringLiteral("https://localhost:%1").arg(m_server->port()));
+        QCOMPARE(config.value("FILES_URL").toString(), m_server->files().baseUrl());
         QCOMPARE(config.value("SERVER_VERSION").toString(), QStringLiteral("v2.5.0"));
         QCOMPARE(config.value("MAX_FILE_SIZE").toInt(), 104857600);
         QVERIFY(config.value("iceServers").isArray());

@@ -67,6 +67,7 @@ ChatFilesWidget::ChatFilesWidget(int id, ChatFilesWidget::ChatType type, const S
     buildForm();
     setStyleSheet(QString::fromUtf8(Functions::getFileContent(
         SharedDefaults::styleSheetPath(QStringLiteral("Forms/fileSystem/FilesWidget.qss")))));
+    m_files->setStyleSheet(FileItemWidget::styleSheetText());
 
     connect(m_goToChat, &QPushButton::clicked, this, &ChatFilesWidget::clickBack);
     connect(m_goToChat, &QPushButton::clicked, this, &ChatFilesWidget::clearFilter);

@@ -82,8 +82,7 @@ FileItemWidget::FileItemWidget(FileSystem::FileItemPtr model, QWidget *parent)
     }
     row->addLayout(names);
 
-    setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
-        SharedDefaults::styleSheetPath("Forms/fileSystem/FileItemWidget.qss"))));
+    // The lists carry the row style sheet (read and parsed once per list, not per row).
     m_menu = new QMenu(this);
     initUi();
 
@@ -93,6 +92,13 @@ FileItemWidget::FileItemWidget(FileSystem::FileItemPtr model, QWidget *parent)
     connect(record, &FileItemModel::sgStartDownload, this, &FileItemWidget::startDownload);
     connect(record, &FileItemModel::sgLoadProgress, this, &FileItemWidget::setLoadProgress);
     connect(record, &FileItemModel::sgDownoadFinish, this, &FileItemWidget::downoadFinish);
+}
+
+QString FileItemWidget::styleSheetText()
+{
+    static const QString text = QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/fileSystem/FileItemWidget.qss"))));
+    return text;
 }
 
 void FileItemWidget::initUi()

@@ -27,6 +27,9 @@ public:
     FileItemPtr model() const { return m_model; }
     bool isDownloading() const { return m_downloading; }
 
+    // The rows' style sheet; the owning list applies it once for all its rows.
+    static QString styleSheetText();
+
     void initUi();
     void initIcon(const QString &name);
     QMenu *contextMenu() const;

@@ -68,6 +68,7 @@ FilesWidget::FilesWidget(const Services &services, QWidget *parent)
     m_user->setText(tr("Кому/от кого"));
     setStyleSheet(QString::fromUtf8(Functions::getFileContent(
         SharedDefaults::styleSheetPath(QStringLiteral("Forms/fileSystem/FilesWidget.qss")))));
+    m_files->setStyleSheet(FileItemWidget::styleSheetText());
 
     connect(m_queue, &DownloadManager::sgErrorMsg, this, &FilesWidget::errorMsg);
     connect(m_queue, &DownloadManager::sgOpenFile, this, &FilesWidget::openFile);
