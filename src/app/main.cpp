@@ -1,6 +1,8 @@
+#include "AllocatorTuning.h"
 #include "AppModule.h"
 #include "Application.h"
 #include "SectionQmlTypes.h"
+#include "StartupTrace.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -8,6 +10,8 @@
 
 int main(int argc, char **argv)
 {
+    QuorvelCommon::StartupTrace::mark("main entered");
+    QuorvelCommon::tuneAllocator();
     // Without TZ, glibc reads the zone file again on every local-time
     // conversion, which makes loading a large contact list several times slower.
     if (!qEnvironmentVariableIsSet("TZ"))
@@ -20,6 +24,7 @@ int main(int argc, char **argv)
     qputenv("QML_DISABLE_DISK_CACHE", "1");
 
     QApplication app(argc, argv);
+    QuorvelCommon::StartupTrace::mark("QApplication");
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
     QApplication::setAttribute(Qt::AA_UseOpenGLES, true);
@@ -35,6 +40,7 @@ int main(int argc, char **argv)
     Quorvel::AppModule::registerQmlTypes();
     Application::registerQmlType();
     Quorvel::registerSectionQmlTypes();
+    QuorvelCommon::StartupTrace::mark("QML types registered");
 
     int result = 0;
     do {
