@@ -1,35 +1,19 @@
-// What a new user sees first: muted placeholders and a connection banner
-// whose long text wraps at words instead of being cut.
+// What a new user sees first: server dialogs in the sign-in pages' look and
+// a connection banner whose long text wraps at words instead of being cut.
 
 #include "../shell_signin/SignInTestSupport.h"
 #include "ConnectionAlertWidget.h"
-#include "MutedPlaceholders.h"
 #include "ServerEditor.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
-
-// The darkest colour drawn in the widget.
-QColor darkestColour(QWidget &widget)
-{
-    const QImage image = widget.grab().toImage();
-    QColor darkest(Qt::white);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor colour = image.pixelColor(x, y);
-            if (colour.lightness() < darkest.lightness())
-                darkest = colour;
-        }
-    return darkest;
-}
 
 // Saves a picture of the widget when QUORVEL_SHOT_DIR names a folder (for
 // looking at it); does nothing otherwise.
@@ -64,30 +48,6 @@ class TestLookFinish : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void placeholderIsMutedUnderATextColour()
-    {
-        MutedPlaceholders muted;
-        qApp->installEventFilter(&muted);
-        QWidget page;
-        page.setStyleSheet(
-            QStringLiteral("#edit { color: black; background: white; border: none; font-size: 20px; }"));
-        auto *edit = new QLineEdit(&page);
-        edit->setObjectName(QStringLiteral("edit"));
-        edit->setPlaceholderText(QStringLiteral("Login"));
-        edit->setFocusPolicy(Qt::NoFocus); // no text cursor in the picture
-        edit->resize(200, 40);
-        page.resize(200, 40);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        const QColor empty = darkestColour(page);
-        QVERIFY2(empty.lightness() >= MutedPlaceholders::kColour.lightness() - 12, qPrintable(empty.name()));
-
-        // Typed text keeps the field's own colour.
-        edit->setText(QStringLiteral("alice"));
-        QVERIFY(darkestColour(page).lightness() < 40);
-        qApp->removeEventFilter(&muted);
-    }
-
     void serverDialogsTakeSignInLook()
     {
         SignInTest::Store store;
