@@ -2,17 +2,31 @@
 // large file (with its peak memory), RSA-OAEP wrapping and key generation.
 //
 //   bench_crypto [stream size in MiB, default 256]
+//
+// Rates are taken on this thread's processor time (user + system, like
+// `openssl speed`), so a machine busy with other work does not skew the
+// comparisons; wall-clock rates are printed beside them. The goals at the end
+// compare figures of this one run: the 1 MiB blob against raw AES-256-ECB
+// (measured here through the same cipher interface, and by `openssl speed`
+// when the tool is there), the streamed blob against the in-memory blob.
 
+#include "AllocatorTuning.h"
 #include "ZK_Crypt.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTextStream>
 
+#include <openssl/evp.h>
+
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -44,95 +58,242 @@ QByteArray pattern(qint64 size)
     return bytes;
 }
 
+// Processor time of this thread, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Wall-clock and processor time of one measured stretch.
+class Stopwatch
+{
+public:
+    void start()
+    {
+        m_wall.start();
+        m_cpuStart = threadCpuNs();
+    }
+    qint64 cpuNs() const { return threadCpuNs() - m_cpuStart; }
+    qint64 wallNs() const { return m_wall.nsecsElapsed(); }
+
+private:
+    QElapsedTimer m_wall;
+    qint64 m_cpuStart = 0;
+};
+
+struct Rates
+{
+    double encrypt = 0; // MB/s of processor time
+    double decrypt = 0;
+    double both = 0;
+};
+
 double mbPerSecond(qint64 bytes, qint64 nanoseconds)
 {
     return nanoseconds > 0 ? (static_cast<double>(bytes) / 1e6) / (static_cast<double>(nanoseconds) / 1e9)
                            : 0.0;
 }
 
-void benchBlob(const QByteArray &key, qint64 size, int rounds)
+Rates benchBlob(const QByteArray &key, qint64 size, int rounds)
 {
     const QByteArray payload = pattern(size);
-    QElapsedTimer timer;
+    Stopwatch watch;
     qint64 encryptNs = 0;
     qint64 decryptNs = 0;
+    qint64 wallNs = 0;
     for (int i = 0; i < rounds; ++i) {
-        timer.start();
+        watch.start();
         const QByteArray blob = ZK_Crypt::encrypt(payload, key, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7);
-        encryptNs += timer.nsecsElapsed();
-        timer.start();
+        encryptNs += watch.cpuNs();
+        wallNs += watch.wallNs();
+        watch.start();
         const QByteArray back = ZK_Crypt::decrypt(blob, key);
-        decryptNs += timer.nsecsElapsed();
+        decryptNs += watch.cpuNs();
+        wallNs += watch.wallNs();
         if (back.size() != payload.size())
             qFatal("blob round trip failed");
     }
     const qint64 total = size * rounds;
-    out() << QStringLiteral("blob %1 KiB: encrypt %2 MB/s, decrypt %3 MB/s, encrypt+decrypt %4 MB/s\n")
+    Rates rates;
+    rates.encrypt = mbPerSecond(total, encryptNs);
+    rates.decrypt = mbPerSecond(total, decryptNs);
+    rates.both = mbPerSecond(2 * total, encryptNs + decryptNs);
+    out() << QStringLiteral("blob %1 KiB: encrypt %2 MB/s, decrypt %3 MB/s, encrypt+decrypt %4 MB/s "
+                            "(wall clock %5 MB/s)\n")
                  .arg(size / 1024)
-                 .arg(mbPerSecond(total, encryptNs), 0, 'f', 1)
-                 .arg(mbPerSecond(total, decryptNs), 0, 'f', 1)
-                 .arg(mbPerSecond(2 * total, encryptNs + decryptNs), 0, 'f', 1);
+                 .arg(rates.encrypt, 0, 'f', 1)
+                 .arg(rates.decrypt, 0, 'f', 1)
+                 .arg(rates.both, 0, 'f', 1)
+                 .arg(mbPerSecond(2 * total, wallNs), 0, 'f', 1);
     out().flush();
+    return rates;
 }
 
-// The uploader's two passes (CRC, then chunks) and the downloader's decrypt.
-void benchStream(const QByteArray &key, qint64 sizeMiB)
+// Raw AES-256-ECB over 1 MiB through the cipher interface the blob uses.
+double benchRawAes(const QByteArray &key, int rounds)
 {
-    QTemporaryFile plain;
-    QTemporaryFile sealed;
-    QTemporaryFile opened;
-    if (!plain.open() || !sealed.open() || !opened.open())
-        qFatal("no temporary files");
+    const QByteArray payload = pattern(kMiB);
+    QByteArray cipher(payload.size(), Qt::Uninitialized);
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex(ctx, EVP_aes_256_ecb(), nullptr,
+                      reinterpret_cast<const unsigned char *>(key.constData()), nullptr, 1);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    Stopwatch watch;
+    watch.start();
+    int written = 0;
+    for (int i = 0; i < rounds; ++i)
+        EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char *>(cipher.data()), &written,
+                         reinterpret_cast<const unsigned char *>(payload.constData()), payload.size());
+    const qint64 ns = watch.cpuNs();
+    EVP_CIPHER_CTX_free(ctx);
+    const double rate = mbPerSecond(kMiB * rounds, ns);
+    out() << QStringLiteral("raw AES-256-ECB, 1 MiB (same interface, this process): %1 MB/s\n")
+                 .arg(rate, 0, 'f', 1);
+    out().flush();
+    return rate;
+}
+
+// `openssl speed -evp aes-256-ecb` (it counts processor time too); 0 when
+// the tool is missing.
+double opensslSpeed()
+{
+    QProcess speed;
+    speed.start(QStringLiteral("openssl"),
+                {QStringLiteral("speed"), QStringLiteral("-evp"), QStringLiteral("aes-256-ecb"),
+                 QStringLiteral("-bytes"), QStringLiteral("16384"), QStringLiteral("-seconds"),
+                 QStringLiteral("2")});
+    if (!speed.waitForFinished(60000))
+        return 0;
+    const QString text = QString::fromLocal8Bit(speed.readAllStandardOutput());
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("AES-256-ECB\\s+([0-9.]+)k")).match(text);
+    if (!match.hasMatch())
+        return 0;
+    const double rate = match.captured(1).toDouble() * 1000 / 1e6;
+    out() << QStringLiteral("openssl speed -evp aes-256-ecb -bytes 16384: %1 MB/s\n").arg(rate, 0, 'f', 1);
+    out().flush();
+    return rate;
+}
+
+// The uploader's two passes (CRC, then chunks through encrypt_chunk) and the
+// downloader's decrypt, from device to device: temporary files (what the file
+// transfer does, kernel file writes included) or memory buffers (the streamed
+// code alone). The producer reads into one reused buffer, as an uploader should.
+Rates benchStream(const QByteArray &key, qint64 sizeMiB, bool inFiles)
+{
+    QTemporaryFile plainFile;
+    QTemporaryFile sealedFile;
+    QTemporaryFile openedFile;
+    QByteArray plainBytes;
+    QByteArray sealedBytes;
+    QByteArray openedBytes;
+    QBuffer plainBuffer(&plainBytes);
+    QBuffer sealedBuffer(&sealedBytes);
+    QBuffer openedBuffer(&openedBytes);
+    if (!inFiles) {
+        // Touched once before the clock runs: first use of fresh pages costs
+        // a page fault each, which is the system's price, not the stream's.
+        for (QByteArray *bytes : {&plainBytes, &sealedBytes, &openedBytes}) {
+            bytes->reserve(static_cast<int>(sizeMiB * kMiB + 32));
+            bytes->fill('\0', static_cast<int>(sizeMiB * kMiB + 32));
+            bytes->resize(0);
+        }
+    }
+    QIODevice &plain = inFiles ? static_cast<QIODevice &>(plainFile) : plainBuffer;
+    QIODevice &sealed = inFiles ? static_cast<QIODevice &>(sealedFile) : sealedBuffer;
+    QIODevice &opened = inFiles ? static_cast<QIODevice &>(openedFile) : openedBuffer;
+    const bool openedAll = inFiles ? plainFile.open() && sealedFile.open() && openedFile.open()
+                                   : plainBuffer.open(QIODevice::ReadWrite)
+            && sealedBuffer.open(QIODevice::ReadWrite) && openedBuffer.open(QIODevice::ReadWrite);
+    if (!openedAll)
+        qFatal("no devices for the stream");
     const QByteArray block = pattern(kMiB);
     for (qint64 i = 0; i < sizeMiB; ++i)
         plain.write(block);
-    plain.flush();
+    if (inFiles)
+        plainFile.flush();
     const qint64 size = plain.size();
     const qint64 rssBefore = peakRssKiB();
 
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch watch;
+    watch.start();
+    QByteArray chunk(static_cast<int>(kMiB), Qt::Uninitialized);
     ZK_Crypt::Crc32Context crc = 0xFFFFFFFFu;
     plain.seek(0);
-    for (QByteArray piece = plain.read(kMiB); !piece.isEmpty(); piece = plain.read(kMiB))
-        crc = ZK_Crypt::CRC32(crc, piece);
+    for (;;) {
+        chunk.resize(static_cast<int>(kMiB));
+        const qint64 read = plain.read(chunk.data(), kMiB);
+        if (read <= 0)
+            break;
+        chunk.resize(static_cast<int>(read));
+        crc = ZK_Crypt::CRC32(crc, chunk);
+    }
     crc = ~crc;
-    QByteArray crcBytes;
-    for (int i = 0; i < 4; ++i)
-        crcBytes.append(static_cast<char>((crc >> (8 * i)) & 0xFF));
     sealed.write(QByteArray(2, '\0'));
     plain.seek(0);
-    QByteArray chunk = crcBytes + plain.read(kMiB - 4);
+    chunk.resize(static_cast<int>(kMiB));
+    for (int i = 0; i < 4; ++i)
+        chunk[i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+    qint64 read = plain.read(chunk.data() + 4, kMiB - 4);
+    chunk.resize(4 + static_cast<int>(qMax<qint64>(0, read)));
     for (;;) {
         const bool last = chunk.size() < kMiB || plain.pos() == size;
         sealed.write(ZK_Crypt::encrypt_chunk(chunk, key, ZK_Crypt::AES256,
                                              last ? ZK_Crypt::PaddingPKCS7 : ZK_Crypt::PaddingNone));
         if (last)
             break;
-        chunk = plain.read(kMiB);
-        if (chunk.isEmpty())
+        chunk.resize(static_cast<int>(kMiB));
+        read = plain.read(chunk.data(), kMiB);
+        if (read <= 0)
             break;
+        chunk.resize(static_cast<int>(read));
     }
-    sealed.flush();
-    const qint64 encryptNs = timer.nsecsElapsed();
+    if (inFiles)
+        sealedFile.flush();
+    const qint64 encryptNs = watch.cpuNs();
+    const qint64 encryptWallNs = watch.wallNs();
 
-    timer.start();
+    watch.start();
     const bool ok = ZK_Crypt::decrypt(&sealed, &opened, key);
-    opened.flush();
-    const qint64 decryptNs = timer.nsecsElapsed();
+    if (inFiles)
+        openedFile.flush();
+    const qint64 decryptNs = watch.cpuNs();
+    const qint64 decryptWallNs = watch.wallNs();
     if (!ok || opened.size() != size)
         qFatal("streamed round trip failed");
     const qint64 rssAfter = peakRssKiB();
 
-    out() << QStringLiteral("stream %1 MiB: encrypt (CRC pass + chunks) %2 MB/s, decrypt (with CRC) %3 MB/s, "
-                            "peak RSS %4 MiB -> %5 MiB (growth %6 MiB)\n")
+    Rates rates;
+    rates.encrypt = mbPerSecond(size, encryptNs);
+    rates.decrypt = mbPerSecond(size, decryptNs);
+    out() << QStringLiteral(
+                 "stream %1 MiB %9: encrypt (CRC pass + chunks) %2 MB/s, decrypt (with CRC) %3 MB/s "
+                 "(wall clock %4 / %5 MB/s), peak RSS %6 MiB -> %7 MiB (growth %8 MiB)\n")
                  .arg(sizeMiB)
-                 .arg(mbPerSecond(size, encryptNs), 0, 'f', 1)
-                 .arg(mbPerSecond(size, decryptNs), 0, 'f', 1)
+                 .arg(rates.encrypt, 0, 'f', 1)
+                 .arg(rates.decrypt, 0, 'f', 1)
+                 .arg(mbPerSecond(size, encryptWallNs), 0, 'f', 1)
+                 .arg(mbPerSecond(size, decryptWallNs), 0, 'f', 1)
                  .arg(rssBefore / 1024.0, 0, 'f', 1)
                  .arg(rssAfter / 1024.0, 0, 'f', 1)
-                 .arg((rssAfter - rssBefore) / 1024.0, 0, 'f', 1);
+                 .arg((rssAfter - rssBefore) / 1024.0, 0, 'f', 1)
+                 .arg(inFiles ? QStringLiteral("file to file") : QStringLiteral("memory to memory"));
     out().flush();
+    return rates;
+}
+
+void printGoal(const QString &what, double value, double reference, double goalPercent)
+{
+    if (reference <= 0)
+        return;
+    const double percent = 100.0 * value / reference;
+    out() << QStringLiteral("goal: %1: %2% (goal >= %3%) %4\n")
+                 .arg(what)
+                 .arg(percent, 0, 'f', 0)
+                 .arg(goalPercent, 0, 'f', 0)
+                 .arg(percent >= goalPercent ? QStringLiteral("met") : QStringLiteral("MISSED"));
 }
 
 void benchRsa()
@@ -171,13 +332,30 @@ void benchRsa()
 
 int main(int argc, char **argv)
 {
+    QuorvelCommon::tuneAllocator();
     QCoreApplication app(argc, argv);
     const qint64 streamMiB = argc > 1 ? QByteArray(argv[1]).toLongLong() : 256;
     const QByteArray key = ZK_Crypt::genKey(32, true);
     // The stream first, so that its peak memory is not hidden by the others.
-    benchStream(key, streamMiB > 0 ? streamMiB : 256);
+    const Rates stream = benchStream(key, streamMiB > 0 ? streamMiB : 256, true);
+    const Rates streamInMemory = benchStream(key, 64, false);
     benchBlob(key, 1024, 20000);
-    benchBlob(key, kMiB, 200);
+    const Rates blob = benchBlob(key, kMiB, 400);
+    const double raw = benchRawAes(key, 400);
+    const double openssl = opensslSpeed();
     benchRsa();
+
+    printGoal(QStringLiteral("blob 1 MiB encrypt+decrypt / raw AES-256-ECB (this process)"), blob.both, raw,
+              70);
+    printGoal(QStringLiteral("blob 1 MiB encrypt+decrypt / openssl speed"), blob.both, openssl, 70);
+    printGoal(QStringLiteral("stream encrypt / blob encrypt, file to file"), stream.encrypt, blob.encrypt,
+              40);
+    printGoal(QStringLiteral("stream decrypt / blob decrypt, file to file"), stream.decrypt, blob.decrypt,
+              40);
+    printGoal(QStringLiteral("stream encrypt / blob encrypt, memory to memory"), streamInMemory.encrypt,
+              blob.encrypt, 40);
+    printGoal(QStringLiteral("stream decrypt / blob decrypt, memory to memory"), streamInMemory.decrypt,
+              blob.decrypt, 40);
+    out().flush();
     return 0;
 }

@@ -62,6 +62,9 @@ SignInPage {
 
         LoadingAnimation {
             id: animation
+            // Still while the page waits for the user; turning while the
+            // password is being checked.
+            running: page.state === "loading"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 120
             Layout.preferredHeight: 120

@@ -8,19 +8,48 @@
 #include "SharedDefaults.h"
 #include "SingleApplicationGuard.h"
 #include "SingletoneRegistrar.h"
+#include "StartupTrace.h"
 #include "app_logging.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QFont>
 #include <QFontDatabase>
 #include <QQmlEngine>
 #include <QTimer>
 #include <QTranslator>
+#include <QWidget>
 
 namespace {
 
 const QString kTranslationsFolder = QStringLiteral(":/translations/");
 const QString kWidgetsCatalogue = QStringLiteral("widgets_ru");
+
+// Marks the first paint of the main window on the start-up time line.
+class FirstPaintTrace : public QObject
+{
+public:
+    static void watch(QWidget *window)
+    {
+        if (lcStartup().isInfoEnabled())
+            window->installEventFilter(new FirstPaintTrace(window));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            QuorvelCommon::StartupTrace::mark("first paint of the main window");
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
 
 } // namespace
 
@@ -37,8 +66,15 @@ Application::Application()
     QCoreApplication::setOrganizationName(SharedDefaults::kOrganisationDomain);
     QFontDatabase::addApplicationFont(QStringLiteral(":/ttf/OpenSans-Regular.ttf"));
     QFontDatabase::addApplicationFont(QStringLiteral(":/ttf/OpenSans-SemiBold.ttf"));
+    // The bundled family for every widget and QML text that names none.
+    QFont font = QGuiApplication::font();
+    font.setFamily(QStringLiteral("Open Sans"));
+    QApplication::setFont(font);
+    QuorvelCommon::StartupTrace::mark("fonts");
     installTranslator();
+    QuorvelCommon::StartupTrace::mark("settings and translations");
     m_engine->addImageProvider(ImageProvider::scheme(), new ImageProvider);
+    QuorvelCommon::StartupTrace::mark("application object");
 }
 
 Application::~Application()
@@ -103,7 +139,9 @@ int Application::exec()
         return 0;
     }
     qCInfo(lcApplication) << Q_FUNC_INFO << "first instance: running";
+    QuorvelCommon::StartupTrace::mark("single-instance guard");
     removeTempFiles();
+    QuorvelCommon::StartupTrace::mark("temporary files removed");
 
     m_mainWindow = std::make_unique<MainWindow>();
     MainWindow *window = m_mainWindow.get();
@@ -111,7 +149,9 @@ int Application::exec()
     connect(window, &MainWindow::sessionStarted, this, &Application::startInactivityMonitoring);
     connect(window, &MainWindow::settingsChanged, this, &Application::startInactivityMonitoring);
     connect(window, &MainWindow::sessionLocked, this, &Application::stopInactivityMonitoring);
+    FirstPaintTrace::watch(window);
     window->show();
+    QuorvelCommon::StartupTrace::mark("main window shown");
 
     // Test seam: quit by ourselves after the given number of milliseconds.
     bool quitAfterOk = false;

@@ -1,7 +1,9 @@
 #include "AdminQmlTypes.h"
+#include "AllocatorTuning.h"
 #include "AppModule.h"
 #include "Application.h"
 #include "SectionQmlTypes.h"
+#include "StartupTrace.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,6 +11,8 @@
 
 int main(int argc, char **argv)
 {
+    QuorvelCommon::StartupTrace::mark("main entered");
+    QuorvelCommon::tuneAllocator();
     // Without TZ, glibc reads the zone file again on every local-time
     // conversion, which makes loading a large contact list several times slower.
     if (!qEnvironmentVariableIsSet("TZ"))
@@ -21,6 +25,7 @@ int main(int argc, char **argv)
     qputenv("QML_DISABLE_DISK_CACHE", "1");
 
     QApplication app(argc, argv);
+    QuorvelCommon::StartupTrace::mark("QApplication");
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
     QApplication::setAttribute(Qt::AA_UseOpenGLES, true);
@@ -37,6 +42,7 @@ int main(int argc, char **argv)
     Application::registerQmlType();
     Quorvel::registerSectionQmlTypes();
     AdminQmlTypes::registerQmlTypes();
+    QuorvelCommon::StartupTrace::mark("QML types registered");
 
     int result = 0;
     do {

@@ -102,6 +102,35 @@ void logCrcMismatch(const QByteArray &computed, const QByteArray &expected)
                          << "expected:" << ZK_Crypt::hashToText(expected);
 }
 
+// The running CRC-32 (see ZK_Crypt::CRC32) over raw bytes.
+ZK_Crypt::Crc32Context crcUpdate(ZK_Crypt::Crc32Context crc, const char *data, qint64 length)
+{
+    // Both libraries compute the gzip CRC-32 and complement before and after
+    // the table steps; undo both so the value can be carried from piece to
+    // piece. ISA-L folds with carry-less multiplication and is an order of
+    // magnitude faster than zlib's table, which matters on every blob.
+    if (length <= 0)
+        return crc;
+#ifdef QUORVEL_HAVE_ISAL
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+    return ~static_cast<ZK_Crypt::Crc32Context>(
+        crc32_gzip_refl(static_cast<uint32_t>(~crc & 0xFFFFFFFFu), bytes, static_cast<uint64_t>(length)));
+#else
+    const auto *bytes = reinterpret_cast<const Bytef *>(data);
+    return ~static_cast<ZK_Crypt::Crc32Context>(
+        crc32_z(~crc & 0xFFFFFFFFu, bytes, static_cast<size_t>(length)));
+#endif
+}
+
+// Large buffers go through the cipher and the CRC in pieces of this size, so
+// the CRC reads what the cipher has just touched from the first-level cache:
+// one pass over memory instead of two.
+constexpr int kPassPiece = 16 * 1024;
+
+// The largest padding the removal rule can take off (the last byte read as a
+// signed number); payload bytes before it are final before the last block is seen.
+constexpr int kMaxPaddingRemoved = 127;
+
 QByteArray crcBytes(ZK_Crypt::Crc32Context running)
 {
     const ZK_Crypt::Crc32Context crc = ~running;
@@ -120,18 +149,7 @@ QByteArray ZK_Crypt::CRC32(const QByteArray &data)
 
 ZK_Crypt::Crc32Context ZK_Crypt::CRC32(Crc32Context crc, const QByteArray &data)
 {
-    // Both libraries compute the gzip CRC-32 and complement before and after
-    // the table steps; undo both so the value can be carried from piece to
-    // piece. ISA-L folds with carry-less multiplication and is an order of
-    // magnitude faster than zlib's table, which matters on every blob.
-#ifdef QUORVEL_HAVE_ISAL
-    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
-    return ~static_cast<Crc32Context>(crc32_gzip_refl(static_cast<uint32_t>(~crc & 0xFFFFFFFFu), bytes,
-                                                      static_cast<uint64_t>(data.size())));
-#else
-    const auto *bytes = reinterpret_cast<const Bytef *>(data.constData());
-    return ~static_cast<Crc32Context>(crc32_z(~crc & 0xFFFFFFFFu, bytes, static_cast<size_t>(data.size())));
-#endif
+    return crcUpdate(crc, data.constData(), data.size());
 }
 
 void ZK_Crypt::makePaddingPKCS7(QByteArray &data)
@@ -191,8 +209,6 @@ QByteArray ZK_Crypt::encrypt(const QByteArray &data, const QByteArray &key, Encr
     }
     if (!keyUsable(key, "encrypt"))
         return QByteArray();
-    // The frame (CRC, payload, padding) goes through the cipher in three
-    // pieces straight into the blob; the payload is never copied.
     const int frameLength = kCrcSize + data.size();
     char tail[kBlockSize];
     const int p = paddingBytes(frameLength, padding, tail);
@@ -203,20 +219,56 @@ QByteArray ZK_Crypt::encrypt(const QByteArray &data, const QByteArray &key, Encr
     QByteArray blob(kTypeSize + frameLength + p, Qt::Uninitialized);
     blob[0] = '\0';
     blob[1] = '\0';
-    const QByteArray crc = CRC32(data);
-    const std::pair<const char *, int> pieces[]
-        = {{crc.constData(), kCrcSize}, {data.constData(), data.size()}, {tail, p}};
+    char *const frame = blob.data() + kTypeSize;
+
+    // Each block is enciphered on its own, so the order is free: the whole
+    // blocks of payload after the first go straight from data to the blob,
+    // piece by piece with the CRC over the same bytes; the first block (CRC
+    // and the first payload bytes) and the last (payload end and padding)
+    // are put together last.
+    const char *const payload = data.constData();
+    const int wholeBlocks = frameLength / kBlockSize;
+    const int headPayload = kBlockSize - kCrcSize;
     AesEcb aes(key, true);
-    char *const begin = blob.data() + kTypeSize;
-    char *at = begin;
-    for (const auto &[piece, length] : pieces) {
-        const int written = aes.update(piece, length, at);
-        if (written < 0)
-            return QByteArray();
-        at += written;
+    Crc32Context running = 0xFFFFFFFFu;
+    int done = 0; // payload bytes taken into the CRC and enciphered
+    if (wholeBlocks >= 1) {
+        running = crcUpdate(running, payload, headPayload);
+        done = headPayload;
+        const int middleEnd = wholeBlocks * kBlockSize - kCrcSize;
+        while (done < middleEnd) {
+            const int length = qMin(kPassPiece, middleEnd - done);
+            running = crcUpdate(running, payload + done, length);
+            if (aes.update(payload + done, length, frame + kCrcSize + done) != length)
+                return QByteArray();
+            done += length;
+        }
     }
-    if (at - begin != frameLength + p)
-        return QByteArray();
+    running = crcUpdate(running, payload + done, data.size() - done);
+    const QByteArray crc = crcBytes(running);
+
+    // The blocks still to encipher, at most two: [head][..][tail].
+    char block[2 * kBlockSize];
+    int at = 0;
+    if (wholeBlocks >= 1) {
+        std::copy(crc.constData(), crc.constData() + kCrcSize, block);
+        std::copy(payload, payload + headPayload, block + kCrcSize);
+        if (aes.update(block, kBlockSize, frame) != kBlockSize)
+            return QByteArray();
+        const int rest = data.size() - done;
+        std::copy(payload + done, payload + data.size(), block);
+        std::copy(tail, tail + p, block + rest);
+        at = rest + p;
+        if (at > 0 && aes.update(block, at, frame + kCrcSize + done) != at)
+            return QByteArray();
+    } else {
+        std::copy(crc.constData(), crc.constData() + kCrcSize, block);
+        std::copy(payload, payload + data.size(), block + kCrcSize);
+        std::copy(tail, tail + p, block + frameLength);
+        at = frameLength + p;
+        if (aes.update(block, at, frame) != at)
+            return QByteArray();
+    }
     return blob;
 }
 
@@ -237,20 +289,35 @@ QByteArray ZK_Crypt::decrypt(const QByteArray &blob, const QByteArray &key)
         qCCritical(lcCrypto) << "wrong crc: ciphertext of" << cipherLength << "bytes is not whole blocks";
         return QByteArray();
     }
-    // The first block holds the CRC; the rest of the frame is decrypted
-    // straight into the payload's buffer.
+    // The first block holds the CRC; the rest of the frame is deciphered
+    // straight into the payload's buffer, piece by piece with the CRC over
+    // the payload bytes that no padding can reach.
     char first[kBlockSize];
     QByteArray payload(cipherLength - kCrcSize, Qt::Uninitialized);
+    char *const plain = payload.data();
+    const char *const cipher = blob.constData() + kTypeSize;
     AesEcb aes(key, false);
-    if (aes.update(blob.constData() + kTypeSize, kBlockSize, first) != kBlockSize)
+    if (aes.update(cipher, kBlockSize, first) != kBlockSize)
         return QByteArray();
-    std::copy(first + kCrcSize, first + kBlockSize, payload.data());
-    const int restLength = cipherLength - kBlockSize;
-    if (restLength > 0
-        && aes.update(blob.constData() + kTypeSize + kBlockSize, restLength,
-                      payload.data() + kBlockSize - kCrcSize)
-            != restLength)
-        return QByteArray();
+    std::copy(first + kCrcSize, first + kBlockSize, plain);
+
+    const int headPayload = kBlockSize - kCrcSize;
+    const int safeEnd = qMax(0, payload.size() - kMaxPaddingRemoved);
+    Crc32Context running = 0xFFFFFFFFu;
+    int checked = qMin(headPayload, safeEnd);
+    running = crcUpdate(running, plain, checked);
+    for (int offset = kBlockSize; offset < cipherLength;) {
+        const int length = qMin(kPassPiece, cipherLength - offset);
+        char *const target = plain + offset - kCrcSize;
+        if (aes.update(cipher + offset, length, target) != length)
+            return QByteArray();
+        offset += length;
+        const int reach = qMin(offset - kCrcSize, safeEnd);
+        if (reach > checked) {
+            running = crcUpdate(running, plain + checked, reach - checked);
+            checked = reach;
+        }
+    }
 
     // Padding: the frame's last byte read as a signed number, when positive.
     int frameLength = cipherLength;
@@ -258,8 +325,10 @@ QByteArray ZK_Crypt::decrypt(const QByteArray &blob, const QByteArray &key)
     if (v > 0)
         frameLength = qMax(0, frameLength - v);
     const QByteArray stored(first, qMin(kCrcSize, frameLength));
-    payload.resize(qMax(0, frameLength - kCrcSize));
-    const QByteArray computed = CRC32(payload);
+    const int payloadLength = qMax(0, frameLength - kCrcSize);
+    running = crcUpdate(running, plain + checked, payloadLength - checked);
+    payload.resize(payloadLength);
+    const QByteArray computed = crcBytes(running);
     if (computed != stored) {
         logCrcMismatch(computed, stored);
         return QByteArray();
@@ -331,32 +400,58 @@ bool ZK_Crypt::decrypt(QIODevice *in, QIODevice *out, const QByteArray &key)
         return false;
     }
 
-    // The CRC is taken while writing; a short write fails the stream.
+    // One buffer for the ciphertext and one for the plaintext, reused for
+    // every chunk, so memory stays at two chunks whatever the stream's
+    // length. The CRC is taken while writing, over the bytes just
+    // deciphered; only the end of the last chunk waits for the padding.
+    // A short write fails the stream.
+    QByteArray cipherBuffer(static_cast<int>(kChunkSize), Qt::Uninitialized);
+    QByteArray plainBuffer(static_cast<int>(kChunkSize), Qt::Uninitialized);
+    char *const plain = plainBuffer.data();
+    AesEcb aes(key, false);
     Crc32Context running = 0xFFFFFFFFu;
     QByteArray stored;
     bool first = true;
     for (;;) {
-        QByteArray piece = in->read(kChunkSize);
-        if (piece.isEmpty())
+        const qint64 read = in->read(cipherBuffer.data(), kChunkSize);
+        if (read <= 0)
             break;
-        const bool last = piece.size() < kChunkSize || in->pos() >= size;
-        if (piece.size() % kBlockSize != 0) {
-            qCCritical(lcCrypto) << "wrong crc: short read of" << piece.size() << "bytes";
+        const int n = static_cast<int>(read);
+        const bool last = n < kChunkSize || in->pos() >= size;
+        if (n % kBlockSize != 0) {
+            qCCritical(lcCrypto) << "wrong crc: short read of" << n << "bytes";
             return false;
         }
-        QByteArray plain = Decrypt_1(piece, key, !last);
-        piece.clear();
+        const int skip = first ? kCrcSize : 0;
+        const int safeEnd = last ? qMax(skip, n - kMaxPaddingRemoved) : n;
+        int checked = skip;
+        for (int offset = 0; offset < n;) {
+            const int length = qMin(kPassPiece, n - offset);
+            if (aes.update(cipherBuffer.constData() + offset, length, plain + offset) != length)
+                return false;
+            offset += length;
+            const int reach = qMin(offset, safeEnd);
+            if (reach > checked) {
+                running = crcUpdate(running, plain + checked, reach - checked);
+                checked = reach;
+            }
+        }
+        int keep = n;
+        if (last) {
+            const int v = static_cast<signed char>(plain[n - 1]);
+            if (v > 0)
+                keep = qMax(0, n - v);
+        }
         if (first) {
-            stored = plain.left(kCrcSize);
-            plain.remove(0, kCrcSize);
+            stored = QByteArray(plain, qMin(kCrcSize, keep));
             first = false;
         }
-        if (!plain.isEmpty()) {
-            if (out->write(plain) != plain.size()) {
-                qCCritical(lcCrypto) << "decrypt: writing the output failed:" << out->errorString();
-                return false;
-            }
-            running = CRC32(running, plain);
+        if (keep > checked)
+            running = crcUpdate(running, plain + checked, keep - checked);
+        const int begin = qMin(skip, keep);
+        if (keep > begin && out->write(plain + begin, keep - begin) != keep - begin) {
+            qCCritical(lcCrypto) << "decrypt: writing the output failed:" << out->errorString();
+            return false;
         }
         if (last)
             break;

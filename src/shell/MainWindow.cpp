@@ -13,6 +13,7 @@
 #include "ServerSelector.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "StartupTrace.h"
 #include "UpdateAlertWidget.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
@@ -53,11 +54,13 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     setContextMenuPolicy(Qt::NoContextMenu);
     setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(SharedDefaults::kProductName);
 
     m_layout = new QGridLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(initAllertWidget(), 0, 0, Qt::AlignTop);
+    QuorvelCommon::StartupTrace::mark("main window: style sheet and banners");
 
     m_client = WSClient::getInstance();
     m_settings = QuorvelSettings::Settings::getInstance();
@@ -74,13 +77,17 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     connect(ContactList::getInstance(), &ContactList::requestContactForChat, m_client,
             &WSClient::getContactFromServer);
 
+    QuorvelCommon::StartupTrace::mark("main window: server link and request layer");
     initAppTrayIcon();
+    QuorvelCommon::StartupTrace::mark("main window: tray icon");
     createAllWindows();
+    QuorvelCommon::StartupTrace::mark("main window: pages and call objects");
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::handleApplicationStateChange);
 
     showLoading();
     QMetaObject::invokeMethod(this, &MainWindow::afterConstruction, Qt::QueuedConnection);
     recursiveDisableFocusFrame(this);
+    QuorvelCommon::StartupTrace::mark("main window: loading page");
 }
 
 MainWindow::~MainWindow()
@@ -318,6 +325,9 @@ void MainWindow::onCurrentIndexChanged(int index)
     qCInfo(lcMainWindow) << Q_FUNC_INFO << index;
     m_previousPage = m_currentPage;
     m_currentPage = m_stack ? m_stack->currentWidget() : nullptr;
+    if (lcStartup().isInfoEnabled() && m_currentPage)
+        QuorvelCommon::StartupTrace::mark(
+            ("page shown: " + QByteArray(m_currentPage->metaObject()->className())).constData());
 }
 
 void MainWindow::afterConstruction()

@@ -87,10 +87,21 @@ Item {
                         Text {
                             id: title
 
+                            objectName: "sectionTitle"
                             anchors.top: icon.bottom
                             anchors.horizontalCenter: parent.horizontalCenter
+                            // Never wider than its own entry: a long title
+                            // shrinks a little, then elides (the tooltip
+                            // gives it whole).
+                            width: Math.min(implicitWidth, entry.width - 4)
+                            horizontalAlignment: Text.AlignHCenter
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 10
+                            elide: Text.ElideRight
                             text: modelData ? modelData.title : ""
                             color: "#3761ab"
+                            font.family: "Open Sans"
+                            font.pixelSize: 13
                             font.bold: true
                             visible: entry.current
                         }
@@ -103,6 +114,10 @@ Item {
                         anchors.margins: 4
                         hoverEnabled: true
                         onClicked: sections.current = modelData.id
+
+                        ToolTip.visible: containsMouse
+                        ToolTip.delay: 600
+                        ToolTip.text: modelData.title
                     }
                 }
             }

@@ -39,8 +39,13 @@ ConnectionAlertWidget::ConnectionAlertWidget(QWidget *parent, Qt::WindowFlags fl
     auto *errorLabel = new QLabel(tr("Ошибка соединения."), this);
     errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_helpLabel->setObjectName(QStringLiteral("helpErrorLabel"));
-    errorRow->addWidget(errorLabel);
-    errorRow->addWidget(m_helpLabel);
+    // The server's explanation can be long: it wraps at word boundaries
+    // within the room the buttons leave, and the tooltip repeats it whole.
+    m_helpLabel->setWordWrap(true);
+    m_helpLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_helpLabel->setMinimumWidth(1);
+    errorRow->addWidget(errorLabel, 0, Qt::AlignTop);
+    errorRow->addWidget(m_helpLabel, 1);
     auto *countdownRow = new QHBoxLayout;
     countdownRow->setSpacing(kRowSpacing);
     m_captionLabel->setObjectName(QStringLiteral("captionLabel"));
@@ -50,8 +55,7 @@ ConnectionAlertWidget::ConnectionAlertWidget(QWidget *parent, Qt::WindowFlags fl
     countdownRow->addStretch();
     text->addLayout(errorRow);
     text->addLayout(countdownRow);
-    row->addLayout(text);
-    row->addStretch();
+    row->addLayout(text, 1);
 
     m_disconnectButton->setObjectName(QStringLiteral("disconnectButton"));
     m_disconnectButton->setFixedSize(kButtonWidth, kButtonHeight);
@@ -78,6 +82,7 @@ void ConnectionAlertWidget::prepareToShow(const QString &text)
     m_remaining = kReconnectDelay;
     m_countdownLabel->setText(QString::number(kReconnectDelay));
     m_helpLabel->setText(text);
+    m_helpLabel->setToolTip(text);
     m_timer.start(m_tickInterval);
     toggleReconnectLayoutWidgets(false);
 }

@@ -127,6 +127,7 @@ void ServerEditor::deleteServer()
 {
     QMessageBox box(QMessageBox::Question, tr("Удаление сервера"),
                     tr("Вы уверены, что хотите удалить этот сервер из списка?"), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("deleteServerBox"));
     QPushButton *yes = box.addButton(tr("Да"), QMessageBox::YesRole);
     box.addButton(tr("Нет"), QMessageBox::NoRole);
     box.exec();

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMediaPlayer>
 #include <QMenu>
 #include <QPainter>
@@ -22,6 +23,8 @@
 namespace {
 
 const QString kSound = QStringLiteral("qrc:/mp3/newmsg3.mp3");
+
+Q_LOGGING_CATEGORY(lcTraySound, "quorvel.tray.sound", QtWarningMsg)
 const char *const kPopupStyle
     = "#msg_wrapper {background: white;border-radius: 20px;border: 1px solid black;}"
       "#msg_header {font-size: 14px;font-weight: bold;margin: 0px 20px 0 20px;color: black;}"
@@ -50,7 +53,6 @@ AppSystemTray::AppSystemTray(ContactList *contacts, QuorvelSettings::Parameters 
     , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
     , m_capabilities(Capabilities::ofSystem())
     , m_menu(new QMenu)
-    , m_player(new QMediaPlayer(this))
 {
     QAction *show = m_menu->addAction(SharedDefaults::kProductName);
     show->setShortcut(QKeySequence());
@@ -59,8 +61,6 @@ AppSystemTray::AppSystemTray(ContactList *contacts, QuorvelSettings::Parameters 
     exit->setShortcut(QKeySequence());
     connect(exit, &QAction::triggered, this, &AppSystemTray::exitApplication);
     setContextMenu(m_menu);
-
-    m_player->setMedia(QUrl(kSound));
 
     connect(this, &QSystemTrayIcon::activated, this, &AppSystemTray::choiceOfAction);
     connect(this, &QSystemTrayIcon::messageClicked, this, &AppSystemTray::onMessageClicked);
@@ -199,9 +199,28 @@ void AppSystemTray::onMessageClicked()
         Q_EMIT notificationMessageClicked(m_lastNotified.data());
 }
 
+void AppSystemTray::playSound()
+{
+    // The player (and the media framework behind it) is made for the first
+    // sound rather than at start-up. Without a usable audio output the sound
+    // is skipped quietly: a notification does not depend on it.
+    if (!m_player) {
+        m_player = new QMediaPlayer(this);
+        connect(m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
+                [this] { qCInfo(lcTraySound) << "sound unavailable:" << m_player->errorString(); });
+        if (m_player->isAvailable())
+            m_player->setMedia(QUrl(kSound));
+    }
+    if (!m_player->isAvailable()) {
+        qCInfo(lcTraySound) << "sound unavailable: no media service";
+        return;
+    }
+    m_player->play();
+}
+
 void AppSystemTray::showNotify(ZKBaseChat *record)
 {
-    m_player->play();
+    playSound();
 
     auto *popup = new QWidgetClick;
     popup->setObjectName(QStringLiteral("msg_wrapper"));

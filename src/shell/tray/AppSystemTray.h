@@ -101,6 +101,7 @@ Q_SIGNALS:
 
 private:
     void closePopup(QWidgetClick *popup);
+    void playSound();
     ContactList *contacts() const;
 
     ContactList *m_contacts;
@@ -108,7 +109,7 @@ private:
     Capabilities m_capabilities;
     QMenu *m_menu;
     QList<QPointer<QWidgetClick>> m_popups;
-    QMediaPlayer *m_player;
+    QMediaPlayer *m_player = nullptr; // made for the first sound
     QTimer m_blinkTimer;
     int m_blinkInterval = kBlinkInterval;
     int m_notificationDuration = kNotificationDuration;
