@@ -117,7 +117,7 @@ Item {
 
                         ToolTip.visible: containsMouse
                         ToolTip.delay: 600
-                        ToolTip.text: modelData.title
+                        ToolTip.text: modelData ? modelData.title : ""
                     }
                 }
             }
