@@ -233,7 +233,7 @@ void ChatView::onContentsWidgetSizeHintsChanged(int height)
             m_scrollBar->setValue(m_scrollBar->maximum());
     } else if (shownBefore && !shownNow) {
         if (canLoad)
-            Q_EMIT needToLoadMoreMessages();
+            requestMoreLater();
     } else if (!shownBefore && shownNow) {
         if (mode == PageLoaded) {
             if (!m_firstFillDone) {
@@ -244,8 +244,20 @@ void ChatView::onContentsWidgetSizeHintsChanged(int height)
             m_scrollBar->setValue(m_scrollBar->maximum());
         }
     } else if (mode == PageLoaded && canLoad) {
-        Q_EMIT needToLoadMoreMessages();
+        requestMoreLater();
     }
+}
+
+void ChatView::requestMoreLater()
+{
+    if (m_moreRequested)
+        return;
+    m_moreRequested = true;
+    QTimer::singleShot(0, this, [this] {
+        m_moreRequested = false;
+        if (m_model && m_model->canLoad())
+            Q_EMIT needToLoadMoreMessages();
+    });
 }
 
 void ChatView::onVerticalScrollBarRangeChanged(int, int)
@@ -267,7 +279,7 @@ void ChatView::resizeEvent(QResizeEvent *)
     const bool shownBefore = !m_scrollBar->isHidden();
     layoutChildren();
     if (shownBefore && m_scrollBar->isHidden() && m_model && m_model->canLoad())
-        Q_EMIT needToLoadMoreMessages();
+        requestMoreLater();
 }
 
 bool ChatView::event(QEvent *event)

@@ -96,6 +96,9 @@ private:
     void flushRowChanges();
     void scheduleFlush();
     int measureRecord(BaseMessage *message, bool blockChild, int width);
+    // Asks for the next page once the current operation is over (the model
+    // may still be taking a page when the view notices it needs more).
+    void requestMoreLater();
 
     ChatType m_chatType;
     int m_ownId;
@@ -120,4 +123,5 @@ private:
     QSet<int> m_deferredRows;
     ScrollMode m_deferredMode = Idle;
     bool m_flushScheduled = false;
+    bool m_moreRequested = false;
 };

@@ -274,10 +274,16 @@ QVector<BaseMessage *> MessageConverter::getMessages(const QJsonArray &items, bo
     if (items.isEmpty() || !m_conversation)
         return result;
 
+    // The oldest id of every item read, converted or skipped: a page whose
+    // oldest items make no record must not be asked for again.
+    int oldestRead = 0;
     for (const QJsonValue &value : items) {
         if (!value.isObject())
             continue;
         const QJsonObject item = value.toObject();
+        const int itemId = tolerantInt(item, "msg_id");
+        if (itemId >= 1 && (oldestRead == 0 || itemId < oldestRead))
+            oldestRead = itemId;
         const bool isFile = typeWord(item) == QLatin1String("file_sent");
         BaseMessage *record = nullptr;
         const Outcome outcome = convertItem(item, &record);
@@ -298,11 +304,8 @@ QVector<BaseMessage *> MessageConverter::getMessages(const QJsonArray &items, bo
     // Items arrive newest first; records run oldest first.
     std::reverse(result.begin(), result.end());
 
-    if (!result.isEmpty()) {
-        const int first = result.first()->id();
-        if (m_oldestMessageId.isEmpty() || m_oldestMessageId.toInt() > first)
-            m_oldestMessageId = QString::number(first);
-    }
+    if (oldestRead >= 1 && (m_oldestMessageId.isEmpty() || m_oldestMessageId.toInt() > oldestRead))
+        m_oldestMessageId = QString::number(oldestRead);
     return result;
 }
 

@@ -143,7 +143,8 @@ QWidget *UserFileMessage::createWidget()
     auto *name = new ZKElidedLabel(file.name);
     name->setObjectName(QStringLiteral("fileName"));
     name->setTextFormat(Qt::PlainText);
-    name->setMinimumWidth(100);
+    // At least 100 px; a longer name gets room up to 250 px before it is elided.
+    name->setMinimumWidth(qBound(100, name->fontMetrics().horizontalAdvance(file.name) + 4, 250));
     texts->addWidget(name);
     if (file.size != 0) {
         auto *size = new QLabel(QuorvelCommon::Functions::sizeToStr(file.size));

@@ -4,9 +4,20 @@
 #include "ContentsWidget.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
+#include "SystemCallMessage.h"
+#include "SystemChatUpdateMessage.h"
+#include "SystemContactDeleteMessage.h"
+#include "SystemContactUpdateMessage.h"
+#include "SystemGkRequestMessage.h"
+#include "SystemGkSentMessage.h"
+#include "SystemSubscribeAnswerMessage.h"
+#include "SystemSubscribeRequestMessage.h"
 #include "SystemUndecryptedMessage.h"
+#include "UnknownMessage.h"
+#include "UserFileMessage.h"
 #include "UserSdMessage.h"
 #include "UserSimpleMessage.h"
+#include "ZK_User.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -190,7 +201,8 @@ private Q_SLOTS:
         // A page that does not fill the view asks for the next at once.
         QVERIFY(model.checkAndSetReadyToLoad());
         view.loadMoreMessages({text(100, 2)});
-        QVERIFY(more.count() >= 1);
+        QCOMPARE(more.count(), 0); // asked once the page is in, not from inside it
+        QTRY_COMPARE(more.count(), 1);
         // Pages until the view scrolls: the first filling page jumps to the bottom.
         int id = 99;
         while (!view.scrollBar()->isVisible()) {
@@ -295,6 +307,81 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!view.contents()->liveWidgets().contains(1));
         QTRY_COMPARE(model.rowCount(), 2); // divider and the block of user 1
+    }
+
+    // Every row kind in a view; with QUORVEL_SCREENSHOTS set, the views are
+    // saved there as PNG files to be looked at.
+    void gallery_data()
+    {
+        QTest::addColumn<int>("chatType");
+        QTest::addColumn<int>("width");
+        QTest::newRow("group chat") << int(ChatView::GroupChat) << 900;
+        QTest::newRow("dialog narrow") << int(ChatView::Dialog) << 700;
+        QTest::newRow("dialog wide") << int(ChatView::Dialog) << 1000;
+        QTest::newRow("favourites") << int(ChatView::Favorites) << 700;
+    }
+
+    void gallery()
+    {
+        QFETCH(int, chatType);
+        QFETCH(int, width);
+        const auto type = static_cast<ChatView::ChatType>(chatType);
+        ChatModel model(type);
+        ChatView view(1, type, &model);
+        view.resize(width, 1900);
+        view.show();
+        const QDateTime day(kDay, QTime(9, 0));
+        ZK_User me(QJsonObject {{"id", 1}, {"name", "Алиса Смирнова"}});
+        ZK_User bob(QJsonObject {{"id", 2}, {"name", "Борис Петров"}});
+        view.addMessage(new SystemCallMessage(SystemCallMessage::Invite, 1, day, true));
+        view.addMessage(new UserSimpleMessage(
+            2, day, type == ChatView::Favorites, BaseUserMessage::Read, 1, me.name(),
+            QStringLiteral("Привет! Вот ссылка: https://example.org/?a=1&b=2\n<b>не жирный</b>"), QPixmap()));
+        view.addMessage(new UserSimpleMessage(3, day, false, BaseUserMessage::Sent, 1, me.name(),
+                                              QStringLiteral("Второе сообщение подряд"), QPixmap()));
+        view.addMessage(new UserSimpleMessage(
+            4, day.addSecs(60), false, BaseUserMessage::Sent, 2, bob.name(),
+            QStringLiteral("Длинный ответ, который переносится на несколько строк, "
+                           "потому что в нём много слов и он не помещается в ширину пузыря."),
+            QPixmap()));
+        view.addMessage(new UserSdMessage(5, day.addSecs(90), false, 2, bob.name(), QString(), 30, false,
+                                          false, QPixmap()));
+        view.addMessage(new UserSdMessage(6, day.addSecs(95), false, 2, bob.name(),
+                                          QStringLiteral("Это исчезнет"), 30, false, true, QPixmap()));
+        view.addMessage(new UserFileMessage(
+            nullptr, day.addSecs(100), false, 2, bob.name(),
+            UserFileMessage::FileInfo {QStringLiteral("отчёт за квартал.pdf"), 734003, "k", 1}, 7,
+            QPixmap()));
+        view.addMessage(new SystemGkRequestMessage(8, day.addSecs(120), false, true, 2, bob.name()));
+        view.addMessage(new SystemGkSentMessage(9, day.addSecs(130), &me, &bob));
+        view.addMessage(new SystemSubscribeRequestMessage(10, day.addSecs(140), false));
+        view.addMessage(new SystemSubscribeAnswerMessage(SystemSubscribeAnswerMessage::Accepted, 11,
+                                                         day.addSecs(150), false));
+        view.addMessage(new SystemCallMessage(SystemCallMessage::Missing, 12, day.addDays(1), false));
+        view.addMessage(new SystemContactDeleteMessage(13, day.addDays(1), false));
+        view.addMessage(new SystemContactUpdateMessage(14, day.addDays(1)));
+        view.addMessage(new SystemChatUpdateMessage(15, day.addDays(1)));
+        view.addMessage(new SystemUndecryptedMessage(16, day.addDays(1)));
+        view.addMessage(new UnknownMessage(17, day.addDays(1), QStringLiteral("x")));
+        model.prepareToLoadHistory();
+        QCoreApplication::processEvents();
+        checkLiveRows(view, model);
+        const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QVERIFY(view.grab().save(
+                QStringLiteral("%1/history-%2.png")
+                    .arg(folder, QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'))));
+        // The empty and loading screens.
+        ChatModel emptyModel(type);
+        ChatView empty(1, type, &emptyModel);
+        empty.resize(700, 500);
+        empty.show();
+        if (!folder.isEmpty())
+            QVERIFY(empty.grab().save(QStringLiteral("%1/history-loading.png").arg(folder)));
+        emptyModel.clear();
+        QCOMPARE(empty.loadingScreenState(), ChatView::Empty);
+        if (!folder.isEmpty())
+            QVERIFY(empty.grab().save(QStringLiteral("%1/history-empty.png").arg(folder)));
     }
 };
 

@@ -293,6 +293,10 @@ void TestConverters::pagesRunOldestFirstAndTrackTheOldestId()
     QCOMPARE(adapter->getOldestMessageId(), QStringLiteral("8"));
     QVERIFY(adapter->getMessages(QJsonArray(), false).isEmpty());
     QCOMPARE(adapter->getOldestMessageId(), QStringLiteral("8"));
+    // Items that make no record still count as read: they are not asked for again.
+    const QJsonArray skipped {ConverterFixture::item(withTime(R"("msg_id": 5, "type": "msg", "from": 55)"))};
+    QVERIFY(adapter->getMessages(skipped, false).isEmpty());
+    QCOMPARE(adapter->getOldestMessageId(), QStringLiteral("5"));
     adapter->clear();
     QCOMPARE(adapter->getOldestMessageId(), QString());
 }

@@ -109,7 +109,12 @@ private Q_SLOTS:
         QCOMPARE(received.value("type").toString(), QStringLiteral("msg_sd"));
         const QJsonObject sealed
             = QJsonDocument::fromJson(received.value("msg").toString().toUtf8()).object();
-        QCOMPARE(sealed, (QJsonObject {{"text", "U0VDUkVU"}, {"ttl", 30}, {"time_passed", 0}}));
+        // The recipient sees the text only once it reveals the message.
+        QCOMPARE(sealed, (QJsonObject {{"text", ""}, {"ttl", 30}, {"time_passed", 0}}));
+        const QJsonObject own = m_alice->take("newmsg_sd");
+        QCOMPARE(
+            QJsonDocument::fromJson(own.value("msg").toString().toUtf8()).object().value("text").toString(),
+            QStringLiteral("U0VDUkVU"));
     }
 
     void chatMessageNamesEachRecipient()

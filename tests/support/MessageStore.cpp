@@ -15,25 +15,23 @@ constexpr int kDefaultPage = 10;
 const StoredMessage &MessageStore::addDialogMessage(int from, int to, const QString &type,
                                                     const QString &text, int keyVersion)
 {
-    return append({0, type, from, to, 0, text, keyVersion, 0, {}});
+    return append({0, type, from, to, 0, text, keyVersion, 0, {}, 0, {}});
 }
 
 const StoredMessage &MessageStore::addChatMessage(int chatId, int from, const QString &text, int keyVersion)
 {
-    return append({0, QStringLiteral("msg"), from, 0, chatId, text, keyVersion, 0, {}});
+    return append({0, QStringLiteral("msg"), from, 0, chatId, text, keyVersion, 0, {}, 0, {}});
 }
 
 const StoredMessage &MessageStore::addRawDialogItem(int from, int to, const QJsonObject &raw)
 {
-    StoredMessage message {0, raw.value("type").toString(), from, to, 0, {}, 0, 0, {}};
-    message.raw = raw;
+    StoredMessage message {0, raw.value("type").toString(), from, to, 0, {}, 0, 0, {}, 0, raw};
     return append(message);
 }
 
 const StoredMessage &MessageStore::addRawChatItem(int chatId, int from, const QJsonObject &raw)
 {
-    StoredMessage message {0, raw.value("type").toString(), from, 0, chatId, {}, 0, 0, {}};
-    message.raw = raw;
+    StoredMessage message {0, raw.value("type").toString(), from, 0, chatId, {}, 0, 0, {}, 0, raw};
     return append(message);
 }
 
@@ -165,11 +163,16 @@ QJsonObject MessageStore::item(const StoredMessage &message, int viewer)
                       {"receivedtime", message.time}, {"readed", read ? 1 : 0}};
     if (message.chatId != 0)
         json.insert("chat_id", message.chatId);
-    if (message.sdStartedAt != 0) {
-        // A revealed self-destructing message carries the time used up so far.
+    if (message.type == QLatin1String("msg_sd") && message.chatId == 0) {
         QJsonObject sealed = QJsonDocument::fromJson(message.text.toUtf8()).object();
-        sealed.insert("time_passed", QDateTime::currentSecsSinceEpoch() - message.sdStartedAt);
-        json.insert("type", "msg_sd_started");
+        if (message.sdStartedAt != 0) {
+            // A revealed self-destructing message carries the time used up so far.
+            sealed.insert("time_passed", QDateTime::currentSecsSinceEpoch() - message.sdStartedAt);
+            json.insert("type", "msg_sd_started");
+        } else if (viewer != message.from) {
+            // The recipient gets the text only by revealing it ("showSDMsg").
+            sealed.insert("text", QString());
+        }
         json.insert("msg", QString::fromUtf8(QJsonDocument(sealed).toJson(QJsonDocument::Compact)));
     }
     for (auto it = message.raw.constBegin(); it != message.raw.constEnd(); ++it)
