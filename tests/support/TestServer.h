@@ -89,6 +89,9 @@ public:
     void send(Connection &connection, const QJsonObject &message);
     void deliver(int userId, const QJsonObject &message);
     void pushTo(Connection &connection, const QJsonObject &message);
+    // From a login answer: pushes wait for the connection's "contact_list",
+    // or go on after a second when it asks for none (a client of tests).
+    void holdPushes(Connection &connection);
     bool isOnline(int userId) const;
     void closeConnection(Connection &connection);
 
@@ -108,6 +111,9 @@ private:
                  const CommandScript *script);
     void route(Connection &connection, const QString &command, const QJsonObject &json);
     void writeFrame(Connection &connection, const QString &text);
+    // Commands of a client's sign-in; any other one ends the hold of pushes.
+    static bool isSignInStep(const QString &command);
+    void releaseHeld(Connection &connection);
     Connection *connectionOf(QWebSocket *socket) const;
 
     ServerOptions m_options;
