@@ -91,7 +91,7 @@ void SignInCommands::signIn(Connection &connection, const UserRecord &user)
                    {"login", user.login},
                    {"priv_key", QString::fromLatin1(user.privateKeyBlob)}});
     if (startsSession)
-        connection.awaitingContactList = true;
+        m_server.holdPushes(connection);
 }
 
 void SignInCommands::saveUserKeys(Connection &connection, const QJsonObject &json)

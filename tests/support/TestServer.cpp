@@ -28,6 +28,9 @@ namespace TestSupport {
 
 namespace {
 
+// How long a signed-in connection may take to ask for its contact list.
+constexpr int kContactListRequestWait = 1000;
+
 const QStringList kSecretKeys {"pass",      "password", "oldpass",  "hash2",
                                "blockPass", "priv_key", "priv_enc", "private_key_aes_hash1",
                                "code"};
@@ -235,8 +238,13 @@ void TestServer::onTextMessage(QWebSocket *socket, const QString &text)
         qCWarning(lcTestServer) << "a frame without a command";
         return;
     }
-    if (command == QLatin1String("getContactList") && connection->userId != 0)
+    if (command == QLatin1String("getContactList") && connection->userId != 0) {
         connection->awaitingContactList = true;
+        connection->contactListRequested = true;
+    } else if (connection->awaitingContactList && !isSignInStep(command)) {
+        // A client that asks for other things is past its sign-in.
+        releaseHeld(*connection);
+    }
 
     const auto scripted = m_scripts.find(command);
     if (scripted == m_scripts.end()) {
@@ -308,12 +316,36 @@ void TestServer::send(Connection &connection, const QJsonObject &message)
     const bool isContactList = message.value("command").toString() == QLatin1String("contact_list");
     qCDebug(lcTestServer) << "sending" << forLog(message);
     writeFrame(connection, text);
-    if (isContactList && connection.awaitingContactList) {
-        connection.awaitingContactList = false;
-        const QStringList held = std::exchange(connection.held, {});
-        for (const QString &frame : held)
-            writeFrame(connection, frame);
-    }
+    if (isContactList && connection.awaitingContactList)
+        releaseHeld(connection);
+}
+
+void TestServer::holdPushes(Connection &connection)
+{
+    connection.awaitingContactList = true;
+    connection.contactListRequested = false;
+    QWebSocket *socket = connection.socket;
+    if (!socket)
+        return;
+    QTimer::singleShot(kContactListRequestWait, socket, [this, socket] {
+        Connection *held = connectionOf(socket);
+        if (held && held->awaitingContactList && !held->contactListRequested)
+            releaseHeld(*held);
+    });
+}
+
+bool TestServer::isSignInStep(const QString &command)
+{
+    return command == QLatin1String("login") || command == QLatin1String("saveUserKeys")
+        || command == QLatin1String("getServerInfo") || command == QLatin1String("getContactList");
+}
+
+void TestServer::releaseHeld(Connection &connection)
+{
+    connection.awaitingContactList = false;
+    const QStringList held = std::exchange(connection.held, {});
+    for (const QString &frame : held)
+        writeFrame(connection, frame);
 }
 
 void TestServer::writeFrame(Connection &connection, const QString &text)

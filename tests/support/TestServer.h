@@ -103,6 +103,9 @@ public:
     void deliverToSession(const QString &sessionId, const QJsonObject &message);
     QStringList sessionsOf(int userId) const;
     CallCommands &calls() { return *m_calls; }
+    // From a login answer: pushes wait for the connection's "contact_list",
+    // or go on after a second when it asks for none (a client of tests).
+    void holdPushes(Connection &connection);
     bool isOnline(int userId) const;
     void closeConnection(Connection &connection);
 
@@ -122,6 +125,9 @@ private:
                  const CommandScript *script);
     void route(Connection &connection, const QString &command, const QJsonObject &json);
     void writeFrame(Connection &connection, const QString &text);
+    // Commands of a client's sign-in; any other one ends the hold of pushes.
+    static bool isSignInStep(const QString &command);
+    void releaseHeld(Connection &connection);
     Connection *connectionOf(QWebSocket *socket) const;
 
     ServerOptions m_options;
