@@ -33,6 +33,21 @@ Director::~Director()
     m_generation = nullptr;
 }
 
+QString Director::timeoutText()
+{
+    return tr("Сервер не отвечает");
+}
+
+QString Director::busyText()
+{
+    return tr("Запрос уже выполняется");
+}
+
+QString Director::noKeyText()
+{
+    return tr("Ключ шифрования записей недоступен");
+}
+
 const ZKBaseChat *Director::owner() const
 {
     ContactList *contacts = m_services.contacts ? m_services.contacts : ContactList::getInstance();
@@ -49,7 +64,7 @@ bool Director::requireKey()
     if (GroupKey::isUsable(owner()))
         return true;
     qCWarning(noteDirectorLogger) << "no usable own group key; the vault stays closed";
-    emit errorMessage(tr("Ключ шифрования записей недоступен"));
+    emit errorMessage(noKeyText());
     return false;
 }
 
@@ -72,7 +87,7 @@ void Director::init()
     const ZKBaseChat *me = owner();
     if (!me) {
         qCWarning(noteDirectorLogger) << "no own record; the vault stays closed";
-        emit errorMessage(tr("Ключ шифрования записей недоступен"));
+        emit errorMessage(noKeyText());
         return;
     }
     ZK_Crypt *crypt = m_services.crypt ? m_services.crypt : ZK_Crypt::getInstance();
@@ -108,7 +123,7 @@ void Director::getOldNote(Folder *folder)
     request->onFinished = [this, raw](bool) { m_reading.remove(raw); };
     request->onTimeout = [this, raw] {
         m_reading.remove(raw);
-        emit errorMessage(tr("Сервер не отвечает"));
+        emit errorMessage(timeoutText());
     };
     m_reading.insert(folder);
     if (!send(std::move(request)))

@@ -104,6 +104,11 @@ Q_SIGNALS:
     void errorMessage(const QString &message);
 
 private:
+    // The controller's failure texts, translated in its own context.
+    static QString timeoutText();
+    static QString busyText();
+    static QString noKeyText();
+
     const ZKBaseChat *owner() const;
     CommandManager *manager() const;
     // The own record holds a usable key; otherwise emits the failure text.

@@ -76,7 +76,7 @@ void Director::createOldFolder(Folder *parent, Folder *folder)
     if (!parent || !folder || !requireKey())
         return;
     if (folder->key().isEmpty() && !folder->createOldKey()) {
-        emit errorMessage(tr("Ключ шифрования записей недоступен"));
+        emit errorMessage(noKeyText());
         return;
     }
     if (folder->parent() != parent)

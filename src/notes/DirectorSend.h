@@ -16,15 +16,15 @@ template<class Request> bool Director::send(std::unique_ptr<Request> request)
             emit errorMessage(text);
         };
     if (!request->onTimeout)
-        request->onTimeout = [this] { emit errorMessage(tr("Сервер не отвечает")); };
-    request->onAlreadyRunning = [this] { emit errorMessage(tr("Запрос уже выполняется")); };
+        request->onTimeout = [this] { emit errorMessage(timeoutText()); };
+    request->onAlreadyRunning = [this] { emit errorMessage(busyText()); };
     if (!request->onFinished)
         request->onFinished = [](bool) {};
 
     CommandManager *commands = manager();
     if (!commands) {
         qCWarning(noteDirectorLogger) << "no request layer;" << request->name() << "not sent";
-        emit errorMessage(tr("Сервер не отвечает"));
+        emit errorMessage(timeoutText());
         return false;
     }
     if (ICommandHandler *pending = commands->find(request->name());
@@ -34,7 +34,7 @@ template<class Request> bool Director::send(std::unique_ptr<Request> request)
     }
     if (!request->prepare()) {
         qCWarning(noteDirectorLogger) << request->name() << "not sent: no key or no target";
-        emit errorMessage(tr("Ключ шифрования записей недоступен"));
+        emit errorMessage(noKeyText());
         return false;
     }
     commands->sendRequest(std::move(request));
