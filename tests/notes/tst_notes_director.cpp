@@ -210,13 +210,7 @@ private Q_SLOTS:
     {
         VaultSession alice("alice");
         QVERIFY(alice.open(*m_server, "alice", "alice-pass"));
-        m_server->script("getGroupKey",
-                         CommandScript::replyWith({{"command", "group_key"},
-                                                   {"your_id", 1},
-                                                   {"from", 1},
-                                                   {"user_id", 1},
-                                                   {"chat_id", 0},
-                                                   {"group_keys", QJsonObject()}}));
+        m_server->script("getGroupKey", noOwnKeyAnswer(1));
         QSignalSpy errors(alice.director.get(), &Director::errorMessage);
         alice.director->init();
         QVERIFY(errors.wait(20000));
