@@ -81,3 +81,15 @@ inline QJsonObject notesFixture()
         .withKeyPair("bob", TestKeys::pair(1))
         .fixture();
 }
+
+// A key answer for the user's own keys that brings none, and no public key to
+// make one with.
+inline TestSupport::CommandScript noOwnKeyAnswer(int userId)
+{
+    return TestSupport::CommandScript::replyWith({{"command", "group_key"},
+                                                  {"your_id", userId},
+                                                  {"from", userId},
+                                                  {"user_id", userId},
+                                                  {"chat_id", 0},
+                                                  {"group_keys", QJsonObject()}});
+}

@@ -188,13 +188,7 @@ private Q_SLOTS:
     {
         NotesClient alice("alice");
         QVERIFY(alice.signIn(*m_server, "alice", "alice-pass"));
-        m_server->script("getGroupKey",
-                         CommandScript::replyWith({{"command", "group_key"},
-                                                   {"your_id", 1},
-                                                   {"from", 1},
-                                                   {"user_id", 1},
-                                                   {"chat_id", 0},
-                                                   {"group_keys", QJsonObject()}}));
+        m_server->script("getGroupKey", noOwnKeyAnswer(1));
         QVERIFY(alice.fetchOwnKeys());
         QVERIFY(!GroupKey::isUsable(alice.owner()));
         Folder root;

@@ -142,7 +142,7 @@ void NotesCommands::envelope(Connection &connection, const QString &command, con
             refuse(connection, command, json, kInvalidNoteInfo, "Invalid note info");
             return;
         }
-        if (node.parentId != 0 && !m_vault.node(userId, node.parentId)) {
+        if (node.parentId > 0 && !m_vault.node(userId, node.parentId)) {
             refuse(connection, command, json, kNoteNotFound, "Note not found");
             return;
         }

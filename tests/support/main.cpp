@@ -1,5 +1,6 @@
 #include "AccountCommands.h"
 #include "DemoOrganisation.h"
+#include "DemoVault.h"
 #include "Organisation.h"
 #include "TestServer.h"
 
@@ -79,6 +80,8 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    if (parser.isSet(demo) && !DemoVault::seed(server, QStringLiteral("alice"), QStringLiteral("alice-demo")))
+        err << "quorvel-testserver: the demo vault could not be seeded\n";
     if (parser.isSet(demo)) {
         out << "Demo accounts (login / password):\n";
         for (const auto &account : DemoOrganisation::accounts())

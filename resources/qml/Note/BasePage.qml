@@ -1,0 +1,218 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import "../Component"
+import "../Component/Button"
+import "../Component/Entity"
+import "../ItemDialog"
+
+// The frame of every record page: title, icon, the kind's fields in a
+// flicking column, and Cancel, Create or Edit, and Close.
+Page {
+    id: page
+
+    property alias icon: iconImage.source
+    default property alias content: column.data
+    property bool changed: false
+    property string newTitle
+
+    signal create()
+    signal change()
+    signal cancel()
+    signal close()
+    signal returnPress()
+
+    // The density functions and overlays the kit's components call unqualified.
+    function dp(value) {
+        return value
+    }
+    function sp(value) {
+        return value
+    }
+    function overlayEnable(dark) {
+        return 0
+    }
+    function overlayHover(dark) {
+        return dark ? 0.08 : 0.04
+    }
+    function overlayFocus(dark) {
+        return dark ? 0.24 : 0.12
+    }
+    function overlaySelected(dark) {
+        return dark ? 0.16 : 0.08
+    }
+    function overlayActivated(dark) {
+        return dark ? 0.24 : 0.12
+    }
+    function overlayPressed(dark) {
+        return dark ? 0.32 : 0.16
+    }
+    function overlayDragged(dark) {
+        return dark ? 0.16 : 0.08
+    }
+    function view2data() {
+    }
+    function data2view() {
+    }
+    function isEmpty() {
+        return true
+    }
+    function open() {
+    }
+    function accept() {
+        page.view2data()
+        if (isCreate) {
+            if (Director.canCreateNode(currentNode.name))
+                page.create()
+            else
+                warning.open()
+        } else {
+            page.change()
+        }
+    }
+    function showOk(message) {
+        okPopup.message = message
+        okPopup.open()
+    }
+    function showError(message) {
+        errorPopup.message = message
+        errorPopup.open()
+    }
+
+    title: isCreate ? newTitle : (currentNode ? currentNode.name : "")
+    focus: true
+    background: Rectangle {
+        color: QuorvelStyle.paperColor
+    }
+    onReturnPress: accept()
+    Keys.onEscapePressed: page.close()
+
+    Connections {
+        target: Director
+        function onOkMessage(message) {
+            page.showOk(message)
+        }
+        function onErrorMessage(message) {
+            page.showError(message)
+        }
+    }
+
+    header: Column {
+        topPadding: 8
+        spacing: 4
+
+        BoldText {
+            objectName: "pageTitle"
+            width: page.width
+            height: 32
+            text: page.title
+            font.pixelSize: 20
+            color: "black"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+        }
+
+        Image {
+            id: iconImage
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 48
+            height: 48
+        }
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        contentHeight: column.height + 16
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ScrollBar.vertical: ScrollBar {
+            policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+
+        Column {
+            id: column
+            width: flick.width
+            topPadding: 8
+            spacing: 4
+        }
+    }
+
+    footer: Item {
+        implicitHeight: 56
+
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+
+            Button {
+                objectName: "cancelButton"
+                flat: true
+                text: qsTr("Отменить")
+                visible: page.changed
+                enabled: page.changed
+                onClicked: {
+                    page.data2view()
+                    page.cancel()
+                }
+            }
+
+            ContainedButton {
+                objectName: "acceptButton"
+                anchors.verticalCenter: parent.verticalCenter
+                height: 36
+                mainColor: QuorvelStyle.primaryColor
+                textColor: QuorvelStyle.primaryColorText
+                text: isCreate ? qsTr("Создать") : qsTr("Изменить")
+                visible: page.changed
+                enabled: page.changed
+                onClicked: page.accept()
+            }
+        }
+
+        Button {
+            id: closeButton
+            objectName: "closeButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            flat: true
+            text: qsTr("Закрыть")
+            onClicked: page.close()
+        }
+    }
+
+    BasePopup {
+        id: warning
+        width: page.width - 32
+        height: 160
+        buttonMargin: 8
+        title: qsTr("Проблема")
+        rejectButtonName: qsTr("Отмена")
+
+        RegularText {
+            anchors.fill: parent
+            text: qsTr("Невозможно создать объект")
+            wrapMode: Text.WordWrap
+        }
+    }
+
+    OkPopup {
+        id: okPopup
+        objectName: "okPopup"
+        startX: page.width / 2
+        startY: page.height / 2
+    }
+
+    ErrorPopup {
+        id: errorPopup
+        objectName: "errorPopup"
+        startX: page.width / 2
+        startY: page.height / 2
+    }
+}

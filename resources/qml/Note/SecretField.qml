@@ -1,0 +1,24 @@
+import QtQuick 2.12
+
+// A field hidden while typed, shown in clear while the eye is held down.
+NoteField {
+    id: field
+
+    echoMode: eye.pressed ? TextInput.Normal : TextInput.Password
+    inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+    rightPadding: 40
+
+    Image {
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        width: 24
+        height: 24
+        source: "qrc:/style/newStyle/pics/administration/invis.png"
+
+        MouseArea {
+            id: eye
+            anchors.fill: parent
+        }
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "NodeModel.h"
+#include "Storage.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class CommandManager;
+class ContactList;
+class ZKBaseChat;
+class ZK_Crypt;
+class FileLoader;
+
+namespace logic::note {
+
+class File;
+
+// The controller of the notes vault. It owns the client's copy of the vault
+// tree and the list model of the folder on show, reads folder records when the
+// section opens and when a folder is entered for the first time, and runs
+// every edit, the attachments and the per-node operations. Outcomes reach the
+// pages as okMessage and errorMessage.
+//
+// Generations: init() starts a new generation of the tree. Every request, key
+// callback and file transfer is tied to the generation that started it and is
+// dropped when a later init() (or the controller's end) has replaced it, so a
+// late reply never touches a folder or record that init() deleted. Targets are
+// also held by QPointer, so a record deleted otherwise is skipped.
+//
+// Without the own record or a usable own group key nothing is encrypted or
+// sent: the vault shows the empty root and the failure text.
+class Director : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(logic::note::NodeModel *nodeModel READ nodeModel CONSTANT)
+
+public:
+    // Where the controller finds the signed-in user's record, the key
+    // requests and the request layer. Null members take the process-wide
+    // instances (the command manager when a request is sent).
+    struct Services
+    {
+        ContactList *contacts = nullptr;
+        ZK_Crypt *crypt = nullptr;
+        CommandManager *manager = nullptr;
+        // Makes the file loader of one attachment transfer (parent given);
+        // empty: the program's own loader.
+        std::function<FileLoader *(const ZKBaseChat *owner, QObject *parent)> makeLoader;
+    };
+
+    explicit Director(QObject *parent = nullptr);
+    explicit Director(const Services &services, QObject *parent = nullptr);
+    ~Director() override;
+
+    void init();
+    void selectFolder(Folder *folder);
+    void selectOldFolder(Folder *folder);
+    void selectHomeFolder();
+    void selectBackFolder();
+
+    NodeModel *nodeModel() const { return m_model; }
+    Storage &storage() { return m_storage; }
+    // A folder whose record read has not been answered yet.
+    bool isReading(const Folder *folder) const;
+
+    Q_INVOKABLE void getOldRoot();
+    Q_INVOKABLE void getOldNote(logic::note::Folder *folder);
+    Q_INVOKABLE void updateOldNode(logic::note::Node *node);
+    Q_INVOKABLE void createOldNode(logic::note::Node *node);
+    Q_INVOKABLE void createOldFolder(logic::note::Folder *parent, logic::note::Folder *folder);
+    Q_INVOKABLE void deleteOldNode(logic::note::Node *node);
+    Q_INVOKABLE void renameOldNote(logic::note::Node *node, const QString &name);
+    Q_INVOKABLE void loadFile(logic::note::File *file, const QUrl &url);
+    Q_INVOKABLE void saveFile(logic::note::File *file, const QUrl &url);
+    Q_INVOKABLE void getTree();
+    Q_INVOKABLE void getValue(logic::note::Node *node);
+    Q_INVOKABLE void addNote(logic::note::Node *note, logic::note::Folder *folder);
+    Q_INVOKABLE void deleteNote(logic::note::Node *note, logic::note::Folder *folder);
+    Q_INVOKABLE void saveNote(logic::note::Node *note);
+    Q_INVOKABLE void updateDisplayInfo(logic::note::Node *note);
+    Q_INVOKABLE void renameNote(logic::note::Node *node, const QString &name);
+    Q_INVOKABLE void getShared();
+    Q_INVOKABLE void shareNote(logic::note::Node *note);
+    Q_INVOKABLE bool canCreateNode(const QString &name) const;
+    Q_INVOKABLE bool canRenameNode(const QString &name) const;
+
+    // The file name a stored file is saved under: the record's name without
+    // blanks, ".", its type (unless the name ends with it already); every
+    // separator, control character and leading dot removed so that it stays
+    // inside the chosen folder ("file" when nothing is left).
+    static QString safeFileName(const QString &name, const QString &type);
+    // Copies source to target through a temporary file in the target's folder
+    // that replaces the target only when complete; false leaves the target as it was.
+    static bool copyReplacing(const QString &source, const QString &target);
+
+Q_SIGNALS:
+    void okMessage(const QString &message);
+    void errorMessage(const QString &message);
+
+private:
+    // The controller's failure texts, translated in its own context.
+    static QString timeoutText();
+    static QString busyText();
+    static QString noKeyText();
+
+    const ZKBaseChat *owner() const;
+    CommandManager *manager() const;
+    // The own record holds a usable key; otherwise emits the failure text.
+    bool requireKey();
+    // Sets the standard callbacks, ties the request to the generation and
+    // sends it unless an equal one is pending or it cannot be prepared.
+    template<class Request> bool send(std::unique_ptr<Request> request);
+    void finishRead(Folder *folder);
+    FileLoader *makeLoader();
+
+    Services m_services;
+    Storage m_storage;
+    NodeModel *m_model = nullptr;
+    // Parent of everything tied to the current tree generation.
+    QObject *m_generation = nullptr;
+    QSet<const Folder *> m_reading;
+};
+
+} // namespace logic::note

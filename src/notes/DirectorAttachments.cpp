@@ -1,0 +1,150 @@
+// Attachments: a file record's file travels through the file service,
+// encrypted with the own user's group keys. Each transfer has its own loader,
+// a child of the tree generation, released when the transfer ends.
+
+#include "Director.h"
+
+#include "File.h"
+#include "FileLoader.h"
+#include "UserPrompt.h"
+#include "ZKBaseChat.h"
+#include "notes_logging.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace logic::note {
+
+namespace {
+
+// Drops what could lead a name out of its folder: separators, NUL and other
+// control characters, and leading dots.
+QString plainPart(QString text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(' ')
+            || c.category() == QChar::Other_Control || c.isNull())
+            continue;
+        result.append(c);
+    }
+    return result;
+}
+
+} // namespace
+
+QString Director::safeFileName(const QString &name, const QString &type)
+{
+    QString file = plainPart(name);
+    const QString suffix = plainPart(type);
+    // A name that already ends with its type (the file service's names do)
+    // does not get it twice.
+    if (!suffix.isEmpty() && !file.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+        file += QLatin1Char('.') + suffix;
+    while (file.startsWith(QLatin1Char('.')))
+        file.remove(0, 1);
+    if (file.isEmpty())
+        file = QStringLiteral("file");
+    return file;
+}
+
+bool Director::copyReplacing(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1024 * 1024)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+FileLoader *Director::makeLoader()
+{
+    const ZKBaseChat *me = owner();
+    FileLoader *loader = m_services.makeLoader
+        ? m_services.makeLoader(me, m_generation)
+        : new FileLoader(me, me ? me->id() : 0, QString(), m_generation);
+    loader->setIsNote(true);
+    // A failed transfer ends here; the loader's own warning has told the user.
+    connect(loader, &FileLoader::sgInternalError, loader, &QObject::deleteLater);
+    return loader;
+}
+
+void Director::loadFile(File *file, const QUrl &url)
+{
+    if (!file || !requireKey())
+        return;
+    FileLoader *loader = makeLoader();
+    QPointer<File> target(file);
+    connect(loader, &FileLoader::sgUploadComplete, this, [this, target, loader](const QJsonObject &response) {
+        loader->deleteLater();
+        if (!target) {
+            qCWarning(noteDirectorLogger) << "uploaded file's record is gone; dropped";
+            return;
+        }
+        target->setName(response.value(QLatin1String("name")).toString());
+        target->setKeyFile(response.value(QLatin1String("key")).toString());
+        createOldNode(target);
+    });
+    loader->sendFileByPath(url.toLocalFile());
+}
+
+void Director::saveFile(File *file, const QUrl &url)
+{
+    if (!file || !requireKey())
+        return;
+    FileLoader *loader = makeLoader();
+    QPointer<File> target(file);
+    const QString folder = url.toLocalFile();
+    connect(loader, &FileLoader::sgDownloadCompleted, this,
+            [this, target, folder, loader](QSharedPointer<QTemporaryFile> temporary) {
+                loader->deleteLater();
+                if (!target || !temporary) {
+                    qCWarning(noteDirectorLogger) << "downloaded file's record is gone; dropped";
+                    return;
+                }
+                if (!QFile::exists(temporary->fileName())) {
+                    qCritical() << "Downloaded file doesn't exist:" << temporary;
+                    return;
+                }
+                const QString path = QDir(folder).filePath(safeFileName(target->name(), target->type()));
+                const auto store = [this, temporary, path] {
+                    if (!copyReplacing(temporary->fileName(), path)) {
+                        qCritical() << "Failed to copy file";
+                        emit errorMessage(tr("Не удалось сохранить файл"));
+                        return;
+                    }
+                    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                };
+                if (!QFileInfo::exists(path)) {
+                    store();
+                    return;
+                }
+                UserPrompt::question(
+                    nullptr, QMessageBox::Question, tr("Файл уже существует"),
+                    tr("Заменить файл %1?").arg(QFileInfo(path).fileName()),
+                    {{tr("Заменить"), QMessageBox::AcceptRole}, {tr("Отмена"), QMessageBox::RejectRole}},
+                    this, [store](int button) {
+                        if (button == 0)
+                            store();
+                    });
+            });
+    loader->downloadFile(file->keyFile(), true, owner()->maxKeyVersion());
+}
+
+} // namespace logic::note

@@ -1,0 +1,97 @@
+#include "EntityWidget.h"
+
+#include "Director.h"
+#include "Node.h"
+#include "NoteQmlTypes.h"
+#include "notes_logging.h"
+
+#include <QQmlContext>
+#include <QQuickItem>
+
+EntityWidget::EntityWidget(logic::note::Director *director, QWidget *parent)
+    : QQuickWidget(parent)
+    , m_director(director)
+{
+    logic::note::registerNodeType();
+    logic::note::registerKindTypes();
+    setResizeMode(QQuickWidget::SizeRootObjectToView);
+    setFocusPolicy(Qt::StrongFocus);
+    rootContext()->setContextProperty(QStringLiteral("Director"), director);
+    rootContext()->setContextProperty(QStringLiteral("currentNode"), nullptr);
+    rootContext()->setContextProperty(QStringLiteral("isCreate"), false);
+}
+
+void EntityWidget::setNode(logic::note::Node *node, bool isCreate)
+{
+    closePage();
+    m_node = node;
+    if (!node)
+        return;
+    // A record that goes (a reload of the vault) takes its page with it.
+    m_nodeGone = connect(node, &QObject::destroyed, this, &EntityWidget::closePage);
+    rootContext()->setContextProperty(QStringLiteral("currentNode"), node);
+    rootContext()->setContextProperty(QStringLiteral("isCreate"), isCreate);
+    setSource(node->qmlPage());
+    QQuickItem *page = rootObject();
+    if (!page) {
+        qCWarning(noteDirectorLogger) << "record page did not load:" << errors();
+        return;
+    }
+    callPage("data2view", false);
+    callPage("open", false);
+    // Queued: the slots run after the page's own handler has returned.
+    connect(page, SIGNAL(create()), this, SLOT(createNode()), Qt::QueuedConnection);
+    connect(page, SIGNAL(change()), this, SLOT(changeNode()), Qt::QueuedConnection);
+    connect(page, SIGNAL(close()), this, SLOT(closePage()), Qt::QueuedConnection);
+    connect(page, SIGNAL(cancel()), this, SLOT(revertData()), Qt::QueuedConnection);
+    page->forceActiveFocus();
+}
+
+void EntityWidget::createNode()
+{
+    if (!m_node)
+        return;
+    m_director->createOldNode(m_node);
+    rootContext()->setContextProperty(QStringLiteral("isCreate"), false);
+}
+
+void EntityWidget::changeNode()
+{
+    if (m_node)
+        m_director->updateOldNode(m_node);
+}
+
+void EntityWidget::closePage()
+{
+    disconnect(m_nodeGone);
+    if (QQuickItem *page = rootObject())
+        page->disconnect(this);
+    setSource(QUrl());
+    m_node = nullptr;
+    rootContext()->setContextProperty(QStringLiteral("currentNode"), nullptr);
+}
+
+void EntityWidget::revertData()
+{
+}
+
+void EntityWidget::showOk()
+{
+    callPage("showOk", true);
+}
+
+void EntityWidget::showError()
+{
+    callPage("showError", true);
+}
+
+void EntityWidget::callPage(const char *function, bool withMessage)
+{
+    QQuickItem *page = rootObject();
+    if (!page)
+        return;
+    if (withMessage)
+        QMetaObject::invokeMethod(page, function, Q_ARG(QVariant, QVariant(QString())));
+    else
+        QMetaObject::invokeMethod(page, function);
+}

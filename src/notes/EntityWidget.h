@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickWidget>
+
+namespace logic::note {
+class Director;
+class Node;
+} // namespace logic::note
+
+// The record page of the notes section: the record's kind page (qml/Note) in
+// its own QML engine. The record is held by QPointer; when it is destroyed the
+// page closes.
+class EntityWidget : public QQuickWidget
+{
+    Q_OBJECT
+
+public:
+    EntityWidget(logic::note::Director *director, QWidget *parent = nullptr);
+
+    logic::note::Node *node() const { return m_node; }
+
+public Q_SLOTS:
+    void setNode(logic::note::Node *node, bool isCreate = false);
+    void createNode();
+    void changeNode();
+    void closePage();
+    void revertData();
+    void showOk();
+    void showError();
+
+private:
+    void callPage(const char *function, bool withMessage);
+
+    QPointer<logic::note::Node> m_node;
+    logic::note::Director *m_director = nullptr;
+    QMetaObject::Connection m_nodeGone;
+};

@@ -1,0 +1,44 @@
+#include "NoteListWidget.h"
+
+#include "Director.h"
+#include "NoteQmlTypes.h"
+#include "notes_logging.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+NoteListWidget::NoteListWidget(logic::note::Director *director, QWidget *parent)
+    : QQuickWidget(parent)
+{
+    logic::note::registerNodeType();
+    rootContext()->setContextProperty(QStringLiteral("Director"), director);
+    setResizeMode(QQuickWidget::SizeRootObjectToView);
+    setSource(QUrl(QStringLiteral("qrc:/qml/Note/NodeView.qml")));
+    QQuickItem *root = rootObject();
+    if (!root) {
+        qCWarning(noteDirectorLogger) << "the notes list page did not load:" << errors();
+        return;
+    }
+    // Signal to signal, by signature: the page's signals are QML's own.
+    const struct
+    {
+        const char *page;
+        const char *widget;
+    } relays[] = {
+        {SIGNAL(addFolder(QString)), SIGNAL(addFolder(QString))},
+        {SIGNAL(addMemo()), SIGNAL(addMemo())},
+        {SIGNAL(addAccount()), SIGNAL(addAccount())},
+        {SIGNAL(addContact()), SIGNAL(addContact())},
+        {SIGNAL(addBankCard()), SIGNAL(addBankCard())},
+        {SIGNAL(addFile()), SIGNAL(addFile())},
+        {SIGNAL(backFolder()), SIGNAL(backFolder())},
+        {SIGNAL(homeFolder()), SIGNAL(homeFolder())},
+        {SIGNAL(selectNode(logic::note::Node *)), SIGNAL(selectNode(logic::note::Node *))},
+        {SIGNAL(deleteNode(logic::note::Node *)), SIGNAL(deleteNode(logic::note::Node *))},
+    };
+    for (const auto &relay : relays) {
+        if (!connect(root, relay.page, this, relay.widget))
+            qCWarning(noteDirectorLogger) << "the notes list page lacks" << relay.page;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QQuickWidget>
+
+namespace logic::note {
+class Director;
+class Node;
+} // namespace logic::note
+
+// The folder list of the notes section (qml/Note/NodeView.qml) in its own QML
+// engine; the page's signals leave through the widget's own.
+class NoteListWidget : public QQuickWidget
+{
+    Q_OBJECT
+
+public:
+    NoteListWidget(logic::note::Director *director, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void addFolder(const QString &name);
+    void addMemo();
+    void addAccount();
+    void addContact();
+    void addBankCard();
+    void addFile();
+    void backFolder();
+    void homeFolder();
+    void selectNode(logic::note::Node *node);
+    void deleteNode(logic::note::Node *node);
+};

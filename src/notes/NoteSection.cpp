@@ -1,0 +1,114 @@
+#include "NoteSection.h"
+
+#include "Account.h"
+#include "BankCard.h"
+#include "Contact.h"
+#include "EntityWidget.h"
+#include "File.h"
+#include "Folder.h"
+#include "Memo.h"
+#include "NoteListWidget.h"
+
+#include "AppSectionInfo.h"
+
+#include <QStackedWidget>
+
+NoteSection::NoteSection(const logic::note::Director::Services &services)
+    : m_director(services)
+    , m_stack(new QStackedWidget)
+    , m_list(new NoteListWidget(&m_director))
+    , m_entity(new EntityWidget(&m_director))
+{
+    m_stack->addWidget(m_entity);
+    m_stack->setCurrentWidget(m_entity);
+
+    QObject::connect(m_list, &NoteListWidget::addAccount, &m_director,
+                     [this] { addRecord<logic::note::Account>(); });
+    QObject::connect(m_list, &NoteListWidget::addContact, &m_director,
+                     [this] { addRecord<logic::note::Contact>(); });
+    QObject::connect(m_list, &NoteListWidget::addBankCard, &m_director,
+                     [this] { addRecord<logic::note::BankCard>(); });
+    QObject::connect(m_list, &NoteListWidget::addMemo, &m_director,
+                     [this] { addRecord<logic::note::Memo>(); });
+    QObject::connect(m_list, &NoteListWidget::addFile, &m_director,
+                     [this] { addRecord<logic::note::File>(); });
+    QObject::connect(m_list, &NoteListWidget::addFolder, &m_director, [this](const QString &name) {
+        m_entity->closePage();
+        logic::note::Folder *parent = currentFolder();
+        if (!parent)
+            return;
+        auto *folder = new logic::note::Folder(parent);
+        folder->createOldKey();
+        folder->setName(name);
+        m_director.createOldFolder(parent, folder);
+    });
+    QObject::connect(m_list, &NoteListWidget::backFolder, &m_director, [this] {
+        m_entity->closePage();
+        m_director.selectBackFolder();
+    });
+    QObject::connect(m_list, &NoteListWidget::homeFolder, &m_director, [this] {
+        m_entity->closePage();
+        m_director.selectHomeFolder();
+    });
+    QObject::connect(m_list, &NoteListWidget::selectNode, &m_director, [this](logic::note::Node *node) {
+        if (!node)
+            return;
+        if (auto *folder = qobject_cast<logic::note::Folder *>(node)) {
+            m_entity->closePage();
+            m_director.selectOldFolder(folder);
+        } else {
+            m_entity->setNode(node, false);
+        }
+    });
+    QObject::connect(m_list, &NoteListWidget::deleteNode, &m_director, [this](logic::note::Node *node) {
+        m_entity->closePage();
+        m_director.deleteOldNode(node);
+    });
+}
+
+NoteSection::~NoteSection()
+{
+    // The pages use the controller, which ends with the section: they end
+    // first, whoever holds them.
+    delete m_list.data();
+    delete m_stack.data();
+}
+
+NoteListWidget *NoteSection::listWidget() const
+{
+    return m_list;
+}
+
+EntityWidget *NoteSection::entityWidget() const
+{
+    return m_entity;
+}
+
+logic::note::Folder *NoteSection::currentFolder() const
+{
+    return m_director.nodeModel()->folder();
+}
+
+template<class Record> void NoteSection::addRecord()
+{
+    logic::note::Folder *folder = currentFolder();
+    if (!folder)
+        return;
+    // A QObject child of the folder on show; it joins the folder's list when created.
+    m_entity->setNode(new Record(folder), true);
+}
+
+void NoteSection::onLoaded(IAppSectionHandler::Data *data) const
+{
+    data->info->setIcon(QStringLiteral("image://icons/style/newStyle/pics/panel/records.png"));
+    data->info->setTitle(QObject::tr("Заметки"));
+    data->leftWidget = m_list;
+    data->rightWidget = m_stack;
+}
+
+void NoteSection::onActivated()
+{
+    if (m_stack->currentWidget() == m_entity)
+        m_entity->closePage();
+    m_director.init();
+}

@@ -1,0 +1,260 @@
+#include "NotesRig.h"
+
+#include "Director.h"
+#include "File.h"
+#include "FileLoader.h"
+#include "FileService.h"
+#include "UserPrompt.h"
+
+#include <QDesktopServices>
+#include <QTemporaryDir>
+
+using namespace logic::note;
+using namespace TestSupport;
+
+namespace {
+
+// Records the URLs the desktop would open.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// Answers every question with one fixed button and records it.
+class Answers : public UserPrompt::Answerer
+{
+public:
+    int button = 0;
+    QStringList titles;
+    int answer(const UserPrompt::Request &request) override
+    {
+        titles << request.title;
+        return button;
+    }
+    QString chooseFile(const UserPrompt::Request &) override { return QString(); }
+};
+
+} // namespace
+
+class TestNotesAttachments : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<NotesClient> m_alice;
+    std::unique_ptr<Director> m_director;
+    OpenedUrls m_opened;
+    Answers m_answers;
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return QString();
+        return path;
+    }
+
+    // A file record uploaded and stored in the root.
+    File *uploaded(const QByteArray &content, const QString &name)
+    {
+        const QString path = writeFile(name, content);
+        auto *file = new File(m_director->storage().root());
+        file->create(QUrl::fromLocalFile(path));
+        QSignalSpy ok(m_director.get(), &Director::okMessage);
+        m_director->loadFile(file, QUrl::fromLocalFile(path));
+        if (!ok.wait(20000))
+            return nullptr;
+        return file;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestKeys::prepare(2);
+        QVERIFY(m_dir.isValid());
+        QDesktopServices::setUrlHandler("file", &m_opened, "open");
+        UserPrompt::setAnswerer(&m_answers);
+        QString error;
+        m_server = TestServer::started(notesFixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        m_alice = std::make_unique<NotesClient>("alice");
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
+        Director::Services services;
+        services.contacts = m_alice->contacts.get();
+        services.crypt = m_alice->crypt.get();
+        services.manager = m_alice->gate.get();
+        NotesClient *alice = m_alice.get();
+        services.makeLoader = [alice](const ZKBaseChat *owner, QObject *parent) {
+            return new FileLoader(owner, owner ? owner->id() : 0, QString(),
+                                  FileLoader::Services {alice->settings.get(), alice->parameters.get()},
+                                  parent);
+        };
+        m_director = std::make_unique<Director>(services);
+        m_director->init();
+        QVERIFY(QTest::qWaitFor([this] { return m_director->storage().root()->isLoaded(); }, 20000));
+    }
+    void cleanupTestCase()
+    {
+        UserPrompt::setAnswerer(nullptr);
+        QDesktopServices::unsetUrlHandler("file");
+        m_director.reset();
+        m_alice.reset();
+        m_server.reset();
+    }
+
+    // Upload, then save byte-identical into a folder; the record takes the
+    // service's name and key, the transfer goes only to the uploader.
+    void uploadAndSave()
+    {
+        const QByteArray content = QByteArray("\x89PNG") + QByteArray(70000, 'p');
+        File *file = uploaded(content, "My scan.png");
+        QVERIFY(file);
+        QCOMPARE(file->name(), QStringLiteral("My scan.png"));
+        QVERIFY(!file->keyFile().isEmpty());
+        QVERIFY(m_director->storage().root()->exist(file));
+        const FileService::Request upload = m_server->files().requests().last();
+        QCOMPARE(upload.header("Note"), QByteArray("true"));
+
+        QTemporaryDir target;
+        m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), 1, 20000);
+        const QString saved = target.filePath("Myscan.png");
+        QCOMPARE(m_opened.urls.last(), QUrl::fromLocalFile(saved));
+        QFile out(saved);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), content);
+    }
+
+    void hostileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("parent folders") << "../../evil"
+                                        << "sh"
+                                        << "evil.sh";
+        QTest::newRow("absolute path") << "/etc/passwd"
+                                       << ""
+                                       << "etcpasswd";
+        QTest::newRow("dot name") << ".."
+                                  << ".."
+                                  << "file";
+        QTest::newRow("hidden") << ".bashrc"
+                                << ""
+                                << "bashrc";
+        QTest::newRow("name with its type") << "My scan.PNG"
+                                            << "png"
+                                            << "Myscan.PNG";
+        QTest::newRow("name and type") << "My scan"
+                                       << "png"
+                                       << "Myscan.png";
+        QTest::newRow("backslashes and NUL") << QString("a\\b") + QChar(0) + "c"
+                                             << "t/x"
+                                             << "abc.tx";
+    }
+    // Names from the server never leave the chosen folder.
+    void hostileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(QString, expected);
+        const QString safe = Director::safeFileName(name, type);
+        QVERIFY(!safe.contains('/') && !safe.contains('\\') && !safe.startsWith('.'));
+        QCOMPARE(safe, expected);
+    }
+
+    // A hostile stored name saves inside the chosen folder.
+    void hostileStoredNameStaysInside()
+    {
+        File *file = uploaded("payload", "x.txt");
+        QVERIFY(file);
+        file->setName("../../outside");
+        file->setType("txt");
+        QTemporaryDir root;
+        QDir(root.path()).mkpath("a/b");
+        const QString chosen = root.filePath("a/b");
+        const int opened = m_opened.urls.size();
+        m_director->saveFile(file, QUrl::fromLocalFile(chosen));
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), opened + 1, 20000);
+        QVERIFY(m_opened.urls.last().toLocalFile().startsWith(chosen + "/"));
+        QVERIFY(!QFile::exists(root.filePath("outside.txt")));
+    }
+
+    // An existing file is replaced only after asking; a failed copy keeps it.
+    void existingFileAndFailedCopy()
+    {
+        File *file = uploaded("new content", "report.txt");
+        QVERIFY(file);
+        QTemporaryDir target;
+        const QString path = target.filePath("report.txt");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+        old.close();
+
+        m_answers.button = 1; // "Отмена"
+        m_answers.titles.clear();
+        m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_answers.titles.size(), 1, 20000);
+        QFile check(path);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("old content"));
+        check.close();
+
+        // A copy that cannot complete leaves the old file as it was.
+        QVERIFY(!Director::copyReplacing(m_dir.filePath("missing source"), path));
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("old content"));
+        check.close();
+
+        m_answers.button = 0; // "Заменить"
+        const int opened = m_opened.urls.size();
+        m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), opened + 1, 20000);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("new content"));
+        m_answers.button = 0;
+    }
+
+    // init() with a transfer pending: the transfer ends with its generation
+    // and nothing of it reaches the new tree (AddressSanitizer watches).
+    void initWithTransferPending()
+    {
+        const QString path = writeFile("pending.bin", QByteArray(200000, 'z'));
+        auto *file = new File(m_director->storage().root());
+        file->create(QUrl::fromLocalFile(path));
+        QSignalSpy ok(m_director.get(), &Director::okMessage);
+        m_director->loadFile(file, QUrl::fromLocalFile(path));
+        m_director->init();
+        QVERIFY(QTest::qWaitFor([this] { return m_director->storage().root()->isLoaded(); }, 20000));
+        QTest::qWait(1000);
+        QCOMPARE(ok.count(), 0);
+        for (Node *child : m_director->storage().root()->children())
+            QVERIFY(child->name() != QStringLiteral("pending.bin"));
+    }
+
+    // An upload whose record is gone meanwhile is dropped.
+    void goneRecordIsDropped()
+    {
+        const QString path = writeFile("gone.txt", "x");
+        auto *file = new File(m_director->storage().root());
+        file->create(QUrl::fromLocalFile(path));
+        const int children = m_director->storage().root()->count();
+        m_director->loadFile(file, QUrl::fromLocalFile(path));
+        delete file;
+        QTest::qWait(1500);
+        QCOMPARE(m_director->storage().root()->count(), children);
+    }
+};
+
+QTEST_MAIN(TestNotesAttachments)
+#include "tst_notes_attachments.moc"

@@ -1,0 +1,299 @@
+#include "NotesRig.h"
+
+#include "Account.h"
+#include "BankCard.h"
+#include "Contact.h"
+#include "DemoOrganisation.h"
+#include "DemoVault.h"
+#include "Director.h"
+#include "File.h"
+#include "GroupKey.h"
+#include "Memo.h"
+
+using namespace logic::note;
+using namespace TestSupport;
+using logic::GroupKey;
+
+namespace {
+
+// One client of the vault: a signed-in session and its controller.
+struct VaultSession
+{
+    VaultSession(const QString &name)
+        : client(name)
+    {
+    }
+
+    bool open(TestServer &server, const QString &login, const QString &password)
+    {
+        if (!client.signIn(server, login, password))
+            return false;
+        Director::Services services;
+        services.contacts = client.contacts.get();
+        services.crypt = client.crypt.get();
+        services.manager = client.gate.get();
+        director = std::make_unique<Director>(services);
+        return true;
+    }
+
+    // init() and the root's record read to its end.
+    bool load(TestServer &server)
+    {
+        const int reads = server.framesOf("getNode").size();
+        director->init();
+        return QTest::qWaitFor(
+            [&] {
+                return server.framesOf("getNode").size() > reads
+                    && !director->isReading(director->storage().root())
+                    && director->storage().root()->isLoaded();
+            },
+            20000);
+    }
+
+    QStringList names(Folder *folder) const
+    {
+        QStringList result;
+        for (Node *child : folder->children())
+            result << child->name();
+        return result;
+    }
+
+    QStringList rows() const
+    {
+        QStringList result;
+        NodeModel *model = director->nodeModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            result << model->data(model->index(row, 0), NodeModel::NameRole).toString();
+        return result;
+    }
+
+    NotesClient client;
+    std::unique_ptr<Director> director;
+};
+
+} // namespace
+
+class TestNotesDirector : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+
+private Q_SLOTS:
+    void initTestCase() { TestKeys::prepare(2); }
+
+    void init()
+    {
+        QString error;
+        m_server = TestServer::started(notesFixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+    }
+    void cleanup() { m_server.reset(); }
+
+    // The whole road: the first opening makes the own key and shows the empty
+    // root; a folder, every kind, a rename and a delete; a reopening and a
+    // second session see the same tree, another user none.
+    void vaultRoad()
+    {
+        VaultSession alice("alice");
+        QVERIFY(alice.open(*m_server, "alice", "alice-pass"));
+        QVERIFY(m_server->organisation().dialogKeys(1, 1).isEmpty());
+        QVERIFY(alice.load(*m_server));
+        QCOMPARE(m_server->organisation().dialogKeys(1, 1).size(), 1);
+        QVERIFY(GroupKey::isUsable(alice.client.owner()));
+        QCOMPARE(alice.rows(), QStringList());
+        QVERIFY(alice.director->nodeModel()->isRoot());
+
+        Director &director = *alice.director;
+        QSignalSpy ok(&director, &Director::okMessage);
+        QSignalSpy errors(&director, &Director::errorMessage);
+        Folder *root = director.storage().root();
+        auto *folder = new Folder(root);
+        QVERIFY(folder->createOldKey());
+        folder->setName("Работа");
+        director.createOldFolder(root, folder);
+        QCOMPARE(alice.rows(), QStringList());
+        QTRY_COMPARE(alice.rows(), QStringList {"Работа"});
+        QCOMPARE(ok.count(), 0);
+
+        // Entering the new folder reads its (empty) record.
+        director.selectOldFolder(folder);
+        QTRY_COMPARE(director.nodeModel()->folder(), folder);
+        QVERIFY(!director.nodeModel()->isRoot());
+
+        const QList<Node *> records {new Account(folder), new Memo(folder), new Contact(folder),
+                                     new BankCard(folder)};
+        int index = 0;
+        for (Node *record : records) {
+            record->setName(QStringLiteral("запись %1").arg(index++));
+            record->setComment("секрет");
+            director.createOldNode(record);
+        }
+        QTRY_COMPARE(ok.count(), 4);
+        QCOMPARE(ok.last().first().toString(), QStringLiteral("Заметка успешно создана"));
+        QCOMPARE(alice.rows().size(), 4);
+
+        director.renameOldNote(records.at(1), "Переименована");
+        QTRY_COMPARE(alice.rows().at(1), QStringLiteral("Переименована"));
+        records.at(2)->setProperty("phoneNumber", "+7 1");
+        director.updateOldNode(records.at(2));
+        QTRY_COMPARE(ok.count(), 5);
+        QCOMPARE(ok.last().first().toString(), QStringLiteral("Заметка успешно сохранена"));
+        director.deleteOldNode(records.at(3));
+        QTRY_COMPARE(alice.rows().size(), 3);
+        QCOMPARE(errors.count(), 0);
+
+        // Reopening reads everything anew.
+        QVERIFY(alice.load(*m_server));
+        QCOMPARE(alice.names(root), QStringList {"Работа"});
+        auto *reread = qobject_cast<Folder *>(root->value(0));
+        QVERIFY(reread);
+        QVERIFY(!reread->isLoaded());
+        director.selectOldFolder(reread);
+        QTRY_COMPARE(director.nodeModel()->folder(), reread);
+        QCOMPARE(alice.names(reread), (QStringList {"запись 0", "Переименована", "запись 2"}));
+        QCOMPARE(reread->value(2)->property("phoneNumber").toString(), QStringLiteral("+7 1"));
+
+        // A second session of the same user sees the same tree.
+        VaultSession second("alice-2");
+        QVERIFY(second.open(*m_server, "alice", "alice-pass"));
+        QVERIFY(second.load(*m_server));
+        QCOMPARE(second.rows(), QStringList {"Работа"});
+
+        // Another user has a vault of their own.
+        VaultSession bob("bob");
+        QVERIFY(bob.open(*m_server, "bob", "bob-pass"));
+        QVERIFY(bob.load(*m_server));
+        QCOMPARE(bob.rows(), QStringList());
+    }
+
+    // The demo server's vault, made with the server's own crypto, opens in
+    // the client: an independent check of the root key and the folder format.
+    void demoVaultOpens()
+    {
+        QString error;
+        auto demo = TestServer::started(DemoOrganisation::fixture(), &error);
+        QVERIFY2(demo, qPrintable(error));
+        QVERIFY(DemoVault::seed(*demo, "alice", "alice-demo"));
+        VaultSession alice("alice-demo");
+        QVERIFY(alice.open(*demo, "alice", "alice-demo"));
+        QVERIFY(alice.load(*demo));
+        QCOMPARE(alice.rows(), (QStringList {"Работа", "Список дел"}));
+        QCOMPARE(alice.director->storage().root()->value(1)->comment(),
+                 QStringLiteral("Купить молоко\nПозвонить Борису"));
+        auto *work = qobject_cast<Folder *>(alice.director->storage().root()->value(0));
+        QVERIFY(work);
+        alice.director->selectOldFolder(work);
+        QTRY_COMPARE(alice.rows(), (QStringList {"Почта", "Бухгалтерия"}));
+        QCOMPARE(work->value(0)->property("password").toString(), QStringLiteral("demo-mail-password"));
+
+        // A folder and a memo added survive signing in again.
+        auto *folder = new Folder(alice.director->storage().root());
+        QVERIFY(folder->createOldKey());
+        folder->setName("Новая папка");
+        alice.director->selectHomeFolder();
+        alice.director->createOldFolder(alice.director->storage().root(), folder);
+        auto *memo = new Memo(alice.director->storage().root());
+        memo->setName("Новая заметка");
+        alice.director->createOldNode(memo);
+        QTRY_COMPARE(alice.rows().size(), 4);
+        VaultSession again("alice-demo-2");
+        QVERIFY(again.open(*demo, "alice", "alice-demo"));
+        QVERIFY(again.load(*demo));
+        QCOMPARE(again.rows(), (QStringList {"Работа", "Список дел", "Новая папка", "Новая заметка"}));
+    }
+
+    // When no own key can be had, the vault stays closed and nothing
+    // reaches the server.
+    void noKeyNoVault()
+    {
+        VaultSession alice("alice");
+        QVERIFY(alice.open(*m_server, "alice", "alice-pass"));
+        m_server->script("getGroupKey", noOwnKeyAnswer(1));
+        QSignalSpy errors(alice.director.get(), &Director::errorMessage);
+        alice.director->init();
+        QVERIFY(errors.wait(20000));
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("Ключ шифрования записей недоступен"));
+        auto *memo = new Memo(alice.director->storage().root());
+        alice.director->createOldNode(memo);
+        QCOMPARE(alice.director->storage().root()->count(), 0);
+        QTest::qWait(100);
+        QVERIFY(m_server->framesOf("getNode").isEmpty());
+        QVERIFY(m_server->framesOf("changeNode").isEmpty());
+    }
+
+    // A refused write shows its error and keeps the change in the tree.
+    void refusedWriteKeepsChange()
+    {
+        VaultSession alice("alice");
+        QVERIFY(alice.open(*m_server, "alice", "alice-pass"));
+        QVERIFY(alice.load(*m_server));
+        QSignalSpy errors(alice.director.get(), &Director::errorMessage);
+        m_server->script(
+            "changeNode",
+            CommandScript::replyWith(
+                {{"status", "error"}, {"error_code", 10003}, {"error", "Invalid note value"}}, 1));
+        auto *memo = new Memo(alice.director->storage().root());
+        memo->setName("не сохранена");
+        alice.director->createOldNode(memo);
+        QVERIFY(errors.wait(10000));
+        QVERIFY(!errors.first().first().toString().isEmpty());
+        QCOMPARE(alice.director->storage().root()->count(), 1);
+        QCOMPARE(alice.rows(), QStringList());
+        // Showing the folder again shows the change; the next write stores it.
+        alice.director->selectHomeFolder();
+        QCOMPARE(alice.rows(), QStringList {"не сохранена"});
+    }
+
+    // A write whose answer never comes expires through the request layer.
+    void writeTimesOut()
+    {
+        VaultSession alice("alice");
+        QVERIFY(alice.open(*m_server, "alice", "alice-pass"));
+        QVERIFY(alice.load(*m_server));
+        auto now = std::chrono::steady_clock::now();
+        alice.client.gate->setClock([&now] { return now; });
+        alice.client.gate->setSweepInterval(std::chrono::milliseconds(10));
+        m_server->script("changeNode", CommandScript::ignore(1));
+        QSignalSpy errors(alice.director.get(), &Director::errorMessage);
+        alice.director->createOldNode(new Memo(alice.director->storage().root()));
+        QTRY_COMPARE(m_server->framesOf("changeNode").size(), 1);
+        now += std::chrono::seconds(31);
+        QVERIFY(errors.wait(5000));
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("Сервер не отвечает"));
+    }
+
+    // init() while reads are pending: the late replies touch nothing of the
+    // new tree (AddressSanitizer watches the deleted one), and a folder with
+    // a read pending is not read twice.
+    void initWithReadsPending()
+    {
+        VaultSession alice("alice");
+        QVERIFY(alice.open(*m_server, "alice", "alice-pass"));
+        QVERIFY(alice.load(*m_server));
+        Director &director = *alice.director;
+        auto *folder = new Folder(director.storage().root());
+        QVERIFY(folder->createOldKey());
+        folder->setName("A");
+        director.createOldFolder(director.storage().root(), folder);
+        QTRY_COMPARE(alice.rows(), QStringList {"A"});
+        QVERIFY(alice.load(*m_server));
+        auto *again = qobject_cast<Folder *>(director.storage().root()->value(0));
+        QVERIFY(again);
+
+        m_server->script("getNode", CommandScript::delay(300));
+        const int before = m_server->framesOf("getNode").size();
+        director.selectOldFolder(again);
+        director.selectOldFolder(again);
+        QTRY_COMPARE(m_server->framesOf("getNode").size(), before + 1);
+        director.init();
+        QTest::qWait(600);
+        QVERIFY(director.nodeModel()->isRoot());
+        m_server->clearScripts();
+        QTRY_COMPARE(alice.rows(), QStringList {"A"});
+    }
+};
+
+QTEST_MAIN(TestNotesDirector)
+#include "tst_notes_director.moc"

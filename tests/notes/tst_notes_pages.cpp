@@ -1,0 +1,317 @@
+#include "Account.h"
+#include "AppModule.h"
+#include "BankCard.h"
+#include "ContactList.h"
+#include "Director.h"
+#include "EntityWidget.h"
+#include "File.h"
+#include "JsonConvertor.h"
+#include "Memo.h"
+#include "NoteListWidget.h"
+
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace logic::note;
+
+namespace {
+
+QStringList g_warnings;
+
+// QML's warnings and errors; the controller's own log lines and the offscreen
+// platform's notes are not the pages' fault.
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtWarningMsg && type != QtCriticalMsg)
+        return;
+    if (QByteArray(context.category ? context.category : "").startsWith("quorvel.")
+        || message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    g_warnings << message;
+}
+
+QObject *find(QQuickWidget &widget, const char *name)
+{
+    return widget.rootObject() ? widget.rootObject()->findChild<QObject *>(QString::fromLatin1(name))
+                               : nullptr;
+}
+
+void typeInto(QQuickWidget &widget, QObject *field, const QString &text)
+{
+    QMetaObject::invokeMethod(field, "forceActiveFocus");
+    QTest::keyClicks(&widget, text);
+}
+
+} // namespace
+
+// The notes pages without a server: a controller whose user has no key, so
+// every write is refused with its message.
+class TestNotesPages : public QObject
+{
+    Q_OBJECT
+
+private:
+    ContactList m_contacts;
+    std::unique_ptr<Director> m_director;
+    QtMessageHandler m_previous = nullptr;
+
+    Director::Services services()
+    {
+        Director::Services result;
+        result.contacts = &m_contacts;
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        Quorvel::AppModule::registerQmlTypes();
+    }
+
+    void init()
+    {
+        m_director = std::make_unique<Director>(services());
+        g_warnings.clear();
+        m_previous = qInstallMessageHandler(collect);
+    }
+    void cleanup()
+    {
+        qInstallMessageHandler(m_previous);
+        m_director.reset();
+    }
+
+    void listPage()
+    {
+        Folder *root = m_director->storage().root();
+        auto *folder = new Folder(root);
+        folder->setName("Папка");
+        folder->setFolder(root);
+        folder->setLoaded(true);
+        root->append(folder);
+        auto *memo = new Memo(root);
+        memo->setName("Заметка");
+        memo->setFolder(root);
+        root->append(memo);
+        m_director->selectHomeFolder();
+
+        NoteListWidget widget(m_director.get());
+        widget.resize(360, 600);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCOMPARE(widget.status(), QQuickWidget::Ready);
+        QSignalSpy select(&widget, &NoteListWidget::selectNode);
+        QSignalSpy remove(&widget, &NoteListWidget::deleteNode);
+        QSignalSpy addFolder(&widget, &NoteListWidget::addFolder);
+        QSignalSpy back(&widget, &NoteListWidget::backFolder);
+
+        QObject *list = find(widget, "nodeList");
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("count").toInt() == 2);
+        auto *up = list->property("headerItem").value<QQuickItem *>();
+        QVERIFY(up);
+        QCOMPARE(up->height(), 0.0);
+        QVERIFY(!up->isEnabled());
+        QQuickItem *folderRow = nullptr;
+        QQuickItem *memoRow = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, folderRow), Q_ARG(int, 0));
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, memoRow), Q_ARG(int, 1));
+        QVERIFY(folderRow && memoRow);
+
+        // A click on a folder only selects it; a double click opens it; a
+        // click on a record opens it.
+        QMetaObject::invokeMethod(folderRow, "clicked");
+        QCOMPARE(select.count(), 0);
+        QMetaObject::invokeMethod(folderRow, "doubleClicked");
+        QCOMPARE(select.count(), 1);
+        QCOMPARE(select.last().first().value<Node *>(), folder);
+        QMetaObject::invokeMethod(memoRow, "clicked");
+        QCOMPARE(select.last().first().value<Node *>(), memo);
+
+        // Deleting asks first.
+        auto *deletePopup = find(widget, "deletePopup");
+        QVERIFY(deletePopup);
+        QMetaObject::invokeMethod(memoRow, "deleteItem");
+        QTRY_VERIFY(deletePopup->property("opened").toBool());
+        QMetaObject::invokeMethod(deletePopup, "reject");
+        QCOMPARE(remove.count(), 0);
+        QMetaObject::invokeMethod(memoRow, "deleteItem");
+        QTRY_VERIFY(deletePopup->property("opened").toBool());
+        QMetaObject::invokeMethod(deletePopup, "accept");
+        QCOMPARE(remove.count(), 1);
+        QCOMPARE(remove.last().first().value<Node *>(), memo);
+
+        // The new-folder pop-up takes no empty name.
+        QObject *control = find(widget, "nodeControl");
+        QObject *folderPopup = find(widget, "folderPopup");
+        QObject *folderName = find(widget, "folderName");
+        QVERIFY(control && folderPopup && folderName);
+        QMetaObject::invokeMethod(control, "openFolderDialog");
+        QTRY_VERIFY(folderPopup->property("opened").toBool());
+        QVERIFY(!folderPopup->property("acceptButtonEnabled").toBool());
+        QMetaObject::invokeMethod(control, "acceptFolder");
+        QCOMPARE(addFolder.count(), 0);
+        folderName->setProperty("text", "Новая");
+        QVERIFY(folderPopup->property("acceptButtonEnabled").toBool());
+        QMetaObject::invokeMethod(control, "acceptFolder");
+        QCOMPARE(addFolder.count(), 1);
+        QCOMPARE(addFolder.last().first().toString(), QStringLiteral("Новая"));
+
+        QObject *addMenu = find(widget, "addMenu");
+        QVERIFY(addMenu);
+        QMetaObject::invokeMethod(addMenu, "open");
+        QTRY_VERIFY(addMenu->property("opened").toBool());
+        QTest::qWait(300);
+        widget.grab().save(QDir::tempPath() + "/notes_add_menu.png");
+        QMetaObject::invokeMethod(addMenu, "close");
+        QTRY_VERIFY(!addMenu->property("visible").toBool());
+
+        // Below the root the ".." row shows and leads back.
+        m_director->selectOldFolder(folder);
+        QTRY_COMPARE(up->height(), 64.0);
+        QMetaObject::invokeMethod(up, "clicked");
+        QCOMPARE(back.count(), 1);
+        QObject *path = find(widget, "pathText");
+        QCOMPARE(path->property("text").toString(), root->name() + "/Папка");
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+        widget.grab().save(QDir::tempPath() + "/notes_list.png");
+    }
+
+    void recordPagesLoad_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("newTitle");
+        QTest::newRow("account") << 2 << "Новый аккаунт";
+        QTest::newRow("memo") << 1 << "Новая заметка";
+        QTest::newRow("contact") << 3 << "Новый контакт";
+        QTest::newRow("card") << 4 << "Новая карта";
+        QTest::newRow("file") << 5 << "Новый файл";
+    }
+    // Every page loads cleanly; Create shows the controller's refusal in the
+    // error pop-up and switches the page to the stored form.
+    void recordPagesLoad()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, newTitle);
+        Node *record = JsonConvertor::createNode(kind, m_director->storage().root());
+        EntityWidget widget(m_director.get());
+        widget.resize(480, 640);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        widget.setNode(record, true);
+        QCOMPARE(widget.status(), QQuickWidget::Ready);
+        QCOMPARE(find(widget, "pageTitle")->property("text").toString(), newTitle);
+        QObject *accept = find(widget, "acceptButton");
+        QCOMPARE(accept->property("text").toString(), QStringLiteral("Создать"));
+        QTest::qWait(300);
+        widget.grab().save(QDir::tempPath() + QStringLiteral("/notes_page_%1.png").arg(kind));
+
+        find(widget, "nameField")->setProperty("text", "Имя записи");
+        widget.rootObject()->setProperty("changed", true);
+        QMetaObject::invokeMethod(widget.rootObject(), "accept");
+        if (kind == 5) {
+            // The file page uploads and closes instead.
+            QTRY_VERIFY(!widget.rootObject());
+        } else {
+            QObject *errorPopup = find(widget, "errorPopup");
+            QTRY_VERIFY(errorPopup->property("opened").toBool());
+            QCOMPARE(errorPopup->property("message").toString(),
+                     QStringLiteral("Ключ шифрования записей недоступен"));
+            QTRY_COMPARE(find(widget, "pageTitle")->property("text").toString(),
+                         QStringLiteral("Имя записи"));
+            QCOMPARE(find(widget, "acceptButton")->property("text").toString(), QStringLiteral("Изменить"));
+        }
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    }
+
+    // Cancel restores the stored values and hides the buttons again.
+    void cancelRestores()
+    {
+        auto *account = new Account(m_director->storage().root());
+        account->setName("Почта");
+        account->setLogin("alice");
+        EntityWidget widget(m_director.get());
+        widget.resize(480, 640);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        widget.setNode(account, false);
+        QObject *login = find(widget, "loginField");
+        QObject *cancel = find(widget, "cancelButton");
+        QVERIFY(!cancel->property("visible").toBool());
+        typeInto(widget, login, "x");
+        QTRY_VERIFY(cancel->property("visible").toBool());
+        // The fields open scrolled to their beginning.
+        QCOMPARE(login->property("text").toString(), QStringLiteral("xalice"));
+        QMetaObject::invokeMethod(cancel, "clicked");
+        QCOMPARE(login->property("text").toString(), QStringLiteral("alice"));
+        QVERIFY(!cancel->property("visible").toBool());
+        QCOMPARE(account->login(), QStringLiteral("alice"));
+        // Close empties the pane and changes nothing.
+        QMetaObject::invokeMethod(widget.rootObject(), "close");
+        QTRY_VERIFY(!widget.rootObject());
+        QCOMPARE(widget.node(), nullptr);
+    }
+
+    void cardLimits_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("number") << "numberField" << 19;
+        QTest::newRow("month") << "monthField" << 2;
+        QTest::newRow("year") << "yearField" << 4;
+        QTest::newRow("cvc") << "cvcField" << 3;
+    }
+    void cardLimits()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, limit);
+        auto *card = new BankCard(m_director->storage().root());
+        EntityWidget widget(m_director.get());
+        widget.resize(480, 640);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        widget.setNode(card, true);
+        QObject *input = find(widget, field.toLatin1());
+        QVERIFY(input);
+        typeInto(widget, input, "12345678901234567890123a");
+        QCOMPARE(input->property("text").toString(), QStringLiteral("12345678901234567890123").left(limit));
+    }
+
+    // A record destroyed under its page closes the page.
+    void goneRecordClosesPage()
+    {
+        auto *memo = new Memo(m_director->storage().root());
+        EntityWidget widget(m_director.get());
+        widget.setNode(memo, false);
+        QVERIFY(widget.rootObject());
+        delete memo;
+        QVERIFY(!widget.rootObject());
+        QCOMPARE(widget.node(), nullptr);
+    }
+
+    // The file page takes the chosen file into the new record.
+    void fileDialogChoice()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("scan 1.png"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("png");
+        file.close();
+        auto *record = new File(m_director->storage().root());
+        EntityWidget widget(m_director.get());
+        widget.resize(480, 640);
+        widget.setNode(record, true);
+        QMetaObject::invokeMethod(widget.rootObject(), "fileChosen",
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(file.fileName())));
+        QCOMPARE(record->name(), QStringLiteral("scan 1.png"));
+        QCOMPARE(record->type(), QStringLiteral("png"));
+        QCOMPARE(record->size(), QStringLiteral("3"));
+        QCOMPARE(find(widget, "nameField")->property("text").toString(), QStringLiteral("scan 1.png"));
+        QVERIFY(find(widget, "acceptButton")->property("visible").toBool());
+    }
+};
+
+QTEST_MAIN(TestNotesPages)
+#include "tst_notes_pages.moc"
