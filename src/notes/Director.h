@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NodeModel.h"
-#include "Storage.h"
+#include "records/Storage.h" // the vault's own, not the organisation store
 
 #include <QObject>
 #include <QPointer>
