@@ -16,6 +16,9 @@ using namespace logic::ou;
 
 namespace {
 
+// Everybody of the demo organisation: those who sign in and the staff.
+constexpr int kDemoPeople = 15;
+
 QJsonObject fixture()
 {
     return FixtureEditor(DemoOrganisation::fixture())
@@ -94,18 +97,19 @@ private slots:
         QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
         Director director;
         QVERIFY(load(director));
-        QCOMPARE(director.storage()->userList().size(), 11);
+        QCOMPARE(director.storage()->userList().size(), kDemoPeople);
         QCOMPARE(director.storage()->unitList().size(), 5);
         QCOMPARE(director.firstUnit()->id(), 1);
-        QCOMPARE(director.presenter()->userModel()->rowCount(), 11);
+        QCOMPARE(director.presenter()->userModel()->rowCount(), kDemoPeople);
 
         User *user = newUser(&director, "nina", "Нина Ли", "nina-pass-1");
         user->setOwner(director.firstUnit(), false);
         director.createUser(user);
         QCOMPARE(outcome(director), QStringLiteral("ok:Пользователь nina успешно создан"));
-        QVERIFY(user->id() > 11);
+        QVERIFY(user->id() > kDemoPeople);
+        const int userId = user->id();
         QVERIFY(user->password().isEmpty());
-        QCOMPARE(director.presenter()->userModel()->rowCount(), 12);
+        QCOMPARE(director.presenter()->userModel()->rowCount(), kDemoPeople + 1);
 
         user->setName(NotEmptyString(QStringLiteral("Нина Ли-Смит")));
         director.changeUser(user);
@@ -128,7 +132,7 @@ private slots:
         const int unitId = unit->id();
 
         QVERIFY(load(director));
-        User *reloaded = director.storage()->findUser(12);
+        User *reloaded = director.storage()->findUser(userId);
         QVERIFY(reloaded);
         QCOMPARE(reloaded->name().value(), QStringLiteral("Нина Ли-Смит"));
         QCOMPARE(reloaded->owner()->id(), 3);
@@ -139,7 +143,7 @@ private slots:
         director.deleteUnit(director.storage()->findUnit(unitId));
         QCOMPARE(outcome(director), QStringLiteral("ok:Отдел Логистика удален"));
         QVERIFY(load(director));
-        QCOMPARE(director.storage()->userList().size(), 11);
+        QCOMPARE(director.storage()->userList().size(), kDemoPeople);
         QCOMPARE(director.storage()->findUnit(unitId), nullptr);
     }
 
@@ -221,7 +225,7 @@ private slots:
         QVERIFY(outcome(director).startsWith(QStringLiteral("error:100004")));
         director.createInvite();
         QCOMPARE(outcome(director), QStringLiteral("error:Проблема при создании приглашения"));
-        QCOMPARE(m_server->organisation().users().size(), 11);
+        QCOMPARE(m_server->organisation().users().size(), kDemoPeople);
         QCOMPARE(m_server->admin().directory().unit(1)->name, QStringLiteral("Квортекс"));
         QVERIFY(m_server->admin().issuedCodes().isEmpty());
     }

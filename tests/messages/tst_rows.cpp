@@ -390,6 +390,8 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().last().buttons, QStringList({"Да", "Нет"}));
         answers.clickNext(QStringLiteral("Да"));
         choose(QStringLiteral("Удалить для всех"));
+        // The answer comes on a later turn of the event loop, as from a real box.
+        QTRY_COMPARE(deletions.count(), 1);
         QCOMPARE(deletions.takeFirst().first().toInt(), 7);
         choose(QStringLiteral("Выделить все"));
         QLabel *label = row->findChildren<QLabel *>().first();

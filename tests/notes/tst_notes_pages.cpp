@@ -201,6 +201,7 @@ private Q_SLOTS:
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         widget.setNode(record, true);
+        QVERIFY2(widget.errors().isEmpty(), qPrintable(widget.errors().value(0).toString()));
         QCOMPARE(widget.status(), QQuickWidget::Ready);
         QCOMPARE(find(widget, "pageTitle")->property("text").toString(), newTitle);
         QObject *accept = find(widget, "acceptButton");

@@ -294,9 +294,11 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
     }
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
         || m_conversations->handle(connection, command, json) || m_notes->handle(connection, command, json)
-        || m_fileCommands->handle(connection, command, json) || m_envelope->handle(connection, command, json)
-        || m_contacts->handle(connection, command, json) || m_accounts->handle(connection, command, json)
-        || m_calls->handle(connection, command, json) || m_admin->handle(connection, command, json))
+        || m_fileCommands->handle(connection, command, json) || m_contacts->handle(connection, command, json)
+        || m_accounts->handle(connection, command, json) || m_calls->handle(connection, command, json)
+        || m_admin->handle(connection, command, json)
+        // Last: it answers every other request of the request layer as unknown.
+        || m_envelope->handle(connection, command, json))
         return;
     qCWarning(lcTestServer) << "no answer to" << command;
 }

@@ -3,7 +3,7 @@ import QtQuick.Controls 2.12
 import "../Component"
 import "../Component/Button"
 import "../Component/Entity"
-import "../ItemDialog"
+import "../ItemDialog" as Dialogs
 
 // The frame of every record page: title, icon, the kind's fields in a
 // flicking column, and Cancel, Create or Edit, and Close.
@@ -187,7 +187,7 @@ Page {
         }
     }
 
-    BasePopup {
+    Dialogs.BasePopup {
         id: warning
         width: page.width - 32
         height: 160
@@ -202,14 +202,14 @@ Page {
         }
     }
 
-    OkPopup {
+    Dialogs.OkPopup {
         id: okPopup
         objectName: "okPopup"
         startX: page.width / 2
         startY: page.height / 2
     }
 
-    ErrorPopup {
+    Dialogs.ErrorPopup {
         id: errorPopup
         objectName: "errorPopup"
         startX: page.width / 2

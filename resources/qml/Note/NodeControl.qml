@@ -4,7 +4,7 @@ import quorvel 1.0
 import "../Component"
 import "../Component/Entity"
 import "../AdminMenu"
-import "../ItemDialog"
+import "../ItemDialog" as Dialogs
 
 // Path line, the add button, the list and the list's pop-ups.
 Item {
@@ -92,7 +92,7 @@ Item {
         }
     }
 
-    BasePopup {
+    Dialogs.BasePopup {
         id: deletePopup
         objectName: "deletePopup"
         parent: list
@@ -112,7 +112,7 @@ Item {
         onRejected: control.nodeToDelete = null
     }
 
-    BasePopup {
+    Dialogs.BasePopup {
         id: folderPopup
         objectName: "folderPopup"
         parent: list
@@ -142,7 +142,7 @@ Item {
         }
     }
 
-    BasePopup {
+    Dialogs.BasePopup {
         id: warning
         objectName: "warningPopup"
         parent: list
