@@ -207,9 +207,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!offererStates.isEmpty() && offererStates.last().first().toInt() == 3);
         QTRY_VERIFY(!answererStates.isEmpty() && answererStates.last().first().toInt() == 3);
 
+        // Media is lossy like the network it models: the first packet may go
+        // before the receiving side is wired, so send until one arrives.
         QSignalSpy audio(&answerer, &PionFacade::audioReceived);
-        offerer.sendAudio(QByteArray("packet"));
-        QVERIFY(audio.wait(5000));
+        for (int attempt = 0; attempt < 50 && audio.isEmpty(); ++attempt) {
+            offerer.sendAudio(QByteArray("packet"));
+            audio.wait(100);
+        }
+        QVERIFY(!audio.isEmpty());
         QCOMPARE(audio.first().first().toByteArray(), QByteArray("packet"));
     }
 };
