@@ -164,12 +164,21 @@ QJsonObject DemoOrganisation::fixture()
                      {"name", "notes.md"},
                      {"content", QStringLiteral("# Demo notes\n\nStored encrypted under the chat key.\n")},
                      {"key_version", 1}}};
+    // The demo chat's first messages, sealed under its first key.
+    const auto message = [](const char *sender, const char *text) {
+        return QJsonObject {
+            {"chat", 100}, {"sender", sender}, {"text", QString::fromUtf8(text)}, {"key_version", 1}};
+    };
+    const QJsonArray messages {message("bob", "Всем привет! Это чат нашей демо-команды."),
+                               message("carol", "Привет! Всё, что здесь пишем, зашифровано ключом чата."),
+                               message("bob", "План запуска лежит в файлах чата, загляните.")};
     QJsonObject fixture {{"server_info", QJsonObject {{"SEARCH_LENGTH", 2}}},
                          {"users", users},
                          {"groups", groups},
                          {"chats", chats},
                          {"books", books},
-                         {"files", files}};
+                         {"files", files},
+                         {"messages", messages}};
     addStructure(fixture);
     return fixture;
 }

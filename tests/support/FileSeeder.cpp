@@ -17,7 +17,9 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-QByteArray chatKey(const QJsonObject &fixture, int chatId, int version)
+} // namespace
+
+QByteArray FileSeeder::chatKey(const QJsonObject &fixture, int chatId, int version)
 {
     for (const QJsonValue &chat : fixture.value("chats").toArray()) {
         if (chat.toObject().value("id").toInt() == chatId)
@@ -30,8 +32,6 @@ QByteArray chatKey(const QJsonObject &fixture, int chatId, int version)
     }
     return QByteArray();
 }
-
-} // namespace
 
 bool FileSeeder::seed(const QJsonObject &fixture, const Organisation &organisation, FileService &files,
                       QString *error)

@@ -17,6 +17,8 @@ class FileSeeder
 public:
     [[nodiscard]] static bool seed(const QJsonObject &fixture, const Organisation &organisation,
                                    FileService &files, QString *error = nullptr);
+    // The fixture's key of that version of the chat in clear; empty when it has none.
+    static QByteArray chatKey(const QJsonObject &fixture, int chatId, int version);
 };
 
 } // namespace TestSupport

@@ -68,6 +68,23 @@ public:
 
     bool hasBook(int ownerId) const { return m_books.contains(ownerId); }
     QList<BookEntry> bookOf(int ownerId) const { return m_books.value(ownerId); }
+    // The authorisation word of the contact in the owner's book; empty when it
+    // is not there (a user without a book holds every other user as "authed").
+    QString bookAuth(int ownerId, int contactId) const;
+    // Address-book changes; a user without a book first gets one that holds
+    // every other user as "authed", so what it sees stays the same.
+    void setBookAuth(int ownerId, int contactId, const QString &auth);
+    void removeFromBook(int ownerId, int contactId);
+    // The users who see this user in their contact list (not deleted there).
+    QList<int> watchersOf(int userId) const;
+
+    // Contact groups of an owner: a new one (its id is returned), renamed or
+    // removed by id, and a contact moved out of the owner's groups into one (0: none).
+    int addGroup(int ownerId, const QString &name);
+    const ContactGroupRecord *group(int id) const;
+    bool renameGroup(int groupId, const QString &name);
+    bool removeGroup(int groupId);
+    void moveToGroup(int ownerId, int contactId, int groupId);
     // Users whose name or login contains the text, in any letter case.
     QList<UserRecord> searchUsers(const QString &text) const;
 
@@ -78,6 +95,7 @@ private:
     bool loadGroups(const QJsonArray &groups, QString *error);
     bool loadChats(const QJsonArray &chats, QString *error);
     bool loadBooks(const QJsonArray &books, QString *error);
+    QList<BookEntry> &ownBook(int ownerId);
 
     QMap<int, UserRecord> m_users;
     QMap<int, ContactGroupRecord> m_groups;

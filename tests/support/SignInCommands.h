@@ -20,6 +20,8 @@ public:
     // Commands a connection may send before it has signed in.
     static bool isOpen(const QString &command);
     bool handle(Connection &connection, const QString &command, const QJsonObject &json);
+    // A user as the viewer's "contact_list" (and a "contact_update") carries it.
+    QJsonObject contactJson(const UserRecord &user, int viewer) const;
 
 private:
     void serverInfo(Connection &connection);
@@ -29,7 +31,6 @@ private:
     void contactList(Connection &connection);
     void unread(Connection &connection);
     void logout(Connection &connection);
-    QJsonObject contactJson(const UserRecord &user, int viewer) const;
     QJsonObject chatJson(const ChatRecord &chat) const;
 
     TestServer &m_server;

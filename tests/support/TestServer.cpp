@@ -1,17 +1,20 @@
 #include "TestServer.h"
 
 #include "AccountCommands.h"
+#include "AddressBookCommands.h"
 #include "AdminCommands.h"
+#include "CallCommands.h"
 #include "Connection.h"
 #include "ContactCommands.h"
-#include "CallCommands.h"
 #include "ConversationCommands.h"
 #include "EnvelopeCommands.h"
 #include "FileCommands.h"
 #include "FileSeeder.h"
 #include "FileService.h"
 #include "KeyCommands.h"
+#include "MessageSeeder.h"
 #include "NotesCommands.h"
+#include "PresenceNotifier.h"
 #include "SignInCommands.h"
 #include "TlsListener.h"
 #include "support_logging.h"
@@ -66,6 +69,8 @@ TestServer::TestServer(QObject *parent)
     , m_notes(std::make_unique<NotesCommands>(*this, m_notesVault))
     , m_calls(std::make_unique<CallCommands>(*this))
     , m_admin(std::make_unique<AdminCommands>(*this))
+    , m_addressBook(std::make_unique<AddressBookCommands>(*this))
+    , m_presence(std::make_unique<PresenceNotifier>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -93,7 +98,8 @@ std::unique_ptr<TestServer> TestServer::started(const QJsonObject &fixture, QStr
 bool TestServer::loadOrganisation(const QJsonObject &fixture, QString *error)
 {
     return m_organisation.load(fixture, error) && m_admin->directory().load(fixture, error)
-           && FileSeeder::seed(fixture, m_organisation, *m_files, error);
+        && FileSeeder::seed(fixture, m_organisation, *m_files, error)
+        && MessageSeeder::seed(fixture, m_organisation, m_messages, error);
 }
 
 bool TestServer::listen(quint16 port, QString *error)
@@ -209,9 +215,11 @@ void TestServer::onDisconnected(QWebSocket *socket)
     if (it == m_connections.end())
         return;
     const QString sessionId = it->second->sessionId;
+    const int userId = it->second->userId;
     m_calls->disconnected(*it->second);
     m_connections.erase(it);
     socket->deleteLater();
+    m_presence->connectionClosed(userId);
     emit clientDisconnected(sessionId);
 }
 
@@ -272,7 +280,10 @@ void TestServer::process(QWebSocket *socket, const QString &command, const QJson
     if (!connection)
         return;
     if (!script || script->kind != CommandScript::Kind::Reply) {
+        const int before = connection->userId;
         route(*connection, command, json);
+        if (Connection *after = connectionOf(socket); after && after->userId != before)
+            m_presence->signInChanged(before, after->userId);
         return;
     }
     QJsonObject reply = script->reply;
@@ -297,6 +308,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         || m_fileCommands->handle(connection, command, json) || m_contacts->handle(connection, command, json)
         || m_accounts->handle(connection, command, json) || m_calls->handle(connection, command, json)
         || m_admin->handle(connection, command, json)
+        || m_addressBook->handle(connection, command, json)
         // Last: it answers every other request of the request layer as unknown.
         || m_envelope->handle(connection, command, json))
         return;

@@ -36,6 +36,8 @@ class AccountCommands;
 class NotesCommands;
 class CallCommands;
 class AdminCommands;
+class AddressBookCommands;
+class PresenceNotifier;
 
 struct ServerOptions
 {
@@ -152,6 +154,8 @@ private:
     std::unique_ptr<NotesCommands> m_notes;
     std::unique_ptr<CallCommands> m_calls;
     std::unique_ptr<AdminCommands> m_admin;
+    std::unique_ptr<AddressBookCommands> m_addressBook;
+    std::unique_ptr<PresenceNotifier> m_presence;
 };
 
 } // namespace TestSupport
