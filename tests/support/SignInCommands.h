@@ -20,6 +20,8 @@ public:
     // Commands a connection may send before it has signed in.
     static bool isOpen(const QString &command);
     bool handle(Connection &connection, const QString &command, const QJsonObject &json);
+    // A chat as "contact_list" and "chat_update" carry it.
+    QJsonObject chatJson(const ChatRecord &chat) const;
 
 private:
     void serverInfo(Connection &connection);
@@ -30,7 +32,6 @@ private:
     void unread(Connection &connection);
     void logout(Connection &connection);
     QJsonObject contactJson(const UserRecord &user, int viewer) const;
-    QJsonObject chatJson(const ChatRecord &chat) const;
 
     TestServer &m_server;
 };

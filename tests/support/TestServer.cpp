@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "ContactCommands.h"
 #include "CallCommands.h"
+#include "ChatSaveCommands.h"
 #include "ConversationCommands.h"
 #include "EnvelopeCommands.h"
 #include "FileCommands.h"
@@ -66,6 +67,7 @@ TestServer::TestServer(QObject *parent)
     , m_notes(std::make_unique<NotesCommands>(*this, m_notesVault))
     , m_calls(std::make_unique<CallCommands>(*this))
     , m_admin(std::make_unique<AdminCommands>(*this))
+    , m_chatSave(std::make_unique<ChatSaveCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -297,6 +299,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         || m_fileCommands->handle(connection, command, json) || m_contacts->handle(connection, command, json)
         || m_accounts->handle(connection, command, json) || m_calls->handle(connection, command, json)
         || m_admin->handle(connection, command, json)
+        || m_chatSave->handle(connection, command, json)
         // Last: it answers every other request of the request layer as unknown.
         || m_envelope->handle(connection, command, json))
         return;

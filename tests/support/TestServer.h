@@ -36,6 +36,7 @@ class AccountCommands;
 class NotesCommands;
 class CallCommands;
 class AdminCommands;
+class ChatSaveCommands;
 
 struct ServerOptions
 {
@@ -152,6 +153,7 @@ private:
     std::unique_ptr<NotesCommands> m_notes;
     std::unique_ptr<CallCommands> m_calls;
     std::unique_ptr<AdminCommands> m_admin;
+    std::unique_ptr<ChatSaveCommands> m_chatSave;
 };
 
 } // namespace TestSupport
