@@ -314,6 +314,19 @@ bool Organisation::isChatMember(int chatId, int userId) const
     return record && record->members.contains(userId);
 }
 
+ChatRecord *Organisation::editChat(int id)
+{
+    const auto it = m_chats.find(id);
+    return it == m_chats.end() ? nullptr : &it.value();
+}
+
+int Organisation::addChat(ChatRecord chat)
+{
+    chat.id = m_chats.isEmpty() ? 1 : m_chats.lastKey() + 1;
+    m_chats.insert(chat.id, chat);
+    return chat.id;
+}
+
 int Organisation::addChatKey(int chatId, const QByteArray &key)
 {
     const auto chat = m_chats.find(chatId);

@@ -6,6 +6,7 @@
 #include "CallCommands.h"
 #include "Connection.h"
 #include "ContactCommands.h"
+#include "ChatSaveCommands.h"
 #include "ConversationCommands.h"
 #include "EnvelopeCommands.h"
 #include "FileCommands.h"
@@ -71,6 +72,7 @@ TestServer::TestServer(QObject *parent)
     , m_admin(std::make_unique<AdminCommands>(*this))
     , m_addressBook(std::make_unique<AddressBookCommands>(*this))
     , m_presence(std::make_unique<PresenceNotifier>(*this))
+    , m_chatSave(std::make_unique<ChatSaveCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -309,6 +311,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         || m_accounts->handle(connection, command, json) || m_calls->handle(connection, command, json)
         || m_admin->handle(connection, command, json)
         || m_addressBook->handle(connection, command, json)
+        || m_chatSave->handle(connection, command, json)
         // Last: it answers every other request of the request layer as unknown.
         || m_envelope->handle(connection, command, json))
         return;

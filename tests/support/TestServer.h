@@ -38,6 +38,7 @@ class CallCommands;
 class AdminCommands;
 class AddressBookCommands;
 class PresenceNotifier;
+class ChatSaveCommands;
 
 struct ServerOptions
 {
@@ -156,6 +157,7 @@ private:
     std::unique_ptr<AdminCommands> m_admin;
     std::unique_ptr<AddressBookCommands> m_addressBook;
     std::unique_ptr<PresenceNotifier> m_presence;
+    std::unique_ptr<ChatSaveCommands> m_chatSave;
 };
 
 } // namespace TestSupport
