@@ -21,7 +21,7 @@ class QWidget;
 class UserPrompt
 {
 public:
-    enum class Kind { Warning, Question, OpenFile, SaveFile };
+    enum class Kind { Warning, Question, OpenFile, SaveFile, Folder };
 
     struct Request
     {
@@ -80,5 +80,11 @@ public:
     static void openFileName(QWidget *parent, const QString &caption, const QString &folder,
                              const QString &filter, bool nonNative, QObject *context,
                              std::function<void(const QString &)> done,
+                             std::function<void(QWidget *)> announce = {});
+    // Asks for a folder (folders only, links not resolved), starting at
+    // folder; done(path, empty for a cancel) later. nonNative picks our own
+    // dialog; announce, when set, is called with the dialog before it opens.
+    static void chooseFolder(QWidget *parent, const QString &caption, const QString &folder, bool nonNative,
+                             QObject *context, std::function<void(const QString &)> done,
                              std::function<void(QWidget *)> announce = {});
 };
