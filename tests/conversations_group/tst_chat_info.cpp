@@ -137,7 +137,8 @@ void ChatInfoTest::defaultPicture()
     m_chat->setIconData(data);
     ChatInfoWidget panel(m_chat);
     const QImage shown = panel.findChild<QLabel *>("iconChat")->pixmap(Qt::ReturnByValue).toImage();
-    const QImage expected = QPixmap(QStringLiteral(":/style/newStyle/pics/chat/group_chat_120x120.png")).toImage();
+    const QImage expected
+        = QPixmap(QStringLiteral(":/style/newStyle/pics/chat/group_chat_120x120.png")).toImage();
     QVERIFY(!expected.isNull());
     QCOMPARE(shown, expected);
 }

@@ -314,6 +314,18 @@ bool Organisation::isChatMember(int chatId, int userId) const
     return record && record->members.contains(userId);
 }
 
+ChatRecord *Organisation::editChat(int id)
+{
+    const auto it = m_chats.find(id);
+    return it == m_chats.end() ? nullptr : &it.value();
+}
+
+bool Organisation::removeChat(int id)
+{
+    m_fixtureChatKeys.remove(id);
+    return m_chats.remove(id) > 0;
+}
+
 int Organisation::addChatKey(int chatId, const QByteArray &key)
 {
     const auto chat = m_chats.find(chatId);
