@@ -156,6 +156,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(history(pane->model()).contains(QStringLiteral("Привет, Алиса")), 10000);
         QVERIFY(history(pane->model()).contains(QStringLiteral("Привет, команда!")));
         keepPicture(pane.get(), "group_messages.png");
+        pane->openChatInfo();
+        QTest::qWait(200); // the layout settles
+        keepPicture(pane.get(), "group_info.png");
+        pane->closeChatInfo();
 
         // The settings menu.
         QTest::mouseClick(pane->findChild<QWidget *>("btn_combo_box"), Qt::LeftButton);

@@ -98,6 +98,8 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
 
     // 4. Layout: header, history, footer.
     auto *outer = new QVBoxLayout;
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     m_conversationArea = new QWidget(this);
     m_conversationArea->setObjectName(QStringLiteral("conversation_area"));
     auto *inner = new QVBoxLayout;
@@ -150,8 +152,9 @@ void ChatWidget::drawHeader(QVBoxLayout *layout)
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("chat_header"));
     m_header->setFixedHeight(55);
-    m_header->setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss")))));
+    const QString headerSheet = QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
+        SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss"))));
+    m_header->setStyleSheet(headerSheet);
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(1, 1, 1, 1);
     row->addStretch();
@@ -181,6 +184,7 @@ void ChatWidget::drawHeader(QVBoxLayout *layout)
     row->addWidget(m_menuButton);
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("chat_menu"));
+    m_menu->setStyleSheet(headerSheet); // a pop-up: the header's sheet does not reach it
     connect(m_menu, &QMenu::triggered, this, &ChatWidget::chatMenuItemClicked);
     connect(m_menuButton, &QZKLabel::clicked, this, &ChatWidget::openMenu);
 

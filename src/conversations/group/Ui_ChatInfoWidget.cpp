@@ -56,6 +56,7 @@ void Ui_ChatInfoWidget::setupUi(QWidget *form)
     infoLayout = new QHBoxLayout(infoWidget);
     infoLayout->setObjectName(QStringLiteral("infoLayout"));
     infoLayout->setSpacing(20);
+    infoLayout->setContentsMargins(0, 0, 0, 0); // the picture takes the whole height
     iconChat = new QLabel(infoWidget);
     iconChat->setObjectName(QStringLiteral("iconChat"));
     iconChat->setAlignment(Qt::AlignCenter);
