@@ -62,6 +62,8 @@ public:
     // A new key version of a chat, one above the newest, from the key in clear
     // (tests: another member changed the chat's key). Returns the version or -1.
     int addChatKey(int chatId, const QByteArray &key);
+    // Drops a chat and its fixture keys; false for an unknown id.
+    bool removeChat(int id);
 
     QMap<int, KeyVersion> dialogKeys(int userA, int userB) const;
     // Stores a new dialog key version: one above the newest, 0 for the first.

@@ -12,6 +12,7 @@
 #include "FileCommands.h"
 #include "FileSeeder.h"
 #include "FileService.h"
+#include "GroupChatCommands.h"
 #include "KeyCommands.h"
 #include "MessageSeeder.h"
 #include "NotesCommands.h"
@@ -62,6 +63,7 @@ TestServer::TestServer(QObject *parent)
     , m_signIn(std::make_unique<SignInCommands>(*this))
     , m_keys(std::make_unique<KeyCommands>(*this))
     , m_conversations(std::make_unique<ConversationCommands>(*this))
+    , m_groupChats(std::make_unique<GroupChatCommands>(*this))
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
     , m_files(std::make_unique<FileService>(m_organisation, m_sessions))
     , m_fileCommands(std::make_unique<FileCommands>(*this))
@@ -312,6 +314,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         || m_admin->handle(connection, command, json)
         || m_addressBook->handle(connection, command, json)
         || m_chatSave->handle(connection, command, json)
+        || m_groupChats->handle(connection, command, json)
         // Last: it answers every other request of the request layer as unknown.
         || m_envelope->handle(connection, command, json))
         return;

@@ -28,6 +28,7 @@ class TlsListener;
 class SignInCommands;
 class KeyCommands;
 class ConversationCommands;
+class GroupChatCommands;
 class EnvelopeCommands;
 class FileService;
 class FileCommands;
@@ -147,6 +148,7 @@ private:
     std::unique_ptr<SignInCommands> m_signIn;
     std::unique_ptr<KeyCommands> m_keys;
     std::unique_ptr<ConversationCommands> m_conversations;
+    std::unique_ptr<GroupChatCommands> m_groupChats;
     std::unique_ptr<EnvelopeCommands> m_envelope;
     std::unique_ptr<FileService> m_files;
     std::unique_ptr<FileCommands> m_fileCommands;
