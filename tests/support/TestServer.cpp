@@ -6,6 +6,7 @@
 #include "ContactCommands.h"
 #include "CallCommands.h"
 #include "ConversationCommands.h"
+#include "DialogCommands.h"
 #include "EnvelopeCommands.h"
 #include "FileCommands.h"
 #include "FileSeeder.h"
@@ -58,6 +59,7 @@ TestServer::TestServer(QObject *parent)
     , m_signIn(std::make_unique<SignInCommands>(*this))
     , m_keys(std::make_unique<KeyCommands>(*this))
     , m_conversations(std::make_unique<ConversationCommands>(*this))
+    , m_dialogs(std::make_unique<DialogCommands>(*this))
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
     , m_files(std::make_unique<FileService>(m_organisation, m_sessions))
     , m_fileCommands(std::make_unique<FileCommands>(*this))
@@ -297,6 +299,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         || m_fileCommands->handle(connection, command, json) || m_contacts->handle(connection, command, json)
         || m_accounts->handle(connection, command, json) || m_calls->handle(connection, command, json)
         || m_admin->handle(connection, command, json)
+        || m_dialogs->handle(connection, command, json)
         // Last: it answers every other request of the request layer as unknown.
         || m_envelope->handle(connection, command, json))
         return;
