@@ -334,6 +334,8 @@ private Q_SLOTS:
         load("authed", "<b>Bob</b> & <i>co</i>");
         std::unique_ptr<RecordingPane> widget(pane(kBob));
         auto *name = widget->findChild<QLabel *>("un");
+        widget->show();
+        QVERIFY(name->isVisible());
         QCOMPARE(name->textFormat(), Qt::PlainText);
         QCOMPARE(name->text(), QStringLiteral("<b>Bob</b> & <i>co</i>"));
     }

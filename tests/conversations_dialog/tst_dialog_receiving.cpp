@@ -210,6 +210,25 @@ private Q_SLOTS:
         QCOMPARE(m_server->messages().dialogHistory(2, 1, 0, 10).size(), 1);
     }
 
+    // A message that arrives while the first page is on its way, and is on
+    // that page too, shows once.
+    void liveMessageDuringTheFirstPageShowsOnce()
+    {
+        m_wiring.reset();
+        m_pane.reset();
+        m_server->script("historyLoad", CommandScript::delay(1000, 1));
+        m_pane = std::make_unique<UserMessageWidget>(bob());
+        m_wiring = std::make_unique<DialogRig::Wiring>(m_pane.get(), link(), 1, [this] { return m_seen; });
+        QTRY_COMPARE(sent("historyLoad").size(), 2);
+        bobSends({"пока страница в пути"}, aliceAtBob()->lastGroupKey(), aliceAtBob()->maxKeyVersion());
+        QCOMPARE(records().size(), 1);
+        QSignalSpy page(link(), &WSClient::historyReceived);
+        QVERIFY(page.wait(10000));
+        QTest::qWait(200);
+        QCOMPARE(records().size(), 1);
+        QVERIFY(records().first().contains(QStringLiteral("[пока страница в пути]")));
+    }
+
     // The demo's seeded dialog, made by the server's own crypto, reads in the pane.
     void demoDialogReads()
     {

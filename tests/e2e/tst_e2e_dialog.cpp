@@ -18,6 +18,7 @@
 #include "ZK_User.h"
 
 #include <QJsonDocument>
+#include <QMenu>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -119,6 +120,7 @@ private Q_SLOTS:
                                                        [this] { return m_pane->isVisible(); });
         m_pane->resize(800, 600);
         m_pane->show();
+        QTRY_VERIFY(!m_server->framesOf("historyLoad").isEmpty());
         QTRY_VERIFY(!m_pane->model()->isLoading());
     }
 
@@ -215,13 +217,32 @@ private Q_SLOTS:
 
     void favouritesAndLockPictures()
     {
+        if (!qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR").isEmpty()) {
+            m_pane->rebuildSettingsMenu();
+            m_pane->settingsMenu()->popup(m_pane->mapToGlobal(QPoint(500, 50)));
+            QTest::qWait(200);
+            screenshot(m_pane->settingsMenu(), QStringLiteral("settings-menu"));
+            m_pane->settingsMenu()->hide();
+            m_pane->openMenuMsgTimeLive();
+            QTest::qWait(200);
+            screenshot(m_pane->findChild<QMenu *>("sd_menu"), QStringLiteral("self-destruct-menu"));
+            m_pane->findChild<QMenu *>("sd_menu")->hide();
+        }
+
         UserMessageWidget favourites(ContactList::myUser());
         DialogRig::Wiring favouritesWiring(&favourites, link(), 1);
         emit favourites.view()->saveToFavorites(QStringLiteral("Заметка себе"));
         favourites.resize(800, 600);
         favourites.show();
+        auto hasNote = [&favourites] {
+            for (int row = 0; row < favourites.model()->rowCount(); ++row)
+                for (const BaseMessage *message : favourites.model()->messagesAt(row))
+                    if (recordText(message).contains(QStringLiteral("[Заметка себе]")))
+                        return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(hasNote(), 15000);
         QTRY_VERIFY(!favourites.model()->isLoading());
-        QTRY_VERIFY_WITH_TIMEOUT(favourites.model()->rowCount() > 0, 15000);
         QVERIFY(!favourites.findChild<QZKLabel *>("call_btn"));
         screenshot(&favourites, QStringLiteral("favourites"));
 
@@ -232,6 +253,7 @@ private Q_SLOTS:
         DialogRig::Wiring lockedWiring(&locked, link(), 1);
         locked.resize(800, 600);
         locked.show();
+        QTRY_COMPARE(m_server->framesOf("historyLoad").last().json.value("user_id").toInt(), 3);
         QTRY_VERIFY(!locked.model()->isLoading());
         QVERIFY(!locked.findChild<QWidget *>("messanger_footer")->isEnabled());
         screenshot(&locked, QStringLiteral("lock"));

@@ -45,6 +45,15 @@ QZKLabel *makeButton(const char *objectName, const QString &toolTip, QWidget *pa
     return button;
 }
 
+// A clickable block inside the pane (the kit's clickable widget starts as a window).
+QWidgetClick *makeBlock(const char *objectName, QWidget *parent)
+{
+    auto *block = new QWidgetClick(parent);
+    block->setWindowFlags(Qt::Widget);
+    block->setObjectName(QLatin1String(objectName));
+    return block;
+}
+
 } // namespace
 
 UserMessageWidget::UserMessageWidget(ZK_User *user, QWidget *parent)
@@ -124,14 +133,12 @@ void UserMessageWidget::build()
 
 QWidget *UserMessageWidget::buildHeader()
 {
-    auto *header = new QWidgetClick(this);
-    header->setObjectName(QStringLiteral("message_header"));
+    QWidgetClick *header = makeBlock("message_header", this);
     header->setFixedHeight(55);
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(1, 1, 1, 1);
 
-    m_headInfo = new QWidgetClick(header);
-    m_headInfo->setObjectName(QStringLiteral("head_info"));
+    m_headInfo = makeBlock("head_info", header);
     auto *info = new QHBoxLayout(m_headInfo);
     auto *dot = new QLabel(m_headInfo);
     dot->setObjectName(QStringLiteral("rs"));
@@ -181,8 +188,11 @@ QWidget *UserMessageWidget::buildHeader()
     if (!m_isFavorites)
         drawChatStatus();
 
-    header->setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss")))));
+    const QString sheet = QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
+        SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss"))));
+    header->setStyleSheet(sheet);
+    // The menu is a window of its own: it takes the header's look itself.
+    m_settingsMenu->setStyleSheet(sheet);
     return header;
 }
 

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -188,6 +189,7 @@ private:
     void queueReadMark(int id);
     void addConverted(QJsonObject *json, const char *what);
     void watchCountdown(BaseMessage *record);
+    void addLive(BaseMessage *record);
     void onConferenceLink(const QString &link);
 
     QPointer<ZK_User> m_user;
@@ -221,4 +223,6 @@ private:
     ChatFilesWidget *m_filesPanel = nullptr;
     QWidget *m_contentWidget = nullptr;
     bool m_keyRequestPending = false;
+    // Ids of records added live, so that a page on its way does not add them again.
+    QSet<int> m_liveIds;
 };

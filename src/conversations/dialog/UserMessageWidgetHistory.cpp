@@ -91,12 +91,25 @@ void UserMessageWidget::loadMessages(const QJsonArray &history, bool isRetry)
         }
         qCWarning(lcUserWidget) << "a history page of dialog" << m_peerId << "failed again:" << error.what();
     }
+    // A message that came live while its page was on the way is shown once.
+    QVector<BaseMessage *> fresh;
     for (BaseMessage *record : qAsConst(records)) {
+        if (m_liveIds.contains(record->id())) {
+            delete record;
+            continue;
+        }
         if (takesReadMark(record))
             m_pendingReadIds.append(record->id());
         watchCountdown(record);
+        fresh.append(record);
     }
-    m_view->loadMoreMessages(records);
+    if (fresh.isEmpty() && !records.isEmpty()) {
+        // The whole page is on screen already: the next older one, not the end.
+        m_lastHistoryRequestId = m_adapter->getOldestMessageId();
+        emit getHistory(m_peerId, m_lastHistoryRequestId);
+        return;
+    }
+    m_view->loadMoreMessages(fresh);
     markUnread();
 }
 
@@ -136,10 +149,16 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
         record = new SystemUndecryptedMessage(
             messageIdOf(*json), QuorvelCommon::Json::toDateTime(json->value(QLatin1String("receivedtime"))));
     }
-    if (record) {
-        watchCountdown(record);
-        m_view->addMessage(record);
-    }
+    addLive(record);
+}
+
+void UserMessageWidget::addLive(BaseMessage *record)
+{
+    if (!record)
+        return;
+    m_liveIds.insert(record->id());
+    watchCountdown(record);
+    m_view->addMessage(record);
 }
 
 void UserMessageWidget::watchCountdown(BaseMessage *record)
@@ -162,8 +181,7 @@ void UserMessageWidget::addConverted(QJsonObject *json, const char *what)
         qCWarning(lcUserWidget) << what << "of dialog" << m_peerId << "dropped:" << error.what();
         return;
     }
-    if (record)
-        m_view->addMessage(record);
+    addLive(record);
 }
 
 void UserMessageWidget::showSDMessage(QJsonObject *json, bool markreaded)
@@ -246,6 +264,7 @@ void UserMessageWidget::markMessagesAsRead(const QVector<int> &ids)
 
 void UserMessageWidget::clearHistory()
 {
+    m_liveIds.clear();
     m_adapter->clear();
     m_model->clear();
 }
