@@ -4,6 +4,8 @@
 // second client with its own services, and the wiring of a pane to a server
 // link as the conversation host and the messaging hub make it.
 
+#include "../messages/RecordText.h"
+#include "ChatModel.h"
 #include "ContactList.h"
 #include "FixtureEditor.h"
 #include "Json.h"
@@ -91,6 +93,35 @@ inline QString seal(const QString &text, const QByteArray &key)
 inline QString unseal(const QString &base64, const QByteArray &key)
 {
     return QString::fromUtf8(ZK_Crypt::decrypt(QByteArray::fromBase64(base64.toLatin1()), key));
+}
+
+// The frames of one command that reached the server, in order.
+inline QList<QJsonObject> sent(const TestSupport::TestServer &server, const QString &command)
+{
+    QList<QJsonObject> result;
+    for (const TestSupport::ReceivedFrame &frame : server.framesOf(command))
+        result.append(frame.json);
+    return result;
+}
+
+// The records of a history (not the rows the model makes itself), one line each.
+inline QStringList recordTexts(const ChatModel *model)
+{
+    QStringList out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (const BaseMessage *record : model->messagesAt(row))
+            if (record->id() != 0)
+                out.append(recordText(record));
+    return out;
+}
+
+inline const BaseMessage *findRecord(const ChatModel *model, int id)
+{
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (const BaseMessage *record : model->messagesAt(row))
+            if (record->id() == id)
+                return record;
+    return nullptr;
 }
 
 // The pane on a server link as the host and the hub wire it. seen() is the

@@ -29,13 +29,7 @@ private:
     WSClient *link() const { return WSClient::getInstance(); }
     ZK_User *contact(int id) const { return ContactList::getInstance()->findUserById(id); }
 
-    QList<QJsonObject> sent(const QString &command) const
-    {
-        QList<QJsonObject> result;
-        for (const ReceivedFrame &frame : m_server->framesOf(command))
-            result.append(frame.json);
-        return result;
-    }
+    QList<QJsonObject> sent(const QString &command) const { return DialogRig::sent(*m_server, command); }
 
     void openPane(int peer)
     {

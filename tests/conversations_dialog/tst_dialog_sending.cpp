@@ -38,14 +38,7 @@ private:
         m_pane->show();
     }
 
-    // The frames of a command that reached the server since the last clear.
-    QList<QJsonObject> sent(const QString &command) const
-    {
-        QList<QJsonObject> result;
-        for (const ReceivedFrame &frame : m_server->framesOf(command))
-            result.append(frame.json);
-        return result;
-    }
+    QList<QJsonObject> sent(const QString &command) const { return DialogRig::sent(*m_server, command); }
 
     void type(const QString &text)
     {
@@ -71,7 +64,8 @@ private Q_SLOTS:
     {
         m_linkOpen = true;
         openPane(bob());
-        QTRY_COMPARE(sent("historyLoad").size(), 1);
+        // The view may ask for older pages by itself; wait until it is done.
+        QTRY_VERIFY(!sent("historyLoad").isEmpty());
         QTRY_VERIFY(!m_pane->model()->isLoading());
         QTest::qWait(100);
         m_server->clearFrames();

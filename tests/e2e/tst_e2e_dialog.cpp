@@ -6,7 +6,6 @@
 
 #include "../conversations_dialog/DialogRig.h"
 
-#include "../messages/RecordText.h"
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ContactList.h"
@@ -38,24 +37,8 @@ private:
     ZK_User *bobAtAlice() const { return ContactList::getInstance()->findUserById(2); }
     ZK_User *aliceAtBob() const { return m_bob->contacts->findUserById(1); }
 
-    QStringList records() const
-    {
-        QStringList out;
-        for (int row = 0; row < m_pane->model()->rowCount(); ++row)
-            for (const BaseMessage *record : m_pane->model()->messagesAt(row))
-                if (record->id() != 0)
-                    out.append(recordText(record));
-        return out;
-    }
-
-    const BaseMessage *record(int id) const
-    {
-        for (int row = 0; row < m_pane->model()->rowCount(); ++row)
-            for (const BaseMessage *message : m_pane->model()->messagesAt(row))
-                if (message->id() == id)
-                    return message;
-        return nullptr;
-    }
+    QStringList records() const { return DialogRig::recordTexts(m_pane->model()); }
+    const BaseMessage *record(int id) const { return DialogRig::findRecord(m_pane->model(), id); }
 
     void type(const QString &text)
     {
@@ -234,14 +217,9 @@ private Q_SLOTS:
         emit favourites.view()->saveToFavorites(QStringLiteral("Заметка себе"));
         favourites.resize(800, 600);
         favourites.show();
-        auto hasNote = [&favourites] {
-            for (int row = 0; row < favourites.model()->rowCount(); ++row)
-                for (const BaseMessage *message : favourites.model()->messagesAt(row))
-                    if (recordText(message).contains(QStringLiteral("[Заметка себе]")))
-                        return true;
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(hasNote(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            DialogRig::recordTexts(favourites.model()).join('\n').contains(QStringLiteral("[Заметка себе]")),
+            15000);
         QTRY_VERIFY(!favourites.model()->isLoading());
         QVERIFY(!favourites.findChild<QZKLabel *>("call_btn"));
         screenshot(&favourites, QStringLiteral("favourites"));

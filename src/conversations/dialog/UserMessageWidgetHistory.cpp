@@ -103,10 +103,11 @@ void UserMessageWidget::loadMessages(const QJsonArray &history, bool isRetry)
         watchCountdown(record);
         fresh.append(record);
     }
-    if (fresh.isEmpty() && !records.isEmpty()) {
+    const QString oldest = m_adapter->getOldestMessageId();
+    if (fresh.isEmpty() && !records.isEmpty() && oldest != m_lastHistoryRequestId) {
         // The whole page is on screen already: the next older one, not the end.
-        m_lastHistoryRequestId = m_adapter->getOldestMessageId();
-        emit getHistory(m_peerId, m_lastHistoryRequestId);
+        m_lastHistoryRequestId = oldest;
+        emit getHistory(m_peerId, oldest);
         return;
     }
     m_view->loadMoreMessages(fresh);
