@@ -42,7 +42,14 @@ public:
     // id is no such message to that reader.
     const StoredMessage *startSelfDestruct(int id, int reader);
 
-    // Up to count messages older than beforeId (all when beforeId is 0), newest first.
+    // A dialog message removed for both parties; false when the id is no
+    // message of a dialog of party. The removed message goes to removed.
+    bool removeDialogMessage(int id, int party, StoredMessage *removed);
+    // The dialog's messages so far leave the viewer's history pages.
+    void clearDialogFor(int viewer, int other);
+
+    // Up to count messages older than beforeId (all when beforeId is 0), newest
+    // first, as userA sees them.
     QList<StoredMessage> dialogHistory(int userA, int userB, int beforeId, int count) const;
     // viewer, when not 0: what that member cleared is left out.
     QList<StoredMessage> chatHistory(int chatId, int beforeId, int count, int viewer = 0) const;
@@ -71,6 +78,8 @@ private:
     static bool inDialog(const StoredMessage &message, int userA, int userB);
     template<class Match> QList<StoredMessage> page(Match match, int beforeId, int count) const;
 
+    // (viewer, other) -> the newest id of the dialog the viewer deleted the history up to.
+    QHash<QPair<int, int>, int> m_dialogClearedUpTo;
     QList<StoredMessage> m_messages;
     int m_nextId = 1;
     QHash<QPair<int, int>, int> m_chatClearedUpTo; // (chat, member) -> last id cleared
