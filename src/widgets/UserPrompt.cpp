@@ -73,6 +73,18 @@ void UserPrompt::warning(QWidget *parent, const QString &title, const QString &t
     box->open();
 }
 
+void UserPrompt::information(QWidget *parent, const QString &title, const QString &text)
+{
+    if (g_answerer) {
+        g_answerer->answer({Kind::Information, title, text, {QStringLiteral("OK")}, false, {}});
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->open();
+}
+
 void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                           const QList<QPair<QString, QMessageBox::ButtonRole>> &buttons, QObject *context,
                           std::function<void(int)> done)
@@ -123,6 +135,37 @@ void UserPrompt::saveFileName(QWidget *parent, const QString &caption, const QSt
     dialog->setOptions(options);
     if (nonNative && !acceptLabel.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, acceptLabel);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guard, done](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (guard && done)
+            done(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
+    });
+    if (announce)
+        announce(dialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
+void UserPrompt::openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                              const QString &filter, bool nonNative, QObject *context,
+                              std::function<void(const QString &)> done,
+                              std::function<void(QWidget *)> announce)
+{
+    QPointer<QObject> guard(context);
+    if (g_answerer) {
+        const QString path = g_answerer->chooseFile({Kind::OpenFile, caption, folder, {}, nonNative, filter});
+        if (guard && done)
+            QMetaObject::invokeMethod(guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
+        return;
+    }
+    auto *dialog = new QFileDialog(parent, caption, folder, filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
+    if (nonNative)
+        options |= QFileDialog::DontUseNativeDialog;
+    dialog->setOptions(options);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guard, done](int result) {
         const QStringList files = dialog->selectedFiles();
         if (guard && done)

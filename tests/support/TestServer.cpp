@@ -12,6 +12,7 @@
 #include "FileService.h"
 #include "KeyCommands.h"
 #include "NotesCommands.h"
+#include "SettingsCommands.h"
 #include "SignInCommands.h"
 #include "TlsListener.h"
 #include "support_logging.h"
@@ -66,6 +67,7 @@ TestServer::TestServer(QObject *parent)
     , m_notes(std::make_unique<NotesCommands>(*this, m_notesVault))
     , m_calls(std::make_unique<CallCommands>(*this))
     , m_admin(std::make_unique<AdminCommands>(*this))
+    , m_settings(std::make_unique<SettingsCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -292,11 +294,12 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         send(connection, {{"command", "not_authorized"}});
         return;
     }
+    m_settings->observe(connection);
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
         || m_conversations->handle(connection, command, json) || m_notes->handle(connection, command, json)
         || m_fileCommands->handle(connection, command, json) || m_contacts->handle(connection, command, json)
         || m_accounts->handle(connection, command, json) || m_calls->handle(connection, command, json)
-        || m_admin->handle(connection, command, json)
+        || m_admin->handle(connection, command, json) || m_settings->handle(connection, command, json)
         // Last: it answers every other request of the request layer as unknown.
         || m_envelope->handle(connection, command, json))
         return;
@@ -354,6 +357,16 @@ void TestServer::writeFrame(Connection &connection, const QString &text)
 {
     if (connection.socket)
         connection.socket->sendTextMessage(text);
+}
+
+QList<Connection *> TestServer::connectionsOf(const QString &sessionId) const
+{
+    QList<Connection *> result;
+    for (const auto &entry : m_connections) {
+        if (entry.second->sessionId == sessionId)
+            result.append(entry.second.get());
+    }
+    return result;
 }
 
 void TestServer::deliver(int userId, const QJsonObject &message)

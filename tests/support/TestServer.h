@@ -36,6 +36,7 @@ class AccountCommands;
 class NotesCommands;
 class CallCommands;
 class AdminCommands;
+class SettingsCommands;
 
 struct ServerOptions
 {
@@ -79,6 +80,7 @@ public:
     [[nodiscard]] bool restart(QString *error = nullptr);
     NotesVault &notes() { return m_notesVault; }
     AdminCommands &admin() { return *m_admin; }
+    SettingsCommands &accountSettings() { return *m_settings; }
 
     // Scripting for tests.
     void script(const QString &command, const CommandScript &script) { m_scripts.insert(command, script); }
@@ -108,6 +110,7 @@ public:
     void holdPushes(Connection &connection);
     bool isOnline(int userId) const;
     void closeConnection(Connection &connection);
+    QList<Connection *> connectionsOf(const QString &sessionId) const;
 
 signals:
     void frameReceived(const TestSupport::ReceivedFrame &frame);
@@ -152,6 +155,7 @@ private:
     std::unique_ptr<NotesCommands> m_notes;
     std::unique_ptr<CallCommands> m_calls;
     std::unique_ptr<AdminCommands> m_admin;
+    std::unique_ptr<SettingsCommands> m_settings;
 };
 
 } // namespace TestSupport
