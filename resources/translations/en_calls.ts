@@ -44,4 +44,179 @@
         <translation> received</translation>
     </message>
 </context>
+<context>
+    <name>CallsSettingsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Звонки</source>
+        <translation>Calls</translation>
+    </message>
+    <message>
+        <source>Использовать RezezUduzurer для звонков</source>
+        <translation>To use a RezezUduzurer for calls</translation>
+    </message>
+    <message>
+        <source>Выбрать путь</source>
+        <translation>Chosen path</translation>
+    </message>
+    <message>
+        <source>Путь к разделяемому каталогу</source>
+        <translation>Shared directory path</translation>
+    </message>
+    <message>
+        <source>Предпочитаемое устройство ввода</source>
+        <translation>Preffered input device</translation>
+    </message>
+    <message>
+        <source>Предпочитаемое устройство вывода</source>
+        <translation>Preffered output device</translation>
+    </message>
+    <message>
+        <source>SDP семантика</source>
+        <translation>SDP semantics</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Режим совместимости</source>
+        <translation>Compatibility Mode</translation>
+    </message>
+    <message>
+        <source>Новая версия</source>
+        <translation>New version</translation>
+    </message>
+    <message>
+        <source>Старая версия</source>
+        <translation>Old version</translation>
+    </message>
+    <message>
+        <source>Разделяемый каталог.</source>
+        <translation>Shared directory</translation>
+    </message>
+</context>
+<context>
+    <name>CallWidget</name>
+    <message>
+        <source>Тип звонка</source>
+        <translation>Call type</translation>
+    </message>
+    <message>
+        <source>Статуст стримера</source>
+        <translation>Streamer status</translation>
+    </message>
+    <message>
+        <source>Аватар</source>
+        <translation>Avatar</translation>
+    </message>
+    <message>
+        <source>Логин</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>Статус звонка</source>
+        <translation>Call status</translation>
+    </message>
+    <message>
+        <source>Таймер</source>
+        <translation>Timer</translation>
+    </message>
+    <message>
+        <source>Отклонить</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>Принять</source>
+        <translation>Accept</translation>
+    </message>
+</context>
+<context>
+    <name>Calls::CallWidget</name>
+    <message>
+        <source>Входящий вызов</source>
+        <translation>Incoming call</translation>
+    </message>
+    <message>
+        <source>Исходящий вызов</source>
+        <translation>Outgoing call</translation>
+    </message>
+    <message>
+        <source>через Quorvel-streamer</source>
+        <translation>via  Quorvel Streamer</translation>
+    </message>
+    <message>
+        <source>Инициализациия Quorvel-streamer</source>
+        <translation>Quorvel Streamer initialization...</translation>
+    </message>
+    <message>
+        <source>Ожидание ответа</source>
+        <translation>Waiting for an answer</translation>
+    </message>
+    <message>
+        <source>Обмен данными</source>
+        <translation>Data exchange</translation>
+    </message>
+    <message>
+        <source>Соединение установлено</source>
+        <translation>Connection is established</translation>
+    </message>
+    <message>
+        <source>Абонент сейчас разговаривает...</source>
+        <translation>The user you&apos;re calling is busy...</translation>
+    </message>
+    <message>
+        <source>Ошибка: Микрофон не найден!</source>
+        <translation>Error: Microphone is not found!</translation>
+    </message>
+    <message>
+        <source>Ошибка: Quorvel-streamer не обнаружен!</source>
+        <translation>Error: Quorvel Streamer cannot be found!</translation>
+    </message>
+    <message>
+        <source>Ошибка: не удалось обратиться к Quorvel-streamer!</source>
+        <translation>Error: The request to Quorvel Streamer has not been sent!</translation>
+    </message>
+    <message>
+        <source>Неизвестный</source>
+        <translation>Unknown user</translation>
+    </message>
+</context>
+<context>
+    <name>Calls::ChatCallWidget</name>
+    <message>
+        <source>Неизвестный чат</source>
+        <translation>Unknown chat</translation>
+    </message>
+</context>
+<context>
+    <name>CallQuickWidget</name>
+    <message>
+        <source>Групповой звонок</source>
+        <translation>Group call</translation>
+    </message>
+    <message>
+        <source>Соединение установлено</source>
+        <translation>Connection established</translation>
+    </message>
+    <message>
+        <source>Информация об участниках</source>
+        <translation>Participants info</translation>
+    </message>
+    <message>
+        <source>Входящий групповой звонок</source>
+        <translation>Incoming group call</translation>
+    </message>
+    <message>
+        <source>Обмен данными</source>
+        <translation>Data exchange</translation>
+    </message>
+    <message>
+        <source>Исходящий групповой звонок</source>
+        <translation>Outcomnig group call</translation>
+    </message>
+</context>
 </TS>

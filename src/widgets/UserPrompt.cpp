@@ -146,6 +146,36 @@ void UserPrompt::saveFileName(QWidget *parent, const QString &caption, const QSt
     dialog->open();
 }
 
+void UserPrompt::chooseFolder(QWidget *parent, const QString &caption, const QString &folder, bool nonNative,
+                              QObject *context, std::function<void(const QString &)> done,
+                              std::function<void(QWidget *)> announce)
+{
+    QPointer<QObject> guard(context);
+    if (g_answerer) {
+        const QString path = g_answerer->chooseFile({Kind::Folder, caption, folder, {}, nonNative, {}});
+        if (guard && done)
+            QMetaObject::invokeMethod(
+                guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
+        return;
+    }
+    auto *dialog = new QFileDialog(parent, caption, folder);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks;
+    if (nonNative)
+        options |= QFileDialog::DontUseNativeDialog;
+    dialog->setOptions(options);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guard, done](int result) {
+        const QStringList folders = dialog->selectedFiles();
+        if (guard && done)
+            done(result == QDialog::Accepted && !folders.isEmpty() ? folders.first() : QString());
+    });
+    if (announce)
+        announce(dialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
 void UserPrompt::openFileName(QWidget *parent, const QString &caption, const QString &folder,
                               const QString &filter, bool nonNative, QObject *context,
                               std::function<void(const QString &)> done,

@@ -21,7 +21,7 @@ class QWidget;
 class UserPrompt
 {
 public:
-    enum class Kind { Warning, Question, OpenFile, SaveFile, Information };
+    enum class Kind { Warning, Question, OpenFile, SaveFile, Folder, Information };
 
     struct Request
     {
@@ -76,6 +76,12 @@ public:
     static void saveFileName(QWidget *parent, const QString &caption, const QString &proposedPath,
                              bool nonNative, const QString &acceptLabel, QObject *context,
                              std::function<void(const QString &)> done,
+                             std::function<void(QWidget *)> announce = {});
+    // Asks for a folder (folders only, links not resolved), starting at
+    // folder; done(path, empty for a cancel) later. nonNative picks our own
+    // dialog; announce, when set, is called with the dialog before it opens.
+    static void chooseFolder(QWidget *parent, const QString &caption, const QString &folder, bool nonNative,
+                             QObject *context, std::function<void(const QString &)> done,
                              std::function<void(QWidget *)> announce = {});
     // Asks for one existing file in folder; done(path, empty for a cancel)
     // later. nonNative picks our own dialog; announce as for saveFileName.

@@ -1,0 +1,91 @@
+#include "Ui_CallsSettingsWidget.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+void Ui_CallsSettingsWidget::setupUi(QWidget *form)
+{
+    form->setObjectName(QStringLiteral("CallsSettingsWidget"));
+    form->resize(540, 440);
+
+    verticalLayout = new QVBoxLayout(form);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setSpacing(9);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+    header = new QLabel(form);
+    header->setObjectName(QStringLiteral("header"));
+    header->setFixedHeight(55);
+    header->setAlignment(Qt::AlignCenter);
+    verticalLayout->addWidget(header);
+
+    verticalLayout_2 = new QVBoxLayout;
+    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
+    verticalLayout_2->setSpacing(20);
+    verticalLayout_2->setContentsMargins(20, 5, 20, 20);
+
+    rezezUduzurerGroupBox = new QGroupBox(form);
+    rezezUduzurerGroupBox->setObjectName(QStringLiteral("rezezUduzurerGroupBox"));
+    rezezUduzurerGroupBox->setFlat(true);
+    rezezUduzurerGroupBox->setCheckable(true);
+    rezezUduzurerGroupBox->setChecked(false);
+    horizontalLayout = new QHBoxLayout(rezezUduzurerGroupBox);
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    openDialogButton = new QPushButton(rezezUduzurerGroupBox);
+    openDialogButton->setObjectName(QStringLiteral("openDialogButton"));
+    horizontalLayout->addWidget(openDialogButton);
+    sharedDirPath = new QLineEdit(rezezUduzurerGroupBox);
+    sharedDirPath->setObjectName(QStringLiteral("sharedDirPath"));
+    sharedDirPath->setReadOnly(true);
+    horizontalLayout->addWidget(sharedDirPath);
+    verticalLayout_2->addWidget(rezezUduzurerGroupBox);
+
+    const auto addChoice
+        = [this, form](QLabel *&caption, const char *captionName, QComboBox *&box, const char *boxName) {
+              caption = new QLabel(form);
+              caption->setObjectName(QLatin1String(captionName));
+              verticalLayout_2->addWidget(caption);
+              box = new QComboBox(form);
+              box->setObjectName(QLatin1String(boxName));
+              verticalLayout_2->addWidget(box);
+          };
+    addChoice(label, "label", comboBox, "comboBox");
+    addChoice(label_2, "label_2", comboBox_2, "comboBox_2");
+    addChoice(label_4, "label_4", comboBox_sdp, "comboBox_sdp");
+
+    verticalLayout_2->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    horizontalLayout_2 = new QHBoxLayout;
+    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    save = new QPushButton(form);
+    save->setObjectName(QStringLiteral("save"));
+    horizontalLayout_2->addWidget(save);
+    horizontalLayout_2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    verticalLayout_2->addLayout(horizontalLayout_2);
+
+    verticalLayout->addLayout(verticalLayout_2);
+
+    retranslateUi(form);
+}
+
+void Ui_CallsSettingsWidget::retranslateUi(QWidget *form)
+{
+    form->setWindowTitle(QCoreApplication::translate("CallsSettingsWidget", "Form"));
+    header->setText(QCoreApplication::translate("CallsSettingsWidget", "Звонки"));
+    rezezUduzurerGroupBox->setTitle(
+        QCoreApplication::translate("CallsSettingsWidget", "Использовать RezezUduzurer для звонков"));
+    openDialogButton->setText(QCoreApplication::translate("CallsSettingsWidget", "Выбрать путь"));
+    sharedDirPath->setPlaceholderText(
+        QCoreApplication::translate("CallsSettingsWidget", "Путь к разделяемому каталогу"));
+    label->setText(QCoreApplication::translate("CallsSettingsWidget", "Предпочитаемое устройство ввода"));
+    label_2->setText(QCoreApplication::translate("CallsSettingsWidget", "Предпочитаемое устройство вывода"));
+    label_4->setText(QCoreApplication::translate("CallsSettingsWidget", "SDP семантика"));
+    save->setText(QCoreApplication::translate("CallsSettingsWidget", "Сохранить"));
+}
