@@ -161,13 +161,6 @@
     </message>
 </context>
 <context>
-    <name>CallsSettingsWidget</name>
-    <message>
-        <source>Звонки</source>
-        <translation>Calls</translation>
-    </message>
-</context>
-<context>
     <name>ChoiceOfLanguageWidget</name>
     <message>
         <source>Язык приложения</source>

@@ -2,7 +2,7 @@
 
 #include "ContactList.h"
 #include "EmailForInviteDialog.h"
-#include "Functions.h"
+#include "KitStyle.h"
 #include "Parameters.h"
 #include "PasswordValue.h"
 #include "QZKWidgetInfoDialog.h"
@@ -53,16 +53,10 @@ QLineEdit *addRow(QWidget *page, QVBoxLayout *column, const QString &name, const
     return edit;
 }
 
-void repolish(QWidget *widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
-
 void markInvalid(QLineEdit *edit, bool invalid)
 {
     edit->setProperty("invalid", invalid);
-    repolish(edit);
+    KitStyle::repolish(edit);
 }
 
 } // namespace
@@ -232,8 +226,9 @@ AccountWidget::AccountWidget(QWidget *parent, ContactList *store, QuorvelSetting
     , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
 {
     m_form->setupUi(this);
-    setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/AccountWidget.qss")))));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/AccountWidget.qss"))));
     m_form->msg->hide();
     m_form->saveBtn->hide();
     // Administrator blocks wait for the first sign-in to say who is signed in.

@@ -1,6 +1,6 @@
 #include "ChoiceOfLanguageWidget.h"
 
-#include "Functions.h"
+#include "KitStyle.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "UserPrompt.h"
@@ -18,6 +18,7 @@ ChoiceOfLanguageWidget::ChoiceOfLanguageWidget(QWidget *parent, QuorvelSettings:
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
 {
     setObjectName(QStringLiteral("ChoiceOfLanguageWidget"));
+    setAttribute(Qt::WA_StyledBackground);
     resize(400, 300);
     auto *outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout"));
@@ -53,8 +54,8 @@ ChoiceOfLanguageWidget::ChoiceOfLanguageWidget(QWidget *parent, QuorvelSettings:
     choices->addWidget(m_save);
     outer->addLayout(choices, 1);
 
-    setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/ChoiceOfLanguageWidget.qss")))));
+    setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/ChoiceOfLanguageWidget.qss"))));
     connect(m_rus, &QRadioButton::clicked, this, &ChoiceOfLanguageWidget::clicked);
     connect(m_en, &QRadioButton::clicked, this, &ChoiceOfLanguageWidget::clicked);
     connect(m_save, &QPushButton::clicked, this, &ChoiceOfLanguageWidget::pressSave);
@@ -63,10 +64,8 @@ ChoiceOfLanguageWidget::ChoiceOfLanguageWidget(QWidget *parent, QuorvelSettings:
 
 void ChoiceOfLanguageWidget::repolishButtons()
 {
-    for (QRadioButton *button : {m_rus, m_en}) {
-        button->style()->unpolish(button);
-        button->style()->polish(button);
-    }
+    KitStyle::repolish(m_rus);
+    KitStyle::repolish(m_en);
 }
 
 void ChoiceOfLanguageWidget::init()

@@ -1,6 +1,6 @@
 #include "SecurityWidget.h"
 
-#include "Functions.h"
+#include "KitStyle.h"
 #include "PasswordValue.h"
 #include "SessionItem.h"
 #include "SessionView.h"
@@ -28,12 +28,6 @@
 namespace {
 
 constexpr int kMillisecondsPerSecond = 1000;
-
-void repolish(QWidget *widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
 
 QLineEdit *passwordEdit(QWidget *parent, const char *name, const QString &placeholder)
 {
@@ -193,8 +187,8 @@ SecurityWidget::SecurityWidget(QWidget *parent, QuorvelSettings::Settings *setti
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
 {
     m_form->setupUi(this);
-    setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/SecurityWidget.qss")))));
+    setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/SecurityWidget.qss"))));
 
     connect(m_form->taskPanelBtn, &QRadioButton::clicked, this, &SecurityWidget::configSettingsUpdated);
     connect(m_form->systemTrayBtn, &QRadioButton::clicked, this, &SecurityWidget::configSettingsUpdated);
@@ -275,7 +269,7 @@ void SecurityWidget::autoFoldingBoxToggled(bool checked)
     for (QWidget *child :
          m_form->autoFoldingGroupBox->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         child->setEnabled(checked);
-        repolish(child);
+        KitStyle::repolish(child);
     }
     m_form->wrapToTrayLabel->setVisible(checked);
     m_form->wrapToTrayBox->setVisible(checked);

@@ -163,7 +163,7 @@ void SettingsSection::setupLanguage()
 
 void SettingsSection::setupCalls()
 {
-    m_calls = new CallsSettingsWidget;
+    m_calls = new CallsSettingsWidget(nullptr, m_services.settings);
     m_callsIndex = m_pages->addWidget(m_calls);
     CallsSettingsWidget *page = m_calls;
     QStackedWidget *pages = m_pages;

@@ -1,6 +1,6 @@
 #include "SettingsWidget.h"
 
-#include "Functions.h"
+#include "KitStyle.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
 #include "Settings.h"
@@ -36,6 +36,7 @@ SettingsWidget::SettingsWidget(QWidget *parent, QuorvelSettings::Settings *setti
     , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
 {
     setObjectName(QStringLiteral("SettingsWidget"));
+    setAttribute(Qt::WA_StyledBackground);
     resize(418, 391);
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
@@ -87,8 +88,8 @@ SettingsWidget::SettingsWidget(QWidget *parent, QuorvelSettings::Settings *setti
     versions->addWidget(m_serverVersion);
     layout->addLayout(versions);
 
-    setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/SettingsWidget.qss")))));
+    setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/SettingsWidget.qss"))));
 
     connect(m_account, &QPushButton::clicked, this, &SettingsWidget::onAccountClicked);
     connect(m_security, &QPushButton::clicked, this, &SettingsWidget::onSecurityClicked);

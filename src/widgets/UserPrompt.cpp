@@ -9,6 +9,34 @@ namespace {
 
 UserPrompt::Answerer *g_answerer = nullptr;
 
+// A scripted answer, handed over on a later turn of the event loop like a real dialog's.
+void answerLater(const QPointer<QObject> &guard, const std::function<void(const QString &)> &done,
+                 const QString &path)
+{
+    if (guard && done)
+        QMetaObject::invokeMethod(guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
+}
+
+// Opens the dialog without waiting; done gets the first chosen path, empty for a cancel.
+void openFileDialog(QFileDialog *dialog, QFileDialog::Options options, bool nonNative,
+                    const QPointer<QObject> &guard, const std::function<void(const QString &)> &done,
+                    const std::function<void(QWidget *)> &announce)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (nonNative)
+        options |= QFileDialog::DontUseNativeDialog;
+    dialog->setOptions(options);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guard, done](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (guard && done)
+            done(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
+    });
+    if (announce)
+        announce(dialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
 } // namespace
 
 void UserPrompt::setAnswerer(Answerer *answerer)
@@ -120,30 +148,16 @@ void UserPrompt::saveFileName(QWidget *parent, const QString &caption, const QSt
 {
     QPointer<QObject> guard(context);
     if (g_answerer) {
-        const QString path = g_answerer->chooseFile({Kind::SaveFile, caption, proposedPath, {}, nonNative, {}});
-        if (guard && done)
-            QMetaObject::invokeMethod(guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
+        answerLater(guard, done,
+                    g_answerer->chooseFile({Kind::SaveFile, caption, proposedPath, {}, nonNative, {}}));
         return;
     }
     auto *dialog = new QFileDialog(parent, caption, proposedPath);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
-    if (nonNative)
-        options |= QFileDialog::DontUseNativeDialog;
-    dialog->setOptions(options);
     if (nonNative && !acceptLabel.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, acceptLabel);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guard, done](int result) {
-        const QStringList files = dialog->selectedFiles();
-        if (guard && done)
-            done(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
-    });
-    if (announce)
-        announce(dialog);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
+    openFileDialog(dialog, QFileDialog::DontResolveSymlinks, nonNative, guard, done, announce);
 }
 
 void UserPrompt::chooseFolder(QWidget *parent, const QString &caption, const QString &folder, bool nonNative,
@@ -152,28 +166,13 @@ void UserPrompt::chooseFolder(QWidget *parent, const QString &caption, const QSt
 {
     QPointer<QObject> guard(context);
     if (g_answerer) {
-        const QString path = g_answerer->chooseFile({Kind::Folder, caption, folder, {}, nonNative, {}});
-        if (guard && done)
-            QMetaObject::invokeMethod(
-                guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
+        answerLater(guard, done, g_answerer->chooseFile({Kind::Folder, caption, folder, {}, nonNative, {}}));
         return;
     }
     auto *dialog = new QFileDialog(parent, caption, folder);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
-    QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks;
-    if (nonNative)
-        options |= QFileDialog::DontUseNativeDialog;
-    dialog->setOptions(options);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guard, done](int result) {
-        const QStringList folders = dialog->selectedFiles();
-        if (guard && done)
-            done(result == QDialog::Accepted && !folders.isEmpty() ? folders.first() : QString());
-    });
-    if (announce)
-        announce(dialog);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
+    openFileDialog(dialog, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, nonNative, guard, done,
+                   announce);
 }
 
 void UserPrompt::openFileName(QWidget *parent, const QString &caption, const QString &folder,
@@ -183,26 +182,12 @@ void UserPrompt::openFileName(QWidget *parent, const QString &caption, const QSt
 {
     QPointer<QObject> guard(context);
     if (g_answerer) {
-        const QString path = g_answerer->chooseFile({Kind::OpenFile, caption, folder, {}, nonNative, filter});
-        if (guard && done)
-            QMetaObject::invokeMethod(guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
+        answerLater(guard, done,
+                    g_answerer->chooseFile({Kind::OpenFile, caption, folder, {}, nonNative, filter}));
         return;
     }
     auto *dialog = new QFileDialog(parent, caption, folder, filter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
-    if (nonNative)
-        options |= QFileDialog::DontUseNativeDialog;
-    dialog->setOptions(options);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guard, done](int result) {
-        const QStringList files = dialog->selectedFiles();
-        if (guard && done)
-            done(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
-    });
-    if (announce)
-        announce(dialog);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
+    openFileDialog(dialog, QFileDialog::DontResolveSymlinks, nonNative, guard, done, announce);
 }

@@ -863,6 +863,7 @@ private Q_SLOTS:
     void pagesDraw()
     {
         const QString folder = qEnvironmentVariable("QUORVEL_GRAB_DIR");
+        m_settings->setAutoCollapse(true);
         m_parameters->setServerInfo({{"ENABLE_ADMIN_INVITE", true}, {"SERVER_VERSION", "v2.5.0"}});
         CountingCallback callback;
         WSClient link(m_settings.get(), m_parameters.get(), nullptr, m_store.get());
@@ -870,18 +871,6 @@ private Q_SLOTS:
         SettingsSection section(&callback, &link, {m_store.get(), m_settings.get(), m_parameters.get()});
         section.setVisibleAdminTools(true);
         section.setActive(true);
-        section.securityPage()->init();
-        section.securityPage()->onSessionList(
-            {{"status", "ok"},
-             {"payload",
-              QJsonArray({QJsonObject {{"session_id", kToken.left(8)},
-                                       {"ip", "127.0.0.1"},
-                                       {"device_os", "MacOS"},
-                                       {"last_change", "2026-12-14 10:30:00"}},
-                          QJsonObject {{"session_id", "zzzzzzzz"},
-                                       {"ip", "10.0.0.2"},
-                                       {"device_os", "Linux"},
-                                       {"last_change", "2026-12-13 18:02:00"}}})}});
         const auto keep = [&folder](QWidget *widget, const QString &name) {
             widget->adjustSize();
             const QPixmap picture = widget->grab();
@@ -900,6 +889,19 @@ private Q_SLOTS:
         const QStringList names {"account", "security", "choiceOfLanguage", "calls"};
         for (const QString &name : names) {
             QTest::mouseClick(child<QPushButton>(section.menu(), qPrintable(name)), Qt::LeftButton);
+            if (name == QLatin1String("security")) {
+                section.securityPage()->onSessionList(
+                    {{"status", "ok"},
+                     {"payload",
+                      QJsonArray({QJsonObject {{"session_id", kToken.left(8)},
+                                               {"ip", "127.0.0.1"},
+                                               {"device_os", "MacOS"},
+                                               {"last_change", "2026-12-14 10:30:00"}},
+                                  QJsonObject {{"session_id", "zzzzzzzz"},
+                                               {"ip", "10.0.0.2"},
+                                               {"device_os", "Linux"},
+                                               {"last_change", "2026-12-13 18:02:00"}}})}});
+            }
             QTest::qWait(20);
             keep(&frame, QStringLiteral("page-") + name);
         }

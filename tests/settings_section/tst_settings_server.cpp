@@ -28,6 +28,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(QJsonObject *)
+
 using namespace TestSupport;
 
 namespace {
