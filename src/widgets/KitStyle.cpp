@@ -3,6 +3,9 @@
 #include "Functions.h"
 #include "widgets_logging.h"
 
+#include <QStyle>
+#include <QWidget>
+
 namespace KitStyle {
 
 QString readStyleSheet(const QString &path)
@@ -14,6 +17,12 @@ QString readStyleSheet(const QString &path)
     if (zero >= 0)
         bytes.truncate(zero);
     return QString::fromUtf8(bytes);
+}
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
 } // namespace KitStyle

@@ -9,16 +9,23 @@ namespace {
 
 UserPrompt::Answerer *g_answerer = nullptr;
 
-// Opens a file dialog without waiting; done gets the chosen path (empty for
-// a cancel) unless the guard is gone by then.
-void openFileDialog(QFileDialog *dialog, bool nonNative, const QPointer<QObject> &guard,
-                    std::function<void(const QString &)> done, std::function<void(QWidget *)> announce)
+// A scripted answer, handed over on a later turn of the event loop like a real dialog's.
+void answerLater(const QPointer<QObject> &guard, const std::function<void(const QString &)> &done,
+                 const QString &path)
+{
+    if (guard && done)
+        QMetaObject::invokeMethod(guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
+}
+
+// Opens the dialog without waiting; done gets the first chosen path, empty for a cancel.
+void openFileDialog(QFileDialog *dialog, QFileDialog::Options options, bool nonNative,
+                    const QPointer<QObject> &guard, const std::function<void(const QString &)> &done,
+                    const std::function<void(QWidget *)> &announce)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
     if (nonNative)
         options |= QFileDialog::DontUseNativeDialog;
-    dialog->setOptions(dialog->options() | options);
+    dialog->setOptions(options);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guard, done](int result) {
         const QStringList files = dialog->selectedFiles();
         if (guard && done)
@@ -28,15 +35,6 @@ void openFileDialog(QFileDialog *dialog, bool nonNative, const QPointer<QObject>
         announce(dialog);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
-}
-
-// Like a real dialog: the answer comes on a later turn of the event loop.
-void answerLater(const QPointer<QObject> &guard, const std::function<void(const QString &)> &done,
-                 const QString &path)
-{
-    if (guard && done)
-        QMetaObject::invokeMethod(
-            guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -106,6 +104,18 @@ void UserPrompt::warning(QWidget *parent, const QString &title, const QString &t
     box->open();
 }
 
+void UserPrompt::information(QWidget *parent, const QString &title, const QString &text)
+{
+    if (g_answerer) {
+        g_answerer->answer({Kind::Information, title, text, {QStringLiteral("OK")}, false, {}});
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->open();
+}
+
 void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                           const QList<QPair<QString, QMessageBox::ButtonRole>> &buttons, QObject *context,
                           std::function<void(int)> done)
@@ -149,11 +159,24 @@ void UserPrompt::saveFileName(QWidget *parent, const QString &caption, const QSt
     auto *dialog = new QFileDialog(parent, caption, proposedPath);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    if (nonNative && !acceptLabel.isEmpty()) {
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
+    if (nonNative && !acceptLabel.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, acceptLabel);
+    openFileDialog(dialog, QFileDialog::DontResolveSymlinks, nonNative, guard, done, announce);
+}
+
+void UserPrompt::chooseFolder(QWidget *parent, const QString &caption, const QString &folder, bool nonNative,
+                              QObject *context, std::function<void(const QString &)> done,
+                              std::function<void(QWidget *)> announce)
+{
+    QPointer<QObject> guard(context);
+    if (g_answerer) {
+        answerLater(guard, done, g_answerer->chooseFile({Kind::Folder, caption, folder, {}, nonNative, {}}));
+        return;
     }
-    openFileDialog(dialog, nonNative, guard, std::move(done), std::move(announce));
+    auto *dialog = new QFileDialog(parent, caption, folder);
+    dialog->setFileMode(QFileDialog::Directory);
+    openFileDialog(dialog, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, nonNative, guard, done,
+                   announce);
 }
 
 void UserPrompt::openFileName(QWidget *parent, const QString &caption, const QString &folder,
@@ -170,35 +193,5 @@ void UserPrompt::openFileName(QWidget *parent, const QString &caption, const QSt
     auto *dialog = new QFileDialog(parent, caption, folder, filter);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    openFileDialog(dialog, nonNative, guard, std::move(done), std::move(announce));
-}
-
-void UserPrompt::chooseFolder(QWidget *parent, const QString &caption, const QString &folder, bool nonNative,
-                              QObject *context, std::function<void(const QString &)> done,
-                              std::function<void(QWidget *)> announce)
-{
-    QPointer<QObject> guard(context);
-    if (g_answerer) {
-        const QString path = g_answerer->chooseFile({Kind::Folder, caption, folder, {}, nonNative, {}});
-        if (guard && done)
-            QMetaObject::invokeMethod(
-                guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
-        return;
-    }
-    auto *dialog = new QFileDialog(parent, caption, folder);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks;
-    if (nonNative)
-        options |= QFileDialog::DontUseNativeDialog;
-    dialog->setOptions(options);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guard, done](int result) {
-        const QStringList folders = dialog->selectedFiles();
-        if (guard && done)
-            done(result == QDialog::Accepted && !folders.isEmpty() ? folders.first() : QString());
-    });
-    if (announce)
-        announce(dialog);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
+    openFileDialog(dialog, QFileDialog::DontResolveSymlinks, nonNative, guard, done, announce);
 }

@@ -21,7 +21,7 @@ class QWidget;
 class UserPrompt
 {
 public:
-    enum class Kind { Warning, Question, OpenFile, SaveFile, Folder };
+    enum class Kind { Warning, Question, OpenFile, SaveFile, Folder, Information };
 
     struct Request
     {
@@ -62,6 +62,8 @@ public:
 
     // A warning box with one OK button, opened without waiting.
     static void warning(QWidget *parent, const QString &title, const QString &text);
+    // An information box with one OK button, opened without waiting.
+    static void information(QWidget *parent, const QString &title, const QString &text);
     // A question box with one button per text, each in the given role, and
     // done(index of the clicked button, or -1) later.
     static void question(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
@@ -75,16 +77,16 @@ public:
                              bool nonNative, const QString &acceptLabel, QObject *context,
                              std::function<void(const QString &)> done,
                              std::function<void(QWidget *)> announce = {});
-    // Asks for an existing file to open, starting in folder; done(path, empty
-    // for a cancel) later. nonNative and announce as for saveFileName.
-    static void openFileName(QWidget *parent, const QString &caption, const QString &folder,
-                             const QString &filter, bool nonNative, QObject *context,
-                             std::function<void(const QString &)> done,
-                             std::function<void(QWidget *)> announce = {});
     // Asks for a folder (folders only, links not resolved), starting at
     // folder; done(path, empty for a cancel) later. nonNative picks our own
     // dialog; announce, when set, is called with the dialog before it opens.
     static void chooseFolder(QWidget *parent, const QString &caption, const QString &folder, bool nonNative,
                              QObject *context, std::function<void(const QString &)> done,
+                             std::function<void(QWidget *)> announce = {});
+    // Asks for one existing file in folder; done(path, empty for a cancel)
+    // later. nonNative picks our own dialog; announce as for saveFileName.
+    static void openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                             const QString &filter, bool nonNative, QObject *context,
+                             std::function<void(const QString &)> done,
                              std::function<void(QWidget *)> announce = {});
 };

@@ -1,3 +1,4 @@
+#include "AccountWidget.h"
 #include "AdminSection.h"
 #include "AppSectionController.h"
 #include "AppSectionPanel.h"
@@ -6,6 +7,7 @@
 #include "ContactList.h"
 #include "DoubleWidget.h"
 #include "NoteSection.h"
+#include "SecurityWidget.h"
 #include "SettingsSection.h"
 #include "WSClient.h"
 #include "ZK_User.h"
@@ -38,6 +40,11 @@ private:
     std::unique_ptr<DoubleWidget> m_workspace;
 
     AppSectionController *controller() const { return m_workspace->controller(); }
+    QWidget *searchCodeBlock() const
+    {
+        return m_workspace->settingsSection()->accountPage()->findChild<QWidget *>(
+            QStringLiteral("searchCodeWidget"));
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -90,11 +97,11 @@ private Q_SLOTS:
         m_workspace->onLogin(false);
         QCOMPARE(controller()->visibleCount(), 5);
         QVERIFY(!m_workspace->adminSection()->info()->visible());
-        QVERIFY(!m_workspace->settingsSection()->adminToolsVisible());
+        QVERIFY(searchCodeBlock()->isHidden());
 
         m_workspace->onLogin(true);
         QCOMPARE(controller()->visibleCount(), 6);
-        QVERIFY(m_workspace->settingsSection()->adminToolsVisible());
+        QVERIFY(!searchCodeBlock()->isHidden());
         m_workspace->onLogin(true);
         QCOMPARE(count.count(), 2);
         QCOMPARE(controller()->infos().at(2)->id(), m_workspace->adminSection()->id());
@@ -148,7 +155,7 @@ private Q_SLOTS:
         Q_EMIT m_workspace->hub().requestCall(7);
         Q_EMIT m_workspace->hub().requestChatCall(100);
         Q_EMIT m_workspace->hub().widgetCreated(m_workspace.get());
-        m_workspace->settingsSection()->securitySettingsSaved();
+        Q_EMIT m_workspace->settingsSection()->securityPage()->settingsUpdated();
         QCOMPARE(call.value(0).value(0).toInt(), 7);
         QCOMPARE(chatCall.value(0).value(0).toInt(), 100);
         QCOMPARE(watched.count(), 1);

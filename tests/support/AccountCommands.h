@@ -26,13 +26,14 @@ public:
     QString newRegistrationCode();
     void addRegistrationCode(const QString &code) { m_registrationCodes.insert(code); }
     bool isRegistrationCode(const QString &code) const { return m_registrationCodes.contains(code); }
+    // Letters and digits from the CSPRNG.
+    static QString randomCode(int length);
 
 private:
     void checkRegistrationCode(Connection &connection, const QJsonObject &json);
     void registerUser(Connection &connection, const QJsonObject &json);
     void passwordResetRequest(Connection &connection, const QJsonObject &json);
     void passwordReset(Connection &connection, const QJsonObject &json);
-    static QString randomCode(int length);
 
     TestServer &m_server;
     QSet<QString> m_registrationCodes;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -28,6 +29,7 @@ struct UserRecord
     QString department;
     int maxSpace = 0;
     int usedSpace = 0;
+    QJsonObject infoPublic; // what "savePublicInfo" stored
 };
 
 struct ContactGroupRecord

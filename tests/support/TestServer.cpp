@@ -18,6 +18,7 @@
 #include "MessageSeeder.h"
 #include "NotesCommands.h"
 #include "PresenceNotifier.h"
+#include "SettingsCommands.h"
 #include "SignInCommands.h"
 #include "TlsListener.h"
 #include "support_logging.h"
@@ -77,6 +78,7 @@ TestServer::TestServer(QObject *parent)
     , m_addressBook(std::make_unique<AddressBookCommands>(*this))
     , m_presence(std::make_unique<PresenceNotifier>(*this))
     , m_chatSave(std::make_unique<ChatSaveCommands>(*this))
+    , m_settings(std::make_unique<SettingsCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -309,6 +311,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         send(connection, {{"command", "not_authorized"}});
         return;
     }
+    m_settings->observe(connection);
     if (m_signIn->handle(connection, command, json) || m_keys->handle(connection, command, json)
         || m_conversations->handle(connection, command, json) || m_notes->handle(connection, command, json)
         || m_fileCommands->handle(connection, command, json) || m_contacts->handle(connection, command, json)
@@ -318,6 +321,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         || m_chatSave->handle(connection, command, json)
         || m_groupChats->handle(connection, command, json)
         || m_dialogs->handle(connection, command, json)
+        || m_settings->handle(connection, command, json)
         // Last: it answers every other request of the request layer as unknown.
         || m_envelope->handle(connection, command, json))
         return;
@@ -375,6 +379,16 @@ void TestServer::writeFrame(Connection &connection, const QString &text)
 {
     if (connection.socket)
         connection.socket->sendTextMessage(text);
+}
+
+QList<Connection *> TestServer::connectionsOf(const QString &sessionId) const
+{
+    QList<Connection *> result;
+    for (const auto &entry : m_connections) {
+        if (entry.second->sessionId == sessionId)
+            result.append(entry.second.get());
+    }
+    return result;
 }
 
 void TestServer::deliver(int userId, const QJsonObject &message)

@@ -41,6 +41,7 @@ class AdminCommands;
 class AddressBookCommands;
 class PresenceNotifier;
 class ChatSaveCommands;
+class SettingsCommands;
 
 struct ServerOptions
 {
@@ -84,6 +85,7 @@ public:
     [[nodiscard]] bool restart(QString *error = nullptr);
     NotesVault &notes() { return m_notesVault; }
     AdminCommands &admin() { return *m_admin; }
+    SettingsCommands &accountSettings() { return *m_settings; }
 
     // Scripting for tests.
     void script(const QString &command, const CommandScript &script) { m_scripts.insert(command, script); }
@@ -113,6 +115,7 @@ public:
     void holdPushes(Connection &connection);
     bool isOnline(int userId) const;
     void closeConnection(Connection &connection);
+    QList<Connection *> connectionsOf(const QString &sessionId) const;
 
 signals:
     void frameReceived(const TestSupport::ReceivedFrame &frame);
@@ -162,6 +165,7 @@ private:
     std::unique_ptr<AddressBookCommands> m_addressBook;
     std::unique_ptr<PresenceNotifier> m_presence;
     std::unique_ptr<ChatSaveCommands> m_chatSave;
+    std::unique_ptr<SettingsCommands> m_settings;
 };
 
 } // namespace TestSupport

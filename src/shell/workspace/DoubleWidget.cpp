@@ -61,7 +61,7 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     m_admin = new AdminSection;
     m_notes = new NoteSection;
     m_contacts = new ChatSection(m_hub, ContactListWidgetV2::Contacts);
-    m_settings = new SettingsSection(this);
+    m_settings = new SettingsSection(this, link);
     m_controller->append(m_contacts);
     m_controller->append(m_chats);
     m_controller->append(m_admin);

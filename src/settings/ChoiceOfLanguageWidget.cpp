@@ -1,0 +1,112 @@
+#include "ChoiceOfLanguageWidget.h"
+
+#include "KitStyle.h"
+#include "Settings.h"
+#include "SharedDefaults.h"
+#include "UserPrompt.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using QuorvelCommon::Language::Language;
+
+ChoiceOfLanguageWidget::ChoiceOfLanguageWidget(QWidget *parent, QuorvelSettings::Settings *settings)
+    : QWidget(parent)
+    , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
+{
+    setObjectName(QStringLiteral("ChoiceOfLanguageWidget"));
+    setAttribute(Qt::WA_StyledBackground);
+    resize(400, 300);
+    auto *outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
+    const int bottom = outer->contentsMargins().bottom();
+    outer->setContentsMargins(0, 0, 0, bottom);
+
+    auto *header = new QLabel(tr("Язык приложения"), this);
+    header->setObjectName(QStringLiteral("header"));
+    header->setMinimumHeight(55);
+    header->setAlignment(Qt::AlignCenter);
+    QFont headerFont = header->font();
+    headerFont.setPointSize(13);
+    header->setFont(headerFont);
+    outer->addWidget(header);
+
+    auto *choices = new QVBoxLayout;
+    choices->setObjectName(QStringLiteral("verticalLayout_2"));
+    choices->setSpacing(15);
+    choices->setContentsMargins(20, 5, 0, 20);
+    m_rus = new QRadioButton(QStringLiteral("Русский"), this);
+    m_rus->setObjectName(QStringLiteral("rus"));
+    m_rus->setMinimumHeight(11);
+    m_rus->setChecked(true);
+    m_en = new QRadioButton(QStringLiteral("English"), this);
+    m_en->setObjectName(QStringLiteral("en"));
+    m_en->setMinimumHeight(11);
+    choices->addWidget(m_rus);
+    choices->addWidget(m_en);
+    choices->addStretch();
+    m_save = new QPushButton(tr("Применить"), this);
+    m_save->setObjectName(QStringLiteral("save"));
+    m_save->setMaximumWidth(150);
+    choices->addWidget(m_save);
+    outer->addLayout(choices, 1);
+
+    setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/ChoiceOfLanguageWidget.qss"))));
+    connect(m_rus, &QRadioButton::clicked, this, &ChoiceOfLanguageWidget::clicked);
+    connect(m_en, &QRadioButton::clicked, this, &ChoiceOfLanguageWidget::clicked);
+    connect(m_save, &QPushButton::clicked, this, &ChoiceOfLanguageWidget::pressSave);
+    init();
+}
+
+void ChoiceOfLanguageWidget::repolishButtons()
+{
+    KitStyle::repolish(m_rus);
+    KitStyle::repolish(m_en);
+}
+
+void ChoiceOfLanguageWidget::init()
+{
+    m_save->hide();
+    m_savedLanguage = QuorvelCommon::Language::fromString(m_settings->getLanguage());
+    m_chosenLanguage = m_savedLanguage;
+    // Auto-exclusive buttons cannot both be cleared one by one.
+    m_rus->setAutoExclusive(false);
+    m_en->setAutoExclusive(false);
+    m_rus->setChecked(false);
+    m_en->setChecked(false);
+    m_rus->setAutoExclusive(true);
+    m_en->setAutoExclusive(true);
+    if (m_savedLanguage == QuorvelCommon::Language::Russian)
+        m_rus->setChecked(true);
+    else
+        m_en->setChecked(true);
+    repolishButtons();
+}
+
+void ChoiceOfLanguageWidget::clicked()
+{
+    repolishButtons();
+    if (m_rus->isChecked() && m_savedLanguage != QuorvelCommon::Language::Russian) {
+        m_chosenLanguage = QuorvelCommon::Language::Russian;
+        m_save->show();
+    } else if (m_en->isChecked() && m_savedLanguage != QuorvelCommon::Language::English) {
+        m_chosenLanguage = QuorvelCommon::Language::English;
+        m_save->show();
+    } else {
+        m_save->hide();
+    }
+}
+
+void ChoiceOfLanguageWidget::pressSave()
+{
+    m_save->hide();
+    m_settings->setLanguage(m_chosenLanguage == QuorvelCommon::Language::Russian ? QStringLiteral("Russian")
+                                                                                 : QStringLiteral("English"));
+    m_savedLanguage = m_chosenLanguage;
+    UserPrompt::information(this, tr("Внимание"),
+                            tr("Для того, чтобы изменения вступили в силу, перезапустите приложение"));
+}

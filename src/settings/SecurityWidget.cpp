@@ -1,0 +1,425 @@
+#include "SecurityWidget.h"
+
+#include "KitStyle.h"
+#include "PasswordValue.h"
+#include "SessionItem.h"
+#include "SessionView.h"
+#include "Settings.h"
+#include "SharedDefaults.h"
+#include "UserPrompt.h"
+#include "ZKListWidget.h"
+#include "settings_section_logging.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMillisecondsPerSecond = 1000;
+
+QLineEdit *passwordEdit(QWidget *parent, const char *name, const QString &placeholder)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+
+} // namespace
+
+struct SecurityWidget::Form
+{
+    QLabel *header = nullptr;
+    QGroupBox *autoFoldingGroupBox = nullptr;
+    QRadioButton *systemTrayBtn = nullptr;
+    QRadioButton *taskPanelBtn = nullptr;
+    QLabel *wrapToTrayLabel = nullptr;
+    QSpinBox *wrapToTrayBox = nullptr;
+    QLabel *msg = nullptr;
+    QPushButton *saveBtn = nullptr;
+    QGroupBox *blockPassBox = nullptr;
+    QLineEdit *passEdit = nullptr;
+    QLineEdit *blockPassEdit = nullptr;
+    QLineEdit *confirmBlockPassEdit = nullptr;
+    QLabel *statusBlockPass = nullptr;
+    QPushButton *saveBlockPass = nullptr;
+    QCheckBox *isUpdate = nullptr;
+    QGroupBox *sessionListBlock = nullptr;
+    SessionView *currentSession = nullptr;
+    QPushButton *clearSession = nullptr;
+    ZKListWidget *listSesson = nullptr;
+
+    void setupUi(SecurityWidget *page)
+    {
+        page->setObjectName(QStringLiteral("SecurityWidget"));
+        auto *outer = new QVBoxLayout(page);
+        outer->setObjectName(QStringLiteral("verticalLayout_7"));
+        outer->setSpacing(9);
+        outer->setContentsMargins(0, 0, 0, 0);
+
+        header = new QLabel(SecurityWidget::tr("Безопасность"), page);
+        header->setObjectName(QStringLiteral("header"));
+        header->setMinimumHeight(55);
+        header->setAlignment(Qt::AlignCenter);
+        outer->addWidget(header);
+
+        auto *blocks = new QVBoxLayout;
+        blocks->setObjectName(QStringLiteral("verticalLayout_6"));
+        blocks->setSpacing(20);
+        blocks->setContentsMargins(20, 5, 20, 20);
+
+        autoFoldingGroupBox = new QGroupBox(SecurityWidget::tr("Автосворачивание"), page);
+        autoFoldingGroupBox->setObjectName(QStringLiteral("autoFoldingGroupBox"));
+        autoFoldingGroupBox->setFlat(true);
+        autoFoldingGroupBox->setCheckable(true);
+        QFont boxFont(QStringLiteral("Open Sans"));
+        boxFont.setPointSize(11);
+        autoFoldingGroupBox->setFont(boxFont);
+        auto *grid = new QGridLayout(autoFoldingGroupBox);
+        grid->setSpacing(20);
+        grid->setContentsMargins(20, 20, 20, 20);
+        systemTrayBtn = new QRadioButton(SecurityWidget::tr("В системный трей"), autoFoldingGroupBox);
+        systemTrayBtn->setObjectName(QStringLiteral("systemTrayBtn"));
+        systemTrayBtn->setChecked(true);
+        taskPanelBtn = new QRadioButton(SecurityWidget::tr("В панель задач"), autoFoldingGroupBox);
+        taskPanelBtn->setObjectName(QStringLiteral("taskPanelBtn"));
+        grid->addWidget(systemTrayBtn, 0, 0);
+        grid->addWidget(taskPanelBtn, 1, 0);
+        auto *timeout = new QVBoxLayout;
+        timeout->setObjectName(QStringLiteral("foldingTimeoutLayout"));
+        wrapToTrayLabel = new QLabel(SecurityWidget::tr("Таймаут сворачивания"), autoFoldingGroupBox);
+        wrapToTrayLabel->setObjectName(QStringLiteral("wrapToTrayLabel"));
+        wrapToTrayBox = new QSpinBox(autoFoldingGroupBox);
+        wrapToTrayBox->setObjectName(QStringLiteral("wrapToTrayBox"));
+        wrapToTrayBox->setRange(5, 300);
+        wrapToTrayBox->setSingleStep(5);
+        wrapToTrayBox->setValue(5);
+        wrapToTrayBox->setSuffix(SecurityWidget::tr(" сек"));
+        wrapToTrayBox->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        wrapToTrayBox->setGroupSeparatorShown(false);
+        timeout->addWidget(wrapToTrayLabel);
+        timeout->addWidget(wrapToTrayBox);
+        grid->addLayout(timeout, 0, 1, 2, 1);
+        grid->setColumnStretch(2, 1);
+        blocks->addWidget(autoFoldingGroupBox);
+
+        msg = new QLabel(page);
+        msg->setObjectName(QStringLiteral("msg"));
+        blocks->addWidget(msg, 0, Qt::AlignHCenter);
+        saveBtn = new QPushButton(SecurityWidget::tr("Сохранить"), page);
+        saveBtn->setObjectName(QStringLiteral("saveBtn"));
+        saveBtn->setMaximumSize(120, 40);
+        blocks->addWidget(saveBtn, 0, Qt::AlignHCenter);
+
+        blockPassBox = new QGroupBox(SecurityWidget::tr("Пароль под принуждением"), page);
+        blockPassBox->setObjectName(QStringLiteral("blockPassBox"));
+        blockPassBox->setFlat(true);
+        auto *blockLayout = new QVBoxLayout(blockPassBox);
+        passEdit = passwordEdit(blockPassBox, "passEdit", SecurityWidget::tr("Текущий пароль"));
+        blockPassEdit
+            = passwordEdit(blockPassBox, "blockPassEdit", SecurityWidget::tr("Пароль под принуждением"));
+        confirmBlockPassEdit = passwordEdit(blockPassBox, "confirmBlockPassEdit",
+                                            SecurityWidget::tr("Подтверждение пароля под принуждением"));
+        statusBlockPass = new QLabel(blockPassBox);
+        statusBlockPass->setObjectName(QStringLiteral("statusBlockPass"));
+        statusBlockPass->setWordWrap(true);
+        statusBlockPass->setAlignment(Qt::AlignCenter);
+        saveBlockPass = new QPushButton(SecurityWidget::tr("Сохранить"), blockPassBox);
+        saveBlockPass->setObjectName(QStringLiteral("saveBlockPass"));
+        blockLayout->addWidget(passEdit);
+        blockLayout->addWidget(blockPassEdit);
+        blockLayout->addWidget(confirmBlockPassEdit);
+        blockLayout->addWidget(statusBlockPass);
+        blockLayout->addWidget(saveBlockPass, 0, Qt::AlignHCenter);
+        blocks->addWidget(blockPassBox);
+
+        isUpdate = new QCheckBox(SecurityWidget::tr("Обновлять приложение"), page);
+        isUpdate->setObjectName(QStringLiteral("isUpdate"));
+        blocks->addWidget(isUpdate);
+
+        sessionListBlock = new QGroupBox(SecurityWidget::tr("Активные сессии"), page);
+        sessionListBlock->setObjectName(QStringLiteral("sessionListBlock"));
+        sessionListBlock->setFlat(true);
+        auto *sessions = new QVBoxLayout(sessionListBlock);
+        auto *currentLabel = new QLabel(SecurityWidget::tr("Текущая сессия:"), sessionListBlock);
+        currentLabel->setObjectName(QStringLiteral("currentSessionLabel"));
+        currentSession = new SessionView(sessionListBlock, SessionItem());
+        currentSession->setObjectName(QStringLiteral("currentSession"));
+        auto *listLine = new QHBoxLayout;
+        auto *listLabel = new QLabel(SecurityWidget::tr("Активные сессии:"), sessionListBlock);
+        listLabel->setObjectName(QStringLiteral("listSessionLabel"));
+        clearSession = new QPushButton(sessionListBlock);
+        clearSession->setObjectName(QStringLiteral("clearSession"));
+        clearSession->setFlat(true);
+        clearSession->setToolTip(SecurityWidget::tr("Очистить"));
+        listLine->addWidget(listLabel);
+        listLine->addStretch();
+        listLine->addWidget(clearSession);
+        listSesson = new ZKListWidget(sessionListBlock);
+        listSesson->setObjectName(QStringLiteral("listSesson"));
+        listSesson->setMinimumHeight(120);
+        sessions->addWidget(currentLabel);
+        sessions->addWidget(currentSession);
+        sessions->addLayout(listLine);
+        sessions->addWidget(listSesson);
+        blocks->addWidget(sessionListBlock);
+        blocks->addStretch();
+        outer->addLayout(blocks);
+    }
+};
+
+SecurityWidget::SecurityWidget(QWidget *parent, QuorvelSettings::Settings *settings)
+    : QWidget(parent)
+    , m_form(std::make_unique<Form>())
+    , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
+{
+    m_form->setupUi(this);
+    setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/SecurityWidget.qss"))));
+
+    connect(m_form->taskPanelBtn, &QRadioButton::clicked, this, &SecurityWidget::configSettingsUpdated);
+    connect(m_form->systemTrayBtn, &QRadioButton::clicked, this, &SecurityWidget::configSettingsUpdated);
+    connect(m_form->wrapToTrayBox, qOverload<int>(&QSpinBox::valueChanged), this,
+            &SecurityWidget::configSettingsUpdated);
+    connect(m_form->autoFoldingGroupBox, &QGroupBox::toggled, this, &SecurityWidget::configSettingsUpdated);
+    connect(m_form->autoFoldingGroupBox, &QGroupBox::toggled, this, &SecurityWidget::autoFoldingBoxToggled);
+    connect(m_form->saveBtn, &QPushButton::clicked, this, &SecurityWidget::save);
+    for (QLineEdit *edit : {m_form->passEdit, m_form->blockPassEdit, m_form->confirmBlockPassEdit})
+        connect(edit, &QLineEdit::textEdited, this, &SecurityWidget::onBlockPassEdited);
+    connect(m_form->saveBlockPass, &QPushButton::clicked, this, &SecurityWidget::setBlockPass);
+    connect(m_form->clearSession, &QPushButton::clicked, this, &SecurityWidget::clearSessionClicked);
+    connect(m_form->listSesson, &ZKListWidget::sgItemContextMenu, this, &SecurityWidget::openSessionMenu);
+}
+
+SecurityWidget::~SecurityWidget() = default;
+
+void SecurityWidget::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void SecurityWidget::init()
+{
+    m_form->wrapToTrayLabel->hide();
+    m_form->wrapToTrayBox->hide();
+    m_form->saveBtn->hide();
+
+    m_autoCollapse = m_settings->getAutoCollapse();
+    {
+        // Loading is no edit: the change reaction waits until the page shows the store.
+        const QSignalBlocker blocker(m_form->autoFoldingGroupBox);
+        m_form->autoFoldingGroupBox->setChecked(m_autoCollapse);
+    }
+    autoFoldingBoxToggled(m_autoCollapse);
+
+    m_collapseType = m_settings->getCollapseType();
+    if (m_collapseType == QuorvelSettings::Settings::Minimize)
+        m_form->taskPanelBtn->setChecked(true);
+    else
+        m_form->systemTrayBtn->setChecked(true);
+
+    m_collapseTimeout = m_settings->getCollapseTimeout() / kMillisecondsPerSecond;
+    {
+        const QSignalBlocker blocker(m_form->wrapToTrayBox);
+        m_form->wrapToTrayBox->setValue(m_collapseTimeout);
+    }
+
+    m_form->saveBtn->hide();
+    m_form->msg->hide();
+    m_form->passEdit->clear();
+    m_form->blockPassEdit->clear();
+    m_form->confirmBlockPassEdit->clear();
+    m_form->statusBlockPass->clear();
+    m_form->saveBlockPass->hide();
+
+    disconnect(m_form->isUpdate, &QCheckBox::stateChanged, this, &SecurityWidget::onChangedIsUpdate);
+    m_form->isUpdate->setChecked(m_settings->isUpdate());
+    connect(m_form->isUpdate, &QCheckBox::stateChanged, this, &SecurityWidget::onChangedIsUpdate);
+
+    m_form->currentSession->setModel(SessionItem());
+    m_form->listSesson->clear();
+    emit getSessionList();
+}
+
+void SecurityWidget::reset()
+{
+    m_form->wrapToTrayLabel->hide();
+    m_form->wrapToTrayBox->hide();
+    m_form->saveBtn->hide();
+}
+
+void SecurityWidget::autoFoldingBoxToggled(bool checked)
+{
+    for (QWidget *child :
+         m_form->autoFoldingGroupBox->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->setEnabled(checked);
+        KitStyle::repolish(child);
+    }
+    m_form->wrapToTrayLabel->setVisible(checked);
+    m_form->wrapToTrayBox->setVisible(checked);
+}
+
+void SecurityWidget::configSettingsUpdated()
+{
+    const bool autoCollapse = m_form->autoFoldingGroupBox->isChecked();
+    const int timeout = m_form->wrapToTrayBox->value();
+    const int type = m_form->systemTrayBtn->isChecked() ? QuorvelSettings::Settings::Hide
+                                                        : QuorvelSettings::Settings::Minimize;
+    const bool differs = autoCollapse != m_autoCollapse
+        || (m_autoCollapse && (timeout != m_collapseTimeout || type != m_collapseType));
+    m_form->saveBtn->setVisible(differs);
+    m_form->msg->hide();
+}
+
+void SecurityWidget::save()
+{
+    m_autoCollapse = m_form->autoFoldingGroupBox->isChecked();
+    m_collapseTimeout = m_form->wrapToTrayBox->value();
+    m_collapseType = m_form->systemTrayBtn->isChecked() ? QuorvelSettings::Settings::Hide
+                                                        : QuorvelSettings::Settings::Minimize;
+    m_settings->setAutoCollapse(m_autoCollapse);
+    if (m_autoCollapse) {
+        m_settings->setCollapseTimeout(m_collapseTimeout);
+        m_settings->setCollapseType(QuorvelSettings::Settings::CollapseType(m_collapseType));
+    }
+    m_form->msg->setText(tr("Настройки сохранены."));
+    m_form->msg->show();
+    m_form->saveBtn->hide();
+    emit settingsUpdated();
+}
+
+void SecurityWidget::onBlockPassEdited()
+{
+    m_form->statusBlockPass->clear();
+    m_form->statusBlockPass->hide();
+    const bool allEmpty = m_form->passEdit->text().isEmpty() && m_form->blockPassEdit->text().isEmpty()
+        && m_form->confirmBlockPassEdit->text().isEmpty();
+    m_form->saveBlockPass->setVisible(!allEmpty);
+}
+
+void SecurityWidget::setBlockPass()
+{
+    m_form->saveBlockPass->hide();
+    const QString current = m_form->passEdit->text();
+    const QString block = m_form->blockPassEdit->text();
+    const QString confirmation = m_form->confirmBlockPassEdit->text();
+    QString error;
+    if (current.isEmpty())
+        error = tr("Введите текущий пароль");
+    else if (block.isEmpty())
+        error = tr("Введите пароль под принуждением");
+    else if (confirmation.isEmpty())
+        error = tr("Введите подтверждение пароля под принуждением");
+    else if (block != confirmation)
+        error = tr("Пароли под принуждением не совпадают");
+    else if (block == current)
+        error = tr("Пароль под принуждением не может совпадать с текущем паролем");
+    else if (!PasswordValue().isOfGoodSymbols(block))
+        error = tr("Недопустимые символы в пароле под принуждением");
+    if (!error.isEmpty()) {
+        setBlockPassStatus(error, true);
+        return;
+    }
+    emit saveBlockPass(current, block);
+}
+
+void SecurityWidget::onBlockPass(const QJsonObject &response)
+{
+    const QJsonValue code = response.value(QStringLiteral("error_code"));
+    if (response.contains(QStringLiteral("error")) && code.toInt() == 1) {
+        setBlockPassStatus(tr("Неверный текущий пароль"), true);
+        return;
+    }
+    const QString status = response.value(QStringLiteral("status")).toString();
+    if (status == QLatin1String("ok"))
+        setBlockPassStatus(tr("Пароль под принуждением успешно изменен"), false);
+    else if (status == QLatin1String("wrong_password"))
+        setBlockPassStatus(tr("Неверный текущий пароль"), true);
+    else
+        setBlockPassStatus(tr("Неизвестная ошибка при сохранении пароля под принуждением"), true);
+}
+
+void SecurityWidget::setBlockPassStatus(QString text, bool isError)
+{
+    m_form->statusBlockPass->setStyleSheet(isError ? QStringLiteral("QLabel { color : red; }") : QString());
+    m_form->statusBlockPass->setText(text);
+    m_form->statusBlockPass->show();
+}
+
+void SecurityWidget::onChangedIsUpdate(int state)
+{
+    m_settings->setUpdate(state == Qt::Checked);
+}
+
+void SecurityWidget::onSessionList(const QJsonObject &response)
+{
+    if (response.value(QStringLiteral("status")).toString() != QLatin1String("ok")) {
+        const int code = response.value(QStringLiteral("error_code")).toInt();
+        qCWarning(lcSettingsSection) << "get_session_list failed, error code" << code;
+        UserPrompt::warning(this, tr("Ошибка списка сессий"), tr("Код ошибки: %1").arg(code));
+        return;
+    }
+    const QString own = m_settings->session();
+    const QJsonArray sessions = response.value(QStringLiteral("payload")).toArray();
+    for (const QJsonValue &value : sessions) {
+        const SessionItem item(value.toObject());
+        // An empty id would be a prefix of every token: it is never ours.
+        if (!item.sessionId().isEmpty() && own.startsWith(item.sessionId())) {
+            m_form->currentSession->setModel(item);
+            continue;
+        }
+        auto *row = new QListWidgetItem(m_form->listSesson);
+        auto *view = new SessionView(m_form->listSesson, item);
+        connect(view, &SessionView::terminateSession, this, &SecurityWidget::terminateOne);
+        row->setSizeHint(view->minimumSizeHint());
+        m_form->listSesson->setItemWidget(row, view);
+    }
+}
+
+void SecurityWidget::terminateOne(const QString &sessionId)
+{
+    emit requestTerminateSession(QJsonArray({sessionId}));
+}
+
+void SecurityWidget::openSessionMenu(QListWidgetItem *item, const QPoint &pos)
+{
+    if (!item)
+        return;
+    if (auto *view = qobject_cast<SessionView *>(m_form->listSesson->itemWidget(item)))
+        view->menu()->popup(pos);
+}
+
+void SecurityWidget::clearSessionClicked()
+{
+    if (m_form->listSesson->count() == 0)
+        return;
+    emit requestTerminateSession(QJsonArray());
+}
+
+void SecurityWidget::onTerminateSession(const QJsonObject &response)
+{
+    if (response.value(QStringLiteral("status")).toString() != QLatin1String("ok")) {
+        const int code = response.value(QStringLiteral("error_code")).toInt();
+        qCWarning(lcSettingsSection) << "terminate_session failed, error code" << code;
+        UserPrompt::warning(this, tr("Ошибка деактивации сессии"), tr("Код ошибки: %1").arg(code));
+        return;
+    }
+    m_form->listSesson->clear();
+    emit getSessionList();
+}

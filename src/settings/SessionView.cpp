@@ -1,0 +1,44 @@
+#include "SessionView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+SessionView::SessionView(QWidget *parent, const SessionItem &item)
+    : QWidget(parent)
+    , m_menu(new QMenu(this))
+{
+    setObjectName(QStringLiteral("SessionItemView"));
+    resize(420, 58);
+    setProperty("selection", false);
+    setStyleSheet(QStringLiteral("QLabel { color: black; background: transparent; }"
+                                 "#SessionItemView[selection=\"true\"] QLabel { color: white; }"));
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(9, 6, 9, 6);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    m_deviceOs = new QLabel(tr("Девайс"), this);
+    m_deviceOs->setObjectName(QStringLiteral("deviceOs"));
+    m_ip = new QLabel(QStringLiteral("ip"), this);
+    m_ip->setObjectName(QStringLiteral("ip"));
+    column->addWidget(m_deviceOs);
+    column->addWidget(m_ip);
+    line->addLayout(column);
+    line->addStretch();
+    m_lastChange = new QLabel(tr("последнии действия"), this);
+    m_lastChange->setObjectName(QStringLiteral("lastChange"));
+    line->addWidget(m_lastChange);
+
+    QAction *deactivate = m_menu->addAction(tr("Деактивировать"));
+    connect(deactivate, &QAction::triggered, this, [this] { emit terminateSession(m_item.sessionId()); });
+    setModel(item);
+}
+
+void SessionView::setModel(const SessionItem &item)
+{
+    m_item = item;
+    m_deviceOs->setText(item.deviceOS());
+    m_ip->setText(item.ip());
+    m_lastChange->setText(item.lastChange().toString(QLatin1String(kDateFormat)));
+}

@@ -1,0 +1,177 @@
+#include "SettingsSection.h"
+
+#include "AccountWidget.h"
+#include "AppSectionInfo.h"
+#include "CallsSettingsWidget.h"
+#include "ChoiceOfLanguageWidget.h"
+#include "IDynamicWidgetHandler.h"
+#include "ISettingsSectionCallback.h"
+#include "SecurityWidget.h"
+#include "SettingsWidget.h"
+#include "WSClient.h"
+
+#include <QStackedWidget>
+
+SettingsSection::SettingsSection(ISettingsSectionCallback *callback, WSClient *link)
+    : SettingsSection(callback, link, Services())
+{
+}
+
+SettingsSection::SettingsSection(ISettingsSectionCallback *callback, WSClient *link, const Services &services)
+    : m_callback(callback)
+    , m_link(link ? link : WSClient::getInstance())
+    , m_services(services)
+    , m_menu(new SettingsWidget(nullptr, services.settings, services.parameters))
+    , m_pages(new QStackedWidget)
+{
+    Q_ASSERT(m_callback);
+    setupAccount();
+    setupSecurity();
+    setupLanguage();
+    setupCalls();
+    m_pages->setCurrentWidget(m_account);
+}
+
+SettingsSection::~SettingsSection()
+{
+    // Normally the section controller's stacks own both; without them they go here.
+    delete m_menu.data();
+    delete m_pages.data();
+}
+
+SettingsWidget *SettingsSection::menu() const
+{
+    return m_menu;
+}
+
+QStackedWidget *SettingsSection::pages() const
+{
+    return m_pages;
+}
+
+AccountWidget *SettingsSection::accountPage() const
+{
+    return m_account;
+}
+
+SecurityWidget *SettingsSection::securityPage() const
+{
+    return m_security;
+}
+
+ChoiceOfLanguageWidget *SettingsSection::languagePage() const
+{
+    return m_language;
+}
+
+CallsSettingsWidget *SettingsSection::callsPage() const
+{
+    return m_calls;
+}
+
+void SettingsSection::setVisibleAdminTools(bool isAdmin)
+{
+    m_account->setVisibleAdminTools(isAdmin);
+}
+
+void SettingsSection::onLoaded(IAppSectionHandler::Data *data) const
+{
+    const QString icon = QStringLiteral("image://icons/style/newStyle/pics/panel/properties_new_active.png");
+    const QString title = QObject::tr("Настройки");
+    if (data->info->icon() != icon)
+        data->info->setIcon(icon);
+    if (data->info->title() != title)
+        data->info->setTitle(title);
+    data->leftWidget = m_menu;
+    data->rightWidget = m_pages;
+}
+
+void SettingsSection::onActivated()
+{
+    m_account->loadAccount();
+    m_menu->updateVersion();
+}
+
+void SettingsSection::onReseted()
+{
+    m_account->reset();
+    m_security->reset();
+    m_language->init();
+}
+
+void SettingsSection::reportDynamicWidget(QWidget *widget)
+{
+    if (dynamicWidgetHandler)
+        dynamicWidgetHandler->handleDynamicWidget(widget);
+}
+
+void SettingsSection::setupAccount()
+{
+    m_account = new AccountWidget(nullptr, m_services.store, m_services.settings, m_services.parameters);
+    m_accountIndex = m_pages->addWidget(m_account);
+    AccountWidget *page = m_account;
+    QStackedWidget *pages = m_pages;
+    const int index = m_accountIndex;
+    QObject::connect(m_menu, &SettingsWidget::openAccountWidget, pages,
+                     [pages, index] { pages->setCurrentIndex(index); });
+    QObject::connect(page, &AccountWidget::saveAccountSettings, m_link, &WSClient::saveAccountSettings);
+    QObject::connect(page, &AccountWidget::saveUserInfo, m_link, &WSClient::savePublicInfo);
+    QObject::connect(page, &AccountWidget::logout, m_link, &WSClient::proceedLogout);
+    QObject::connect(m_link, &WSClient::accountSettingsChangeResult, page,
+                     &AccountWidget::showAccountSettingsChangeResult);
+    QObject::connect(page, &AccountWidget::requestUserSearchCode, m_link, &WSClient::requestUserSearchCode);
+    QObject::connect(m_link, &WSClient::onUserSearchCode, page, &AccountWidget::responseUserSearchCode);
+    QObject::connect(page, &AccountWidget::sendInvite, m_link, &WSClient::trySendInvite);
+    QObject::connect(m_link, &WSClient::onSendInvite, page, &AccountWidget::responseSendInvite);
+    QObject::connect(page, &AccountWidget::newWatchedWidget, &m_context,
+                     [this](QWidget *widget) { reportDynamicWidget(widget); });
+}
+
+void SettingsSection::setupSecurity()
+{
+    m_security = new SecurityWidget(nullptr, m_services.settings);
+    m_securityIndex = m_pages->addWidget(m_security);
+    SecurityWidget *page = m_security;
+    QStackedWidget *pages = m_pages;
+    const int index = m_securityIndex;
+    QObject::connect(m_menu, &SettingsWidget::openSecurityWidget, page, [pages, page, index] {
+        pages->setCurrentIndex(index);
+        page->init();
+    });
+    QObject::connect(page, &SecurityWidget::settingsUpdated, &m_context,
+                     [this] { m_callback->settingsUpdated(); });
+    QObject::connect(page, &SecurityWidget::saveBlockPass, m_link, &WSClient::changeBlockPassword);
+    QObject::connect(m_link, &WSClient::change_block_password, page, &SecurityWidget::onBlockPass);
+    QObject::connect(page, &SecurityWidget::getSessionList, m_link, &WSClient::getSessionList);
+    QObject::connect(m_link, &WSClient::onSessionList, page, &SecurityWidget::onSessionList);
+    QObject::connect(page, &SecurityWidget::requestTerminateSession, m_link, &WSClient::terminateSession);
+    QObject::connect(m_link, &WSClient::onTerminateSession, page, &SecurityWidget::onTerminateSession);
+}
+
+void SettingsSection::setupLanguage()
+{
+    m_language = new ChoiceOfLanguageWidget(nullptr, m_services.settings);
+    m_languageIndex = m_pages->addWidget(m_language);
+    ChoiceOfLanguageWidget *page = m_language;
+    QStackedWidget *pages = m_pages;
+    const int index = m_languageIndex;
+    QObject::connect(m_menu, &SettingsWidget::openChoiceOfLanguageWidget, page, [pages, page, index] {
+        pages->setCurrentIndex(index);
+        page->init();
+    });
+}
+
+void SettingsSection::setupCalls()
+{
+    m_calls = new CallsSettingsWidget(nullptr, m_services.settings);
+    m_callsIndex = m_pages->addWidget(m_calls);
+    CallsSettingsWidget *page = m_calls;
+    QStackedWidget *pages = m_pages;
+    const int index = m_callsIndex;
+    QObject::connect(m_menu, &SettingsWidget::openCallSettingsWidget, page, [pages, page, index] {
+        pages->setCurrentIndex(index);
+        page->init();
+    });
+    QObject::connect(page, &CallsSettingsWidget::newWatchedWidget, &m_context,
+                     [this](QWidget *widget) { reportDynamicWidget(widget); });
+}

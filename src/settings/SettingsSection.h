@@ -1,0 +1,82 @@
+#pragma once
+
+#include "AppSection.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+
+class AccountWidget;
+class ContactList;
+class CallsSettingsWidget;
+class ChoiceOfLanguageWidget;
+class ISettingsSectionCallback;
+class QStackedWidget;
+class SecurityWidget;
+class SettingsWidget;
+class WSClient;
+
+namespace QuorvelSettings {
+class Parameters;
+class Settings;
+} // namespace QuorvelSettings
+
+// The "Настройки" section: the menu on the left, the profile, security,
+// language and calls pages on the right. The only place where the pages
+// meet the server link and the workspace.
+class SettingsSection : public AppSection
+{
+    Q_DECLARE_TR_FUNCTIONS(SettingsSection)
+
+public:
+    // Where the pages read and write; null members take the process-wide ones.
+    struct Services
+    {
+        ContactList *store = nullptr;
+        QuorvelSettings::Settings *settings = nullptr;
+        QuorvelSettings::Parameters *parameters = nullptr;
+    };
+
+    // callback: told when the security settings were saved; required, not
+    // owned. link: the server link; null takes the process-wide one.
+    explicit SettingsSection(ISettingsSectionCallback *callback, WSClient *link = nullptr);
+    SettingsSection(ISettingsSectionCallback *callback, WSClient *link, const Services &services);
+    ~SettingsSection() override;
+
+    void setVisibleAdminTools(bool isAdmin);
+
+    SettingsWidget *menu() const;
+    QStackedWidget *pages() const;
+    AccountWidget *accountPage() const;
+    SecurityWidget *securityPage() const;
+    ChoiceOfLanguageWidget *languagePage() const;
+    CallsSettingsWidget *callsPage() const;
+
+protected:
+    void onLoaded(IAppSectionHandler::Data *data) const override;
+    void onActivated() override;
+    void onReseted() override;
+
+private:
+    void setupAccount();
+    void setupSecurity();
+    void setupLanguage();
+    void setupCalls();
+    void reportDynamicWidget(QWidget *widget);
+
+    ISettingsSectionCallback *m_callback;
+    WSClient *m_link;
+    Services m_services;
+    // The context of the connections that reach this section.
+    QObject m_context;
+    QPointer<SettingsWidget> m_menu;
+    QPointer<QStackedWidget> m_pages;
+    QPointer<AccountWidget> m_account;
+    QPointer<SecurityWidget> m_security;
+    QPointer<ChoiceOfLanguageWidget> m_language;
+    QPointer<CallsSettingsWidget> m_calls;
+    int m_accountIndex = -1;
+    int m_securityIndex = -1;
+    int m_languageIndex = -1;
+    int m_callsIndex = -1;
+};

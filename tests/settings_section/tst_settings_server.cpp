@@ -1,0 +1,371 @@
+#include "AccountWidget.h"
+#include "ContactList.h"
+#include "EmailForInviteDialog.h"
+#include "FixtureEditor.h"
+#include "ISettingsSectionCallback.h"
+#include "Parameters.h"
+#include "PeerCrypto.h"
+#include "ScriptedPrompt.h"
+#include "SecurityWidget.h"
+#include "SessionView.h"
+#include "Settings.h"
+#include "SettingsCommands.h"
+#include "SettingsSection.h"
+#include "TestKeys.h"
+#include "TestServer.h"
+#include "UserSearchCode.h"
+#include "WSClient.h"
+#include "ZKListWidget.h"
+#include "ZK_Crypt.h"
+#include "ZK_User.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(QJsonObject *)
+
+using namespace TestSupport;
+
+namespace {
+
+const QString kNewPassword = QStringLiteral("alice-new-pass1");
+
+QJsonObject fixture()
+{
+    QJsonObject json = FixtureEditor(Organisation::readFixtureFile(QStringLiteral(
+                                         QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
+                           .withKeyPair("alice", TestKeys::pair(0))
+                           .withKeyPair("bob", TestKeys::pair(1))
+                           .fixture();
+    QJsonObject info = json.value("server_info").toObject();
+    info.insert("ENABLE_ADMIN_INVITE", true);
+    json.insert("server_info", info);
+    return json;
+}
+
+QString hash2Text(const QString &password)
+{
+    return ZK_Crypt::hashToText(ZK_Crypt::Hash2(password.toLocal8Bit()));
+}
+
+template<class T> T *child(QWidget *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+// One running client: its own settings file, parameters, contact store,
+// crypto service and server link, and the settings section over them.
+struct SettingsClient : ISettingsSectionCallback
+{
+    explicit SettingsClient(const QString &name)
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("quorvel-settings-") + name);
+        parameters
+            = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
+        settings = std::make_unique<QuorvelSettings::Settings>(parameters.get());
+        contacts = std::make_unique<ContactList>();
+        crypt = std::make_unique<ZK_Crypt>(parameters.get(), contacts.get());
+        client = std::make_unique<WSClient>(settings.get(), parameters.get(), crypt.get(), contacts.get());
+        section = std::make_unique<SettingsSection>(
+            this, client.get(), SettingsSection::Services {contacts.get(), settings.get(), parameters.get()});
+        // The section controller would own them.
+        const IAppSectionHandler::Data data = section->load();
+        left.reset(data.leftWidget);
+        right.reset(data.rightWidget);
+    }
+
+    void settingsUpdated() override { ++updates; }
+
+    bool signIn(const QString &address, const QString &login, const QString &password)
+    {
+        QSignalSpy auth(client.get(), &WSClient::auth);
+        client->start(address);
+        if (!auth.wait(10000))
+            return false;
+        QSignalSpy ready(client.get(), &WSClient::contactListReceived);
+        client->sendLogin(login, password);
+        if (!ready.wait(30000))
+            return false;
+        section->setActive(true);
+        return true;
+    }
+
+    AccountWidget *account() const { return section->accountPage(); }
+    SecurityWidget *security() const { return section->securityPage(); }
+
+    // Fills the password fields and saves; the result line's text.
+    QString changePassword(const QString &oldPassword, const QString &newPassword)
+    {
+        child<QLineEdit>(account(), "oldPassEdit")->setText(oldPassword);
+        child<QLineEdit>(account(), "newPassEdit")->setText(newPassword);
+        child<QLineEdit>(account(), "confirmPassEdit")->setText(newPassword);
+        QSignalSpy result(client.get(), &WSClient::accountSettingsChangeResult);
+        account()->save();
+        if (!result.wait(10000))
+            return QString();
+        return child<QLabel>(account(), "msg")->text();
+    }
+
+    std::unique_ptr<QuorvelSettings::Parameters> parameters;
+    std::unique_ptr<QuorvelSettings::Settings> settings;
+    std::unique_ptr<ContactList> contacts;
+    std::unique_ptr<ZK_Crypt> crypt;
+    std::unique_ptr<WSClient> client;
+    std::unique_ptr<SettingsSection> section;
+    std::unique_ptr<QWidget> left;
+    std::unique_ptr<QWidget> right;
+    int updates = 0;
+};
+
+} // namespace
+
+class TestSettingsServer : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<ScriptedPrompt> m_prompt;
+
+    QString address() const { return m_server->address(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<QJsonObject *>();
+        TestKeys::prepare(2);
+    }
+
+    void init()
+    {
+        QString error;
+        m_server = TestServer::started(fixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        m_prompt = std::make_unique<ScriptedPrompt>();
+    }
+    void cleanup()
+    {
+        m_prompt.reset();
+        m_server.reset();
+    }
+
+    void changedPasswordSignsInAndOpensTheKey()
+    {
+        QByteArray privateKey;
+        {
+            SettingsClient alice("alice-a");
+            QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
+            privateKey = alice.parameters->getPrivateKey();
+            QVERIFY(!privateKey.isEmpty());
+            QCOMPARE(alice.changePassword("alice-pass", kNewPassword), QStringLiteral("Настройки сохранены"));
+            QCOMPARE(alice.parameters->getPasswordHash1(), ZK_Crypt::Hash1(kNewPassword.toLocal8Bit()));
+
+            // The server keeps the new hash and the key wrapped under the new password.
+            const UserRecord *stored = m_server->organisation().userById(1);
+            QCOMPARE(stored->passwordText, hash2Text(kNewPassword));
+            QCOMPARE(PeerCrypto::decryptBlob(QByteArray::fromBase64(stored->privateKeyBlob),
+                                             PeerCrypto::hash1(kNewPassword.toLocal8Bit())),
+                     privateKey);
+
+            QSignalSpy loggedOut(alice.client.get(), &WSClient::logout);
+            QTest::mouseClick(child<QPushButton>(alice.account(), "exitBtn"), Qt::LeftButton);
+            QVERIFY(loggedOut.wait(10000));
+            QVERIFY(alice.parameters->getPrivateKey().isEmpty());
+        }
+
+        SettingsClient again("alice-b");
+        QVERIFY(again.signIn(address(), "alice", kNewPassword));
+        QCOMPARE(again.parameters->getPrivateKey(), privateKey);
+
+        SettingsClient old("alice-c");
+        QSignalSpy auth(old.client.get(), &WSClient::auth);
+        old.client->start(address());
+        QVERIFY(auth.wait(10000));
+        QSignalSpy refused(old.client.get(), &WSClient::authError);
+        old.client->sendLogin("alice", "alice-pass");
+        QVERIFY(refused.wait(10000));
+        QVERIFY(old.parameters->getPrivateKey().isEmpty());
+    }
+
+    void refusedChangesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong old password")
+            << "alice-wrong" << kNewPassword << "Неправильный пароль текущего пользователя";
+        QTest::newRow("new password equals the block password")
+            << "alice-pass"
+            << "duress-pass"
+            << "Пароль под принуждением должен отличаться от пароля аккаунта";
+    }
+    void refusedChangesChangeNothing()
+    {
+        QFETCH(QString, oldPassword);
+        QFETCH(QString, newPassword);
+        QFETCH(QString, message);
+        SettingsClient alice("alice");
+        QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
+        // Block password first, through the security page.
+        child<QLineEdit>(alice.security(), "passEdit")->setText("alice-pass");
+        child<QLineEdit>(alice.security(), "blockPassEdit")->setText("duress-pass");
+        child<QLineEdit>(alice.security(), "confirmBlockPassEdit")->setText("duress-pass");
+        QSignalSpy blockReply(alice.client.get(), &WSClient::change_block_password);
+        alice.security()->setBlockPass();
+        QVERIFY(blockReply.wait(10000));
+        QCOMPARE(child<QLabel>(alice.security(), "statusBlockPass")->text(),
+                 QStringLiteral("Пароль под принуждением успешно изменен"));
+        QCOMPARE(m_server->accountSettings().blockPasswordOf(1), hash2Text("duress-pass"));
+
+        const UserRecord before = *m_server->organisation().userById(1);
+        child<QLineEdit>(alice.account(), "nameEdit")->setText("Алиса Новая");
+        QCOMPARE(alice.changePassword(oldPassword, newPassword), message);
+        const UserRecord *after = m_server->organisation().userById(1);
+        QCOMPARE(after->passwordText, before.passwordText);
+        QCOMPARE(after->privateKeyBlob, before.privateKeyBlob);
+        QCOMPARE(after->name, before.name);
+        QCOMPARE(alice.parameters->getPasswordHash1(), ZK_Crypt::Hash1(QByteArrayLiteral("alice-pass")));
+        // The field shows the stored name again.
+        QCOMPARE(child<QLineEdit>(alice.account(), "nameEdit")->text(), before.name);
+    }
+
+    void wrongCurrentPasswordForTheBlockPassword()
+    {
+        SettingsClient alice("alice");
+        QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
+        QSignalSpy reply(alice.client.get(), &WSClient::change_block_password);
+        alice.client->changeBlockPassword("not-alice", "duress-pass");
+        QVERIFY(reply.wait(10000));
+        alice.security()->onBlockPass(reply.first().first().toJsonObject());
+        QCOMPARE(child<QLabel>(alice.security(), "statusBlockPass")->text(),
+                 QStringLiteral("Неверный текущий пароль"));
+        QVERIFY(m_server->accountSettings().blockPasswordOf(1).isEmpty());
+    }
+
+    void renameIsSavedAndShown()
+    {
+        SettingsClient alice("alice");
+        QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
+        child<QLineEdit>(alice.account(), "nameEdit")->setText("Алиса Новая");
+        QSignalSpy result(alice.client.get(), &WSClient::accountSettingsChangeResult);
+        alice.account()->save();
+        QVERIFY(result.wait(10000));
+        QCOMPARE(m_server->organisation().userById(1)->name, QStringLiteral("Алиса Новая"));
+        QCOMPARE(alice.contacts->ownRecord()->name(), QStringLiteral("Алиса Новая"));
+    }
+
+    void sessionEndedFromAnotherMustSignInAgain()
+    {
+        SettingsClient first("alice-1");
+        SettingsClient second("alice-2");
+        QVERIFY(first.signIn(address(), "alice", "alice-pass"));
+        QVERIFY(second.signIn(address(), "alice", "alice-pass"));
+        const QString secondSession = second.settings->session();
+
+        QSignalSpy list(first.client.get(), &WSClient::onSessionList);
+        first.security()->init();
+        QVERIFY(list.wait(10000));
+        // Ids are short prefixes, never the tokens.
+        for (const QJsonValue &item : list.first().first().toJsonObject().value("payload").toArray())
+            QCOMPARE(item.toObject().value("session_id").toString().size(),
+                     SettingsCommands::kSessionPrefixLength);
+        auto *current = child<SessionView>(first.security(), "currentSession");
+        QVERIFY(first.settings->session().startsWith(current->model().sessionId()));
+        auto *rows = child<ZKListWidget>(first.security(), "listSesson");
+        QCOMPARE(rows->count(), 1);
+        auto *other = qobject_cast<SessionView *>(rows->itemWidget(rows->item(0)));
+        QVERIFY(secondSession.startsWith(other->model().sessionId()));
+        QCOMPARE(other->model().deviceOS(), QStringLiteral("MacOS"));
+
+        QSignalSpy ended(second.client.get(), &WSClient::logout);
+        QSignalSpy reloaded(first.client.get(), &WSClient::onSessionList);
+        other->menu()->actions().first()->trigger();
+        QVERIFY(ended.wait(10000));
+        QVERIFY(second.parameters->getPrivateKey().isEmpty());
+        QVERIFY(reloaded.wait(10000));
+        QCOMPARE(rows->count(), 0);
+        QVERIFY(!m_server->sessions().contains(secondSession));
+
+        // Coming back, the ended session is a stranger: the server asks for a sign-in.
+        second.client->stop();
+        QSignalSpy auth(second.client.get(), &WSClient::auth);
+        second.client->start(address());
+        QVERIFY(auth.wait(10000));
+        QCOMPARE(auth.first().first().toString(), QStringLiteral("ok"));
+        QCOMPARE(m_server->sessions().userOf(second.settings->session()), 0);
+
+        // The caller's own session never ends; an unknown id ends nothing.
+        QSignalSpy refused(first.client.get(), &WSClient::onTerminateSession);
+        first.client->terminateSession(QJsonArray({current->model().sessionId()}));
+        QVERIFY(refused.wait(10000));
+        QCOMPARE(refused.first().first().toJsonObject().value("status").toString(), QStringLiteral("error"));
+        QVERIFY(m_server->sessions().contains(first.settings->session()));
+    }
+
+    void searchCodeAndInvitation()
+    {
+        SettingsClient alice("alice");
+        QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
+        QSignalSpy code(alice.client.get(), &WSClient::onUserSearchCode);
+        QTest::mouseClick(child<QPushButton>(alice.account(), "userSearchCode"), Qt::LeftButton);
+        QVERIFY(code.wait(10000));
+        auto *dialog = alice.account()->findChild<UserSearchCode *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->code().size(), SettingsCommands::kSearchCodeLength);
+        QCOMPARE(m_server->accountSettings().userOfSearchCode(dialog->code()), 1);
+        QVERIFY(!dialog->expiry().isEmpty());
+        dialog->reject();
+
+        QSignalSpy invited(alice.client.get(), &WSClient::onSendInvite);
+        alice.account()->trySendInvite();
+        auto *invite = alice.account()->findChild<EmailForInviteDialog *>();
+        QTest::keyClicks(child<QLineEdit>(invite, "email"), "team@example.org");
+        QTest::mouseClick(child<QPushButton>(invite, "send"), Qt::LeftButton);
+        QVERIFY(invited.wait(10000));
+        QVERIFY(alice.account()->findChild<QDialog *>(QStringLiteral("notice")));
+        QCOMPARE(m_server->accountSettings().invites().size(), 1);
+        QCOMPARE(m_server->accountSettings().invites().first().email, QStringLiteral("team@example.org"));
+
+        // bob is no administrator: the server refuses, the page warns.
+        SettingsClient bob("bob");
+        QVERIFY(bob.signIn(address(), "bob", "bob-pass"));
+        QSignalSpy refused(bob.client.get(), &WSClient::onSendInvite);
+        bob.client->trySendInvite("team@example.org", 0);
+        QVERIFY(refused.wait(10000));
+        QCOMPARE(m_prompt->titles(), QStringList({"Ошибка"}));
+        QCOMPARE(m_server->accountSettings().invites().size(), 1);
+    }
+
+    void avatarReachesTheContactList()
+    {
+        const QString path = QDir::temp().filePath(QStringLiteral("avatar.png"));
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(path));
+        {
+            SettingsClient alice("alice");
+            QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
+            m_prompt->chooseNext(path);
+            QSignalSpy sent(alice.account(), &AccountWidget::saveUserInfo);
+            alice.account()->selectIcon();
+            QVERIFY(sent.wait(5000));
+            QTRY_VERIFY(m_server->organisation().userById(1)->infoPublic.contains("dataUrl"));
+        }
+        SettingsClient bob("bob");
+        QVERIFY(bob.signIn(address(), "bob", "bob-pass"));
+        QVERIFY(bob.contacts->findUserById(1)->infoPublic().value("dataUrl").toString().startsWith(
+            QLatin1String("data:image/png;base64,")));
+    }
+};
+
+QTEST_MAIN(TestSettingsServer)
+#include "tst_settings_server.moc"
