@@ -1,4 +1,5 @@
 #include "AccountCommands.h"
+#include "DemoHistory.h"
 #include "DemoOrganisation.h"
 #include "DemoVault.h"
 #include "Organisation.h"
@@ -82,6 +83,9 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(demo) && !DemoVault::seed(server, QStringLiteral("alice"), QStringLiteral("alice-demo")))
         err << "quorvel-testserver: the demo vault could not be seeded\n";
+    if (parser.isSet(demo)
+        && !DemoHistory::seed(server, 100, QStringLiteral("alice"), QStringLiteral("carol")))
+        err << "quorvel-testserver: the demo history could not be seeded\n";
     if (parser.isSet(demo)) {
         out << "Demo accounts (login / password):\n";
         for (const auto &account : DemoOrganisation::accounts())
