@@ -8,10 +8,10 @@ class TestServer;
 
 // The demo's seeded conversation history, made with the server's own crypto
 // code: a group chat and one dialog each get a few thousand messages over
-// several days from three senders in the chat and both sides in the dialog
-// (with a long run of one sender) and an
-// item of every kind. The chat's history is under a new chat key version;
-// the dialog's under a dialog key the server makes and wraps for the owner.
+// several days (three senders in the chat, both sides in the dialog, a long
+// run of one sender) and an item of every kind. The chat's history is under a
+// new chat key version; the dialog's under a dialog key the server makes and
+// wraps for the owner.
 class DemoHistory
 {
 public:
