@@ -2,7 +2,9 @@
 // fifth of that, 50 groups): a full reload (setData), a search keystroke
 // that matches up to 1,000 rows and one that matches every contact, and one
 // store change of each kind (unread count, last-message time, presence).
-// Prints medians and the ratio of the reload between sizes.
+// Prints medians of wall time with, in brackets, the medians of the main
+// thread's processor time (steadier on a busy machine), and the ratio of the
+// reload between sizes.
 
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -58,26 +61,43 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-template<class Step> double medianMs(Step step, int runs = kRuns)
+double threadCpuMs()
 {
-    std::vector<double> times;
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+struct Timing
+{
+    double wall;
+    double cpu;
+    Timing operator/(double divisor) const { return {wall / divisor, cpu / divisor}; }
+};
+
+template<class Step> Timing medianMs(Step step, int runs = kRuns)
+{
+    std::vector<double> walls;
+    std::vector<double> cpus;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
+        const double cpu = threadCpuMs();
         timer.start();
         step(run);
-        times.push_back(timer.nsecsElapsed() / 1e6);
+        walls.push_back(timer.nsecsElapsed() / 1e6);
+        cpus.push_back(threadCpuMs() - cpu);
     }
-    return median(times);
+    return {median(walls), median(cpus)};
 }
 
 struct Figures
 {
-    double reload;
-    double searchSome;
-    double searchAll;
-    double unread;
-    double time;
-    double presence;
+    Timing reload;
+    Timing searchSome;
+    Timing searchAll;
+    Timing unread;
+    Timing time;
+    Timing presence;
 };
 
 Figures measure(int contacts)
@@ -131,25 +151,34 @@ Figures measure(int contacts)
 
 int main(int argc, char *argv[])
 {
+    // As the program does at start: without TZ every local time conversion
+    // of the chats order reads the zone file again.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(
         QStringLiteral("quorvel.contacts.info=false\nquorvel.conatcListWidget.info=false"));
 
-    std::printf("%8s %11s %14s %14s %10s %10s %12s %8s\n", "contacts", "reload ms", "search<=1k ms",
+    std::printf("%8s %16s %16s %16s %16s %16s %16s %8s\n", "contacts", "reload ms", "search<=1k ms",
                 "search all ms", "unread ms", "time ms", "presence ms", "ratio");
+    const auto cell = [](const Timing &t, int decimals) {
+        return QStringLiteral("%1 (%2)").arg(t.wall, 0, 'f', decimals).arg(t.cpu, 0, 'f', decimals);
+    };
     double previous = 0;
     int previousSize = 0;
     for (int size : {1000, 2000, 5000, 10000}) {
         const Figures f = measure(size);
         char ratio[32] = "-";
         if (previousSize)
-            std::snprintf(ratio, sizeof ratio, "%.2f (x%.1f)", f.reload / previous,
+            std::snprintf(ratio, sizeof ratio, "%.2f (x%.1f)", f.reload.cpu / previous,
                           double(size) / previousSize);
-        std::printf("%8d %11.2f %14.2f %14.2f %10.4f %10.4f %12.4f %8s\n", size, f.reload, f.searchSome,
-                    f.searchAll, f.unread, f.time, f.presence, ratio);
-        previous = f.reload;
+        std::printf("%8d %16s %16s %16s %16s %16s %16s %8s\n", size, qPrintable(cell(f.reload, 1)),
+                    qPrintable(cell(f.searchSome, 1)), qPrintable(cell(f.searchAll, 1)),
+                    qPrintable(cell(f.unread, 4)), qPrintable(cell(f.time, 4)),
+                    qPrintable(cell(f.presence, 4)), ratio);
+        previous = f.reload.cpu;
         previousSize = size;
     }
     return 0;

@@ -112,7 +112,9 @@ void AudioInput::close()
         return;
     m_input->stop();
     m_input->reset();
-    disconnect(m_device, nullptr, this, nullptr);
+    // Stopping may have deleted the device already.
+    if (m_device)
+        disconnect(m_device, nullptr, this, nullptr);
     m_device.clear();
     Q_EMIT captureStopped();
 }

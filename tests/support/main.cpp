@@ -1,5 +1,6 @@
 #include "AccountCommands.h"
 #include "DemoDialog.h"
+#include "DemoHistory.h"
 #include "DemoOrganisation.h"
 #include "DemoVault.h"
 #include "Organisation.h"
@@ -85,6 +86,9 @@ int main(int argc, char *argv[])
         err << "quorvel-testserver: the demo vault could not be seeded\n";
     if (parser.isSet(demo) && !DemoDialog::seed(server, QStringLiteral("alice"), QStringLiteral("bob")))
         err << "quorvel-testserver: the demo dialog could not be seeded\n";
+    if (parser.isSet(demo)
+        && !DemoHistory::seed(server, 100, QStringLiteral("alice"), QStringLiteral("carol")))
+        err << "quorvel-testserver: the demo history could not be seeded\n";
     if (parser.isSet(demo)) {
         out << "Demo accounts (login / password):\n";
         for (const auto &account : DemoOrganisation::accounts())

@@ -69,14 +69,35 @@ QString CLWv2ItemDelegate::badgeText(int count)
 
 QSize CLWv2ItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    const int h = size.height();
+    const int h = baseHeight(option, index);
     const int type = index.data(ContactListWidgetV2::TypeRole).toInt();
+    // Rows are as wide as the list (it never scrolls sideways), so the width
+    // is only a minimum; measuring every name's width would lay out the text
+    // of every row on each rebuild.
+    QSize size(1, h);
     if (type == ContactListWidgetV2::GroupItem || type == ContactListWidgetV2::HeaderItem)
         size.setHeight(2 * h);
     else
         size.setHeight(h < 18 ? 4 * h : 68);
     return size;
+}
+
+int CLWv2ItemDelegate::baseHeight(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // The height of a row of one text line depends on the font alone: it is
+    // measured once per font. Other rows (a font of their own, line breaks)
+    // are measured each time.
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const bool oneLine = !text.isEmpty() && !index.data(Qt::FontRole).isValid()
+        && !index.data(Qt::DecorationRole).isValid() && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QChar::LineSeparator);
+    if (!oneLine)
+        return QStyledItemDelegate::sizeHint(option, index).height();
+    if (m_lineHeight < 0 || option.font != m_lineHeightFont) {
+        m_lineHeight = QStyledItemDelegate::sizeHint(option, index).height();
+        m_lineHeightFont = option.font;
+    }
+    return m_lineHeight;
 }
 
 void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QStyledItemDelegate>
 
 class ContactListWidgetV2;
@@ -29,5 +30,10 @@ public:
     static QString badgeText(int count);
 
 private:
+    int baseHeight(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
     ContactListWidgetV2 *m_panel;
+    // The height of a one-line row in the font last measured.
+    mutable QFont m_lineHeightFont;
+    mutable int m_lineHeight = -1;
 };

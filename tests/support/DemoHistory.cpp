@@ -1,0 +1,184 @@
+#include "DemoHistory.h"
+
+#include "MessageStore.h"
+#include "PeerCrypto.h"
+#include "TestServer.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+#include <functional>
+
+namespace TestSupport {
+
+namespace {
+
+constexpr int kMessages = 3000;
+constexpr int kDays = 5;
+constexpr int kRunStart = 1200; // a long run of one sender from here
+constexpr int kRunLength = 400;
+
+const char *const kTexts[] = {
+    "Доброе утро!",
+    "Собрание переносится на 15:00.",
+    "Посмотрите, пожалуйста, черновик отчёта: https://docs.demo.invalid/report",
+    "Готово, выложил новую сборку.",
+    "Кто сегодня дежурит?",
+    "Спасибо!",
+    "Напоминаю: до пятницы нужно сдать квартальный план. Если кто-то не успевает, "
+    "напишите заранее, чтобы мы могли перераспределить задачи.",
+    "Ок",
+    "Проверил на тестовом стенде — ошибка больше не воспроизводится.",
+    "Теги вроде <b>этого</b> показываются как текст.",
+    "Первая строка\nвторая строка\nтретья строка",
+    "Обед в 13:00 в переговорной «Север».",
+    "Клиент подтвердил встречу на вторник.",
+    "Можно подробнее?",
+    "Сейчас посмотрю.",
+    "Ссылка на задачу: https://tracker.demo.invalid/QV-1024",
+};
+
+QString sealText(const QString &text, const QByteArray &key)
+{
+    return QString::fromLatin1(PeerCrypto::encryptBlob(text.toUtf8(), key).toBase64());
+}
+
+QString jsonText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// Adds one raw item from a sender; returns its id.
+using AddItem = std::function<int(int from, const QJsonObject &item)>;
+
+// The system and file items that appear once each, placed over the history.
+QList<QJsonObject> everyKind(bool dialog, const QList<int> &senders, int keyVersion)
+{
+    const int owner = senders.at(0);
+    const int other = senders.at(1);
+    QList<QJsonObject> items {
+        {{"type", dialog ? "gk_request" : "chat_gk_request"}, {"from", other}},
+        {{"type", dialog ? "gk_sent" : "chat_gk_sent"}, {"from", owner}, {"to", other}},
+        {{"type", "call_invite"}, {"from", owner}},
+        {{"type", "call_accept"}, {"from", other}},
+        {{"type", "call_reject"}, {"from", other}},
+        {{"type", "chat_update"}},
+        {{"type", "file_sent"},
+         {"from", other},
+         {"key_version", keyVersion},
+         {"msg", jsonText({{"name", "Презентация.pdf"}, {"size", 2483017}, {"key", "demo-file"}})}},
+        {{"type", "something_new"}, {"from", other}},
+    };
+    if (dialog) {
+        items.append({{"type", "subscribe_request"}, {"from", other}});
+        items.append({{"type", "subscribe_accepted"}, {"from", owner}});
+        items.append({{"type", "subscribe_canceled"}, {"from", other}});
+        items.append({{"type", "contact_update"}});
+        items.append({{"type", "contact_delete"}, {"from", other}});
+        items.append({{"type", "missing_call"}, {"from", other}});
+    }
+    return items;
+}
+
+// Texts over kDays days ending an hour ago: senders take turns in blocks of
+// one to four, except for a long run of the second sender; the items of
+// every kind are spread over the history. Returns the ids of the items.
+QList<int> fillHistory(const AddItem &add, const QList<int> &senders, const QByteArray &key, int keyVersion,
+                       bool dialog, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const qint64 end = QDateTime::currentSecsSinceEpoch() - 3600;
+    const qint64 start = end - qint64(kDays) * 24 * 3600;
+    const QList<QJsonObject> kinds = everyKind(dialog, senders, keyVersion);
+    const int kindEvery = kMessages / (kinds.size() + 1);
+    const int textCount = int(sizeof kTexts / sizeof kTexts[0]);
+    QList<int> ids;
+    int sender = senders.first();
+    int blockLeft = 0;
+    for (int i = 0; i < kMessages; ++i) {
+        const qint64 time = start + (end - start) * i / kMessages;
+        if (i >= kRunStart && i < kRunStart + kRunLength) {
+            sender = senders.at(1);
+        } else if (blockLeft-- <= 0) {
+            sender = senders.at(int(random.bounded(senders.size())));
+            blockLeft = int(random.bounded(4));
+        }
+        const QString text = QString::fromUtf8(kTexts[random.bounded(textCount)]);
+        ids.append(add(sender,
+                       {{"type", "msg"},
+                        {"from", sender},
+                        {"msg", sealText(text, key)},
+                        {"key_version", keyVersion},
+                        {"receivedtime", time}}));
+        const int kind = i / kindEvery - 1;
+        if (i % kindEvery == 0 && kind >= 0 && kind < kinds.size()) {
+            QJsonObject item = kinds.at(kind);
+            item.insert("receivedtime", time + 1);
+            ids.append(add(item.value("from").toInt(senders.first()), item));
+        }
+    }
+    return ids;
+}
+
+} // namespace
+
+bool DemoHistory::seed(TestServer &server, int chatId, const QString &owner, const QString &peer)
+{
+    Organisation &organisation = server.organisation();
+    MessageStore &messages = server.messages();
+    const UserRecord *ownerRecord = organisation.userByLogin(owner);
+    const UserRecord *peerRecord = organisation.userByLogin(peer);
+    const ChatRecord *chat = organisation.chat(chatId);
+    if (!ownerRecord || !peerRecord || !chat || ownerRecord->publicKey.isEmpty() || chat->members.size() < 3)
+        return false;
+    const int ownerId = ownerRecord->id;
+    const int peerId = peerRecord->id;
+
+    // The group chat: the owner, then two other members.
+    QList<int> chatSenders {ownerId};
+    for (const int member : chat->members) {
+        if (member != ownerId && chatSenders.size() < 3)
+            chatSenders.append(member);
+    }
+    const QByteArray chatKey = PeerCrypto::randomBytes(32);
+    const int chatVersion = organisation.addChatKey(chatId, chatKey);
+    if (chatVersion < 0)
+        return false;
+    const QList<int> chatIds = fillHistory(
+        [&](int from, const QJsonObject &item) { return messages.addRawChatItem(chatId, from, item).id; },
+        chatSenders, chatKey, chatVersion, false, 19);
+
+    // The dialog of the owner with the peer.
+    const QByteArray dialogKey = PeerCrypto::randomBytes(32);
+    const QDateTime keyDate = QDateTime::currentDateTimeUtc().addDays(-kDays - 1);
+    // Only the owner's copy: the peer has no key pair before a first sign-in
+    // (making one here would cost seconds at every start) and asks the owner
+    // for the key as the client does.
+    const int dialogVersion = organisation.addDialogKey(
+        ownerId, peerId, PeerCrypto::wrapKey(dialogKey, ownerRecord->publicKey), QByteArray(), keyDate);
+    const QList<int> dialogIds = fillHistory(
+        [&](int from, const QJsonObject &item) {
+            return messages.addRawDialogItem(from, from == ownerId ? peerId : ownerId, item).id;
+        },
+        {ownerId, peerId}, dialogKey, dialogVersion, true, 20);
+    // The newest: a self-destructing message the owner has not revealed yet.
+    messages.addDialogMessage(
+        peerId, ownerId, QStringLiteral("msg_sd"),
+        jsonText({{"text", sealText(QStringLiteral("Пароль от Wi-Fi: demo-guest"), dialogKey)},
+                  {"ttl", 60},
+                  {"time_passed", 0}}),
+        dialogVersion);
+
+    // Everything read, except the newest few of the chat for the owner.
+    for (const int member : chatSenders)
+        messages.markChatRead(member, chatId,
+                              member == ownerId ? chatIds.mid(0, chatIds.size() - 3) : chatIds);
+    messages.markDialogRead(ownerId, peerId, dialogIds);
+    messages.markDialogRead(peerId, ownerId, dialogIds);
+    return true;
+}
+
+} // namespace TestSupport
