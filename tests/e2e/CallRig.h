@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <cmath>
 #include <memory>
@@ -167,5 +168,22 @@ struct Member
     RecordingSounds *sounds = nullptr;
     RecordingSounds *groupSounds = nullptr;
 };
+
+// Signs the member in on the server at address ("host:port"; the password is
+// the login with "-pass") and hands its directors an empty ICE list, as the
+// link does after a sign-in.
+inline bool signIn(Member &member, const QString &address, int waitMs)
+{
+    QSignalSpy auth(member.client.get(), &WSClient::auth);
+    member.client->start(address);
+    if (!auth.wait(waitMs))
+        return false;
+    QSignalSpy ready(member.client.get(), &WSClient::contactListReceived);
+    member.client->sendLogin(member.login, member.login + QStringLiteral("-pass"));
+    if (!ready.wait(waitMs))
+        return false;
+    Q_EMIT member.client->setIceServers(QJsonObject {{"iceServers", QJsonArray()}});
+    return true;
+}
 
 } // namespace CallRig

@@ -52,19 +52,7 @@ private:
     std::unique_ptr<Member> m_bob;
     std::unique_ptr<Member> m_carol;
 
-    bool signIn(Member &member)
-    {
-        QSignalSpy auth(member.client.get(), &WSClient::auth);
-        member.client->start(m_server->address());
-        if (!auth.wait(kWait))
-            return false;
-        QSignalSpy ready(member.client.get(), &WSClient::contactListReceived);
-        member.client->sendLogin(member.login, member.login + QStringLiteral("-pass"));
-        if (!ready.wait(kWait))
-            return false;
-        Q_EMIT member.client->setIceServers(QJsonObject {{"iceServers", QJsonArray()}});
-        return true;
-    }
+    bool signIn(Member &member) { return CallRig::signIn(member, m_server->address(), kWait); }
 
     // Speaks into every member's microphone, each its own pitch, a frame at a
     // time, until pred holds.

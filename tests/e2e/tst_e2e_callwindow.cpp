@@ -75,13 +75,7 @@ private Q_SLOTS:
                                  kWait);
 
         // bob signs in with his own client and calls alice.
-        QSignalSpy auth(m_bob->client.get(), &WSClient::auth);
-        m_bob->client->start(m_server->address());
-        QVERIFY(auth.wait(kWait));
-        QSignalSpy ready(m_bob->client.get(), &WSClient::contactListReceived);
-        m_bob->client->sendLogin(QStringLiteral("bob"), QStringLiteral("bob-pass"));
-        QVERIFY(ready.wait(kWait));
-        Q_EMIT m_bob->client->setIceServers(QJsonObject {{"iceServers", QJsonArray()}});
+        QVERIFY(CallRig::signIn(*m_bob, m_server->address(), kWait));
         m_bob->direct()->createRequestCallInvite(1);
 
         Calls::CallWidget *window = m_window->callObjects()->callWidget();
