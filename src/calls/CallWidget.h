@@ -1,16 +1,45 @@
 #pragma once
 
+#include "CallSounds.h"
+
+#include <QTime>
 #include <QWidget>
+
+#include <memory>
+
+class ContactList;
+class QTimer;
+class Ui_CallWidget;
+
+namespace QuorvelSettings {
+class Parameters;
+} // namespace QuorvelSettings
 
 namespace Calls {
 
-// The one-to-one call window: a top-level window shown while a call rings or runs.
+// The window of a one-to-one call: the kind of call, the streamer status, the
+// other party's avatar and login, the call status and the talk time, with a
+// reject and an accept button, and the ringing, ring-back, busy and call-end
+// sounds. It holds no call state: the one-to-one director says what to show
+// through the slots, and the window reports the user's choices through
+// requestAccept() and requestReject(). Closing it rejects the call.
 class CallWidget : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int kErrorCloseDelayMs = 5000;
+    static constexpr int kTalkTickMs = 1000;
+
     explicit CallWidget(QWidget *parent = nullptr);
+    ~CallWidget() override;
+
+    // Tests: where names come from (null: the process's stores), the sounds
+    // (taken over; the window starts with MediaCallSounds) and the delay of
+    // the close after an error.
+    void setDirectory(ContactList *contacts, QuorvelSettings::Parameters *parameters);
+    void setSounds(CallSounds *sounds);
+    void setErrorCloseDelay(int ms);
 
 public Q_SLOTS:
     void showIncomingCall(int interlocutorId, bool isUsedStreamer);
@@ -28,7 +57,28 @@ public Q_SLOTS:
 Q_SIGNALS:
     void requestAccept();
     void requestReject();
+    // Declared for the main window's microphone wiring; this window has no
+    // microphone button.
     void micStateChange(bool state);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setInterlocutorInfo(int id);
+    void showCall(int interlocutorId, bool isUsedStreamer);
+    void raiseCall();
+    void errorAndDelayedFunc(const QString &text);
+    void closeSequence();
+    void onTalkTimerTick();
+
+    std::unique_ptr<Ui_CallWidget> m_form;
+    QTime m_talkTime;
+    QTimer *m_talkTimer;
+    QTimer *m_errorClose;
+    CallSounds *m_sounds;
+    ContactList *m_contacts = nullptr;
+    QuorvelSettings::Parameters *m_parameters = nullptr;
 };
 
 } // namespace Calls

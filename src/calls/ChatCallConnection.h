@@ -34,6 +34,7 @@ public:
 
     int companionId() const { return m_companionId; }
     bool sendsKeyFirst() const { return m_sendsKeyFirst; }
+    WebRTC *mediaSession() const { return m_webrtc.data(); }
 
 public Q_SLOTS:
     void handlePayload(const QString &kind, const QString &payload);

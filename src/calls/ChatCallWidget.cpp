@@ -1,40 +1,164 @@
 #include "ChatCallWidget.h"
 
+#include "ContactList.h"
+#include "MediaCallSounds.h"
+#include "ZK_Chat.h"
+#include "ZK_User.h"
 #include "calls_logging.h"
+
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QTimer>
 
 namespace Calls {
 
+namespace {
+
+using Sound = CallSounds::Sound;
+using Playback = CallSounds::Playback;
+
+const QString kTimeFormat = QStringLiteral("hh:mm:ss");
+
+} // namespace
+
 ChatCallWidget::ChatCallWidget()
+    : m_sounds(nullptr)
+    , m_talkTimer(nullptr)
 {
-    setObjectName(QStringLiteral("ChatCallWidget"));
+    setSource(QUrl(QStringLiteral("qrc:/qml/CallQuickWidget.qml")));
+    setResizeMode(QQuickWidget::SizeRootObjectToView);
+    setMinimumSize(300, 600);
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    m_sounds = new MediaCallSounds(this);
+    m_talkTimer = new QTimer(this);
+    m_talkTimer->setObjectName(QStringLiteral("talkTimer"));
+    connect(m_talkTimer, &QTimer::timeout, this, &ChatCallWidget::onTalkTimerTick);
+    rootContext()->setContextProperty(QStringLiteral("controller"), this);
+}
+
+ChatCallWidget::~ChatCallWidget() = default;
+
+void ChatCallWidget::setDirectory(ContactList *contacts)
+{
+    m_contacts = contacts;
+}
+
+void ChatCallWidget::setSounds(CallSounds *sounds)
+{
+    if (!sounds || sounds == m_sounds)
+        return;
+    delete m_sounds;
+    m_sounds = sounds;
+    m_sounds->setParent(this);
+}
+
+QString ChatCallWidget::initialsOf(const QString &name)
+{
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return QString();
+    if (words.size() == 1)
+        return words.first().left(2);
+    return words.at(0).left(1) + words.at(1).left(1);
+}
+
+void ChatCallWidget::callPage(const char *function, const QVariant &first, const QVariant &second)
+{
+    QQuickItem *page = rootObject();
+    if (!page) {
+        qCWarning(lcChatCallWidget) << "no page for" << function;
+        return;
+    }
+    if (!second.isValid() && !first.isValid())
+        QMetaObject::invokeMethod(page, function);
+    else if (!second.isValid())
+        QMetaObject::invokeMethod(page, function, Q_ARG(QVariant, first));
+    else
+        QMetaObject::invokeMethod(page, function, Q_ARG(QVariant, first), Q_ARG(QVariant, second));
+}
+
+void ChatCallWidget::showCall(const char *pageFunction, int chatId)
+{
+    const ContactList *contacts = m_contacts ? m_contacts : ContactList::getInstance();
+    const ZK_Chat *chat = contacts->findChatById(chatId);
+    const QString name = chat ? chat->name() : tr("Неизвестный чат");
+    callPage(pageFunction, name, initialsOf(name));
+    show();
 }
 
 void ChatCallWidget::showIncomingCall(int interlocutorId, bool isUsedStreamer)
 {
-    qCInfo(lcCalls) << Q_FUNC_INFO << interlocutorId << isUsedStreamer;
-    show();
+    qCInfo(lcChatCallWidget) << Q_FUNC_INFO << interlocutorId << isUsedStreamer;
+    m_sounds->play(Sound::Ring, Playback::Looped);
+    showCall("showIncomingCall", interlocutorId);
 }
 
 void ChatCallWidget::showOutcomingCall(int interlocutorId, bool isUsedStreamer)
 {
-    qCInfo(lcCalls) << Q_FUNC_INFO << interlocutorId << isUsedStreamer;
-    show();
+    qCInfo(lcChatCallWidget) << Q_FUNC_INFO << interlocutorId << isUsedStreamer;
+    m_sounds->play(Sound::RingBack, Playback::Looped);
+    showCall("showOutcomingCall", interlocutorId);
 }
 
 void ChatCallWidget::connectionEstablished()
 {
-    qCInfo(lcCalls) << Q_FUNC_INFO;
+    qCInfo(lcChatCallWidget) << Q_FUNC_INFO;
+    m_sounds->stop();
+    // The page shows the microphone on; capture itself starts with the first
+    // connection, unless the user has muted it by then.
+    m_microphoneState = true;
+    callPage("micStateChanged", true);
+    m_talkTime = QTime(0, 0, 0);
+    callPage("setTime", m_talkTime.toString(kTimeFormat));
+    m_talkTimer->start(kTalkTickMs);
+    callPage("connectionEstablished");
 }
 
-void ChatCallWidget::callEnd()
+void ChatCallWidget::onTalkTimerTick()
 {
-    qCInfo(lcCalls) << Q_FUNC_INFO;
-    hide();
+    m_talkTime = m_talkTime.addMSecs(kTalkTickMs);
+    callPage("setTime", m_talkTime.toString(kTimeFormat));
 }
 
 void ChatCallWidget::updateConnectionState(int userId, QString state)
 {
-    qCInfo(lcCalls) << Q_FUNC_INFO << userId << state;
+    qCInfo(lcChatCallWidget) << Q_FUNC_INFO << userId << state;
+    const ContactList *contacts = m_contacts ? m_contacts : ContactList::getInstance();
+    if (const ZK_User *user = contacts->findUserById(userId))
+        callPage("updateCompanion", user->login(), state);
+    // The first report while a call shows switches the window to talking.
+    if (!m_talkTimer->isActive() && !isHidden())
+        connectionEstablished();
+}
+
+void ChatCallWidget::callEnd()
+{
+    qCInfo(lcChatCallWidget) << Q_FUNC_INFO;
+    m_sounds->play(Sound::CallEnd, Playback::Once);
+    m_talkTimer->stop();
+    hide();
+}
+
+void ChatCallWidget::handleAcceptButtonClick()
+{
+    qCInfo(lcChatCallWidget) << Q_FUNC_INFO;
+    m_sounds->stop();
+    Q_EMIT requestAccept();
+}
+
+void ChatCallWidget::handleHangupButtonClick()
+{
+    Q_EMIT requestReject();
+    m_talkTimer->stop();
+    hide();
+}
+
+void ChatCallWidget::handleMicButtonClick()
+{
+    qCInfo(lcChatCallWidget) << Q_FUNC_INFO;
+    m_microphoneState = !m_microphoneState;
+    callPage("micStateChanged", m_microphoneState);
+    Q_EMIT micStateChange(m_microphoneState);
 }
 
 } // namespace Calls

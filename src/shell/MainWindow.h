@@ -22,6 +22,7 @@ class Wnd_RegistrationCode;
 class Wnd_ResetPwd;
 
 namespace Calls {
+class CallObjects;
 class CallsDirector;
 class ChatCallsDirector;
 } // namespace Calls
@@ -76,6 +77,7 @@ public:
     Calls::CallsDirector *callsDirector() const { return m_callsDirector; }
     Calls::ChatCallsDirector *chatCallsDirector() const { return m_chatCallsDirector; }
     AudioInput *audioInput() const { return m_audioInput; }
+    Calls::CallObjects *callObjects() const { return m_calls; }
 
 public Q_SLOTS:
     void showApplication();
@@ -165,6 +167,7 @@ private:
     Wnd_Auth *m_auth = nullptr;
     Wnd_ResetPwd *m_resetPassword = nullptr;
     QPointer<DoubleWidget> m_workspace;
+    Calls::CallObjects *m_calls = nullptr;
     Calls::CallsDirector *m_callsDirector = nullptr;
     Calls::ChatCallsDirector *m_chatCallsDirector = nullptr;
     AudioInput *m_audioInput = nullptr;

@@ -1,7 +1,7 @@
 #include "CallsSettingsWidget.h"
 #include "Parameters.h"
-#include "ScriptedPrompt.h"
 #include "Screenshots.h"
+#include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SyntheticAudioBackend.h"
 

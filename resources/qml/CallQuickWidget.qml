@@ -1,0 +1,305 @@
+import QtQuick 2.12
+import QtQuick.Layouts 1.12
+
+// The group call page. "controller" is the window in C++; it calls the
+// functions below by name.
+Item {
+    id: root
+
+    readonly property string picsFolder: "qrc:/style/newStyle/pics/call/"
+
+    width: 400
+    height: 600
+    state: "incoming"
+
+    function showIncomingCall(name, iconName) {
+        participants.clear()
+        root.state = "incoming"
+        initials.text = iconName
+        nameLabel.text = name
+    }
+    function showOutcomingCall(name, iconName) {
+        participants.clear()
+        root.state = "outcoming"
+        initials.text = iconName
+        nameLabel.text = name
+    }
+    function updateCompanion(name, status) {
+        for (var i = 0; i < participants.count; ++i) {
+            if (participants.get(i).name === name) {
+                participants.setProperty(i, "status", status)
+                return
+            }
+        }
+        participants.append({"name": name, "status": status})
+    }
+    function setTime(time) {
+        timeLabel.text = time
+    }
+    function connectionEstablished() {
+        root.state = ""
+    }
+    function micStateChanged(state) {
+        micIcon.source = picsFolder + (state ? "mic_on.png" : "mic_off.png")
+    }
+
+    onStateChanged: console.log("chat call widget state changed to " + state)
+
+    ListModel {
+        id: participants
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#2A60B1" }
+            GradientStop { position: 1.0; color: "#B8CAE5" }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Text {
+            id: title
+            objectName: "title"
+            Layout.topMargin: 48
+            Layout.alignment: Qt.AlignHCenter
+            font.pixelSize: 16
+            color: "white"
+            text: qsTr("Групповой звонок")
+        }
+        Rectangle {
+            Layout.topMargin: 24
+            Layout.alignment: Qt.AlignHCenter
+            width: 94
+            height: 94
+            radius: 47
+            color: "#2A60B1"
+            border.width: 1
+            border.color: "white"
+
+            Text {
+                id: initials
+                objectName: "initials"
+                anchors.centerIn: parent
+                font.pixelSize: 20
+                color: "white"
+                textFormat: Text.PlainText
+            }
+        }
+        Text {
+            id: nameLabel
+            objectName: "name"
+            Layout.topMargin: 24
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: root.width - 32
+            elide: Text.ElideRight
+            font.pixelSize: 18
+            color: "white"
+            textFormat: Text.PlainText
+        }
+        Text {
+            id: statusLabel
+            objectName: "status"
+            Layout.topMargin: 40
+            Layout.alignment: Qt.AlignHCenter
+            font.pixelSize: 16
+            color: "white"
+            text: qsTr("Соединение установлено")
+        }
+        Text {
+            id: timeLabel
+            objectName: "time"
+            Layout.topMargin: 4
+            Layout.alignment: Qt.AlignHCenter
+            font.pixelSize: 16
+            color: "white"
+            text: "00:00:00"
+        }
+        Item {
+            Layout.fillHeight: true
+        }
+        Row {
+            Layout.topMargin: 118
+            Layout.bottomMargin: 94
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 32
+
+            Rectangle {
+                id: hangupButton
+                objectName: "hangup"
+                width: 64
+                height: 64
+                radius: 32
+                color: "#E53935"
+
+                Image {
+                    anchors.centerIn: parent
+                    source: picsFolder + "hangup.png"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: controller.handleHangupButtonClick()
+                }
+            }
+            Image {
+                id: acceptButton
+                objectName: "accept"
+                width: 64
+                height: 64
+                visible: false
+                fillMode: Image.Stretch
+                source: picsFolder + "call.png"
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        root.state = "accepted"
+                        controller.handleAcceptButtonClick()
+                    }
+                }
+            }
+            Rectangle {
+                id: micButton
+                objectName: "mic"
+                width: 64
+                height: 64
+                radius: 32
+                color: "transparent"
+                border.width: 1
+                border.color: "white"
+
+                Image {
+                    id: micIcon
+                    objectName: "micIcon"
+                    anchors.centerIn: parent
+                    source: picsFolder + "mic_on.png"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: controller.handleMicButtonClick()
+                }
+            }
+        }
+    }
+
+    // The participants: a white panel at the bottom that opens upwards.
+    Rectangle {
+        id: panel
+        objectName: "participantsPanel"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 56
+        radius: 12
+        color: "white"
+
+        // Square lower corners: only the upper ones are round.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: "white"
+        }
+        MouseArea {
+            id: panelHeader
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: 56
+            onClicked: root.state = (root.state === "interlocutor_list") ? "" : "interlocutor_list"
+        }
+        Text {
+            id: caption
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: panelHeader.verticalCenter
+            font.pixelSize: 14
+            color: "#3761ab"
+            text: qsTr("Информация об участниках")
+        }
+        Image {
+            id: arrow
+            objectName: "arrow"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: panelHeader.verticalCenter
+            source: picsFolder + "arrow.png"
+        }
+        ListView {
+            id: participantList
+            objectName: "participants"
+            anchors.fill: parent
+            anchors.topMargin: 56 + 10
+            anchors.bottomMargin: 27
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            visible: false
+            clip: true
+            model: participants
+            delegate: Item {
+                width: participantList.width
+                height: 53
+
+                Text {
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width * 0.4 - 8
+                    elide: Text.ElideRight
+                    font.pixelSize: 14
+                    color: "#3761AB"
+                    textFormat: Text.PlainText
+                    text: model.name
+                }
+                Text {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width * 0.6
+                    horizontalAlignment: Text.AlignRight
+                    elide: Text.ElideRight
+                    font.pixelSize: 14
+                    color: "#707070"
+                    textFormat: Text.PlainText
+                    text: model.status
+                }
+            }
+        }
+    }
+
+    states: [
+        State {
+            name: "interlocutor_list"
+            PropertyChanges { target: panel; height: 349 }
+            PropertyChanges { target: participantList; visible: true }
+            PropertyChanges { target: arrow; rotation: 180 }
+        },
+        State {
+            name: "incoming"
+            PropertyChanges { target: title; text: qsTr("Входящий групповой звонок") }
+            PropertyChanges { target: statusLabel; visible: false }
+            PropertyChanges { target: timeLabel; visible: false }
+            PropertyChanges { target: acceptButton; visible: true }
+            PropertyChanges { target: micButton; visible: false }
+            PropertyChanges { target: panel; visible: false }
+        },
+        State {
+            name: "accepted"
+            PropertyChanges { target: title; text: qsTr("Входящий групповой звонок") }
+            PropertyChanges { target: statusLabel; text: qsTr("Обмен данными") }
+            PropertyChanges { target: timeLabel; visible: false }
+            PropertyChanges { target: micButton; visible: false }
+            PropertyChanges { target: panel; visible: false }
+        },
+        State {
+            name: "outcoming"
+            PropertyChanges { target: title; text: qsTr("Исходящий групповой звонок") }
+            PropertyChanges { target: statusLabel; visible: false }
+            PropertyChanges { target: timeLabel; visible: false }
+            PropertyChanges { target: micButton; visible: false }
+            PropertyChanges { target: panel; visible: false }
+        }
+    ]
+}

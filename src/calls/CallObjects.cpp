@@ -1,0 +1,125 @@
+#include "CallObjects.h"
+
+#include "AudioInput.h"
+#include "CallWidget.h"
+#include "CallsDirector.h"
+#include "ChatCallWidget.h"
+#include "ChatCallsDirector.h"
+#include "Settings.h"
+#include "WSClient.h"
+#include "calls_logging.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace Calls {
+
+CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, QObject *parent,
+                         ContactList *contacts, QuorvelSettings::Parameters *parameters)
+    : QObject(parent)
+    , m_client(client)
+{
+    m_audioInput = new AudioInput;
+    m_audioInput->setAudioInput(settings->preferredAudioInput());
+    connect(settings, &QuorvelSettings::Settings::preferredAudioInputChanged, m_audioInput,
+            &AudioInput::setAudioInput);
+
+    // Asked only once both directors exist.
+    const auto callInProgress = [this]() {
+        return (m_chatCallsDirector && m_chatCallsDirector->callInProgress())
+            || (m_callsDirector && m_callsDirector->callInProgress());
+    };
+
+    auto *director = new CallsDirector(m_audioInput, callInProgress, this);
+    m_callsDirector = director;
+    connect(client, &WSClient::logout, director, &CallsDirector::processUpdateRSAKey);
+    connect(client, &WSClient::setIceServers, director, &CallsDirector::setIceServers);
+    connect(client, &WSClient::call_invite, director, &CallsDirector::answerRequestCall);
+    connect(client, &WSClient::call_sdp, director, &CallsDirector::handleCallSDP);
+    connect(director, &CallsDirector::sendCallSDP, client, &WSClient::callSdpV2);
+    connect(director, &CallsDirector::callAccept, client, &WSClient::callAccept);
+    connect(director, &CallsDirector::callReject, client, &WSClient::callReject);
+    connect(director, &CallsDirector::requestCallInvite, client, &WSClient::requestCall);
+    connect(client, &WSClient::call_invite_id, director, &CallsDirector::requestPerformCall);
+    connect(client, &WSClient::call_accept, director, &CallsDirector::performCall);
+    connect(client, &WSClient::call_reject, director, &CallsDirector::hendleCallReject);
+    connect(client, &WSClient::call_busy, director, &CallsDirector::callBusy);
+
+    m_chatCallsDirector = new ChatCallsDirector(client, callInProgress, m_audioInput, contacts);
+    ChatCallsDirector *chatDirector = m_chatCallsDirector;
+    connect(client, &WSClient::chatCallRinging, chatDirector, &ChatCallsDirector::handleIncomingCall);
+    connect(client, &WSClient::chatCallUserAnswered, chatDirector, &ChatCallsDirector::handleNewCompanion);
+    connect(client, &WSClient::chatCallPayload, chatDirector, &ChatCallsDirector::handlePayload);
+    connect(client, &WSClient::chatCallState, chatDirector, &ChatCallsDirector::call);
+    connect(client, &WSClient::chatCallP2pStates, chatDirector, &ChatCallsDirector::handleCompanionList);
+
+    m_chatCallWidget = new ChatCallWidget;
+    ChatCallWidget *chatWindow = m_chatCallWidget;
+    chatWindow->setDirectory(contacts);
+    connect(chatDirector, &ChatCallsDirector::accepted, chatWindow, &ChatCallWidget::connectionEstablished);
+    connect(chatDirector, &ChatCallsDirector::outcomingCall, chatWindow, &ChatCallWidget::showOutcomingCall);
+    connect(chatDirector, &ChatCallsDirector::incomingCall, chatWindow, &ChatCallWidget::showIncomingCall);
+    connect(chatDirector, &ChatCallsDirector::connectionStateChanged, chatWindow,
+            &ChatCallWidget::updateConnectionState);
+    connect(chatWindow, &ChatCallWidget::requestAccept, chatDirector, &ChatCallsDirector::accept);
+    connect(chatWindow, &ChatCallWidget::micStateChange, this, &CallObjects::switchMicrophone);
+    connect(chatWindow, &ChatCallWidget::requestReject, chatDirector, &ChatCallsDirector::hangUp);
+    connect(chatDirector, &ChatCallsDirector::callEnd, chatWindow, &ChatCallWidget::callEnd);
+
+    m_callWidget = new CallWidget(nullptr);
+    CallWidget *callWindow = m_callWidget;
+    callWindow->setDirectory(contacts, parameters);
+    connect(callWindow, &CallWidget::micStateChange, this, &CallObjects::switchMicrophone);
+    connect(director, &CallsDirector::incomingCall, callWindow, &CallWidget::showIncomingCall);
+    connect(director, &CallsDirector::outcomingCall, callWindow, &CallWidget::showOutcomingCall);
+    connect(director, &CallsDirector::connectionEstablished, callWindow, &CallWidget::connectionEstablished);
+    connect(director, &CallsDirector::initConnection, callWindow, &CallWidget::initConnection);
+    connect(director, &CallsDirector::microphoneDetectionError, callWindow,
+            &CallWidget::microphoneDetectionError);
+    connect(director, &CallsDirector::callEnd, callWindow, &CallWidget::callEnd);
+    connect(director, &CallsDirector::callBusy, callWindow, &CallWidget::callBusy);
+    connect(callWindow, &CallWidget::requestAccept, director, &CallsDirector::createRequestCallAccept);
+    connect(callWindow, &CallWidget::requestReject, director, &CallsDirector::createRequestCallReject);
+    connect(director, &CallsDirector::faileContactStreamer, callWindow, &CallWidget::faileContactStreamer);
+    connect(director, &CallsDirector::streamerNotDetected, callWindow, &CallWidget::streamerNotDetected);
+    connect(director, &CallsDirector::streamerReadyToIncomming, callWindow,
+            &CallWidget::streamerReadyToIncomming);
+    connect(director, &CallsDirector::streamerReadyToOutcomming, callWindow,
+            &CallWidget::streamerReadyToOutcomming);
+}
+
+CallObjects::~CallObjects()
+{
+    delete m_callWidget;
+    delete m_chatCallWidget;
+    delete m_chatCallsDirector;
+    delete m_callsDirector;
+    m_chatCallsDirector = nullptr;
+    m_callsDirector = nullptr;
+    delete m_audioInput;
+}
+
+void CallObjects::switchMicrophone(bool on)
+{
+    if (on)
+        m_audioInput->start();
+    else
+        m_audioInput->stop();
+}
+
+bool CallObjects::loadIceConfig(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !m_client)
+        return false;
+    const QJsonObject iceServers = QJsonDocument::fromJson(file.readAll()).object();
+    qCInfo(lcCalls) << Q_FUNC_INFO << "ICE servers from" << path;
+    Q_EMIT m_client->setIceServers(iceServers);
+    // Only the directors stop listening; anyone else keeps the server's list.
+    disconnect(m_client, &WSClient::setIceServers, m_callsDirector, nullptr);
+    disconnect(m_client, &WSClient::setIceServers, m_chatCallsDirector, nullptr);
+    return true;
+}
+
+} // namespace Calls

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class AudioInput;
+class ContactList;
+class WSClient;
+
+namespace QuorvelSettings {
+class Parameters;
+class Settings;
+} // namespace QuorvelSettings
+
+namespace Calls {
+
+class CallWidget;
+class CallsDirector;
+class ChatCallWidget;
+class ChatCallsDirector;
+
+// The call objects of one signed-in program and all their wiring: the shared
+// microphone, the one-to-one and group directors on the server link, and the
+// two call windows on the directors. The main window makes one; tests make one
+// per client in the same way. It owns everything it makes (the windows are
+// top-level windows without a parent) and deletes it with itself.
+class CallObjects : public QObject
+{
+    Q_OBJECT
+
+public:
+    // contacts, parameters: where the windows and the group director look
+    // names and the own id up (null: the process's stores). Nothing is owned.
+    CallObjects(WSClient *client, QuorvelSettings::Settings *settings, QObject *parent = nullptr,
+                ContactList *contacts = nullptr, QuorvelSettings::Parameters *parameters = nullptr);
+    ~CallObjects() override;
+
+    AudioInput *audioInput() const { return m_audioInput; }
+    CallsDirector *callsDirector() const { return m_callsDirector; }
+    ChatCallsDirector *chatCallsDirector() const { return m_chatCallsDirector; }
+    ChatCallWidget *chatCallWidget() const { return m_chatCallWidget; }
+    CallWidget *callWidget() const { return m_callWidget; }
+
+    // A local ICE list (the file's JSON object, with "iceServers") replaces
+    // the server's for the whole run: it is handed to both directors, which
+    // then stop listening to the link's lists. False when the file cannot be read.
+    bool loadIceConfig(const QString &path);
+
+private:
+    void switchMicrophone(bool on);
+
+    QPointer<WSClient> m_client;
+    AudioInput *m_audioInput = nullptr;
+    CallsDirector *m_callsDirector = nullptr;
+    ChatCallsDirector *m_chatCallsDirector = nullptr;
+    ChatCallWidget *m_chatCallWidget = nullptr;
+    CallWidget *m_callWidget = nullptr;
+};
+
+} // namespace Calls

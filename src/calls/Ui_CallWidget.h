@@ -1,0 +1,28 @@
+#pragma once
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+class ZkIconWidget;
+
+// The widget tree of the one-to-one call window, with its style sheet.
+class Ui_CallWidget
+{
+public:
+    void setupUi(QWidget *form);
+    void retranslateUi(QWidget *form);
+
+    QVBoxLayout *verticalLayout = nullptr;
+    QLabel *typeCall = nullptr;
+    QLabel *streamerStatus = nullptr;
+    QHBoxLayout *horizontalLayout = nullptr;
+    ZkIconWidget *avatar = nullptr;
+    QLabel *login = nullptr;
+    QLabel *callStatus = nullptr;
+    QLabel *timer = nullptr;
+    QHBoxLayout *buttonLayout = nullptr;
+    QPushButton *reject = nullptr;
+    QPushButton *accept = nullptr;
+};

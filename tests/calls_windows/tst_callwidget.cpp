@@ -1,0 +1,305 @@
+#include "CallWidget.h"
+#include "ContactList.h"
+#include "MediaCallSounds.h"
+#include "Parameters.h"
+#include "RecordingSounds.h"
+#include "Screenshots.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using Calls::CallWidget;
+using Sound = RecordingSounds::Sound;
+using Playback = RecordingSounds::Playback;
+
+namespace {
+
+constexpr int kBob = 2;
+constexpr int kChat = 100;
+
+QJsonObject contactList()
+{
+    return QJsonObject {
+        {"users",
+         QJsonArray {QJsonObject {{"id", 1}, {"name", "Alice"}, {"login", "alice"}, {"auth", "authed"}},
+                     QJsonObject {{"id", kBob},
+                                  {"name", "Bob <b>Builder</b>"},
+                                  {"login", "bob"},
+                                  {"auth", "authed"},
+                                  {"group_id", 0}}}},
+        {"chats",
+         QJsonArray {QJsonObject {{"id", kChat}, {"name", "Team Chat"}, {"users", QJsonArray {1, 2}}}}}};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::function<void(CallWidget *)>)
+
+class TestCallWidget : public QObject
+{
+    Q_OBJECT
+
+private:
+    ContactList m_contacts;
+    std::unique_ptr<QuorvelSettings::Parameters> m_parameters;
+    std::unique_ptr<CallWidget> m_window;
+    RecordingSounds *m_sounds = nullptr;
+
+    QString text(const char *label) const
+    {
+        return m_window->findChild<QLabel *>(QLatin1String(label))->text();
+    }
+    QPushButton *button(const char *name) const
+    {
+        return m_window->findChild<QPushButton *>(QLatin1String(name));
+    }
+    void tick(int times)
+    {
+        auto *timer = m_window->findChild<QTimer *>(QStringLiteral("talkTimer"));
+        for (int i = 0; i < times; ++i)
+            QMetaObject::invokeMethod(timer, "timeout");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_contacts.loadContactList(contactList(), 1);
+        m_parameters
+            = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
+    }
+
+    void init()
+    {
+        m_window = std::make_unique<CallWidget>(nullptr);
+        m_window->setDirectory(&m_contacts, m_parameters.get());
+        m_sounds = new RecordingSounds;
+        m_window->setSounds(m_sounds);
+        m_window->setErrorCloseDelay(50);
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_parameters->setServerInfo(QJsonObject());
+    }
+
+    void windowShape()
+    {
+        QCOMPARE(m_window->size(), QSize(300, 400));
+        QCOMPARE(m_window->objectName(), QStringLiteral("CallWidget"));
+        QVERIFY(!(m_window->windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(m_window->windowFlags() & Qt::CustomizeWindowHint);
+        QCOMPARE(button("accept")->toolTip(), QStringLiteral("Принять"));
+        QCOMPARE(button("reject")->toolTip(), QStringLiteral("Отклонить"));
+        QVERIFY(button("accept")->text().isEmpty());
+    }
+
+    // Each slot after an incoming or outgoing call: the texts, the buttons and the sound.
+    void slotStates_data()
+    {
+        using Step = std::function<void(CallWidget *)>;
+        QTest::addColumn<bool>("incoming");
+        QTest::addColumn<bool>("streamer");
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<QString>("typeCall");
+        QTest::addColumn<QString>("streamerStatus");
+        QTest::addColumn<QString>("callStatus");
+        QTest::addColumn<QList<RecordingSounds::Event>>("sounds");
+        QTest::addColumn<bool>("acceptShown");
+        QTest::addColumn<bool>("acceptEnabled");
+        QTest::addColumn<bool>("windowShown");
+
+        const Step none = [](CallWidget *) {};
+        const auto ring = RecordingSounds::played(Sound::Ring, Playback::Looped);
+        const auto ringBack = RecordingSounds::played(Sound::RingBack, Playback::Looped);
+        const auto busy = RecordingSounds::played(Sound::Busy, Playback::Looped);
+        const auto end = RecordingSounds::played(Sound::CallEnd, Playback::Once);
+        const auto stop = RecordingSounds::stopped();
+        const QString in = QStringLiteral("Входящий вызов");
+        const QString out = QStringLiteral("Исходящий вызов");
+        const QString via = QStringLiteral("через Quorvel-streamer");
+        const QString init = QStringLiteral("Инициализациия Quorvel-streamer");
+        const QString waiting = QStringLiteral("Ожидание ответа");
+        using Events = QList<RecordingSounds::Event>;
+
+        QTest::newRow("incoming") << true << false << none << in << ""
+                                  << "" << Events {ring} << true << true << true;
+        QTest::newRow("incoming via streamer")
+            << true << true << none << in << via << init << Events {ring} << true << false << true;
+        QTest::newRow("outgoing") << false << false << none << out << "" << waiting << Events {ringBack}
+                                  << false << true << true;
+        QTest::newRow("outgoing via streamer")
+            << false << true << none << out << via << init << Events {ringBack} << false << true << true;
+        QTest::newRow("streamer ready to answer")
+            << true << true << Step(&CallWidget::streamerReadyToIncomming) << in << via << "" << Events {ring}
+            << true << true << true;
+        QTest::newRow("streamer ready to call")
+            << false << true << Step(&CallWidget::streamerReadyToOutcomming) << out << via << waiting
+            << Events {ringBack} << false << true << true;
+        QTest::newRow("data exchange") << true << false << Step(&CallWidget::initConnection) << in << ""
+                                       << "Обмен данными" << Events {ring, stop} << true << true << true;
+        QTest::newRow("connected") << false << false << Step(&CallWidget::connectionEstablished) << out << ""
+                                   << "Соединение установлено" << Events {ringBack, stop} << false << true
+                                   << true;
+        QTest::newRow("busy") << false << false << Step(&CallWidget::callBusy) << out << ""
+                              << "Абонент сейчас разговаривает..." << Events {ringBack, busy} << false << true
+                              << true;
+        QTest::newRow("no microphone")
+            << true << false << Step(&CallWidget::microphoneDetectionError) << in << ""
+            << "Ошибка: Микрофон не найден!" << Events {ring} << false << true << true;
+        QTest::newRow("no streamer") << true << true << Step(&CallWidget::streamerNotDetected) << in << via
+                                     << "Ошибка: Quorvel-streamer не обнаружен!" << Events {ring} << false
+                                     << false << true;
+        QTest::newRow("streamer unreachable")
+            << false << true << Step(&CallWidget::faileContactStreamer) << out << via
+            << "Ошибка: не удалось обратиться к Quorvel-streamer!" << Events {ringBack} << false << true
+            << true;
+        QTest::newRow("call end") << true << true << Step(&CallWidget::callEnd) << in << via << init
+                                  << Events {ring, end} << true << true << false;
+    }
+    void slotStates()
+    {
+        QFETCH(bool, incoming);
+        QFETCH(bool, streamer);
+        QFETCH(std::function<void(CallWidget *)>, step);
+        if (incoming)
+            m_window->showIncomingCall(kBob, streamer);
+        else
+            m_window->showOutcomingCall(kBob, streamer);
+        QVERIFY(m_window->isVisible());
+        step(m_window.get());
+        QTEST(text("typeCall"), "typeCall");
+        QTEST(text("streamerStatus"), "streamerStatus");
+        QTEST(text("callStatus"), "callStatus");
+        QTEST(m_sounds->events, "sounds");
+        QTEST(!button("accept")->isHidden(), "acceptShown");
+        QTEST(button("accept")->isEnabled(), "acceptEnabled");
+        QVERIFY(!button("reject")->isHidden());
+        QTEST(m_window->isVisible(), "windowShown");
+        QCOMPARE(text("login"), QStringLiteral("bob"));
+        QCOMPARE(text("avatar"), QStringLiteral("B<"));
+        saveScreenshot(m_window.get(), QStringLiteral("callwidget-") + QTest::currentDataTag());
+    }
+
+    void acceptHidesItselfAndAsks()
+    {
+        QSignalSpy accepted(m_window.get(), &CallWidget::requestAccept);
+        m_window->showIncomingCall(kBob, false);
+        QTest::mouseClick(button("accept"), Qt::LeftButton);
+        QCOMPARE(accepted.count(), 1);
+        QVERIFY(button("accept")->isHidden());
+        // The ring goes on until the connection is under way.
+        QCOMPARE(m_sounds->events,
+                 (QList<RecordingSounds::Event> {RecordingSounds::played(Sound::Ring, Playback::Looped)}));
+        QSignalSpy rejected(m_window.get(), &CallWidget::requestReject);
+        QTest::mouseClick(button("reject"), Qt::LeftButton);
+        QCOMPARE(rejected.count(), 1);
+        QVERIFY(m_window->isVisible()); // until the call ends
+    }
+
+    void busyClosesAfterTheDelay()
+    {
+        m_window->showOutcomingCall(kBob, false);
+        m_window->callBusy();
+        QVERIFY(m_window->isVisible());
+        QTRY_VERIFY(!m_window->isVisible());
+        QCOMPARE(m_sounds->events.last(), RecordingSounds::played(Sound::CallEnd, Playback::Once));
+        QCOMPARE(m_sounds->events.size(), 3);
+        QVERIFY(button("accept")->isEnabled());
+    }
+
+    // Guards the delayed close of an error hiding the next call.
+    void aNewCallOutlivesTheLastError()
+    {
+        m_window->setErrorCloseDelay(300);
+        m_window->showOutcomingCall(kBob, false);
+        m_window->callBusy();
+        m_window->showIncomingCall(kBob, false);
+        QTest::qWait(600);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(text("typeCall"), QStringLiteral("Входящий вызов"));
+    }
+
+    void talkTime()
+    {
+        m_window->showIncomingCall(kBob, false);
+        m_window->connectionEstablished();
+        QCOMPARE(text("timer"), QStringLiteral("00:00:00"));
+        tick(3600);
+        QCOMPARE(text("timer"), QStringLiteral("01:00:00"));
+        tick(23 * 3600 - 1);
+        QCOMPARE(text("timer"), QStringLiteral("23:59:59"));
+        tick(1);
+        QCOMPARE(text("timer"), QStringLiteral("00:00:00"));
+        m_window->callEnd();
+        QVERIFY(!m_window->findChild<QTimer *>(QStringLiteral("talkTimer"))->isActive());
+        // The next call starts without the old time.
+        m_window->showOutcomingCall(kBob, false);
+        QVERIFY(text("timer").isEmpty());
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("hiddenLogins");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("contact") << kBob << false << "bob"
+                                 << "B<";
+        QTest::newRow("contact, logins hidden") << kBob << true << "Bob <b>Builder</b>"
+                                                << "B<";
+        QTest::newRow("group chat") << kChat << false << "Team Chat"
+                                    << "TC";
+        QTest::newRow("unknown") << 77 << false << "Неизвестный"
+                                 << "НЕ";
+    }
+    void names()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, hiddenLogins);
+        m_parameters->setServerInfo(QJsonObject {{"HIDDEN_LOGINS", hiddenLogins}});
+        m_window->showIncomingCall(id, false);
+        QTEST(text("login"), "login");
+        QTEST(text("avatar"), "initials");
+        // Peers' names are plain text, never markup.
+        QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("login"))->textFormat(), Qt::PlainText);
+    }
+
+    // The four sounds are in the resources, as MP3 or WAV data.
+    void soundResources_data()
+    {
+        QTest::addColumn<Sound>("sound");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("ring") << Sound::Ring << QByteArray("\xff");
+        QTest::newRow("ring-back") << Sound::RingBack << QByteArray("RIFF");
+        QTest::newRow("busy") << Sound::Busy << QByteArray("\xff");
+        QTest::newRow("call end") << Sound::CallEnd << QByteArray("\xff");
+    }
+    void soundResources()
+    {
+        QFETCH(Sound, sound);
+        QFETCH(QByteArray, magic);
+        const QUrl url(Calls::MediaCallSounds::urlOf(sound));
+        QCOMPARE(url.scheme(), QStringLiteral("qrc"));
+        QFile file(QLatin1Char(':') + url.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.size() > 1000);
+        QVERIFY(file.read(magic.size()) == magic);
+    }
+
+    void closingRejectsOnce()
+    {
+        QSignalSpy rejected(m_window.get(), &CallWidget::requestReject);
+        m_window->showIncomingCall(kBob, false);
+        m_window->connectionEstablished();
+        QVERIFY(m_window->close());
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(rejected.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestCallWidget)
+#include "tst_callwidget.moc"

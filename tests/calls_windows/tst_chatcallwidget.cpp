@@ -1,0 +1,267 @@
+#include "ChatCallWidget.h"
+#include "ContactList.h"
+#include "RecordingSounds.h"
+#include "Screenshots.h"
+
+#include <QQuickItem>
+#include <QtTest>
+
+#include <memory>
+
+using Calls::ChatCallWidget;
+using Sound = RecordingSounds::Sound;
+using Playback = RecordingSounds::Playback;
+
+namespace {
+
+constexpr int kChat = 100;
+constexpr int kBob = 2;
+
+QJsonObject contactList()
+{
+    return QJsonObject {
+        {"users",
+         QJsonArray {
+             QJsonObject {{"id", 1}, {"name", "Alice"}, {"login", "alice"}, {"auth", "authed"}},
+             QJsonObject {{"id", kBob}, {"name", "Bob"}, {"login", "<b>bob</b>"}, {"auth", "authed"}}}},
+        {"chats",
+         QJsonArray {
+             QJsonObject {{"id", kChat}, {"name", "team chat"}, {"users", QJsonArray {1, 2}}},
+             QJsonObject {{"id", 101}, {"name", "Q"}, {"users", QJsonArray {1, 2}}},
+             QJsonObject {{"id", 102}, {"name", "  Ops   night  shift "}, {"users", QJsonArray {1, 2}}},
+             QJsonObject {{"id", 103}, {"name", "Backend"}, {"users", QJsonArray {1, 2}}}}}};
+}
+
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        g_warnings << text;
+    g_previousHandler(type, context, text);
+}
+
+} // namespace
+
+class TestChatCallWidget : public QObject
+{
+    Q_OBJECT
+
+private:
+    ContactList m_contacts;
+    std::unique_ptr<ChatCallWidget> m_window;
+    RecordingSounds *m_sounds = nullptr;
+
+    QObject *item(const char *name) const
+    {
+        QObject *found = m_window->rootObject()->findChild<QObject *>(QLatin1String(name));
+        Q_ASSERT(found);
+        return found;
+    }
+    QString state() const { return m_window->rootObject()->property("state").toString(); }
+    QString textOf(const char *name) const { return item(name)->property("text").toString(); }
+    bool shown(const char *name) const { return item(name)->property("visible").toBool(); }
+    void click(const char *name)
+    {
+        auto *target = qobject_cast<QQuickItem *>(item(name));
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    QStringList rows() const
+    {
+        QObject *list = item("participants");
+        auto *model = list->property("model").value<QAbstractItemModel *>();
+        QStringList found;
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const QHash<int, QByteArray> roles = model->roleNames();
+            found << model->data(index, roles.key("name")).toString() + QLatin1Char('=')
+                    + model->data(index, roles.key("status")).toString();
+        }
+        return found;
+    }
+    bool talkTimerRuns() const
+    {
+        return m_window->findChild<QTimer *>(QStringLiteral("talkTimer"))->isActive();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_contacts.loadContactList(contactList(), 1);
+        g_previousHandler = qInstallMessageHandler(recordWarnings);
+    }
+    void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
+
+    void init()
+    {
+        g_warnings.clear();
+        m_window = std::make_unique<ChatCallWidget>();
+        m_window->setDirectory(&m_contacts);
+        m_sounds = new RecordingSounds;
+        m_window->setSounds(m_sounds);
+        QCOMPARE(m_window->status(), QQuickWidget::Ready);
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        // The page raises no QML warning, whatever the test did.
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    }
+
+    void windowShape()
+    {
+        QCOMPARE(m_window->minimumSize(), QSize(300, 600));
+        QCOMPARE(m_window->resizeMode(), QQuickWidget::SizeRootObjectToView);
+        QVERIFY(!(m_window->windowFlags() & Qt::WindowCloseButtonHint));
+        QCOMPARE(state(), QStringLiteral("incoming"));
+    }
+
+    void pageStates()
+    {
+        m_window->showIncomingCall(kChat, false);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(state(), QStringLiteral("incoming"));
+        QCOMPARE(textOf("title"), QStringLiteral("Входящий групповой звонок"));
+        QVERIFY(shown("accept"));
+        QVERIFY(!shown("mic"));
+        QVERIFY(!shown("status"));
+        QVERIFY(!shown("time"));
+        QVERIFY(!shown("participantsPanel"));
+        QCOMPARE(m_sounds->events,
+                 (QList<RecordingSounds::Event> {RecordingSounds::played(Sound::Ring, Playback::Looped)}));
+
+        QSignalSpy accepted(m_window.get(), &ChatCallWidget::requestAccept);
+        click("accept");
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(state(), QStringLiteral("accepted"));
+        QCOMPARE(textOf("status"), QStringLiteral("Обмен данными"));
+        QVERIFY(shown("status"));
+        QVERIFY(!shown("accept"));
+        QCOMPARE(m_sounds->events.last(), RecordingSounds::stopped());
+
+        m_window->connectionEstablished();
+        QCOMPARE(state(), QString());
+        QCOMPARE(textOf("title"), QStringLiteral("Групповой звонок"));
+        QCOMPARE(textOf("status"), QStringLiteral("Соединение установлено"));
+        QCOMPARE(textOf("time"), QStringLiteral("00:00:00"));
+        QVERIFY(shown("mic") && shown("time") && shown("participantsPanel"));
+        QVERIFY(!shown("participants"));
+        QCOMPARE(item("participantsPanel")->property("height").toInt(), 56);
+        QVERIFY(talkTimerRuns());
+        m_window->updateConnectionState(kBob, QStringLiteral("соединение установлено"));
+        saveScreenshot(m_window.get(), QStringLiteral("chatcall-talking"));
+
+        click("participantsPanel"); // its header is at the top of the panel... the whole strip
+        QCOMPARE(state(), QStringLiteral("interlocutor_list"));
+        QVERIFY(shown("participants"));
+        QCOMPARE(item("participantsPanel")->property("height").toInt(), 349);
+        QCOMPARE(item("arrow")->property("rotation").toInt(), 180);
+        saveScreenshot(m_window.get(), QStringLiteral("chatcall-participants"));
+
+        m_window->callEnd();
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(!talkTimerRuns());
+        QCOMPARE(m_sounds->events.last(), RecordingSounds::played(Sound::CallEnd, Playback::Once));
+
+        m_window->showOutcomingCall(kChat, false);
+        QCOMPARE(state(), QStringLiteral("outcoming"));
+        QCOMPARE(textOf("title"), QStringLiteral("Исходящий групповой звонок"));
+        QVERIFY(!shown("accept") && !shown("mic") && !shown("participantsPanel"));
+        QCOMPARE(m_sounds->events.last(), RecordingSounds::played(Sound::RingBack, Playback::Looped));
+        saveScreenshot(m_window.get(), QStringLiteral("chatcall-outgoing"));
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<int>("chatId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("two words, case kept") << kChat << "team chat"
+                                              << "tc";
+        QTest::newRow("one letter") << 101 << "Q"
+                                    << "Q";
+        QTest::newRow("spaces") << 102 << "Ops   night  shift"
+                                << "On";
+        QTest::newRow("one word") << 103 << "Backend"
+                                  << "Ba";
+        QTest::newRow("unknown chat") << 555 << "Неизвестный чат"
+                                      << "Нч";
+    }
+    void names()
+    {
+        QFETCH(int, chatId);
+        m_window->showIncomingCall(chatId, false);
+        QTEST(textOf("name"), "name");
+        QTEST(textOf("initials"), "initials");
+    }
+
+    void participantReports()
+    {
+        m_window->showOutcomingCall(kChat, false);
+        // A stranger's report adds no row, but the call is under way.
+        m_window->updateConnectionState(77, QStringLiteral("соединение устанавливается"));
+        QVERIFY(rows().isEmpty());
+        QCOMPARE(state(), QString());
+        QVERIFY(talkTimerRuns());
+        m_window->updateConnectionState(kBob, QStringLiteral("соединение устанавливается"));
+        m_window->updateConnectionState(kBob, QStringLiteral("соединение установлено"));
+        QCOMPARE(rows(), QStringList {"<b>bob</b>=соединение установлено"});
+
+        // Reports while talking do not restart the time.
+        auto *timer = m_window->findChild<QTimer *>(QStringLiteral("talkTimer"));
+        QMetaObject::invokeMethod(timer, "timeout");
+        QMetaObject::invokeMethod(timer, "timeout");
+        m_window->updateConnectionState(kBob, QStringLiteral("соединение завершено"));
+        QCOMPARE(textOf("time"), QStringLiteral("00:00:02"));
+
+        // A new call starts with an empty list.
+        m_window->callEnd();
+        m_window->showIncomingCall(kChat, false);
+        QVERIFY(rows().isEmpty());
+    }
+
+    void reportWhileHiddenChangesNothing()
+    {
+        m_window->showIncomingCall(kChat, false);
+        m_window->hide();
+        m_window->updateConnectionState(kBob, QStringLiteral("соединение установлено"));
+        QCOMPARE(state(), QStringLiteral("incoming"));
+        QVERIFY(!talkTimerRuns());
+        QVERIFY(!m_window->isVisible());
+    }
+
+    void microphoneButton()
+    {
+        QSignalSpy switched(m_window.get(), &ChatCallWidget::micStateChange);
+        m_window->showIncomingCall(kChat, false);
+        m_window->connectionEstablished();
+        QVERIFY(m_window->microphoneState());
+        QCOMPARE(switched.count(), 0); // the connection does not touch the microphone
+        QVERIFY(item("micIcon")->property("source").toString().endsWith(QLatin1String("mic_on.png")));
+        click("mic");
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(switched.last().first().toBool(), false);
+        QVERIFY(item("micIcon")->property("source").toString().endsWith(QLatin1String("mic_off.png")));
+        click("mic");
+        QCOMPARE(switched.last().first().toBool(), true);
+        QVERIFY(item("micIcon")->property("source").toString().endsWith(QLatin1String("mic_on.png")));
+    }
+
+    void hangUpPlaysNothing()
+    {
+        QSignalSpy rejected(m_window.get(), &ChatCallWidget::requestReject);
+        m_window->showIncomingCall(kChat, false);
+        m_window->connectionEstablished();
+        const int before = m_sounds->events.size();
+        click("hangup");
+        QCOMPARE(rejected.count(), 1);
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(!talkTimerRuns());
+        QCOMPARE(m_sounds->events.size(), before);
+    }
+};
+
+QTEST_MAIN(TestChatCallWidget)
+#include "tst_chatcallwidget.moc"

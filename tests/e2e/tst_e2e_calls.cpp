@@ -1,0 +1,286 @@
+#include "AudioInput.h"
+#include "CallCommands.h"
+#include "CallRig.h"
+#include "ChatCallConnection.h"
+#include "ChatCallKeyStorage.h"
+#include "FixtureEditor.h"
+#include "Organisation.h"
+#include "PeerCrypto.h"
+#include "RsaKeyStorage.h"
+#include "SyntheticAudioBackend.h"
+#include "TestServer.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QQuickItem>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace TestSupport;
+using CallRig::Ear;
+using CallRig::fixture;
+using CallRig::frequencyOf;
+using CallRig::hears;
+using CallRig::kFrameSamples;
+using CallRig::kTrio;
+using CallRig::Member;
+using CallRig::testPair;
+using CallRig::tone;
+using Calls::CallsDirector;
+using Calls::ChatCallsDirector;
+
+namespace {
+
+constexpr int kWait = 20000;
+
+} // namespace
+
+// Calls between real clients through our server over TLS, each client wired
+// as the main window wires it, with synthetic microphones and the loopback
+// engine.
+class TestE2eCalls : public QObject
+{
+    Q_OBJECT
+
+private:
+    SyntheticAudioBackend m_devices;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<Member> m_alice;
+    std::unique_ptr<Member> m_bob;
+    std::unique_ptr<Member> m_carol;
+
+    bool signIn(Member &member) { return CallRig::signIn(member, m_server->address(), kWait); }
+
+    // Speaks into every member's microphone, each its own pitch, a frame at a
+    // time, until pred holds.
+    bool speakUntil(const std::function<bool()> &pred)
+    {
+        const QList<QPair<QString, double>> voices {{"alice", 440}, {"bob", 1000}, {"carol", 700}};
+        for (int frame = 0; frame < 1500; ++frame) {
+            for (const auto &voice : voices)
+                m_devices.feed(voice.first, tone(voice.second, 1, frame * kFrameSamples));
+            QTest::qWait(5);
+            if (pred())
+                return true;
+        }
+        return false;
+    }
+
+    // No frame the server saw carries a session description or a candidate in clear.
+    void serverSawNoMediaText()
+    {
+        for (const ReceivedFrame &frame : m_server->receivedFrames()) {
+            QVERIFY2(!frame.text.contains(QLatin1String("v=0")), qPrintable(frame.command));
+            QVERIFY2(!frame.text.contains(QLatin1String("candidate:")), qPrintable(frame.command));
+            QVERIFY2(!frame.text.contains(QLatin1String("a=fingerprint")), qPrintable(frame.command));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Calls::RsaKeyStorage::instance().setGenerator(&testPair);
+        m_devices.setDevices(QAudio::AudioInput, {"alice", "bob", "carol"});
+        AudioBackend::install(&m_devices);
+    }
+    void cleanupTestCase() { AudioBackend::install(nullptr); }
+
+    void init()
+    {
+        QString error;
+        m_server = TestServer::started(fixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        m_alice = std::make_unique<Member>(QStringLiteral("alice"), 1);
+        m_bob = std::make_unique<Member>(QStringLiteral("bob"), 2);
+        m_carol = std::make_unique<Member>(QStringLiteral("carol"), 3);
+        QVERIFY(signIn(*m_alice));
+        QVERIFY(signIn(*m_bob));
+        QVERIFY(signIn(*m_carol));
+    }
+    void cleanup()
+    {
+        m_carol.reset();
+        m_bob.reset();
+        m_alice.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_server.reset();
+    }
+
+    void oneToOneCall()
+    {
+        m_alice->direct()->createRequestCallInvite(m_bob->userId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->window()->isVisible(), kWait);
+        QVERIFY(m_alice->window()->isVisible());
+        QCOMPARE(m_alice->label("typeCall"), QStringLiteral("Исходящий вызов"));
+        QCOMPARE(m_alice->label("callStatus"), QStringLiteral("Ожидание ответа"));
+        QCOMPARE(
+            m_alice->sounds->events.first(),
+            RecordingSounds::played(RecordingSounds::Sound::RingBack, RecordingSounds::Playback::Looped));
+        QCOMPARE(m_bob->label("typeCall"), QStringLiteral("Входящий вызов"));
+        QCOMPARE(m_bob->label("login"), QStringLiteral("alice"));
+
+        QTest::mouseClick(m_bob->button("accept"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_alice->label("callStatus"), QStringLiteral("Соединение установлено"),
+                                  kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->label("callStatus"), QStringLiteral("Соединение установлено"),
+                                  kWait);
+        QCOMPARE(m_bob->label("timer"), QStringLiteral("00:00:00"));
+
+        Ear aliceEar;
+        Ear bobEar;
+        aliceEar.listen(m_alice->direct()->mediaSession(), this);
+        bobEar.listen(m_bob->direct()->mediaSession(), this);
+        QVERIFY(speakUntil([&] { return hears(aliceEar, 1000) && hears(bobEar, 440); }));
+        serverSawNoMediaText();
+
+        // alice hangs up: both windows close, both directors are idle.
+        QTest::mouseClick(m_alice->button("reject"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_alice->window()->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bob->window()->isVisible(), kWait);
+        QVERIFY(!m_alice->direct()->callInProgress());
+        QVERIFY(!m_bob->direct()->callInProgress());
+        QCOMPARE(m_bob->sounds->events.last(),
+                 RecordingSounds::played(RecordingSounds::Sound::CallEnd, RecordingSounds::Playback::Once));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kWait);
+    }
+
+    void busyCallee()
+    {
+        m_alice->direct()->createRequestCallInvite(m_bob->userId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->window()->isVisible(), kWait);
+        QTest::mouseClick(m_bob->button("accept"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->direct()->mediaSession() && m_alice->direct()->callInProgress(),
+                                 kWait);
+
+        m_carol->window()->setErrorCloseDelay(200);
+        m_carol->direct()->createRequestCallInvite(m_bob->userId);
+        QTRY_COMPARE_WITH_TIMEOUT(m_carol->label("callStatus"),
+                                  QStringLiteral("Абонент сейчас разговаривает..."), kWait);
+        QVERIFY(m_carol->button("accept")->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_carol->window()->isVisible(), kWait);
+        QVERIFY(!m_carol->direct()->callInProgress());
+        QVERIFY(m_bob->window()->isVisible()); // bob's call goes on
+    }
+
+    void earlyReject()
+    {
+        m_alice->direct()->createRequestCallInvite(m_bob->userId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->window()->isVisible(), kWait);
+        // bob closes the ringing window: one reject, both sides end.
+        QVERIFY(m_bob->window()->close());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_alice->window()->isVisible(), kWait);
+        QVERIFY(!m_bob->window()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_alice->direct()->callInProgress(), kWait);
+        QVERIFY(!m_bob->direct()->callInProgress());
+        int rejects = 0;
+        for (const ReceivedFrame &frame : m_server->framesOf(QStringLiteral("callReject")))
+            rejects += frame.userId == m_bob->userId ? 1 : 0;
+        QCOMPARE(rejects, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kWait);
+    }
+
+    void groupCall()
+    {
+        Member *members[] = {m_alice.get(), m_bob.get(), m_carol.get()};
+        m_alice->group()->requestCallState(kTrio);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->groupWindow()->isVisible() && m_carol->groupWindow()->isVisible(),
+                                 kWait);
+        QCOMPARE(m_alice->pageState(), QStringLiteral("outcoming"));
+        QCOMPARE(m_bob->pageState(), QStringLiteral("incoming"));
+        QCOMPARE(
+            m_bob->groupWindow()->rootObject()->findChild<QObject *>("name")->property("text").toString(),
+            QStringLiteral("Trio"));
+
+        m_bob->groupWindow()->handleAcceptButtonClick();
+        m_carol->groupWindow()->handleAcceptButtonClick();
+        // Three pairs under one call key, each side talking.
+        QTRY_VERIFY_WITH_TIMEOUT(m_alice->group()->companions() == (QList<int> {2, 3})
+                                     && m_bob->group()->companions() == (QList<int> {1, 3})
+                                     && m_carol->group()->companions() == (QList<int> {1, 2}),
+                                 kWait);
+        for (const auto &pair : {qMakePair(1, 2), qMakePair(1, 3), qMakePair(2, 3)}) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_server->calls().p2pState(kTrio, pair.first, pair.second) == "READY"
+                                         || m_server->calls().p2pState(kTrio, pair.second, pair.first)
+                                             == "READY",
+                                     kWait);
+        }
+        QCOMPARE(m_bob->group()->keyStorage()->key(), m_alice->group()->keyStorage()->key());
+        QCOMPARE(m_carol->group()->keyStorage()->key(), m_alice->group()->keyStorage()->key());
+        for (Member *member : members)
+            QTRY_COMPARE_WITH_TIMEOUT(member->pageState(), QString(), kWait);
+
+        // Audio in all six directions: each connection hears its companion.
+        const QHash<int, double> pitch {{1, 440}, {2, 1000}, {3, 700}};
+        QHash<QString, Ear *> ears;
+        std::vector<std::unique_ptr<Ear>> owned;
+        for (Member *member : members) {
+            for (int companion : member->group()->companions()) {
+                owned.push_back(std::make_unique<Ear>());
+                owned.back()->listen(member->group()->connectionTo(companion)->mediaSession(), this);
+                ears.insert(QStringLiteral("%1<-%2").arg(member->userId).arg(companion), owned.back().get());
+            }
+        }
+        QCOMPARE(ears.size(), 6);
+        QVERIFY(speakUntil([&] {
+            for (auto it = ears.cbegin(); it != ears.cend(); ++it) {
+                if (!hears(*it.value(), pitch.value(it.key().section(QLatin1Char('-'), 1).toInt())))
+                    return false;
+            }
+            return true;
+        }));
+        serverSawNoMediaText();
+
+        // carol leaves; alice and bob go on and see her connection finished.
+        m_carol->groupWindow()->handleHangupButtonClick();
+        QVERIFY(!m_carol->groupWindow()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(m_alice->group()->companions(), QList<int> {2}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->group()->companions(), QList<int> {1}, kWait);
+        QVERIFY(m_alice->groupWindow()->isVisible());
+        QVERIFY(m_bob->groupWindow()->isVisible());
+        QObject *rows = m_alice->groupWindow()->rootObject()->findChild<QObject *>("participants");
+        auto *model = rows->property("model").value<QAbstractItemModel *>();
+        QStringList states;
+        for (int row = 0; row < model->rowCount(); ++row)
+            states << model->data(model->index(row, 0), model->roleNames().key("name")).toString() + "="
+                    + model->data(model->index(row, 0), model->roleNames().key("status")).toString();
+        QVERIFY2(states.contains(QStringLiteral("carol=соединение завершено")), qPrintable(states.join(',')));
+
+        // The last hang-up finishes the call for everyone.
+        m_bob->groupWindow()->handleHangupButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_alice->groupWindow()->isVisible(), kWait);
+        QCOMPARE(m_alice->group()->state(), int(ChatCallsDirector::Ended));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeChatCalls(), 0, kWait);
+    }
+
+    // Guards the microphone reopening when a companion joins after the user muted.
+    void mutedMicrophoneStaysMuted()
+    {
+        m_alice->group()->requestCallState(kTrio);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->groupWindow()->isVisible(), kWait);
+        m_bob->groupWindow()->handleAcceptButtonClick();
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->pageState(), QString(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->calls->audioInput()->micEnabled(), kWait);
+        m_bob->groupWindow()->handleMicButtonClick(); // mute
+        QVERIFY(!m_bob->calls->audioInput()->micEnabled());
+        m_carol->groupWindow()->handleAcceptButtonClick();
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->group()->companions(), (QList<int> {1, 3}), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().p2pState(kTrio, 3, 2), QStringLiteral("READY"), kWait);
+        QTest::qWait(200);
+        QVERIFY(!m_bob->calls->audioInput()->micEnabled());
+        QVERIFY(!m_bob->groupWindow()->microphoneState());
+        QVERIFY(m_bob->groupWindow()
+                    ->rootObject()
+                    ->findChild<QObject *>("micIcon")
+                    ->property("source")
+                    .toString()
+                    .endsWith(QLatin1String("mic_off.png")));
+        m_bob->groupWindow()->handleMicButtonClick(); // and back on
+        QVERIFY(m_bob->calls->audioInput()->micEnabled());
+    }
+};
+
+QTEST_MAIN(TestE2eCalls)
+#include "tst_e2e_calls.moc"

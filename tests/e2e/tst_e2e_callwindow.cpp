@@ -1,0 +1,106 @@
+#include "CallCommands.h"
+#include "CallObjects.h"
+#include "CallRig.h"
+#include "DoubleWidget.h"
+#include "MainWindow.h"
+#include "SharedDefaults.h"
+#include "SyntheticAudioBackend.h"
+#include "TestServer.h"
+#include "Wnd_Auth.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace TestSupport;
+using CallRig::Member;
+
+namespace {
+
+constexpr int kWait = 20000;
+
+QuorvelSettings::Settings *settings()
+{
+    return QuorvelSettings::Settings::getInstance();
+}
+
+} // namespace
+
+// A real main window (alice) against a client of the tests (bob), through our
+// server over TLS: the call window the main window made rings, answers and ends.
+class TestE2eCallWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    SyntheticAudioBackend m_devices;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<Member> m_bob;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(SharedDefaults::kOrganisationDomain);
+        Calls::RsaKeyStorage::instance().setGenerator(&CallRig::testPair);
+        m_devices.setDevices(QAudio::AudioInput, {"alice", "bob"});
+        AudioBackend::install(&m_devices);
+        QString error;
+        m_server = TestServer::started(CallRig::fixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+    }
+    void cleanupTestCase()
+    {
+        m_bob.reset();
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AudioBackend::install(nullptr);
+    }
+
+    void incomingCallInTheMainWindow()
+    {
+        m_bob = std::make_unique<Member>(QStringLiteral("bob"), 2);
+        QCoreApplication::setApplicationName(SharedDefaults::kProductName);
+        settings()->setPreferredAudioInput(QStringLiteral("alice"));
+        settings()->addServer(m_server->address());
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + m_server->address());
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->currentPage(), static_cast<QWidget *>(m_window->authPage()),
+                                  kWait);
+        Q_EMIT m_window->authPage()->loginData(QStringLiteral("alice"), QStringLiteral("alice-pass"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->sessionState() == MainWindow::SessionStarted
+                                     && m_window->workspace()
+                                     && m_window->currentPage() == m_window->workspace(),
+                                 kWait);
+
+        // bob signs in with his own client and calls alice.
+        QVERIFY(CallRig::signIn(*m_bob, m_server->address(), kWait));
+        m_bob->direct()->createRequestCallInvite(1);
+
+        Calls::CallWidget *window = m_window->callObjects()->callWidget();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), kWait);
+        const auto label
+            = [window](const char *name) { return window->findChild<QLabel *>(QLatin1String(name))->text(); };
+        QCOMPARE(label("typeCall"), QStringLiteral("Входящий вызов"));
+        QCOMPARE(label("login"), QStringLiteral("bob"));
+
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("accept")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(label("callStatus"), QStringLiteral("Соединение установлено"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->label("callStatus"), QStringLiteral("Соединение установлено"),
+                                  kWait);
+        // The talk time runs.
+        QTRY_COMPARE_WITH_TIMEOUT(label("timer"), QStringLiteral("00:00:02"), 5000);
+
+        // Closing the window ends the call on both sides.
+        QVERIFY(window->close());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bob->window()->isVisible(), kWait);
+        QVERIFY(!window->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->callsDirector()->callInProgress(), kWait);
+        QVERIFY(!m_bob->direct()->callInProgress());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kWait);
+    }
+};
+
+QTEST_MAIN(TestE2eCallWindow)
+#include "tst_e2e_callwindow.moc"
