@@ -76,9 +76,30 @@ template<class Match> QList<StoredMessage> MessageStore::page(Match match, int b
     return result;
 }
 
+bool MessageStore::removeDialogMessage(int id, int party, StoredMessage *removed)
+{
+    for (int i = 0; i < m_messages.size(); ++i) {
+        const StoredMessage &message = m_messages.at(i);
+        if (message.id != id)
+            continue;
+        if (message.chatId != 0 || (message.from != party && message.to != party))
+            return false;
+        *removed = m_messages.takeAt(i);
+        return true;
+    }
+    return false;
+}
+
+void MessageStore::clearDialogFor(int viewer, int other)
+{
+    m_dialogClearedUpTo.insert(qMakePair(viewer, other), m_nextId - 1);
+}
+
 QList<StoredMessage> MessageStore::dialogHistory(int userA, int userB, int beforeId, int count) const
 {
-    return page([=](const StoredMessage &m) { return inDialog(m, userA, userB); }, beforeId, count);
+    const int cleared = m_dialogClearedUpTo.value(qMakePair(userA, userB));
+    return page([=](const StoredMessage &m) { return inDialog(m, userA, userB) && m.id > cleared; }, beforeId,
+                count);
 }
 
 QList<StoredMessage> MessageStore::chatHistory(int chatId, int beforeId, int count) const

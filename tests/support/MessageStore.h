@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -39,7 +40,14 @@ public:
     // id is no such message to that reader.
     const StoredMessage *startSelfDestruct(int id, int reader);
 
-    // Up to count messages older than beforeId (all when beforeId is 0), newest first.
+    // A dialog message removed for both parties; false when the id is no
+    // message of a dialog of party. The removed message goes to removed.
+    bool removeDialogMessage(int id, int party, StoredMessage *removed);
+    // The dialog's messages so far leave the viewer's history pages.
+    void clearDialogFor(int viewer, int other);
+
+    // Up to count messages older than beforeId (all when beforeId is 0), newest
+    // first, as userA sees them.
     QList<StoredMessage> dialogHistory(int userA, int userB, int beforeId, int count) const;
     QList<StoredMessage> chatHistory(int chatId, int beforeId, int count) const;
 
@@ -61,6 +69,8 @@ private:
     static bool inDialog(const StoredMessage &message, int userA, int userB);
     template<class Match> QList<StoredMessage> page(Match match, int beforeId, int count) const;
 
+    // (viewer, other) -> the newest id of the dialog the viewer deleted the history up to.
+    QHash<QPair<int, int>, int> m_dialogClearedUpTo;
     QList<StoredMessage> m_messages;
     int m_nextId = 1;
 };

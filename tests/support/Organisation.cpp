@@ -364,4 +364,13 @@ int Organisation::addDialogKey(int from, int to, const QByteArray &fromCopy, con
     return version;
 }
 
+bool Organisation::setDialogKeyCopy(int userA, int userB, int version, int holder, const QByteArray &copy)
+{
+    auto dialog = m_dialogKeys.find(dialogId(userA, userB));
+    if (dialog == m_dialogKeys.end() || !dialog->contains(version))
+        return false;
+    (*dialog)[version].copies.insert(holder, copy);
+    return true;
+}
+
 } // namespace TestSupport

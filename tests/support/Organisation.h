@@ -67,6 +67,9 @@ public:
     // Stores a new dialog key version: one above the newest, 0 for the first.
     int addDialogKey(int from, int to, const QByteArray &fromCopy, const QByteArray &toCopy,
                      const QDateTime &date);
+    // Stores a user's copy of an existing dialog key version; false when the
+    // dialog has no such version.
+    bool setDialogKeyCopy(int userA, int userB, int version, int holder, const QByteArray &copy);
 
     QJsonObject serverConfig() const { return m_config; }
 

@@ -7,6 +7,7 @@
 #include "CallCommands.h"
 #include "ChatSaveCommands.h"
 #include "ConversationCommands.h"
+#include "DialogCommands.h"
 #include "EnvelopeCommands.h"
 #include "FileCommands.h"
 #include "FileSeeder.h"
@@ -59,6 +60,7 @@ TestServer::TestServer(QObject *parent)
     , m_signIn(std::make_unique<SignInCommands>(*this))
     , m_keys(std::make_unique<KeyCommands>(*this))
     , m_conversations(std::make_unique<ConversationCommands>(*this))
+    , m_dialogs(std::make_unique<DialogCommands>(*this))
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
     , m_files(std::make_unique<FileService>(m_organisation, m_sessions))
     , m_fileCommands(std::make_unique<FileCommands>(*this))
@@ -299,7 +301,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         || m_fileCommands->handle(connection, command, json) || m_contacts->handle(connection, command, json)
         || m_accounts->handle(connection, command, json) || m_calls->handle(connection, command, json)
         || m_admin->handle(connection, command, json)
-        || m_chatSave->handle(connection, command, json)
+        || m_chatSave->handle(connection, command, json) || m_dialogs->handle(connection, command, json)
         // Last: it answers every other request of the request layer as unknown.
         || m_envelope->handle(connection, command, json))
         return;

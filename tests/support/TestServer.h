@@ -28,6 +28,7 @@ class TlsListener;
 class SignInCommands;
 class KeyCommands;
 class ConversationCommands;
+class DialogCommands;
 class EnvelopeCommands;
 class FileService;
 class FileCommands;
@@ -145,6 +146,7 @@ private:
     std::unique_ptr<SignInCommands> m_signIn;
     std::unique_ptr<KeyCommands> m_keys;
     std::unique_ptr<ConversationCommands> m_conversations;
+    std::unique_ptr<DialogCommands> m_dialogs;
     std::unique_ptr<EnvelopeCommands> m_envelope;
     std::unique_ptr<FileService> m_files;
     std::unique_ptr<FileCommands> m_fileCommands;
