@@ -102,9 +102,32 @@ QList<StoredMessage> MessageStore::dialogHistory(int userA, int userB, int befor
                 count);
 }
 
-QList<StoredMessage> MessageStore::chatHistory(int chatId, int beforeId, int count) const
+QList<StoredMessage> MessageStore::chatHistory(int chatId, int beforeId, int count, int viewer) const
 {
-    return page([=](const StoredMessage &m) { return m.chatId == chatId; }, beforeId, count);
+    const int clearedUpTo = m_chatClearedUpTo.value(qMakePair(chatId, viewer), 0);
+    return page([=](const StoredMessage &m) { return m.chatId == chatId && m.id > clearedUpTo; }, beforeId,
+                count);
+}
+
+std::optional<StoredMessage> MessageStore::removeMessage(int id)
+{
+    for (int i = 0; i < m_messages.size(); ++i) {
+        if (m_messages.at(i).id == id)
+            return m_messages.takeAt(i);
+    }
+    return std::nullopt;
+}
+
+void MessageStore::removeChatMessages(int chatId)
+{
+    m_messages.erase(std::remove_if(m_messages.begin(), m_messages.end(),
+                                    [chatId](const StoredMessage &m) { return m.chatId == chatId; }),
+                     m_messages.end());
+}
+
+void MessageStore::clearChatHistoryFor(int chatId, int viewer)
+{
+    m_chatClearedUpTo.insert(qMakePair(chatId, viewer), m_nextId - 1);
 }
 
 QList<StoredMessage> MessageStore::markDialogRead(int reader, int other, const QList<int> &ids)

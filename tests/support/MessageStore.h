@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace TestSupport {
 
 struct StoredMessage
@@ -49,7 +51,8 @@ public:
     // Up to count messages older than beforeId (all when beforeId is 0), newest
     // first, as userA sees them.
     QList<StoredMessage> dialogHistory(int userA, int userB, int beforeId, int count) const;
-    QList<StoredMessage> chatHistory(int chatId, int beforeId, int count) const;
+    // viewer, when not 0: what that member cleared is left out.
+    QList<StoredMessage> chatHistory(int chatId, int beforeId, int count, int viewer = 0) const;
 
     // Marks the messages of ids that reader received; returns those newly marked.
     QList<StoredMessage> markDialogRead(int reader, int other, const QList<int> &ids);
@@ -60,6 +63,12 @@ public:
     int unreadChat(int reader, int chatId) const;
     qint64 lastDialogTime(int userA, int userB) const;
     qint64 lastChatTime(int chatId) const;
+
+    // Removes one message; a copy of it, or nothing for an unknown id.
+    std::optional<StoredMessage> removeMessage(int id);
+    void removeChatMessages(int chatId);
+    // The member's history of the chat is empty from now on (for that member only).
+    void clearChatHistoryFor(int chatId, int viewer);
 
     // The message item as the viewer sees it in a history page or a live event.
     static QJsonObject item(const StoredMessage &message, int viewer);
@@ -73,6 +82,7 @@ private:
     QHash<QPair<int, int>, int> m_dialogClearedUpTo;
     QList<StoredMessage> m_messages;
     int m_nextId = 1;
+    QHash<QPair<int, int>, int> m_chatClearedUpTo; // (chat, member) -> last id cleared
 };
 
 } // namespace TestSupport

@@ -327,6 +327,12 @@ int Organisation::addChat(ChatRecord chat)
     return chat.id;
 }
 
+bool Organisation::removeChat(int id)
+{
+    m_fixtureChatKeys.remove(id);
+    return m_chats.remove(id) > 0;
+}
+
 int Organisation::addChatKey(int chatId, const QByteArray &key)
 {
     const auto chat = m_chats.find(chatId);

@@ -55,13 +55,14 @@ public:
     const ChatRecord *chat(int id) const;
     QList<ChatRecord> chatsOf(int userId) const;
     bool isChatMember(int chatId, int userId) const;
-    // A chat changed in place (null when there is none), and a new chat whose
-    // id is assigned here (returned).
-    ChatRecord *editChat(int id);
+    // A new chat whose id is assigned here (returned).
     int addChat(ChatRecord chat);
     // A new key version of a chat, one above the newest, from the key in clear
     // (tests: another member changed the chat's key). Returns the version or -1.
     int addChatKey(int chatId, const QByteArray &key);
+    // A chat changed in place (members, key copies); null for an unknown id.
+    ChatRecord *editChat(int id);
+    bool removeChat(int id);
 
     QMap<int, KeyVersion> dialogKeys(int userA, int userB) const;
     // Stores a new dialog key version: one above the newest, 0 for the first.

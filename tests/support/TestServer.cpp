@@ -12,6 +12,7 @@
 #include "FileCommands.h"
 #include "FileSeeder.h"
 #include "FileService.h"
+#include "GroupChatCommands.h"
 #include "KeyCommands.h"
 #include "NotesCommands.h"
 #include "SignInCommands.h"
@@ -61,6 +62,7 @@ TestServer::TestServer(QObject *parent)
     , m_keys(std::make_unique<KeyCommands>(*this))
     , m_conversations(std::make_unique<ConversationCommands>(*this))
     , m_dialogs(std::make_unique<DialogCommands>(*this))
+    , m_groupChats(std::make_unique<GroupChatCommands>(*this))
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
     , m_files(std::make_unique<FileService>(m_organisation, m_sessions))
     , m_fileCommands(std::make_unique<FileCommands>(*this))
@@ -302,6 +304,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         || m_accounts->handle(connection, command, json) || m_calls->handle(connection, command, json)
         || m_admin->handle(connection, command, json)
         || m_chatSave->handle(connection, command, json) || m_dialogs->handle(connection, command, json)
+        || m_groupChats->handle(connection, command, json)
         // Last: it answers every other request of the request layer as unknown.
         || m_envelope->handle(connection, command, json))
         return;

@@ -29,6 +29,7 @@ class SignInCommands;
 class KeyCommands;
 class ConversationCommands;
 class DialogCommands;
+class GroupChatCommands;
 class EnvelopeCommands;
 class FileService;
 class FileCommands;
@@ -147,6 +148,7 @@ private:
     std::unique_ptr<KeyCommands> m_keys;
     std::unique_ptr<ConversationCommands> m_conversations;
     std::unique_ptr<DialogCommands> m_dialogs;
+    std::unique_ptr<GroupChatCommands> m_groupChats;
     std::unique_ptr<EnvelopeCommands> m_envelope;
     std::unique_ptr<FileService> m_files;
     std::unique_ptr<FileCommands> m_fileCommands;
