@@ -86,6 +86,9 @@ class TestHostEndToEnd : public QObject
 
 private:
     std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<SignedInClient> m_alice;
+    std::unique_ptr<SignedInClient> m_bob;
+    std::unique_ptr<Wnd_MsgHistory> m_host;
 
 private Q_SLOTS:
     void initTestCase() { TestKeys::prepare(2); }
@@ -95,33 +98,30 @@ private Q_SLOTS:
         m_server = TestServer::started(fixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
         QuorvelSettings::Parameters::getInstance()->setId(1);
+        // alice and bob signed in; alice's host wired to her link and shown.
+        m_alice = std::make_unique<SignedInClient>();
+        m_bob = std::make_unique<SignedInClient>();
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
+        QVERIFY(m_bob->signIn(*m_server, "bob", "bob-pass"));
+        m_host = std::make_unique<Wnd_MsgHistory>(servicesOf(*m_alice));
+        wire(m_alice->client.get(), m_host.get());
+        m_host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
     }
     void cleanup()
     {
+        m_host.reset();
+        m_bob.reset();
+        m_alice.reset();
         m_server.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // alice and bob signed in; alice's host wired to her link and shown.
-    void start(SignedInClient &alice, SignedInClient &bob, std::unique_ptr<Wnd_MsgHistory> &host)
-    {
-        QVERIFY(alice.signIn(*m_server, "alice", "alice-pass"));
-        QVERIFY(bob.signIn(*m_server, "bob", "bob-pass"));
-        host = std::make_unique<Wnd_MsgHistory>(servicesOf(alice));
-        wire(alice.client.get(), host.get());
-        host->show();
-        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
-    }
-
     void dialogBothWays()
     {
-        SignedInClient alice;
-        SignedInClient bob;
-        std::unique_ptr<Wnd_MsgHistory> hostOwner;
-        start(alice, bob, hostOwner);
-        if (QTest::currentTestFailed())
-            return;
-        Wnd_MsgHistory &host = *hostOwner;
+        SignedInClient &alice = *m_alice;
+        SignedInClient &bob = *m_bob;
+        Wnd_MsgHistory &host = *m_host;
         QApplication::setActiveWindow(&host);
 
         ZK_User *bobRecord = alice.contacts->findUserById(2);
@@ -167,13 +167,9 @@ private Q_SLOTS:
 
     void groupChatThroughThePane()
     {
-        SignedInClient alice;
-        SignedInClient bob;
-        std::unique_ptr<Wnd_MsgHistory> hostOwner;
-        start(alice, bob, hostOwner);
-        if (QTest::currentTestFailed())
-            return;
-        Wnd_MsgHistory &host = *hostOwner;
+        SignedInClient &alice = *m_alice;
+        SignedInClient &bob = *m_bob;
+        Wnd_MsgHistory &host = *m_host;
 
         ZK_Chat *team = alice.contacts->findChatById(100);
         host.openChat(team, true);

@@ -176,9 +176,8 @@ private:
     void checkUserInChat(ZK_Chat *chat, const QJsonObject &event);
     void countUnread(ZKBaseChat *record);
 
-    // Rebuilds the page after its keys changed; a current page stays current.
-    void rebuildDialog(UserMessageWidget *pane);
-    void rebuildChat(ChatWidget *pane);
+    // Rebuilds the page of the record after its keys changed; a current page stays current.
+    void rebuildPage(QWidget *pane, ZKBaseChat *record);
 
     Services m_services;
     QTimer m_blinkTimer;

@@ -26,7 +26,7 @@ void Wnd_MsgHistory::sendGKMsg(QJsonObject *event)
         if (!incoming)
             pane->GKSent(event, seen);
         else if (changed && host)
-            host->rebuildDialog(pane);
+            host->rebuildPage(pane, pane->getUser());
     });
 }
 
@@ -43,28 +43,17 @@ void Wnd_MsgHistory::sendChatGKmsg(QJsonObject *event)
         if (!direction)
             pane->GKSent(event, seen);
         else if (changed && host)
-            host->rebuildChat(pane);
+            host->rebuildPage(pane, pane->chat());
     });
 }
 
-void Wnd_MsgHistory::rebuildDialog(UserMessageWidget *pane)
+void Wnd_MsgHistory::rebuildPage(QWidget *pane, ZKBaseChat *record)
 {
     const bool wasCurrent = m_tabs->currentWidget() == pane;
-    QPointer<ZK_User> user(pane->getUser());
+    QPointer<ZKBaseChat> kept(record);
     if (wasCurrent)
         showPlaceholder();
     removePage(pane);
-    if (wasCurrent && user)
-        openChat(user, false);
-}
-
-void Wnd_MsgHistory::rebuildChat(ChatWidget *pane)
-{
-    const bool wasCurrent = m_tabs->currentWidget() == pane;
-    QPointer<ZK_Chat> chat(pane->chat());
-    if (wasCurrent)
-        showPlaceholder();
-    removePage(pane);
-    if (wasCurrent && chat)
-        openChat(chat, false);
+    if (wasCurrent && kept)
+        openChat(kept, false);
 }
