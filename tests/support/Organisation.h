@@ -55,9 +55,7 @@ public:
     const ChatRecord *chat(int id) const;
     QList<ChatRecord> chatsOf(int userId) const;
     bool isChatMember(int chatId, int userId) const;
-    // A chat changed in place (null when there is none), and a new chat whose
-    // id is assigned here (returned).
-    ChatRecord *editChat(int id);
+    // A new chat whose id is assigned here (returned).
     int addChat(ChatRecord chat);
     // A new key version of a chat, one above the newest, from the key in clear
     // (tests: another member changed the chat's key). Returns the version or -1.
