@@ -55,6 +55,8 @@ public:
     const ChatRecord *chat(int id) const;
     QList<ChatRecord> chatsOf(int userId) const;
     bool isChatMember(int chatId, int userId) const;
+    // A chat changed in place (members, key copies); null for an unknown id.
+    ChatRecord *editChat(int id);
     // A new chat whose id is assigned here (returned).
     int addChat(ChatRecord chat);
     // A new key version of a chat, one above the newest, from the key in clear
