@@ -26,7 +26,8 @@ void ChatSection::setupChat()
 
 void ChatSection::setupEditor()
 {
-    auto *editor = new ChatEditWidget(nullptr);
+    const ContactChatFlow::Services &services = m_flow.services();
+    auto *editor = new ChatEditWidget(nullptr, m_flow.store(), services.crypt, services.settings);
     m_chatEditor = editor;
     m_rightStack->addWidget(editor);
     QObject::connect(editor, &ChatEditWidget::newWatchedWidget, &m_flow, &ContactChatFlow::widgetCreated);

@@ -12,14 +12,19 @@
 
 #include <QWidget>
 
-ContactChatFlow::ContactChatFlow(QWidget *parent, WSClient *link, ContactList *store,
-                                 const QuorvelSettings::Parameters *parameters, ZK_Crypt *crypt)
+ContactChatFlow::ContactChatFlow(QWidget *parent)
+    : ContactChatFlow(parent, Services())
+{
+}
+
+ContactChatFlow::ContactChatFlow(QWidget *parent, const Services &services)
     : QObject(nullptr)
     , m_ownerWidget(parent)
-    , m_link(link ? link : WSClient::getInstance())
-    , m_store(store ? store : ContactList::getInstance())
-    , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
-    , m_crypt(crypt ? crypt : ZK_Crypt::getInstance())
+    , m_services(services)
+    , m_link(services.link ? services.link : WSClient::getInstance())
+    , m_store(services.store ? services.store : ContactList::getInstance())
+    , m_parameters(services.parameters ? services.parameters : QuorvelSettings::Parameters::getInstance())
+    , m_crypt(services.crypt ? services.crypt : ZK_Crypt::getInstance())
     , m_listWidget(new ContactListWidgetV2(parent))
 {
     m_listWidget->setParameters(m_parameters);

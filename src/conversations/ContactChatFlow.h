@@ -21,7 +21,8 @@ class ZK_Group;
 class ZK_User;
 namespace QuorvelSettings {
 class Parameters;
-}
+class Settings;
+} // namespace QuorvelSettings
 
 // The messaging hub of one signed-in workspace. It makes the one contact-list
 // panel and the one conversation host that the Contacts and Chats sections
@@ -39,11 +40,19 @@ class ContactChatFlow : public QObject
     Q_OBJECT
 
 public:
+    // What the hub, its panel, host and pages work with; null takes the process-wide one.
+    struct Services
+    {
+        WSClient *link = nullptr;
+        ContactList *store = nullptr;
+        QuorvelSettings::Parameters *parameters = nullptr;
+        ZK_Crypt *crypt = nullptr;
+        QuorvelSettings::Settings *settings = nullptr;
+    };
+
     // parent: the owner of the panel, the host and the group dialogs.
-    // link, store, parameters and crypt: null takes the process-wide ones.
-    explicit ContactChatFlow(QWidget *parent, WSClient *link = nullptr, ContactList *store = nullptr,
-                             const QuorvelSettings::Parameters *parameters = nullptr,
-                             ZK_Crypt *crypt = nullptr);
+    explicit ContactChatFlow(QWidget *parent);
+    ContactChatFlow(QWidget *parent, const Services &services);
     ~ContactChatFlow() override;
 
     // The main window became active while Contacts or Chats is current.
@@ -68,6 +77,8 @@ public:
 
     ContactList *store() const { return m_store; }
     WSClient *link() const { return m_link; }
+    // The services as given (null where the process-wide one is meant).
+    const Services &services() const { return m_services; }
     // Ids of added contacts still to be asked for a subscription.
     const QList<int> &pendingSubscriptions() const { return m_pendingSubscriptions; }
 
@@ -110,9 +121,10 @@ private:
     void hostRemoveGroupChat(ZK_Chat *chat);
 
     QPointer<QWidget> m_ownerWidget;
+    const Services m_services;
     WSClient *m_link;
     ContactList *m_store;
-    const QuorvelSettings::Parameters *m_parameters;
+    QuorvelSettings::Parameters *m_parameters;
     ZK_Crypt *m_crypt;
     QPointer<ContactListWidgetV2> m_listWidget;
     QPointer<QWidget> m_msgHistory;

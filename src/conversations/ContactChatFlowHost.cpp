@@ -3,6 +3,7 @@
 
 #include "ContactChatFlow.h"
 
+#include "ChatFilesWidget.h"
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
 #include "WSClient.h"
@@ -19,7 +20,25 @@ Wnd_MsgHistory *hostOf(const QPointer<QWidget> &widget)
 
 void ContactChatFlow::createHost()
 {
-    m_msgHistory = new Wnd_MsgHistory(m_ownerWidget);
+    // The panes work with the hub's services; the process-wide ones where none is given.
+    Wnd_MsgHistory::Services host;
+    host.contacts = m_store;
+    host.crypt = m_crypt;
+    ChatFilesWidget::Services files;
+    files.client = m_link;
+    files.settings = m_services.settings;
+    files.download = {{m_services.settings, m_parameters}, m_store, m_crypt};
+    host.dialog.crypt = m_crypt;
+    host.dialog.contacts = m_store;
+    host.dialog.parameters = m_parameters;
+    host.dialog.linkOpen = [link = QPointer<WSClient>(m_link)] { return link && link->isLinkOpen(); };
+    host.dialog.files = files;
+    host.chat.client = m_link;
+    host.chat.crypt = m_crypt;
+    host.chat.contacts = m_store;
+    host.chat.parameters = m_parameters;
+    host.chat.files = files;
+    m_msgHistory = new Wnd_MsgHistory(host, m_ownerWidget);
 }
 
 void ContactChatFlow::connectHostEvents()

@@ -85,7 +85,7 @@ private Q_SLOTS:
         ContactList contacts;
         ZK_Crypt crypt(&parameters, &contacts);
         WSClient client(&settings, &parameters, &crypt, &contacts);
-        ContactChatFlow hub(nullptr, &client, &contacts, &parameters, &crypt);
+        ContactChatFlow hub(nullptr, {&client, &contacts, &parameters, &crypt, &settings});
         ContactListWidgetV2 *panel = hub.listWidget();
 
         QSignalSpy auth(&client, &WSClient::auth);
@@ -154,7 +154,7 @@ private Q_SLOTS:
         ContactList contacts;
         ZK_Crypt crypt(&parameters, &contacts);
         WSClient client(&settings, &parameters, &crypt, &contacts);
-        ContactChatFlow hub(nullptr, &client, &contacts, &parameters, &crypt);
+        ContactChatFlow hub(nullptr, {&client, &contacts, &parameters, &crypt, &settings});
         ContactListWidgetV2 *panel = hub.listWidget();
         panel->resize(340, 640);
         panel->show();

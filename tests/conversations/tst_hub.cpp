@@ -108,6 +108,11 @@ private:
 
     ContactListWidgetV2 *list() const { return m_hub->listWidget(); }
 
+    ContactChatFlow::Services services() const
+    {
+        return {m_client.get(), m_store.get(), m_parameters.get(), m_crypt.get(), m_settings.get()};
+    }
+
     // Sends the event to alice through the server and waits until her link has handled it.
     void push(const QJsonObject &event)
     {
@@ -141,8 +146,7 @@ private Q_SLOTS:
         m_crypt = std::make_unique<ZK_Crypt>(m_parameters.get(), m_store.get());
         m_client
             = std::make_unique<WSClient>(m_settings.get(), m_parameters.get(), m_crypt.get(), m_store.get());
-        m_hub = std::make_unique<ContactChatFlow>(nullptr, m_client.get(), m_store.get(), m_parameters.get(),
-                                                  m_crypt.get());
+        m_hub = std::make_unique<ContactChatFlow>(nullptr, services());
         m_contacts = std::make_unique<ChatSection>(*m_hub, ContactListWidgetV2::Contacts);
         m_chats = std::make_unique<ChatSection>(*m_hub, ContactListWidgetV2::Chats);
         m_contacts->load();
@@ -513,8 +517,7 @@ private Q_SLOTS:
     // A hub that is gone leaves no handler on the link or the store.
     void destroyedHubHandlesNothing()
     {
-        auto other = std::make_unique<ContactChatFlow>(nullptr, m_client.get(), m_store.get(),
-                                                       m_parameters.get(), m_crypt.get());
+        auto other = std::make_unique<ContactChatFlow>(nullptr, services());
         auto section = std::make_unique<ChatSection>(*other, ContactListWidgetV2::Chats);
         section->load();
         section->setActive(true);
