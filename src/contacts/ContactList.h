@@ -89,8 +89,9 @@ public:
     // A copy of the chats waiting for a member, by the member's id.
     QMultiMap<int, ZK_Chat *> getAwaitingContact() const;
 
-    // The list type getRoot(userId) serves; nothing sets it.
+    // The list type getRoot(userId) serves (3: the conversations).
     int getContactListType() const { return m_contactListType; }
+    void setContactListType(int type) { m_contactListType = type; }
 
     // The organizer list of the type for the user (0 by groups, 1 alphabetical,
     // 2 empty after placing contacts in their groups, 4 the picker's

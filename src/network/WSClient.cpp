@@ -422,6 +422,11 @@ QString WSClient::getErrorText(QAbstractSocket::SocketError error) const
     }
 }
 
+bool WSClient::isLinkOpen() const
+{
+    return m_frameSink || (m_socket && m_socket->state() == QAbstractSocket::ConnectedState);
+}
+
 void WSClient::sendServerMessage(const QString &command, const QJsonObject &json)
 {
     if (wsClientLogger().isInfoEnabled())

@@ -81,6 +81,9 @@ public:
     // Writes one command frame; without an open socket nothing is sent or
     // queued.
     void sendServerMessage(const QString &command, const QJsonObject &json);
+    // True while a command frame would leave now: the socket is connected (or
+    // a frame sink takes the frames).
+    [[nodiscard]] bool isLinkOpen() const;
 
     // Opens the stored private key with the session's password hash 1 and
     // keeps it for the session.

@@ -9,6 +9,36 @@ namespace {
 
 UserPrompt::Answerer *g_answerer = nullptr;
 
+// Opens a file dialog without waiting; done gets the chosen path (empty for
+// a cancel) unless the guard is gone by then.
+void openFileDialog(QFileDialog *dialog, bool nonNative, const QPointer<QObject> &guard,
+                    std::function<void(const QString &)> done, std::function<void(QWidget *)> announce)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
+    if (nonNative)
+        options |= QFileDialog::DontUseNativeDialog;
+    dialog->setOptions(dialog->options() | options);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guard, done](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (guard && done)
+            done(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
+    });
+    if (announce)
+        announce(dialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
+// Like a real dialog: the answer comes on a later turn of the event loop.
+void answerLater(const QPointer<QObject> &guard, const std::function<void(const QString &)> &done,
+                 const QString &path)
+{
+    if (guard && done)
+        QMetaObject::invokeMethod(
+            guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 void UserPrompt::setAnswerer(Answerer *answerer)
@@ -51,14 +81,17 @@ QString UserPrompt::openFileName(QWidget *parent, const QString &title, const QS
 {
     if (g_answerer)
         return g_answerer->chooseFile({Kind::OpenFile, title, folder, {}, false, filter});
-    return QFileDialog::getOpenFileName(parent, title, folder, filter, nullptr, QFileDialog::DontResolveSymlinks);
+    return QFileDialog::getOpenFileName(parent, title, folder, filter, nullptr,
+                                        QFileDialog::DontResolveSymlinks);
 }
 
-QString UserPrompt::saveFileName(QWidget *parent, const QString &title, const QString &file, const QString &filter)
+QString UserPrompt::saveFileName(QWidget *parent, const QString &title, const QString &file,
+                                 const QString &filter)
 {
     if (g_answerer)
         return g_answerer->chooseFile({Kind::SaveFile, title, file, {}, false, filter});
-    return QFileDialog::getSaveFileName(parent, title, file, filter, nullptr, QFileDialog::DontResolveSymlinks);
+    return QFileDialog::getSaveFileName(parent, title, file, filter, nullptr,
+                                        QFileDialog::DontResolveSymlinks);
 }
 
 void UserPrompt::warning(QWidget *parent, const QString &title, const QString &text)
@@ -85,7 +118,8 @@ void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString
         const int index = g_answerer->answer({Kind::Question, title, text, texts, false, {}});
         // Like a real box: the answer comes on a later turn of the event loop.
         if (guard && done)
-            QMetaObject::invokeMethod(guard, [guard, done, index] { done(index); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                guard, [guard, done, index] { done(index); }, Qt::QueuedConnection);
         return;
     }
     auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
@@ -108,28 +142,33 @@ void UserPrompt::saveFileName(QWidget *parent, const QString &caption, const QSt
 {
     QPointer<QObject> guard(context);
     if (g_answerer) {
-        const QString path = g_answerer->chooseFile({Kind::SaveFile, caption, proposedPath, {}, nonNative, {}});
-        if (guard && done)
-            QMetaObject::invokeMethod(guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
+        answerLater(guard, done,
+                    g_answerer->chooseFile({Kind::SaveFile, caption, proposedPath, {}, nonNative, {}}));
         return;
     }
     auto *dialog = new QFileDialog(parent, caption, proposedPath);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    QFileDialog::Options options = QFileDialog::DontResolveSymlinks;
-    if (nonNative)
-        options |= QFileDialog::DontUseNativeDialog;
-    dialog->setOptions(options);
-    if (nonNative && !acceptLabel.isEmpty())
+    if (nonNative && !acceptLabel.isEmpty()) {
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setLabelText(QFileDialog::Accept, acceptLabel);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, guard, done](int result) {
-        const QStringList files = dialog->selectedFiles();
-        if (guard && done)
-            done(result == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
-    });
-    if (announce)
-        announce(dialog);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
+    }
+    openFileDialog(dialog, nonNative, guard, std::move(done), std::move(announce));
+}
+
+void UserPrompt::openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                              const QString &filter, bool nonNative, QObject *context,
+                              std::function<void(const QString &)> done,
+                              std::function<void(QWidget *)> announce)
+{
+    QPointer<QObject> guard(context);
+    if (g_answerer) {
+        answerLater(guard, done,
+                    g_answerer->chooseFile({Kind::OpenFile, caption, folder, {}, nonNative, filter}));
+        return;
+    }
+    auto *dialog = new QFileDialog(parent, caption, folder, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    openFileDialog(dialog, nonNative, guard, std::move(done), std::move(announce));
 }

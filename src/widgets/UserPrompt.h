@@ -75,4 +75,10 @@ public:
                              bool nonNative, const QString &acceptLabel, QObject *context,
                              std::function<void(const QString &)> done,
                              std::function<void(QWidget *)> announce = {});
+    // Asks for an existing file to open, starting in folder; done(path, empty
+    // for a cancel) later. nonNative and announce as for saveFileName.
+    static void openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                             const QString &filter, bool nonNative, QObject *context,
+                             std::function<void(const QString &)> done,
+                             std::function<void(QWidget *)> announce = {});
 };

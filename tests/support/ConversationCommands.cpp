@@ -112,7 +112,7 @@ void ConversationCommands::chatHistory(Connection &connection, const QJsonObject
     QJsonArray history;
     if (m_server.organisation().isChatMember(chatId, connection.userId)) {
         const auto page = m_server.messages().chatHistory(chatId, wireInt(json.value("msg_id")),
-                                                          wireInt(json.value("count")));
+                                                          wireInt(json.value("count")), connection.userId);
         for (const StoredMessage &message : page)
             history.append(MessageStore::item(message, connection.userId));
     }

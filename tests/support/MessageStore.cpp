@@ -76,14 +76,58 @@ template<class Match> QList<StoredMessage> MessageStore::page(Match match, int b
     return result;
 }
 
-QList<StoredMessage> MessageStore::dialogHistory(int userA, int userB, int beforeId, int count) const
+bool MessageStore::removeDialogMessage(int id, int party, StoredMessage *removed)
 {
-    return page([=](const StoredMessage &m) { return inDialog(m, userA, userB); }, beforeId, count);
+    for (int i = 0; i < m_messages.size(); ++i) {
+        const StoredMessage &message = m_messages.at(i);
+        if (message.id != id)
+            continue;
+        if (message.chatId != 0 || (message.from != party && message.to != party))
+            return false;
+        *removed = m_messages.takeAt(i);
+        return true;
+    }
+    return false;
 }
 
-QList<StoredMessage> MessageStore::chatHistory(int chatId, int beforeId, int count) const
+void MessageStore::clearDialogFor(int viewer, int other)
 {
-    return page([=](const StoredMessage &m) { return m.chatId == chatId; }, beforeId, count);
+    m_dialogClearedUpTo.insert(qMakePair(viewer, other), m_nextId - 1);
+}
+
+QList<StoredMessage> MessageStore::dialogHistory(int userA, int userB, int beforeId, int count) const
+{
+    const int cleared = m_dialogClearedUpTo.value(qMakePair(userA, userB));
+    return page([=](const StoredMessage &m) { return inDialog(m, userA, userB) && m.id > cleared; }, beforeId,
+                count);
+}
+
+QList<StoredMessage> MessageStore::chatHistory(int chatId, int beforeId, int count, int viewer) const
+{
+    const int clearedUpTo = m_chatClearedUpTo.value(qMakePair(chatId, viewer), 0);
+    return page([=](const StoredMessage &m) { return m.chatId == chatId && m.id > clearedUpTo; }, beforeId,
+                count);
+}
+
+std::optional<StoredMessage> MessageStore::removeMessage(int id)
+{
+    for (int i = 0; i < m_messages.size(); ++i) {
+        if (m_messages.at(i).id == id)
+            return m_messages.takeAt(i);
+    }
+    return std::nullopt;
+}
+
+void MessageStore::removeChatMessages(int chatId)
+{
+    m_messages.erase(std::remove_if(m_messages.begin(), m_messages.end(),
+                                    [chatId](const StoredMessage &m) { return m.chatId == chatId; }),
+                     m_messages.end());
+}
+
+void MessageStore::clearChatHistoryFor(int chatId, int viewer)
+{
+    m_chatClearedUpTo.insert(qMakePair(chatId, viewer), m_nextId - 1);
 }
 
 QList<StoredMessage> MessageStore::markDialogRead(int reader, int other, const QList<int> &ids)

@@ -3,8 +3,11 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 namespace TestSupport {
 
@@ -39,9 +42,17 @@ public:
     // id is no such message to that reader.
     const StoredMessage *startSelfDestruct(int id, int reader);
 
-    // Up to count messages older than beforeId (all when beforeId is 0), newest first.
+    // A dialog message removed for both parties; false when the id is no
+    // message of a dialog of party. The removed message goes to removed.
+    bool removeDialogMessage(int id, int party, StoredMessage *removed);
+    // The dialog's messages so far leave the viewer's history pages.
+    void clearDialogFor(int viewer, int other);
+
+    // Up to count messages older than beforeId (all when beforeId is 0), newest
+    // first, as userA sees them.
     QList<StoredMessage> dialogHistory(int userA, int userB, int beforeId, int count) const;
-    QList<StoredMessage> chatHistory(int chatId, int beforeId, int count) const;
+    // viewer, when not 0: what that member cleared is left out.
+    QList<StoredMessage> chatHistory(int chatId, int beforeId, int count, int viewer = 0) const;
 
     // Marks the messages of ids that reader received; returns those newly marked.
     QList<StoredMessage> markDialogRead(int reader, int other, const QList<int> &ids);
@@ -53,6 +64,12 @@ public:
     qint64 lastDialogTime(int userA, int userB) const;
     qint64 lastChatTime(int chatId) const;
 
+    // Removes one message; a copy of it, or nothing for an unknown id.
+    std::optional<StoredMessage> removeMessage(int id);
+    void removeChatMessages(int chatId);
+    // The member's history of the chat is empty from now on (for that member only).
+    void clearChatHistoryFor(int chatId, int viewer);
+
     // The message item as the viewer sees it in a history page or a live event.
     static QJsonObject item(const StoredMessage &message, int viewer);
 
@@ -61,8 +78,11 @@ private:
     static bool inDialog(const StoredMessage &message, int userA, int userB);
     template<class Match> QList<StoredMessage> page(Match match, int beforeId, int count) const;
 
+    // (viewer, other) -> the newest id of the dialog the viewer deleted the history up to.
+    QHash<QPair<int, int>, int> m_dialogClearedUpTo;
     QList<StoredMessage> m_messages;
     int m_nextId = 1;
+    QHash<QPair<int, int>, int> m_chatClearedUpTo; // (chat, member) -> last id cleared
 };
 
 } // namespace TestSupport

@@ -314,6 +314,25 @@ bool Organisation::isChatMember(int chatId, int userId) const
     return record && record->members.contains(userId);
 }
 
+ChatRecord *Organisation::editChat(int id)
+{
+    const auto it = m_chats.find(id);
+    return it == m_chats.end() ? nullptr : &it.value();
+}
+
+int Organisation::addChat(ChatRecord chat)
+{
+    chat.id = m_chats.isEmpty() ? 1 : m_chats.lastKey() + 1;
+    m_chats.insert(chat.id, chat);
+    return chat.id;
+}
+
+bool Organisation::removeChat(int id)
+{
+    m_fixtureChatKeys.remove(id);
+    return m_chats.remove(id) > 0;
+}
+
 int Organisation::addChatKey(int chatId, const QByteArray &key)
 {
     const auto chat = m_chats.find(chatId);
@@ -349,6 +368,15 @@ int Organisation::addDialogKey(int from, int to, const QByteArray &fromCopy, con
         entry.copies.insert(to, toCopy);
     versions.insert(version, entry);
     return version;
+}
+
+bool Organisation::setDialogKeyCopy(int userA, int userB, int version, int holder, const QByteArray &copy)
+{
+    auto dialog = m_dialogKeys.find(dialogId(userA, userB));
+    if (dialog == m_dialogKeys.end() || !dialog->contains(version))
+        return false;
+    (*dialog)[version].copies.insert(holder, copy);
+    return true;
 }
 
 } // namespace TestSupport

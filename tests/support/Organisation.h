@@ -55,14 +55,22 @@ public:
     const ChatRecord *chat(int id) const;
     QList<ChatRecord> chatsOf(int userId) const;
     bool isChatMember(int chatId, int userId) const;
+    // A new chat whose id is assigned here (returned).
+    int addChat(ChatRecord chat);
     // A new key version of a chat, one above the newest, from the key in clear
     // (tests: another member changed the chat's key). Returns the version or -1.
     int addChatKey(int chatId, const QByteArray &key);
+    // A chat changed in place (members, key copies); null for an unknown id.
+    ChatRecord *editChat(int id);
+    bool removeChat(int id);
 
     QMap<int, KeyVersion> dialogKeys(int userA, int userB) const;
     // Stores a new dialog key version: one above the newest, 0 for the first.
     int addDialogKey(int from, int to, const QByteArray &fromCopy, const QByteArray &toCopy,
                      const QDateTime &date);
+    // Stores a user's copy of an existing dialog key version; false when the
+    // dialog has no such version.
+    bool setDialogKeyCopy(int userA, int userB, int version, int holder, const QByteArray &copy);
 
     QJsonObject serverConfig() const { return m_config; }
 

@@ -22,6 +22,8 @@ public:
     bool handle(Connection &connection, const QString &command, const QJsonObject &json);
     // A user as the viewer's "contact_list" (and a "contact_update") carries it.
     QJsonObject contactJson(const UserRecord &user, int viewer) const;
+    // A chat as "contact_list" and "chat_update" carry it.
+    QJsonObject chatJson(const ChatRecord &chat) const;
 
 private:
     void serverInfo(Connection &connection);
@@ -31,7 +33,6 @@ private:
     void contactList(Connection &connection);
     void unread(Connection &connection);
     void logout(Connection &connection);
-    QJsonObject chatJson(const ChatRecord &chat) const;
 
     TestServer &m_server;
 };

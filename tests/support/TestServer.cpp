@@ -6,11 +6,14 @@
 #include "CallCommands.h"
 #include "Connection.h"
 #include "ContactCommands.h"
+#include "ChatSaveCommands.h"
 #include "ConversationCommands.h"
+#include "DialogCommands.h"
 #include "EnvelopeCommands.h"
 #include "FileCommands.h"
 #include "FileSeeder.h"
 #include "FileService.h"
+#include "GroupChatCommands.h"
 #include "KeyCommands.h"
 #include "MessageSeeder.h"
 #include "NotesCommands.h"
@@ -61,6 +64,8 @@ TestServer::TestServer(QObject *parent)
     , m_signIn(std::make_unique<SignInCommands>(*this))
     , m_keys(std::make_unique<KeyCommands>(*this))
     , m_conversations(std::make_unique<ConversationCommands>(*this))
+    , m_dialogs(std::make_unique<DialogCommands>(*this))
+    , m_groupChats(std::make_unique<GroupChatCommands>(*this))
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
     , m_files(std::make_unique<FileService>(m_organisation, m_sessions))
     , m_fileCommands(std::make_unique<FileCommands>(*this))
@@ -71,6 +76,7 @@ TestServer::TestServer(QObject *parent)
     , m_admin(std::make_unique<AdminCommands>(*this))
     , m_addressBook(std::make_unique<AddressBookCommands>(*this))
     , m_presence(std::make_unique<PresenceNotifier>(*this))
+    , m_chatSave(std::make_unique<ChatSaveCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
     const bool emptyLoaded = m_organisation.load({});
@@ -308,7 +314,8 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         || m_fileCommands->handle(connection, command, json) || m_contacts->handle(connection, command, json)
         || m_accounts->handle(connection, command, json) || m_calls->handle(connection, command, json)
         || m_admin->handle(connection, command, json)
-        || m_addressBook->handle(connection, command, json)
+        || m_chatSave->handle(connection, command, json) || m_dialogs->handle(connection, command, json)
+        || m_groupChats->handle(connection, command, json) || m_addressBook->handle(connection, command, json)
         // Last: it answers every other request of the request layer as unknown.
         || m_envelope->handle(connection, command, json))
         return;

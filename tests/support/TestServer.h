@@ -28,6 +28,8 @@ class TlsListener;
 class SignInCommands;
 class KeyCommands;
 class ConversationCommands;
+class DialogCommands;
+class GroupChatCommands;
 class EnvelopeCommands;
 class FileService;
 class FileCommands;
@@ -38,6 +40,7 @@ class CallCommands;
 class AdminCommands;
 class AddressBookCommands;
 class PresenceNotifier;
+class ChatSaveCommands;
 
 struct ServerOptions
 {
@@ -146,6 +149,8 @@ private:
     std::unique_ptr<SignInCommands> m_signIn;
     std::unique_ptr<KeyCommands> m_keys;
     std::unique_ptr<ConversationCommands> m_conversations;
+    std::unique_ptr<DialogCommands> m_dialogs;
+    std::unique_ptr<GroupChatCommands> m_groupChats;
     std::unique_ptr<EnvelopeCommands> m_envelope;
     std::unique_ptr<FileService> m_files;
     std::unique_ptr<FileCommands> m_fileCommands;
@@ -156,6 +161,7 @@ private:
     std::unique_ptr<AdminCommands> m_admin;
     std::unique_ptr<AddressBookCommands> m_addressBook;
     std::unique_ptr<PresenceNotifier> m_presence;
+    std::unique_ptr<ChatSaveCommands> m_chatSave;
 };
 
 } // namespace TestSupport

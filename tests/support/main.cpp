@@ -1,4 +1,5 @@
 #include "AccountCommands.h"
+#include "DemoDialog.h"
 #include "DemoOrganisation.h"
 #include "DemoVault.h"
 #include "Organisation.h"
@@ -82,6 +83,8 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(demo) && !DemoVault::seed(server, QStringLiteral("alice"), QStringLiteral("alice-demo")))
         err << "quorvel-testserver: the demo vault could not be seeded\n";
+    if (parser.isSet(demo) && !DemoDialog::seed(server, QStringLiteral("alice"), QStringLiteral("bob")))
+        err << "quorvel-testserver: the demo dialog could not be seeded\n";
     if (parser.isSet(demo)) {
         out << "Demo accounts (login / password):\n";
         for (const auto &account : DemoOrganisation::accounts())

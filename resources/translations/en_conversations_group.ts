@@ -1,0 +1,116 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>ChatInfoWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Информация о чате</source>
+        <translation>Chat info</translation>
+    </message>
+    <message>
+        <source>К чату</source>
+        <translation>Go to chat</translation>
+    </message>
+    <message>
+        <source>Icon</source>
+        <translation>Icon</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>countUsers</source>
+        <translation>countUsers</translation>
+    </message>
+    <message>
+        <source> собеседников</source>
+        <translation> members</translation>
+    </message>
+</context>
+<context>
+    <name>ChatWidget</name>
+    <message>
+        <source>Груповой звонок</source>
+        <translation>Group call</translation>
+    </message>
+    <message>
+        <source>Конференция</source>
+        <translation>Conference</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Отправить файл</source>
+        <translation>Send file</translation>
+    </message>
+    <message>
+        <source>Отправить сообщение</source>
+        <translation>Send message</translation>
+    </message>
+    <message>
+        <source>Идёт запрос ключа у владельца чата</source>
+        <translation>Awaiting group key from chat owner</translation>
+    </message>
+    <message>
+        <source>%1 собеседников</source>
+        <translation>%1 members</translation>
+    </message>
+    <message>
+        <source>Редактировать чат</source>
+        <translation>Edit chat</translation>
+    </message>
+    <message>
+        <source>Удалить чат</source>
+        <translation>Delete chat</translation>
+    </message>
+    <message>
+        <source>Покинуть чат</source>
+        <translation>Leave chat</translation>
+    </message>
+    <message>
+        <source>Очистить переписку</source>
+        <translation>Clear history</translation>
+    </message>
+    <message>
+        <source>Пометить как прочитанное</source>
+        <translation>Mark as read</translation>
+    </message>
+    <message>
+        <source>Информация о чате</source>
+        <translation>Chat info</translation>
+    </message>
+    <message>
+        <source>Файлы чата</source>
+        <translation>Chat files</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите удалить чат?
+Это действие нельзя отменить</source>
+        <translation>Are you sure you want to delete the chat?
+This cannot be undone</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите покинуть чат?</source>
+        <translation>Are you sure you want to leave the chat?</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите очистить историю переписки?</source>
+        <translation>Are you sure you want to clear the chat history?</translation>
+    </message>
+</context>
+</TS>

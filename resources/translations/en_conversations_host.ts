@@ -1,0 +1,86 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>ChatEditWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Название группового чата</source>
+        <translation>Group chat name</translation>
+    </message>
+    <message>
+        <source>0 участников</source>
+        <translation>0 members</translation>
+    </message>
+    <message>
+        <source>Создать</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Создание группового чата</source>
+        <translation>Create group chat</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>%1 участников</source>
+        <translation>%1 members</translation>
+    </message>
+    <message>
+        <source>Выберете файл</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <source>(*.png *.jpg)</source>
+        <translation>(*.png *.jpg)</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать изображение</source>
+        <translation>The picture could not be read</translation>
+    </message>
+    <message>
+        <source>Количество пользователей должно быть не менее трех</source>
+        <translation>The number of users must be at least three</translation>
+    </message>
+</context>
+<context>
+    <name>Administration::MassMailingWidget</name>
+    <message>
+        <source>Массовая рассылка</source>
+        <translation>Mass mailing</translation>
+    </message>
+    <message>
+        <source>Отправить</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Пустое сообщение.</source>
+        <translation>Empty message.</translation>
+    </message>
+    <message>
+        <source>Отправляемое сообщение не может быть пустым.</source>
+        <translation>Message can't be empty.</translation>
+    </message>
+    <message>
+        <source>Превышенна максимальная длинна сообщения.</source>
+        <translation>Message is too big.</translation>
+    </message>
+    <message>
+        <source>Отправляемое сообщение не может быть длиннее %1 символов</source>
+        <translation>Message must be less than %1 symbols</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,103 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>UserMessageWidget</name>
+    <message>
+        <source>Избранное</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>Вызвать абонента</source>
+        <translation>Call to user</translation>
+    </message>
+    <message>
+        <source>Конференция</source>
+        <translation>Conference</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Отправить файл</source>
+        <translation>Send file</translation>
+    </message>
+    <message>
+        <source>Временное сообщение</source>
+        <translation>Temporary message</translation>
+    </message>
+    <message>
+        <source>Отправить сообщение</source>
+        <translation>Send message</translation>
+    </message>
+    <message>
+        <source>Запрос авторизации отправлен</source>
+        <translation>Authorization request sent</translation>
+    </message>
+    <message>
+        <source>Требуется авторизация</source>
+        <translation>Authorization required</translation>
+    </message>
+    <message>
+        <source>Запросить авторизацию</source>
+        <translation>Request auth</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Очистить переписку</source>
+        <translation>Clear history</translation>
+    </message>
+    <message>
+        <source>Пометить как прочитанное</source>
+        <translation>Mark as read</translation>
+    </message>
+    <message>
+        <source>Файлы чата</source>
+        <translation>Chat files</translation>
+    </message>
+    <message>
+        <source>Переместить в группу</source>
+        <translation>Move to group</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Удаление контакта</source>
+        <translation>Deleting a contact</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите удалить контакт?</source>
+        <translation>Are you sure you want to delete a contact?</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите очистить историю переписки?</source>
+        <translation>Are you sure you want to clear your chat history</translation>
+    </message>
+    <message>
+        <source>Пользователь не авторизирован</source>
+        <translation>User not authorized</translation>
+    </message>
+    <message>
+        <source>Для совершения вызова необходима авторизация</source>
+        <translation>To make a call you need to authorize</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Quorvel Private Room</source>
+        <translation>Quorvel Private Room</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,3 @@
+#include "conversations_common_logging.h"
+
+Q_LOGGING_CATEGORY(lcConference, "quorvel.conversations.conference")

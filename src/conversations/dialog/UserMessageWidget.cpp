@@ -1,0 +1,419 @@
+#include "UserMessageWidget.h"
+
+#include "ChatModel.h"
+#include "ChatView.h"
+#include "ContactList.h"
+#include "Functions.h"
+#include "JsonAdapter.h"
+#include "Parameters.h"
+#include "QWidgetClick.h"
+#include "QZKLabel.h"
+#include "SharedDefaults.h"
+#include "UserPrompt.h"
+#include "WSClient.h"
+#include "ZKTextEdit.h"
+#include "ZK_Crypt.h"
+#include "ZK_Group.h"
+#include "ZK_User.h"
+#include "dialog_logging.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <QShowEvent>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextCursor>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QZKLabel *makeButton(const char *objectName, const QString &toolTip, QWidget *parent)
+{
+    auto *button = new QZKLabel(parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setToolTip(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+UserMessageWidget::UserMessageWidget(ZK_User *user, QWidget *parent)
+    : UserMessageWidget(user, Services(), parent)
+{
+}
+
+UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QWidget *parent)
+    : QWidget(parent)
+    , m_user(user)
+    , m_crypt(services.crypt ? services.crypt : ZK_Crypt::getInstance())
+    , m_contacts(services.contacts ? services.contacts : ContactList::getInstance())
+    , m_parameters(services.parameters ? services.parameters : QuorvelSettings::Parameters::getInstance())
+    , m_linkOpen(services.linkOpen)
+    , m_myId(m_parameters->getId())
+    , m_peerId(user ? user->id() : 0)
+    , m_isFavorites(m_peerId == m_myId)
+    , m_conferenceNetwork(std::make_unique<QNetworkAccessManager>())
+{
+    const auto chatType = m_isFavorites ? ChatView::Favorites : ChatView::Dialog;
+    m_model = new ChatModel(chatType, this);
+    m_view = new ChatView(m_myId, chatType, m_model, this);
+    if (user)
+        connect(m_model, &ChatModel::lastMessageTimeChanged, user,
+                qOverload<const QDateTime &>(&ZKBaseChat::setLastMessageTime));
+    connectView();
+
+    QMetaObject::invokeMethod(this, &UserMessageWidget::loadHistory, Qt::QueuedConnection);
+
+    m_adapter = new JsonAdapter(user, m_isFavorites, m_contacts, this);
+    if (user)
+        connect(user, &QObject::destroyed, this, &QObject::deleteLater);
+
+    m_filesPanel = new ChatFilesWidget(m_peerId, ChatFilesWidget::Dialog, services.files, this);
+    build();
+    setAcceptDrops(true);
+}
+
+UserMessageWidget::~UserMessageWidget() = default;
+
+ZK_User *UserMessageWidget::getUser() const
+{
+    return m_user;
+}
+
+void UserMessageWidget::connectView()
+{
+    connect(m_view, &ChatView::needToLoadMoreMessages, this, &UserMessageWidget::tryToLoadMoreMessages);
+    connect(m_view, &ChatView::requestGk, this, [this] { emit sgRequestGK(m_peerId); });
+    connect(m_view, &ChatView::sendGk, this, &UserMessageWidget::sendDialogKeysToPeer);
+    connect(m_view, &ChatView::subscribeAccepted, this, [this] { emit sgSubscribeAccept(m_peerId); });
+    connect(m_view, &ChatView::subscribeCanceled, this, [this] { emit sgSubscribeCancel(m_peerId); });
+    connect(m_view, &ChatView::showSdMessage, this, [this](int id) { emit sgShowSDMessage(m_peerId, id); });
+    connect(m_view, &ChatView::reply, this, &UserMessageWidget::quote);
+    connect(m_view, &ChatView::saveToFavorites, this, &UserMessageWidget::saveToFavorites);
+    connect(m_view, &ChatView::requestDestruction, this, [this](int id) { emit sgRemoveMsg(m_peerId, id); });
+}
+
+void UserMessageWidget::build()
+{
+    m_contentWidget = new QWidget(this);
+    auto *content = new QVBoxLayout(m_contentWidget);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    content->addWidget(buildHeader());
+    content->addWidget(m_view, 1);
+    content->addWidget(buildFooter());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_contentWidget);
+    layout->addWidget(m_filesPanel);
+    m_filesPanel->hide();
+    connect(m_filesPanel, &ChatFilesWidget::clickBack, this, [this] { showFiles(false); });
+}
+
+QWidget *UserMessageWidget::buildHeader()
+{
+    auto *header = new QWidgetClick(this);
+    header->setObjectName(QStringLiteral("message_header"));
+    header->setFixedHeight(55);
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(1, 1, 1, 1);
+
+    m_headInfo = new QWidgetClick(header);
+    m_headInfo->setObjectName(QStringLiteral("head_info"));
+    auto *info = new QHBoxLayout(m_headInfo);
+    auto *dot = new QLabel(m_headInfo);
+    dot->setObjectName(QStringLiteral("rs"));
+    m_nameLabel = new QLabel(m_headInfo);
+    m_nameLabel->setObjectName(QStringLiteral("un"));
+    // Names come from the server: never rich text.
+    m_nameLabel->setTextFormat(Qt::PlainText);
+    m_nameLabel->setText(m_isFavorites ? tr("Избранное") : (m_user ? m_user->name() : QString()));
+    if (m_user && !m_isFavorites)
+        connect(m_user, &ZKModelAbstract::sgNameChanged, m_nameLabel,
+                [this] { m_nameLabel->setText(m_user ? m_user->name() : QString()); });
+    auto *statusText = new QLabel(m_headInfo);
+    statusText->setObjectName(QStringLiteral("us"));
+    info->addWidget(dot);
+    info->addWidget(m_nameLabel);
+    info->addWidget(statusText);
+    if (m_isFavorites) {
+        dot->hide();
+        statusText->hide();
+    }
+
+    layout->addStretch();
+    layout->addWidget(m_headInfo);
+    layout->addStretch();
+
+    if (!m_isFavorites) {
+        m_callButton = makeButton("call_btn", tr("Вызвать абонента"), header);
+        connect(m_callButton, &QZKLabel::clicked, this, &UserMessageWidget::requestCall);
+        layout->addWidget(m_callButton);
+        if (!m_parameters->getBbbServer().isEmpty()) {
+            QZKLabel *conference = makeButton("conf_btn_chat", tr("Конференция"), header);
+            connect(conference, &QZKLabel::clicked, this, &UserMessageWidget::createConferenceRoom);
+            layout->addWidget(conference);
+        }
+    }
+
+    m_settingsButton = makeButton("btn_combo_box", tr("Настройки"), header);
+    m_settingsMenu = new QMenu(this);
+    m_settingsMenu->setObjectName(QStringLiteral("dialog_settings_menu"));
+    connect(m_settingsMenu, &QMenu::triggered, this, &UserMessageWidget::chatMenuItemClicked);
+    connect(m_settingsButton, &QZKLabel::clicked, this, [this] {
+        rebuildSettingsMenu();
+        m_settingsMenu->popup(m_settingsButton->mapToGlobal(QPoint(0, 50)));
+    });
+    layout->addWidget(m_settingsButton);
+
+    if (!m_isFavorites)
+        drawChatStatus();
+
+    header->setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
+        SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss")))));
+    return header;
+}
+
+QWidget *UserMessageWidget::buildFooter()
+{
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(QStringLiteral("messanger_footer"));
+    m_footer->setAttribute(Qt::WA_StyledBackground);
+    m_footer->setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
+        SharedDefaults::styleSheetPath(QStringLiteral("message_footer.qss")))));
+    auto *layout = new QHBoxLayout(m_footer);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_sendFileButton = makeButton("send_file", tr("Отправить файл"), m_footer);
+    connect(m_sendFileButton, &QZKLabel::clicked, this, &UserMessageWidget::sendFile);
+    layout->addWidget(m_sendFileButton, 1, Qt::AlignBottom);
+
+    m_editor = new ZKTextEdit(m_footer);
+    m_editor->setObjectName(QStringLiteral("text_field"));
+    m_editor->setMaximumHeight(170);
+    m_editor->setAcceptRichText(false);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_editor, &ZKTextEdit::sgReturnPressed, this, &UserMessageWidget::sendMessageEnter);
+    layout->addWidget(m_editor, 1, Qt::AlignTop);
+
+    if (!m_isFavorites) {
+        m_sdButton = makeButton("send_msg", tr("Временное сообщение"), m_footer);
+        initWidgetMsgSD();
+        connect(m_sdButton, &QZKLabel::clicked, this, &UserMessageWidget::openMenuMsgTimeLive);
+        layout->addWidget(m_sdButton, 1, Qt::AlignBottom);
+    }
+
+    QZKLabel *send = makeButton("btn_msg", tr("Отправить сообщение"), m_footer);
+    connect(send, &QZKLabel::clicked, this, &UserMessageWidget::sendMessageEnter);
+    layout->addWidget(send, 1, Qt::AlignBottom);
+
+    applyAuthorizationLock();
+    if (m_user)
+        connect(m_user, &ZK_User::sgAuthTypeChanged, this, &UserMessageWidget::applyAuthorizationLock);
+    return m_footer;
+}
+
+void UserMessageWidget::applyAuthorizationLock()
+{
+    if (!m_user)
+        return;
+    const CLDeclarations::AuthType type = m_user->authType();
+    if (type == CLDeclarations::Authed) {
+        // Authorised by any road (an accepted request, a reloaded contact list).
+        liftAuthorizationLock();
+        return;
+    }
+    m_editor->setPlaceholderText(type == CLDeclarations::Requested ? tr("Запрос авторизации отправлен")
+                                                                   : tr("Требуется авторизация"));
+    m_footer->setEnabled(false);
+    m_callAllowed = false;
+}
+
+void UserMessageWidget::liftAuthorizationLock()
+{
+    m_footer->setEnabled(true);
+    m_editor->setPlaceholderText(QString());
+    m_callAllowed = true;
+}
+
+void UserMessageWidget::drawChatStatus()
+{
+    if (!m_user || !m_headInfo)
+        return;
+    m_headInfo->setProperty("status",
+                            m_user->status() == CLDeclarations::Offline ? QStringLiteral("offline")
+                                                                        : QStringLiteral("online"));
+    // Property selectors apply only after the style polishes the widgets again.
+    for (QWidget *widget : m_headInfo->findChildren<QWidget *>()) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+    m_headInfo->style()->unpolish(m_headInfo);
+    m_headInfo->style()->polish(m_headInfo);
+}
+
+void UserMessageWidget::rebuildSettingsMenu()
+{
+    m_settingsMenu->clear();
+    // Sub-menus of the last fill go with it.
+    qDeleteAll(m_settingsMenu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly));
+    const bool authed = m_user && m_user->authType() == CLDeclarations::Authed;
+    auto add = [this](const QString &text, MenuCommand command) {
+        m_settingsMenu->addAction(text)->setData(static_cast<int>(command));
+    };
+    if (!m_isFavorites && !authed)
+        add(tr("Запросить авторизацию"), CommandRequestAuth);
+    if (!m_isFavorites && m_contacts->getContactListType() != 3)
+        add(tr("Удалить"), CommandDelete);
+    add(tr("Очистить переписку"), CommandClearHistory);
+    if (!m_isFavorites)
+        add(tr("Пометить как прочитанное"), CommandMarkRead);
+    add(tr("Файлы чата"), CommandChatFiles);
+    if (m_isFavorites)
+        return;
+
+    auto *groups = new QMenu(tr("Переместить в группу"), m_settingsMenu);
+    groups->setObjectName(QStringLiteral("move_to_group_menu"));
+    for (ZK_Group *group : m_contacts->groups()) {
+        if (m_user && group->members().contains(m_user.data()))
+            continue;
+        groups->addAction(group->name())->setData(group->id());
+    }
+    connect(groups, &QMenu::triggered, this,
+            [this](QAction *action) { emit sgMoveUserToGroup(m_peerId, action->data().toInt()); });
+    m_settingsMenu->addMenu(groups);
+}
+
+void UserMessageWidget::chatMenuItemClicked(QAction *item)
+{
+    // A sub-menu's choice reaches this menu's triggered too; it is no command.
+    if (!item || !m_settingsMenu->actions().contains(item))
+        return;
+    bool ok = false;
+    const int command = item->data().toInt(&ok);
+    if (!ok)
+        return;
+    const QList<QPair<QString, QMessageBox::ButtonRole>> yesNo {{tr("Да"), QMessageBox::YesRole},
+                                                                {tr("No"), QMessageBox::NoRole}};
+    switch (command) {
+    case CommandDelete:
+        UserPrompt::question(this, QMessageBox::Question, tr("Удаление контакта"),
+                             tr("Вы уверены, что хотите удалить контакт?"), yesNo, this, [this](int button) {
+                                 if (button == 0 && m_user)
+                                     emit sgContactDelete(m_peerId);
+                             });
+        break;
+    case CommandRequestAuth:
+        emit sgUserSubscribeRequest(m_peerId);
+        break;
+    case CommandClearHistory:
+        UserPrompt::question(this, QMessageBox::Question, tr("Очистить переписку"),
+                             tr("Вы уверены, что хотите очистить историю переписки?"), yesNo, this,
+                             [this](int button) {
+                                 if (button == 0 && m_user)
+                                     emit sgDeleteHistory(m_peerId);
+                             });
+        break;
+    case CommandMarkRead:
+        emit sgMarkReaded(m_peerId, {});
+        break;
+    case CommandChatFiles:
+        showFiles(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void UserMessageWidget::requestCall()
+{
+    if (m_callAllowed) {
+        emit sgRequestCall(m_peerId);
+        return;
+    }
+    UserPrompt::question(this, QMessageBox::Information, tr("Пользователь не авторизирован"),
+                         tr("Для совершения вызова необходима авторизация"),
+                         {{tr("Ok"), QMessageBox::AcceptRole}}, this, {});
+}
+
+void UserMessageWidget::quote(const QString &text)
+{
+    m_editor->setPlainText(text + QLatin1Char('\n') + m_editor->toPlainText());
+    m_editor->setFocus();
+    m_editor->moveCursor(QTextCursor::End);
+}
+
+void UserMessageWidget::showFiles(bool show)
+{
+    m_filesPanel->setVisible(show);
+    m_contentWidget->setVisible(!show);
+}
+
+void UserMessageWidget::sendFile()
+{
+}
+
+void UserMessageWidget::sendLocalFile(const QString &path)
+{
+    qCInfo(lcUserWidget)
+        << "void UserMessageWidget::sendLocalFile(const QString&): file sending is not available";
+    Q_UNUSED(path)
+}
+
+void UserMessageWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+        event->acceptProposedAction();
+}
+
+void UserMessageWidget::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (data->hasUrls() && m_user && m_user->authType() == CLDeclarations::Authed) {
+        const QList<QUrl> urls = data->urls().mid(0, kMaxDroppedFiles);
+        for (const QUrl &url : urls) {
+            const QString path = url.toLocalFile();
+            // One file per turn of the event loop, in drop order.
+            QTimer::singleShot(1, this, [this, path] { sendLocalFile(path); });
+        }
+    }
+    event->acceptProposedAction();
+    event->accept();
+}
+
+void UserMessageWidget::showEvent(QShowEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        markUnread();
+        if (m_user && m_user->unreadCount() != 0)
+            m_contacts->countSumUnread();
+    }
+    event->accept();
+    m_editor->setFocus();
+    showFiles(false);
+}
+
+void UserMessageWidget::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+bool UserMessageWidget::linkOpen() const
+{
+    return m_linkOpen ? m_linkOpen() : WSClient::getInstance()->isLinkOpen();
+}

@@ -1,0 +1,224 @@
+#pragma once
+
+#include "CLDeclarations.h"
+#include "ChatFilesWidget.h"
+#include "Msg_SD_Widget.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class BaseMessage;
+class ChatModel;
+class ChatView;
+class ContactList;
+class JsonAdapter;
+class QAction;
+class QLabel;
+class QMenu;
+class QNetworkAccessManager;
+class QWidgetClick;
+class QZKLabel;
+class ZKTextEdit;
+class ZK_Crypt;
+class ZK_User;
+
+namespace QuorvelSettings {
+class Parameters;
+}
+
+// The pane of one dialog: the contact's header with presence, call,
+// conference and settings buttons, the dialog's history and the editor. The
+// dialog of the signed-in user with himself ("Избранное") is a pane of the
+// same class without presence, calls and self-destructing messages.
+//
+// The pane never talks to the server: every request leaves as a signal (the
+// conversation host relays them to the server link), every server event about
+// the dialog comes in through a public method. The contact is held by
+// QPointer; the pane deletes itself when the contact goes, and every deferred
+// answer (key requests, the conference reply, boxes) is dropped with the pane.
+//
+// Sources: UserMessageWidget.cpp (layout and controls),
+// UserMessageWidgetSending.cpp, UserMessageWidgetHistory.cpp and
+// UserMessageWidgetKeys.cpp (key hand-over and conference rooms).
+class UserMessageWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Menu data of the settings menu's commands.
+    enum MenuCommand {
+        CommandDelete = 0,
+        CommandRequestAuth = 1,
+        CommandClearHistory = 2,
+        CommandMarkRead = 3,
+        CommandChatFiles = 4
+    };
+    static constexpr int kMaxPieceLength = 4096;
+    static constexpr int kReadMarkBatch = 20;
+    static constexpr int kMaxDroppedFiles = 32;
+
+    // Null members take the process-wide instances.
+    struct Services
+    {
+        ZK_Crypt *crypt = nullptr;
+        ContactList *contacts = nullptr;
+        QuorvelSettings::Parameters *parameters = nullptr;
+        // Is the server link open? Unset: the process-wide link is asked.
+        std::function<bool()> linkOpen;
+        ChatFilesWidget::Services files;
+    };
+
+    explicit UserMessageWidget(ZK_User *user, QWidget *parent = nullptr);
+    UserMessageWidget(ZK_User *user, const Services &services, QWidget *parent = nullptr);
+    ~UserMessageWidget() override;
+
+    ZK_User *getUser() const;
+    int peerId() const { return m_peerId; }
+    bool isFavorites() const { return m_isFavorites; }
+
+    // History and live events (called by the conversation host).
+    void loadMessages(const QJsonArray &history, bool isRetry);
+    void messageReceive(QJsonObject *json, bool markreaded, bool isRetry);
+    void showSDMessage(QJsonObject *json, bool markreaded);
+    void requestGK(QJsonObject *json, bool markreaded);
+    void GKSent(QJsonObject *json, bool markreaded);
+    void contactDeletedMsg(QJsonObject *json, bool markreaded);
+    void removeMessage(int id);
+    void markMessagesAsRead(const QVector<int> &ids);
+
+    // Sending.
+    void sendMessage(QString text);
+    // (encrypted Base64 text, key version); (empty, -1) without text or key.
+    QPair<QString, int> encryptV2(const QString &text) const;
+
+    // For tests and the screenshots.
+    ChatModel *model() const { return m_model; }
+    ChatView *view() const { return m_view; }
+    ZKTextEdit *editor() const { return m_editor; }
+    QMenu *settingsMenu() const { return m_settingsMenu; }
+    Msg_SD_Widget *sdChooser() const { return m_sdChooser; }
+    ChatFilesWidget *filesPanel() const { return m_filesPanel; }
+    QWidget *contentWidget() const { return m_contentWidget; }
+    bool callAllowed() const { return m_callAllowed; }
+    int sdMode() const { return m_sdMode; }
+    int sdSeconds() const { return m_sdSeconds; }
+    QList<int> pendingReadIds() const { return m_pendingReadIds; }
+    // The settings menu as a click on its button fills it.
+    void rebuildSettingsMenu();
+
+Q_SIGNALS:
+    void newMessage(int userID, QString message, int keyVersion);
+    void sgNewSDMessage(int userID, QString message, int messageTTL, int keyVersion);
+    void getHistory(int userID, QString oldestLoadedMessageID);
+    void sgMarkReaded(int userID, QList<int> messagesID);
+    void sgShowSDMessage(int userID, int messageID);
+    void sgRemoveMsg(int userID, int messageID);
+    void sgRequestGK(int userID);
+    void sgSendGKToUser(int userID, QHash<int, CLDeclarations::GKData> groupKeys);
+    void newSendFile(int userID, QJsonObject obj, int keyVersion);
+    void sgSubscribeAccept(int userID);
+    void sgSubscribeCancel(int userID);
+    void sgUserSubscribeRequest(int userID);
+    void sgContactDelete(int userID);
+    void sgDeleteHistory(int userID);
+    void sgMoveUserToGroup(int userID, int groupID);
+    void sgRequestCall(int userID);
+    void newWatchedWidget(QWidget *widget);
+
+public Q_SLOTS:
+    void drawChatStatus();
+    void requestCall();
+    void chatMenuItemClicked(QAction *item);
+
+    void sendMessageEnter();
+    void sendMessageEv(QString msg);
+    void openMenuMsgTimeLive();
+    void setTypeMsgSD(Msg_SD_Widget::TYPE_SD_MSG typeMsg, int time);
+    void saveToFavorites(QString msg);
+
+    void subscribeAccepted(QJsonObject *json, bool markreaded);
+    void subscribeCanceled(QJsonObject *json, bool markreaded);
+    void clearHistory();
+    void resetView();
+    void loadHistory();
+    void markUnread();
+    void tryToLoadMoreMessages();
+
+    void sendDialogKeysToPeer();
+    void createConferenceRoom();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+    // One local file to send, from the file button or a drop; file sending
+    // plugs in here.
+    virtual void sendLocalFile(const QString &path);
+    virtual void sendFile();
+
+private:
+    void build();
+    QWidget *buildHeader();
+    QWidget *buildFooter();
+    void connectView();
+    void applyAuthorizationLock();
+    void liftAuthorizationLock();
+    void quote(const QString &text);
+    void showFiles(bool show);
+
+    bool linkOpen() const;
+    // Asks for the dialog's keys once while no answer is pending.
+    void requestMissingKey();
+    void initWidgetMsgSD();
+    void setStyleBtnSendByTimeLive();
+    void encryptForFavorites(const QString &msg);
+    void queueReadMark(int id);
+    void addConverted(QJsonObject *json, const char *what);
+    void watchCountdown(BaseMessage *record);
+    void onConferenceLink(const QString &link);
+
+    QPointer<ZK_User> m_user;
+    ZK_Crypt *m_crypt;
+    ContactList *m_contacts;
+    QuorvelSettings::Parameters *m_parameters;
+    std::function<bool()> m_linkOpen;
+    int m_myId;
+    int m_peerId;
+    bool m_isFavorites;
+    ChatModel *m_model = nullptr;
+    ChatView *m_view = nullptr;
+    JsonAdapter *m_adapter = nullptr;
+    QString m_lastHistoryRequestId;
+    QZKLabel *m_sdButton = nullptr;
+    QZKLabel *m_callButton = nullptr;
+    QZKLabel *m_sendFileButton = nullptr;
+    QZKLabel *m_settingsButton = nullptr;
+    ZKTextEdit *m_editor = nullptr;
+    QWidgetClick *m_headInfo = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QWidget *m_footer = nullptr;
+    int m_sdMode = 0;
+    int m_sdSeconds = 0;
+    QMenu *m_sdMenu = nullptr;
+    Msg_SD_Widget *m_sdChooser = nullptr;
+    QMenu *m_settingsMenu = nullptr;
+    bool m_callAllowed = true;
+    std::unique_ptr<QNetworkAccessManager> m_conferenceNetwork;
+    QList<int> m_pendingReadIds;
+    ChatFilesWidget *m_filesPanel = nullptr;
+    QWidget *m_contentWidget = nullptr;
+    bool m_keyRequestPending = false;
+};

@@ -1,0 +1,55 @@
+// The dialog's keys handed to the contact on request, and the conference room
+// of the two users, whose link goes into the dialog as a message.
+
+#include "UserMessageWidget.h"
+
+#include "ConferenceRoomRequest.h"
+#include "KeyHandOver.h"
+#include "Parameters.h"
+#include "ZK_Crypt.h"
+#include "ZK_User.h"
+#include "dialog_logging.h"
+
+#include <QNetworkAccessManager>
+
+void UserMessageWidget::sendDialogKeysToPeer()
+{
+    if (!m_user)
+        return;
+    qCInfo(lcUserWidget) << "void UserMessageWidget::sendDialogKeysToPeer()";
+    QPointer<UserMessageWidget> guard(this);
+    // The contact's current public key first: a stale one would hand over
+    // keys the contact cannot open.
+    m_crypt->getPublicKey(
+        m_user,
+        [guard] {
+            if (!guard || !guard->m_user)
+                return;
+            ZK_User *peer = guard->m_user;
+            const auto table = KeyHandOver::wrapFor(peer, peer->groupKeys());
+            if (!table) {
+                qCWarning(lcUserWidget)
+                    << "no usable public key of" << guard->m_peerId << "- the keys are not handed over";
+                return;
+            }
+            emit guard->sgSendGKToUser(guard->m_peerId, *table);
+        },
+        this);
+}
+
+void UserMessageWidget::createConferenceRoom()
+{
+    if (m_isFavorites)
+        return;
+    const QString roomId = ConferenceRoomRequest::dialogRoomId(m_myId, m_peerId);
+    auto *request = new ConferenceRoomRequest(m_conferenceNetwork.get(), m_parameters->getBbbServer(), roomId,
+                                              tr("Quorvel Private Room"), {200}, this);
+    connect(request, &ConferenceRoomRequest::linkReady, this, &UserMessageWidget::onConferenceLink);
+}
+
+void UserMessageWidget::onConferenceLink(const QString &link)
+{
+    if (!m_user)
+        return;
+    sendMessage(ConferenceRoomRequest::invitationText() + link);
+}

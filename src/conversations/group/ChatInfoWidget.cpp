@@ -1,0 +1,114 @@
+#include "ChatInfoWidget.h"
+
+#include "ContactListWidget.h"
+#include "Functions.h"
+#include "Ui_ChatInfoWidget.h"
+#include "ZK_Chat.h"
+#include "conversations_group_logging.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+const char kDefaultPicture[] = ":/style/newStyle/pics/chat/group_chat_120x120.png";
+const char kCanvas[] = ":/style/newStyle/pics/chat/canvas.png";
+const char kStyleSheet[] = ":/style/newStyle/qss/Forms/Chat/ChatInfoWidget.qss";
+
+// The picture's format from "data:image/<format>;base64"; empty when not named.
+QByteArray formatOf(const QByteArray &header)
+{
+    const int slash = header.indexOf('/');
+    if (slash < 0)
+        return QByteArray();
+    const int end = header.indexOf(';', slash);
+    return header.mid(slash + 1, end < 0 ? -1 : end - slash - 1).trimmed();
+}
+
+} // namespace
+
+ChatInfoWidget::ChatInfoWidget(ZK_Chat *chat, QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui_ChatInfoWidget)
+    , chat(chat)
+{
+    ui->setupUi(this);
+    setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getFileContent(QLatin1String(kStyleSheet))));
+    // Names come from other users: never read as markup.
+    ui->nameChat->setTextFormat(Qt::PlainText);
+    ui->countUsers->setTextFormat(Qt::PlainText);
+    connect(ui->goToChat, &QPushButton::clicked, this, &ChatInfoWidget::clickBack);
+    ui->contactList->setFocusPolicy(Qt::NoFocus);
+    infoUpdate();
+}
+
+ChatInfoWidget::~ChatInfoWidget()
+{
+    delete ui;
+}
+
+void ChatInfoWidget::infoUpdate()
+{
+    if (!chat)
+        return;
+    initIcon();
+    ui->nameChat->setText(chat->name());
+    ui->countUsers->setText(QString::number(chat->members().size()) + tr(" собеседников"));
+    ZKModelList members;
+    members.reserve(chat->members().size());
+    for (ZKModelAbstract *member : chat->members())
+        members.append(member);
+    ui->contactList->setContacts(members);
+}
+
+void ChatInfoWidget::initIcon()
+{
+    ui->iconChat->setPixmap(chatPicture(chat ? chat->iconData() : QByteArray()));
+}
+
+QPixmap ChatInfoWidget::chatPicture(const QByteArray &iconData)
+{
+    const QPixmap fallback {QString::fromLatin1(kDefaultPicture)};
+    if (iconData.isEmpty())
+        return fallback;
+    const QList<QByteArray> pieces = iconData.split(',');
+    if (pieces.size() < 2) {
+        qCWarning(lcChatInfo) << "chat picture data without a comma; the default picture is shown";
+        return fallback;
+    }
+    const QByteArray bytes = QByteArray::fromBase64(pieces.at(1));
+    const QByteArray format = formatOf(pieces.at(0));
+    QImage picture;
+    if (bytes.isEmpty() || !picture.loadFromData(bytes, format.isEmpty() ? nullptr : format.constData())) {
+        // The named format may be wrong; let the reader guess before giving up.
+        if (bytes.isEmpty() || !picture.loadFromData(bytes)) {
+            qCWarning(lcChatInfo) << "chat picture does not decode; the default picture is shown";
+            return fallback;
+        }
+    }
+
+    QPixmap canvas {QString::fromLatin1(kCanvas)};
+    if (canvas.isNull()) {
+        canvas = QPixmap(kIconSize, kIconSize);
+        canvas.fill(Qt::transparent);
+    }
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QBrush(picture));
+    painter.setPen(QPen(QColor(255, 255, 255, 255)));
+    painter.drawEllipse(QRect(1, 1, kIconSize, kIconSize));
+    painter.end();
+    return canvas;
+}
+
+void ChatInfoWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        infoUpdate();
+    }
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ZK_Chat.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+class Ui_ChatInfoWidget;
+// The information page of one group chat inside its pane: the chat's round
+// picture, its name, its member count and the member list, with a link back
+// to the conversation. It reads the chat record only and sends nothing. The
+// chat is held by QPointer: once a reload removes it the panel keeps what it
+// showed last.
+class ChatInfoWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kIconSize = 120;
+
+    ChatInfoWidget(ZK_Chat *chat, QWidget *parent = nullptr);
+    ~ChatInfoWidget() override;
+
+    // The round picture for the given picture data ("data:image/<format>;base64,<Base64>"):
+    // the default group-chat picture for empty, comma-less or undecodable data.
+    static QPixmap chatPicture(const QByteArray &iconData);
+
+public Q_SLOTS:
+    void infoUpdate();
+
+Q_SIGNALS:
+    void clickBack();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void initIcon();
+
+    Ui_ChatInfoWidget *ui;
+    QPointer<ZK_Chat> chat;
+};

@@ -1,0 +1,648 @@
+#include "ChatWidget.h"
+
+#include "ChatInfoWidget.h"
+#include "ChatModel.h"
+#include "ChatView.h"
+#include "ConferenceRoomRequest.h"
+#include "ContactList.h"
+#include "Functions.h"
+#include "Json.h"
+#include "JsonChatAdapter.h"
+#include "KeyHandOver.h"
+#include "OutgoingText.h"
+#include "Parameters.h"
+#include "QZKLabel.h"
+#include "SharedDefaults.h"
+#include "SystemGkRequestMessage.h"
+#include "SystemGkSentMessage.h"
+#include "UserPrompt.h"
+#include "WSClient.h"
+#include "ZKTextEdit.h"
+#include "ZK_Chat.h"
+#include "ZK_Crypt.h"
+#include "ZK_User.h"
+#include "conversations_group_logging.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QShowEvent>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+const char *flag(bool value)
+{
+    return value ? "true" : "false";
+}
+
+QString eventText(const QJsonObject *event)
+{
+    return event ? QString::fromUtf8(QJsonDocument(*event).toJson(QJsonDocument::Compact)) : QString();
+}
+
+// The conference service takes 200 and 201 as a created room.
+const QVector<int> kConferenceStatuses {200, 201};
+
+} // namespace
+
+ChatWidget::ChatWidget(ZK_Chat *chat, QWidget *parent)
+    : ChatWidget(chat, Services(), parent)
+{
+}
+
+ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_chat(chat)
+{
+    if (!m_services.client)
+        m_services.client = WSClient::getInstance();
+    if (!m_services.crypt)
+        m_services.crypt = ZK_Crypt::getInstance();
+    if (!m_services.contacts)
+        m_services.contacts = ContactList::getInstance();
+    if (!m_services.parameters)
+        m_services.parameters = QuorvelSettings::Parameters::getInstance();
+    if (!m_services.files.client)
+        m_services.files.client = m_services.client;
+
+    // 1. Ids, history model and view, and the rows' requests.
+    m_myId = m_services.parameters->getId();
+    m_chatId = chat ? chat->id() : 0;
+    m_model = new ChatModel(ChatView::GroupChat, this);
+    m_view = new ChatView(m_myId, ChatView::GroupChat, m_model, this);
+    connect(m_view, &ChatView::needToLoadMoreMessages, this, &ChatWidget::onNeedMoreMessages);
+    connect(m_view, &ChatView::sendGk, this, &ChatWidget::sendKeysTo);
+    connect(m_view, &ChatView::requestGk, this, [this] { emit sgRequestGK(m_chatId); });
+    connect(m_view, &ChatView::requestDestruction, this, [this](int id) { emit sgRemoveMsg(m_chatId, id); });
+    connect(m_view, &ChatView::saveToFavorites, this, &ChatWidget::saveToFavorites);
+    connect(m_view, &ChatView::reply, this, &ChatWidget::onReply);
+
+    m_conferenceNetwork = new QNetworkAccessManager(this);
+
+    // 2. The first page once the event loop turns.
+    QTimer::singleShot(0, this, &ChatWidget::loadHistory);
+
+    // 3. The converter; the pane goes with its chat.
+    m_adapter = new JsonChatAdapter(chat, false, m_services.contacts, this);
+    if (chat)
+        connect(chat, &QObject::destroyed, this, &QObject::deleteLater);
+
+    // 4. Layout: header, history, footer.
+    auto *outer = new QVBoxLayout;
+    m_conversationArea = new QWidget(this);
+    m_conversationArea->setObjectName(QStringLiteral("conversation_area"));
+    auto *inner = new QVBoxLayout;
+    inner->setContentsMargins(0, 0, 0, 0);
+    drawHeader(inner);
+    auto *body = new QWidget(m_conversationArea);
+    auto *bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setObjectName(QStringLiteral("messanger_brow_&_foot"));
+    auto *historyLayout = new QVBoxLayout;
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->addWidget(m_view, 1);
+    drawFooter(historyLayout);
+    bodyLayout->addLayout(historyLayout);
+    inner->addWidget(body, 1);
+    m_conversationArea->setLayout(inner);
+    outer->addWidget(m_conversationArea);
+
+    // 5. and 6. Chat changes, the file list and the information panel.
+    m_files = new ChatFilesWidget(m_chatId, ChatFilesWidget::Chat, m_services.files, this);
+    m_files->hide();
+    outer->addWidget(m_files);
+    connect(m_files, &ChatFilesWidget::clickBack, this, [this] {
+        m_files->hide();
+        m_conversationArea->show();
+    });
+    connect(m_files, &ChatFilesWidget::newWatchedWidget, this, &ChatWidget::newWatchedWidget);
+    m_info = new ChatInfoWidget(chat, this);
+    m_info->hide();
+    outer->addWidget(m_info);
+    connect(m_info, &ChatInfoWidget::clickBack, this, &ChatWidget::closeChatInfo);
+    if (chat) {
+        connect(chat, &ZK_Chat::sgChatUpdate, this, &ChatWidget::updateChat);
+        connect(chat, &ZK_Chat::sgChatUpdate, m_info, &ChatInfoWidget::infoUpdate);
+    }
+
+    // 7. The footer opens once the chat's keys are there.
+    setLayout(outer);
+    if (chat)
+        connect(chat, &ZK_Chat::sgUnblockPanel, this, &ChatWidget::unlockFooter);
+    if (!chat || chat->lastGroupKey().isEmpty())
+        lockFooterForKey();
+}
+
+ChatWidget::~ChatWidget() = default;
+
+void ChatWidget::drawHeader(QVBoxLayout *layout)
+{
+    qCInfo(lcChatWidget) << "void ChatWidget::drawHeader(QVBoxLayout*)";
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("chat_header"));
+    m_header->setFixedHeight(55);
+    m_header->setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
+        SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss")))));
+    auto *row = new QHBoxLayout(m_header);
+    row->setContentsMargins(1, 1, 1, 1);
+    row->addStretch();
+    row->addWidget(drawChatHeader(m_header));
+    row->addStretch();
+
+    m_callButton = new QZKLabel(m_header);
+    m_callButton->setObjectName(QStringLiteral("call_btn_chat"));
+    m_callButton->setCursor(Qt::PointingHandCursor);
+    connect(m_callButton, &QZKLabel::clicked, this, [this] {
+        if (m_chat && !m_chat->members().isEmpty())
+            emit sgInitChatCall(m_chatId);
+    });
+    row->addWidget(m_callButton);
+
+    if (!m_services.parameters->getBbbServer().isEmpty()) {
+        m_conferenceButton = new QZKLabel(m_header);
+        m_conferenceButton->setObjectName(QStringLiteral("conf_btn_chat"));
+        m_conferenceButton->setCursor(Qt::PointingHandCursor);
+        connect(m_conferenceButton, &QZKLabel::clicked, this, &ChatWidget::createConferenceRoom);
+        row->addWidget(m_conferenceButton);
+    }
+
+    m_menuButton = new QZKLabel(m_header);
+    m_menuButton->setObjectName(QStringLiteral("btn_combo_box"));
+    m_menuButton->setCursor(Qt::PointingHandCursor);
+    row->addWidget(m_menuButton);
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("chat_menu"));
+    connect(m_menu, &QMenu::triggered, this, &ChatWidget::chatMenuItemClicked);
+    connect(m_menuButton, &QZKLabel::clicked, this, &ChatWidget::openMenu);
+
+    layout->addWidget(m_header);
+    retranslate();
+}
+
+QWidget *ChatWidget::drawChatHeader(QWidget *parent)
+{
+    auto *title = new QWidget(parent);
+    title->setObjectName(QStringLiteral("chat_title"));
+    auto *row = new QHBoxLayout(title);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_nameLabel = new QZKLabel(title);
+    m_nameLabel->setObjectName(QStringLiteral("chat_name"));
+    m_nameLabel->setTextFormat(Qt::PlainText); // chat names come from other users
+    m_countLabel = new QZKLabel(title);
+    m_countLabel->setObjectName(QStringLiteral("chat_num_users"));
+    m_countLabel->setTextFormat(Qt::PlainText);
+    row->addWidget(m_nameLabel);
+    row->addWidget(m_countLabel);
+    if (m_chat)
+        m_nameLabel->setText(m_chat->name());
+    m_countLabel->setText(memberCountText());
+    return title;
+}
+
+void ChatWidget::drawFooter(QVBoxLayout *layout)
+{
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(QStringLiteral("messanger_footer"));
+    m_footer->setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
+        SharedDefaults::styleSheetPath(QStringLiteral("message_footer.qss")))));
+    auto *row = new QHBoxLayout(m_footer);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    m_sendFileButton = new QZKLabel(m_footer);
+    m_sendFileButton->setObjectName(QStringLiteral("send_file"));
+    m_sendFileButton->setCursor(Qt::PointingHandCursor);
+    m_sendFileButton->hide();
+    row->addWidget(m_sendFileButton, 1, Qt::AlignBottom);
+
+    m_editor = new ZKTextEdit(m_footer);
+    m_editor->setObjectName(QStringLiteral("text_field"));
+    m_editor->setMaximumHeight(170);
+    m_editor->setAcceptRichText(false);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_editor, &ZKTextEdit::sgReturnPressed, this, &ChatWidget::sendMessageEnter);
+    row->addWidget(m_editor, 1, Qt::AlignBottom);
+
+    m_sendButton = new QZKLabel(m_footer);
+    m_sendButton->setObjectName(QStringLiteral("btn_msg"));
+    m_sendButton->setCursor(Qt::PointingHandCursor);
+    connect(m_sendButton, &QZKLabel::clicked, this, &ChatWidget::sendMessageEnter);
+    row->addWidget(m_sendButton, 1, Qt::AlignBottom);
+
+    layout->addWidget(m_footer);
+}
+
+void ChatWidget::retranslate()
+{
+    m_callButton->setToolTip(tr("Груповой звонок"));
+    if (m_conferenceButton)
+        m_conferenceButton->setToolTip(tr("Конференция"));
+    m_menuButton->setToolTip(tr("Настройки"));
+    if (m_sendFileButton)
+        m_sendFileButton->setToolTip(tr("Отправить файл"));
+    if (m_sendButton)
+        m_sendButton->setToolTip(tr("Отправить сообщение"));
+    if (m_editor && m_awaitingKey)
+        m_editor->setPlaceholderText(tr("Идёт запрос ключа у владельца чата"));
+    if (m_countLabel)
+        m_countLabel->setText(memberCountText());
+}
+
+void ChatWidget::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && m_footer)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+QString ChatWidget::memberCountText() const
+{
+    return tr("%1 собеседников").arg(m_chat ? m_chat->members().size() : 0);
+}
+
+void ChatWidget::lockFooterForKey()
+{
+    m_footer->setEnabled(false);
+    m_editor->setPlaceholderText(tr("Идёт запрос ключа у владельца чата"));
+    if (m_awaitingKey)
+        return;
+    m_awaitingKey = true;
+    if (m_chatId != 0)
+        m_services.client->requestChatGK(m_chatId);
+}
+
+void ChatWidget::unlockFooter()
+{
+    m_awaitingKey = false;
+    m_footer->setEnabled(true);
+    m_editor->setPlaceholderText(QString());
+}
+
+void ChatWidget::fillMenu()
+{
+    m_menu->clear();
+    const auto add = [this](const QString &text, int data) {
+        QAction *action = m_menu->addAction(text);
+        action->setData(data);
+    };
+    if (m_chat && m_chat->ownerId() == m_myId) {
+        add(tr("Редактировать чат"), 1);
+        add(tr("Удалить чат"), 2);
+    } else {
+        add(tr("Покинуть чат"), 3);
+    }
+    add(tr("Очистить переписку"), 4);
+    add(tr("Пометить как прочитанное"), 7);
+    add(tr("Информация о чате"), 5);
+    add(tr("Файлы чата"), 6);
+}
+
+void ChatWidget::openMenu()
+{
+    fillMenu();
+    // popup, not exec: no nested event loop that could outlive the pane.
+    m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, 50)));
+}
+
+void ChatWidget::askThen(const QString &title, const QString &text, void (ChatWidget::*signal)(int))
+{
+    UserPrompt::question(this, QMessageBox::Question, title, text,
+                         {{tr("Да"), QMessageBox::YesRole}, {tr("Нет"), QMessageBox::NoRole}}, this,
+                         [this, signal](int index) {
+                             if (index == 0 && m_chat)
+                                 emit(this->*signal)(m_chatId);
+                         });
+}
+
+void ChatWidget::chatMenuItemClicked(QAction *item)
+{
+    if (!item || !m_chat)
+        return;
+    bool ok = false;
+    const int choice = item->data().toInt(&ok);
+    if (!ok)
+        return;
+    switch (choice) {
+    case 1:
+        emit sgEditChatRequest(m_chat);
+        break;
+    case 2:
+        askThen(tr("Удалить чат"), tr("Вы уверены, что хотите удалить чат?\nЭто действие нельзя отменить"),
+                &ChatWidget::sgRemoveChat);
+        break;
+    case 3:
+        askThen(tr("Покинуть чат"), tr("Вы уверены, что хотите покинуть чат?"), &ChatWidget::sgRemoveChat);
+        break;
+    case 4:
+        askThen(tr("Очистить переписку"), tr("Вы уверены, что хотите очистить историю переписки?"),
+                &ChatWidget::sgClearChat);
+        break;
+    case 5:
+        m_info->show();
+        m_conversationArea->hide();
+        break;
+    case 6:
+        m_files->show();
+        m_conversationArea->hide();
+        break;
+    case 7:
+        emit sgMarkReaded(m_chatId, QList<int>());
+        break;
+    default:
+        break;
+    }
+}
+
+void ChatWidget::openChatInfo()
+{
+    m_info->show();
+    m_conversationArea->hide();
+}
+
+void ChatWidget::closeChatInfo()
+{
+    m_info->hide();
+    m_files->hide();
+    m_conversationArea->show();
+}
+
+void ChatWidget::updateChat()
+{
+    if (!m_chat)
+        return;
+    m_countLabel->setText(memberCountText());
+    m_nameLabel->setText(m_chat->name());
+}
+
+void ChatWidget::sendMessageEnter()
+{
+    const QString text = m_editor->toPlainText().trimmed();
+    m_editor->setPlainText(text);
+    if (text.isEmpty())
+        return;
+    // The typed text stays until it can really leave.
+    if (!m_chat)
+        return;
+    if (m_chat->lastGroupKey().isEmpty()) {
+        qCInfo(lcChatWidget) << "no key for chat" << m_chatId << "yet; the text stays in the editor";
+        lockFooterForKey();
+        return;
+    }
+    if (!m_services.client->isLinkOpen()) {
+        qCInfo(lcChatWidget) << "the server link is down; the text stays in the editor";
+        return;
+    }
+    m_editor->clear();
+    sendMessage(text);
+}
+
+void ChatWidget::sendMessage(const QString &msg)
+{
+    if (!m_chat)
+        return;
+    const QByteArray key = m_chat->lastGroupKey();
+    const int keyVersion = m_chat->maxKeyVersion();
+    if (key.isEmpty())
+        return;
+    for (const QString &piece : OutgoingText::pieces(msg)) {
+        const QString sealed = OutgoingText::encrypt(piece, key);
+        if (!sealed.isEmpty())
+            emit newMessage(m_chatId, sealed, keyVersion);
+    }
+}
+
+void ChatWidget::saveToFavorites(const QString &msg)
+{
+    ZK_User *me = m_services.contacts->ownRecord();
+    if (!me)
+        return;
+    const auto send = [this, msg] {
+        ZK_User *own = m_services.contacts->ownRecord();
+        if (!own)
+            return;
+        const QByteArray key = own->lastGroupKey();
+        if (key.isEmpty())
+            return;
+        emit newFavoritesMessage(own->id(), OutgoingText::encrypt(msg, key), own->maxKeyVersion());
+    };
+    if (!me->lastGroupKey().isEmpty()) {
+        send();
+        return;
+    }
+    // The answer is dropped when the pane is gone first.
+    m_services.crypt->getGroupKey(me, send, this);
+}
+
+void ChatWidget::onReply(const QString &text)
+{
+    m_editor->setPlainText(text + QLatin1Char('\n') + m_editor->toPlainText());
+    m_editor->setFocus(Qt::OtherFocusReason);
+    m_editor->moveCursor(QTextCursor::End);
+}
+
+void ChatWidget::markUnread()
+{
+    while (!m_readQueue.isEmpty()) {
+        const QList<int> batch = m_readQueue.mid(0, kReadMarkBatch);
+        m_readQueue.erase(m_readQueue.begin(), m_readQueue.begin() + batch.size());
+        emit sgMarkReaded(m_chatId, batch);
+    }
+}
+
+void ChatWidget::messageReceive(QJsonObject *event, bool markreaded, bool callbackCall)
+{
+    qCInfo(lcChatWidget).noquote() << "void ChatWidget::messageReceive(QJsonObject*, bool, bool)"
+                                   << eventText(event) << flag(markreaded) << flag(callbackCall);
+    if (!event || !m_chat)
+        return;
+    if (event->value(QLatin1String("command")).toString() == QLatin1String("chat_msg")) {
+        const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
+        if (id != 0)
+            m_readQueue.append(id);
+    }
+    if (markreaded)
+        markUnread();
+    try {
+        if (BaseMessage *record = m_adapter->getMessage(event))
+            m_view->addMessage(record);
+        return;
+    } catch (const std::exception &error) {
+        qCInfo(lcChatWidget) << "message of chat" << m_chatId << "not decrypted:" << error.what();
+    }
+    if (!callbackCall) {
+        const QJsonObject copy = *event;
+        const QPointer<ZK_Chat> chat = m_chat;
+        m_services.crypt->getChatKey(
+            m_chat,
+            [this, copy, chat, markreaded] {
+                if (!chat || chat != m_chat)
+                    return;
+                QJsonObject again = copy;
+                messageReceive(&again, markreaded, true);
+            },
+            this);
+        return;
+    }
+    // Still not readable after the keys came: shown as such, not lost.
+    for (BaseMessage *record : m_adapter->getMessages(QJsonArray {*event}, false))
+        m_view->addMessage(record);
+}
+
+void ChatWidget::addKeyEvent(QJsonObject *event, bool markreaded)
+{
+    if (!event || !m_chat)
+        return;
+    BaseMessage *record = nullptr;
+    try {
+        record = m_adapter->getMessage(event);
+    } catch (const std::exception &error) {
+        qCInfo(lcChatWidget) << "key event of chat" << m_chatId << "not converted:" << error.what();
+        return;
+    }
+    if (!record)
+        return;
+    m_view->addMessage(record);
+    m_readQueue.append(record->id());
+    if (markreaded)
+        markUnread();
+}
+
+void ChatWidget::requestGK(QJsonObject *event, bool markreaded)
+{
+    qCInfo(lcChatWidget).noquote() << "void ChatWidget::requestGK(QJsonObject*, bool)" << eventText(event)
+                                   << flag(markreaded);
+    addKeyEvent(event, markreaded);
+}
+
+void ChatWidget::GKSent(QJsonObject *event, bool markreaded)
+{
+    qCInfo(lcChatWidget).noquote() << "void ChatWidget::GKSent(QJsonObject*, bool)" << eventText(event)
+                                   << flag(markreaded);
+    addKeyEvent(event, markreaded);
+}
+
+void ChatWidget::loadHistory()
+{
+    if (m_model->checkAndSetReadyToLoad())
+        emit getHistory(m_chatId, m_adapter->getOldestMessageId());
+}
+
+void ChatWidget::onNeedMoreMessages()
+{
+    const QString oldest = m_adapter->getOldestMessageId();
+    if (oldest == m_oldestRequestedId || !m_model->checkAndSetReadyToLoad())
+        return;
+    m_oldestRequestedId = oldest;
+    emit getHistory(m_chatId, oldest);
+}
+
+void ChatWidget::loadMessages(const QJsonArray &items, bool callbackCall)
+{
+    qCInfo(lcChatWidget) << "void ChatWidget::loadMessages(QJsonArray, bool)" << flag(callbackCall);
+    m_model->prepareToLoadHistory();
+    const QVector<BaseMessage *> records = m_adapter->getMessages(items, false);
+    for (BaseMessage *record : records) {
+        if (record->kind() == BaseMessage::User
+            || (record->kind() == BaseMessage::System
+                && (dynamic_cast<SystemGkSentMessage *>(record)
+                    || dynamic_cast<SystemGkRequestMessage *>(record))))
+            m_readQueue.append(record->id());
+    }
+    m_view->loadMoreMessages(records);
+    markUnread();
+}
+
+void ChatWidget::clearHistory()
+{
+    m_adapter->clear();
+    m_model->clear();
+    m_oldestRequestedId = m_adapter->getOldestMessageId();
+}
+
+void ChatWidget::resetView()
+{
+    m_view->returnVirginity();
+}
+
+void ChatWidget::removeMessage(int id)
+{
+    m_model->deleteMessage(id);
+}
+
+void ChatWidget::showEvent(QShowEvent *event)
+{
+    markUnread();
+    if (m_chat && m_chat->unreadCount() != 0)
+        m_services.contacts->countSumUnread();
+    event->accept();
+    m_editor->setFocus(Qt::OtherFocusReason);
+    QWidget::showEvent(event);
+}
+
+ZK_User *ChatWidget::member(int userId) const
+{
+    if (!m_chat)
+        return nullptr;
+    ZK_User *user = m_services.contacts->findUserById(userId);
+    if (!user)
+        user = m_services.contacts->findOnlyForChatUser(userId);
+    if (!user || !m_chat->members().contains(user))
+        return nullptr;
+    return user;
+}
+
+void ChatWidget::sendKeysTo(int userId)
+{
+    ZK_User *user = member(userId);
+    if (!user) {
+        qCWarning(lcChatWidget) << "keys of chat" << m_chatId << "not handed to" << userId << ": no member";
+        return;
+    }
+    if (user->isValidKey()) {
+        handOverKeys(userId);
+        return;
+    }
+    m_services.crypt->getPublicKey(
+        user, [this, userId] { handOverKeys(userId); }, this);
+}
+
+void ChatWidget::handOverKeys(int userId)
+{
+    // Looked up again: the store may have been reloaded while the key was fetched.
+    ZK_User *user = member(userId);
+    if (!user || !m_chat)
+        return;
+    const auto wrapped = KeyHandOver::wrapFor(user, m_chat->groupKeys());
+    if (!wrapped) {
+        qCWarning(lcChatWidget) << "keys of chat" << m_chatId << "not handed to" << userId
+                                << ": no usable public key";
+        return;
+    }
+    if (wrapped->isEmpty()) {
+        qCWarning(lcChatWidget) << "chat" << m_chatId << "has no keys to hand to" << userId;
+        return;
+    }
+    emit sgSendGKToUser(m_chatId, userId, *wrapped);
+}
+
+void ChatWidget::createConferenceRoom()
+{
+    if (!m_chat)
+        return;
+    auto *request = new ConferenceRoomRequest(m_conferenceNetwork, m_services.parameters->getBbbServer(),
+                                              ConferenceRoomRequest::chatRoomId(m_chatId),
+                                              ConferenceRoomRequest::roomName(m_chat->name()),
+                                              kConferenceStatuses, this);
+    connect(request, &ConferenceRoomRequest::linkReady, this, [this](const QString &link) {
+        if (m_chat)
+            sendMessage(ConferenceRoomRequest::invitationText() + link);
+    });
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "ChatFilesWidget.h"
+#include "ZK_Chat.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class ChatInfoWidget;
+class ChatModel;
+class ChatView;
+class ContactList;
+class JsonChatAdapter;
+class QAction;
+class QMenu;
+class QNetworkAccessManager;
+class QVBoxLayout;
+class QZKLabel;
+class WSClient;
+class ZKTextEdit;
+class ZK_Crypt;
+class ZK_User;
+
+namespace QuorvelSettings {
+class Parameters;
+}
+
+// The pane of one open group chat: header (name, member count, group call,
+// conference room, settings menu), the chat's history and the message
+// editor; it can swap the history for the chat's information panel or its
+// file list.
+//
+// Every request leaves as a signal, which the conversation host relays to the
+// server link; the pane talks to the link itself only to ask for the chat's
+// keys when it has none and to ask whether the link is open. A sent text
+// shows in the history only when the server delivers it back.
+//
+// The chat record is held by QPointer (a reload of the contact store may
+// replace it): once it is gone the pane does nothing and deletes itself.
+// Deferred work (key answers, the conference reply, questions) is tied to the
+// pane and dropped with it.
+class ChatWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The most ids one read mark request carries.
+    static constexpr int kReadMarkBatch = 20;
+
+    // Null members take the process-wide instances.
+    struct Services
+    {
+        WSClient *client = nullptr;
+        ZK_Crypt *crypt = nullptr;
+        ContactList *contacts = nullptr;
+        QuorvelSettings::Parameters *parameters = nullptr;
+        ChatFilesWidget::Services files;
+    };
+
+    ChatWidget(ZK_Chat *chat, QWidget *parent = nullptr);
+    ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent = nullptr);
+    ~ChatWidget() override;
+
+    ZK_Chat *chat() const { return m_chat; }
+    int chatId() const { return m_chatId; }
+
+    // A live chat message; markreaded: the host's verdict that it is seen now.
+    void messageReceive(QJsonObject *event, bool markreaded, bool callbackCall = false);
+    // Key-request and key-sent events of the chat.
+    void requestGK(QJsonObject *event, bool markreaded);
+    void GKSent(QJsonObject *event, bool markreaded);
+    // Sends the queued read marks in batches of at most kReadMarkBatch ids.
+    void markUnread();
+    void removeMessage(int id);
+
+    // For tests and the host: what waits for a read mark, oldest first.
+    QList<int> pendingReadMarks() const { return m_readQueue; }
+    ChatView *view() const { return m_view; }
+    ChatModel *model() const { return m_model; }
+    ChatInfoWidget *infoPanel() const { return m_info; }
+    ChatFilesWidget *filesPanel() const { return m_files; }
+    QWidget *conversationArea() const { return m_conversationArea; }
+    QMenu *settingsMenu() const { return m_menu; }
+
+public Q_SLOTS:
+    void sendMessage(const QString &msg);
+    void sendMessageEnter();
+    void loadMessages(const QJsonArray &items, bool callbackCall = false);
+    void openChatInfo();
+    void closeChatInfo();
+    void saveToFavorites(const QString &msg);
+    void loadHistory();
+    void clearHistory();
+    void resetView();
+    void chatMenuItemClicked(QAction *item);
+    void updateChat();
+
+Q_SIGNALS:
+    void newMessage(int chatID, QString message, int keyVersion);
+    void newFavoritesMessage(int toUserID, QString message, int keyVersion);
+    void getHistory(int chatID, QString oldestLoadedMessageID);
+    void sgRemoveMsg(int chatID, int messageID);
+    void sgRequestGK(int chatID);
+    void sgSendGKToUser(int chatID, int userID, QHash<int, CLDeclarations::GKData> groupKeys);
+    void sgEditChatRequest(ZK_Chat *chat);
+    void sgRemoveChat(int chatID);
+    void sgMarkReaded(int chatID, QList<int> messagesID);
+    void sgClearChat(int chatID);
+    void sgNewSendFile(int chatID, QJsonObject obj, int keyVersion);
+    void sgInitChatCall(int chatID);
+    void newWatchedWidget(QWidget *widget);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void drawHeader(QVBoxLayout *layout);
+    QWidget *drawChatHeader(QWidget *parent);
+    void drawFooter(QVBoxLayout *layout);
+    void retranslate();
+    void lockFooterForKey();
+    void unlockFooter();
+    void fillMenu();
+    void openMenu();
+    void askThen(const QString &title, const QString &text, void (ChatWidget::*signal)(int));
+    void onNeedMoreMessages();
+    void onReply(const QString &text);
+    void sendKeysTo(int userId);
+    void handOverKeys(int userId);
+    void createConferenceRoom();
+    void addKeyEvent(QJsonObject *event, bool markreaded);
+    ZK_User *member(int userId) const;
+    QString memberCountText() const;
+
+    Services m_services;
+    QPointer<ZK_Chat> m_chat;
+    int m_myId = 0;
+    int m_chatId = 0;
+    ChatModel *m_model = nullptr;
+    ChatView *m_view = nullptr;
+    JsonChatAdapter *m_adapter = nullptr;
+    QString m_oldestRequestedId;
+    QList<int> m_readQueue;
+    bool m_awaitingKey = false;
+
+    QWidget *m_conversationArea = nullptr;
+    ChatFilesWidget *m_files = nullptr;
+    ChatInfoWidget *m_info = nullptr;
+    QWidget *m_header = nullptr;
+    QZKLabel *m_nameLabel = nullptr;
+    QZKLabel *m_countLabel = nullptr;
+    QZKLabel *m_callButton = nullptr;
+    QZKLabel *m_conferenceButton = nullptr;
+    QZKLabel *m_menuButton = nullptr;
+    QMenu *m_menu = nullptr;
+    QWidget *m_footer = nullptr;
+    // Shown once the pane can send files.
+    QZKLabel *m_sendFileButton = nullptr;
+    ZKTextEdit *m_editor = nullptr;
+    QZKLabel *m_sendButton = nullptr;
+    QNetworkAccessManager *m_conferenceNetwork = nullptr;
+};

@@ -1,0 +1,332 @@
+#include "ChatEditWidget.h"
+
+#include "ClickableLabel.h"
+#include "ContactList.h"
+#include "ContactSelectionWidget.h"
+#include "Settings.h"
+#include "SharedDefaults.h"
+#include "Ui_ChatEditWidget.h"
+#include "UserPrompt.h"
+#include "ZK_Chat.h"
+#include "ZK_Crypt.h"
+#include "ZK_User.h"
+#include "conversations_host_logging.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+constexpr int kNameMaxLength = 50;
+constexpr int kPictureSide = 128;
+constexpr int kMinimumCheckedContacts = 2;
+
+QString defaultPicturePath()
+{
+    return SharedDefaults::picturePath(QStringLiteral("chat/group_chat_image.png"));
+}
+
+QString readStyleSheet()
+{
+    QFile file(SharedDefaults::styleSheetPath(QStringLiteral("Forms/Chat/chateditwidget.qss")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcConversationHost) << "no style sheet for the group-chat editor:" << file.fileName();
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+// The picture of a data URL ("data:image/png;base64,<Base64>"); null when
+// the text has no Base64 part or it is not a picture.
+QPixmap pictureOfDataUrl(const QByteArray &dataUrl)
+{
+    const int comma = dataUrl.indexOf(',');
+    if (comma < 0)
+        return QPixmap();
+    QPixmap picture;
+    picture.loadFromData(QByteArray::fromBase64(dataUrl.mid(comma + 1)));
+    return picture;
+}
+
+} // namespace
+
+ChatEditWidget::ChatEditWidget(QWidget *parent, ContactList *store, ZK_Crypt *crypt,
+                               QuorvelSettings::Settings *settings)
+    : QWidgetClick(parent)
+    , m_ui(std::make_unique<Ui_ChatEditWidget>())
+    , m_store(store)
+    , m_crypt(crypt)
+    , m_settings(settings)
+{
+    m_ui->setupUi(this, store);
+    m_ui->chatNameEdit->setMaxLength(kNameMaxLength);
+    m_ui->contactSelectionWidget->reset();
+    initNewChatUi();
+    setStyleSheet(readStyleSheet());
+
+    connect(m_ui->createButton, &QPushButton::clicked, this, &ChatEditWidget::createChat);
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, &ChatEditWidget::cancelCreateChat);
+    connect(m_ui->chatIconLabel, &ClickableLabel::clicked, this, &ChatEditWidget::selectChatIcon);
+    connect(m_ui->chatNameEdit, &QLineEdit::textEdited, this, &ChatEditWidget::chatNameChanged);
+    connect(m_ui->contactSelectionWidget, &ContactSelectionWidget::countChanged, this,
+            &ChatEditWidget::countChanged);
+}
+
+ChatEditWidget::~ChatEditWidget() = default;
+
+ContactList *ChatEditWidget::store() const
+{
+    return m_store ? m_store : ContactList::getInstance();
+}
+
+ZK_Crypt *ChatEditWidget::crypt() const
+{
+    return m_crypt ? m_crypt : ZK_Crypt::getInstance();
+}
+
+ZK_Chat *ChatEditWidget::chat() const
+{
+    return m_chat;
+}
+
+void ChatEditWidget::setChat(ZK_Chat *chat)
+{
+    m_chat = chat;
+    m_iconText.clear();
+    ++m_formSerial;
+    m_ui->chatNameEdit->setMaxLength(kNameMaxLength);
+    m_ui->contactSelectionWidget->reset();
+    if (m_chat)
+        initEditChatUi();
+    else
+        initNewChatUi();
+}
+
+void ChatEditWidget::init()
+{
+    setNameMarkedEmpty(false);
+    ContactSelectionWidget *picker = m_ui->contactSelectionWidget;
+    picker->reset();
+    if (store()->myId() > 0)
+        picker->setOwnId(store()->myId());
+    picker->init();
+    if (m_chat) {
+        m_ui->chatNameEdit->setText(m_chat->name());
+        picker->setChecked(QVector<ZKModelAbstract *>(m_chat->members().begin(), m_chat->members().end()));
+    } else {
+        m_ui->chatNameEdit->clear();
+        picker->setChecked({});
+    }
+}
+
+void ChatEditWidget::initNewChatUi()
+{
+    m_ui->createButton->setText(tr("Создать"));
+    m_ui->chatNameLabel->setAlignment(Qt::AlignCenter);
+    m_ui->chatNameLabel->setText(tr("Создание группового чата"));
+    showDefaultPicture();
+    showMemberCount(1);
+    m_ui->memberCountLabel->hide();
+}
+
+void ChatEditWidget::initEditChatUi()
+{
+    m_ui->createButton->setText(tr("Сохранить"));
+    m_ui->chatNameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_ui->chatNameLabel->setText(m_chat->name());
+    m_ui->chatNameEdit->setText(m_chat->name());
+    int others = 0;
+    for (const ZKModelAbstract *member : m_chat->members()) {
+        if (member && !store()->isMyId(member->id()))
+            ++others;
+    }
+    showMemberCount(others + 1);
+    m_ui->memberCountLabel->show();
+    const QPixmap picture = pictureOfDataUrl(m_chat->iconData());
+    if (picture.isNull())
+        showDefaultPicture();
+    else
+        m_ui->chatIconLabel->setPixmap(roundPicture(
+            picture.scaled(kPictureSide, kPictureSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+void ChatEditWidget::showDefaultPicture()
+{
+    m_ui->chatIconLabel->setPixmap(QPixmap(defaultPicturePath()));
+}
+
+void ChatEditWidget::showMemberCount(int count)
+{
+    m_memberCount = count;
+    const QString text = tr("%1 участников").arg(count);
+    m_ui->memberCountLabel->setText(text);
+    m_ui->membersCountEdit->setText(text);
+}
+
+void ChatEditWidget::setNameMarkedEmpty(bool empty)
+{
+    m_ui->chatNameEdit->setProperty("empty", empty);
+    m_ui->chatNameEdit->style()->unpolish(m_ui->chatNameEdit);
+    m_ui->chatNameEdit->style()->polish(m_ui->chatNameEdit);
+}
+
+void ChatEditWidget::chatNameChanged(const QString &)
+{
+    setNameMarkedEmpty(false);
+}
+
+void ChatEditWidget::countChanged(int count)
+{
+    showMemberCount(count + 1);
+}
+
+void ChatEditWidget::showEvent(QShowEvent *event)
+{
+    QWidgetClick::showEvent(event);
+    m_ui->chatNameEdit->setFocus(Qt::OtherFocusReason);
+}
+
+QPixmap ChatEditWidget::roundPicture(const QPixmap &picture)
+{
+    QPixmap canvas(SharedDefaults::picturePath(QStringLiteral("panel/canvas.png")));
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white));
+    painter.setBrush(QBrush(picture));
+    painter.drawEllipse(QRect(QPoint(1, 1), QPoint(120, 120)));
+    return canvas;
+}
+
+void ChatEditWidget::selectChatIcon()
+{
+    QuorvelSettings::Settings *settings = m_settings ? m_settings : QuorvelSettings::Settings::getInstance();
+    const int serial = m_formSerial;
+    UserPrompt::openFileName(
+        this, tr("Выберете файл"), QDir::homePath(), tr("(*.png *.jpg)"), settings->getAutoCollapse(), this,
+        [this, serial](const QString &path) {
+            // A picture chosen for a form that was saved, cancelled or switched since is dropped.
+            if (!path.isEmpty() && serial == m_formSerial)
+                applyChosenPicture(path);
+        },
+        [this](QWidget *dialog) { emit newWatchedWidget(dialog); });
+}
+
+void ChatEditWidget::applyChosenPicture(const QString &path)
+{
+    QFile file(path);
+    QImage image;
+    if (file.open(QIODevice::ReadOnly))
+        image.loadFromData(file.readAll());
+    const QString suffix = QFileInfo(path).suffix();
+    QByteArray encoded;
+    if (!image.isNull()) {
+        image = image.scaled(kPictureSide, kPictureSide, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, suffix.toUpper().toLatin1().constData()))
+            encoded.clear();
+    }
+    if (encoded.isEmpty()) {
+        // An empty picture would replace the chat's picture with nothing.
+        qCWarning(lcConversationHost) << "chat picture not usable:" << path;
+        UserPrompt::warning(this, tr("Внимание"), tr("Не удалось прочитать изображение"));
+        return;
+    }
+    const QByteArray iconText = QByteArrayLiteral("data:image/") + suffix.toUtf8()
+        + QByteArrayLiteral(";base64,") + encoded.toBase64();
+    if (m_chat)
+        m_chat->setIconData(iconText);
+    m_iconText = iconText;
+    m_ui->chatIconLabel->setPixmap(roundPicture(QPixmap::fromImage(image)));
+}
+
+void ChatEditWidget::createChat()
+{
+    const QString name = m_ui->chatNameEdit->text().trimmed();
+    m_ui->chatNameEdit->setText(name);
+    if (name.isEmpty()) {
+        setNameMarkedEmpty(true);
+        return;
+    }
+    QList<QPointer<ZK_User>> members;
+    for (ZKModelAbstract *record : m_ui->contactSelectionWidget->getChecked()) {
+        if (auto *user = qobject_cast<ZK_User *>(record))
+            members.append(user);
+    }
+    if (members.size() < kMinimumCheckedContacts) {
+        UserPrompt::warning(this, tr("Внимание"), tr("Количество пользователей должно быть не менее трех"));
+        return;
+    }
+    ZK_User *me = store()->ownRecord();
+    if (!me) {
+        qCWarning(lcConversationHost) << "no own record: the chat key cannot be wrapped for the user";
+        return;
+    }
+    members.append(me);
+
+    QVector<int> withoutKey;
+    for (const QPointer<ZK_User> &member : qAsConst(members)) {
+        if (member->publicKey().isEmpty())
+            withoutKey.append(member->id());
+    }
+    const int chatId = m_chat ? m_chat->id() : 0;
+    const QByteArray icon = m_iconText;
+    resetToNewChat();
+
+    if (withoutKey.isEmpty()) {
+        wrapAndSave(chatId, name, icon, members);
+        return;
+    }
+    QPointer<ChatEditWidget> guard(this);
+    crypt()->getPublicKeys(
+        withoutKey,
+        [guard, chatId, name, icon, members] {
+            if (guard)
+                guard->wrapAndSave(chatId, name, icon, members);
+        },
+        this);
+}
+
+void ChatEditWidget::wrapAndSave(int chatId, const QString &name, const QByteArray &icon,
+                                 const QList<QPointer<ZK_User>> &members)
+{
+    QByteArray key = ZK_Crypt::genKey(ZK_Crypt::kKeySize, true);
+    QMap<ZKModelAbstract *, QByteArray> keys;
+    for (const QPointer<ZK_User> &member : members) {
+        if (!member || member->publicKey().isEmpty()) {
+            qCWarning(lcConversationHost)
+                << "chat" << chatId << "saved without a key for a member" << (member ? member->id() : 0);
+            continue;
+        }
+        const QByteArray wrapped = ZK_Crypt::encodeGroupKey(member, key);
+        if (!wrapped.isEmpty())
+            keys.insert(member, wrapped);
+    }
+    key.fill('\0');
+    emit saveChat(chatId, name, icon, keys);
+}
+
+void ChatEditWidget::resetToNewChat()
+{
+    m_ui->chatNameEdit->clear();
+    m_ui->contactSelectionWidget->reset();
+    m_chat = nullptr;
+    m_iconText.clear();
+    ++m_formSerial;
+    m_ui->chatNameEdit->setMaxLength(kNameMaxLength);
+    initNewChatUi();
+}
+
+void ChatEditWidget::cancelCreateChat()
+{
+    resetToNewChat();
+    emit back();
+}

@@ -1,0 +1,229 @@
+// Receiving in the dialog pane over a real link: history requests, read
+// marks of what the user has seen, the key retry of a live message and the
+// deleted history.
+
+#include "DialogRig.h"
+
+#include "../messages/RecordText.h"
+#include "ChatModel.h"
+#include "ChatView.h"
+#include "ContactList.h"
+#include "DemoDialog.h"
+#include "SystemUndecryptedMessage.h"
+#include "UserMessageWidget.h"
+#include "ZK_User.h"
+
+#include <QtTest>
+
+using namespace TestSupport;
+
+class TestDialogReceiving : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<DialogRig::ClientRig> m_bob;
+    std::unique_ptr<UserMessageWidget> m_pane;
+    std::unique_ptr<DialogRig::Wiring> m_wiring;
+    bool m_seen = false;
+
+    WSClient *link() const { return WSClient::getInstance(); }
+    ZK_User *bob() const { return ContactList::getInstance()->findUserById(2); }
+    ZK_User *aliceAtBob() const { return m_bob->contacts->findUserById(1); }
+
+    QList<QJsonObject> sent(const QString &command) const
+    {
+        QList<QJsonObject> result;
+        for (const ReceivedFrame &frame : m_server->framesOf(command))
+            result.append(frame.json);
+        return result;
+    }
+
+    QStringList records() const
+    {
+        QStringList out;
+        for (int row = 0; row < m_pane->model()->rowCount(); ++row)
+            for (const BaseMessage *record : m_pane->model()->messagesAt(row))
+                if (record->id() != 0)
+                    out.append(recordText(record));
+        return out;
+    }
+
+    // bob's live texts to alice; their ids, once alice's pane has them.
+    QList<int> bobSends(const QStringList &texts, const QByteArray &key, int version)
+    {
+        const int before = m_pane->pendingReadIds().size();
+        for (const QString &text : texts)
+            m_bob->client->sendMessage(1, DialogRig::seal(text, key), version);
+        if (!QTest::qWaitFor([&] { return m_pane->pendingReadIds().size() >= before + texts.size(); }, 20000))
+            return {};
+        return m_pane->pendingReadIds().mid(before);
+    }
+
+    QList<QList<int>> readBatches() const
+    {
+        QList<QList<int>> batches;
+        for (const QJsonObject &frame : sent("sendReaded")) {
+            QList<int> ids;
+            for (const QJsonValue &id : frame.value("msg_ids").toArray())
+                ids.append(id.toInt());
+            batches.append(ids);
+        }
+        return batches;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { TestKeys::prepare(2); }
+
+    void init()
+    {
+        m_seen = false;
+        QString error;
+        m_server = TestServer::started(DialogRig::fixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        QVERIFY(DialogRig::signIn(link(), *m_server, "alice", "alice-pass"));
+        QVERIFY(
+            DialogRig::await([this](auto done) { ZK_Crypt::getInstance()->getGroupKey(bob(), done, this); }));
+        m_bob = std::make_unique<DialogRig::ClientRig>("bob");
+        QVERIFY(DialogRig::signIn(m_bob->client.get(), *m_server, "bob", "bob-pass"));
+        QVERIFY(DialogRig::await([this](auto done) { m_bob->crypt->getGroupKey(aliceAtBob(), done, this); }));
+
+        m_pane = std::make_unique<UserMessageWidget>(bob());
+        m_wiring = std::make_unique<DialogRig::Wiring>(m_pane.get(), link(), 1, [this] { return m_seen; });
+        m_pane->resize(700, 500);
+        QTRY_COMPARE(sent("historyLoad").size(), 1);
+        QTRY_VERIFY(!m_pane->model()->isLoading());
+    }
+
+    void cleanup()
+    {
+        m_wiring.reset();
+        m_pane.reset();
+        m_bob.reset();
+        link()->stop();
+        m_server.reset();
+    }
+
+    void historyRequests()
+    {
+        // The first page of a dialog is asked for without an id.
+        const QJsonObject first = sent("historyLoad").first();
+        QCOMPARE(first.value("user_id").toInt(), 2);
+        QCOMPARE(first.value("count").toInt(), 10);
+        QVERIFY(!first.contains("msg_id"));
+
+        for (int i = 0; i < 15; ++i)
+            m_server->messages().addDialogMessage(2, 1, "msg",
+                                                  DialogRig::seal(QString::number(i), bob()->lastGroupKey()),
+                                                  bob()->maxKeyVersion());
+        m_pane->clearHistory();
+        m_pane->resetView();
+        m_pane->loadHistory();
+        QTRY_COMPARE(sent("historyLoad").size(), 2);
+        QTRY_COMPARE(records().size(), 10);
+
+        // Two reaches of the top before the page comes (the view may reach it
+        // by itself too): the older page is asked for once.
+        emit m_pane->view()->needToLoadMoreMessages();
+        emit m_pane->view()->needToLoadMoreMessages();
+        QTest::qWait(500);
+        int older = 0;
+        for (const QJsonObject &frame : sent("historyLoad"))
+            older += frame.value("msg_id").toString() == QLatin1String("6");
+        QCOMPARE(older, 1);
+        QTRY_COMPARE(records().size(), 15);
+    }
+
+    void readMarksLeaveOnShowInBatches()
+    {
+        const QStringList texts = [] {
+            QStringList out;
+            for (int i = 0; i < 45; ++i)
+                out.append(QStringLiteral("сообщение %1").arg(i));
+            return out;
+        }();
+        const QList<int> ids = bobSends(texts, aliceAtBob()->lastGroupKey(), aliceAtBob()->maxKeyVersion());
+        QCOMPARE(ids.size(), 45);
+        QVERIFY(std::is_sorted(ids.begin(), ids.end()));
+        QTest::qWait(200);
+        QVERIFY(sent("sendReaded").isEmpty());
+
+        m_pane->show();
+        QTRY_COMPARE(readBatches().size(), 3);
+        QCOMPARE(readBatches(), (QList<QList<int>> {ids.mid(0, 20), ids.mid(20, 20), ids.mid(40)}));
+        QVERIFY(m_pane->pendingReadIds().isEmpty());
+        QVERIFY(records().last().contains(QStringLiteral("[сообщение 44]")));
+    }
+
+    // A key request seen at once sends the marks queued before it; its own
+    // id waits for the next sending.
+    void keyRequestSendsOnlyEarlierMarks()
+    {
+        const QList<int> ids
+            = bobSends({"раз", "два"}, aliceAtBob()->lastGroupKey(), aliceAtBob()->maxKeyVersion());
+        QCOMPARE(ids.size(), 2);
+        m_seen = true;
+        QSignalSpy request(link(), &WSClient::dialog_gk_request);
+        m_bob->client->requestDialogGK(1);
+        QVERIFY(request.wait(10000));
+        QTRY_COMPARE(readBatches(), QList<QList<int>> {ids});
+        QCOMPARE(m_pane->pendingReadIds().size(), 1);
+        QVERIFY(m_pane->pendingReadIds().first() > ids.last());
+        QVERIFY(records().last().startsWith(QStringLiteral("gkrequest")));
+    }
+
+    void liveMessageRetriesOnceAfterTheKeys()
+    {
+        // alice's client has lost the dialog's key; the server still has it.
+        bob()->setGroupKeys({});
+        m_server->clearFrames();
+        const QList<int> ids
+            = bobSends({"после ключа"}, aliceAtBob()->lastGroupKey(), aliceAtBob()->maxKeyVersion());
+        QCOMPARE(ids.size(), 1);
+        QTRY_VERIFY(!records().isEmpty() && records().last().contains(QStringLiteral("[после ключа]")));
+        QCOMPARE(sent("getGroupKey").size(), 1);
+        // The retried event queues its id again.
+        QTRY_COMPARE(m_pane->pendingReadIds(), (QList<int> {ids.first(), ids.first()}));
+    }
+
+    void undecryptableAfterTheRetryShowsAsSuch()
+    {
+        m_server->clearFrames();
+        const QList<int> ids
+            = bobSends({"чужим ключом"}, QByteArray(32, '\x11'), aliceAtBob()->maxKeyVersion());
+        QCOMPARE(ids.size(), 1);
+        QTRY_COMPARE(m_pane->pendingReadIds().size(), 2);
+        QTRY_COMPARE(records().size(), 1);
+        QCOMPARE(sent("getGroupKey").size(), 1);
+        QVERIFY(dynamic_cast<const SystemUndecryptedMessage *>(
+            m_pane->model()->messagesAt(m_pane->model()->rowCount() - 1).last()));
+    }
+
+    void deletedHistoryIsGoneForTheRequesterOnly()
+    {
+        bobSends({"останется у боба"}, aliceAtBob()->lastGroupKey(), aliceAtBob()->maxKeyVersion());
+        QTRY_COMPARE(records().size(), 1);
+        emit m_pane->sgDeleteHistory(2); // what "Очистить переписку" sends once confirmed
+        QTRY_COMPARE(records().size(), 0);
+        QCOMPARE(m_server->messages().dialogHistory(1, 2, 0, 10).size(), 0);
+        QCOMPARE(m_server->messages().dialogHistory(2, 1, 0, 10).size(), 1);
+    }
+
+    // The demo's seeded dialog, made by the server's own crypto, reads in the pane.
+    void demoDialogReads()
+    {
+        QVERIFY(DemoDialog::seed(*m_server, "alice", "bob"));
+        QVERIFY(
+            DialogRig::await([this](auto done) { ZK_Crypt::getInstance()->getGroupKey(bob(), done, this); }));
+        m_pane->clearHistory();
+        m_pane->resetView();
+        m_pane->loadHistory();
+        QTRY_COMPARE(records().size(), 3);
+        QVERIFY(records().first().contains(QStringLiteral("[Привет! Это наш диалог")));
+        QVERIFY(records().last().startsWith(QStringLiteral("text")));
+    }
+};
+
+QTEST_MAIN(TestDialogReceiving)
+#include "tst_dialog_receiving.moc"

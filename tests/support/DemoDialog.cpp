@@ -1,0 +1,42 @@
+#include "DemoDialog.h"
+
+#include "PeerCrypto.h"
+#include "TestServer.h"
+
+#include <QDateTime>
+
+namespace TestSupport {
+
+bool DemoDialog::seed(TestServer &server, const QString &keeper, const QString &other)
+{
+    Organisation &organisation = server.organisation();
+    const UserRecord *first = organisation.userByLogin(keeper);
+    const UserRecord *second = organisation.userByLogin(other);
+    if (!first || !second || first->publicKey.isEmpty())
+        return false;
+    const QByteArray key = PeerCrypto::randomBytes(32);
+    const QByteArray copy = PeerCrypto::wrapKey(key, first->publicKey);
+    if (copy.isEmpty())
+        return false;
+    const int version = organisation.addDialogKey(first->id, second->id, copy, QByteArray(),
+                                                  QDateTime::currentDateTimeUtc());
+    const struct
+    {
+        bool fromKeeper;
+        const char *text;
+    } texts[] = {
+        {false, "Привет! Это наш диалог: тексты в нём зашифрованы ключом диалога."},
+        {true, "Привет. Ключ диалога пока есть только у меня."},
+        {false, "Тогда я войду и нажму «Запросить ключи», а ты — «Отправить ключи»."},
+    };
+    for (const auto &line : texts) {
+        const QByteArray blob = PeerCrypto::encryptBlob(QByteArray(line.text), key);
+        const int from = line.fromKeeper ? first->id : second->id;
+        const int to = line.fromKeeper ? second->id : first->id;
+        server.messages().addDialogMessage(from, to, QStringLiteral("msg"),
+                                           QString::fromLatin1(blob.toBase64()), version);
+    }
+    return true;
+}
+
+} // namespace TestSupport
