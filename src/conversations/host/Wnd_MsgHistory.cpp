@@ -1,0 +1,332 @@
+#include "Wnd_MsgHistory.h"
+
+#include "ContactList.h"
+#include "QPaintedWidgetClick.h"
+#include "ZK_Chat.h"
+#include "ZK_Crypt.h"
+#include "ZK_User.h"
+#include "conversations_host_logging.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+Wnd_MsgHistory::Wnd_MsgHistory(QWidget *parent)
+    : Wnd_MsgHistory(Services(), parent)
+{
+}
+
+Wnd_MsgHistory::Wnd_MsgHistory(const Services &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(this);
+    m_tabs->tabBar()->hide();
+    m_tabs->setTabsClosable(true);
+    m_tabs->setStyleSheet(QStringLiteral("QTabWidget::pane {border: 0px;}"));
+    layout->addWidget(m_tabs);
+    m_placeholder = new QPaintedWidgetClick(this);
+    m_tabs->addTab(m_placeholder, QStringLiteral("default"));
+    setLayout(layout);
+    connect(&m_blinkTimer, &QTimer::timeout, this, &Wnd_MsgHistory::blinkTimerSlot);
+}
+
+Wnd_MsgHistory::~Wnd_MsgHistory() = default;
+
+ContactList *Wnd_MsgHistory::store() const
+{
+    return m_services.contacts ? m_services.contacts : ContactList::getInstance();
+}
+
+ZK_Crypt *Wnd_MsgHistory::crypt() const
+{
+    return m_services.crypt ? m_services.crypt : ZK_Crypt::getInstance();
+}
+
+QWidget *Wnd_MsgHistory::placeholder() const
+{
+    return m_placeholder;
+}
+
+UserMessageWidget *Wnd_MsgHistory::dialogPane(int index) const
+{
+    return qobject_cast<UserMessageWidget *>(m_tabs->widget(index));
+}
+
+ChatWidget *Wnd_MsgHistory::chatPane(int index) const
+{
+    return qobject_cast<ChatWidget *>(m_tabs->widget(index));
+}
+
+void Wnd_MsgHistory::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+int Wnd_MsgHistory::findUserIndex(ZK_User *user) const
+{
+    if (!user)
+        return -1;
+    for (int index = 0; index < m_tabs->count(); ++index) {
+        const UserMessageWidget *pane = dialogPane(index);
+        if (pane && pane->peerId() == user->id())
+            return index;
+    }
+    return -1;
+}
+
+int Wnd_MsgHistory::findChatIndex(ZK_Chat *chat) const
+{
+    if (!chat)
+        return -1;
+    for (int index = 0; index < m_tabs->count(); ++index) {
+        const ChatWidget *pane = chatPane(index);
+        if (pane && pane->chat() == chat)
+            return index;
+    }
+    return -1;
+}
+
+void Wnd_MsgHistory::openChat(ZKBaseChat *chat, bool reset)
+{
+    QPointer<Wnd_MsgHistory> host(this);
+    if (auto *user = qobject_cast<ZK_User *>(chat)) {
+        if (!user->groupKeys().isEmpty()) {
+            openDialog(user, reset);
+            return;
+        }
+        QPointer<ZK_User> record(user);
+        crypt()->getGroupKey(
+            user,
+            [host, record, reset] {
+                if (host && record)
+                    host->openDialog(record, reset);
+            },
+            this);
+    } else if (auto *groupChat = qobject_cast<ZK_Chat *>(chat)) {
+        if (!groupChat->groupKeys().isEmpty()) {
+            openGroupChat(groupChat, reset, false);
+            return;
+        }
+        QPointer<ZK_Chat> record(groupChat);
+        crypt()->getChatKey(
+            groupChat,
+            [host, record, reset] {
+                if (host && record)
+                    host->openGroupChat(record, reset, false);
+            },
+            this);
+    }
+}
+
+void Wnd_MsgHistory::openChatInfo(ZK_Chat *chat)
+{
+    if (!chat)
+        return;
+    if (!chat->groupKeys().isEmpty()) {
+        openGroupChat(chat, false, true);
+        return;
+    }
+    QPointer<Wnd_MsgHistory> host(this);
+    QPointer<ZK_Chat> record(chat);
+    crypt()->getChatKey(
+        chat,
+        [host, record] {
+            if (host && record)
+                host->openGroupChat(record, false, true);
+        },
+        this);
+}
+
+void Wnd_MsgHistory::openDialog(ZK_User *user, bool reset)
+{
+    int index = findUserIndex(user);
+    if (index >= 0 && reset) {
+        UserMessageWidget *pane = dialogPane(index);
+        pane->clearHistory();
+        pane->resetView();
+        pane->loadHistory();
+    }
+    if (index < 0)
+        index = addUser(user);
+    m_tabs->setCurrentIndex(index);
+    activateTab(index);
+}
+
+void Wnd_MsgHistory::openGroupChat(ZK_Chat *chat, bool reset, bool showInfo)
+{
+    int index = findChatIndex(chat);
+    if (index >= 0 && reset) {
+        ChatWidget *pane = chatPane(index);
+        pane->clearHistory();
+        pane->resetView();
+        pane->loadHistory();
+    }
+    if (index < 0)
+        index = addChat(chat);
+    m_tabs->setCurrentIndex(index);
+    activateTab(index);
+    if (ChatWidget *pane = chatPane(index)) {
+        if (showInfo)
+            pane->openChatInfo();
+        else
+            pane->closeChatInfo();
+    }
+}
+
+void Wnd_MsgHistory::activateTab(int index)
+{
+    if (UserMessageWidget *pane = dialogPane(index)) {
+        pane->drawChatStatus();
+        if (pane->isVisible()) {
+            pane->markUnread();
+            ZK_User *user = pane->getUser();
+            if (user && user->unreadCount() != 0)
+                store()->countSumUnread();
+        }
+    } else if (ChatWidget *pane = chatPane(index)) {
+        if (pane->isVisible()) {
+            pane->markUnread();
+            ZK_Chat *chat = pane->chat();
+            if (chat && chat->unreadCount() != 0)
+                store()->countSumUnread();
+        }
+    }
+}
+
+void Wnd_MsgHistory::activeChatSection()
+{
+    const int index = m_tabs->currentIndex();
+    ZKBaseChat *record = nullptr;
+    if (UserMessageWidget *pane = dialogPane(index)) {
+        pane->markUnread();
+        record = pane->getUser();
+    } else if (ChatWidget *pane = chatPane(index)) {
+        pane->markUnread();
+        record = pane->chat();
+    }
+    if (record && record->unreadCount() != 0)
+        store()->countSumUnread();
+}
+
+int Wnd_MsgHistory::addUser(ZK_User *user)
+{
+    auto *pane = new UserMessageWidget(user, m_services.dialog, m_tabs);
+    connect(pane, &UserMessageWidget::newWatchedWidget, this, &Wnd_MsgHistory::newWatchedWidget);
+    emit newWatchedWidget(pane);
+    const int index = m_tabs->addTab(pane, user->name());
+    relayDialogPane(pane);
+    // The status line follows the contact's presence from now on.
+    connect(user, &ZK_User::sgStatusChanged, pane, &UserMessageWidget::drawChatStatus);
+    return index;
+}
+
+int Wnd_MsgHistory::addChat(ZK_Chat *chat)
+{
+    auto *pane = new ChatWidget(chat, m_services.chat, m_tabs);
+    connect(pane, &ChatWidget::newWatchedWidget, this, &Wnd_MsgHistory::newWatchedWidget);
+    emit newWatchedWidget(pane);
+    const int index = m_tabs->addTab(pane, chat->name());
+    relayChatPane(pane);
+    return index;
+}
+
+void Wnd_MsgHistory::relayDialogPane(UserMessageWidget *pane)
+{
+    connect(pane, &UserMessageWidget::getHistory, this, &Wnd_MsgHistory::sgGetHistory);
+    connect(pane, &UserMessageWidget::newMessage, this, &Wnd_MsgHistory::sgNewMessage);
+    connect(pane, &UserMessageWidget::sgRemoveMsg, this, &Wnd_MsgHistory::sgRemoveDialogMsg);
+    connect(pane, &UserMessageWidget::sgNewSDMessage, this, &Wnd_MsgHistory::sgNewSDMessage);
+    connect(pane, &UserMessageWidget::sgMarkReaded, this, &Wnd_MsgHistory::sgMarkReaded);
+    connect(pane, &UserMessageWidget::sgShowSDMessage, this, &Wnd_MsgHistory::sgShowSDMessage);
+    connect(pane, &UserMessageWidget::sgRequestCall, this, &Wnd_MsgHistory::sgRequestCall);
+    connect(pane, &UserMessageWidget::newSendFile, this, &Wnd_MsgHistory::sgSendDialogFile);
+    connect(pane, &UserMessageWidget::sgSubscribeAccept, this, &Wnd_MsgHistory::sgSubscribeAccept);
+    connect(pane, &UserMessageWidget::sgSubscribeCancel, this, &Wnd_MsgHistory::sgSubscribeCancel);
+    connect(pane, &UserMessageWidget::sgDeleteHistory, this, &Wnd_MsgHistory::sgDeleteHistory);
+    connect(pane, &UserMessageWidget::sgMoveUserToGroup, this, &Wnd_MsgHistory::sgMoveUserToGroup);
+    connect(pane, &UserMessageWidget::sgUserSubscribeRequest, this, &Wnd_MsgHistory::sgUserSubscribeRequest);
+    connect(pane, &UserMessageWidget::sgContactDelete, this, &Wnd_MsgHistory::sgContactDelete);
+    connect(pane, &UserMessageWidget::sgRequestGK, this, &Wnd_MsgHistory::sgRequestDialogGK);
+    connect(pane, &UserMessageWidget::sgSendGKToUser, this, &Wnd_MsgHistory::sgSendDialogGKToUser);
+    // After the relay: read marks of counted system events take their count back.
+    connect(pane, &UserMessageWidget::sgMarkReaded, this, [this](int userId, const QList<int> &ids) {
+        m_fakeUnread.dropFakeUnread(*store(), userId, ids);
+    });
+}
+
+void Wnd_MsgHistory::relayChatPane(ChatWidget *pane)
+{
+    connect(pane, &ChatWidget::getHistory, this, &Wnd_MsgHistory::sgGetChatHistory);
+    connect(pane, &ChatWidget::newMessage, this, &Wnd_MsgHistory::sgNewChatMessage);
+    connect(pane, &ChatWidget::newFavoritesMessage, this, &Wnd_MsgHistory::sgNewMessage);
+    connect(pane, &ChatWidget::sgRemoveMsg, this, &Wnd_MsgHistory::sgRemoveChatMsg);
+    connect(pane, &ChatWidget::sgRemoveChat, this, &Wnd_MsgHistory::sgDeleteChat);
+    connect(pane, &ChatWidget::sgEditChatRequest, this, &Wnd_MsgHistory::sgEditChatRequest);
+    connect(pane, &ChatWidget::sgClearChat, this, &Wnd_MsgHistory::sgClearChat);
+    connect(pane, &ChatWidget::sgNewSendFile, this, &Wnd_MsgHistory::sgSendChatFile);
+    connect(pane, &ChatWidget::sgRequestGK, this, &Wnd_MsgHistory::sgRequestChatGK);
+    connect(pane, &ChatWidget::sgSendGKToUser, this, &Wnd_MsgHistory::sgSendChatGKToUser);
+    connect(pane, &ChatWidget::sgMarkReaded, this, &Wnd_MsgHistory::sgMarkReadedChat);
+    connect(pane, &ChatWidget::sgInitChatCall, this, &Wnd_MsgHistory::sgInitChatCall);
+}
+
+void Wnd_MsgHistory::showPlaceholder()
+{
+    m_tabs->setCurrentWidget(m_placeholder);
+}
+
+void Wnd_MsgHistory::onPressEscape()
+{
+    showPlaceholder();
+}
+
+void Wnd_MsgHistory::removePage(QWidget *page)
+{
+    const int index = m_tabs->indexOf(page);
+    if (index < 0 || page == m_placeholder)
+        return;
+    m_tabs->removeTab(index);
+    // No relay, upload or timer of the page reaches anyone any more.
+    page->disconnect(this);
+    page->hide();
+    page->deleteLater();
+}
+
+void Wnd_MsgHistory::removeGroupChat(ZK_Chat *chat)
+{
+    const int index = findChatIndex(chat);
+    if (index < 0)
+        return;
+    if (index == m_tabs->currentIndex())
+        showPlaceholder();
+    removePage(m_tabs->widget(index));
+}
+
+void Wnd_MsgHistory::contactDelete(ZK_User *user)
+{
+    const int index = findUserIndex(user);
+    if (index < 0)
+        return;
+    if (index == m_tabs->currentIndex())
+        showPlaceholder();
+    removePage(m_tabs->widget(index));
+}
+
+void Wnd_MsgHistory::clearAllHistoty()
+{
+    showPlaceholder();
+    for (int index = m_tabs->count() - 1; index >= 0; --index)
+        removePage(m_tabs->widget(index));
+    if (m_tabs->indexOf(m_placeholder) < 0)
+        m_tabs->insertTab(0, m_placeholder, QStringLiteral("default"));
+    showPlaceholder();
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "CLDeclarations.h"
+#include "ChatWidget.h"
+#include "FakeUnreadMonitor.h"
+#include "UserMessageWidget.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class ContactList;
+class QPaintedWidgetClick;
+class QTabWidget;
+class ZKBaseChat;
+class ZK_Chat;
+class ZK_Crypt;
+class ZK_User;
+
+// The conversation area: one page per open dialog (UserMessageWidget) or group
+// chat (ChatWidget) and a placeholder page while none is chosen. It opens a
+// conversation once its keys are known, relays every request of every pane
+// under its own signals (the hub connects those to the server link once),
+// routes the server's conversation events to their page and counts unread
+// messages, and applies group keys that other members hand over.
+//
+// It never talks to the server itself. Records are held only for one call;
+// an open waiting for keys holds the host and the record by QPointer. A page
+// removed or rebuilt leaves the tab widget at once, is cut off from the
+// host's relays and is deleted on the next turn of the event loop.
+//
+// Sources: Wnd_MsgHistory.cpp (pages and relays), Wnd_MsgHistoryRouting.cpp
+// (events and unread counting), Wnd_MsgHistoryKeys.cpp (handed-over keys).
+class Wnd_MsgHistory : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kBlinkInterval = 300;
+
+    // Null members take the process-wide instances; the pane services go to every pane made.
+    struct Services
+    {
+        ContactList *contacts = nullptr;
+        ZK_Crypt *crypt = nullptr;
+        UserMessageWidget::Services dialog;
+        ChatWidget::Services chat;
+    };
+
+    explicit Wnd_MsgHistory(QWidget *parent = nullptr);
+    Wnd_MsgHistory(const Services &services, QWidget *parent = nullptr);
+    ~Wnd_MsgHistory() override;
+
+    // The page of the contact (by id), of the chat (by object); -1 when none is open.
+    int findUserIndex(ZK_User *user) const;
+    int findChatIndex(ZK_Chat *chat) const;
+    // Create a pane, wire it and append its page; the new page is not made current.
+    int addUser(ZK_User *user);
+    int addChat(ZK_Chat *chat);
+
+    // The chat's page goes; when it was current, the placeholder is shown first.
+    void removeGroupChat(ZK_Chat *chat);
+    // The main window became active: the current pane sends its pending read marks.
+    void activeChatSection();
+    void onPressEscape();
+
+    QTabWidget *tabs() const { return m_tabs; }
+    QWidget *placeholder() const;
+    UserMessageWidget *dialogPane(int index) const;
+    ChatWidget *chatPane(int index) const;
+    FakeUnreadMonitor &fakeUnreadMonitor() { return m_fakeUnread; }
+    bool isBlinking() const { return m_blinkTimer.isActive(); }
+
+    static bool isHistoryCmd(const QString &command);
+
+public Q_SLOTS:
+    void openChat(ZKBaseChat *chat, bool reset = false);
+    void openChatInfo(ZK_Chat *chat);
+    void activateTab(int index);
+    void contactDelete(ZK_User *user);
+    void clearAllHistoty();
+
+    // Dialog events.
+    void messageReceived(QJsonObject *event);
+    void showSDMessage(QJsonObject *event);
+    void dialogFileReceived(QJsonObject *event);
+    void removeDialogMsgById(QJsonObject *event);
+    void requestDialogGK(QJsonObject *event);
+    void sendGKMsg(QJsonObject *event);
+    void subscribeRequest(QJsonObject *event);
+    void subscribeAccepted(QJsonObject *event);
+    void subscribeCanceled(QJsonObject *event);
+    void contactDeletedMsg(QJsonObject *event);
+    void historyReceived(QJsonObject *event);
+    void historyDeleted(QJsonObject *event);
+    void markMessagesAsRead(QJsonObject *event);
+
+    // Group-chat events.
+    void chatMessageReceived(QJsonObject *event);
+    void chatFileReceived(QJsonObject *event);
+    void removeChatMsgById(QJsonObject *event);
+    void requestChatGk(QJsonObject *event);
+    void sendChatGKmsg(QJsonObject *event);
+    void chatHistoryReceived(QJsonObject *event);
+    void chatRemoved(QJsonObject *event);
+    void chatHistoryCleared(QJsonObject *event);
+
+    void blinkTimerSlot();
+
+Q_SIGNALS:
+    // Relays of the dialog panes.
+    void sgGetHistory(int userID, QString oldestLoadedMessageID);
+    void sgNewMessage(int userID, QString message, int keyVersion);
+    void sgRemoveDialogMsg(int userID, int messageID);
+    void sgNewSDMessage(int userID, QString message, int messageTTL, int keyVersion);
+    void sgMarkReaded(int userID, QList<int> messagesID);
+    void sgShowSDMessage(int userID, int messageID);
+    void sgRequestCall(int userID);
+    void sgSendDialogFile(int userID, QJsonObject obj, int keyVersion);
+    void sgSubscribeAccept(int userID);
+    void sgSubscribeCancel(int userID);
+    void sgDeleteHistory(int userID);
+    void sgMoveUserToGroup(int userID, int groupID);
+    void sgUserSubscribeRequest(int userID);
+    void sgContactDelete(int userID);
+    void sgRequestDialogGK(int userID);
+    void sgSendDialogGKToUser(int userID, QHash<int, CLDeclarations::GKData> groupKeys);
+
+    // Relays of the group-chat panes.
+    void sgGetChatHistory(int chatID, QString oldestLoadedMessageID);
+    void sgNewChatMessage(int chatID, QString message, int keyVersion);
+    void sgRemoveChatMsg(int chatID, int messageID);
+    void sgDeleteChat(int chatID);
+    void sgEditChatRequest(ZK_Chat *chat);
+    void sgClearChat(int chatID);
+    void sgSendChatFile(int chatID, QJsonObject obj, int keyVersion);
+    void sgRequestChatGK(int chatID);
+    void sgSendChatGKToUser(int chatID, int userID, QHash<int, CLDeclarations::GKData> groupKeys);
+    void sgMarkReadedChat(int chatID, QList<int> messagesID);
+    void sgInitChatCall(int chatID);
+
+    // Every pane made, and the file dialogs the panes announce.
+    void newWatchedWidget(QWidget *widget);
+    // A chat was removed by the server.
+    void redrawContactList();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    using DialogAction = std::function<void(UserMessageWidget *pane, bool incoming, bool seen)>;
+    using ChatAction = std::function<void(ChatWidget *pane, bool direction, bool seen)>;
+
+    ContactList *store() const;
+    ZK_Crypt *crypt() const;
+
+    void openDialog(ZK_User *user, bool reset);
+    void openGroupChat(ZK_Chat *chat, bool reset, bool showInfo);
+    void relayDialogPane(UserMessageWidget *pane);
+    void relayChatPane(ChatWidget *pane);
+    // Takes the page out of the tab widget, cuts its relays and deletes it later.
+    void removePage(QWidget *page);
+    void showPlaceholder();
+    // The page is current, the application has an active window and the host is visible.
+    bool isOnView(int index) const;
+
+    void sendToFrom(QJsonObject *event, int from, int to, const DialogAction &action);
+    void sendMsgToUser(ZK_User *user, bool incoming, bool history, const DialogAction &action,
+                       int monitoredId = 0);
+    void sendChatToFrom(QJsonObject *event, int party, const ChatAction &action);
+    void sendMsgToChat(ZK_Chat *chat, bool direction, bool history, const ChatAction &action);
+    void checkUserInChat(ZK_Chat *chat, const QJsonObject &event);
+    void countUnread(ZKBaseChat *record);
+
+    // Rebuilds the page after its keys changed; a current page stays current.
+    void rebuildDialog(UserMessageWidget *pane);
+    void rebuildChat(ChatWidget *pane);
+
+    Services m_services;
+    QTimer m_blinkTimer;
+    FakeUnreadMonitor m_fakeUnread;
+    QTabWidget *m_tabs = nullptr;
+    QPaintedWidgetClick *m_placeholder = nullptr;
+    bool m_blink = false;
+};

@@ -1,0 +1,329 @@
+#include "Wnd_MsgHistory.h"
+
+#include "ContactList.h"
+#include "Json.h"
+#include "ZK_Chat.h"
+#include "ZK_User.h"
+#include "conversations_host_logging.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QSet>
+#include <QTabWidget>
+#include <QVariant>
+
+namespace Json = QuorvelCommon::Json;
+
+namespace {
+
+int intOf(const QJsonObject *event, const char *key)
+{
+    return Json::toInt(event->value(QLatin1String(key)));
+}
+
+// An id that only a JSON number gives; a text counts as 0.
+int numberOf(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isDouble() ? value.toInt() : 0;
+}
+
+QDateTime timeOf(const QJsonObject *event)
+{
+    return QDateTime::fromSecsSinceEpoch(Json::toInt(event->value(QLatin1String("receivedtime"))));
+}
+
+// "chat_id" as number or decimal text.
+int chatIdOf(const QJsonObject *event)
+{
+    return event->value(QLatin1String("chat_id")).toVariant().toInt();
+}
+
+} // namespace
+
+bool Wnd_MsgHistory::isHistoryCmd(const QString &command)
+{
+    // The commands that can count as unread ("subscribe_request" is listed twice).
+    static const QList<QString> historyCommands {QStringLiteral("newmsg"),
+                                                 QStringLiteral("chat_file_sent"),
+                                                 QStringLiteral("chat_msg"),
+                                                 QStringLiteral("contact_delete"),
+                                                 QStringLiteral("dialog_file_sent"),
+                                                 QStringLiteral("dialog_gk_request"),
+                                                 QStringLiteral("file_sent"),
+                                                 QStringLiteral("gk_request"),
+                                                 QStringLiteral("gk_sent"),
+                                                 QStringLiteral("missing_call"),
+                                                 QStringLiteral("newmsg_sd"),
+                                                 QStringLiteral("subscribe_request"),
+                                                 QStringLiteral("subscribe_accepted"),
+                                                 QStringLiteral("subscribe_request"),
+                                                 QStringLiteral("chat_gk_request"),
+                                                 QStringLiteral("chat_gk_sent")};
+    static const QSet<QString> lookup(historyCommands.begin(), historyCommands.end());
+    const bool result = lookup.contains(command);
+    qCInfo(lcConversationHost) << Q_FUNC_INFO << command << (result ? "true" : "false");
+    return result;
+}
+
+bool Wnd_MsgHistory::isOnView(int index) const
+{
+    return index != -1 && index == m_tabs->currentIndex() && QApplication::activeWindow() && isVisible();
+}
+
+void Wnd_MsgHistory::countUnread(ZKBaseChat *record)
+{
+    record->setUnreadCount(record->unreadCount() + 1);
+    store()->countSumUnread();
+    if (!m_blinkTimer.isActive())
+        m_blinkTimer.start(kBlinkInterval);
+}
+
+void Wnd_MsgHistory::sendToFrom(QJsonObject *event, int from, int to, const DialogAction &action)
+{
+    const QString command = Json::toString(event->value(QLatin1String("command")));
+    const bool history = isHistoryCmd(command);
+    const int monitoredId = FakeUnreadMonitor::isMonitoredCommand(command)
+        ? event->value(QLatin1String("msg_id")).toVariant().toInt()
+        : 0;
+    ContactList *contacts = store();
+    if (contacts->isMyId(from)) {
+        if (ZK_User *user = contacts->findUserById(to)) {
+            if (intOf(event, "receivedtime") != 0)
+                user->setLastMessageTime(timeOf(event));
+            sendMsgToUser(user, false, history, action, monitoredId);
+        }
+    } else if (contacts->isMyId(to)) {
+        if (ZK_User *user = contacts->findUserById(from)) {
+            user->setLastMessageTime(timeOf(event));
+            sendMsgToUser(user, true, history, action, monitoredId);
+        }
+    }
+    contacts->countSumUnread();
+}
+
+void Wnd_MsgHistory::sendMsgToUser(ZK_User *user, bool incoming, bool history, const DialogAction &action,
+                                   int monitoredId)
+{
+    const int index = findUserIndex(user);
+    const bool onView = isOnView(index);
+    if (incoming && history && !onView) {
+        countUnread(user);
+        // Only an event that raised the count can take it back when read.
+        if (monitoredId != 0)
+            m_fakeUnread.add(monitoredId);
+    }
+    if (index == -1 || !action)
+        return;
+    action(dialogPane(index), incoming, onView);
+}
+
+void Wnd_MsgHistory::sendChatToFrom(QJsonObject *event, int party, const ChatAction &action)
+{
+    const int chatId = intOf(event, "chat_id");
+    const QString command = Json::toString(event->value(QLatin1String("command")));
+    ContactList *contacts = store();
+    const bool history = isHistoryCmd(command) && !contacts->isMyId(numberOf(*event, "from"));
+    if (chatId != 0) {
+        if (ZK_Chat *chat = contacts->findChatById(chatId)) {
+            checkUserInChat(chat, *event);
+            chat->setLastMessageTime(timeOf(event));
+            sendMsgToChat(chat, !contacts->isMyId(party), history, action);
+        }
+    }
+    contacts->countSumUnread();
+}
+
+void Wnd_MsgHistory::sendMsgToChat(ZK_Chat *chat, bool direction, bool history, const ChatAction &action)
+{
+    const int index = findChatIndex(chat);
+    const bool onView = isOnView(index);
+    if (history && !onView)
+        countUnread(chat);
+    if (index == -1 || !action)
+        return;
+    action(chatPane(index), direction, onView);
+}
+
+void Wnd_MsgHistory::checkUserInChat(ZK_Chat *chat, const QJsonObject &event)
+{
+    const int sender = Json::toInt(event.value(QLatin1String("from")));
+    for (ZKModelAbstract *member : chat->members()) {
+        auto *user = qobject_cast<ZK_User *>(member);
+        if (user && user->id() == sender)
+            return;
+    }
+    if (ZK_User *contact = store()->findUserById(sender))
+        chat->addMember(contact, CLDeclarations::statusToString(contact->status()));
+}
+
+void Wnd_MsgHistory::blinkTimerSlot()
+{
+    bool anyUnread = false;
+    for (ZK_User *user : store()->contacts()) {
+        if (user->unreadCount() == 0)
+            continue;
+        anyUnread = true;
+        if (findUserIndex(user) != -1)
+            m_blink = !m_blink;
+    }
+    if (!anyUnread)
+        m_blinkTimer.stop();
+}
+
+// Dialog events.
+
+void Wnd_MsgHistory::messageReceived(QJsonObject *event)
+{
+    sendToFrom(
+        event, intOf(event, "from"), intOf(event, "to"),
+        [event](UserMessageWidget *pane, bool, bool seen) { pane->messageReceive(event, seen, false); });
+}
+
+void Wnd_MsgHistory::showSDMessage(QJsonObject *event)
+{
+    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+               [event](UserMessageWidget *pane, bool, bool seen) { pane->showSDMessage(event, seen); });
+}
+
+// The panes have no road for received files yet: the event is counted and
+// dated, and the file shows when the history is loaded again.
+void Wnd_MsgHistory::dialogFileReceived(QJsonObject *event)
+{
+    sendToFrom(event, intOf(event, "from"), intOf(event, "to"), DialogAction());
+}
+
+void Wnd_MsgHistory::removeDialogMsgById(QJsonObject *event)
+{
+    const int id = intOf(event, "msg_id");
+    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+               [id](UserMessageWidget *pane, bool, bool) { pane->removeMessage(id); });
+}
+
+void Wnd_MsgHistory::requestDialogGK(QJsonObject *event)
+{
+    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+               [event](UserMessageWidget *pane, bool, bool seen) { pane->requestGK(event, seen); });
+}
+
+void Wnd_MsgHistory::subscribeRequest(QJsonObject *event)
+{
+    sendToFrom(event, intOf(event, "from"), intOf(event, "to"), DialogAction());
+}
+
+void Wnd_MsgHistory::subscribeAccepted(QJsonObject *event)
+{
+    ContactList *contacts = store();
+    const int from = intOf(event, "from");
+    const int to = intOf(event, "to");
+    int other = 0;
+    if (contacts->isMyId(from))
+        other = to;
+    else if (contacts->isMyId(to))
+        other = from;
+    ZK_User *user = other != 0 ? contacts->findUserById(other) : nullptr;
+    if (!user)
+        return;
+    user->setAuthType(CLDeclarations::Authed);
+    sendToFrom(event, from, to,
+               [event](UserMessageWidget *pane, bool, bool seen) { pane->subscribeAccepted(event, seen); });
+}
+
+void Wnd_MsgHistory::subscribeCanceled(QJsonObject *event)
+{
+    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+               [event](UserMessageWidget *pane, bool, bool seen) { pane->subscribeCanceled(event, seen); });
+}
+
+void Wnd_MsgHistory::contactDeletedMsg(QJsonObject *event)
+{
+    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+               [event](UserMessageWidget *pane, bool, bool seen) { pane->contactDeletedMsg(event, seen); });
+}
+
+void Wnd_MsgHistory::historyReceived(QJsonObject *event)
+{
+    const int index = findUserIndex(store()->findUserById(intOf(event, "user_id")));
+    if (UserMessageWidget *pane = dialogPane(index))
+        pane->loadMessages(event->value(QLatin1String("history")).toArray(), false);
+}
+
+void Wnd_MsgHistory::historyDeleted(QJsonObject *event)
+{
+    ContactList *contacts = store();
+    if (!contacts->isMyId(intOf(event, "from")))
+        return;
+    ZK_User *user = contacts->findUserById(intOf(event, "user_id"));
+    if (!user)
+        return;
+    user->setLastMessageTime(QString());
+    sendMsgToUser(user, false, false, [](UserMessageWidget *pane, bool, bool) { pane->clearHistory(); });
+}
+
+void Wnd_MsgHistory::markMessagesAsRead(QJsonObject *event)
+{
+    const QJsonObject payload = event->value(QLatin1String("payload")).toObject();
+    const int userId = numberOf(payload, "user_id");
+    ZK_User *user = userId != 0 ? store()->findUserById(userId) : nullptr;
+    if (!user)
+        return;
+    QVector<int> ids;
+    for (const QJsonValue &id : payload.value(QLatin1String("msg_ids")).toArray())
+        ids.append(id.toInt());
+    if (ids.isEmpty())
+        return;
+    sendMsgToUser(user, true, false,
+                  [ids](UserMessageWidget *pane, bool, bool) { pane->markMessagesAsRead(ids); });
+}
+
+// Group-chat events.
+
+void Wnd_MsgHistory::chatMessageReceived(QJsonObject *event)
+{
+    event->insert(QStringLiteral("type"), QStringLiteral("newmsg"));
+    sendChatToFrom(event, intOf(event, "to"),
+                   [event](ChatWidget *pane, bool, bool seen) { pane->messageReceive(event, seen, false); });
+}
+
+void Wnd_MsgHistory::chatFileReceived(QJsonObject *event)
+{
+    sendChatToFrom(event, intOf(event, "to"), ChatAction());
+}
+
+void Wnd_MsgHistory::removeChatMsgById(QJsonObject *event)
+{
+    const int id = intOf(event, "msg_id");
+    sendChatToFrom(event, intOf(event, "from"),
+                   [id](ChatWidget *pane, bool, bool) { pane->removeMessage(id); });
+}
+
+void Wnd_MsgHistory::requestChatGk(QJsonObject *event)
+{
+    sendChatToFrom(event, intOf(event, "to"),
+                   [event](ChatWidget *pane, bool, bool seen) { pane->requestGK(event, seen); });
+}
+
+void Wnd_MsgHistory::chatHistoryReceived(QJsonObject *event)
+{
+    const int index = findChatIndex(store()->findChatById(intOf(event, "chat_id")));
+    if (ChatWidget *pane = chatPane(index))
+        pane->loadMessages(event->value(QLatin1String("history")).toArray(), false);
+}
+
+void Wnd_MsgHistory::chatRemoved(QJsonObject *event)
+{
+    ContactList *contacts = store();
+    ZK_Chat *chat = contacts->findChatById(chatIdOf(event));
+    if (!chat)
+        return;
+    removeGroupChat(chat);
+    contacts->deleteChat(chat);
+    emit redrawContactList();
+}
+
+void Wnd_MsgHistory::chatHistoryCleared(QJsonObject *event)
+{
+    const int index = findChatIndex(store()->findChatById(chatIdOf(event)));
+    if (ChatWidget *pane = chatPane(index))
+        pane->clearHistory();
+}

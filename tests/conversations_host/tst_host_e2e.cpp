@@ -1,0 +1,192 @@
+// Two real clients through our server, alice's conversations through the
+// host wired to her server link as the messaging hub wires it: a dialog opened
+// after its key answer, texts both ways, a group chat, and unread counting
+// while her window is not active.
+
+#include "ChatModel.h"
+#include "ChatWidget.h"
+#include "FixtureEditor.h"
+#include "SignedInClient.h"
+#include "TestKeys.h"
+#include "UserMessageWidget.h"
+#include "Wnd_MsgHistory.h"
+#include "ZK_Chat.h"
+#include "ZK_User.h"
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+const QByteArray kChatKey(32, '\x5a');
+
+QJsonObject fixture()
+{
+    return FixtureEditor(Organisation::readFixtureFile(
+                             QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
+        .withKeyPair("alice", TestKeys::pair(0))
+        .withKeyPair("bob", TestKeys::pair(1))
+        .withChatKeys(100, {{1, kChatKey}})
+        .fixture();
+}
+
+// The part of the hub's wiring these roads use.
+void wire(WSClient *client, Wnd_MsgHistory *host)
+{
+    QObject::connect(client, &WSClient::messageReceived, host, &Wnd_MsgHistory::messageReceived);
+    QObject::connect(client, &WSClient::historyReceived, host, &Wnd_MsgHistory::historyReceived);
+    QObject::connect(client, &WSClient::chat_message, host, &Wnd_MsgHistory::chatMessageReceived);
+    QObject::connect(client, &WSClient::history_chat_recv, host, &Wnd_MsgHistory::chatHistoryReceived);
+    QObject::connect(client, &WSClient::gk_sent, host, &Wnd_MsgHistory::sendGKMsg);
+    QObject::connect(client, &WSClient::chat_gk_sent, host, &Wnd_MsgHistory::sendChatGKmsg);
+    QObject::connect(host, &Wnd_MsgHistory::sgGetHistory, client, &WSClient::loadHistory);
+    QObject::connect(host, &Wnd_MsgHistory::sgNewMessage, client, &WSClient::sendMessage);
+    QObject::connect(host, &Wnd_MsgHistory::sgMarkReaded, client, &WSClient::sendReaded);
+    QObject::connect(host, &Wnd_MsgHistory::sgGetChatHistory, client, &WSClient::loadChatHistory);
+    QObject::connect(host, &Wnd_MsgHistory::sgNewChatMessage, client, &WSClient::sendChatMessage);
+    QObject::connect(host, &Wnd_MsgHistory::sgMarkReadedChat, client, &WSClient::sendReadedChat);
+}
+
+Wnd_MsgHistory::Services servicesOf(SignedInClient &rig)
+{
+    Wnd_MsgHistory::Services services;
+    services.contacts = rig.contacts.get();
+    services.crypt = rig.crypt.get();
+    services.dialog.crypt = rig.crypt.get();
+    services.dialog.contacts = rig.contacts.get();
+    services.dialog.parameters = rig.parameters.get();
+    services.dialog.linkOpen = [] { return true; };
+    services.chat.client = rig.client.get();
+    services.chat.crypt = rig.crypt.get();
+    services.chat.contacts = rig.contacts.get();
+    services.chat.parameters = rig.parameters.get();
+    ChatFilesWidget::Services files;
+    files.client = rig.client.get();
+    files.settings = rig.settings.get();
+    files.download = {{rig.settings.get(), rig.parameters.get()}, rig.contacts.get(), rig.crypt.get()};
+    services.dialog.files = files;
+    services.chat.files = files;
+    return services;
+}
+
+QString decrypted(const QJsonObject &event, const QByteArray &key)
+{
+    return QString::fromUtf8(
+        ZK_Crypt::decrypt(QByteArray::fromBase64(event.value("msg").toString().toLatin1()), key));
+}
+
+} // namespace
+
+class TestHostEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+
+private Q_SLOTS:
+    void initTestCase() { TestKeys::prepare(2); }
+    void init()
+    {
+        QString error;
+        m_server = TestServer::started(fixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        QuorvelSettings::Parameters::getInstance()->setId(1);
+    }
+    void cleanup()
+    {
+        m_server.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // alice and bob signed in; alice's host wired to her link and shown.
+    void start(SignedInClient &alice, SignedInClient &bob, std::unique_ptr<Wnd_MsgHistory> &host)
+    {
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-pass"));
+        QVERIFY(bob.signIn(*m_server, "bob", "bob-pass"));
+        host = std::make_unique<Wnd_MsgHistory>(servicesOf(alice));
+        wire(alice.client.get(), host.get());
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    }
+
+    void dialogBothWays()
+    {
+        SignedInClient alice;
+        SignedInClient bob;
+        std::unique_ptr<Wnd_MsgHistory> hostOwner;
+        start(alice, bob, hostOwner);
+        if (QTest::currentTestFailed())
+            return;
+        Wnd_MsgHistory &host = *hostOwner;
+        QApplication::setActiveWindow(&host);
+
+        ZK_User *bobRecord = alice.contacts->findUserById(2);
+        QVERIFY(bobRecord->groupKeys().isEmpty());
+        host.openChat(bobRecord, true);
+        QTRY_VERIFY_WITH_TIMEOUT(host.findUserIndex(bobRecord) >= 0, 10000);
+        UserMessageWidget *pane = host.dialogPane(host.tabs()->currentIndex());
+        QVERIFY(pane);
+        QCOMPARE(pane->peerId(), 2);
+
+        // alice writes through her pane; bob reads it with his copy of the dialog key.
+        QJsonObject atBob;
+        connect(bob.client.get(), &WSClient::messageReceived, this, [&atBob](QJsonObject *m) { atBob = *m; });
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf("saveGroupKey").isEmpty(), 10000);
+        pane->sendMessage(QStringLiteral("привет, Борис"));
+        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), 10000);
+        ZK_User *aliceAtBob = bob.contacts->findUserById(1);
+        QVERIFY(SignedInClient::await(
+            [&](std::function<void()> done) { bob.crypt->getGroupKey(aliceAtBob, done, this); }));
+        QCOMPARE(decrypted(atBob, aliceAtBob->groupKey(atBob.value("key_version").toInt())),
+                 QStringLiteral("привет, Борис"));
+        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > 0, 10000);
+
+        // bob answers while alice's window is not active: counted, the page gets it unseen.
+        QApplication::setActiveWindow(nullptr);
+        const int rows = pane->model()->rowCount();
+        bob.client->sendMessage(
+            1,
+            QString::fromLatin1(ZK_Crypt::encrypt(QByteArray("и тебе привет"), aliceAtBob->lastGroupKey(),
+                                                  ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7)
+                                    .toBase64()),
+            aliceAtBob->maxKeyVersion());
+        QTRY_COMPARE_WITH_TIMEOUT(bobRecord->unreadCount(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > rows, 10000);
+        QCOMPARE(pane->pendingReadIds().size(), 1);
+
+        // Back on view: the read mark goes to the server.
+        QApplication::setActiveWindow(&host);
+        m_server->clearFrames();
+        host.activeChatSection();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendReaded").size(), 1, 10000);
+    }
+
+    void groupChatThroughThePane()
+    {
+        SignedInClient alice;
+        SignedInClient bob;
+        std::unique_ptr<Wnd_MsgHistory> hostOwner;
+        start(alice, bob, hostOwner);
+        if (QTest::currentTestFailed())
+            return;
+        Wnd_MsgHistory &host = *hostOwner;
+
+        ZK_Chat *team = alice.contacts->findChatById(100);
+        host.openChat(team, true);
+        QTRY_VERIFY_WITH_TIMEOUT(host.findChatIndex(team) >= 0, 10000);
+        ChatWidget *pane = host.chatPane(host.findChatIndex(team));
+        QJsonObject atBob;
+        connect(bob.client.get(), &WSClient::chat_message, this, [&atBob](QJsonObject *m) { atBob = *m; });
+        pane->sendMessage(QStringLiteral("всем привет"));
+        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), 10000);
+        QCOMPARE(decrypted(atBob, kChatKey), QStringLiteral("всем привет"));
+        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > 0, 10000);
+    }
+};
+
+QTEST_MAIN(TestHostEndToEnd)
+#include "tst_host_e2e.moc"
