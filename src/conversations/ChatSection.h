@@ -46,7 +46,7 @@ public:
     QStackedWidget *leftStack() const { return m_leftStack; }
     QStackedWidget *rightStack() const { return m_rightStack; }
     QWidget *emptyPage() const { return m_emptyPage; }
-    // The group-chat editor page; null while the build has none.
+    // The group-chat editor page.
     QWidget *chatEditor() const { return m_chatEditor; }
 
 protected:

@@ -111,7 +111,7 @@ private:
     void subscribeAddedContact(ZK_User *user, int id);
     int myId() const;
 
-    // The host's operations the hub uses; nothing while there is no host.
+    // The host's operations the hub uses; nothing once the host is gone.
     Wnd_MsgHistory *msgHistory() const;
     void hostActivate();
     void hostEscape();

@@ -88,14 +88,12 @@ void ContactChatFlow::setupChat()
     connect(host, &Wnd_MsgHistory::sgMarkReadedChat, m_link, &WSClient::sendReadedChat);
     connect(host, &Wnd_MsgHistory::sgSendDialogFile, m_link, &WSClient::sendDialogFile);
     connect(host, &Wnd_MsgHistory::sgSendChatFile, m_link, &WSClient::sendChatFile);
-    connect(host, &Wnd_MsgHistory::sgDialogFileUploadStart, m_link, &WSClient::dialogFileUploadStart);
     connect(host, &Wnd_MsgHistory::sgSubscribeAccept, m_link, &WSClient::userSubscribeAccept);
     connect(host, &Wnd_MsgHistory::sgSubscribeCancel, m_link, &WSClient::userSubscribeCancel);
     connect(host, &Wnd_MsgHistory::sgDeleteHistory, m_link, &WSClient::deleteHistory);
     connect(host, &Wnd_MsgHistory::sgDeleteChat, m_link, &WSClient::removeChat);
     connect(host, &Wnd_MsgHistory::sgRequestDialogGK, m_link, &WSClient::requestDialogGK);
     connect(host, &Wnd_MsgHistory::sgSendDialogGKToUser, m_link, &WSClient::sendDialogGKToUser);
-    connect(host, &Wnd_MsgHistory::sgChatFileUploadStart, m_link, &WSClient::chatFileUploadStart);
     connect(host, &Wnd_MsgHistory::sgRequestChatGK, m_link, &WSClient::requestChatGK);
     connect(host, &Wnd_MsgHistory::sgSendChatGKToUser, m_link, &WSClient::sendChatGKToUser);
     connect(host, &Wnd_MsgHistory::sgMoveUserToGroup, m_link, &WSClient::moveUserToGroup);

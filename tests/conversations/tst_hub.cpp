@@ -113,11 +113,13 @@ private:
         return {m_client.get(), m_store.get(), m_parameters.get(), m_crypt.get(), m_settings.get()};
     }
 
-    // Sends the event to alice through the server and waits until her link has handled it.
+    // Sends the event to alice through the server and waits until her link has
+    // handled it: a message of no command of the link follows it on the wire.
     void push(const QJsonObject &event)
     {
-        QSignalSpy handled(m_client.get(), &WSClient::sgAnyDataReceived);
+        QSignalSpy handled(m_client.get(), &WSClient::response);
         m_server->push(m_session, event);
+        m_server->push(m_session, {{"command", "test.sentinel"}});
         QVERIFY(handled.wait(10000));
     }
 
