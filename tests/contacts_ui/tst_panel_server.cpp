@@ -85,8 +85,8 @@ private Q_SLOTS:
         ContactList contacts;
         ZK_Crypt crypt(&parameters, &contacts);
         WSClient client(&settings, &parameters, &crypt, &contacts);
-        ContactChatFlow hub(nullptr, &client, &contacts, &parameters);
-        ContactListWidgetV2 *panel = hub.panel();
+        ContactChatFlow hub(nullptr, {&client, &contacts, &parameters, &crypt, &settings});
+        ContactListWidgetV2 *panel = hub.listWidget();
 
         QSignalSpy auth(&client, &WSClient::auth);
         client.start(server->address());
@@ -154,8 +154,8 @@ private Q_SLOTS:
         ContactList contacts;
         ZK_Crypt crypt(&parameters, &contacts);
         WSClient client(&settings, &parameters, &crypt, &contacts);
-        ContactChatFlow hub(nullptr, &client, &contacts, &parameters);
-        ContactListWidgetV2 *panel = hub.panel();
+        ContactChatFlow hub(nullptr, {&client, &contacts, &parameters, &crypt, &settings});
+        ContactListWidgetV2 *panel = hub.listWidget();
         panel->resize(340, 640);
         panel->show();
 

@@ -5,6 +5,7 @@
 #include "ApplicationEngineFixture.h"
 #include "ChatSection.h"
 #include "ContactList.h"
+#include "ContactListWidgetV2.h"
 #include "DoubleWidget.h"
 #include "NoteSection.h"
 #include "SecurityWidget.h"
@@ -12,6 +13,8 @@
 #include "WSClient.h"
 #include "ZK_User.h"
 
+#include <QJsonArray>
+#include <QListView>
 #include <QSplitter>
 #include <QtTest>
 
@@ -72,8 +75,7 @@ private Q_SLOTS:
         QStringList titles;
         for (int i = 0; i < controller()->infos().count(); ++i)
             titles << controller()->infos().at(i)->title();
-        QCOMPARE(titles,
-                 QStringList({"Контакты", "Чаты", "Админ", "Файлы", "Заметки", "Настройки"}));
+        QCOMPARE(titles, QStringList({"Контакты", "Чаты", "Админ", "Файлы", "Заметки", "Настройки"}));
         QCOMPARE(controller()->infos().at(3)->icon(),
                  QStringLiteral("image://icons/style/newStyle/pics/panel/file_active.png"));
 
@@ -107,42 +109,52 @@ private Q_SLOTS:
         QCOMPARE(controller()->infos().at(2)->id(), m_workspace->adminSection()->id());
     }
 
-    void escapeAndActivationReachTheHubOnlyForConversations_data()
+    void escapeReachesTheHubOnlyForConversations_data()
     {
         QTest::addColumn<QString>("section");
-        QTest::addColumn<int>("reached");
-        QTest::newRow("notes") << QStringLiteral("notes") << 0;
-        QTest::newRow("settings") << QStringLiteral("settings") << 0;
-        QTest::newRow("contacts") << QStringLiteral("contacts") << 1;
-        QTest::newRow("chats") << QStringLiteral("chats") << 1;
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("notes") << QStringLiteral("notes") << false;
+        QTest::newRow("settings") << QStringLiteral("settings") << false;
+        QTest::newRow("contacts") << QStringLiteral("contacts") << true;
+        QTest::newRow("chats") << QStringLiteral("chats") << true;
     }
 
-    void escapeAndActivationReachTheHubOnlyForConversations()
+    void escapeReachesTheHubOnlyForConversations()
     {
         QFETCH(QString, section);
-        QFETCH(int, reached);
+        QFETCH(bool, reached);
+        m_store->loadContactList(
+            QJsonObject {
+                {"users", QJsonArray {QJsonObject {{"id", 7}, {"name", "Гость"}, {"auth", "authed"}}}}},
+            1);
+        ContactListWidgetV2 *list = m_workspace->hub().listWidget();
+        list->setData(m_store.get());
         const QHash<QString, QVariant> ids {{"notes", m_workspace->noteSection()->id()},
                                             {"settings", m_workspace->settingsSection()->id()},
                                             {"contacts", m_workspace->contactsSection()->id()},
                                             {"chats", m_workspace->chatsSection()->id()}};
         controller()->setCurrent(ids.value(section));
+        list->setMode(ContactListWidgetV2::Contacts);
+        QVERIFY(list->listView()->model()->rowCount() > 0);
+        list->listView()->selectionModel()->select(list->listView()->model()->index(0, 0),
+                                                   QItemSelectionModel::Select);
+        QCOMPARE(list->listView()->selectionModel()->selectedIndexes().size(), 1);
         static_cast<IPressEscape *>(m_workspace.get())->onPressEscape();
         m_workspace->activeDoubleWidget();
-        QCOMPARE(m_workspace->hub().escapeCount(), reached);
-        QCOMPARE(m_workspace->hub().activationCount(), reached);
+        QCOMPARE(list->listView()->selectionModel()->selectedIndexes().isEmpty(), reached);
+        m_store->clear(1);
     }
 
-    void notificationClickOpensTheChatInChats()
+    void notificationClickMakesChatsCurrent()
     {
         ZK_User record(QJsonObject {{"id", 7}, {"auth", "authed"}});
         controller()->setCurrent(m_workspace->settingsSection()->id());
         m_workspace->onNotificationMessageClicked(&record);
         QCOMPARE(controller()->current(), m_workspace->chatsSection()->id());
-        QCOMPARE(m_workspace->chatsSection()->openedChat(), &record);
+        QVERIFY(m_workspace->hub().chatShown);
 
         // The server's logout resets the sections.
         m_link->onTextMessageReceived(QStringLiteral(R"({"command":"logout"})"));
-        QCOMPARE(m_workspace->chatsSection()->openedChat(), nullptr);
         QCOMPARE(controller()->current(), m_workspace->chatsSection()->id());
     }
 

@@ -23,7 +23,7 @@ constexpr int kPanelMinimumHeight = 65;
 
 DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     : QWidget(parent)
-    , m_hub(parent, link)
+    , m_hub(parent, ContactChatFlow::Services {link})
     , m_controller(new AppSectionController(nullptr, link))
 {
     setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(

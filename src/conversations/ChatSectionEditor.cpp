@@ -1,0 +1,54 @@
+// The section's side of the conversation host: the host's edit request and
+// the group-chat editor page.
+
+#include "ChatSection.h"
+
+#include "ChatEditWidget.h"
+#include "ContactChatFlow.h"
+#include "WSClient.h"
+#include "Wnd_MsgHistory.h"
+
+#include <QStackedWidget>
+
+void ChatSection::setupChat()
+{
+    auto *host = static_cast<Wnd_MsgHistory *>(m_flow.hostWidget());
+    if (!host)
+        return;
+    m_connections << QObject::connect(
+        host, &Wnd_MsgHistory::sgEditChatRequest, host,
+        [this](ZK_Chat *chat) {
+            if (isActive())
+                showEditor(true, chat);
+        },
+        Qt::DirectConnection);
+}
+
+void ChatSection::setupEditor()
+{
+    const ContactChatFlow::Services &services = m_flow.services();
+    auto *editor = new ChatEditWidget(nullptr, m_flow.store(), services.crypt, services.settings);
+    m_chatEditor = editor;
+    m_rightStack->addWidget(editor);
+    QObject::connect(editor, &ChatEditWidget::newWatchedWidget, &m_flow, &ContactChatFlow::widgetCreated);
+    QObject::connect(editor, &ChatEditWidget::saveChat, m_flow.link(), &WSClient::saveChat);
+    m_connections << QObject::connect(
+        editor, &ChatEditWidget::back, editor, [this] { showChatWidget(); }, Qt::DirectConnection);
+}
+
+void ChatSection::showEditor(bool choose, ZK_Chat *chat)
+{
+    auto *editor = static_cast<ChatEditWidget *>(m_chatEditor.data());
+    if (!editor)
+        return;
+    m_rightStack->setCurrentWidget(editor);
+    if (choose)
+        editor->setChat(chat);
+    editor->init();
+}
+
+void ChatSection::initEditor()
+{
+    if (auto *editor = static_cast<ChatEditWidget *>(m_chatEditor.data()))
+        editor->init();
+}

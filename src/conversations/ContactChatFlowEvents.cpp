@@ -1,0 +1,157 @@
+// The contact and chat events the hub applies to the contact store itself.
+
+#include "ContactChatFlow.h"
+
+#include "ContactList.h"
+#include "ContactListWidgetV2.h"
+#include "IContactChatCallback.h"
+#include "Json.h"
+#include "WSClient.h"
+#include "ZK_Chat.h"
+#include "ZK_Crypt.h"
+#include "ZK_Group.h"
+#include "ZK_User.h"
+#include "conversations_logging.h"
+
+#include <QJsonObject>
+
+namespace Json = QuorvelCommon::Json;
+
+void ContactChatFlow::subscribeAddedContact(ZK_User *user, int id)
+{
+    m_pendingSubscriptions.removeAll(id);
+    if (activeCallback)
+        activeCallback->onContactUpdated(user);
+    m_link->userSubscribeRequest(id);
+}
+
+void ContactChatFlow::onContactUpdated(QJsonObject *json)
+{
+    qCInfo(contactChatFlowLogger) << "void ContactChatFlow::onContactUpdated(QJsonObject *)";
+    const QJsonValue value = json->value(QLatin1String("contact"));
+    if (value.isUndefined() || value.isNull())
+        return;
+    const QJsonObject contact = value.toObject();
+    const int id = Json::toInt(contact.value(QLatin1String("id")));
+    if (ZK_User *user = m_store->findUserById(id)) {
+        // "last_time_msg" 0 means no message: the time the list sorts by stays.
+        const QDateTime lastTime = user->lastMessageTime();
+        user->update(contact);
+        if (user->lastMessageTime() == Json::toDateTime(QJsonValue(QStringLiteral("0"))))
+            user->setLastMessageTime(lastTime);
+        if (user->authType() == CLDeclarations::Temporary && m_pendingSubscriptions.contains(id))
+            subscribeAddedContact(user, id);
+        if (m_listWidget)
+            m_listWidget->updateContact(m_store);
+        return;
+    }
+    auto *user = new ZK_User(contact);
+    if (m_store->getAwaitingContact().contains(id)) {
+        // A member of a group chat, not a contact of the user.
+        m_store->addContactForChat(user);
+        return;
+    }
+    m_store->addUser(user);
+    if (m_pendingSubscriptions.contains(id))
+        subscribeAddedContact(user, id);
+    if (m_listWidget)
+        m_listWidget->updateContact(m_store);
+}
+
+void ContactChatFlow::onContactDeleted(QJsonObject *json)
+{
+    if (Json::toString(json->value(QLatin1String("msg"))) != QLatin1String("user"))
+        return;
+    const int to = Json::toInt(json->value(QLatin1String("to")));
+    const int from = Json::toInt(json->value(QLatin1String("from")));
+    const auto redraw = [this] {
+        if (m_listWidget && m_listWidget->mode() != ContactListWidgetV2::Search)
+            m_listWidget->updateContact(m_store);
+    };
+    if (from == myId()) {
+        ZK_User *user = m_store->findUserById(to);
+        if (!user) {
+            redraw();
+            return;
+        }
+        if (m_listWidget)
+            m_listWidget->updateLocalSearchList(user);
+        m_store->deleteUser(user);
+        hostContactDelete(user);
+    }
+    if (to == myId()) {
+        ZK_User *user = m_store->findUserById(from);
+        if (!user) {
+            redraw();
+            return;
+        }
+        if (user->authType() == CLDeclarations::Readonly || user->authType() == CLDeclarations::Authed)
+            user->setAuthType(CLDeclarations::Temporary);
+        hostContactDeletedMessage(json);
+    }
+    redraw();
+}
+
+void ContactChatFlow::onChatUpdated(QJsonObject *json)
+{
+    const QJsonObject object = json->value(QLatin1String("chat")).toObject();
+    if (object.isEmpty())
+        return;
+    const int id = Json::toInt(object.value(QLatin1String("id")));
+    const bool deletion = Json::toString(json->value(QLatin1String("status"))) == QLatin1String("delete");
+    ZK_Chat *chat = m_store->findChatById(id);
+    if (chat && deletion) {
+        hostRemoveGroupChat(chat);
+        m_store->deleteChat(chat);
+    } else if (chat) {
+        chat->update(object);
+        QByteArray key;
+        if (json->contains(QLatin1String("group_key")) && json->contains(QLatin1String("key_version")))
+            key = m_crypt->decodeGroupKey(Json::toString(json->value(QLatin1String("group_key"))).toUtf8());
+        if (!key.isEmpty()) {
+            chat->addGroupKey(Json::toInt(json->value(QLatin1String("key_version"))), key);
+        } else {
+            // No key in the event, or one this user cannot unwrap: ask for the chat's keys.
+            m_crypt->getChatKey(
+                chat, [] {}, this);
+        }
+    } else if (deletion) {
+        return;
+    } else {
+        chat = new ZK_Chat(object, m_store);
+        chat->setLastMessageTime(QDateTime::currentDateTime());
+        m_store->addChat(chat);
+    }
+    if (m_listWidget)
+        m_listWidget->updateChats(m_store);
+    // A deleted chat is not handed to the section: it would open a chat on its way out.
+    if (!deletion && chat->ownerId() == myId() && activeCallback)
+        activeCallback->onChatUpdated(chat);
+}
+
+void ContactChatFlow::onUserStatusUpdated(QJsonObject *json)
+{
+    const int id = Json::toInt(json->value(QLatin1String("id")));
+    if (ZK_User *user = m_store->findUserById(id))
+        user->setStatus(
+            CLDeclarations::statusFromString(Json::toString(json->value(QLatin1String("status")))));
+}
+
+void ContactChatFlow::onUserMovedToGroup(QJsonObject *json)
+{
+    ZK_User *user = m_store->findUserById(Json::toInt(json->value(QLatin1String("user_id"))));
+    if (!user)
+        return;
+    const int oldGroupId = user->groupId();
+    user->update(*json);
+    ZK_Group *oldGroup = m_store->findGroupById(oldGroupId);
+    if (!oldGroup)
+        return;
+    oldGroup->removeMemder(user);
+    ZK_Group *newGroup = m_store->findGroupById(user->groupId());
+    if (!newGroup)
+        return;
+    newGroup->addMember(user);
+    if (m_listWidget)
+        m_listWidget->updateGroup(m_store);
+}

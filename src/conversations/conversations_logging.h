@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// "quorvel.contactChatFlowLogger": the messaging hub.
+const QLoggingCategory &contactChatFlowLogger();

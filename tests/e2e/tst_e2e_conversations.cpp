@@ -1,0 +1,213 @@
+// alice's whole workspace on the process-wide services against our server,
+// bob a second client: the dialog picked in Contacts and the group chat in
+// Chats, typed and sent with Return, answered, counted on the Chats badge
+// while another conversation is current, and reopened from the history.
+
+#include "AppSectionController.h"
+#include "AppSectionInfo.h"
+#include "ApplicationEngineFixture.h"
+#include "ChatModel.h"
+#include "ChatSection.h"
+#include "ChatWidget.h"
+#include "ContactChatFlow.h"
+#include "ContactList.h"
+#include "ContactListWidgetV2.h"
+#include "DoubleWidget.h"
+#include "FixtureEditor.h"
+#include "Parameters.h"
+#include "SignedInClient.h"
+#include "TestKeys.h"
+#include "UserMessageWidget.h"
+#include "UserSimpleMessage.h"
+#include "WSClient.h"
+#include "Wnd_MsgHistory.h"
+#include "ZKTextEdit.h"
+#include "ZK_Chat.h"
+#include "ZK_Crypt.h"
+#include "ZK_User.h"
+
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+const QByteArray kChatKey(32, '\x5a');
+
+QJsonObject fixture()
+{
+    return FixtureEditor(Organisation::readFixtureFile(
+                             QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
+        .withKeyPair("alice", TestKeys::pair(0))
+        .withKeyPair("bob", TestKeys::pair(1))
+        .withChatKeys(100, {{1, kChatKey}})
+        .fixture();
+}
+
+QString sealed(const QString &text, const QByteArray &key)
+{
+    return QString::fromLatin1(
+        ZK_Crypt::encrypt(text.toUtf8(), key, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7).toBase64());
+}
+
+QString opened(const QJsonObject &event, const QByteArray &key)
+{
+    return QString::fromUtf8(
+        ZK_Crypt::decrypt(QByteArray::fromBase64(event.value("msg").toString().toLatin1()), key));
+}
+
+// The texts of the plain messages a pane shows, oldest first.
+QStringList textsOf(const ChatModel *model)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (const BaseMessage *message : model->messagesAt(row)) {
+            if (const auto *text = dynamic_cast<const UserSimpleMessage *>(message))
+                texts << text->text();
+        }
+    }
+    return texts;
+}
+
+// Clicks the row of the panel's current view whose text is name.
+bool clickRow(ContactListWidgetV2 *list, const QString &name)
+{
+    const QAbstractItemModel *model = list->currentProxy();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data().toString() == name) {
+            list->selectedIndex(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void typeAndSend(QWidget *pane, const QString &text)
+{
+    auto *editor = pane->findChild<ZKTextEdit *>();
+    QVERIFY(editor);
+    editor->setFocus();
+    editor->insertPlainText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestConversationsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ApplicationEngineFixture> m_application;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestKeys::prepare(2);
+        m_application = std::make_unique<ApplicationEngineFixture>();
+    }
+    void cleanupTestCase() { m_application.reset(); }
+
+    void aliceAndBob()
+    {
+        QString error;
+        std::unique_ptr<TestServer> server = TestServer::started(fixture(), &error);
+        QVERIFY2(server, qPrintable(error));
+        SignedInClient bob;
+        QVERIFY(bob.signIn(*server, "bob", "bob-pass"));
+
+        // alice on the process-wide link, store and crypto service, as the program runs.
+        WSClient *link = WSClient::getInstance();
+        QSignalSpy auth(link, &WSClient::auth);
+        link->start(server->address());
+        QVERIFY(auth.wait(10000));
+        QSignalSpy listed(link, &WSClient::contactListReceived);
+        link->sendLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
+        QVERIFY(listed.wait(30000));
+        auto workspace = std::make_unique<DoubleWidget>();
+        workspace->resize(1100, 700);
+        workspace->show();
+        QVERIFY(QTest::qWaitForWindowExposed(workspace.get()));
+        QApplication::setActiveWindow(workspace.get());
+        ContactChatFlow &hub = workspace->hub();
+        auto *host = static_cast<Wnd_MsgHistory *>(hub.hostWidget());
+        ContactList *store = ContactList::getInstance();
+        ZK_User *bobRecord = store->findUserById(2);
+        ZK_Chat *team = store->findChatById(100);
+        QVERIFY(bobRecord && team);
+
+        // Contacts: alice picks bob; opening the dialog makes its key.
+        workspace->controller()->setCurrent(workspace->contactsSection()->id());
+        QVERIFY(clickRow(hub.listWidget(), QStringLiteral("Борис")));
+        QTRY_VERIFY_WITH_TIMEOUT(host->findUserIndex(bobRecord) >= 0, 15000);
+        QCOMPARE(workspace->contactsSection()->rightStack()->currentWidget(), host);
+        UserMessageWidget *dialog = host->dialogPane(host->findUserIndex(bobRecord));
+        QTRY_VERIFY_WITH_TIMEOUT(!server->framesOf("saveGroupKey").isEmpty(), 15000);
+        QJsonObject atBob;
+        connect(bob.client.get(), &WSClient::messageReceived, this, [&atBob](QJsonObject *m) { atBob = *m; });
+        typeAndSend(dialog, QStringLiteral("привет, Борис"));
+        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), 15000);
+        ZK_User *aliceAtBob = bob.contacts->findUserById(1);
+        QVERIFY(SignedInClient::await(
+            [&](std::function<void()> done) { bob.crypt->getGroupKey(aliceAtBob, done, this); }));
+        QCOMPARE(opened(atBob, aliceAtBob->groupKey(atBob.value("key_version").toInt())),
+                 QStringLiteral("привет, Борис"));
+
+        // Chats: the group chat, typed the same way; bob reads it with the chat key.
+        workspace->controller()->setCurrent(workspace->chatsSection()->id());
+        QVERIFY(clickRow(hub.listWidget(), QStringLiteral("Команда")));
+        QTRY_VERIFY_WITH_TIMEOUT(host->findChatIndex(team) >= 0, 15000);
+        ChatWidget *chat = host->chatPane(host->findChatIndex(team));
+        QJsonObject inChat;
+        connect(bob.client.get(), &WSClient::chat_message, this, [&inChat](QJsonObject *m) { inChat = *m; });
+        typeAndSend(chat, QStringLiteral("всем привет"));
+        QTRY_VERIFY_WITH_TIMEOUT(!inChat.isEmpty(), 15000);
+        QCOMPARE(opened(inChat, kChatKey), QStringLiteral("всем привет"));
+
+        // bob answers in the dialog while the chat is current: her pane decrypts it, the badge counts it.
+        bob.client->sendMessage(1, sealed(QStringLiteral("и тебе привет"), aliceAtBob->lastGroupKey()),
+                                aliceAtBob->maxKeyVersion());
+        QTRY_VERIFY_WITH_TIMEOUT(textsOf(dialog->model()).contains(QStringLiteral("и тебе привет")), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(workspace->chatsSection()->info()->indicatorText(), QStringLiteral("1"),
+                                  15000);
+
+        // ...and in the chat while the dialog is current.
+        workspace->onNotificationMessageClicked(bobRecord);
+        QTRY_COMPARE(host->tabs()->currentIndex(), host->findUserIndex(bobRecord));
+        bob.client->sendChatMessage(100, sealed(QStringLiteral("и в чате привет"), kChatKey), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(textsOf(chat->model()).contains(QStringLiteral("и в чате привет")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(workspace->chatsSection()->info()->indicatorText().toInt() >= 1, 15000);
+
+        // Reopened, both conversations load their history from the server.
+        hub.reset();
+        QCOMPARE(host->findUserIndex(bobRecord), -1);
+        workspace->chatsSection()->openChat(bobRecord);
+        QTRY_VERIFY_WITH_TIMEOUT(host->findUserIndex(bobRecord) >= 0, 15000);
+        dialog = host->dialogPane(host->findUserIndex(bobRecord));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            textsOf(dialog->model()),
+            (QStringList {QStringLiteral("привет, Борис"), QStringLiteral("и тебе привет")}), 15000);
+        workspace->chatsSection()->openChat(team);
+        QTRY_VERIFY_WITH_TIMEOUT(host->findChatIndex(team) >= 0, 15000);
+        chat = host->chatPane(host->findChatIndex(team));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            textsOf(chat->model()),
+            (QStringList {QStringLiteral("всем привет"), QStringLiteral("и в чате привет")}), 15000);
+
+        const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            workspace->grab().save(folder + QStringLiteral("/chats-section.png"));
+            workspace->controller()->setCurrent(workspace->contactsSection()->id());
+            QCoreApplication::processEvents();
+            workspace->grab().save(folder + QStringLiteral("/contacts-section.png"));
+        }
+        workspace.reset();
+        link->stop();
+    }
+};
+
+QTEST_MAIN(TestConversationsEndToEnd)
+#include "tst_e2e_conversations.moc"
