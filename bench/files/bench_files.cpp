@@ -99,6 +99,8 @@ public:
     }
     qint64 stop()
     {
+        // A stall just before the stop (the download's decryption) has no tick after it.
+        m_longest = qMax(m_longest, m_clock.elapsed());
         m_timer.stop();
         return m_longest;
     }

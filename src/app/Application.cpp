@@ -4,6 +4,7 @@
 #include "InactivityMonitor.h"
 #include "Language.h"
 #include "MainWindow.h"
+#include "MutedPlaceholders.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "SingleApplicationGuard.h"
@@ -70,6 +71,7 @@ Application::Application()
     QFont font = QGuiApplication::font();
     font.setFamily(QStringLiteral("Open Sans"));
     QApplication::setFont(font);
+    qApp->installEventFilter(new MutedPlaceholders(this));
     QuorvelCommon::StartupTrace::mark("fonts");
     installTranslator();
     QuorvelCommon::StartupTrace::mark("settings and translations");

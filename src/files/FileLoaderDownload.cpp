@@ -16,6 +16,10 @@
 namespace {
 
 constexpr int kMaxErrorBody = 64 * 1024;
+// What the network stack may hold of a download before the loader has
+// written it out; without a bound a slow disk or a busy GUI thread lets the
+// whole file pile up in memory.
+constexpr qint64 kReadBufferSize = 1024 * 1024;
 
 } // namespace
 
@@ -44,6 +48,7 @@ void FileLoader::downloadFile(const QString &key, bool isCrypted, int keyVersion
         return;
     }
     QNetworkReply *reply = manager->get(buildDownloadFileReq(url));
+    reply->setReadBufferSize(kReadBufferSize);
     connect(reply, &QNetworkReply::downloadProgress, this, &FileLoader::sgLoadProgress);
     connect(reply, &QIODevice::readyRead, this, [reply, received] {
         const QByteArray piece = reply->readAll();

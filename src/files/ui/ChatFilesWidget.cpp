@@ -67,7 +67,6 @@ ChatFilesWidget::ChatFilesWidget(int id, ChatFilesWidget::ChatType type, const S
     buildForm();
     setStyleSheet(QString::fromUtf8(Functions::getFileContent(
         SharedDefaults::styleSheetPath(QStringLiteral("Forms/fileSystem/FilesWidget.qss")))));
-    m_files->setStyleSheet(FileItemWidget::styleSheetText());
 
     connect(m_goToChat, &QPushButton::clicked, this, &ChatFilesWidget::clickBack);
     connect(m_goToChat, &QPushButton::clicked, this, &ChatFilesWidget::clearFilter);
@@ -315,12 +314,16 @@ void ChatFilesWidget::updateView()
 {
     qCInfo(lcChatFiles) << Q_FUNC_INFO;
     FileSystem::StoredFileActions::clearRows(m_files);
-    for (const FileItemPtr &model : qAsConst(m_records)) {
+    // Newest (highest id) first.
+    QList<FileItemWidget *> rows;
+    for (auto it = m_records.cend(); it != m_records.cbegin();) {
+        const FileItemPtr &model = *--it;
         const FileSystem::FileItemModel::FileData &data = model->data;
         if (!data.conversation || !data.conversation->groupKeys().value(data.keyVersion).valid)
             continue;
-        addItem(createNewItemWgt(model));
+        rows.append(createNewItemWgt(model));
     }
+    FileSystem::StoredFileActions::appendRows(m_files, rows);
 }
 
 FileSystem::FileItemWidget *ChatFilesWidget::createNewItemWgt(FileItemPtr model)

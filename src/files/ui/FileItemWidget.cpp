@@ -2,23 +2,69 @@
 
 #include "ContactList.h"
 #include "Functions.h"
-#include "SharedDefaults.h"
-#include "ZKElidedLabel.h"
 #include "ZKQuorvelProgressBar.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QVBoxLayout>
+#include <QPainter>
 
 namespace FileSystem {
 
 namespace {
 
 enum MenuAction { DownloadAction = 0, DeleteAction = 1 };
+
+// Geometry of a row: margins, the picture (or the progress indicator in its
+// place), gaps between the columns and between date and size.
+constexpr int kMarginX = 9;
+constexpr int kMarginY = 8;
+constexpr int kPicture = 48;
+constexpr int kPictureMargin = 5;
+constexpr int kGap = 6;
+constexpr int kDetailsGap = 20;
+constexpr int kLineGap = 4;
+constexpr int kMinimumTextWidth = 120;
+
+const QColor kNameColour(Qt::black);
+const QColor kNameSelectedColour(Qt::white);
+const QColor kDetailColour(0x77, 0x77, 0x77);
+const QColor kDetailSelectedColour(0x8a, 0xab, 0xe3);
+const QColor kIconTextSelectedColour(0x37, 0x61, 0xab);
+
+QFont rowFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+const QFont &nameFont()
+{
+    static const QFont font = rowFont(14, true);
+    return font;
+}
+
+const QFont &detailFont()
+{
+    static const QFont font = rowFont(12, false);
+    return font;
+}
+
+const QFont &iconFont()
+{
+    static const QFont font = rowFont(10, true);
+    return font;
+}
+
+const QPixmap &filePicture(bool selected)
+{
+    static const QPixmap normal(QStringLiteral(":/style/newStyle/pics/file-system/file_icon.png"));
+    static const QPixmap chosen(QStringLiteral(":/style/newStyle/pics/file-system/file_icon_select.png"));
+    return selected ? chosen : normal;
+}
 
 } // namespace
 
@@ -29,64 +75,10 @@ FileItemWidget::FileItemWidget(FileSystem::FileItemPtr model, QWidget *parent)
     setObjectName(QStringLiteral("FileItemWidget"));
     resize(672, 76);
     setProperty("selection", false);
-    auto *row = new QHBoxLayout(this);
-    row->setObjectName(QStringLiteral("horizontalLayout"));
-    row->setContentsMargins(9, 8, 9, 8);
-
-    m_load = new ZKQuorvelProgressBar(this, true);
-    m_load->setObjectName(QStringLiteral("load"));
-    m_load->setFixedSize(48, 48);
-    row->addWidget(m_load);
-    m_icon = new QLabel(this);
-    m_icon->setObjectName(QStringLiteral("icon"));
-    m_icon->setFixedSize(48, 48);
-    m_icon->setAlignment(Qt::AlignBottom | Qt::AlignHCenter);
-    m_icon->setMargin(5);
-    row->addWidget(m_icon);
-
-    auto *texts = new QVBoxLayout;
-    texts->setObjectName(QStringLiteral("verticalLayout"));
-    texts->setContentsMargins(0, -1, -1, -1);
-    m_fileName = new ZKElidedLabel(tr("Имя файла"), this);
-    m_fileName->setObjectName(QStringLiteral("fileName"));
-    texts->addWidget(m_fileName);
-    auto *details = new QHBoxLayout;
-    details->setObjectName(QStringLiteral("horizontalLayout_2"));
-    details->setSpacing(20);
-    details->setContentsMargins(0, -1, 0, -1);
-    m_date = new QLabel(tr("Дата"), this);
-    m_date->setObjectName(QStringLiteral("date"));
-    m_date->setAlignment(Qt::AlignCenter);
-    m_date->setTextFormat(Qt::PlainText);
-    details->addWidget(m_date);
-    m_size = new QLabel(tr("Размер"), this);
-    m_size->setObjectName(QStringLiteral("size"));
-    m_size->setAlignment(Qt::AlignCenter);
-    m_size->setTextFormat(Qt::PlainText);
-    details->addWidget(m_size);
-    details->addStretch();
-    texts->addLayout(details);
-    row->addLayout(texts, 1);
-
-    auto *names = new QVBoxLayout;
-    names->setObjectName(QStringLiteral("verticalLayout_3"));
-    m_userName = new QLabel(tr("Пользователь"), this);
-    m_userName->setObjectName(QStringLiteral("userName"));
-    m_chatName = new QLabel(tr("Чат"), this);
-    m_chatName->setObjectName(QStringLiteral("chatName"));
-    for (QLabel *label : {m_userName, m_chatName}) {
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        // Names come from other people: never rich text.
-        label->setTextFormat(Qt::PlainText);
-        names->addWidget(label);
-    }
-    row->addLayout(names);
-
-    // The lists carry the row style sheet (read and parsed once per list, not per row).
-    m_menu = new QMenu(this);
+    // The progress indicator and the menu are made when first needed: few
+    // rows ever download or open a menu.
     initUi();
 
-    connect(m_menu, &QMenu::triggered, this, &FileItemWidget::fileMenuItemClicked);
     FileItemModel *record = m_model.data();
     connect(this, &FileItemWidget::itemDoubleClicked, record, &FileItemModel::startDownload);
     connect(record, &FileItemModel::sgStartDownload, this, &FileItemWidget::startDownload);
@@ -94,41 +86,36 @@ FileItemWidget::FileItemWidget(FileSystem::FileItemPtr model, QWidget *parent)
     connect(record, &FileItemModel::sgDownoadFinish, this, &FileItemWidget::downoadFinish);
 }
 
-QString FileItemWidget::styleSheetText()
-{
-    static const QString text = QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/fileSystem/FileItemWidget.qss"))));
-    return text;
-}
-
 void FileItemWidget::initUi()
 {
     const FileItemModel::FileData &data = m_model->data;
-    m_fileName->setText(data.name);
+    m_fileName = data.name;
     // The whole name, shown as text whatever it holds.
-    m_fileName->setToolTip(QStringLiteral("<qt>") + data.name.toHtmlEscaped() + QStringLiteral("</qt>"));
+    setToolTip(QStringLiteral("<qt>") + data.name.toHtmlEscaped() + QStringLiteral("</qt>"));
     initIcon(data.name);
-    m_size->setText(QuorvelCommon::Functions::sizeToStr(int(qMin<qint64>(data.size, INT_MAX))));
-    m_date->setText(data.time.toString(QStringLiteral("dd.MM.yyyy h:mm")));
+    m_size = QuorvelCommon::Functions::sizeToStr(int(qMin<qint64>(data.size, INT_MAX)));
+    m_date = data.time.toString(QStringLiteral("dd.MM.yyyy h:mm"));
     ContactList *contacts = m_model->contacts();
     const ZK_User *user = contacts ? contacts->findUserById(data.userId) : nullptr;
-    const QString userText = user ? user->name() : QString();
     QString chatText;
     if (data.isChat) {
         const ZK_Chat *chat = contacts ? contacts->findChatById(data.chatId) : nullptr;
         chatText = chat ? chat->name() : QString();
     }
-    m_userName->setText(userText);
+    m_userName = user ? user->name() : QString();
     if (data.isChat) {
-        m_chatName->setText(tr("Чат: ") + chatText);
+        m_chatName = tr("Чат: ") + chatText;
         if (data.type == Outgoings)
-            m_userName->hide();
+            m_userShown = false;
     } else {
-        m_chatName->hide();
+        m_chatName = tr("Чат");
+        m_chatShown = false;
     }
     if (data.type == Favorites)
-        m_userName->hide();
-    m_load->hide();
+        m_userShown = false;
+    if (m_load)
+        m_load->hide();
+    update();
 }
 
 void FileItemWidget::initIcon(const QString &name)
@@ -137,11 +124,137 @@ void FileItemWidget::initIcon(const QString &name)
         return;
     const QString last = name.split(QLatin1Char('.')).last();
     if (!last.isEmpty())
-        m_icon->setText(last);
+        m_iconText = last;
+}
+
+QSize FileItemWidget::sizeHint() const
+{
+    const int textHeight = QFontMetrics(nameFont()).height() + kLineGap + QFontMetrics(detailFont()).height();
+    const int width = kMarginX + kPicture + kGap + kMinimumTextWidth + kGap + namesWidth() + kMarginX;
+    return {width, 2 * kMarginY + qMax(kPicture, textHeight)};
+}
+
+int FileItemWidget::namesWidth() const
+{
+    const QFontMetrics metrics(detailFont());
+    int width = 0;
+    if (m_userShown)
+        width = qMax(width, metrics.horizontalAdvance(m_userName));
+    if (m_chatShown)
+        width = qMax(width, metrics.horizontalAdvance(m_chatName));
+    return width;
+}
+
+QRect FileItemWidget::pictureRect() const
+{
+    return {kMarginX, (height() - kPicture) / 2, kPicture, kPicture};
+}
+
+bool FileItemWidget::selected() const
+{
+    return property("selection").toBool();
+}
+
+void FileItemWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const bool chosen = selected();
+    const QRect picture = pictureRect();
+    if (m_iconShown) {
+        const QPixmap &image = filePicture(chosen);
+        const QSize imageSize = image.size() / image.devicePixelRatio();
+        painter.drawPixmap(
+            QRect(picture.center() - QPoint(imageSize.width() / 2, imageSize.height() / 2), imageSize),
+            image);
+        painter.setFont(iconFont());
+        painter.setPen(chosen ? kIconTextSelectedColour : kDetailColour);
+        painter.drawText(picture.adjusted(kPictureMargin, kPictureMargin, -kPictureMargin, -kPictureMargin),
+                         Qt::AlignBottom | Qt::AlignHCenter, m_iconText);
+    }
+
+    const QFontMetrics nameMetrics(nameFont());
+    const QFontMetrics detailMetrics(detailFont());
+    const int names = namesWidth();
+    const int textLeft = picture.right() + 1 + kGap;
+    const int textRight = width() - kMarginX - (names > 0 ? names + kGap : 0);
+    const int textWidth = qMax(0, textRight - textLeft);
+    const int blockHeight = nameMetrics.height() + kLineGap + detailMetrics.height();
+    const int top = (height() - blockHeight) / 2;
+
+    painter.setFont(nameFont());
+    painter.setPen(chosen ? kNameSelectedColour : kNameColour);
+    painter.drawText(QRect(textLeft, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     nameMetrics.elidedText(m_fileName, Qt::ElideRight, textWidth));
+
+    painter.setFont(detailFont());
+    painter.setPen(chosen ? kDetailSelectedColour : kDetailColour);
+    const int detailsTop = top + nameMetrics.height() + kLineGap;
+    const int dateWidth = detailMetrics.horizontalAdvance(m_date);
+    painter.drawText(QRect(textLeft, detailsTop, dateWidth, detailMetrics.height()), Qt::AlignCenter, m_date);
+    painter.drawText(QRect(textLeft + dateWidth + kDetailsGap, detailsTop,
+                           qMax(0, textRight - textLeft - dateWidth - kDetailsGap), detailMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_size);
+
+    if (names > 0) {
+        QStringList lines;
+        if (m_userShown)
+            lines.append(m_userName);
+        if (m_chatShown)
+            lines.append(m_chatName);
+        const int linesHeight = lines.size() * detailMetrics.height() + (lines.size() - 1) * kLineGap;
+        int y = (height() - linesHeight) / 2;
+        for (const QString &line : qAsConst(lines)) {
+            painter.drawText(QRect(width() - kMarginX - names, y, names, detailMetrics.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += detailMetrics.height() + kLineGap;
+        }
+    }
+}
+
+void FileItemWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_load)
+        m_load->setGeometry(pictureRect());
+}
+
+bool FileItemWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "selection") {
+        applyProgressColours();
+        update();
+    }
+    return QWidget::event(event);
+}
+
+ZKQuorvelProgressBar *FileItemWidget::progressBar()
+{
+    if (!m_load) {
+        m_load = new ZKQuorvelProgressBar(this, true);
+        m_load->setObjectName(QStringLiteral("load"));
+        m_load->setGeometry(pictureRect());
+        m_load->hide();
+        applyProgressColours();
+    }
+    return m_load;
+}
+
+void FileItemWidget::applyProgressColours()
+{
+    if (!m_load)
+        return;
+    const bool chosen = selected();
+    m_load->setColorProgress(chosen ? QColor(138, 171, 227) : QColor(55, 97, 171));
+    m_load->setColorContour(chosen ? QColor(119, 119, 119) : QColor(231, 233, 234));
 }
 
 QMenu *FileItemWidget::contextMenu() const
 {
+    if (!m_menu) {
+        m_menu = new QMenu(const_cast<FileItemWidget *>(this));
+        connect(m_menu, &QMenu::triggered, this, &FileItemWidget::fileMenuItemClicked);
+    }
     m_menu->clear();
     if (!m_downloading)
         m_menu->addAction(tr("Скачать"))->setData(DownloadAction);
@@ -152,29 +265,33 @@ QMenu *FileItemWidget::contextMenu() const
 void FileItemWidget::startDownload()
 {
     m_downloading = true;
-    m_icon->hide();
-    m_load->setProgress(0);
+    m_iconShown = false;
+    progressBar()->setProgress(0);
     m_load->show();
+    update();
 }
 
 void FileItemWidget::continueDownload()
 {
     m_downloading = true;
-    m_icon->hide();
-    m_load->setProgress(int(m_model->progress));
+    m_iconShown = false;
+    progressBar()->setProgress(int(m_model->progress));
     m_load->show();
+    update();
 }
 
 void FileItemWidget::setLoadProgress(qint64 progress)
 {
-    m_load->setProgress(int(progress));
+    progressBar()->setProgress(int(progress));
 }
 
 void FileItemWidget::downoadFinish()
 {
     m_downloading = false;
-    m_load->hide();
-    m_icon->show();
+    if (m_load)
+        m_load->hide();
+    m_iconShown = true;
+    update();
 }
 
 void FileItemWidget::fileMenuItemClicked(QAction *action)
@@ -197,47 +314,47 @@ void FileItemWidget::changeEvent(QEvent *event)
 
 QString FileItemWidget::iconText() const
 {
-    return m_icon->text();
+    return m_iconText;
 }
 
 QString FileItemWidget::dateText() const
 {
-    return m_date->text();
+    return m_date;
 }
 
 QString FileItemWidget::sizeText() const
 {
-    return m_size->text();
+    return m_size;
 }
 
 QString FileItemWidget::userText() const
 {
-    return m_userName->text();
+    return m_userName;
 }
 
 QString FileItemWidget::chatText() const
 {
-    return m_chatName->text();
+    return m_chatName;
 }
 
 bool FileItemWidget::userShown() const
 {
-    return !m_userName->isHidden();
+    return m_userShown;
 }
 
 bool FileItemWidget::chatShown() const
 {
-    return !m_chatName->isHidden();
+    return m_chatShown;
 }
 
 bool FileItemWidget::progressShown() const
 {
-    return !m_load->isHidden();
+    return m_load && !m_load->isHidden();
 }
 
 int FileItemWidget::progressValue() const
 {
-    return m_load->progress();
+    return m_load ? m_load->progress() : 0;
 }
 
 } // namespace FileSystem

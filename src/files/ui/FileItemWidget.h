@@ -5,9 +5,7 @@
 #include <QWidget>
 
 class QAction;
-class QLabel;
 class QMenu;
-class ZKElidedLabel;
 class ZKQuorvelProgressBar;
 
 namespace FileSystem {
@@ -16,6 +14,10 @@ namespace FileSystem {
 // date, size, the other party and the group chat, and a round progress
 // indicator in place of the picture while the file downloads. Keeps its
 // record alive; the owning list decides what delete and download mean.
+//
+// The row paints its texts itself instead of holding a label for each: a
+// list holds thousands of rows, and every child widget is created, styled
+// and laid out with it. Its look follows the dynamic property "selection".
 class FileItemWidget : public QWidget
 {
     Q_OBJECT
@@ -27,14 +29,13 @@ public:
     FileItemPtr model() const { return m_model; }
     bool isDownloading() const { return m_downloading; }
 
-    // The rows' style sheet; the owning list applies it once for all its rows.
-    static QString styleSheetText();
+    QSize sizeHint() const override;
 
     void initUi();
     void initIcon(const QString &name);
     QMenu *contextMenu() const;
 
-    // For tests and layouts: the labels by what they show.
+    // For tests: the texts by what they show.
     QString iconText() const;
     QString dateText() const;
     QString sizeText() const;
@@ -58,18 +59,30 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    ZKQuorvelProgressBar *progressBar();
+    bool selected() const;
+    void applyProgressColours();
+    int namesWidth() const;
+    QRect pictureRect() const;
+
     FileItemPtr m_model;
     bool m_downloading = false;
-    QMenu *m_menu = nullptr;
+    mutable QMenu *m_menu = nullptr;
     ZKQuorvelProgressBar *m_load = nullptr;
-    QLabel *m_icon = nullptr;
-    ZKElidedLabel *m_fileName = nullptr;
-    QLabel *m_date = nullptr;
-    QLabel *m_size = nullptr;
-    QLabel *m_userName = nullptr;
-    QLabel *m_chatName = nullptr;
+    bool m_iconShown = true;
+    QString m_iconText;
+    QString m_fileName;
+    QString m_date;
+    QString m_size;
+    QString m_userName;
+    QString m_chatName;
+    bool m_userShown = true;
+    bool m_chatShown = true;
 };
 
 } // namespace FileSystem

@@ -68,7 +68,6 @@ FilesWidget::FilesWidget(const Services &services, QWidget *parent)
     m_user->setText(tr("Кому/от кого"));
     setStyleSheet(QString::fromUtf8(Functions::getFileContent(
         SharedDefaults::styleSheetPath(QStringLiteral("Forms/fileSystem/FilesWidget.qss")))));
-    m_files->setStyleSheet(FileItemWidget::styleSheetText());
 
     connect(m_queue, &DownloadManager::sgErrorMsg, this, &FilesWidget::errorMsg);
     connect(m_queue, &DownloadManager::sgOpenFile, this, &FilesWidget::openFile);
@@ -126,6 +125,7 @@ void FilesWidget::setData(QJsonObject *json)
     StoredFileActions::clearRows(m_files);
     m_files->setUpdatesEnabled(false);
     QMap<int, FileItemPtr> records;
+    QList<FileItemWidget *> newRows;
     for (const QJsonValue &value : json->value("files").toArray()) {
         const QJsonObject element = value.toObject();
         if (element.value("chat_id").isNull() && element.value("user_id").isNull())
@@ -135,8 +135,11 @@ void FilesWidget::setData(QJsonObject *json)
         if (!record)
             record = createNewModel(element);
         records.insert(fileId, record);
-        addItem(createNewItemWgt(record));
+        newRows.append(createNewItemWgt(record));
     }
+    StoredFileActions::appendRows(m_files, newRows, [this](const FileItemWidget *row) {
+        return row->model()->data.type != m_currentType;
+    });
     m_records = records;
     m_files->setUpdatesEnabled(true);
     if (m_pendingContacts.isEmpty())
@@ -154,7 +157,7 @@ FileItemPtr FilesWidget::createNewModel(const QJsonObject &json)
 
 FileItemWidget *FilesWidget::createNewItemWgt(FileItemPtr model)
 {
-    auto *row = new FileItemWidget(model);
+    auto *row = new FileItemWidget(model, m_files->viewport());
     if (m_queue->contains(model->data.fileKey))
         row->continueDownload();
     connect(row, &FileItemWidget::sgFileDelete, this, &FilesWidget::tryDeteleFile);
@@ -163,10 +166,9 @@ FileItemWidget *FilesWidget::createNewItemWgt(FileItemPtr model)
 
 void FilesWidget::addItem(FileItemWidget *row)
 {
-    auto *item = new QListWidgetItem(m_files);
-    item->setSizeHint(row->sizeHint());
-    item->setHidden(row->model()->data.type != m_currentType);
-    m_files->setItemWidget(item, row);
+    StoredFileActions::appendRows(m_files, {row}, [this](const FileItemWidget *added) {
+        return added->model()->data.type != m_currentType;
+    });
 }
 
 void FilesWidget::showListType(FileSystem::TypeFile type)

@@ -133,15 +133,33 @@ QList<FileItemWidget *> StoredFileActions::rows(const ZKListWidget *list)
     return result;
 }
 
+void StoredFileActions::appendRows(ZKListWidget *list, const QList<FileItemWidget *> &rows,
+                                   const std::function<bool(const FileItemWidget *)> &hidden)
+{
+    if (rows.isEmpty())
+        return;
+    list->setUpdatesEnabled(false);
+    const int first = list->count();
+    for (FileItemWidget *row : rows) {
+        auto *item = new QListWidgetItem;
+        item->setSizeHint(row->sizeHint());
+        list->addItem(item);
+        if (hidden && hidden(row))
+            item->setHidden(true);
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        list->setItemWidget(list->item(first + i), rows.at(i));
+    list->setUpdatesEnabled(true);
+}
+
 void StoredFileActions::clearRows(ZKListWidget *list)
 {
     list->setUpdatesEnabled(false);
-    while (list->count() > 0) {
-        const int last = list->count() - 1;
-        QWidget *row = list->itemWidget(list->item(last));
-        delete list->takeItem(last);
-        delete row;
-    }
+    // The widgets first, then every item at once: taking the items one by one
+    // walks all remaining row widgets for each of them.
+    const QList<FileItemWidget *> widgets = rows(list);
+    qDeleteAll(widgets);
+    list->clear();
     list->setUpdatesEnabled(true);
 }
 

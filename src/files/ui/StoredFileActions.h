@@ -56,6 +56,12 @@ public:
     static int applyDeleteAnswer(QWidget *parent, ZKListWidget *list, const QJsonObject &answer);
 
     static QList<FileItemWidget *> rows(const ZKListWidget *list);
+    // Adds the rows at the end of the list in this order; a row for which
+    // hidden() says so starts hidden. Every item goes in before any row
+    // widget: each item inserted into a view that already holds row widgets
+    // lays the whole list out and places every widget again.
+    static void appendRows(ZKListWidget *list, const QList<FileItemWidget *> &rows,
+                           const std::function<bool(const FileItemWidget *)> &hidden = {});
     static void clearRows(ZKListWidget *list);
     // Fills the rows of these files again from the contact store.
     static void refreshRows(const ZKListWidget *list, const QList<int> &fileIds);
