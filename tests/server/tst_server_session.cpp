@@ -255,8 +255,11 @@ private Q_SLOTS:
         QVERIFY(bob.signIn(m_server->url(), "s-bob", "bob", "bob-pass"));
         m_server->script("getContactList", CommandScript::delay(200, 1));
         QList<QString> order;
-        connect(&alice, &RawClient::messageReceived, this,
-                [&order](const QJsonObject &message) { order.append(message.value("command").toString()); });
+        // bob's sign-in tells alice his presence ("status"); that may come at any time.
+        connect(&alice, &RawClient::messageReceived, this, [&order](const QJsonObject &message) {
+            if (message.value("command").toString() != QLatin1String("status"))
+                order.append(message.value("command").toString());
+        });
         alice.send("getContactList", {{"id", 1}});
         QTRY_COMPARE(m_server->framesOf("getContactList").size(), 1);
         bob.send("sendMsg", {{"to", 1}, {"msg", "AAAA"}, {"crypted", 1}, {"key_version", 0}});
