@@ -321,8 +321,9 @@ private Q_SLOTS:
         QTRY_COMPARE(frames("historyChatLoad").size(), 1);
         QVERIFY(!frames("historyChatLoad").first().contains("msg_id"));
         QTRY_VERIFY(GroupChatSteps::records(pane->model()).join('\n').contains(QStringLiteral("h24")));
-        // The page's ids are marked at once.
-        QTRY_COMPARE(frames("sendReadedChat").size(), 1);
+        // The page's ids are marked at once (a short first page may already
+        // have pulled the next one, with its own marks).
+        QTRY_VERIFY(!frames("sendReadedChat").isEmpty());
         QCOMPARE(frames("sendReadedChat").first().value("msg_ids").toArray().size(), 10);
 
         // Reaching the top again and again while pages arrive: the same oldest
