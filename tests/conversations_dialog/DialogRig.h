@@ -11,6 +11,7 @@
 #include "Json.h"
 #include "Parameters.h"
 #include "Settings.h"
+#include "SignedInClient.h"
 #include "TestKeys.h"
 #include "TestServer.h"
 #include "UserMessageWidget.h"
@@ -44,24 +45,12 @@ inline QJsonObject fixture(const QJsonObject &serverInfo = {})
 }
 
 // A client with services of its own (the process-wide ones are the pane's).
-struct ClientRig
+struct ClientRig : TestSupport::SignedInClient
 {
     explicit ClientRig(const QString &name)
+        : SignedInClient(QStringLiteral("quorvel-dialog-") + name)
     {
-        QCoreApplication::setApplicationName(QStringLiteral("quorvel-dialog-") + name);
-        parameters
-            = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
-        settings = std::make_unique<QuorvelSettings::Settings>(parameters.get());
-        contacts = std::make_unique<ContactList>();
-        crypt = std::make_unique<ZK_Crypt>(parameters.get(), contacts.get());
-        client = std::make_unique<WSClient>(settings.get(), parameters.get(), crypt.get(), contacts.get());
     }
-
-    std::unique_ptr<QuorvelSettings::Parameters> parameters;
-    std::unique_ptr<QuorvelSettings::Settings> settings;
-    std::unique_ptr<ContactList> contacts;
-    std::unique_ptr<ZK_Crypt> crypt;
-    std::unique_ptr<WSClient> client;
 };
 
 inline bool signIn(WSClient *client, const TestSupport::TestServer &server, const QString &login,

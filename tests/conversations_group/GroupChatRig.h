@@ -11,6 +11,7 @@
 #include "Parameters.h"
 #include "RecordText.h"
 #include "Settings.h"
+#include "SignedInClient.h"
 #include "WSClient.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
@@ -21,17 +22,11 @@
 
 #include <memory>
 
-struct GroupChatRig
+struct GroupChatRig : TestSupport::SignedInClient
 {
     explicit GroupChatRig(const QString &name)
+        : SignedInClient(QStringLiteral("quorvel-group-") + name)
     {
-        QCoreApplication::setApplicationName(QStringLiteral("quorvel-group-") + name);
-        parameters
-            = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
-        settings = std::make_unique<QuorvelSettings::Settings>(parameters.get());
-        contacts = std::make_unique<ContactList>();
-        crypt = std::make_unique<ZK_Crypt>(parameters.get(), contacts.get());
-        client = std::make_unique<WSClient>(settings.get(), parameters.get(), crypt.get(), contacts.get());
     }
 
     ChatWidget::Services services() const
@@ -45,12 +40,6 @@ struct GroupChatRig
         s.files.settings = settings.get();
         return s;
     }
-
-    std::unique_ptr<QuorvelSettings::Parameters> parameters;
-    std::unique_ptr<QuorvelSettings::Settings> settings;
-    std::unique_ptr<ContactList> contacts;
-    std::unique_ptr<ZK_Crypt> crypt;
-    std::unique_ptr<WSClient> client;
 };
 
 namespace GroupChatSteps {

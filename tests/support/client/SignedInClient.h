@@ -20,8 +20,12 @@ namespace TestSupport {
 // contact store, crypto service and server link.
 struct SignedInClient
 {
-    SignedInClient()
+    // applicationName, when given, keeps this client's stored settings apart
+    // from the others' in one test process.
+    explicit SignedInClient(const QString &applicationName = {})
     {
+        if (!applicationName.isEmpty())
+            QCoreApplication::setApplicationName(applicationName);
         parameters
             = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
         settings = std::make_unique<QuorvelSettings::Settings>(parameters.get());
