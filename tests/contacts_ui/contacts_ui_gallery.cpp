@@ -6,6 +6,7 @@
 #include "ContactListWidgetV2.h"
 #include "ContactSelectionWidget.h"
 #include "ContactSelectionWidgetItem.h"
+#include "GalleryShots.h"
 #include "StoreFixture.h"
 #include "ZKSearchLineEdit.h"
 #include "ZK_Chat.h"
@@ -31,28 +32,10 @@ namespace {
 
 QByteArray pictureUrl()
 {
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(QColor(240, 180, 60));
-    QPainter painter(&image);
-    painter.setBrush(QColor(60, 120, 200));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QRect(8, 8, 48, 48));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return "data:image/png;base64," + bytes.toBase64();
+    return GalleryShots::pictureUrl(64);
 }
 
-void save(QWidget *widget, const QString &path)
-{
-    widget->show();
-    if (!QTest::qWaitForWindowExposed(widget))
-        qWarning("window not exposed");
-    QCoreApplication::processEvents();
-    widget->grab().save(path);
-}
+using GalleryShots::save;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "ChatEditWidget.h"
 #include "ContactList.h"
 #include "ContactSelectionWidget.h"
+#include "GalleryShots.h"
 #include "MassMailingWidget.h"
 #include "StoreFixture.h"
 #include "Ui_ChatEditWidget.h"
@@ -31,28 +32,10 @@ namespace {
 
 QByteArray pictureUrl()
 {
-    QImage image(128, 128, QImage::Format_ARGB32);
-    image.fill(QColor(240, 180, 60));
-    QPainter painter(&image);
-    painter.setBrush(QColor(60, 120, 200));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QRect(24, 24, 80, 80));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return "data:image/png;base64," + bytes.toBase64();
+    return GalleryShots::pictureUrl(128);
 }
 
-void save(QWidget *widget, const QString &path)
-{
-    widget->show();
-    if (!QTest::qWaitForWindowExposed(widget))
-        qWarning("window not exposed");
-    QCoreApplication::processEvents();
-    widget->grab().save(path);
-}
+using GalleryShots::save;
 
 } // namespace
 
