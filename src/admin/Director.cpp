@@ -601,7 +601,9 @@ void Director::changeUserToLinkUnitAsAdmin(LinkUnit *unit, User *user)
     sendAdmins(unit->object(), list, unit->name().value(), true);
 }
 
-void Director::sendGroupUsers(SecurityGroup *group, CacheLinkUserList *list, bool release)
+template<class Request, class List>
+void Director::sendGroupLinks(SecurityGroup *group, List *list, bool release, const QString &donePrefix,
+                              const QString &doneSuffix, const QString &busyText)
 {
     if (!group || !list)
         return;
@@ -610,22 +612,27 @@ void Director::sendGroupUsers(SecurityGroup *group, CacheLinkUserList *list, boo
             delete list;
         return;
     }
-    auto request = std::make_unique<command::ou::ChangeUserToGroupLink>(group, list);
+    auto request = std::make_unique<Request>(group, list);
     setShared(*request);
     QPointer<SecurityGroup> target(group);
-    QPointer<CacheLinkUserList> set(list);
-    request->onDone = [this, target, set](auto &&) {
+    QPointer<List> set(list);
+    request->onDone = [this, target, set, donePrefix, doneSuffix](auto &&) {
         if (!target || !set)
             return;
         set->commit();
-        emit okMessage(tr("Состав группы ") + nameOf(target) + tr(" изменен"));
+        emit okMessage(donePrefix + nameOf(target) + doneSuffix);
     };
-    const QString name = nameOf(group);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" уже меняет наполнение")); };
+    request->onAlreadyRunning = [this, busyText] { emit errorMessage(busyText); };
     if (release)
         releaseWith(*request, list);
     send(std::move(request));
+}
+
+void Director::sendGroupUsers(SecurityGroup *group, CacheLinkUserList *list, bool release)
+{
+    sendGroupLinks<command::ou::ChangeUserToGroupLink>(
+        group, list, release, tr("Состав группы "), tr(" изменен"),
+        tr("Группа ") + nameOf(group) + tr(" уже меняет наполнение"));
 }
 
 void Director::changeUserToGroupLink(SecurityGroup *group, CacheLinkUserList *list)
@@ -635,29 +642,9 @@ void Director::changeUserToGroupLink(SecurityGroup *group, CacheLinkUserList *li
 
 void Director::sendGroupUnits(SecurityGroup *group, CacheLinkUnitList *list, bool release)
 {
-    if (!group || !list)
-        return;
-    if (!list->hasChanges()) {
-        if (release)
-            delete list;
-        return;
-    }
-    auto request = std::make_unique<command::ou::ChangeUnitToGroupLink>(group, list);
-    setShared(*request);
-    QPointer<SecurityGroup> target(group);
-    QPointer<CacheLinkUnitList> set(list);
-    request->onDone = [this, target, set](auto &&) {
-        if (!target || !set)
-            return;
-        set->commit();
-        emit okMessage(tr("Состав группы видимомости ") + nameOf(target) + tr(" успешно изменен"));
-    };
-    const QString name = nameOf(group);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" уже меняет наполнение")); };
-    if (release)
-        releaseWith(*request, list);
-    send(std::move(request));
+    sendGroupLinks<command::ou::ChangeUnitToGroupLink>(
+        group, list, release, tr("Состав группы видимомости "), tr(" успешно изменен"),
+        tr("Группа ") + nameOf(group) + tr(" уже меняет наполнение"));
 }
 
 void Director::changeUnitToGroupLink(SecurityGroup *group, CacheLinkUnitList *list)
@@ -667,29 +654,9 @@ void Director::changeUnitToGroupLink(SecurityGroup *group, CacheLinkUnitList *li
 
 void Director::sendGroupDiscoverable(SecurityGroup *group, CacheLinkGroupList *list, bool release)
 {
-    if (!group || !list)
-        return;
-    if (!list->hasChanges()) {
-        if (release)
-            delete list;
-        return;
-    }
-    auto request = std::make_unique<command::ou::ChangeGroupDiscoverable>(group, list);
-    setShared(*request);
-    QPointer<SecurityGroup> target(group);
-    QPointer<CacheLinkGroupList> set(list);
-    request->onDone = [this, target, set](auto &&) {
-        if (!target || !set)
-            return;
-        set->commit();
-        emit okMessage(tr("Правила видимомости для ") + nameOf(target) + tr(" успешно изменены"));
-    };
-    const QString name = nameOf(group);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" уже меняет видимость")); };
-    if (release)
-        releaseWith(*request, list);
-    send(std::move(request));
+    sendGroupLinks<command::ou::ChangeGroupDiscoverable>(
+        group, list, release, tr("Правила видимомости для "), tr(" успешно изменены"),
+        tr("Группа ") + nameOf(group) + tr(" уже меняет видимость"));
 }
 
 void Director::changeGroupDiscoverable(SecurityGroup *group, CacheLinkGroupList *list)

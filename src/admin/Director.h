@@ -102,6 +102,11 @@ private:
     QString timeoutText() const;
     bool checkUser(User *user, int minLogin, int minName);
     void sendAdmins(OrganizationalUnit *unit, CacheUserList *list, const QString &runningName, bool release);
+    // Sends a changed membership set of a group (no request without changes);
+    // the set is committed on success, deleted with the request when released.
+    template<class Request, class List>
+    void sendGroupLinks(SecurityGroup *group, List *list, bool release, const QString &donePrefix,
+                        const QString &doneSuffix, const QString &busyText);
     void sendGroupUsers(SecurityGroup *group, CacheLinkUserList *list, bool release);
     void sendGroupUnits(SecurityGroup *group, CacheLinkUnitList *list, bool release);
     void sendGroupDiscoverable(SecurityGroup *group, CacheLinkGroupList *list, bool release);
