@@ -176,7 +176,8 @@ private Q_SLOTS:
         auto *output = new AudioOutput(nullptr, &devices);
         QSignalSpy errors(output, &AudioOutput::error);
         output->start(AudioDevice {QString(), true}, 0);
-        QVERIFY(errors.wait(5000));
+        // The output lives on its own thread: the error may come before any wait starts.
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
         QCOMPARE(errors.first().first().toString(), QStringLiteral("Failed to open output audio device"));
         output->write(QByteArray(3840, 'x'));
         AudioOutput::release(output);
