@@ -116,8 +116,18 @@ void ChatView::loadMoreMessages(const QVector<BaseMessage *> &messages)
         m_scrollMode = Idle;
         return;
     }
+    // The page's rows come in one height change at a time: where to scroll
+    // is decided once, with the whole page in.
+    const bool shownBefore = !m_scrollBar->isHidden();
     m_scrollMode = PageLoaded;
+    m_pageHeightChanged = false;
+    m_takingPage = true;
     m_model->loadMoreMessages(messages);
+    m_takingPage = false;
+    if (m_pageHeightChanged) {
+        m_scrollMode = Idle;
+        scrollAfterHeightChange(shownBefore, PageLoaded);
+    }
 }
 
 void ChatView::addMessage(BaseMessage *message)
@@ -211,9 +221,19 @@ void ChatView::layoutChildren()
 void ChatView::onContentsWidgetSizeHintsChanged(int height)
 {
     const bool shownBefore = !m_scrollBar->isHidden();
-    const ScrollMode mode = m_scrollMode;
-    m_scrollMode = Idle;
+    // While a page goes in, its mode waits for the whole page.
+    const ScrollMode mode = m_takingPage ? Idle : std::exchange(m_scrollMode, Idle);
+    showScreenFor(height);
+    layoutChildren();
+    if (m_takingPage) {
+        m_pageHeightChanged = true;
+        return;
+    }
+    scrollAfterHeightChange(shownBefore, mode);
+}
 
+void ChatView::showScreenFor(int height)
+{
     if (!m_firstFillDone && m_virgin) {
         m_virgin = false;
         setLoadingScreenState(Loading);
@@ -222,8 +242,10 @@ void ChatView::onContentsWidgetSizeHintsChanged(int height)
     } else if (m_loadingScreenState != Loaded || m_contents->isHidden()) {
         setLoadingScreenState(Loaded);
     }
+}
 
-    layoutChildren();
+void ChatView::scrollAfterHeightChange(bool shownBefore, ScrollMode mode)
+{
     const bool shownNow = !m_scrollBar->isHidden();
     const bool canLoad = m_model && m_model->canLoad();
     if (shownBefore && shownNow) {

@@ -99,6 +99,10 @@ private:
     // Asks for the next page once the current operation is over (the model
     // may still be taking a page when the view notices it needs more).
     void requestMoreLater();
+    // The loading screen, the history or the empty screen, for the contents' height.
+    void showScreenFor(int height);
+    // Keeps the bottom, the rows in view or asks for more after the height changed.
+    void scrollAfterHeightChange(bool shownBefore, ScrollMode mode);
 
     ChatType m_chatType;
     int m_ownId;
@@ -109,6 +113,9 @@ private:
     ScrollMode m_scrollMode = Idle;
     bool m_firstFillDone = false;
     bool m_virgin = false;
+    // A page is going into the model; whether its rows changed the height.
+    bool m_takingPage = false;
+    bool m_pageHeightChanged = false;
     LoadingScreenState m_loadingScreenState = Loading;
     QLabel *m_pictureLabel;
     QMovie *m_loaderMovie;
