@@ -3,6 +3,8 @@
 #include "CLWv2GroupsProxyModel.h"
 #include "CLWv2ItemDelegate.h"
 #include "ContactList.h"
+#include "ContactListItem.h"
+#include "ContactListModel.h"
 #include "ContactListWidgetV2.h"
 #include "PanelFixture.h"
 #include "SearchProxyModel.h"
@@ -24,6 +26,59 @@ QStringList rowsOf(const QAbstractItemModel *model)
     for (int row = 0; row < model->rowCount(); ++row)
         names << model->index(row, 0).data().toString();
     return names;
+}
+
+using Panel = ContactListWidgetV2;
+using Roles = QVector<QPair<int, QVariant>>;
+
+// One role change and what it announced.
+struct Change
+{
+    QVariant value;
+    int emitted;
+    QVector<int> roles;
+};
+
+// Sets every (role, value) of changes on item, which sits in model, and
+// records the value read back and the dataChanged it announced.
+QVector<Change> apply(QStandardItemModel &model, QStandardItem *item, const Roles &changes)
+{
+    QVector<Change> seen;
+    for (const auto &change : changes) {
+        QSignalSpy spy(&model, &QAbstractItemModel::dataChanged);
+        item->setData(change.second, change.first);
+        QVector<int> roles;
+        if (!spy.isEmpty())
+            roles = spy.last().at(2).value<QVector<int>>();
+        seen.append({item->data(change.first), int(spy.count()), roles});
+    }
+    return seen;
+}
+
+// The proxy of kind (0 contacts, 1 groups, 2 chats, 3 search) over model,
+// sorted as the panel sorts it.
+QSortFilterProxyModel *proxyOf(int kind, QAbstractItemModel *model)
+{
+    QSortFilterProxyModel *proxy = nullptr;
+    switch (kind) {
+    case 0:
+        proxy = new CLWv2ContactsProxyModel(model);
+        break;
+    case 1:
+        proxy = new CLWv2GroupsProxyModel(model);
+        break;
+    case 2:
+        proxy = new CLWv2ChatsProxyModel(model);
+        break;
+    default:
+        proxy = new SearchProxyModel(model);
+        proxy->setDynamicSortFilter(false);
+        break;
+    }
+    proxy->setSourceModel(model);
+    if (kind != 1)
+        proxy->sort(0, Qt::AscendingOrder);
+    return proxy;
 }
 
 bool near(const QColor &a, const QColor &b, int tolerance = 16)
@@ -145,6 +200,171 @@ private Q_SLOTS:
         QCOMPARE(chat->text(), QStringLiteral("Team"));
         QCOMPARE(chat->data(ContactListWidgetV2::SubtitleRole).toString(), QStringLiteral("login1"));
         QCOMPARE(chat->data(ContactListWidgetV2::OwnerIdRole).toInt(), 1);
+    }
+
+    // A row of the panel's models answers and announces like a plain item,
+    // whether a role was first set before or after the row entered its model.
+    void rowItemActsLikePlainItem_data()
+    {
+        QTest::addColumn<Roles>("before");
+        QTest::addColumn<Roles>("after");
+        const QDateTime noon(QDate(2024, 1, 5), QTime(12, 0));
+        QTest::newRow("new value of a panel role") << Roles {} << Roles {{Panel::UnreadRole, 3}};
+        QTest::newRow("same value again announces nothing")
+            << Roles {{Panel::UnreadRole, 3}} << Roles {{Panel::UnreadRole, 3}, {Panel::UnreadRole, 4}};
+        QTest::newRow("same number of another type is a change")
+            << Roles {{Panel::VisibleRole, true}} << Roles {{Panel::VisibleRole, 1}};
+        QTest::newRow("invalid clears a role") << Roles {{Panel::SubtitleRole, QStringLiteral("login")}}
+                                               << Roles {{Panel::SubtitleRole, QVariant()}};
+        QTest::newRow("cleared, then set again")
+            << Roles {{Panel::OwnerIdRole, 5}}
+            << Roles {{Panel::OwnerIdRole, QVariant()}, {Panel::OwnerIdRole, 5}};
+        QTest::newRow("time, then the same time") << Roles {{Panel::LastMessageTimeRole, noon}}
+                                                  << Roles {{Panel::LastMessageTimeRole, noon.addSecs(60)},
+                                                            {Panel::LastMessageTimeRole, noon.addSecs(60)}};
+        QTest::newRow("display text and edit role")
+            << Roles {}
+            << Roles {{Qt::DisplayRole, QStringLiteral("Bo")}, {Qt::EditRole, QStringLiteral("Bob")}};
+        QTest::newRow("flags and a role outside the panel's")
+            << Roles {{Qt::UserRole - 1, int(Qt::ItemIsEnabled)}}
+            << Roles {{Qt::UserRole - 1, int(Qt::ItemIsSelectable)}, {Qt::UserRole + 5, 7}};
+        QTest::newRow("the first and the last panel role")
+            << Roles {{Panel::TypeRole, int(Panel::ChatItem)}}
+            << Roles {{Panel::TypeRole, int(Panel::HeaderItem)}, {Panel::SectionRole, 2}};
+    }
+    void rowItemActsLikePlainItem()
+    {
+        QFETCH(Roles, before);
+        QFETCH(Roles, after);
+        QStandardItemModel plainModel;
+        ContactListModel rowModel;
+        auto *plain = new QStandardItem(QStringLiteral("Name"));
+        auto *row = new ContactListItem(QStringLiteral("Name"));
+        for (const auto &change : before) {
+            plain->setData(change.second, change.first);
+            row->setData(change.second, change.first);
+        }
+        plainModel.appendRow(plain);
+        rowModel.replaceRows({row});
+        const QVector<Change> expected = apply(plainModel, plain, after);
+        const QVector<Change> seen = apply(rowModel, row, after);
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(seen.at(i).value, expected.at(i).value);
+            QCOMPARE(seen.at(i).emitted, expected.at(i).emitted);
+            QCOMPARE(seen.at(i).roles, expected.at(i).roles);
+        }
+        for (const auto &change : before + after)
+            QCOMPARE(row->data(change.first), plain->data(change.first));
+        QCOMPARE(row->text(), plain->text());
+        QCOMPARE(row->flags(), plain->flags());
+        QCOMPARE(rowModel.index(0, 0).data(Panel::TypeRole), plainModel.index(0, 0).data(Panel::TypeRole));
+    }
+
+    // The proxies order and filter the panel's rows and rows of a plain model
+    // (read through their roles) alike.
+    void proxiesReadPlainRowsAlike_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVector<Roles>>("rows");
+        QTest::addColumn<QStringList>("expected");
+        const auto row = [](const QString &name, Roles roles) {
+            roles.prepend({Qt::DisplayRole, name});
+            return roles;
+        };
+        const QDateTime at(QDate(2024, 1, 5), QTime(10, 0));
+        QTest::newRow("contacts: code units, hidden authorisations")
+            << 0
+            << QVector<Roles> {row("bob", {{Panel::AuthTypeRole, CLDeclarations::Authed}}),
+                               row("Bea", {{Panel::AuthTypeRole, CLDeclarations::Requested}}),
+                               row("Al", {{Panel::AuthTypeRole, CLDeclarations::Deleted}}),
+                               row("Ann", {{Panel::AuthTypeRole, CLDeclarations::Undefined}}),
+                               row("Zed", {{Panel::AuthTypeRole, CLDeclarations::Authed}})}
+            << QStringList {"Bea", "Zed", "bob"};
+        QTest::newRow("groups: visible rows in source order")
+            << 1
+            << QVector<Roles> {row("G", {{Panel::VisibleRole, true}}),
+                               row("m1", {{Panel::VisibleRole, false}}),
+                               row("A", {{Panel::VisibleRole, true}}),
+                               row("m2", {{Panel::VisibleRole, true}})}
+            << QStringList {"G", "A", "m2"};
+        const Roles authed {{Panel::AuthTypeRole, CLDeclarations::Authed}};
+        QTest::newRow("chats: favourites, unread, newest, timeless last, epoch hidden")
+            << 2
+            << QVector<Roles> {row("never", authed),
+                               row("old", authed + Roles {{Panel::LastMessageTimeRole, at.addDays(-400)}}),
+                               row("epoch",
+                                   authed
+                                       + Roles {{Panel::LastMessageTimeRole, CLWv2ChatsProxyModel::epoch()}}),
+                               row("new", authed + Roles {{Panel::LastMessageTimeRole, at}}),
+                               row("unread",
+                                   authed
+                                       + Roles {{Panel::LastMessageTimeRole, at.addDays(-1)},
+                                                {Panel::UnreadRole, 2}}),
+                               row("chat", {{Panel::TypeRole, Panel::ChatItem}}),
+                               row("me", {{Panel::FavoritesRole, true}, {Panel::UnreadRole, 0}}),
+                               row("undefined", {{Panel::LastMessageTimeRole, at.addDays(1)}})}
+            << QStringList {"me", "unread", "new", "old", "never", "chat"};
+        QTest::newRow("search: sections, header first, then by name")
+            << 3
+            << QVector<Roles> {row("zed", {{Panel::SectionRole, 2}, {Panel::TypeRole, Panel::SearchItem}}),
+                               row("Local", {{Panel::SectionRole, 1}, {Panel::TypeRole, Panel::HeaderItem}}),
+                               row("dan",
+                                   {{Panel::SectionRole, 1},
+                                    {Panel::AuthTypeRole, CLDeclarations::Undefined}}),
+                               row("ann",
+                                   {{Panel::SectionRole, 1}, {Panel::AuthTypeRole, CLDeclarations::Authed}}),
+                               row("Bob",
+                                   {{Panel::SectionRole, 1}, {Panel::AuthTypeRole, CLDeclarations::Authed}}),
+                               row("Team", {{Panel::TypeRole, Panel::ChatItem}}),
+                               row("Chats", {{Panel::TypeRole, Panel::HeaderItem}}),
+                               row("Global", {{Panel::SectionRole, 2}, {Panel::TypeRole, Panel::HeaderItem}})}
+            << QStringList {"Chats", "Team", "Local", "Bob", "ann", "Global", "zed"};
+    }
+    void proxiesReadPlainRowsAlike()
+    {
+        QFETCH(int, kind);
+        QFETCH(QVector<Roles>, rows);
+        QFETCH(QStringList, expected);
+        QStandardItemModel plainModel;
+        ContactListModel rowModel;
+        QList<QStandardItem *> items;
+        for (const Roles &roles : rows) {
+            auto *plain = new QStandardItem;
+            auto *item = new ContactListItem(QString());
+            for (const auto &role : roles) {
+                plain->setData(role.second, role.first);
+                item->setData(role.second, role.first);
+            }
+            plainModel.appendRow(plain);
+            items.append(item);
+        }
+        rowModel.replaceRows(items);
+        QCOMPARE(rowsOf(proxyOf(kind, &plainModel)), expected);
+        QCOMPARE(rowsOf(proxyOf(kind, &rowModel)), expected);
+    }
+
+    // A rebuild reaches the proxies and the view as one reset of each model.
+    void rebuildIsOneResetPerModel()
+    {
+        QStandardItemModel *models[]
+            = {m_panel->contactsModel(), m_panel->groupsModel(), m_panel->chatsModel()};
+        QVector<QSharedPointer<QSignalSpy>> resets;
+        QVector<QSharedPointer<QSignalSpy>> piecemeal;
+        for (QStandardItemModel *model : models) {
+            resets.append(QSharedPointer<QSignalSpy>::create(model, &QAbstractItemModel::modelReset));
+            piecemeal.append(QSharedPointer<QSignalSpy>::create(model, &QAbstractItemModel::rowsInserted));
+            piecemeal.append(QSharedPointer<QSignalSpy>::create(model, &QAbstractItemModel::rowsRemoved));
+        }
+        m_store->findUserById(7)->setName(QStringLiteral("Aaron"));
+        m_panel->updateContact(m_store);
+        for (const auto &spy : qAsConst(resets))
+            QCOMPARE(spy->count(), 1);
+        for (const auto &spy : qAsConst(piecemeal))
+            QCOMPARE(spy->count(), 0);
+        QCOMPARE(rowsOf(m_panel->contactsProxy()), (QStringList {"Aaron", "Alice", "Eve", "bob"}));
+        // The rebuilt rows still follow the store.
+        m_store->findUserById(7)->setAuthType(CLDeclarations::Deleted);
+        QCOMPARE(rowsOf(m_panel->contactsProxy()), (QStringList {"Alice", "Eve", "bob"}));
     }
 
     void sizeHints_data()

@@ -5,7 +5,7 @@
 #include "Json.h"
 
 CLWv2ChatsProxyModel::CLWv2ChatsProxyModel(QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : ContactListProxyModel(parent)
 {
 }
 
@@ -17,28 +17,31 @@ const QDateTime &CLWv2ChatsProxyModel::epoch()
 
 bool CLWv2ChatsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
-    const QModelIndex row = sourceModel()->index(sourceRow, 0);
-    if (row.data(ContactListWidgetV2::FavoritesRole).toBool())
+    ContactListRowKeys scratch;
+    const ContactListRowKeys &row = keysOfRow(sourceRow, scratch);
+    if (row.favorites)
         return true;
-    if (row.data(ContactListWidgetV2::TypeRole).toInt() != ContactListWidgetV2::UserItem)
+    if (row.type != ContactListWidgetV2::UserItem)
         return true;
-    if (row.data(ContactListWidgetV2::LastMessageTimeRole).toDateTime() == epoch())
+    static const qint64 kEpochKey = epoch().toMSecsSinceEpoch();
+    if (row.time == kEpochKey)
         return false;
-    const int auth = row.data(ContactListWidgetV2::AuthTypeRole).toInt();
-    return auth != CLDeclarations::Undefined && auth != CLDeclarations::Deleted;
+    return row.authType != CLDeclarations::Undefined && row.authType != CLDeclarations::Deleted;
 }
 
 bool CLWv2ChatsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const bool leftFavorites = left.data(ContactListWidgetV2::FavoritesRole).toBool();
-    const bool rightFavorites = right.data(ContactListWidgetV2::FavoritesRole).toBool();
+    ContactListRowKeys leftScratch;
+    ContactListRowKeys rightScratch;
+    const ContactListRowKeys &l = keysOf(left, leftScratch);
+    const ContactListRowKeys &r = keysOf(right, rightScratch);
     // Two favourites rows compare equal (false both ways), so the order stays strict.
-    if (leftFavorites || rightFavorites)
-        return leftFavorites && !rightFavorites;
-    const bool leftUnread = left.data(ContactListWidgetV2::UnreadRole).toInt() >= 1;
-    const bool rightUnread = right.data(ContactListWidgetV2::UnreadRole).toInt() >= 1;
+    if (l.favorites || r.favorites)
+        return l.favorites && !r.favorites;
+    const bool leftUnread = l.unread >= 1;
+    const bool rightUnread = r.unread >= 1;
     if (leftUnread != rightUnread)
         return leftUnread;
-    return right.data(ContactListWidgetV2::LastMessageTimeRole).toDateTime()
-        < left.data(ContactListWidgetV2::LastMessageTimeRole).toDateTime();
+    // Newest first; rows without a time (kNoTime) last.
+    return r.time < l.time;
 }

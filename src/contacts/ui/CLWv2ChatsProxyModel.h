@@ -1,13 +1,13 @@
 #pragma once
 
+#include "ContactListProxyModel.h"
 #include <QDateTime>
-#include <QSortFilterProxyModel>
 
 // The conversations: the favourites row, every group chat and the dialogs
 // with contacts who have a conversation time and are neither undefined nor
 // deleted. Favourites first, then conversations with unread messages, each
 // part newest first.
-class CLWv2ChatsProxyModel : public QSortFilterProxyModel
+class CLWv2ChatsProxyModel : public ContactListProxyModel
 {
     Q_OBJECT
 

@@ -4,17 +4,20 @@
 #include "ContactListWidgetV2.h"
 
 CLWv2ContactsProxyModel::CLWv2ContactsProxyModel(QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : ContactListProxyModel(parent)
 {
 }
 
 bool CLWv2ContactsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
-    const int auth = sourceModel()->index(sourceRow, 0).data(ContactListWidgetV2::AuthTypeRole).toInt();
+    ContactListRowKeys scratch;
+    const int auth = keysOfRow(sourceRow, scratch).authType;
     return auth != CLDeclarations::Undefined && auth != CLDeclarations::Deleted;
 }
 
 bool CLWv2ContactsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    return left.data(Qt::DisplayRole).toString() < right.data(Qt::DisplayRole).toString();
+    ContactListRowKeys leftScratch;
+    ContactListRowKeys rightScratch;
+    return keysOf(left, leftScratch).name < keysOf(right, rightScratch).name;
 }

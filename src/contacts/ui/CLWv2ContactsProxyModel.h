@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include "ContactListProxyModel.h"
 
 // The contacts list: contacts that are neither undefined nor deleted, by name
 // (code units, case-sensitive).
-class CLWv2ContactsProxyModel : public QSortFilterProxyModel
+class CLWv2ContactsProxyModel : public ContactListProxyModel
 {
     Q_OBJECT
 

@@ -3,11 +3,12 @@
 #include "ContactListWidgetV2.h"
 
 CLWv2GroupsProxyModel::CLWv2GroupsProxyModel(QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : ContactListProxyModel(parent)
 {
 }
 
 bool CLWv2GroupsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
-    return sourceModel()->index(sourceRow, 0).data(ContactListWidgetV2::VisibleRole).toBool();
+    ContactListRowKeys scratch;
+    return keysOfRow(sourceRow, scratch).visible;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include "ContactListProxyModel.h"
 
 // The groups list in store order: group rows always, member rows while their
 // group is expanded (their VisibleRole).
-class CLWv2GroupsProxyModel : public QSortFilterProxyModel
+class CLWv2GroupsProxyModel : public ContactListProxyModel
 {
     Q_OBJECT
 

@@ -1,11 +1,10 @@
 #include "ContactListRows.h"
 
+#include "ContactListItem.h"
 #include "ContactListWidgetV2.h"
 #include "ZK_Chat.h"
 #include "ZK_Group.h"
 #include "ZK_User.h"
-
-#include <QStandardItem>
 
 namespace ContactListRows {
 
@@ -34,7 +33,7 @@ QString ownerText(const ZK_Chat *chat, bool hiddenLogins)
 
 QStandardItem *contactRow(const ZK_User *user, int ownId, bool visible)
 {
-    auto *item = new QStandardItem(user->name());
+    auto *item = new ContactListItem(user->name());
     setContactRoles(item, user, ownId);
     item->setData(visible, Panel::VisibleRole);
     return item;
@@ -43,7 +42,7 @@ QStandardItem *contactRow(const ZK_User *user, int ownId, bool visible)
 QStandardItem *dialogRow(const ZK_User *user, int ownId, const QString &favoritesTitle)
 {
     const bool favorites = user->id() == ownId;
-    auto *item = new QStandardItem(favorites ? favoritesTitle : user->name());
+    auto *item = new ContactListItem(favorites ? favoritesTitle : user->name());
     setContactRoles(item, user, ownId);
     item->setData(true, Panel::VisibleRole);
     item->setData(user->lastMessageTime(), Panel::LastMessageTimeRole);
@@ -55,7 +54,7 @@ QStandardItem *dialogRow(const ZK_User *user, int ownId, const QString &favorite
 
 QStandardItem *chatRow(const ZK_Chat *chat, int ownId, bool hiddenLogins)
 {
-    auto *item = new QStandardItem(chat->name());
+    auto *item = new ContactListItem(chat->name());
     item->setData(Panel::ChatItem, Panel::TypeRole);
     item->setData(true, Panel::VisibleRole);
     item->setData(ownerText(chat, hiddenLogins), Panel::SubtitleRole);
@@ -69,7 +68,7 @@ QStandardItem *chatRow(const ZK_Chat *chat, int ownId, bool hiddenLogins)
 
 QStandardItem *groupRow(const ZK_Group *group, int ownId)
 {
-    auto *item = new QStandardItem(group->name());
+    auto *item = new ContactListItem(group->name());
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     item->setData(true, Panel::VisibleRole);
     item->setData(Panel::GroupItem, Panel::TypeRole);
@@ -81,7 +80,7 @@ QStandardItem *groupRow(const ZK_Group *group, int ownId)
 
 QStandardItem *searchContactRow(const ZK_User *user, int ownId, int section)
 {
-    auto *item = new QStandardItem(user->name());
+    auto *item = new ContactListItem(user->name());
     item->setData(Panel::UserItem, Panel::TypeRole);
     item->setData(true, Panel::VisibleRole);
     item->setData(user->login(), Panel::SubtitleRole);
@@ -95,7 +94,7 @@ QStandardItem *searchContactRow(const ZK_User *user, int ownId, int section)
 
 QStandardItem *searchHitRow(int id, const QString &name, int ownId)
 {
-    auto *item = new QStandardItem(name);
+    auto *item = new ContactListItem(name);
     item->setData(Panel::SearchItem, Panel::TypeRole);
     item->setData(true, Panel::VisibleRole);
     item->setData(ownId, Panel::OwnIdRole);
@@ -106,7 +105,7 @@ QStandardItem *searchHitRow(int id, const QString &name, int ownId)
 
 QStandardItem *headerRow(const QString &title, int section, int count)
 {
-    auto *item = new QStandardItem(title);
+    auto *item = new ContactListItem(title);
     item->setData(Panel::HeaderItem, Panel::TypeRole);
     item->setData(true, Panel::VisibleRole);
     item->setData(count, Panel::SectionCountRole);

@@ -4,6 +4,7 @@
 #include "CLWv2ContactsProxyModel.h"
 #include "CLWv2GroupsProxyModel.h"
 #include "CLWv2ItemDelegate.h"
+#include "ContactListModel.h"
 #include "ContactListRows.h"
 #include "Parameters.h"
 #include "SearchProxyModel.h"
@@ -56,16 +57,16 @@ ContactListWidgetV2::~ContactListWidgetV2()
 void ContactListWidgetV2::initWidget()
 {
     m_contactsProxy = new CLWv2ContactsProxyModel(this);
-    m_contactsModel = new QStandardItemModel(this);
+    m_contactsModel = new ContactListModel(this);
     m_contactsProxy->setSourceModel(m_contactsModel);
     m_chatsProxy = new CLWv2ChatsProxyModel(this);
     m_contactsProxy->sort(0, Qt::AscendingOrder);
-    m_chatsModel = new QStandardItemModel(this);
+    m_chatsModel = new ContactListModel(this);
     m_chatsProxy->setSourceModel(m_chatsModel);
     m_groupsProxy = new CLWv2GroupsProxyModel(this);
-    m_groupsModel = new QStandardItemModel(this);
+    m_groupsModel = new ContactListModel(this);
     m_groupsProxy->setSourceModel(m_groupsModel);
-    m_searchModel = new QStandardItemModel(this);
+    m_searchModel = new ContactListModel(this);
     m_searchProxy = new SearchProxyModel(this);
     m_searchProxy->setDynamicSortFilter(false);
     m_searchProxy->setSourceModel(m_searchModel);
@@ -260,21 +261,19 @@ void ContactListWidgetV2::indexRows(QStandardItemModel *model)
 
 void ContactListWidgetV2::initContacts(const CLDeclarations::Users &users)
 {
-    m_contactsModel->clear();
     const int own = ownId();
     QList<QStandardItem *> rows;
     rows.reserve(users.size());
     for (const ZK_User *user : users)
         if (user->id() != own)
             rows.append(ContactListRows::contactRow(user, own, true));
-    m_contactsModel->invisibleRootItem()->appendRows(rows);
+    m_contactsModel->replaceRows(rows);
     indexRows(m_contactsModel);
     m_contactsProxy->sort(0, Qt::AscendingOrder);
 }
 
 void ContactListWidgetV2::initGroup(const QVector<ZK_Group *> &groups)
 {
-    m_groupsModel->clear();
     const int own = ownId();
     QList<QStandardItem *> rows;
     for (const ZK_Group *group : groups) {
@@ -289,17 +288,18 @@ void ContactListWidgetV2::initGroup(const QVector<ZK_Group *> &groups)
         }
         groupItem->setData(QVariant::fromValue(memberRows), MemberRowsRole);
     }
-    m_groupsModel->invisibleRootItem()->appendRows(rows);
+    m_groupsModel->replaceRows(rows);
     indexRows(m_groupsModel);
 }
 
 void ContactListWidgetV2::initChats(const CLDeclarations::Users &users, const CLDeclarations::Chats &chats)
 {
     qCInfo(lcContactListWidget) << Q_FUNC_INFO;
-    m_chatsModel->clear();
     m_rowIndex.remove(m_chatsModel);
-    if (!store()->ownRecord())
+    if (!store()->ownRecord()) {
+        m_chatsModel->replaceRows({});
         return;
+    }
     const int own = ownId();
     const bool hiddenLogins = parameters()->getHiddenLogin();
     const QString favorites = tr("Favorites");
@@ -309,7 +309,7 @@ void ContactListWidgetV2::initChats(const CLDeclarations::Users &users, const CL
         rows.append(ContactListRows::dialogRow(user, own, favorites));
     for (const ZK_Chat *chat : chats)
         rows.append(ContactListRows::chatRow(chat, own, hiddenLogins));
-    m_chatsModel->invisibleRootItem()->appendRows(rows);
+    m_chatsModel->replaceRows(rows);
     indexRows(m_chatsModel);
     m_chatsProxy->sort(0, Qt::AscendingOrder);
 }

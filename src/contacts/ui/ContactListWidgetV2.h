@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContactList.h"
+#include "ContactListModel.h"
 
 #include <QColor>
 #include <QHash>
@@ -223,10 +224,10 @@ private:
     QMenu *m_menu = nullptr;
     CLWv2ItemDelegate *m_delegate = nullptr;
 
-    QStandardItemModel *m_contactsModel = nullptr;
-    QStandardItemModel *m_groupsModel = nullptr;
-    QStandardItemModel *m_chatsModel = nullptr;
-    QStandardItemModel *m_searchModel = nullptr;
+    ContactListModel *m_contactsModel = nullptr;
+    ContactListModel *m_groupsModel = nullptr;
+    ContactListModel *m_chatsModel = nullptr;
+    ContactListModel *m_searchModel = nullptr;
     CLWv2ContactsProxyModel *m_contactsProxy = nullptr;
     CLWv2GroupsProxyModel *m_groupsProxy = nullptr;
     CLWv2ChatsProxyModel *m_chatsProxy = nullptr;

@@ -1,6 +1,7 @@
 // The panel's search: local sections from the store, a server section from
 // the answer of the server search.
 
+#include "ContactListModel.h"
 #include "ContactListRows.h"
 #include "ContactListWidgetV2.h"
 #include "Parameters.h"
@@ -57,7 +58,6 @@ void ContactListWidgetV2::searchLineEditChanged(const QString &text)
         return;
     }
     m_searching = true;
-    m_searchModel->clear();
 
     const QString lower = text.toLower();
     const bool hiddenLogins = parameters()->getHiddenLogin();
@@ -89,7 +89,7 @@ void ContactListWidgetV2::searchLineEditChanged(const QString &text)
             rows.append(row);
         }
     }
-    m_searchModel->invisibleRootItem()->appendRows(rows);
+    m_searchModel->replaceRows(rows);
 
     if (m_mode != Search)
         setMode(Search);

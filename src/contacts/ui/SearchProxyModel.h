@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include "ContactListProxyModel.h"
 
 // The search results: sections chats, local contacts, server results, each
 // headed by its title row and then by name; local hits on users who are no
 // contacts (undefined authorisation) are hidden.
-class SearchProxyModel : public QSortFilterProxyModel
+class SearchProxyModel : public ContactListProxyModel
 {
     Q_OBJECT
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QStandardItemModel>
+
+// One of the list panel's flat item models. A rebuild replaces every row at
+// once and announces it as one reset, so the proxies and the view take the
+// new rows in one pass (one filter pass, one sort) instead of handling the
+// removal and each insertion on their own.
+class ContactListModel : public QStandardItemModel
+{
+    Q_OBJECT
+
+public:
+    explicit ContactListModel(QObject *parent = nullptr);
+
+    // Drops every row and takes rows (filled whole, owned by the model afterwards).
+    void replaceRows(const QList<QStandardItem *> &rows);
+};
