@@ -46,65 +46,70 @@ Item {
                         }
                     }
 
-                    Item {
-                        anchors.centerIn: parent
-                        width: icon.width
-                        height: icon.height + (title.visible ? title.height : 0)
+                    // The current entry draws over its neighbours: its title may be wider than itself.
+                    z: current ? 1 : 0
 
-                        QuorvelImage {
-                            id: icon
+                    QuorvelImage {
+                        id: icon
 
-                            anchors.top: parent.top
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            size: entry.current ? 32 : 24
-                            sourceSize: Qt.size(size, size)
-                            source: modelData ? modelData.icon : ""
-                            enabled: entry.current || mouse.containsMouse
+                        // Every entry's icon on one centre line, the current one's
+                        // title below it: a wide title passes under the other icons.
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.verticalCenter: parent.top
+                        anchors.verticalCenterOffset: 24
+                        size: entry.current ? 32 : 24
+                        sourceSize: Qt.size(size, size)
+                        source: modelData ? modelData.icon : ""
+                        enabled: entry.current || mouse.containsMouse
 
-                            Behavior on size {
-                                NumberAnimation {
-                                    easing.type: Easing.OutCubic
-                                }
+                        Behavior on size {
+                            NumberAnimation {
+                                easing.type: Easing.OutCubic
                             }
                         }
+                    }
 
-                        Rectangle {
-                            objectName: "sectionBadge"
-                            anchors.left: icon.right
-                            anchors.verticalCenter: icon.verticalCenter
-                            width: icon.height * 1.1
-                            height: icon.height * 0.7
-                            color: "red"
-                            visible: !!modelData && modelData.indicatorText !== ""
-
-                            Text {
-                                anchors.centerIn: parent
-                                text: modelData ? modelData.indicatorText : ""
-                                color: "white"
-                            }
-                        }
+                    Rectangle {
+                        objectName: "sectionBadge"
+                        // On the icon's top right corner, never past its own entry.
+                        x: Math.min(icon.x + icon.width - width / 2, entry.width - width)
+                        y: icon.y - height / 3
+                        width: Math.max(height, count.implicitWidth + 8)
+                        height: 16
+                        radius: height / 2
+                        color: "#e53935"
+                        visible: !!modelData && modelData.indicatorText !== ""
 
                         Text {
-                            id: title
+                            id: count
 
-                            objectName: "sectionTitle"
-                            anchors.top: icon.bottom
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            // Never wider than its own entry: a long title
-                            // shrinks a little, then elides (the tooltip
-                            // gives it whole).
-                            width: Math.min(implicitWidth, entry.width - 4)
-                            horizontalAlignment: Text.AlignHCenter
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 10
-                            elide: Text.ElideRight
-                            text: modelData ? modelData.title : ""
-                            color: "#3761ab"
+                            anchors.centerIn: parent
+                            text: modelData ? modelData.indicatorText : ""
+                            color: "white"
                             font.family: "Open Sans"
-                            font.pixelSize: 13
+                            font.pixelSize: 10
                             font.bold: true
-                            visible: entry.current
                         }
+                    }
+
+                    Text {
+                        id: title
+
+                        objectName: "sectionTitle"
+                        y: 24 + 16 + 1
+                        // Centred under its icon; wider than the entry when it has
+                        // to be, but never past the ends of the bar (the tooltip
+                        // gives a title that does not fit even there).
+                        width: Math.min(implicitWidth, entries.width)
+                        x: Math.max(-entry.x, Math.min(entries.width - entry.x - width, (entry.width - width) / 2))
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        text: modelData ? modelData.title : ""
+                        color: "#3761ab"
+                        font.family: "Open Sans"
+                        font.pixelSize: 13
+                        font.bold: true
+                        visible: entry.current
                     }
 
                     MouseArea {
