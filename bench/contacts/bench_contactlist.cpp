@@ -4,7 +4,7 @@
 // store change of each kind (unread count, last-message time, presence).
 // Prints medians of wall time with, in brackets, the medians of the main
 // thread's processor time (steadier on a busy machine), and the ratio of the
-// reload between sizes.
+// reload between sizes; then, at the largest size, the reload's phases.
 
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
@@ -90,8 +90,17 @@ template<class Step> Timing medianMs(Step step, int runs = kRuns)
     return {median(walls), median(cpus)};
 }
 
+struct Phases
+{
+    Timing contacts;
+    Timing groups;
+    Timing chats;
+    Timing view;
+};
+
 struct Figures
 {
+    Phases phases;
     Timing reload;
     Timing searchSome;
     Timing searchAll;
@@ -117,6 +126,17 @@ Figures measure(int contacts)
         panel.setData(&store);
         QCoreApplication::processEvents();
     });
+    // The reload's parts: the three models (each with its proxy) and what the
+    // view does with the reset chats model (layout and paint).
+    figures.phases.contacts = medianMs([&](int) { panel.initContacts(store.contacts()); });
+    figures.phases.groups = medianMs([&](int) { panel.initGroup(store.groups().toVector()); });
+    figures.phases.chats = medianMs([&](int) { panel.initChats(store.contacts(), store.chats()); });
+    figures.phases.view = medianMs([&](int) {
+        panel.initChats(store.contacts(), store.chats());
+        QCoreApplication::processEvents();
+    });
+    figures.phases.view.wall -= figures.phases.chats.wall;
+    figures.phases.view.cpu -= figures.phases.chats.cpu;
     const auto keystroke = [&](const QString &text) {
         return medianMs([&](int) {
             panel.searchLine()->setText(text);
@@ -168,8 +188,10 @@ int main(int argc, char *argv[])
     };
     double previous = 0;
     int previousSize = 0;
+    Phases phases {};
     for (int size : {1000, 2000, 5000, 10000}) {
         const Figures f = measure(size);
+        phases = f.phases;
         char ratio[32] = "-";
         if (previousSize)
             std::snprintf(ratio, sizeof ratio, "%.2f (x%.1f)", f.reload.cpu / previous,
@@ -181,5 +203,8 @@ int main(int argc, char *argv[])
         previous = f.reload.cpu;
         previousSize = size;
     }
+    std::printf("reload of %d in parts, ms: contacts %s, groups %s, chats %s, view %s\n", previousSize,
+                qPrintable(cell(phases.contacts, 1)), qPrintable(cell(phases.groups, 1)),
+                qPrintable(cell(phases.chats, 1)), qPrintable(cell(phases.view, 1)));
     return 0;
 }

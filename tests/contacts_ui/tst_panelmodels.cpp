@@ -257,7 +257,7 @@ private Q_SLOTS:
             QCOMPARE(row->data(change.first), plain->data(change.first));
         QCOMPARE(row->text(), plain->text());
         QCOMPARE(row->flags(), plain->flags());
-        QCOMPARE(rowModel.index(0, 0).data(Panel::TypeRole), plainModel.index(0, 0).data(Panel::TypeRole));
+        QCOMPARE(rowModel.itemData(rowModel.index(0, 0)), plainModel.itemData(plainModel.index(0, 0)));
     }
 
     // The proxies order and filter the panel's rows and rows of a plain model

@@ -89,6 +89,15 @@ void ContactListItem::setData(const QVariant &value, int role)
         QStandardItem::setData(value, role);
 }
 
+QMap<int, QVariant> ContactListItem::panelRoleValues() const
+{
+    QMap<int, QVariant> values;
+    for (int slot = 0; slot < int(m_values.size()); ++slot)
+        if (m_values[slot].isValid())
+            values.insert(Panel::TypeRole + slot, m_values[slot]);
+    return values;
+}
+
 const ContactListItem *ContactListItem::at(const QStandardItemModel *model, const QModelIndex &index)
 {
     if (!model || index.model() != model)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QStandardItem>
 #include <QString>
 #include <QVariant>
@@ -47,6 +48,10 @@ public:
     void setData(const QVariant &value, int role = Qt::UserRole + 1) override;
 
     const ContactListRowKeys &keys() const { return m_keys; }
+    // The row's values of the panel's roles that are set (what a plain item
+    // would list among its item data).
+    QMap<int, QVariant> panelRoleValues() const;
+    static bool isPanelRole(int role) { return slotOf(role) >= 0; }
 
     // The item of index when it is a row of this kind in a QStandardItemModel
     // (model), else null.

@@ -1,6 +1,10 @@
 #include "ContactListModel.h"
 
+#include "ContactListItem.h"
+
 #include <QSignalBlocker>
+
+#include <iterator>
 
 ContactListModel::ContactListModel(QObject *parent)
     : QStandardItemModel(parent)
@@ -19,4 +23,18 @@ void ContactListModel::replaceRows(const QList<QStandardItem *> &rows)
             invisibleRootItem()->appendRows(rows);
     }
     endResetModel();
+}
+
+QMap<int, QVariant> ContactListModel::itemData(const QModelIndex &index) const
+{
+    QMap<int, QVariant> values = QStandardItemModel::itemData(index);
+    if (const ContactListItem *item = ContactListItem::at(this, index)) {
+        // The plain item's copies of the panel's roles may hold cleared values.
+        for (auto it = values.begin(); it != values.end();)
+            it = ContactListItem::isPanelRole(it.key()) ? values.erase(it) : std::next(it);
+        const QMap<int, QVariant> panelValues = item->panelRoleValues();
+        for (auto it = panelValues.cbegin(); it != panelValues.cend(); ++it)
+            values.insert(it.key(), it.value());
+    }
+    return values;
 }

@@ -16,4 +16,7 @@ public:
 
     // Drops every row and takes rows (filled whole, owned by the model afterwards).
     void replaceRows(const QList<QStandardItem *> &rows);
+
+    // Every role a row has, the panel's roles included.
+    QMap<int, QVariant> itemData(const QModelIndex &index) const override;
 };
