@@ -143,13 +143,25 @@ bool DemoHistory::seed(TestServer &server, int chatId, const QString &owner, con
         if (member != ownerId && chatSenders.size() < 3)
             chatSenders.append(member);
     }
+    // What the chat held before its history (its first few messages): read
+    // like the rest of the history, so the unread ones are the newest.
+    QList<int> earlierChatIds;
+    for (int before = 0;;) {
+        const QList<StoredMessage> earlier = messages.chatHistory(chatId, before, 0);
+        if (earlier.isEmpty())
+            break;
+        for (const StoredMessage &message : earlier)
+            earlierChatIds.prepend(message.id);
+        before = earlier.last().id;
+    }
     const QByteArray chatKey = PeerCrypto::randomBytes(32);
     const int chatVersion = organisation.addChatKey(chatId, chatKey);
     if (chatVersion < 0)
         return false;
-    const QList<int> chatIds = fillHistory(
-        [&](int from, const QJsonObject &item) { return messages.addRawChatItem(chatId, from, item).id; },
-        chatSenders, chatKey, chatVersion, false, 19);
+    const QList<int> chatIds = earlierChatIds
+        + fillHistory([&](int from,
+                          const QJsonObject &item) { return messages.addRawChatItem(chatId, from, item).id; },
+                      chatSenders, chatKey, chatVersion, false, 19);
 
     // The dialog of the owner with the peer.
     const QByteArray dialogKey = PeerCrypto::randomBytes(32);

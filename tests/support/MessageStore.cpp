@@ -134,8 +134,8 @@ QList<StoredMessage> MessageStore::markDialogRead(int reader, int other, const Q
 {
     QList<StoredMessage> marked;
     for (StoredMessage &message : m_messages) {
-        if (message.chatId == 0 && message.to == reader && message.from == other && ids.contains(message.id)
-            && !message.readers.contains(reader)) {
+        if (message.chatId == 0 && message.to == reader && message.from == other
+            && (ids.isEmpty() || ids.contains(message.id)) && !message.readers.contains(reader)) {
             message.readers.insert(reader);
             marked.append(message);
         }
@@ -147,7 +147,7 @@ QList<StoredMessage> MessageStore::markChatRead(int reader, int chatId, const QL
 {
     QList<StoredMessage> marked;
     for (StoredMessage &message : m_messages) {
-        if (message.chatId == chatId && message.from != reader && ids.contains(message.id)
+        if (message.chatId == chatId && message.from != reader && (ids.isEmpty() || ids.contains(message.id))
             && !message.readers.contains(reader)) {
             message.readers.insert(reader);
             marked.append(message);

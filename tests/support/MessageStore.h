@@ -55,6 +55,7 @@ public:
     QList<StoredMessage> chatHistory(int chatId, int beforeId, int count, int viewer = 0) const;
 
     // Marks the messages of ids that reader received; returns those newly marked.
+    // An empty list marks the whole conversation, as the clients' "mark as read" asks.
     QList<StoredMessage> markDialogRead(int reader, int other, const QList<int> &ids);
     QList<StoredMessage> markChatRead(int reader, int chatId, const QList<int> &ids);
 
