@@ -47,8 +47,8 @@ void ContactListRowKeys::take(int role, const QVariant &value)
 }
 
 ContactListItem::ContactListItem(const QString &text)
-    : QStandardItem(text)
 {
+    m_values[0] = text;
     m_keys.name = text;
 }
 
@@ -59,8 +59,11 @@ QStandardItem *ContactListItem::clone() const
 
 int ContactListItem::slotOf(int role)
 {
-    const int slot = role - Panel::TypeRole;
-    return slot >= 0 && slot < int(std::tuple_size<decltype(m_values)>::value) ? slot : -1;
+    static_assert(Panel::SectionRole - Panel::TypeRole + 2 == kSlots, "one slot per panel role");
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return 0;
+    const int slot = role - Panel::TypeRole + 1;
+    return slot >= 1 && slot < kSlots ? slot : -1;
 }
 
 QVariant ContactListItem::data(int role) const
@@ -94,7 +97,7 @@ QMap<int, QVariant> ContactListItem::panelRoleValues() const
     QMap<int, QVariant> values;
     for (int slot = 0; slot < int(m_values.size()); ++slot)
         if (m_values[slot].isValid())
-            values.insert(Panel::TypeRole + slot, m_values[slot]);
+            values.insert(slot ? Panel::TypeRole + slot - 1 : int(Qt::DisplayRole), m_values[slot]);
     return values;
 }
 

@@ -30,8 +30,8 @@ struct ContactListRowKeys
     void take(int role, const QVariant &value);
 };
 
-// A row of the list panel's models. The panel's roles live in fixed slots
-// (no search through a list of roles, no allocation per role), and the
+// A row of the list panel's models. Its text and the panel's roles live in
+// fixed slots (no search through a list of roles, no allocation per role), and the
 // values the proxies order by are kept beside them as ContactListRowKeys.
 // Changes made while the row is in a model are announced as a plain item's
 // are (dataChanged with the changed role).
@@ -51,6 +51,7 @@ public:
     // The row's values of the panel's roles that are set (what a plain item
     // would list among its item data).
     QMap<int, QVariant> panelRoleValues() const;
+    // Whether role is kept in the row's own slots (the text and the panel's roles).
     static bool isPanelRole(int role) { return slotOf(role) >= 0; }
 
     // The item of index when it is a row of this kind in a QStandardItemModel
@@ -61,6 +62,8 @@ private:
     ContactListItem(const ContactListItem &other) = default;
     static int slotOf(int role);
 
-    std::array<QVariant, 16> m_values;
+    // The text, then the panel's roles from TypeRole to SectionRole.
+    static constexpr int kSlots = 18;
+    std::array<QVariant, kSlots> m_values;
     ContactListRowKeys m_keys;
 };
