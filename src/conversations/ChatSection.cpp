@@ -49,6 +49,9 @@ void ChatSection::setupClient()
     m_connections << QObject::connect(
         store, &ContactList::sgUpdateUnread, store, [this](int count) { setUnreadCount(count); },
         Qt::DirectConnection);
+    // The workspace is built once the contact list and its unread counts are
+    // in: the badge starts from the store's total, not from the next change.
+    store->countSumUnread();
 }
 
 void ChatSection::setUnreadCount(int count)

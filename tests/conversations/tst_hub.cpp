@@ -263,6 +263,22 @@ private Q_SLOTS:
         QCOMPARE(m_chats->info()->indicatorText(), QString());
     }
 
+    // The workspace is built after sign-in, once the counts are in: the
+    // Chats badge starts from them.
+    void badgeOfASectionBuiltAfterTheCounts()
+    {
+        m_store->findChatById(100)->setUnreadCount(5);
+        m_store->findUserById(2)->setUnreadCount(2);
+        ChatSection chats(*m_hub, ContactListWidgetV2::Chats);
+        ChatSection contacts(*m_hub, ContactListWidgetV2::Contacts);
+        QCOMPARE(chats.info()->indicatorText(), QStringLiteral("7"));
+        QCOMPARE(contacts.info()->indicatorText(), QString());
+        m_store->findChatById(100)->setUnreadCount(0);
+        m_store->findUserById(2)->setUnreadCount(0);
+        m_store->countSumUnread();
+        QCOMPARE(chats.info()->indicatorText(), QString());
+    }
+
     void panelRequestsReachTheServer_data()
     {
         QTest::addColumn<int>("request");

@@ -28,8 +28,11 @@ QString StoredFileActions::safeFileName(const QString &storedName)
 
 QString StoredFileActions::proposedPath(const QString &storedName)
 {
-    return QStringLiteral("%1/%2").arg(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-                                       safeFileName(storedName));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    // Without a downloads folder the dialog would open wherever the program was started.
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QStringLiteral("%1/%2").arg(folder, safeFileName(storedName));
 }
 
 QString StoredFileActions::withStoredSuffix(const QString &chosenPath, const QString &storedName)

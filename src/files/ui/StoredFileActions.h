@@ -32,7 +32,7 @@ public:
     // Only the base name of a name from the server: no folders, never empty,
     // "." or "..".
     static QString safeFileName(const QString &storedName);
-    // The user's download folder and the safe name.
+    // The user's download folder (the home folder when there is none) and the safe name.
     static QString proposedPath(const QString &storedName);
     // The chosen path with the stored name's suffix appended when it has none.
     static QString withStoredSuffix(const QString &chosenPath, const QString &storedName);
