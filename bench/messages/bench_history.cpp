@@ -1,14 +1,20 @@
-// The history view with 50,000 rows, offscreen. Fills the history by pages at
+// The history view offscreen, in a group chat. Fills 50,000 rows by pages at
 // the top (alternating senders, with a run of 2,000 messages of one sender in
-// the middle), then measures live appends, jumps, wheel steps and read marks.
-// Prints the slowest and the median times, the live widget count against what
-// the window holds, and the resident memory per row.
+// the middle), then measures jumps, wheel steps, live appends (also on 1k and
+// 10k histories and after a long live run of one sender) and 200 read marks.
+// Prints the median and slowest times against the goals, the live widgets
+// against the rows in the window, and the resident memory per message.
+//
+// Usage: bench_history [rows]        (default 50000)
+//        bench_history --grab DIR   pictures of small histories, no timing
 
 #include "BaseUserMessage.h"
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ContentsWidget.h"
 #include "Parameters.h"
+#include "SystemCallMessage.h"
+#include "SystemGkRequestMessage.h"
 #include "UserSimpleMessage.h"
 
 #include <QApplication>
@@ -20,11 +26,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
 
-constexpr int kRows = 50000;
 constexpr int kRunLength = 2000;
 constexpr int kPage = 10;
 const QDateTime kStart(QDate(2026, 12, 1), QTime(12, 0));
@@ -38,13 +45,23 @@ long residentKiB()
     return fields.value(1).toLong() * 4;
 }
 
+double processorSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// About 40 characters of text, as most chat messages.
+QString messageText(int id)
+{
+    return QStringLiteral("Message number %1 with a little text").arg(id);
+}
+
 BaseMessage *message(int id, int sender)
 {
     // Older ids are further back in time: a day per 1,500 messages.
     const QDateTime time = kStart.addSecs(qint64(id) * 57);
     return new UserSimpleMessage(id, time, false, BaseUserMessage::Sent, sender,
-                                 QStringLiteral("Sender %1").arg(sender),
-                                 QStringLiteral("Message number %1 with a little text").arg(id), QPixmap());
+                                 QStringLiteral("Sender %1").arg(sender), messageText(id), QPixmap());
 }
 
 struct Stats
@@ -52,22 +69,36 @@ struct Stats
     std::vector<double> ms;
     void add(double value) { ms.push_back(value); }
     double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-    double median() const
+    double quantile(double q) const
     {
         if (ms.empty())
             return 0;
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
+        return sorted[std::min(sorted.size() - 1, size_t(q * sorted.size()))];
     }
+    double median() const { return quantile(0.5); }
 };
+
+// What one return to the event loop does: posted events, then the widgets
+// deleted later (a bare processEvents outside exec() never deletes them).
+void finishTurn()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 double elapsedMs(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Rows touching the window, counted the slow way.
+const char *verdict(bool met)
+{
+    return met ? "met" : "NOT MET";
+}
+
+// Rows touching the window.
 int visibleRows(const ContentsWidget &contents)
 {
     const SizeHintsController &hints = contents.sizeHints();
@@ -76,153 +107,242 @@ int visibleRows(const ContentsWidget &contents)
     return std::max(0, last - first + 1);
 }
 
+// A history of one view, filled by pages at the top like a pane does.
+class History
+{
+public:
+    explicit History(int liveSender)
+        : view(liveSender, ChatView::GroupChat, &model)
+    {
+        view.resize(1000, 700);
+        view.show();
+        finishTurn();
+    }
+
+    // One page of ten older messages; `run` gives them all one sender.
+    double addPage(bool run)
+    {
+        QVector<BaseMessage *> page;
+        for (int i = 0; i < kPage; ++i) {
+            const int id = nextOld--;
+            page.prepend(message(id, run ? 9 : 2 + id % 2));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        model.checkAndSetReadyToLoad();
+        view.loadMoreMessages(page);
+        finishTurn();
+        return elapsedMs(timer);
+    }
+
+    double addLive(int sender)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        view.addMessage(message(nextLive++, sender));
+        finishTurn();
+        return elapsedMs(timer);
+    }
+
+    int records() const { return 10000000 - nextOld + nextLive - 10000001; }
+
+    ChatModel model {ChatView::GroupChat};
+    ChatView view;
+    int nextOld = 10000000;
+    int nextLive = 10000001;
+};
+
+// A few days of a conversation with short and long texts, a call, a key
+// request and runs of one sender, grabbed at two widths and scrolled to the
+// bottom: what the bubbles, dividers and blocks look like.
+void grabHistories(const QString &folder)
+{
+    const struct
+    {
+        ChatView::ChatType type;
+        int width;
+        const char *name;
+    } shots[] = {{ChatView::Dialog, 700, "dialog-narrow"},
+                 {ChatView::Dialog, 1000, "dialog-wide"},
+                 {ChatView::GroupChat, 700, "group-narrow"},
+                 {ChatView::Favorites, 700, "favorites"}};
+    for (const auto &shot : shots) {
+        ChatModel model(shot.type);
+        ChatView view(1, shot.type, &model);
+        view.resize(shot.width, 640);
+        view.show();
+        const int other = shot.type == ChatView::Favorites ? 1 : 2;
+        int id = 1;
+        const QDateTime day(QDate(2026, 12, 1), QTime(9, 0));
+        auto text = [&](int sender, const QString &body, int minutes) {
+            view.addMessage(new UserSimpleMessage(
+                id++, day.addSecs(minutes * 60), false,
+                sender == 1 ? BaseUserMessage::Read : BaseUserMessage::Sent, sender,
+                sender == 1 ? QStringLiteral("Anna Maria") : QStringLiteral("Boris Petrov"), body,
+                QPixmap()));
+        };
+        text(other, QStringLiteral("Good morning! Did the build finish?"), 0);
+        text(1, QStringLiteral("Yes, all green."), 2);
+        text(1, QStringLiteral("The figures are in the table, see https://example.org/report?a=1&b=2"), 3);
+        view.addMessage(new SystemCallMessage(SystemCallMessage::Missing, id++, day.addSecs(600), false));
+        text(other,
+             QStringLiteral("A longer message that wraps over a few lines, so that the bubble shows how "
+                            "it grows downwards while keeping its corners and its time at the bottom."),
+             60 * 24);
+        text(other, QStringLiteral("Line one\nLine two\nLine three"), 60 * 24 + 1);
+        view.addMessage(new SystemGkRequestMessage(id++, day.addSecs(60 * 60 * 25), false, true, other,
+                                                   QStringLiteral("Boris Petrov")));
+        for (int i = 0; i < 4; ++i)
+            text(1, QStringLiteral("Own message %1 of a run").arg(i + 1), 60 * 25 + 2 + i);
+        finishTurn();
+        view.grab().save(folder + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral(".png"));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--grab") {
+        QuorvelSettings::Parameters::getInstance()->setId(1);
+        grabHistories(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
+    const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 50000;
     QLoggingCategory::setFilterRules(QStringLiteral("quorvel.*=false"));
     QuorvelSettings::Parameters::getInstance()->setId(1);
 
-    ChatModel model(ChatView::GroupChat);
-    ChatView view(1, ChatView::GroupChat, &model);
-    view.resize(1000, 700);
-    view.show();
-    QCoreApplication::processEvents();
-
+    History big(1);
     int excess = 0;
     auto checkLive = [&] {
-        excess = std::max(excess, int(view.contents()->liveWidgets().size()) - visibleRows(*view.contents()));
+        const ContentsWidget &contents = *big.view.contents();
+        excess = std::max(excess, int(contents.liveWidgets().size()) - visibleRows(contents));
     };
 
+    // Fill by pages; the run of one sender starts half-way.
     const long rssBefore = residentKiB();
-    Stats pages;
-    Stats pagesAt1k, pagesAt10k, pagesAt50k;
-    int nextOld = 10 * kRows;
-    int rows = 0;
-    bool runDone = false;
-    while (model.rowCount() < kRows) {
-        QVector<BaseMessage *> page;
-        const bool inRun = !runDone && model.rowCount() > kRows / 2;
-        for (int i = 0; i < kPage; ++i) {
-            const int id = nextOld--;
-            page.prepend(message(id, inRun ? 9 : 2 + id % 2));
-        }
-        if (inRun && 10 * kRows - nextOld > kRunLength + kRows / 2 + 20)
-            runDone = true;
-        QElapsedTimer timer;
-        timer.start();
-        model.checkAndSetReadyToLoad();
-        view.loadMoreMessages(page);
-        QCoreApplication::processEvents();
-        const double ms = elapsedMs(timer);
+    const double cpuBefore = processorSeconds();
+    QElapsedTimer fillTimer;
+    fillTimer.start();
+    Stats pages, pagesAt1k, pagesAt10k, pagesAt50k;
+    int runRecords = 0;
+    while (big.model.rowCount() < rows) {
+        const bool run = big.model.rowCount() > rows / 2 && runRecords < kRunLength;
+        if (run)
+            runRecords += kPage;
+        const double ms = big.addPage(run);
+        const int count = big.model.rowCount();
         pages.add(ms);
-        rows = model.rowCount();
-        if (rows <= 1000)
+        if (count <= 1000)
             pagesAt1k.add(ms);
-        else if (rows > 9000 && rows <= 11000)
+        else if (count > 9000 && count <= 11000)
             pagesAt10k.add(ms);
-        else if (rows > 48000)
+        else if (count > rows - 2000)
             pagesAt50k.add(ms);
         checkLive();
     }
-    const long rssAfter = residentKiB();
-    std::printf("rows %d (records %d)\n", model.rowCount(), 10 * kRows - nextOld);
-    std::printf(
-        "page insert at the top: median %.2f ms, slowest %.2f ms (near 1k: %.2f, 10k: %.2f, 50k: %.2f)\n",
-        pages.median(), pages.max(), pagesAt1k.max(), pagesAt10k.max(), pagesAt50k.max());
-    std::printf("memory: %.2f KiB per message (text ~40 characters)\n",
-                double(rssAfter - rssBefore) / double(10 * kRows - nextOld));
+    const double fillSeconds = fillTimer.elapsed() / 1000.0;
+    const double fillCpu = processorSeconds() - cpuBefore;
+    const long rssAfterFill = residentKiB();
+    const int filled = big.records();
+    std::printf("filled %d rows (%d messages) by pages in %.1f s (%.1f s of processor time)\n",
+                big.model.rowCount(), filled, fillSeconds, fillCpu);
+    std::printf("page insert at the top: median %.2f ms, 95%% %.2f ms, slowest %.2f ms; slowest near 1k rows "
+                "%.2f, 10k %.2f, %dk %.2f  [goal <= 30 ms: %s]\n",
+                pages.median(), pages.quantile(0.95), pages.max(), pagesAt1k.max(), pagesAt10k.max(),
+                rows / 1000, pagesAt50k.max(), verdict(pages.max() <= 30));
+    const double perMessage = double(rssAfterFill - rssBefore) / filled;
+    const double textKiB = messageText(1234567).size() * 2 / 1024.0;
+    std::printf("memory: RSS +%ld MiB, %.2f KiB per message, %.2f KiB beyond its text  [goal <= 2 KiB: %s]\n",
+                (rssAfterFill - rssBefore) / 1024, perMessage, perMessage - textKiB,
+                verdict(perMessage - textKiB <= 2));
 
-    // Jumps and wheel steps.
+    // Jumps between the two ends and wheel steps in the middle.
     Stats jumps, wheels;
-    QScrollBar *bar = view.scrollBar();
-    for (int i = 0; i < 10; ++i) {
+    QScrollBar *bar = big.view.scrollBar();
+    for (int i = 0; i < 20; ++i) {
         QElapsedTimer timer;
         timer.start();
-        bar->setValue(i % 2 ? 0 : bar->maximum());
-        QCoreApplication::processEvents();
+        bar->setValue(i % 2 ? bar->maximum() : 0);
+        finishTurn();
         jumps.add(elapsedMs(timer));
         checkLive();
     }
     bar->setValue(bar->maximum() / 3);
-    for (int i = 0; i < 50; ++i) {
-        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(0, 0), QPoint(0, i % 2 ? 120 : -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    finishTurn();
+    for (int i = 0; i < 200; ++i) {
+        // Mostly downwards, now and then back up.
+        const int delta = i % 4 == 3 ? 120 : -120;
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(0, 0), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QElapsedTimer timer;
         timer.start();
-        QCoreApplication::sendEvent(&view, &event);
-        QCoreApplication::processEvents();
+        QCoreApplication::sendEvent(&big.view, &event);
+        finishTurn();
         wheels.add(elapsedMs(timer));
         checkLive();
     }
-    std::printf("jump top<->bottom: median %.2f ms, slowest %.2f ms\n", jumps.median(), jumps.max());
-    std::printf("wheel step: median %.2f ms, slowest %.2f ms\n", wheels.median(), wheels.max());
+    std::printf("jump top<->bottom: median %.2f ms, slowest %.2f ms  [goal <= 20 ms: %s]\n", jumps.median(),
+                jumps.max(), verdict(jumps.max() <= 20));
+    std::printf("wheel step: median %.2f ms, slowest %.2f ms  [goal <= 5 ms: %s]\n", wheels.median(),
+                wheels.max(), verdict(wheels.max() <= 5));
 
-    // Live appends at 50k rows: a new block each time, then joining it.
+    // Live appends at the full history: a new block each time.
+    bar->setValue(bar->maximum());
+    finishTurn();
     Stats live;
-    int nextLive = 10 * kRows + 1;
     for (int i = 0; i < 20; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        view.addMessage(message(nextLive++, 2 + i % 2));
-        QCoreApplication::processEvents();
-        live.add(elapsedMs(timer));
+        live.add(big.addLive(2 + i % 2));
         checkLive();
     }
-    std::printf("live append at %d rows: median %.2f ms, slowest %.2f ms\n", model.rowCount(), live.median(),
-                live.max());
 
-    // A long live run of one sender, then appends to that 2,000-message block.
+    // Live appends on smaller histories, for the flat line.
+    Stats liveAt[2];
+    const int smallSizes[2] = {1000, 10000};
+    for (int s = 0; s < 2; ++s) {
+        History small(1);
+        while (small.model.rowCount() < smallSizes[s])
+            small.addPage(false);
+        small.view.scrollBar()->setValue(small.view.scrollBar()->maximum());
+        finishTurn();
+        for (int i = 0; i < 20; ++i)
+            liveAt[s].add(small.addLive(2 + i % 2));
+    }
+    for (int s = 0; s < 2; ++s)
+        std::printf("live append at %d rows: median %.2f ms, slowest %.2f ms  [goal <= 10 ms: %s]\n",
+                    smallSizes[s], liveAt[s].median(), liveAt[s].max(), verdict(liveAt[s].max() <= 10));
+    std::printf("live append at %d rows: median %.2f ms, slowest %.2f ms  [goal <= 10 ms: %s]\n",
+                big.model.rowCount(), live.median(), live.max(), verdict(live.max() <= 10));
+
+    // A long live run of the user's own messages, each in its own turn, then
+    // appends to that block.
+    const long rssBeforeRun = residentKiB();
+    Stats runAppends;
     for (int i = 0; i < kRunLength; ++i)
-        view.addMessage(message(nextLive++, 1));
-    QCoreApplication::processEvents();
-    Stats runLive;
+        runAppends.add(big.addLive(1));
+    checkLive();
+    Stats afterRun;
     for (int i = 0; i < 20; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        view.addMessage(message(nextLive++, 1));
-        QCoreApplication::processEvents();
-        runLive.add(elapsedMs(timer));
+        afterRun.add(big.addLive(1));
         checkLive();
     }
-    std::printf("live append to a %d-message block: median %.2f ms, slowest %.2f ms\n", kRunLength,
-                runLive.median(), runLive.max());
+    std::printf("live run of %d own messages: median %.2f ms, slowest %.2f ms; RSS +%ld KiB\n", kRunLength,
+                runAppends.median(), runAppends.max(), residentKiB() - rssBeforeRun);
+    std::printf("live append to the %d-message block: median %.2f ms, slowest %.2f ms  [goal <= 10 ms: %s]\n",
+                kRunLength + 20, afterRun.median(), afterRun.max(), verdict(afterRun.max() <= 10));
 
-    // 200 read marks in that block, as a pane sends them in one turn.
+    // 200 read marks in that block, as a pane applies them in one turn.
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < 200; ++i)
-        model.markMessageAsRead(nextLive - 1 - i);
-    QCoreApplication::processEvents();
-    std::printf("200 read marks in one block: %.2f ms\n", elapsedMs(timer));
+        big.model.markMessageAsRead(big.nextLive - 1 - i);
+    finishTurn();
+    const double marks = elapsedMs(timer);
     checkLive();
-
-    // Live appends on smaller histories, for the flat line.
-    for (int size : {1000, 10000}) {
-        ChatModel small(ChatView::GroupChat);
-        ChatView smallView(1, ChatView::GroupChat, &small);
-        smallView.resize(1000, 700);
-        smallView.show();
-        int id = 1;
-        while (small.rowCount() < size) {
-            smallView.addMessage(message(id, 2 + id % 2));
-            ++id;
-        }
-        QCoreApplication::processEvents();
-        Stats appends;
-        for (int i = 0; i < 20; ++i) {
-            QElapsedTimer t;
-            t.start();
-            smallView.addMessage(message(id, 2 + id % 2));
-            ++id;
-            QCoreApplication::processEvents();
-            appends.add(elapsedMs(t));
-        }
-        std::printf("live append at %d rows: median %.2f ms, slowest %.2f ms\n", small.rowCount(),
-                    appends.median(), appends.max());
-    }
-    std::printf("live widgets beyond the rows in the window: at most %d\n", excess);
+    std::printf("200 read marks in one block: %.2f ms  [goal <= 100 ms: %s]\n", marks, verdict(marks <= 100));
+    std::printf("live widgets beyond the rows touching the window: at most %d  [goal <= 2: %s]\n", excess,
+                verdict(excess <= 2));
     return 0;
 }

@@ -2,10 +2,8 @@
 
 #include "BaseUserMessage.h"
 #include "FontCollection.h"
-#include "Functions.h"
 #include "MessageWidget.h"
 #include "QuorvelEmitsRelay.h"
-#include "SharedDefaults.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -27,8 +25,8 @@ BlockEditorWidget::BlockEditorWidget(ChatView::ChatType type, bool owner, const 
     , isOwnerMessages(owner)
     , m_name(name)
 {
-    setStyleSheet(QString::fromLatin1(QuorvelCommon::Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Chat/BlockEditorWidget.qss")))));
+    // Styled by the contents widget it is placed in, whose sheet holds the
+    // block rules (keyed on isOwnerMessages).
 }
 
 int BlockEditorWidget::childHeight(QWidget *child)
@@ -81,65 +79,184 @@ void BlockEditorWidget::addWidget(QWidget *widget)
     wire(widget);
     const bool hadChildren = !m_children.isEmpty();
     widget->setParent(this);
-    m_children.append(widget);
     const int top = m_bubbleRect.bottom() - m_bubbleRect.top() - 5 + (hadChildren ? kChildGap : 0);
     placeChild(widget, top);
     widget->show();
+    m_children.append({widget, nullptr, top, widget->height(), 0});
     m_bubbleRect.setBottom(top + widget->height() + m_bubbleRect.top() + 5);
 }
 
-QWidget *BlockEditorWidget::buildChild(BaseMessage *message)
+int BlockEditorWidget::measure(BaseMessage *message)
 {
-    QWidget *widget = message->createWidget();
-    if (widget)
-        wire(widget);
-    return widget;
+    return m_measure ? m_measure(message) : 0;
+}
+
+bool BlockEditorWidget::isShown(const Child &child) const
+{
+    return child.top + child.height >= m_spanTop && child.top <= m_spanBottom;
+}
+
+void BlockEditorWidget::build(int index)
+{
+    Child &child = m_children[index];
+    if (child.widget || !child.message)
+        return;
+    QWidget *widget = child.message->createWidget();
+    if (!widget)
+        return;
+    wire(widget);
+    widget->setParent(this);
+    child.widget = widget;
+    child.stamp = stampOf(child.message);
+    placeChild(widget, child.top);
+    widget->show();
+    m_builtFirst = qMin(m_builtFirst, index);
+    m_builtLast = qMax(m_builtLast, index);
+}
+
+void BlockEditorWidget::drop(int index)
+{
+    Child &child = m_children[index];
+    if (!child.widget || !child.message)
+        return;
+    child.widget->hide();
+    child.widget->deleteLater();
+    child.widget = nullptr;
 }
 
 void BlockEditorWidget::addMessage(BaseMessage *message)
 {
     if (!message)
         return;
-    QWidget *widget = message->createWidget();
-    if (!widget)
+    if (!m_measure) {
+        QWidget *widget = message->createWidget();
+        if (!widget)
+            return;
+        addWidget(widget);
+        m_children.last().message = message;
+        m_children.last().stamp = stampOf(message);
+        m_builtFirst = qMin(m_builtFirst, m_children.size() - 1);
+        m_builtLast = m_children.size() - 1;
         return;
-    addWidget(widget);
-    m_messages.append(message);
-    m_stamps.append(stampOf(message));
+    }
+    const int top
+        = m_children.isEmpty() ? kMargin : m_children.last().top + m_children.last().height + kChildGap;
+    m_children.append({nullptr, message, top, measure(message), stampOf(message)});
+    const int index = m_children.size() - 1;
+    if (isShown(m_children.last())) {
+        build(index);
+        if (QWidget *widget = m_children.last().widget)
+            m_children.last().height = widget->height();
+    }
+    m_bubbleRect.setBottom(m_children.last().top + m_children.last().height + 11);
 }
 
-void BlockEditorWidget::layoutFrom(int index)
+QVector<BaseMessage *> BlockEditorWidget::messages() const
 {
-    int top = kMargin;
-    if (index > 0 && index <= m_children.size()) {
-        const QWidget *previous = m_children[index - 1];
-        top = previous->y() + previous->height() + kChildGap;
-    } else {
-        index = 0;
-    }
+    QVector<BaseMessage *> records;
+    records.reserve(m_children.size());
+    for (const Child &child : m_children)
+        if (child.message)
+            records.append(child.message);
+    return records;
+}
+
+int BlockEditorWidget::builtChildren() const
+{
+    int built = 0;
+    for (int i = qMax(0, m_builtFirst); i <= m_builtLast && i < m_children.size(); ++i)
+        built += m_children[i].widget ? 1 : 0;
+    return built;
+}
+
+void BlockEditorWidget::restackFrom(int index)
+{
+    index = qBound(0, index, m_children.size());
+    int top = index == 0 ? kMargin : m_children[index - 1].top + m_children[index - 1].height + kChildGap;
     for (int i = index; i < m_children.size(); ++i) {
-        placeChild(m_children[i], top);
-        top += m_children[i]->height() + kChildGap;
+        Child &child = m_children[i];
+        child.top = top;
+        if (child.widget) {
+            placeChild(child.widget, top);
+            child.height = child.widget->height();
+        }
+        top += child.height + kChildGap;
     }
-    const QWidget *last = m_children.isEmpty() ? nullptr : m_children.last();
-    m_bubbleRect.setBottom(last ? last->y() + last->height() + 11 : 17);
+    m_bubbleRect.setBottom(m_children.isEmpty() ? 17 : m_children.last().top + m_children.last().height + 11);
     updateGeometry();
     update();
 }
 
+void BlockEditorWidget::setShownSpan(int top, int bottom)
+{
+    if (top == m_spanTop && bottom == m_spanBottom)
+        return;
+    m_spanTop = top;
+    m_spanBottom = bottom;
+    refreshShown();
+}
+
+void BlockEditorWidget::refreshShown()
+{
+    if (!m_measure || m_children.isEmpty())
+        return;
+    // The children touching the span, by binary search over the tops.
+    const auto firstIt
+        = std::lower_bound(m_children.cbegin(), m_children.cend(), m_spanTop,
+                           [](const Child &child, int y) { return child.top + child.height < y; });
+    const auto lastIt = std::upper_bound(m_children.cbegin(), m_children.cend(), m_spanBottom,
+                                         [](int y, const Child &child) { return y < child.top; });
+    const int first = int(firstIt - m_children.cbegin());
+    const int last = int(lastIt - m_children.cbegin()) - 1;
+    for (int i = qMax(0, m_builtFirst); i <= m_builtLast && i < m_children.size(); ++i)
+        if (i < first || i > last)
+            drop(i);
+    m_builtFirst = m_children.size();
+    m_builtLast = -1;
+    int changedFrom = -1;
+    for (int i = first; i <= last; ++i) {
+        Child &child = m_children[i];
+        if (!child.message)
+            continue;
+        build(i);
+        if (child.widget && child.widget->height() != child.height && changedFrom < 0)
+            changedFrom = i;
+        if (child.widget) {
+            m_builtFirst = qMin(m_builtFirst, i);
+            m_builtLast = qMax(m_builtLast, i);
+        }
+    }
+    if (changedFrom < 0)
+        return;
+    // A child came out of another height than measured: restack, and have
+    // the contents measure the block again once the current operation is over.
+    restackFrom(changedFrom);
+    if (!m_relayoutPending) {
+        m_relayoutPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_relayoutPending = false;
+                Q_EMIT updateLayout();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
 bool BlockEditorWidget::syncMessages(const QVector<BaseMessage *> &messages)
 {
-    // Only blocks built from records can be synchronised.
-    if (m_messages.size() != m_children.size())
-        return false;
-    const int oldCount = m_messages.size();
+    // Only blocks built from records alone can be synchronised.
+    for (const Child &child : qAsConst(m_children))
+        if (!child.message)
+            return false;
+    const int oldCount = m_children.size();
     const int newCount = messages.size();
     int prefix = 0;
-    while (prefix < oldCount && prefix < newCount && m_messages[prefix] == messages[prefix])
+    while (prefix < oldCount && prefix < newCount && m_children[prefix].message == messages[prefix])
         ++prefix;
     int suffix = 0;
     while (suffix < oldCount - prefix && suffix < newCount - prefix
-           && m_messages[oldCount - 1 - suffix] == messages[newCount - 1 - suffix])
+           && m_children[oldCount - 1 - suffix].message == messages[newCount - 1 - suffix])
         ++suffix;
     const int removed = oldCount - prefix - suffix;
     const int added = newCount - prefix - suffix;
@@ -147,61 +264,52 @@ bool BlockEditorWidget::syncMessages(const QVector<BaseMessage *> &messages)
         return false;
 
     int firstChanged = -1;
-    // Replace, remove or insert the differing run.
+    // Remove, then insert the differing run.
     for (int i = 0; i < removed; ++i) {
-        QWidget *gone = m_children.takeAt(prefix);
-        m_messages.removeAt(prefix);
-        m_stamps.removeAt(prefix);
-        gone->hide();
-        gone->deleteLater();
+        drop(prefix);
+        m_children.removeAt(prefix);
     }
     for (int i = 0; i < added; ++i) {
         BaseMessage *message = messages[prefix + i];
-        QWidget *widget = buildChild(message);
-        if (!widget)
-            return false;
-        widget->setParent(this);
-        m_children.insert(prefix + i, widget);
-        m_messages.insert(prefix + i, message);
-        m_stamps.insert(prefix + i, stampOf(message));
-        widget->show();
-    }
-    if (removed || added)
-        firstChanged = prefix;
-    // Records whose shown state changed (read marks) get a fresh widget.
-    for (int i = 0; i < m_messages.size(); ++i) {
-        if (m_stamps[i] == stampOf(m_messages[i]))
-            continue;
-        QWidget *widget = buildChild(m_messages[i]);
-        if (!widget)
-            return false;
-        widget->setParent(this);
-        QWidget *old = m_children[i];
-        widget->setGeometry(old->geometry());
-        widget->show();
-        old->hide();
-        old->deleteLater();
-        m_children[i] = widget;
-        m_stamps[i] = stampOf(m_messages[i]);
-        if (childHeight(widget) != old->height() && (firstChanged < 0 || i < firstChanged))
-            firstChanged = i;
-    }
-    if (firstChanged >= 0) {
-        // An append only places the new widgets; anything else restacks from the change.
-        if (firstChanged == oldCount - removed && removed == 0) {
-            int top = firstChanged == 0
-                ? kMargin
-                : m_children[firstChanged - 1]->y() + m_children[firstChanged - 1]->height() + kChildGap;
-            for (int i = firstChanged; i < m_children.size(); ++i) {
-                placeChild(m_children[i], top);
-                top += m_children[i]->height() + kChildGap;
-            }
-            m_bubbleRect.setBottom(m_children.last()->y() + m_children.last()->height() + 11);
-            updateGeometry();
-        } else {
-            layoutFrom(firstChanged);
+        m_children.insert(prefix + i,
+                          {nullptr, message, 0, m_measure ? measure(message) : 0, stampOf(message)});
+        if (!m_measure) {
+            build(prefix + i);
+            if (!m_children[prefix + i].widget)
+                return false;
+            m_children[prefix + i].height = childHeight(m_children[prefix + i].widget);
         }
     }
+    if (removed || added) {
+        firstChanged = prefix;
+        // Indexes moved: the built range is found again below.
+        m_builtFirst = 0;
+        m_builtLast = m_children.size() - 1;
+    }
+    // Records whose shown state changed (read marks): a fresh widget where one is built.
+    for (int i = 0; i < m_children.size(); ++i) {
+        Child &child = m_children[i];
+        const int stamp = stampOf(child.message);
+        if (child.stamp == stamp)
+            continue;
+        child.stamp = stamp;
+        if (!child.widget)
+            continue;
+        QWidget *old = child.widget;
+        child.widget = nullptr;
+        build(i);
+        if (!child.widget) {
+            child.widget = old;
+            return false;
+        }
+        old->hide();
+        old->deleteLater();
+        if (childHeight(child.widget) != child.height && (firstChanged < 0 || i < firstChanged))
+            firstChanged = i;
+    }
+    if (firstChanged >= 0)
+        restackFrom(firstChanged);
+    refreshShown();
     return true;
 }
 
@@ -227,7 +335,7 @@ void BlockEditorWidget::resizeEvent(QResizeEvent *)
     } else {
         m_placement = m_chatType == ChatView::GroupChat ? LeftWithAvatar : Left;
     }
-    layoutFrom(0);
+    restackFrom(0);
     m_bubbleRect.setLeft(kMargin);
     m_bubbleRect.setTop(kMargin);
     m_bubbleRect.setRight(width - 7);

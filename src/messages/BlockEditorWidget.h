@@ -6,6 +6,9 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+#include <limits>
+
 class BaseMessage;
 
 // The row of consecutive messages of one sender: the message widgets stacked
@@ -16,6 +19,9 @@ class BaseMessage;
 // A block built from records (addMessage) remembers which record each child
 // shows, so the history view can bring a live block up to date by adding,
 // replacing or removing single message widgets instead of rebuilding it.
+// Given a measurer, it builds widgets only for the children that touch the
+// shown span (the part of the block inside the history's window): a block of
+// thousands of messages holds a window's worth of widgets.
 class BlockEditorWidget : public QWidget, public IQuorvelEmits
 {
     Q_OBJECT
@@ -23,6 +29,8 @@ class BlockEditorWidget : public QWidget, public IQuorvelEmits
 
 public:
     enum Placement { Right = 0, Left = 1, LeftWithAvatar = 2 };
+    // The height a record's widget takes as a block child, without building it.
+    using Measurer = std::function<int(BaseMessage *)>;
 
     static int m_divideWidth;
     static constexpr int kMaxChildWidth = 390;
@@ -30,12 +38,20 @@ public:
     BlockEditorWidget(ChatView::ChatType type, bool isOwnerMessages, const QString &name);
 
     void addWidget(QWidget *widget);
-    // Builds the record's widget and appends it.
+    // Appends a record's child; its widget is built now, or, with a measurer,
+    // once the child touches the shown span.
     void addMessage(BaseMessage *message);
     // Brings the block to the records of its row with as few widget changes
     // as possible; false when it cannot (the caller rebuilds the block).
     bool syncMessages(const QVector<BaseMessage *> &messages);
-    const QVector<BaseMessage *> &messages() const { return m_messages; }
+    QVector<BaseMessage *> messages() const;
+
+    void setMeasurer(Measurer measurer) { m_measure = std::move(measurer); }
+    // The part of the block (block coordinates, both ends included) whose
+    // children need widgets; everything until set.
+    void setShownSpan(int top, int bottom);
+    // Children that have a widget now.
+    int builtChildren() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -69,11 +85,26 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    struct Child
+    {
+        QWidget *widget = nullptr; // null while a record's child is outside the shown span
+        BaseMessage *message = nullptr; // null for a widget added as it is
+        int top = 0;
+        int height = 0;
+        int stamp = 0;
+    };
+
     void wire(QWidget *widget);
     void placeChild(QWidget *child, int top) const;
     int childLeft(int width) const;
-    void layoutFrom(int index);
-    QWidget *buildChild(BaseMessage *message);
+    // Tops from child `index` on, the built widgets moved to them, and the bubble's bottom.
+    void restackFrom(int index);
+    // Builds the widgets of the children in the shown span and drops the others.
+    void refreshShown();
+    bool isShown(const Child &child) const;
+    void build(int index);
+    void drop(int index);
+    int measure(BaseMessage *message);
     static int stampOf(const BaseMessage *message);
 
     QRect m_bubbleRect {QPoint(6, 6), QPoint(17, 17)};
@@ -81,8 +112,13 @@ private:
     bool isOwnerMessages;
     QString m_name;
     Placement m_placement = Left;
-    // Children in stacking order, and the record and state each shows.
-    QVector<QWidget *> m_children;
-    QVector<BaseMessage *> m_messages;
-    QVector<int> m_stamps;
+    // Children in stacking order.
+    QVector<Child> m_children;
+    Measurer m_measure;
+    int m_spanTop = std::numeric_limits<int>::min();
+    int m_spanBottom = std::numeric_limits<int>::max();
+    // Indexes between which record children may have widgets.
+    int m_builtFirst = 0;
+    int m_builtLast = -1;
+    bool m_relayoutPending = false;
 };

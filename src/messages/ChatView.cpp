@@ -337,6 +337,16 @@ int ChatView::measureRecord(BaseMessage *message, bool blockChild, int width)
     const int cached = message->cachedHeight(key);
     if (cached >= 0)
         return cached;
+    // A sender's name is one line of plain text: every one has the same height.
+    const bool nameLine = blockChild && message->kind() == BaseMessage::System
+        && static_cast<BaseSystemMessage *>(message)->systemType() == BaseSystemMessage::UserName;
+    if (nameLine && m_nameLineHeight >= 0) {
+        const QString name = static_cast<SystemUserNameMessage *>(message)->userInfo().userName;
+        if (!name.isEmpty() && !name.contains(QLatin1Char('\n'))) {
+            message->setCachedHeight(key, m_nameLineHeight);
+            return m_nameLineHeight;
+        }
+    }
     QWidget *widget = message->createWidget();
     if (!widget)
         return 0;
@@ -347,6 +357,11 @@ int ChatView::measureRecord(BaseMessage *message, bool blockChild, int width)
         = blockChild ? BlockEditorWidget::childHeight(widget) : ContentsWidget::widgetHeight(widget, width);
     delete widget;
     message->setCachedHeight(key, height);
+    if (nameLine && m_nameLineHeight < 0) {
+        const QString name = static_cast<SystemUserNameMessage *>(message)->userInfo().userName;
+        if (!name.isEmpty() && !name.contains(QLatin1Char('\n')))
+            m_nameLineHeight = height;
+    }
     return height;
 }
 
@@ -380,19 +395,30 @@ QWidget *ChatView::createChatItem(const QModelIndex &index)
     if (first->kind() == BaseMessage::System
         && static_cast<BaseSystemMessage *>(first)->systemType() == BaseSystemMessage::UserName) {
         const auto user = static_cast<SystemUserNameMessage *>(first)->userInfo();
-        auto *block = new BlockEditorWidget(m_chatType, m_ownId == user.userId, user.userName);
-        for (BaseMessage *message : messages)
-            block->addMessage(message);
-        return block;
+        return createBlock(index.row(), m_ownId == user.userId, user.userName, messages);
     }
     if (first->kind() == BaseMessage::User) {
         auto *user = static_cast<BaseUserMessage *>(first);
-        auto *block = new BlockEditorWidget(m_chatType, m_ownId == user->senderId(), user->senderName());
-        for (BaseMessage *message : messages)
-            block->addMessage(message);
-        return block;
+        return createBlock(index.row(), m_ownId == user->senderId(), user->senderName(), messages);
     }
     return first->createWidget();
+}
+
+BlockEditorWidget *ChatView::createBlock(int row, bool own, const QString &name,
+                                         const QVector<BaseMessage *> &messages)
+{
+    auto *block = new BlockEditorWidget(m_chatType, own, name);
+    // Under the contents from the start, so its children are polished once,
+    // with the sheet they are shown with.
+    block->setParent(m_contents);
+    block->setMeasurer([this](BaseMessage *message) { return measureRecord(message, true, 0); });
+    if (row >= 0 && row < m_contents->sizeHints().size()) {
+        const QPair<int, int> span = m_contents->shownSpanOfRow(row);
+        block->setShownSpan(span.first, span.second);
+    }
+    for (BaseMessage *message : messages)
+        block->addMessage(message);
+    return block;
 }
 
 void ChatView::createRowWidget(int row)

@@ -91,6 +91,8 @@ private:
     void layoutChildren();
     void updateScrollRange();
     QWidget *createChatItem(const QModelIndex &index);
+    BlockEditorWidget *createBlock(int row, bool own, const QString &name,
+                                   const QVector<BaseMessage *> &messages);
     void adopt(const QVector<BaseMessage *> &messages);
     void applyRowChange(int row);
     void flushRowChanges();
@@ -124,6 +126,8 @@ private:
 
     // Where row widgets are measured (hidden, styled like the real rows).
     BlockEditorWidget *m_measureBlock = nullptr;
+    // The measured height of a sender's name line, once known.
+    int m_nameLineHeight = -1;
     // Rows changed in this event-loop turn, and those changed again since,
     // applied once at the end of the turn with the scroll mode they came with.
     QSet<int> m_changedThisTurn;

@@ -17,8 +17,15 @@ ContentsWidget::ContentsWidget(ChatView *view)
     , m_view(view)
 {
     connect(&m_sizeHints, &SizeHintsController::heightChanged, this, &ContentsWidget::sizeHintsChanged);
-    setStyleSheet(QString::fromLatin1(QuorvelCommon::Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Chat/ContentsWidget.qss")))));
+    // One sheet for the rows and every bubble block inside them: a sheet of
+    // its own per block would be parsed, and its widgets polished, per block.
+    static const QString sheet = QString::fromLatin1(
+        QuorvelCommon::Functions::getFileContent(
+            SharedDefaults::styleSheetPath(QStringLiteral("Forms/Chat/ContentsWidget.qss")))
+        + '\n'
+        + QuorvelCommon::Functions::getFileContent(
+            SharedDefaults::styleSheetPath(QStringLiteral("Forms/Chat/BlockEditorWidget.qss"))));
+    setStyleSheet(sheet);
     m_visibleBottom = m_visibleTop + height();
 }
 
@@ -44,11 +51,26 @@ void ContentsWidget::connectQuorvelEmits(QWidget *w)
     }
 }
 
+QPair<int, int> ContentsWidget::shownSpanOfRow(int row) const
+{
+    const int top = m_sizeHints.itemY(row);
+    return {m_visibleTop - top, m_visibleBottom - top};
+}
+
+void ContentsWidget::showSpan(QWidget *w, int row)
+{
+    if (auto *block = qobject_cast<BlockEditorWidget *>(w)) {
+        const QPair<int, int> span = shownSpanOfRow(row);
+        block->setShownSpan(span.first, span.second);
+    }
+}
+
 void ContentsWidget::place(QWidget *w, int row)
 {
     const QRect area = contentsRect();
     w->setGeometry(area.left(), area.top() + m_sizeHints.itemY(row) - m_offset, area.width(),
                    m_sizeHints.itemHeight(row));
+    showSpan(w, row);
     w->show();
 }
 
@@ -69,7 +91,8 @@ void ContentsWidget::placeWidget(QWidget *w, int row)
         return;
     }
     connectQuorvelEmits(w);
-    w->setParent(this);
+    if (w->parentWidget() != this)
+        w->setParent(this);
     if (QWidget *old = m_widgets.value(row); old && old != w) {
         old->hide();
         old->deleteLater();
@@ -108,6 +131,7 @@ void ContentsWidget::settle(bool createMissing)
         if (QWidget *w = m_widgets.value(row)) {
             w->setGeometry(area.left(), area.top() + m_sizeHints.itemY(row) - m_offset, area.width(),
                            m_sizeHints.itemHeight(row));
+            showSpan(w, row);
         } else if (createMissing) {
             m_view->createRowWidget(row);
         }

@@ -44,6 +44,9 @@ public:
     int visibleTop() const { return m_visibleTop; }
     int visibleBottom() const { return m_visibleBottom; }
 
+    // The part of row `row` inside the window, in the row's own coordinates.
+    QPair<int, int> shownSpanOfRow(int row) const;
+
     void connectQuorvelEmits(QWidget *w);
     // The height a row widget takes at the given width.
     static int widgetHeight(QWidget *w, int width);
@@ -80,6 +83,8 @@ private:
     void remeasureLive();
     void dropWidget(int row);
     void place(QWidget *w, int row);
+    // Tells a bubble block which of its children are inside the window.
+    void showSpan(QWidget *w, int row);
 
     ChatView *m_view;
     SizeHintsController m_sizeHints;

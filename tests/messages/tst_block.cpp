@@ -1,3 +1,4 @@
+#include "BaseUserMessage.h"
 #include "BlockEditorWidget.h"
 #include "MessageWidget.h"
 
@@ -24,6 +25,54 @@ private:
 QWidget *child(int width, int height)
 {
     return new Sized(width, height);
+}
+
+// A record whose widget has a known height, counting the widgets it builds.
+class Record : public BaseUserMessage
+{
+public:
+    Record(int id, int height, int *built)
+        : BaseUserMessage(BaseUserMessage::Simple, id, QDateTime(), false, BaseUserMessage::Sent, QString(),
+                          1, QStringLiteral("Anna"), QPixmap())
+        , m_height(height)
+        , m_built(built)
+    {
+    }
+    QWidget *createWidget() override
+    {
+        ++*m_built;
+        auto *widget = new Sized(100, m_height);
+        widget->setObjectName(QString::number(id()));
+        return widget;
+    }
+
+private:
+    int m_height;
+    int *m_built;
+};
+
+// The children whose extent touches [top, bottom], found the slow way.
+QStringList childrenTouching(const QList<int> &heights, int top, int bottom, const QList<int> &ids = {})
+{
+    QStringList names;
+    int y = 6;
+    for (int i = 0; i < heights.size(); ++i) {
+        if (y + heights[i] >= top && y <= bottom)
+            names << QString::number(ids.isEmpty() ? i + 1 : ids[i]);
+        y += heights[i] + 4;
+    }
+    return names;
+}
+
+QStringList builtChildren(const BlockEditorWidget &block)
+{
+    QStringList names;
+    for (QWidget *w : block.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden())
+            names << w->objectName();
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+    return names;
 }
 
 } // namespace
@@ -177,6 +226,84 @@ private Q_SLOTS:
         favourites.resize(900, favourites.sizeHint().height());
         QVERIFY(favourites.grab().toImage().pixelColor(6 + 20, favourites.height() - 45 + 3)
                 != QColor(0x37, 0x61, 0xab));
+    }
+
+    // With a measurer, a block builds widgets only for the children touching
+    // its shown span, and stacks the others by their measured heights.
+    void onlyShownChildrenAreBuilt()
+    {
+        int built = 0;
+        QList<int> heights;
+        QVector<BaseMessage *> records;
+        QRandomGenerator random(5);
+        for (int i = 0; i < 300; ++i) {
+            heights << 20 + random.bounded(60);
+            records << new Record(i + 1, heights.last(), &built);
+        }
+        int total = 12 + 4 * (heights.size() - 1);
+        for (int h : heights)
+            total += h;
+
+        BlockEditorWidget block(ChatView::Dialog, false, QStringLiteral("Anna"));
+        block.setMeasurer([](BaseMessage *message) {
+            QScopedPointer<QWidget> widget(message->createWidget());
+            return widget->sizeHint().height();
+        });
+        block.setShownSpan(-50, 400);
+        for (BaseMessage *record : records)
+            block.addMessage(record);
+        QCOMPARE(block.sizeHint().height(), total);
+        QCOMPARE(builtChildren(block), childrenTouching(heights, -50, 400));
+        QCOMPARE(block.messages(), records);
+
+        block.resize(700, total);
+        for (int step = 0; step < 40; ++step) {
+            const int top = random.bounded(-200, total + 200);
+            const int bottom = top + random.bounded(0, 900);
+            block.setShownSpan(top, bottom);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(builtChildren(block), childrenTouching(heights, top, bottom));
+            QCOMPARE(block.builtChildren(), childrenTouching(heights, top, bottom).size());
+            // Built children sit at the tops their measured neighbours give them.
+            int y = 6;
+            for (int i = 0; i < heights.size(); ++i) {
+                if (QWidget *w
+                    = block.findChild<QWidget *>(QString::number(i + 1), Qt::FindDirectChildrenOnly)) {
+                    if (!w->isHidden())
+                        QCOMPARE(w->y(), y);
+                }
+                y += heights[i] + 4;
+            }
+        }
+
+        // A read mark rebuilds a child only where it has a widget; appends and
+        // removals keep the stack and the span right.
+        block.setShownSpan(0, 300);
+        const int before = built;
+        for (BaseMessage *record : records)
+            static_cast<BaseUserMessage *>(record)->setReadState(BaseUserMessage::Read);
+        QVERIFY(block.syncMessages(records));
+        QCOMPARE(built - before, childrenTouching(heights, 0, 300).size());
+        QList<int> ids;
+        for (int i = 1; i <= 300; ++i)
+            ids << i;
+        records.append(new Record(301, 50, &built));
+        heights << 50;
+        ids << 301;
+        QVERIFY(block.syncMessages(records));
+        BaseMessage *gone = records.takeAt(2);
+        heights.removeAt(2);
+        ids.removeAt(2);
+        QVERIFY(block.syncMessages(records));
+        delete gone;
+        int expected = 12 + 4 * (heights.size() - 1);
+        for (int h : heights)
+            expected += h;
+        QCOMPARE(block.sizeHint().height(), expected);
+        block.setShownSpan(100, 700);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(builtChildren(block), childrenTouching(heights, 100, 700, ids));
+        qDeleteAll(records);
     }
 
     void relaysRowSignals()

@@ -81,6 +81,35 @@ private:
         }
     }
 
+    // The children a live block has built are those touching the window,
+    // stacked without gaps.
+    void checkBuiltChildren(ContentsWidget &contents)
+    {
+        for (QWidget *live : contents.liveWidgets()) {
+            auto *block = qobject_cast<BlockEditorWidget *>(live);
+            if (!block)
+                continue;
+            const int top = -block->y();
+            const int bottom = contents.height() - block->y();
+            QList<QWidget *> kids;
+            for (QWidget *kid : block->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                if (!kid->isHidden())
+                    kids << kid;
+            std::sort(kids.begin(), kids.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            QCOMPARE(kids.size(), block->builtChildren());
+            QVERIFY(!kids.isEmpty());
+            for (int i = 0; i < kids.size(); ++i) {
+                QVERIFY(kids[i]->y() + kids[i]->height() >= top && kids[i]->y() <= bottom);
+                if (i > 0)
+                    QCOMPARE(kids[i]->y(), kids[i - 1]->y() + kids[i - 1]->height() + 4);
+            }
+            // The neighbours outside the built run do not touch the window.
+            QVERIFY(kids.first()->y() - 4 < top || kids.first()->y() == 6);
+            QVERIFY(kids.last()->y() + kids.last()->height() + 4 > bottom
+                    || kids.last()->y() + kids.last()->height() + 6 == block->sizeHint().height());
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase() { QuorvelSettings::Parameters::getInstance()->setId(1); }
 
@@ -171,6 +200,53 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
             checkLiveRows(view, model);
         }
+    }
+
+    // A block of hundreds of messages holds widgets for the window only,
+    // while scrolling, growing and taking read marks.
+    void longBlockBuildsWhatIsShown()
+    {
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        for (int id = 1; id <= 300; ++id)
+            view.addMessage(text(id, 1, 0, 1 + id % 3));
+        QCoreApplication::processEvents();
+        QCOMPARE(model.rowCount(), 2);
+        ContentsWidget *contents = view.contents();
+        checkBuiltChildren(*contents);
+        QRandomGenerator random(3);
+        for (int step = 0; step < 60; ++step) {
+            switch (random.bounded(4)) {
+            case 0:
+                view.scrollBar()->setValue(random.bounded(view.scrollBar()->maximum() + 1));
+                break;
+            case 1:
+                wheel(&view, random.bounded(-300, 300));
+                break;
+            case 2:
+                for (int i = 0; i < 20; ++i)
+                    model.markMessageAsRead(1 + random.bounded(300));
+                break;
+            case 3:
+                view.resize(500 + random.bounded(400), 300 + random.bounded(300));
+                break;
+            }
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            checkLiveRows(view, model);
+            checkBuiltChildren(*contents);
+            auto *block = qobject_cast<BlockEditorWidget *>(contents->liveWidget(1));
+            if (block)
+                QVERIFY(block->builtChildren() <= contents->height() / 40 + 2);
+        }
+        // The measured height of the block is what its children stack to.
+        view.scrollBar()->setValue(view.scrollBar()->maximum());
+        QCoreApplication::processEvents();
+        auto *block = qobject_cast<BlockEditorWidget *>(contents->liveWidget(1));
+        QVERIFY(block);
+        QCOMPARE(contents->sizeHints().itemHeight(1), block->sizeHint().height());
     }
 
     void liveMessageScrollsToTheBottom()
