@@ -1,19 +1,30 @@
 // Loads "admin.getAllList" payloads of growing size through the reply parser,
 // the organisation store, the presenter and its sorted proxies, then changes
-// the unit-tree and user-list filters once each. Prints the times.
+// the unit-tree and user-list filters once each. Each size runs several times
+// on a fresh store; prints the minimum and median wall and processor times.
 
+#include "../support/Timing.h"
 #include "FilterProxyModels.h"
 #include "GetAllList.h"
 #include "Presenter.h"
 #include "Storage.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <vector>
+
 namespace {
+
+constexpr int kRuns = 5;
+
+void print(QTextStream &out, const char *what, const bench::Summary &summary)
+{
+    out << "  " << what << ": " << summary.min.wall << " (" << summary.min.cpu << ") / "
+        << summary.median.wall << " (" << summary.median.cpu << ")\n";
+}
 
 QJsonObject payload(int users, int units)
 {
@@ -54,30 +65,41 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
+    out.setRealNumberNotation(QTextStream::FixedNotation);
+    out.setRealNumberPrecision(1);
     const QList<QPair<int, int>> sizes {{1000, 40}, {5000, 200}, {10000, 400}};
     for (const auto &size : sizes) {
         const QJsonObject json = payload(size.first, size.second);
-        logic::ou::Storage storage;
-        presenter::ou::Presenter presenter(storage);
-        QElapsedTimer timer;
-        timer.start();
-        command::ou::GetAllList request(&storage);
-        request.onDone = [&storage](command::ou::AllLists &&lists) {
-            auto &[units, groups, users] = lists;
-            storage.setList(units, groups, users);
-        };
-        request.deserialize(json);
-        const int rows = presenter.userProxyModel()->rowCount() + presenter.unitProxyModel()->rowCount();
-        const qint64 loadMs = timer.elapsed();
-        timer.restart();
-        presenter.unitProxyModel()->setFilter(QStringLiteral("Unit 1"));
-        const qint64 unitFilterMs = timer.elapsed();
-        timer.restart();
-        presenter.userProxyModel()->setFilter(QStringLiteral("son 12"));
-        const qint64 userFilterMs = timer.elapsed();
-        out << size.first << " users in " << size.second << " units: load " << loadMs << " ms (" << rows
-            << " top rows), unit filter " << unitFilterMs << " ms, user filter " << userFilterMs << " ms ("
-            << presenter.userProxyModel()->rowCount() << " users shown)\n";
+        std::vector<bench::Sample> loads;
+        std::vector<bench::Sample> unitFilters;
+        std::vector<bench::Sample> userFilters;
+        int rows = 0;
+        int shown = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            logic::ou::Storage storage;
+            presenter::ou::Presenter presenter(storage);
+            bench::Stopwatch stopwatch;
+            command::ou::GetAllList request(&storage);
+            request.onDone = [&storage](command::ou::AllLists &&lists) {
+                auto &[units, groups, users] = lists;
+                storage.setList(units, groups, users);
+            };
+            request.deserialize(json);
+            rows = presenter.userProxyModel()->rowCount() + presenter.unitProxyModel()->rowCount();
+            loads.push_back(stopwatch.elapsed());
+            stopwatch.restart();
+            presenter.unitProxyModel()->setFilter(QStringLiteral("Unit 1"));
+            unitFilters.push_back(stopwatch.elapsed());
+            stopwatch.restart();
+            presenter.userProxyModel()->setFilter(QStringLiteral("son 12"));
+            userFilters.push_back(stopwatch.elapsed());
+            shown = presenter.userProxyModel()->rowCount();
+        }
+        out << size.first << " users in " << size.second << " units (" << rows << " top rows, " << shown
+            << " users shown after the filter), min / median ms, processor time in brackets:\n";
+        print(out, "load", bench::summarise(loads));
+        print(out, "unit-tree filter", bench::summarise(unitFilters));
+        print(out, "user-list filter", bench::summarise(userFilters));
         out.flush();
     }
     return 0;

@@ -2,9 +2,12 @@
 // parsing it, building the folder's children, selecting the folder in the list
 // model and reading every row's roles once, as a view does. Then one record
 // created in the 10k folder: the whole record encrypted and written again.
-// Prints the median wall time of each; linear growth shows as a time ratio
-// close to the size ratio.
+// The folder value is handed over as the network layer gives it: a string of
+// the parsed reply. Prints the minimum and median wall time of each, with the
+// processor time in brackets; linear growth shows as a time ratio close to the
+// size ratio.
 
+#include "../support/Timing.h"
 #include "Account.h"
 #include "Folder.h"
 #include "Memo.h"
@@ -13,10 +16,9 @@
 #include "ZK_User.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -26,14 +28,8 @@ namespace {
 
 constexpr int kRuns = 7;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// A folder value of `count` records as the server stores it.
-QString folderValue(int count, const ZKBaseChat *owner)
+// A folder value of `count` records as the server stores it, read from a reply.
+QJsonValue folderValue(int count, const ZKBaseChat *owner)
 {
     Folder folder;
     folder.setId(0);
@@ -45,16 +41,16 @@ QString folderValue(int count, const ZKBaseChat *owner)
         node->setProperty("login", QStringLiteral("user%1").arg(i));
         folder.append(node);
     }
-    return folder.toOldKeyValue(owner).value("value").toString();
+    const QJsonObject entry = folder.toOldKeyValue(owner);
+    const QByteArray reply = QJsonDocument(QJsonObject {{"data", entry.value("value")}}).toJson();
+    return QJsonDocument::fromJson(reply).object().value("data");
 }
 
-double openOnce(const QString &value, const ZKBaseChat *owner, Folder &folder, NodeModel &model)
+bool openOnce(const QJsonValue &value, const ZKBaseChat *owner, Folder &folder, NodeModel &model)
 {
-    QElapsedTimer timer;
-    timer.start();
     command::note::OldGetNode request(&folder, owner);
     if (!request.prepare() || !request.deserialize(value))
-        return -1;
+        return false;
     model.select(&folder);
     int touched = 0;
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -62,8 +58,13 @@ double openOnce(const QString &value, const ZKBaseChat *owner, Folder &folder, N
         for (int role = NodeModel::NameRole; role <= NodeModel::NodeRole; ++role)
             touched += model.data(index, role).isValid();
     }
-    const double elapsed = timer.nsecsElapsed() / 1e6;
-    return touched > 0 ? elapsed : -1;
+    return touched > 0;
+}
+
+void print(const char *what, const bench::Summary &summary)
+{
+    std::printf("%s: min %8.2f ms (%7.2f), median %8.2f ms (%7.2f)", what, summary.min.wall, summary.min.cpu,
+                summary.median.wall, summary.median.cpu);
 }
 
 } // namespace
@@ -78,45 +79,48 @@ int main(int argc, char *argv[])
     double previous = 0;
     int previousSize = 0;
     for (const int size : {1000, 10000, 20000}) {
-        const QString value = folderValue(size, &owner);
-        std::vector<double> times;
+        const QJsonValue value = folderValue(size, &owner);
+        std::vector<bench::Sample> times;
         for (int run = 0; run < kRuns; ++run) {
             Folder folder;
             folder.setId(0);
             folder.setOldKey(OldKey("root-key"));
             NodeModel model(&folder);
-            times.push_back(openOnce(value, &owner, folder, model));
+            const bench::Stopwatch stopwatch;
+            const bool opened = openOnce(value, &owner, folder, model);
+            times.push_back(opened ? stopwatch.elapsed() : bench::Sample {-1, -1});
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        const double open = median(times);
-        std::printf("open %6d records: %8.2f ms", size, open);
+        const bench::Summary open = bench::summarise(times);
+        const QByteArray label = QStringLiteral("open %1 records").arg(size, 6).toLatin1();
+        print(label.constData(), open);
         if (previousSize)
-            std::printf("  (x%.2f for x%.1f records)", open / previous, double(size) / previousSize);
+            std::printf("  (x%.2f for x%.1f records)", open.median.cpu / previous,
+                        double(size) / previousSize);
         std::printf("\n");
-        previous = open;
+        previous = open.median.cpu;
         previousSize = size;
 
         if (size == 10000) {
-            std::vector<double> edits;
+            std::vector<bench::Sample> edits;
             for (int run = 0; run < kRuns; ++run) {
                 Folder folder;
                 folder.setId(0);
                 folder.setOldKey(OldKey("root-key"));
                 NodeModel model(&folder);
                 openOnce(value, &owner, folder, model);
-                QElapsedTimer timer;
-                timer.start();
+                const bench::Stopwatch stopwatch;
                 auto *memo = new Memo(&folder);
                 memo->setName(QStringLiteral("Новая"));
                 folder.append(memo);
                 memo->setFolder(&folder);
                 const QJsonObject entry = folder.toOldKeyValue(&owner);
                 model.appendNode(memo);
-                edits.push_back(entry.isEmpty() ? -1 : timer.nsecsElapsed() / 1e6);
+                edits.push_back(entry.isEmpty() ? bench::Sample {-1, -1} : stopwatch.elapsed());
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
-            std::printf("create one record in the 10000 folder (record rewritten): %8.2f ms\n",
-                        median(edits));
+            print("create one record in the 10000 folder (record rewritten)", bench::summarise(edits));
+            std::printf("\n");
         }
     }
     return 0;

@@ -47,19 +47,20 @@ void OldGetNode::parse(const QJsonArray &array, Folder *folder)
 {
     for (const QJsonValue &element : array) {
         const QJsonObject object = element.toObject();
-        const QJsonValue type = object.value(QLatin1String("type"));
+        // A "type" that is no text reads as the empty one and matches no kind.
+        const QString type = object.value(QLatin1String("type")).toString();
         Node *node = nullptr;
-        if (type == QJsonValue(QLatin1String("account")))
+        if (type == QLatin1String("account"))
             node = new logic::note::Account(folder);
-        else if (type == QJsonValue(QLatin1String("card")))
+        else if (type == QLatin1String("card"))
             node = new logic::note::BankCard(folder);
-        else if (type == QJsonValue(QLatin1String("contact")))
+        else if (type == QLatin1String("contact"))
             node = new logic::note::Contact(folder);
-        else if (type == QJsonValue(QLatin1String("note")))
+        else if (type == QLatin1String("note"))
             node = new logic::note::Memo(folder);
-        else if (type == QJsonValue(QLatin1String("folder")))
+        else if (type == QLatin1String("folder"))
             node = new Folder(folder);
-        else if (type == QJsonValue(QLatin1String("file")))
+        else if (type == QLatin1String("file"))
             node = new logic::note::File(folder);
         if (node)
             createObject(object, node, folder);

@@ -9,11 +9,15 @@ Account::Account(QObject *parent)
 {
 }
 
-QJsonValue Account::toOldJson() const
+void Account::oldFields(OldFields &fields) const
 {
-    return QJsonObject {{"type", "account"},      {"name", name()},   {"login", m_login},
-                        {"password", m_password}, {"email", m_email}, {"uri", m_uri},
-                        {"comment", m_comment}};
+    fields.append({QLatin1String("type"), QStringLiteral("account")});
+    fields.append({QLatin1String("name"), name()});
+    fields.append({QLatin1String("login"), m_login});
+    fields.append({QLatin1String("password"), m_password});
+    fields.append({QLatin1String("email"), m_email});
+    fields.append({QLatin1String("uri"), m_uri});
+    fields.append({QLatin1String("comment"), m_comment});
 }
 
 void Account::fromOldJson(const QJsonValue &value)

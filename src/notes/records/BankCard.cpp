@@ -9,12 +9,17 @@ BankCard::BankCard(QObject *parent)
 {
 }
 
-QJsonValue BankCard::toOldJson() const
+void BankCard::oldFields(OldFields &fields) const
 {
-    return QJsonObject {
-        {"type", "card"},      {"nameNode", name()},   {"numberCard", m_number},     {"month", m_month},
-        {"year", m_year},      {"name", m_holderName}, {"surname", m_holderSurname}, {"cvc", m_cvc},
-        {"comment", m_comment}};
+    fields.append({QLatin1String("type"), QStringLiteral("card")});
+    fields.append({QLatin1String("nameNode"), name()});
+    fields.append({QLatin1String("numberCard"), m_number});
+    fields.append({QLatin1String("month"), m_month});
+    fields.append({QLatin1String("year"), m_year});
+    fields.append({QLatin1String("name"), m_holderName});
+    fields.append({QLatin1String("surname"), m_holderSurname});
+    fields.append({QLatin1String("cvc"), m_cvc});
+    fields.append({QLatin1String("comment"), m_comment});
 }
 
 void BankCard::fromOldJson(const QJsonValue &value)

@@ -9,11 +9,17 @@ Contact::Contact(QObject *parent)
 {
 }
 
-QJsonValue Contact::toOldJson() const
+void Contact::oldFields(OldFields &fields) const
 {
-    return QJsonObject {{"type", "contact"},       {"nameNode", name()},       {"name", m_firstName},
-                        {"surname", m_secondName}, {"company", m_companyName}, {"number", m_phoneNumber},
-                        {"email", m_email},        {"address", m_address},     {"comment", m_comment}};
+    fields.append({QLatin1String("type"), QStringLiteral("contact")});
+    fields.append({QLatin1String("nameNode"), name()});
+    fields.append({QLatin1String("name"), m_firstName});
+    fields.append({QLatin1String("surname"), m_secondName});
+    fields.append({QLatin1String("company"), m_companyName});
+    fields.append({QLatin1String("number"), m_phoneNumber});
+    fields.append({QLatin1String("email"), m_email});
+    fields.append({QLatin1String("address"), m_address});
+    fields.append({QLatin1String("comment"), m_comment});
 }
 
 void Contact::fromOldJson(const QJsonValue &value)

@@ -13,10 +13,13 @@ File::File(QObject *parent)
 {
 }
 
-QJsonValue File::toOldJson() const
+void File::oldFields(OldFields &fields) const
 {
-    return QJsonObject {
-        {"type", "file"}, {"name", name()}, {"key_file", m_keyFile}, {"size", m_size}, {"type_file", m_type}};
+    fields.append({QLatin1String("type"), QStringLiteral("file")});
+    fields.append({QLatin1String("name"), name()});
+    fields.append({QLatin1String("key_file"), m_keyFile});
+    fields.append({QLatin1String("size"), m_size});
+    fields.append({QLatin1String("type_file"), m_type});
 }
 
 void File::fromOldJson(const QJsonValue &value)

@@ -18,7 +18,7 @@ public:
     explicit File(QObject *parent = nullptr);
 
     bool isFolder() const override { return false; }
-    QJsonValue toOldJson() const override;
+    void oldFields(OldFields &fields) const override;
     void fromOldJson(const QJsonValue &value) override;
     void valueFromJson(const QJsonObject &object) override;
     QJsonValue toJson() const override;

@@ -1,9 +1,9 @@
 #include "Folder.h"
 
 #include "GroupKey.h"
+#include "OldRecordText.h"
 #include "Type.h"
 
-#include <QJsonDocument>
 #include <QSet>
 
 namespace logic::note {
@@ -15,9 +15,11 @@ Folder::Folder(QObject *parent)
 
 Folder::~Folder() = default;
 
-QJsonValue Folder::toOldJson() const
+void Folder::oldFields(OldFields &fields) const
 {
-    return QJsonObject {{"type", "folder"}, {"name", name()}, {"key", m_key.data()}};
+    fields.append({QLatin1String("type"), QStringLiteral("folder")});
+    fields.append({QLatin1String("name"), name()});
+    fields.append({QLatin1String("key"), m_key.data()});
 }
 
 void Folder::fromOldJson(const QJsonValue &value)
@@ -73,12 +75,10 @@ QJsonObject Folder::toOldKeyValue(const ZKBaseChat *owner) const
 {
     if (m_key.isEmpty())
         return {};
-    const QString children
-        = QString::fromUtf8(QJsonDocument(childToOldJson()).toJson(QJsonDocument::Compact));
-    const QByteArray blob = GroupKey::encrypt(children, owner);
+    const QByteArray blob = GroupKey::encryptBytes(childrenText(), owner);
     if (blob.isEmpty())
         return {};
-    return QJsonObject {{"key", m_key.data()}, {"value", QString::fromLatin1(blob.toBase64())}};
+    return oldrecord::keyValueEntry(m_key.data(), blob);
 }
 
 QJsonObject Folder::toOldKeyValue() const
@@ -90,14 +90,41 @@ QJsonArray Folder::childToOldJson() const
 {
     QJsonArray array;
     if (id() != 0) {
-        const Folder *parent = folder();
-        array.append(QJsonObject {{"type", "folderUp"},
-                                  {"name", parent ? parent->name() : QString()},
-                                  {"key", parent ? parent->key() : QString()}});
+        OldFields up;
+        upFields(up);
+        array.append(oldrecord::objectOf(up));
     }
     for (const Node *child : m_children)
         array.append(child->toOldJson());
     return array;
+}
+
+QByteArray Folder::childrenText() const
+{
+    QByteArray text;
+    text.append('[');
+    OldFields fields;
+    if (id() != 0) {
+        upFields(fields);
+        oldrecord::appendObject(text, fields);
+    }
+    for (const Node *child : m_children) {
+        if (text.size() > 1)
+            text.append(',');
+        fields.clear();
+        child->oldFields(fields);
+        oldrecord::appendObject(text, fields);
+    }
+    text.append(']');
+    return text;
+}
+
+void Folder::upFields(OldFields &fields) const
+{
+    const Folder *parent = folder();
+    fields.append({QLatin1String("type"), QStringLiteral("folderUp")});
+    fields.append({QLatin1String("name"), parent ? parent->name() : QString()});
+    fields.append({QLatin1String("key"), parent ? parent->key() : QString()});
 }
 
 void Folder::setKey(const QString &name)

@@ -23,7 +23,7 @@ public:
     ~Folder() override;
 
     bool isFolder() const override { return true; }
-    QJsonValue toOldJson() const override;
+    void oldFields(OldFields &fields) const override;
     void fromOldJson(const QJsonValue &value) override;
     void valueFromJson(const QJsonObject &object) override;
     QJsonValue toJson() const override;
@@ -51,6 +51,8 @@ public:
     QJsonObject toOldKeyValue() const;
     // The children array: the "folderUp" entry (not for the root) and each child's old JSON.
     QJsonArray childToOldJson() const;
+    // The same array as compact JSON text (UTF-8), as the record stores it.
+    QByteArray childrenText() const;
 
     // The key text of every folder of the tree this folder belongs to (the
     // topmost folder among its QObject ancestors and everything below it).
@@ -65,6 +67,8 @@ public Q_SLOTS:
 
 private:
     void collectKeys(QSet<QString> &keys) const;
+    // The members of the "folderUp" entry that leads to the parent.
+    void upFields(OldFields &fields) const;
 
     OldKey m_key;
     QList<Node *> m_children;

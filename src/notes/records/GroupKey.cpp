@@ -1,6 +1,7 @@
 #include "GroupKey.h"
 
 #include "ContactList.h"
+#include "OldRecordText.h"
 #include "ZKBaseChat.h"
 #include "ZK_Crypt.h"
 #include "ZK_User.h"
@@ -42,10 +43,15 @@ bool GroupKey::isUsable(const ZKBaseChat *owner)
 
 QByteArray GroupKey::encrypt(const QString &text, const ZKBaseChat *owner)
 {
+    return encryptBytes(text.toUtf8(), owner);
+}
+
+QByteArray GroupKey::encryptBytes(const QByteArray &utf8, const ZKBaseChat *owner)
+{
     const QByteArray key = newestKey(owner);
     if (key.isEmpty())
         return {};
-    return ZK_Crypt::encrypt(text.toUtf8(), key, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7);
+    return ZK_Crypt::encrypt(utf8, key, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7);
 }
 
 QByteArray GroupKey::encryptWithLegacyPadding(const QString &text, const ZKBaseChat *owner)
@@ -61,7 +67,7 @@ QByteArray GroupKey::decrypt(const QString &text, const ZKBaseChat *owner)
     const QByteArray key = newestKey(owner);
     if (key.isEmpty())
         return {};
-    return ZK_Crypt::decrypt(QByteArray::fromBase64(text.toUtf8()), key);
+    return ZK_Crypt::decrypt(note::oldrecord::readBase64(text), key);
 }
 
 } // namespace logic

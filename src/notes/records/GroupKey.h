@@ -27,6 +27,8 @@ public:
     // Raw blob of the UTF-8 text (type 0, PKCS#7), not Base64.
     [[nodiscard]] static QByteArray encrypt(const QString &text, const ZKBaseChat *owner);
     [[nodiscard]] static QByteArray encrypt(const QString &text) { return encrypt(text, defaultOwner()); }
+    // The same for text that is UTF-8 already.
+    [[nodiscard]] static QByteArray encryptBytes(const QByteArray &utf8, const ZKBaseChat *owner);
     // The same with the legacy padding.
     [[nodiscard]] static QByteArray encryptWithLegacyPadding(const QString &text, const ZKBaseChat *owner);
     [[nodiscard]] static QByteArray encryptWithLegacyPadding(const QString &text)

@@ -8,8 +8,8 @@
 namespace logic::note {
 
 Key::Key()
+    : m_drawPending(true)
 {
-    generate();
 }
 
 Key::Key(const QJsonObject &json, const ZKBaseChat *owner)
@@ -23,9 +23,41 @@ Key::~Key()
     m_bytes.fill('\0');
 }
 
+Key::Key(const Key &other)
+    : m_version(other.m_version)
+    , m_bytes(other.drawn())
+{
+}
+
+Key &Key::operator=(const Key &other)
+{
+    if (this != &other) {
+        m_version = other.m_version;
+        m_bytes = other.drawn();
+        m_drawPending = false;
+    }
+    return *this;
+}
+
+const QByteArray &Key::drawn() const
+{
+    if (m_drawPending) {
+        m_drawPending = false;
+        m_bytes = ZK_Crypt::generateKey(ZK_Crypt::kKeySize);
+    }
+    return m_bytes;
+}
+
+void Key::setBytes(const QByteArray &bytes)
+{
+    m_drawPending = false;
+    m_bytes = bytes;
+}
+
 void Key::generate()
 {
     m_version = 0;
+    m_drawPending = false;
     m_bytes = ZK_Crypt::generateKey(ZK_Crypt::kKeySize);
 }
 
@@ -38,13 +70,14 @@ void Key::fromJson(const QJsonObject &json, const ZKBaseChat *owner)
     const QString wrapped = json.value(QLatin1String("key")).toString();
     m_version = json.value(QLatin1String("key_version")).toInt(0);
     const QByteArray groupKey = GroupKey::usableKey(owner, m_version);
+    m_drawPending = false;
     m_bytes = groupKey.isEmpty() ? QByteArray()
                                  : ZK_Crypt::decrypt(QByteArray::fromBase64(wrapped.toUtf8()), groupKey);
 }
 
 bool Key::toJson(QJsonObject &json, const ZKBaseChat *owner)
 {
-    if (!owner || m_bytes.isEmpty())
+    if (!owner || isEmpty())
         return false;
     const int newest = owner->maxKeyVersion();
     const QByteArray groupKey = GroupKey::usableKey(owner, newest);
@@ -61,7 +94,7 @@ bool Key::toJson(QJsonObject &json, const ZKBaseChat *owner)
 
 QString Key::encrypt(const QString &text) const
 {
-    if (m_bytes.isEmpty())
+    if (isEmpty())
         return QString();
     return QString::fromLatin1(
         ZK_Crypt::encrypt(text.toUtf8(), m_bytes, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7).toBase64());
@@ -69,7 +102,7 @@ QString Key::encrypt(const QString &text) const
 
 QByteArray Key::decrypt(const QString &text) const
 {
-    if (m_bytes.isEmpty())
+    if (isEmpty())
         return QByteArray();
     return ZK_Crypt::decrypt(QByteArray::fromBase64(text.toUtf8()), m_bytes);
 }

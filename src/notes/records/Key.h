@@ -10,6 +10,10 @@ namespace logic::note {
 
 // A node's own key: 32 random bytes that travel wrapped with one version of
 // the owner's group key ("key", "key_version").
+//
+// A new key draws its bytes when they are first needed: most keys of a loaded
+// vault are replaced by a stored one (or never used) before that, and drawing
+// one per parsed node was a large part of opening a folder.
 class Key
 {
 public:
@@ -19,8 +23,9 @@ public:
     Key(const QJsonObject &json, const ZKBaseChat *owner);
     ~Key();
 
-    Key(const Key &) = default;
-    Key &operator=(const Key &) = default;
+    // A copy holds the same bytes as the original (drawn first if need be).
+    Key(const Key &other);
+    Key &operator=(const Key &other);
 
     void generate();
     // Throws JsonError when "key" or "key_version" is missing. A version the
@@ -33,16 +38,20 @@ public:
 
     QString encrypt(const QString &text) const;
     QByteArray decrypt(const QString &text) const;
-    bool isEmpty() const { return m_bytes.isEmpty(); }
+    bool isEmpty() const { return drawn().isEmpty(); }
 
     int version() const { return m_version; }
     void setVersion(int version) { m_version = version; }
-    QByteArray bytes() const { return m_bytes; }
-    void setBytes(const QByteArray &bytes) { m_bytes = bytes; }
+    QByteArray bytes() const { return drawn(); }
+    void setBytes(const QByteArray &bytes);
 
 private:
+    // The bytes, drawn now if the key still owes its random ones.
+    const QByteArray &drawn() const;
+
     int m_version = 0;
-    QByteArray m_bytes;
+    mutable QByteArray m_bytes;
+    mutable bool m_drawPending = false;
 };
 
 } // namespace logic::note

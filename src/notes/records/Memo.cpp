@@ -9,9 +9,11 @@ Memo::Memo(QObject *parent)
 {
 }
 
-QJsonValue Memo::toOldJson() const
+void Memo::oldFields(OldFields &fields) const
 {
-    return QJsonObject {{"type", "note"}, {"name", name()}, {"content", m_comment}};
+    fields.append({QLatin1String("type"), QStringLiteral("note")});
+    fields.append({QLatin1String("name"), name()});
+    fields.append({QLatin1String("content"), m_comment});
 }
 
 void Memo::fromOldJson(const QJsonValue &value)

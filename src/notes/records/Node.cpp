@@ -1,6 +1,7 @@
 #include "Node.h"
 
 #include "Folder.h"
+#include "OldRecordText.h"
 #include "Type.h"
 
 #include <QJsonDocument>
@@ -15,6 +16,13 @@ Node::Node(int type, QObject *parent)
 }
 
 Node::~Node() = default;
+
+QJsonValue Node::toOldJson() const
+{
+    OldFields fields;
+    oldFields(fields);
+    return oldrecord::objectOf(fields);
+}
 
 QUrl Node::qmlPage() const
 {

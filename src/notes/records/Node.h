@@ -9,10 +9,19 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVarLengthArray>
 
 namespace logic::note {
 
 class Folder;
+
+// One member of a node's entry in its folder's record: every member is a text.
+struct OldField
+{
+    QLatin1String key;
+    QString value;
+};
+using OldFields = QVarLengthArray<OldField, 10>;
 
 // One entry of the notes vault: a folder or one of the five record kinds.
 // A node's QObject parent is the folder that holds it (or, in the per-node
@@ -36,8 +45,10 @@ public:
     ~Node() override;
 
     virtual bool isFolder() const = 0;
-    // The old item JSON (folder records).
-    virtual QJsonValue toOldJson() const = 0;
+    // The old item JSON (folder records): an object of oldFields().
+    QJsonValue toOldJson() const;
+    // The members of the old item JSON, in no particular order.
+    virtual void oldFields(OldFields &fields) const = 0;
     virtual void fromOldJson(const QJsonValue &value) = 0;
     virtual QUrl qmlPage() const;
     virtual QUrl smallIcon() const;
