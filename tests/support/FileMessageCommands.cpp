@@ -26,22 +26,21 @@ bool FileMessageCommands::handle(Connection &connection, const QString &command,
     return true;
 }
 
-QString FileMessageCommands::ownUpload(const Connection &connection, const QJsonObject &info) const
+FileMessageCommands::Announced FileMessageCommands::announced(const Connection &connection,
+                                                              const QJsonObject &json) const
 {
+    const QJsonObject info = json.value("info").toObject();
     const QJsonValue value = info.value("key");
     const QString key = value.isString() ? value.toString() : QString::number(value.toInt());
     const FileService::StoredFile *file = m_server.files().file(key);
     if (!file || file->uploaderId != connection.userId) {
         qCWarning(lcTestServer) << "user" << connection.userId << "announced no upload of theirs:" << key;
-        return QString();
+        return {};
     }
-    return key;
-}
-
-QString FileMessageCommands::messageText(const QJsonObject &info, const QString &key)
-{
+    const int keyVersion = wireInt(json.value("key_version"));
+    m_server.files().setKeyVersion(key, keyVersion);
     const QJsonObject meta {{"name", info.value("name")}, {"size", info.value("size")}, {"key", key}};
-    return QString::fromUtf8(QJsonDocument(meta).toJson(QJsonDocument::Compact));
+    return {key, QString::fromUtf8(QJsonDocument(meta).toJson(QJsonDocument::Compact)), keyVersion};
 }
 
 void FileMessageCommands::dialogFile(Connection &connection, const QJsonObject &json)
@@ -51,17 +50,13 @@ void FileMessageCommands::dialogFile(Connection &connection, const QJsonObject &
         qCWarning(lcTestServer) << "a file to unknown user" << to;
         return;
     }
-    const QJsonObject info = json.value("info").toObject();
-    const QString key = ownUpload(connection, info);
-    if (key.isEmpty())
+    const Announced file = announced(connection, json);
+    if (file.key.isEmpty())
         return;
-    const int keyVersion = wireInt(json.value("key_version"));
-    FileService &files = m_server.files();
-    files.setKeyVersion(key, keyVersion);
     if (to != connection.userId)
-        files.shareWithUser(key, to);
+        m_server.files().shareWithUser(file.key, to);
     const StoredMessage message = m_server.messages().addDialogMessage(
-        connection.userId, to, QStringLiteral("file_sent"), messageText(info, key), keyVersion);
+        connection.userId, to, QStringLiteral("file_sent"), file.text, file.keyVersion);
     for (const int userId : {message.from, message.to}) {
         QJsonObject event = MessageStore::item(message, userId);
         event.insert("command", "dialog_file_sent");
@@ -80,17 +75,13 @@ void FileMessageCommands::chatFile(Connection &connection, const QJsonObject &js
                                 << "without being a member";
         return;
     }
-    const QJsonObject info = json.value("info").toObject();
-    const QString key = ownUpload(connection, info);
-    if (key.isEmpty())
+    const Announced file = announced(connection, json);
+    if (file.key.isEmpty())
         return;
-    const int keyVersion = wireInt(json.value("key_version"));
-    FileService &files = m_server.files();
-    files.setKeyVersion(key, keyVersion);
-    files.shareWithChat(key, chatId);
+    m_server.files().shareWithChat(file.key, chatId);
     const StoredMessage message = m_server.messages().addRawChatItem(
         chatId, connection.userId,
-        {{"type", "file_sent"}, {"msg", messageText(info, key)}, {"key_version", keyVersion}});
+        {{"type", "file_sent"}, {"msg", file.text}, {"key_version", file.keyVersion}});
     for (const int member : chat->members) {
         QJsonObject event = MessageStore::item(message, member);
         event.insert("command", "chat_file_sent");

@@ -26,9 +26,15 @@ public:
 private:
     void dialogFile(Connection &connection, const QJsonObject &json);
     void chatFile(Connection &connection, const QJsonObject &json);
-    // The stored file's key when the info names a file of the sender; empty otherwise.
-    QString ownUpload(const Connection &connection, const QJsonObject &info) const;
-    static QString messageText(const QJsonObject &info, const QString &key);
+    struct Announced
+    {
+        QString key; // empty: refused
+        QString text; // the message's "msg"
+        int keyVersion = 0;
+    };
+    // The announced file when its "info" names an upload of the sender (its
+    // key version then recorded by the file service); an empty key otherwise.
+    Announced announced(const Connection &connection, const QJsonObject &json) const;
 
     TestServer &m_server;
 };
