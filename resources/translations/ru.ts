@@ -16,4 +16,11 @@
         <translation>Избранное</translation>
     </message>
 </context>
+<context>
+    <name>UserMessageWidget</name>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+</context>
 </TS>

@@ -11,6 +11,7 @@
 #include "DialogCommands.h"
 #include "EnvelopeCommands.h"
 #include "FileCommands.h"
+#include "FileMessageCommands.h"
 #include "FileSeeder.h"
 #include "FileService.h"
 #include "GroupChatCommands.h"
@@ -70,6 +71,7 @@ TestServer::TestServer(QObject *parent)
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
     , m_files(std::make_unique<FileService>(m_organisation, m_sessions))
     , m_fileCommands(std::make_unique<FileCommands>(*this))
+    , m_fileMessages(std::make_unique<FileMessageCommands>(*this))
     , m_contacts(std::make_unique<ContactCommands>(*this))
     , m_accounts(std::make_unique<AccountCommands>(*this))
     , m_notes(std::make_unique<NotesCommands>(*this, m_notesVault))
@@ -322,6 +324,7 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         || m_groupChats->handle(connection, command, json)
         || m_dialogs->handle(connection, command, json)
         || m_settings->handle(connection, command, json)
+        || m_fileMessages->handle(connection, command, json)
         // Last: it answers every other request of the request layer as unknown.
         || m_envelope->handle(connection, command, json))
         return;

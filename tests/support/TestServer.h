@@ -33,6 +33,7 @@ class DialogCommands;
 class EnvelopeCommands;
 class FileService;
 class FileCommands;
+class FileMessageCommands;
 class ContactCommands;
 class AccountCommands;
 class NotesCommands;
@@ -157,6 +158,7 @@ private:
     std::unique_ptr<EnvelopeCommands> m_envelope;
     std::unique_ptr<FileService> m_files;
     std::unique_ptr<FileCommands> m_fileCommands;
+    std::unique_ptr<FileMessageCommands> m_fileMessages;
     std::unique_ptr<ContactCommands> m_contacts;
     std::unique_ptr<AccountCommands> m_accounts;
     std::unique_ptr<NotesCommands> m_notes;

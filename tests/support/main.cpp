@@ -1,4 +1,5 @@
 #include "AccountCommands.h"
+#include "DemoChatFile.h"
 #include "DemoDialog.h"
 #include "DemoHistory.h"
 #include "DemoOrganisation.h"
@@ -89,6 +90,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(demo)
         && !DemoHistory::seed(server, 100, QStringLiteral("alice"), QStringLiteral("carol")))
         err << "quorvel-testserver: the demo history could not be seeded\n";
+    if (parser.isSet(demo) && !DemoChatFile::seed(server, organisation, 100, QStringLiteral("bob")))
+        err << "quorvel-testserver: the demo chat's file could not be seeded\n";
     if (parser.isSet(demo)) {
         out << "Demo accounts (login / password):\n";
         for (const auto &account : DemoOrganisation::accounts())

@@ -88,6 +88,7 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
         connect(user, &QObject::destroyed, this, &QObject::deleteLater);
 
     m_filesPanel = new ChatFilesWidget(m_peerId, ChatFilesWidget::Dialog, services.files, this);
+    connectFiles();
     build();
     setAcceptDrops(true);
 }
@@ -369,38 +370,6 @@ void UserMessageWidget::showFiles(bool show)
 {
     m_filesPanel->setVisible(show);
     m_contentWidget->setVisible(!show);
-}
-
-void UserMessageWidget::sendFile()
-{
-}
-
-void UserMessageWidget::sendLocalFile(const QString &path)
-{
-    qCInfo(lcUserWidget)
-        << "void UserMessageWidget::sendLocalFile(const QString&): file sending is not available";
-    Q_UNUSED(path)
-}
-
-void UserMessageWidget::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
-        event->acceptProposedAction();
-}
-
-void UserMessageWidget::dropEvent(QDropEvent *event)
-{
-    const QMimeData *data = event->mimeData();
-    if (data->hasUrls() && m_user && m_user->authType() == CLDeclarations::Authed) {
-        const QList<QUrl> urls = data->urls().mid(0, kMaxDroppedFiles);
-        for (const QUrl &url : urls) {
-            const QString path = url.toLocalFile();
-            // One file per turn of the event loop, in drop order.
-            QTimer::singleShot(1, this, [this, path] { sendLocalFile(path); });
-        }
-    }
-    event->acceptProposedAction();
-    event->accept();
 }
 
 void UserMessageWidget::showEvent(QShowEvent *event)

@@ -12,7 +12,9 @@
 #include <QPair>
 #include <QPointer>
 #include <QSet>
+#include <QSharedPointer>
 #include <QString>
+#include <QTemporaryFile>
 #include <QVector>
 #include <QWidget>
 
@@ -23,6 +25,7 @@ class BaseMessage;
 class ChatModel;
 class ChatView;
 class ContactList;
+class ConversationFiles;
 class JsonAdapter;
 class QAction;
 class QLabel;
@@ -67,7 +70,6 @@ public:
     };
     static constexpr int kMaxPieceLength = 4096;
     static constexpr int kReadMarkBatch = 20;
-    static constexpr int kMaxDroppedFiles = 32;
 
     // Null members take the process-wide instances.
     struct Services
@@ -97,6 +99,9 @@ public:
     void contactDeletedMsg(QJsonObject *json, bool markreaded);
     void removeMessage(int id);
     void markMessagesAsRead(const QVector<int> &ids);
+    // The server's file message of the dialog: it takes the place of the
+    // local upload row of the same file key, if any.
+    void fileReceive(QJsonObject *json, bool markreaded);
 
     // Sending.
     void sendMessage(QString text);
@@ -115,6 +120,7 @@ public:
     int sdMode() const { return m_sdMode; }
     int sdSeconds() const { return m_sdSeconds; }
     QList<int> pendingReadIds() const { return m_pendingReadIds; }
+    ConversationFiles *fileTransfer() const { return m_transfer; }
     // The settings menu as a click on its button fills it.
     void rebuildSettingsMenu();
 
@@ -159,19 +165,25 @@ public Q_SLOTS:
     void sendDialogKeysToPeer();
     void createConferenceRoom();
 
+    // A local row's upload finished: the file goes to the contact.
+    void fileUploadComplete(const QJsonObject &obj, int fileUploadMsgId);
+    // A row's download finished: asks where to save it.
+    void fileDownloadCompleted(const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
-    // One local file to send, from the file button or a drop; file sending
-    // plugs in here.
+    // One local file to send, from the file button or a drop: checked, then
+    // a local upload row.
     virtual void sendLocalFile(const QString &path);
     virtual void sendFile();
 
 private:
     void build();
+    void connectFiles();
     QWidget *buildHeader();
     QWidget *buildFooter();
     void connectView();
@@ -225,4 +237,5 @@ private:
     bool m_keyRequestPending = false;
     // Ids of records added live, so that a page on its way does not add them again.
     QSet<int> m_liveIds;
+    ConversationFiles *m_transfer = nullptr;
 };

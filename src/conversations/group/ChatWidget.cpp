@@ -5,6 +5,7 @@
 #include "ChatView.h"
 #include "ConferenceRoomRequest.h"
 #include "ContactList.h"
+#include "ConversationFiles.h"
 #include "Functions.h"
 #include "Json.h"
 #include "JsonChatAdapter.h"
@@ -15,6 +16,7 @@
 #include "SharedDefaults.h"
 #include "SystemGkRequestMessage.h"
 #include "SystemGkSentMessage.h"
+#include "UserFileMessage.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
 #include "ZKTextEdit.h"
@@ -24,6 +26,8 @@
 #include "conversations_group_logging.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -95,6 +99,26 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
     m_adapter = new JsonChatAdapter(chat, false, m_services.contacts, this);
     if (chat)
         connect(chat, &QObject::destroyed, this, &QObject::deleteLater);
+
+    // Files: the local upload rows, their announcement and the saving of downloads.
+    m_transfer = new ConversationFiles(
+        this, chat, m_view, m_model, m_services.parameters, nullptr,
+        {tr("Выберете файл для загрузки"), tr("Нет")}, [this](const QString &path) -> BaseMessage * {
+            if (!m_chat)
+                return nullptr;
+            ZK_User *me = m_services.contacts->ownRecord();
+            return new UserFileMessage(m_chat, QDateTime::currentDateTime(), false, m_myId,
+                                       me ? me->name() : QString(), path, QPixmap());
+        });
+    connect(m_transfer, &ConversationFiles::uploadAnnounced, this,
+            [this](const QJsonObject &answer, int keyVersion) {
+                if (m_chat)
+                    emit sgNewSendFile(m_chatId, answer, keyVersion);
+            });
+    connect(m_transfer, &ConversationFiles::newWatchedWidget, this, &ChatWidget::newWatchedWidget);
+    connect(m_view, &ChatView::uploadComplete, this, &ChatWidget::fileUploadComplete);
+    connect(m_view, &ChatView::fileDownloadCompleted, this, &ChatWidget::fileDownloadCompleted);
+    setAcceptDrops(true);
 
     // 4. Layout: header, history, footer.
     auto *outer = new QVBoxLayout;
@@ -224,7 +248,7 @@ void ChatWidget::drawFooter(QVBoxLayout *layout)
     m_sendFileButton = new QZKLabel(m_footer);
     m_sendFileButton->setObjectName(QStringLiteral("send_file"));
     m_sendFileButton->setCursor(Qt::PointingHandCursor);
-    m_sendFileButton->hide();
+    connect(m_sendFileButton, &QZKLabel::clicked, this, &ChatWidget::sendFile);
     row->addWidget(m_sendFileButton, 1, Qt::AlignBottom);
 
     m_editor = new ZKTextEdit(m_footer);
@@ -258,6 +282,8 @@ void ChatWidget::retranslate()
         m_editor->setPlaceholderText(tr("Идёт запрос ключа у владельца чата"));
     if (m_countLabel)
         m_countLabel->setText(memberCountText());
+    if (m_transfer)
+        m_transfer->setTexts({tr("Выберете файл для загрузки"), tr("Нет")});
 }
 
 void ChatWidget::changeEvent(QEvent *event)
@@ -649,4 +675,67 @@ void ChatWidget::createConferenceRoom()
         if (m_chat)
             sendMessage(ConferenceRoomRequest::invitationText() + link);
     });
+}
+
+void ChatWidget::sendFile()
+{
+    m_transfer->chooseAndSend();
+}
+
+void ChatWidget::sendLocalFile(const QString &path)
+{
+    m_transfer->send(path);
+}
+
+void ChatWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (ConversationFiles::acceptsDrag(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void ChatWidget::dropEvent(QDropEvent *event)
+{
+    if (m_chat)
+        m_transfer->sendDropped(event->mimeData());
+    event->acceptProposedAction();
+    event->accept();
+}
+
+void ChatWidget::fileUploadComplete(const QJsonObject &obj, int fileUploadMsgID)
+{
+    if (!m_chat)
+        return;
+    m_transfer->uploadCompleted(obj, fileUploadMsgID);
+}
+
+void ChatWidget::fileReceive(QJsonObject *event, bool markreaded)
+{
+    qCInfo(lcChatWidget).noquote() << "void ChatWidget::fileReceive(QJsonObject*, bool)" << eventText(event)
+                                   << flag(markreaded);
+    if (!event || !m_chat)
+        return;
+    const int from = QuorvelCommon::Json::toInt(event->value(QLatin1String("from")));
+    const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
+    if (id != 0)
+        m_readQueue.append(id);
+    // Sent by this user from another device: read at once.
+    if (markreaded || from == m_myId)
+        markUnread();
+    BaseMessage *record = nullptr;
+    try {
+        record = m_adapter->getMessage(event);
+    } catch (const std::exception &error) {
+        qCInfo(lcChatWidget) << "file message" << id << "of chat" << m_chatId
+                             << "not converted:" << error.what();
+        return;
+    }
+    if (!record)
+        return;
+    m_transfer->settle(record);
+    m_view->addMessage(record);
+}
+
+void ChatWidget::fileDownloadCompleted(const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile)
+{
+    m_transfer->saveDownloaded(fileName, std::move(tmpFile));
 }

@@ -8,12 +8,15 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QSharedPointer>
+#include <QTemporaryFile>
 #include <QWidget>
 
 class ChatInfoWidget;
 class ChatModel;
 class ChatView;
 class ContactList;
+class ConversationFiles;
 class JsonChatAdapter;
 class QAction;
 class QMenu;
@@ -73,6 +76,12 @@ public:
     // Key-request and key-sent events of the chat.
     void requestGK(QJsonObject *event, bool markreaded);
     void GKSent(QJsonObject *event, bool markreaded);
+    // The server's file message of the chat: it takes the place of the local
+    // upload row of the same file key, if any.
+    void fileReceive(QJsonObject *event, bool markreaded);
+    // One local file to send (from the file button or a drop): checked, then
+    // a local upload row.
+    void sendLocalFile(const QString &path);
     // Sends the queued read marks in batches of at most kReadMarkBatch ids.
     void markUnread();
     void removeMessage(int id);
@@ -85,6 +94,7 @@ public:
     ChatFilesWidget *filesPanel() const { return m_files; }
     QWidget *conversationArea() const { return m_conversationArea; }
     QMenu *settingsMenu() const { return m_menu; }
+    ConversationFiles *fileTransfer() const { return m_transfer; }
 
 public Q_SLOTS:
     void sendMessage(const QString &msg);
@@ -98,6 +108,12 @@ public Q_SLOTS:
     void resetView();
     void chatMenuItemClicked(QAction *item);
     void updateChat();
+    // The file button: asks for a file and sends it.
+    void sendFile();
+    // A local row's upload finished: the file goes to the chat.
+    void fileUploadComplete(const QJsonObject &obj, int fileUploadMsgID);
+    // A row's download finished: asks where to save it.
+    void fileDownloadCompleted(const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile);
 
 Q_SIGNALS:
     void newMessage(int chatID, QString message, int keyVersion);
@@ -117,6 +133,8 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void drawHeader(QVBoxLayout *layout);
@@ -159,9 +177,9 @@ private:
     QZKLabel *m_menuButton = nullptr;
     QMenu *m_menu = nullptr;
     QWidget *m_footer = nullptr;
-    // Shown once the pane can send files.
     QZKLabel *m_sendFileButton = nullptr;
     ZKTextEdit *m_editor = nullptr;
     QZKLabel *m_sendButton = nullptr;
     QNetworkAccessManager *m_conferenceNetwork = nullptr;
+    ConversationFiles *m_transfer = nullptr;
 };

@@ -186,11 +186,10 @@ void Wnd_MsgHistory::showSDMessage(QJsonObject *event)
                [event](UserMessageWidget *pane, bool, bool seen) { pane->showSDMessage(event, seen); });
 }
 
-// The panes have no road for received files yet: the event is counted and
-// dated, and the file shows when the history is loaded again.
 void Wnd_MsgHistory::dialogFileReceived(QJsonObject *event)
 {
-    sendToFrom(event, intOf(event, "from"), intOf(event, "to"), DialogAction());
+    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+               [event](UserMessageWidget *pane, bool, bool seen) { pane->fileReceive(event, seen); });
 }
 
 void Wnd_MsgHistory::removeDialogMsgById(QJsonObject *event)
@@ -287,7 +286,8 @@ void Wnd_MsgHistory::chatMessageReceived(QJsonObject *event)
 
 void Wnd_MsgHistory::chatFileReceived(QJsonObject *event)
 {
-    sendChatToFrom(event, intOf(event, "to"), ChatAction());
+    sendChatToFrom(event, intOf(event, "to"),
+                   [event](ChatWidget *pane, bool, bool seen) { pane->fileReceive(event, seen); });
 }
 
 void Wnd_MsgHistory::removeChatMsgById(QJsonObject *event)

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QString>
+#include <QTemporaryFile>
+
+#include <functional>
+#include <optional>
+
+class BaseMessage;
+class ChatModel;
+class ChatView;
+class QMimeData;
+class QWidget;
+class ZKBaseChat;
+
+namespace QuorvelSettings {
+class Parameters;
+class Settings;
+} // namespace QuorvelSettings
+
+// The file side of a conversation pane, the same in a dialog and a group
+// chat: a chosen or dropped file passes the size check and becomes a local
+// upload row (the row uploads it by itself); the finished upload is announced
+// with the key version that encrypted it; the server's file message takes the
+// place of the local row; a downloaded file is saved where the user chooses.
+//
+// Every box and file dialog goes through the prompt seam; their answers are
+// dropped when the pane is gone first. The conversation is held by QPointer.
+class ConversationFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The most files taken from one drop.
+    static constexpr int kMaxDroppedFiles = 32;
+
+    // What differs between the panes.
+    struct Texts
+    {
+        QString chooseCaption; // the caption of the dialog that picks a file to send
+        QString no; // the "no" button of the question after a save
+    };
+    // The local upload row of one file of the pane's conversation.
+    using RowFactory = std::function<BaseMessage *(const QString &path)>;
+
+    // Null parameters and settings take the process-wide instances. The
+    // pane owns this object and outlives nothing it hands over.
+    ConversationFiles(QWidget *pane, ZKBaseChat *conversation, ChatView *view, ChatModel *model,
+                      QuorvelSettings::Parameters *parameters, QuorvelSettings::Settings *settings,
+                      const Texts &texts, RowFactory makeRow);
+    ~ConversationFiles() override;
+
+    // After a change of language.
+    void setTexts(const Texts &texts) { m_texts = texts; }
+
+    // Asks for one existing file and sends it.
+    void chooseAndSend();
+    // Sends one local file: nothing for an empty path or anything but a
+    // regular file, the size warning above the server's limit (a file of
+    // exactly the limit passes), otherwise a local upload row. True when a row
+    // was added.
+    bool send(const QString &path);
+
+    static bool acceptsDrag(const QMimeData *data);
+    // Each of the first kMaxDroppedFiles URLs goes to sendOne (unset: send())
+    // on its own turn of the event loop, in drop order; returns how many were
+    // taken.
+    int sendDropped(const QMimeData *data, std::function<void(const QString &)> sendOne = {});
+
+    // A local row's upload finished: remembers which row carries the file key
+    // and emits uploadAnnounced with the file service's answer unchanged.
+    void uploadCompleted(const QJsonObject &answer, int rowId);
+    // The server's file message arrived: the local row of its file key, if
+    // any, leaves the history. True when one did.
+    bool settle(const BaseMessage *record);
+    QHash<QString, int> uploadRows() const { return m_uploadRows; }
+
+    // Asks where to save a downloaded file and copies it there.
+    void saveDownloaded(const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile);
+
+Q_SIGNALS:
+    // For "dialogFileSend" / "chatFileSend": the answer and the key version
+    // whose key encrypted the file.
+    void uploadAnnounced(const QJsonObject &answer, int keyVersion);
+    // A file dialog of ours about to open (the pane passes it on).
+    void newWatchedWidget(QWidget *widget);
+
+private:
+    QuorvelSettings::Parameters *parameters() const;
+    QuorvelSettings::Settings *settings() const;
+    bool ownDialogs() const;
+    // The key version the row's loader encrypted with; none when no such row.
+    std::optional<int> keyVersionOfRow(int rowId) const;
+    void writeSaved(const QString &target, const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile);
+    void offerToOpen(const QString &path);
+
+    QPointer<QWidget> m_pane;
+    QPointer<ZKBaseChat> m_conversation;
+    ChatView *m_view;
+    ChatModel *m_model;
+    QuorvelSettings::Parameters *m_parameters;
+    QuorvelSettings::Settings *m_settings;
+    Texts m_texts;
+    RowFactory m_makeRow;
+    // File key -> id of the local row that uploaded it, until the server's
+    // file message with that key arrives.
+    QHash<QString, int> m_uploadRows;
+};

@@ -1,0 +1,393 @@
+// Sending files from both conversation panes over a real link to our server
+// and its file service: the size check, drops, the road of one upload from
+// the local row to the server's file message, the key version it is
+// announced with, and the read mark of one's own file from another device.
+
+#include "FilePaneRig.h"
+
+#include "ScriptedPrompt.h"
+#include "TestKeys.h"
+
+#include <QtTest>
+
+using namespace TestSupport;
+using FilePaneRig::Kind;
+
+Q_DECLARE_METATYPE(FilePaneRig::Kind)
+
+class TestConversationFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    static constexpr int kLimit = 64 * 1024;
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<SignedInClient> m_bob;
+    std::unique_ptr<FilePaneRig::Panes> m_panes;
+    std::unique_ptr<ScriptedPrompt> m_prompt;
+    QTemporaryDir m_dir;
+    int m_fileNumber = 0;
+
+    WSClient *link() const { return WSClient::getInstance(); }
+    ZK_User *bobAtAlice() const { return ContactList::getInstance()->findUserById(FilePaneRig::kBob); }
+    ZK_Chat *chatAtAlice() const { return ContactList::getInstance()->findChatById(FilePaneRig::kChatId); }
+
+    QString newFile(const QByteArray &bytes)
+    {
+        return FilePaneRig::writeFile(m_dir.filePath(QStringLiteral("file%1.bin").arg(++m_fileNumber)),
+                                      bytes);
+    }
+
+    QList<QJsonObject> frames(Kind kind) const
+    {
+        return DialogRig::sent(*m_server, FilePaneRig::sendCommand(kind));
+    }
+
+    QList<const UserFileMessage *> localRows(Kind kind) const
+    {
+        QList<const UserFileMessage *> out;
+        for (const UserFileMessage *file : m_panes->files(kind))
+            if (file->id() < 0)
+                out.append(file);
+        return out;
+    }
+
+    // Every record of the pane with that file key.
+    int rowsWithKey(Kind kind, const QString &key) const
+    {
+        int count = 0;
+        for (const UserFileMessage *file : m_panes->files(kind))
+            count += file->fileInfo().key == key ? 1 : 0;
+        return count;
+    }
+
+    static void addKinds() { QTest::addColumn<Kind>("kind"); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        TestKeys::prepare(2);
+        QString error;
+        m_server = TestServer::started(FilePaneRig::fixture(kLimit), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        QVERIFY(DialogRig::signIn(link(), *m_server, "alice", "alice-pass"));
+        m_bob = std::make_unique<SignedInClient>(QStringLiteral("quorvel-files-bob"));
+        QVERIFY(m_bob->signIn(*m_server, "bob", "bob-pass"));
+        QVERIFY(DialogRig::await(
+            [this](auto done) { ZK_Crypt::getInstance()->getGroupKey(bobAtAlice(), done, this); }));
+        QVERIFY(DialogRig::await(
+            [this](auto done) { ZK_Crypt::getInstance()->getChatKey(chatAtAlice(), done, this); }));
+        QCOMPARE(chatAtAlice()->lastGroupKey(), FilePaneRig::kChatKey);
+        ZK_User *aliceAtBob = m_bob->contacts->findUserById(FilePaneRig::kAlice);
+        QVERIFY(DialogRig::await([&](auto done) { m_bob->crypt->getGroupKey(aliceAtBob, done, this); }));
+        QCOMPARE(aliceAtBob->lastGroupKey(), bobAtAlice()->lastGroupKey());
+    }
+
+    void init()
+    {
+        m_prompt = std::make_unique<ScriptedPrompt>();
+        m_panes = std::make_unique<FilePaneRig::Panes>(*m_server);
+        QTRY_VERIFY(!m_server->framesOf("historyLoad").isEmpty());
+        QTRY_VERIFY(!m_server->framesOf("historyChatLoad").isEmpty());
+        QTRY_VERIFY(!m_panes->model(Kind::Dialog)->isLoading() && !m_panes->model(Kind::Group)->isLoading());
+        QTest::qWait(50);
+        m_server->clearFrames();
+        m_server->files().clearScripts();
+    }
+
+    void cleanup()
+    {
+        m_panes.reset();
+        m_prompt.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        m_bob.reset();
+        link()->stop();
+    }
+
+    void sizeCheck_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("row");
+        QTest::addColumn<QString>("warning");
+        for (const Kind kind : {Kind::Dialog, Kind::Group}) {
+            const QString name = FilePaneRig::kindName(kind);
+            QTest::newRow(qPrintable(name + " at the limit")) << kind << "limit" << true << QString();
+            QTest::newRow(qPrintable(name + " one byte over"))
+                << kind << "over" << false << QStringLiteral("Максимальный размер файла составляет 64Kb");
+            QTest::newRow(qPrintable(name + " folder")) << kind << "folder" << false << QString();
+            QTest::newRow(qPrintable(name + " missing path")) << kind << "missing" << false << QString();
+            QTest::newRow(qPrintable(name + " empty path")) << kind << "empty" << false << QString();
+        }
+    }
+
+    void sizeCheck()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, what);
+        QFETCH(bool, row);
+        QFETCH(QString, warning);
+        QString path;
+        if (what == QLatin1String("limit"))
+            path = newFile(FilePaneRig::pattern(kLimit));
+        else if (what == QLatin1String("over"))
+            path = newFile(FilePaneRig::pattern(kLimit + 1));
+        else if (what == QLatin1String("folder"))
+            path = m_dir.path();
+        else if (what == QLatin1String("missing"))
+            path = m_dir.filePath(QStringLiteral("no-such-file"));
+
+        QCOMPARE(m_panes->transfer(kind)->send(path), row);
+        QCOMPARE(localRows(kind).size(), row ? 1 : 0);
+        if (row)
+            QCOMPARE(localRows(kind).first()->fileInfo().name, QFileInfo(path).baseName());
+        QTest::qWait(20);
+        if (warning.isEmpty()) {
+            QCOMPARE(m_prompt->seen().size(), 0);
+        } else {
+            QCOMPARE(m_prompt->titles(), QStringList {QStringLiteral("Внимание")});
+            QCOMPARE(m_prompt->seen().first().kind, UserPrompt::Kind::Warning);
+            QCOMPARE(m_prompt->seen().first().text, warning);
+        }
+        if (row) // the file at the limit goes all the way
+            QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, 20000);
+    }
+
+    void dropOfForty_data()
+    {
+        addKinds();
+        QTest::newRow("dialog") << Kind::Dialog;
+        QTest::newRow("group") << Kind::Group;
+    }
+
+    void dropOfForty()
+    {
+        QFETCH(Kind, kind);
+        m_panes->announce = false;
+        QStringList paths;
+        QStringList expected;
+        for (int i = 0; i < 40; ++i) {
+            paths.append(newFile(FilePaneRig::pattern(i == 4 ? kLimit + 1 : 16 + i, i)));
+            if (i < 32 && i != 4)
+                expected.append(QFileInfo(paths.last()).baseName());
+        }
+        // One of them a folder past the 32nd: ignored like the rest there.
+        paths.append(m_dir.path());
+        m_panes->drop(kind, paths);
+        QCOMPARE(localRows(kind).size(), 0); // nothing before the drop has returned
+        QTRY_COMPARE(localRows(kind).size(), 31);
+        QTest::qWait(100);
+        QStringList names;
+        for (const UserFileMessage *file : localRows(kind))
+            names.append(file->fileInfo().name);
+        QCOMPARE(names, expected);
+        QCOMPARE(m_prompt->titles(), QStringList {QStringLiteral("Внимание")});
+    }
+
+    void uploadRoad_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("size");
+        QTest::newRow("dialog") << Kind::Dialog << 3000;
+        QTest::newRow("dialog empty file") << Kind::Dialog << 0;
+        QTest::newRow("group") << Kind::Group << 3000;
+        QTest::newRow("group empty file") << Kind::Group << 0;
+    }
+
+    void uploadRoad()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(int, size);
+        m_panes->seen = true;
+        const QByteArray bytes = FilePaneRig::pattern(size, 7);
+        QSignalSpy uploaded(m_panes->view(kind), &ChatView::uploadComplete);
+        QVERIFY(m_panes->transfer(kind)->send(newFile(bytes)));
+        QCOMPARE(localRows(kind).size(), 1);
+        const int localId = localRows(kind).first()->id();
+
+        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, 20000);
+        QCOMPARE(uploaded.size(), 1);
+        const QJsonObject answer = uploaded.first().at(0).toJsonObject();
+        const QJsonObject frame = frames(kind).first();
+        QCOMPARE(frame.value("info").toObject(), answer); // the file service's answer unchanged
+        QCOMPARE(frame.value("crypted").toInt(), 1);
+        QCOMPARE(frame.value("key_version").toInt(), m_panes->conversation(kind)->maxKeyVersion());
+        if (kind == Kind::Dialog)
+            QCOMPARE(frame.value("to").toInt(), FilePaneRig::kBob);
+        else
+            QCOMPARE(frame.value("chat_id").toInt(), FilePaneRig::kChatId);
+        const QString key = answer.value("key").toString();
+
+        // The server's message takes the place of the local row.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), 20000);
+        QCOMPARE(rowsWithKey(kind, key), 1);
+        const UserFileMessage *stored = m_panes->files(kind).last();
+        QVERIFY(stored->id() > 0);
+        QCOMPARE(stored->fileInfo().size, answer.value("size").toString().toInt());
+        QCOMPARE(stored->fileInfo().keyVersion, frame.value("key_version").toInt());
+        QVERIFY(m_panes->transfer(kind)->uploadRows().isEmpty());
+        // What the service holds opens with the conversation's key.
+        const QByteArray blob = m_server->files().blob(key);
+        QCOMPARE(PeerCrypto::decryptBlob(blob, m_panes->conversation(kind)->lastGroupKey()), bytes);
+    }
+
+    void anotherKeyOnlyAddsARow_data()
+    {
+        addKinds();
+        QTest::newRow("dialog") << Kind::Dialog;
+        QTest::newRow("group") << Kind::Group;
+    }
+
+    void anotherKeyOnlyAddsARow()
+    {
+        QFETCH(Kind, kind);
+        m_panes->seen = true;
+        m_panes->announce = false; // the upload stays a local row
+        QVERIFY(m_panes->transfer(kind)->send(newFile("mine")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_panes->transfer(kind)->uploadRows().size(), 1, 20000);
+        const int localId = localRows(kind).first()->id();
+        QCOMPARE(m_panes->transfer(kind)->uploadRows().values(), QList<int> {localId});
+        const int before = m_panes->files(kind).size();
+
+        ZKBaseChat *conversation = m_panes->conversation(kind);
+        const QString key = m_panes->bobSends(*m_bob, kind, QStringLiteral("theirs.txt"), "theirs",
+                                              conversation->maxKeyVersion(), conversation->lastGroupKey());
+        QTRY_COMPARE_WITH_TIMEOUT(rowsWithKey(kind, key), 1, 20000);
+        QVERIFY(m_panes->fileRecord(kind, localId));
+        QCOMPARE(m_panes->files(kind).size(), before + 1);
+        QCOMPARE(m_panes->transfer(kind)->uploadRows().size(), 1);
+    }
+
+    void ownFileFromAnotherDeviceIsReadAtOnce_data()
+    {
+        QTest::addColumn<int>("sender");
+        QTest::addColumn<bool>("markedRead");
+        QTest::newRow("own, from another device") << FilePaneRig::kAlice << true;
+        QTest::newRow("bob's, tab not seen") << FilePaneRig::kBob << false;
+    }
+
+    void ownFileFromAnotherDeviceIsReadAtOnce()
+    {
+        QFETCH(int, sender);
+        QFETCH(bool, markedRead);
+        m_panes->seen = false;
+        const QByteArray blob = PeerCrypto::encryptBlob("x", FilePaneRig::kChatKey);
+        const QString key = m_server->files().store(sender, QStringLiteral("elsewhere.txt"), blob);
+        const QJsonObject info {{"key", key}, {"name", "elsewhere.txt"}, {"size", "1"}};
+        WSClient *from = sender == FilePaneRig::kAlice ? link() : m_bob->client.get();
+        from->sendChatFile(FilePaneRig::kChatId, info, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsWithKey(Kind::Group, key), 1, 20000);
+        const int id = m_panes->files(Kind::Group).last()->id();
+        const auto marked = [&] {
+            for (const QJsonObject &frame : DialogRig::sent(*m_server, "sendReadedChat"))
+                if (frame.value("msg_ids").toArray().contains(id))
+                    return true;
+            return false;
+        };
+        if (markedRead)
+            QTRY_VERIFY_WITH_TIMEOUT(marked(), 10000);
+        QTest::qWait(200);
+        QCOMPARE(marked(), markedRead);
+        QCOMPARE(m_panes->group->pendingReadMarks().contains(id), !markedRead);
+    }
+
+    // The server's checks of an announcement: the sender's own upload, a member of the chat.
+    void serverRefuses_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("uploader");
+        QTest::addColumn<int>("chatId"); // 0: the dialog of alice and bob
+        QTest::newRow("dialog: someone else's upload") << "bob"
+                                                       << "alice" << 0;
+        QTest::newRow("dialog: unknown key") << "bob"
+                                             << "" << 0;
+        QTest::newRow("chat: someone else's upload") << "bob"
+                                                     << "alice" << FilePaneRig::kChatId;
+        QTest::newRow("chat: not a member") << "alice"
+                                            << "alice" << 101;
+    }
+
+    void serverRefuses()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, uploader);
+        QFETCH(int, chatId);
+        const int uploaderId = uploader == QLatin1String("alice") ? FilePaneRig::kAlice : FilePaneRig::kBob;
+        const QString key = uploader.isEmpty()
+            ? QStringLiteral("no-such-key")
+            : m_server->files().store(uploaderId, QStringLiteral("x.txt"),
+                                      PeerCrypto::encryptBlob("x", FilePaneRig::kChatKey));
+        const QJsonObject info {{"key", key}, {"name", "x.txt"}, {"size", "1"}};
+        WSClient *client = sender == QLatin1String("alice") ? link() : m_bob->client.get();
+        const int peer = sender == QLatin1String("alice") ? FilePaneRig::kBob : FilePaneRig::kAlice;
+        const QString command
+            = chatId == 0 ? QStringLiteral("dialogFileSend") : QStringLiteral("chatFileSend");
+        if (chatId == 0)
+            client->sendDialogFile(peer, info, 0);
+        else
+            client->sendChatFile(chatId, info, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(DialogRig::sent(*m_server, command).size(), 1, 10000);
+        QTest::qWait(200);
+        const QList<StoredMessage> history = chatId == 0
+            ? m_server->messages().dialogHistory(FilePaneRig::kAlice, FilePaneRig::kBob, 0, 1000)
+            : m_server->messages().chatHistory(chatId, 0, 1000);
+        for (const StoredMessage &message : history)
+            QVERIFY(!MessageStore::item(message, 0).value("msg").toString().contains(key));
+        if (const FileService::StoredFile *file = m_server->files().file(key)) {
+            QVERIFY(file->readers.isEmpty());
+            QVERIFY(file->chats.isEmpty());
+        }
+    }
+
+    // Last: it adds a key version to both conversations.
+    void announcedWithTheVersionThatEncrypted_data()
+    {
+        addKinds();
+        QTest::newRow("dialog") << Kind::Dialog;
+        QTest::newRow("group") << Kind::Group;
+    }
+
+    void announcedWithTheVersionThatEncrypted()
+    {
+        QFETCH(Kind, kind);
+        ZKBaseChat *conversation = m_panes->conversation(kind);
+        const int before = conversation->maxKeyVersion();
+        const QByteArray oldKey = conversation->lastGroupKey();
+        const QByteArray bytes = FilePaneRig::pattern(5000, 3);
+        m_server->files().setSlowMs(1500);
+        m_server->files().script(FileService::Script::Slow);
+        QVERIFY(m_panes->transfer(kind)->send(newFile(bytes)));
+
+        // A new key version arrives while the file travels.
+        const QByteArray newer = PeerCrypto::randomBytes(32);
+        if (kind == Kind::Dialog) {
+            m_server->organisation().addDialogKey(FilePaneRig::kAlice, FilePaneRig::kBob,
+                                                  PeerCrypto::wrapKey(newer, TestKeys::pair(0).publicPem),
+                                                  PeerCrypto::wrapKey(newer, TestKeys::pair(1).publicPem),
+                                                  QDateTime::currentDateTimeUtc());
+            QVERIFY(DialogRig::await(
+                [this](auto done) { ZK_Crypt::getInstance()->getGroupKey(bobAtAlice(), done, this); }));
+        } else {
+            m_server->organisation().addChatKey(FilePaneRig::kChatId, newer);
+            QVERIFY(DialogRig::await(
+                [this](auto done) { ZK_Crypt::getInstance()->getChatKey(chatAtAlice(), done, this); }));
+        }
+        QCOMPARE(conversation->maxKeyVersion(), before + 1);
+        QCOMPARE(frames(kind).size(), 0); // still on its way
+
+        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, 20000);
+        QCOMPARE(frames(kind).first().value("key_version").toInt(), before);
+        const QString key = frames(kind).first().value("info").toObject().value("key").toString();
+        QCOMPARE(PeerCrypto::decryptBlob(m_server->files().blob(key), oldKey), bytes);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsWithKey(kind, key), 1, 20000);
+        QVERIFY(localRows(kind).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestConversationFiles)
+#include "tst_conversation_files.moc"

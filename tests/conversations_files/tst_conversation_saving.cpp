@@ -1,0 +1,226 @@
+// Saving a downloaded file from both conversation panes: the proposed name
+// (only the base name of what the peer sent), the suffix, asking before a
+// replace the dialog did not ask about, an atomic replace that keeps the old
+// file when the copy fails, and the offer to open the saved file.
+
+#include "FilePaneRig.h"
+
+#include "ScriptedPrompt.h"
+#include "TestKeys.h"
+
+#include <QDesktopServices>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace TestSupport;
+using FilePaneRig::Kind;
+
+Q_DECLARE_METATYPE(FilePaneRig::Kind)
+
+class TestConversationSaving : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    // The desktop's "open with the default application", recorded.
+    void openUrl(const QUrl &url) { m_opened.append(url); }
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<FilePaneRig::Panes> m_panes;
+    std::unique_ptr<ScriptedPrompt> m_prompt;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<QUrl> m_opened;
+
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
+
+    void download(Kind kind, const QString &fileName, const QSharedPointer<QTemporaryFile> &file)
+    {
+        if (kind == Kind::Dialog)
+            m_panes->dialog->fileDownloadCompleted(fileName, file);
+        else
+            m_panes->group->fileDownloadCompleted(fileName, file);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestKeys::prepare(2);
+        QString error;
+        m_server = TestServer::started(FilePaneRig::fixture(1024 * 1024), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        QVERIFY(DialogRig::signIn(WSClient::getInstance(), *m_server, "alice", "alice-pass"));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_opened.clear();
+        m_prompt = std::make_unique<ScriptedPrompt>();
+        m_panes = std::make_unique<FilePaneRig::Panes>(*m_server);
+    }
+
+    void cleanup()
+    {
+        m_panes.reset();
+        m_prompt.reset();
+        m_dir.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        WSClient::getInstance()->stop();
+    }
+
+    void save_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("fileName"); // as the peer named it
+        QTest::addColumn<QString>("proposed"); // the name proposed in the download folder
+        QTest::addColumn<QString>("chosen"); // typed in the dialog; empty: cancel
+        QTest::addColumn<bool>("existing"); // the target holds "old" already
+        QTest::addColumn<QString>("replace"); // the answer to our replace question; empty: none asked
+        QTest::addColumn<bool>("vanished"); // the download's temporary file is gone
+        QTest::addColumn<QString>("open"); // the answer to "open now?"; empty: not asked
+        QTest::addColumn<QString>("target"); // where the bytes must be
+        QTest::addColumn<QByteArray>("content"); // what the target holds afterwards
+
+        for (const Kind kind : {Kind::Dialog, Kind::Group}) {
+            const QString no = kind == Kind::Dialog ? QStringLiteral("No") : QStringLiteral("Нет");
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow(qPrintable(FilePaneRig::kindName(kind) + QLatin1Char(' ') + name))
+                    << kind;
+            };
+            row("suffix appended") << "report.pdf"
+                                   << "report.pdf"
+                                   << "copy" << false << "" << false << no << "copy.pdf" << QByteArray("new");
+            row("suffix kept") << "report.pdf"
+                               << "report.pdf"
+                               << "copy.txt" << false << "" << false << no << "copy.txt" << QByteArray("new");
+            row("nothing to append") << "README"
+                                     << "README"
+                                     << "notes" << false << "" << false << no << "notes" << QByteArray("new");
+            row("appended name exists: asked, replaced")
+                << "report.pdf"
+                << "report.pdf"
+                << "copy" << true << "Да" << false << no << "copy.pdf" << QByteArray("new");
+            row("appended name exists: asked, kept") << "report.pdf"
+                                                     << "report.pdf"
+                                                     << "copy" << true << "Нет" << false << ""
+                                                     << "copy.pdf" << QByteArray("old");
+            row("typed name exists: the dialog asked")
+                << "report.pdf"
+                << "report.pdf"
+                << "copy.pdf" << true << "" << false << no << "copy.pdf" << QByteArray("new");
+            row("peer name climbing out")
+                << "../../secret.txt"
+                << "secret.txt"
+                << "mine" << false << "" << false << no << "mine.txt" << QByteArray("new");
+            row("peer name with folders")
+                << "/etc/cron.d/job.sh"
+                << "job.sh"
+                << "job" << false << "" << false << no << "job.sh" << QByteArray("new");
+            row("peer name with backslashes")
+                << "..\\..\\run.bat"
+                << "run.bat"
+                << "run.bat" << false << "" << false << no << "run.bat" << QByteArray("new");
+            row("peer name only dots") << ".."
+                                       << "file"
+                                       << "dots" << false << "" << false << no << "dots" << QByteArray("new");
+            row("cancelled") << "report.pdf"
+                             << "report.pdf"
+                             << "" << false << "" << false << ""
+                             << "report.pdf" << QByteArray("<none>");
+            row("download gone: the old file stays") << "report.pdf"
+                                                     << "report.pdf"
+                                                     << "copy.pdf" << true << "" << true << ""
+                                                     << "copy.pdf" << QByteArray("old");
+            row("yes opens") << "report.pdf"
+                             << "report.pdf"
+                             << "copy" << false << "" << false << "Да"
+                             << "copy.pdf" << QByteArray("new");
+        }
+    }
+
+    void save()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, fileName);
+        QFETCH(QString, proposed);
+        QFETCH(QString, chosen);
+        QFETCH(bool, existing);
+        QFETCH(QString, replace);
+        QFETCH(bool, vanished);
+        QFETCH(QString, open);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, content);
+
+        const QString targetPath = m_dir->filePath(target);
+        if (existing)
+            QVERIFY(!FilePaneRig::writeFile(targetPath, "old").isEmpty());
+        auto download = QSharedPointer<QTemporaryFile>::create();
+        QVERIFY(download->open());
+        download->write("new");
+        download->flush();
+        if (vanished)
+            QVERIFY(download->remove());
+
+        m_prompt->chooseNext(chosen.isEmpty() ? QString() : m_dir->filePath(chosen));
+        if (!replace.isEmpty())
+            m_prompt->clickNext(replace);
+        if (!open.isEmpty())
+            m_prompt->clickNext(open);
+        this->download(kind, fileName, download);
+
+        QStringList titles {QStringLiteral("Сохранение файла")};
+        if (!replace.isEmpty())
+            titles << QStringLiteral("Файл уже существует");
+        if (!open.isEmpty())
+            titles << QStringLiteral("Открыть файл");
+        QTRY_COMPARE(m_prompt->titles(), titles);
+        QTest::qWait(50);
+        QCOMPARE(m_prompt->titles(), titles);
+
+        const UserPrompt::Request choice = m_prompt->seen().first();
+        QCOMPARE(choice.kind, UserPrompt::Kind::SaveFile);
+        QCOMPARE(choice.text,
+                 QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QLatin1Char('/')
+                     + proposed);
+        if (!open.isEmpty()) {
+            const UserPrompt::Request question = m_prompt->seen().last();
+            QCOMPARE(question.text, QStringLiteral("Открыть файл сейчас?"));
+            QCOMPARE(question.buttons,
+                     (QStringList {QStringLiteral("Да"),
+                                   kind == Kind::Dialog ? QStringLiteral("No") : QStringLiteral("Нет")}));
+        }
+        QCOMPARE(contentOf(targetPath), content);
+        const QList<QUrl> opened
+            = open == QStringLiteral("Да") ? QList<QUrl> {QUrl::fromLocalFile(targetPath)} : QList<QUrl>();
+        QCOMPARE(m_opened, opened);
+        // No stray file beside the target (an unfinished copy, a second name).
+        const QStringList left = QDir(m_dir->path()).entryList(QDir::Files);
+        QCOMPARE(left, content == "<none>" ? QStringList() : QStringList {target});
+    }
+
+    // A pane gone before the user answers: the answer is dropped.
+    void paneGoneBeforeTheAnswer()
+    {
+        auto download = QSharedPointer<QTemporaryFile>::create();
+        QVERIFY(download->open());
+        m_prompt->chooseNext(m_dir->filePath(QStringLiteral("late.txt")));
+        m_panes->group->fileDownloadCompleted(QStringLiteral("late.txt"), download);
+        m_panes.reset();
+        QTest::qWait(50);
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("late.txt"))));
+    }
+};
+
+QTEST_MAIN(TestConversationSaving)
+#include "tst_conversation_saving.moc"
