@@ -64,7 +64,7 @@ QJsonObject CallCommands::event(const QString &command, int from, int to) const
     return QJsonObject {{"command", command},
                         {"from", from},
                         {"to", to},
-                        {"receivedtime", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
+                        {"receivedtime", QDateTime::currentSecsSinceEpoch()}};
 }
 
 QJsonObject CallCommands::recorded(const QString &command, int from, int to)

@@ -53,6 +53,9 @@ private Q_SLOTS:
         const QJsonObject ringing = bob.take("call_invite");
         const int inviteRow = given.value("msg_id").toInt();
         QVERIFY(inviteRow > 0);
+        // Seconds since the epoch, as every message time on the wire.
+        QVERIFY(given.value("receivedtime").isDouble());
+        QVERIFY(qAbs(given.value("receivedtime").toDouble() - QDateTime::currentSecsSinceEpoch()) < 60);
         QCOMPARE(ringing.value("msg_id").toInt(), inviteRow);
         const QString inviteId = given.value("invite_id").toString();
         if (answered) {
