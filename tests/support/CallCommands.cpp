@@ -1,6 +1,7 @@
 #include "CallCommands.h"
 
 #include "Connection.h"
+#include "MessageStore.h"
 #include "TestServer.h"
 #include "WireValue.h"
 #include "support_logging.h"
@@ -63,7 +64,15 @@ QJsonObject CallCommands::event(const QString &command, int from, int to) const
     return QJsonObject {{"command", command},
                         {"from", from},
                         {"to", to},
-                        {"receivedtime", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
+                        {"receivedtime", QDateTime::currentSecsSinceEpoch()}};
+}
+
+QJsonObject CallCommands::recorded(const QString &command, int from, int to)
+{
+    QJsonObject message = event(command, from, to);
+    const StoredMessage &row = m_server.messages().addRawDialogItem(from, to, {{"type", command}});
+    message.insert("msg_id", row.id);
+    return message;
 }
 
 void CallCommands::sendToParty(int userId, const QString &session, const QJsonObject &message)
@@ -101,7 +110,8 @@ void CallCommands::invite(Connection &connection, const QJsonObject &json)
         return;
     }
     const QString inviteId = newInviteId();
-    QJsonObject given = event(QStringLiteral("call_invite_id"), from, to);
+    // One row of the dialog for both: the caller's copy names the invitation.
+    QJsonObject given = recorded(QStringLiteral("call_invite_id"), from, to);
     given.insert("invite_id", inviteId);
     if (!m_server.isOnline(to)) {
         m_server.send(connection, given);
@@ -114,6 +124,7 @@ void CallCommands::invite(Connection &connection, const QJsonObject &json)
     m_server.send(connection, given);
     QJsonObject invitation = event(QStringLiteral("call_invite"), from, to);
     invitation.insert("invite_id", inviteId);
+    invitation.insert("msg_id", given.value("msg_id"));
     if (json.contains("stream_session"))
         invitation.insert("stream_session", json.value("stream_session"));
     m_server.deliver(to, invitation);
@@ -128,7 +139,7 @@ void CallCommands::accept(Connection &connection, const QJsonObject &json)
         return;
     }
     it->calleeSession = connection.sessionId;
-    QJsonObject accepted = event(QStringLiteral("call_accept"), it->callee, it->caller);
+    QJsonObject accepted = recorded(QStringLiteral("call_accept"), it->callee, it->caller);
     accepted.insert("invite_id", inviteId);
     if (json.contains("stream_session"))
         accepted.insert("stream_session", json.value("stream_session"));
@@ -183,7 +194,7 @@ void CallCommands::reject(Connection &connection, const QJsonObject &json)
 void CallCommands::endCall(const QString &inviteId)
 {
     const Call call = m_calls.take(inviteId);
-    QJsonObject rejected = event(QStringLiteral("call_reject"), call.caller, call.callee);
+    QJsonObject rejected = recorded(QStringLiteral("call_reject"), call.caller, call.callee);
     rejected.insert("invite_id", inviteId);
     m_server.deliverToSession(call.callerSession, rejected);
     sendToParty(call.callee, call.calleeSession, rejected);

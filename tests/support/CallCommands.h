@@ -54,6 +54,9 @@ private:
     void endCall(const QString &inviteId);
     bool isBusy(int userId) const;
     QJsonObject event(const QString &command, int from, int to) const;
+    // The event of a call step that is also a row of the two users' dialog
+    // history: the row is stored and the event carries its "msg_id".
+    QJsonObject recorded(const QString &command, int from, int to);
     void sendToParty(int userId, const QString &session, const QJsonObject &message);
 
     void chatState(Connection &connection, const QJsonObject &json);
