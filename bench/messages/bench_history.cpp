@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -93,6 +94,15 @@ double elapsedMs(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Processor time of this thread: what an operation costs, whatever else the
+// machine is running.
+double threadMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 const char *verdict(bool met)
 {
     return met ? "met" : "NOT MET";
@@ -129,9 +139,11 @@ public:
         }
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadMs();
         model.checkAndSetReadyToLoad();
         view.loadMoreMessages(page);
         finishTurn();
+        lastCpuMs = threadMs() - cpu;
         return elapsedMs(timer);
     }
 
@@ -139,8 +151,10 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadMs();
         view.addMessage(message(nextLive++, sender));
         finishTurn();
+        lastCpuMs = threadMs() - cpu;
         return elapsedMs(timer);
     }
 
@@ -148,6 +162,7 @@ public:
 
     ChatModel model {ChatView::GroupChat};
     ChatView view;
+    double lastCpuMs = 0;
     int nextOld = 10000000;
     int nextLive = 10000001;
 };
@@ -226,7 +241,7 @@ int main(int argc, char **argv)
     const double cpuBefore = processorSeconds();
     QElapsedTimer fillTimer;
     fillTimer.start();
-    Stats pages, pagesAt1k, pagesAt10k, pagesAt50k;
+    Stats pages, pagesAt1k, pagesAt10k, pagesAt50k, pageCpu;
     int runRecords = 0;
     while (big.model.rowCount() < rows) {
         const bool run = big.model.rowCount() > rows / 2 && runRecords < kRunLength;
@@ -235,6 +250,7 @@ int main(int argc, char **argv)
         const double ms = big.addPage(run);
         const int count = big.model.rowCount();
         pages.add(ms);
+        pageCpu.add(big.lastCpuMs);
         if (count <= 1000)
             pagesAt1k.add(ms);
         else if (count > 9000 && count <= 11000)
@@ -253,6 +269,8 @@ int main(int argc, char **argv)
                 "%.2f, 10k %.2f, %dk %.2f  [goal <= 30 ms: %s]\n",
                 pages.median(), pages.quantile(0.95), pages.max(), pagesAt1k.max(), pagesAt10k.max(),
                 rows / 1000, pagesAt50k.max(), verdict(pages.max() <= 30));
+    std::printf("page insert, processor time: median %.2f ms, 95%% %.2f ms, slowest %.2f ms\n", pageCpu.median(),
+                pageCpu.quantile(0.95), pageCpu.max());
     const double perMessage = double(rssAfterFill - rssBefore) / filled;
     const double textKiB = messageText(1234567).size() * 2 / 1024.0;
     std::printf("memory: RSS +%ld MiB, %.2f KiB per message, %.2f KiB beyond its text  [goal <= 2 KiB: %s]\n",
@@ -260,13 +278,15 @@ int main(int argc, char **argv)
                 verdict(perMessage - textKiB <= 2));
 
     // Jumps between the two ends and wheel steps in the middle.
-    Stats jumps, wheels;
+    Stats jumps, wheels, jumpCpu, wheelCpu;
     QScrollBar *bar = big.view.scrollBar();
     for (int i = 0; i < 20; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadMs();
         bar->setValue(i % 2 ? bar->maximum() : 0);
         finishTurn();
+        jumpCpu.add(threadMs() - cpu);
         jumps.add(elapsedMs(timer));
         checkLive();
     }
@@ -279,22 +299,27 @@ int main(int argc, char **argv)
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadMs();
         QCoreApplication::sendEvent(&big.view, &event);
         finishTurn();
+        wheelCpu.add(threadMs() - cpu);
         wheels.add(elapsedMs(timer));
         checkLive();
     }
-    std::printf("jump top<->bottom: median %.2f ms, slowest %.2f ms  [goal <= 20 ms: %s]\n", jumps.median(),
-                jumps.max(), verdict(jumps.max() <= 20));
-    std::printf("wheel step: median %.2f ms, slowest %.2f ms  [goal <= 5 ms: %s]\n", wheels.median(),
-                wheels.max(), verdict(wheels.max() <= 5));
+    std::printf("jump top<->bottom: median %.2f ms, slowest %.2f ms (processor: median %.2f, slowest %.2f)  "
+                "[goal <= 20 ms: %s]\n",
+                jumps.median(), jumps.max(), jumpCpu.median(), jumpCpu.max(), verdict(jumps.max() <= 20));
+    std::printf("wheel step: median %.2f ms, slowest %.2f ms (processor: median %.2f, slowest %.2f)  "
+                "[goal <= 5 ms: %s]\n",
+                wheels.median(), wheels.max(), wheelCpu.median(), wheelCpu.max(), verdict(wheels.max() <= 5));
 
     // Live appends at the full history: a new block each time.
     bar->setValue(bar->maximum());
     finishTurn();
-    Stats live;
+    Stats live, liveCpu;
     for (int i = 0; i < 20; ++i) {
         live.add(big.addLive(2 + i % 2));
+        liveCpu.add(big.lastCpuMs);
         checkLive();
     }
 
@@ -313,8 +338,11 @@ int main(int argc, char **argv)
     for (int s = 0; s < 2; ++s)
         std::printf("live append at %d rows: median %.2f ms, slowest %.2f ms  [goal <= 10 ms: %s]\n",
                     smallSizes[s], liveAt[s].median(), liveAt[s].max(), verdict(liveAt[s].max() <= 10));
-    std::printf("live append at %d rows: median %.2f ms, slowest %.2f ms  [goal <= 10 ms: %s]\n",
-                big.model.rowCount(), live.median(), live.max(), verdict(live.max() <= 10));
+    std::printf(
+        "live append at %d rows: median %.2f ms, slowest %.2f ms (processor: median %.2f, slowest %.2f)  "
+        "[goal <= 10 ms: %s]\n",
+        big.model.rowCount(), live.median(), live.max(), liveCpu.median(), liveCpu.max(),
+        verdict(live.max() <= 10));
 
     // A long live run of the user's own messages, each in its own turn, then
     // appends to that block.
