@@ -76,7 +76,6 @@ void ContactListItem::setData(const QVariant &value, int role)
 {
     const int slot = slotOf(role);
     if (slot < 0) {
-        m_keys.take(role, value);
         QStandardItem::setData(value, role);
         return;
     }
@@ -92,7 +91,7 @@ void ContactListItem::setData(const QVariant &value, int role)
         QStandardItem::setData(value, role);
 }
 
-QMap<int, QVariant> ContactListItem::panelRoleValues() const
+QMap<int, QVariant> ContactListItem::slotValues() const
 {
     QMap<int, QVariant> values;
     for (int slot = 0; slot < int(m_values.size()); ++slot)

@@ -48,14 +48,13 @@ public:
     void setData(const QVariant &value, int role = Qt::UserRole + 1) override;
 
     const ContactListRowKeys &keys() const { return m_keys; }
-    // The row's values of the panel's roles that are set (what a plain item
-    // would list among its item data).
-    QMap<int, QVariant> panelRoleValues() const;
-    // Whether role is kept in the row's own slots (the text and the panel's roles).
-    static bool isPanelRole(int role) { return slotOf(role) >= 0; }
+    // The values set in the row's slots by role (what a plain item would list
+    // among its item data).
+    QMap<int, QVariant> slotValues() const;
+    // Whether role is kept in the row's slots (the text and the panel's roles).
+    static bool hasSlot(int role) { return slotOf(role) >= 0; }
 
-    // The item of index when it is a row of this kind in a QStandardItemModel
-    // (model), else null.
+    // The row at index of model when it is a ContactListItem, else null.
     static const ContactListItem *at(const QStandardItemModel *model, const QModelIndex &index);
 
 private:

@@ -29,11 +29,11 @@ QMap<int, QVariant> ContactListModel::itemData(const QModelIndex &index) const
 {
     QMap<int, QVariant> values = QStandardItemModel::itemData(index);
     if (const ContactListItem *item = ContactListItem::at(this, index)) {
-        // The plain item's copies of the panel's roles may hold cleared values.
+        // The plain item's copies of slotted roles may hold cleared values.
         for (auto it = values.begin(); it != values.end();)
-            it = ContactListItem::isPanelRole(it.key()) ? values.erase(it) : std::next(it);
-        const QMap<int, QVariant> panelValues = item->panelRoleValues();
-        for (auto it = panelValues.cbegin(); it != panelValues.cend(); ++it)
+            it = ContactListItem::hasSlot(it.key()) ? values.erase(it) : std::next(it);
+        const QMap<int, QVariant> slotted = item->slotValues();
+        for (auto it = slotted.cbegin(); it != slotted.cend(); ++it)
             values.insert(it.key(), it.value());
     }
     return values;
