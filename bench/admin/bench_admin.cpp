@@ -1,7 +1,7 @@
 // Loads "admin.getAllList" payloads of growing size through the reply parser,
 // the organisation store, the presenter and its sorted proxies, then changes
 // the unit-tree and user-list filters once each. Each size runs several times
-// on a fresh store; prints the minimum and median wall and processor times.
+// on a fresh store; prints the first, minimum and median wall and processor times.
 
 #include "../support/Timing.h"
 #include "FilterProxyModels.h"
@@ -22,8 +22,9 @@ constexpr int kRuns = 5;
 
 void print(QTextStream &out, const char *what, const bench::Summary &summary)
 {
-    out << "  " << what << ": " << summary.min.wall << " (" << summary.min.cpu << ") / "
-        << summary.median.wall << " (" << summary.median.cpu << ")\n";
+    out << "  " << what << ": " << summary.first.wall << " (" << summary.first.cpu << ") / "
+        << summary.min.wall << " (" << summary.min.cpu << ") / " << summary.median.wall << " ("
+        << summary.median.cpu << ")\n";
 }
 
 QJsonObject payload(int users, int units)
@@ -96,7 +97,7 @@ int main(int argc, char **argv)
             shown = presenter.userProxyModel()->rowCount();
         }
         out << size.first << " users in " << size.second << " units (" << rows << " top rows, " << shown
-            << " users shown after the filter), min / median ms, processor time in brackets:\n";
+            << " users shown after the filter), first / min / median ms, processor time in brackets:\n";
         print(out, "load", bench::summarise(loads));
         print(out, "unit-tree filter", bench::summarise(unitFilters));
         print(out, "user-list filter", bench::summarise(userFilters));

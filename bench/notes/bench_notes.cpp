@@ -3,8 +3,8 @@
 // model and reading every row's roles once, as a view does. Then one record
 // created in the 10k folder: the whole record encrypted and written again.
 // The folder value is handed over as the network layer gives it: a string of
-// the parsed reply. Prints the minimum and median wall time of each, with the
-// processor time in brackets; linear growth shows as a time ratio close to the
+// the parsed reply. Prints the first, minimum and median wall time of each,
+// with the processor time in brackets; linear growth shows as a time ratio close to the
 // size ratio.
 
 #include "../support/Timing.h"
@@ -63,8 +63,9 @@ bool openOnce(const QJsonValue &value, const ZKBaseChat *owner, Folder &folder, 
 
 void print(const char *what, const bench::Summary &summary)
 {
-    std::printf("%s: min %8.2f ms (%7.2f), median %8.2f ms (%7.2f)", what, summary.min.wall, summary.min.cpu,
-                summary.median.wall, summary.median.cpu);
+    std::printf("%s: first %8.2f ms (%7.2f), min %8.2f ms (%7.2f), median %8.2f ms (%7.2f)", what,
+                summary.first.wall, summary.first.cpu, summary.min.wall, summary.min.cpu, summary.median.wall,
+                summary.median.cpu);
 }
 
 } // namespace

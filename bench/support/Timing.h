@@ -41,9 +41,11 @@ private:
     double m_cpu = 0;
 };
 
-// The minimum and the median of each time over the runs.
+// The first run (the only one on memory the process has not used before),
+// and the minimum and the median of each time over all runs.
 struct Summary
 {
+    Sample first;
     Sample min;
     Sample median;
 };
@@ -60,7 +62,7 @@ inline Summary summarise(const std::vector<Sample> &samples)
     std::sort(cpu.begin(), cpu.end());
     if (wall.empty())
         return {};
-    return {{wall.front(), cpu.front()}, {wall[wall.size() / 2], cpu[cpu.size() / 2]}};
+    return {samples.front(), {wall.front(), cpu.front()}, {wall[wall.size() / 2], cpu[cpu.size() / 2]}};
 }
 
 } // namespace bench

@@ -224,6 +224,13 @@ FocusScope {
         },
         State {
             name: "Disabled"
+            // A disabled field that holds a text shows its label above the
+            // text, as an activated one does, not over it.
+            PropertyChanges {
+                target: label
+                y: field.isEmptyText() ? (field.height - label.height) / 2 : 0
+                font.pixelSize: field.isEmptyText() ? field.textSize : field.helpSize
+            }
         },
         State {
             name: "Error"

@@ -28,12 +28,13 @@ TextArea {
     function isEmpty() {
         return text.length === 0
     }
+    // Tall enough for every line between the floating label and the line below.
     function grow() {
-        height = 64 + metrics.lineSpacing * (lineCount - 1)
+        height = Math.max(64, topPadding + bottomPadding + metrics.lineSpacing * Math.max(1, lineCount))
     }
 
     implicitWidth: 280
-    height: 64
+    height: Math.max(64, topPadding + bottomPadding + metrics.lineSpacing)
     leftPadding: 12
     rightPadding: 12
     topPadding: 20

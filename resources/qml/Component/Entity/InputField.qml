@@ -30,7 +30,8 @@ TextField {
     }
 
     implicitWidth: 280
-    implicitHeight: 64
+    // Tall enough for a line of text between the floating label and the line below.
+    implicitHeight: Math.max(64, topPadding + bottomPadding + contentHeight)
     leftPadding: 12
     rightPadding: 12
     topPadding: 24
