@@ -2,34 +2,22 @@
 
 set(QUORVEL_WARNINGS -Wall -Wextra -Wno-deprecated-declarations)
 
-# One precompiled header (all of QtCore) for the whole build instead of one per
-# target: a copy per library made the tree several times larger and cost a
-# header compile per library. GCC only takes a precompiled header made with the
-# same code-generation flags, so libraries (-fPIC) and executables (-fPIE) have
-# one each; both carrier targets are otherwise empty.
-set(QUORVEL_PCH_SOURCE "${CMAKE_BINARY_DIR}/quorvel_pch_carrier.cpp")
-file(WRITE "${QUORVEL_PCH_SOURCE}.in" "// Carrier of a shared precompiled header.\nint main() { return 0; }\n")
-configure_file("${QUORVEL_PCH_SOURCE}.in" "${QUORVEL_PCH_SOURCE}" COPYONLY)
+# Build cost. A precompiled header did not pay: most sources include far
+# more than QtCore, and loading the 138 MB header in every compile cost as much
+# system time as it saved in parsing. What does pay is compiling the sources of
+# one library together (unity build): the Qt headers are parsed once per batch
+# instead of once per file. QUORVEL_UNITY_BATCH sources form one batch.
+option(QUORVEL_UNITY_BUILD "Compile the sources of each library in batches" ON)
+set(QUORVEL_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 
-add_library(quorvel_pch_library OBJECT "${QUORVEL_PCH_SOURCE}")
-target_link_libraries(quorvel_pch_library PRIVATE Qt5::Core)
-target_compile_options(quorvel_pch_library PRIVATE ${QUORVEL_WARNINGS})
-target_precompile_headers(quorvel_pch_library PRIVATE <QtCore/QtCore>)
-set_target_properties(quorvel_pch_library PROPERTIES AUTOMOC OFF)
-
-add_executable(quorvel_pch_executable EXCLUDE_FROM_ALL "${QUORVEL_PCH_SOURCE}")
-target_link_libraries(quorvel_pch_executable PRIVATE Qt5::Core)
-target_compile_options(quorvel_pch_executable PRIVATE ${QUORVEL_WARNINGS})
-target_precompile_headers(quorvel_pch_executable PRIVATE <QtCore/QtCore>)
-set_target_properties(quorvel_pch_executable PROPERTIES AUTOMOC OFF)
-
-# quorvel_use_shared_pch(<target>): compile <target> with the shared precompiled header.
-function(quorvel_use_shared_pch target)
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
-        target_precompile_headers(${target} REUSE_FROM quorvel_pch_executable)
-    else()
-        target_precompile_headers(${target} REUSE_FROM quorvel_pch_library)
+# quorvel_compile_in_batches(<target>): a library's sources compile in unity batches.
+# Names in anonymous namespaces must therefore differ between the sources of a
+# library. GCC's subobject-linkage warning is meant for classes in headers; in a
+# batch every source is an included file, so it would flag each source's own classes.
+function(quorvel_compile_in_batches target)
+    if(QUORVEL_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
 endfunction()
 
@@ -42,7 +30,7 @@ function(quorvel_library name)
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     target_compile_options(${name} PRIVATE ${QUORVEL_WARNINGS})
-    quorvel_use_shared_pch(${name})
+    quorvel_compile_in_batches(${name})
 endfunction()
 
 set(QUORVEL_TEST_RUNNER "${CMAKE_CURRENT_LIST_DIR}/run-isolated.sh")
@@ -56,7 +44,6 @@ function(quorvel_add_test folder name)
     add_executable(${target} "${CMAKE_SOURCE_DIR}/tests/${folder}/tst_${name}.cpp" ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS} quorvel_resources)
     target_compile_options(${target} PRIVATE ${QUORVEL_WARNINGS})
-    quorvel_use_shared_pch(${target})
     target_compile_definitions(${target} PRIVATE
         QUORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         QUORVEL_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -71,5 +58,4 @@ function(quorvel_add_bench name)
     add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp" ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvel_resources)
     target_compile_options(${name} PRIVATE ${QUORVEL_WARNINGS})
-    quorvel_use_shared_pch(${name})
 endfunction()

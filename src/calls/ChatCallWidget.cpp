@@ -17,7 +17,7 @@ namespace {
 using Sound = CallSounds::Sound;
 using Playback = CallSounds::Playback;
 
-const QString kTimeFormat = QStringLiteral("hh:mm:ss");
+const QString kTalkTimeFormat = QStringLiteral("hh:mm:ss");
 
 } // namespace
 
@@ -109,7 +109,7 @@ void ChatCallWidget::connectionEstablished()
     m_microphoneState = true;
     callPage("micStateChanged", true);
     m_talkTime = QTime(0, 0, 0);
-    callPage("setTime", m_talkTime.toString(kTimeFormat));
+    callPage("setTime", m_talkTime.toString(kTalkTimeFormat));
     m_talkTimer->start(kTalkTickMs);
     callPage("connectionEstablished");
 }
@@ -117,7 +117,7 @@ void ChatCallWidget::connectionEstablished()
 void ChatCallWidget::onTalkTimerTick()
 {
     m_talkTime = m_talkTime.addMSecs(kTalkTickMs);
-    callPage("setTime", m_talkTime.toString(kTimeFormat));
+    callPage("setTime", m_talkTime.toString(kTalkTimeFormat));
 }
 
 void ChatCallWidget::updateConnectionState(int userId, QString state)

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int kSampleRate = 48000;
+constexpr int kDecoderSampleRate = 48000;
 
-QString opusText(int code)
+QString decoderErrorText(int code)
 {
     return QString::fromLatin1(opus_strerror(code));
 }
@@ -20,13 +20,13 @@ OpusDecoderFacade::OpusDecoderFacade(QObject *parent)
 {
     qCInfo(lcAudioDecoder) << Q_FUNC_INFO;
     int code = OPUS_OK;
-    m_decoder = opus_decoder_create(kSampleRate, m_channels, &code);
+    m_decoder = opus_decoder_create(kDecoderSampleRate, m_channels, &code);
     if (code != OPUS_OK || !m_decoder) {
-        qCCritical(lcAudioDecoder) << opusText(code);
+        qCCritical(lcAudioDecoder) << decoderErrorText(code);
         if (m_decoder)
             opus_decoder_destroy(m_decoder);
         m_decoder = nullptr;
-        Q_EMIT error(QStringLiteral("Failed to create Opus decoder: %0").arg(opusText(code)));
+        Q_EMIT error(QStringLiteral("Failed to create Opus decoder: %0").arg(decoderErrorText(code)));
     }
 }
 
@@ -47,8 +47,8 @@ void OpusDecoderFacade::decode(const QByteArray &data)
     const int samples = opus_decode(m_decoder, reinterpret_cast<const unsigned char *>(data.constData()),
                                     data.size(), reinterpret_cast<opus_int16 *>(pcm.data()), m_frameSize, 0);
     if (samples < 0) {
-        qCCritical(lcAudioDecoder) << "Decode error:" << opusText(samples);
-        Q_EMIT error(QStringLiteral("Opus decoder failed: %0").arg(opusText(samples)));
+        qCCritical(lcAudioDecoder) << "Decode error:" << decoderErrorText(samples);
+        Q_EMIT error(QStringLiteral("Opus decoder failed: %0").arg(decoderErrorText(samples)));
         return;
     }
     pcm.resize(samples * m_channels * int(sizeof(opus_int16)));

@@ -8,6 +8,7 @@
 #include "UserSdMessage.h"
 
 #include <QMetaType>
+#include <QTemporaryFile>
 
 BaseMessage::BaseMessage(Kind kind, int id, const QDateTime &time, const QVariant &info)
     : m_kind(kind)

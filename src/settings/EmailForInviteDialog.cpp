@@ -13,7 +13,7 @@
 
 namespace {
 
-const char *const kStyleSheet = R"(
+const char *const kInviteStyleSheet = R"(
 #EmailForInviteDialog { background: white; border: 1px solid #3761ab; }
 * { font-family: "Open Sans"; }
 #header { font-weight: bold; font-size: 18px; color: #3761ab; }
@@ -56,7 +56,7 @@ void EmailForInviteDialog::initUi()
     setObjectName(QStringLiteral("EmailForInviteDialog"));
     setWindowTitle(QStringLiteral("Form"));
     setMinimumSize(400, 300);
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
+    setStyleSheet(QString::fromLatin1(kInviteStyleSheet));
 
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));

@@ -1,5 +1,7 @@
 #include "QZKLabel.h"
 
+#include <QVariant>
+
 QZKLabel::QZKLabel(QWidget *parent, Qt::WindowFlags flags)
     : QLabel(parent, flags)
 {

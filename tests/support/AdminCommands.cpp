@@ -16,7 +16,7 @@ namespace {
 const QString kCreateInvite = QStringLiteral("create_invite");
 const QString kSendInvite = QStringLiteral("send_invite");
 constexpr qint64 kInviteSeconds = 7 * 24 * 3600;
-const char kCodeAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+const char kInviteAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
 QList<int> ids(const QJsonValue &value)
 {
@@ -51,7 +51,7 @@ QString newCode()
     QString code;
     for (const char byte : bytes)
         code.append(
-            QLatin1Char(kCodeAlphabet[static_cast<unsigned char>(byte) % (sizeof(kCodeAlphabet) - 1)]));
+            QLatin1Char(kInviteAlphabet[static_cast<unsigned char>(byte) % (sizeof(kInviteAlphabet) - 1)]));
     return code;
 }
 

@@ -9,6 +9,7 @@
 #include "ZkGroupView.h"
 #include "ZkUserView.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kMargin = 20;
+constexpr int kUpdateRowMargin = 20;
 
 } // namespace
 
@@ -20,7 +20,7 @@ UpdateAlertWidget::UpdateAlertWidget(QWidget *parent, Qt::WindowFlags flags)
     : AlertWidget(parent, flags)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    row->setContentsMargins(kUpdateRowMargin, kUpdateRowMargin, kUpdateRowMargin, kUpdateRowMargin);
     auto *text = new QVBoxLayout;
     text->setSpacing(0);
     auto *textLabel = new QLabel(tr("Доступно обновление"), this);
