@@ -2,7 +2,8 @@
 
 #include "SignInPage.h"
 
-class QItemSelection;
+#include <QItemSelection>
+
 class QItemSelectionModel;
 class QLabel;
 class QListWidget;
