@@ -50,6 +50,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         TestKeys::prepare(2);
+        // A user with a downloads folder: the save dialog proposes the name there.
+        QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)));
         QString error;
         m_server = TestServer::started(FilePaneRig::fixture(1024 * 1024), &error);
         QVERIFY2(m_server, qPrintable(error));
