@@ -7,6 +7,7 @@
 #include "AppSectionPanel.h"
 #include "ApplicationEngineFixture.h"
 #include "ContactList.h"
+#include "IconSection.h"
 #include "WSClient.h"
 
 #include <QPointer>
@@ -16,47 +17,6 @@
 #include <memory>
 
 namespace {
-
-class IconSection : public AppSection
-{
-public:
-    IconSection(const QString &icon, const QString &title)
-        : m_icon(icon)
-        , m_title(title)
-    {
-    }
-    ~IconSection() override
-    {
-        delete m_left.data();
-        delete m_right.data();
-    }
-
-protected:
-    void onLoaded(IAppSectionHandler::Data *data) const override
-    {
-        data->leftWidget = m_left;
-        data->rightWidget = m_right;
-        data->info->setIcon(m_icon);
-        data->info->setTitle(m_title);
-    }
-
-private:
-    QString m_icon;
-    QString m_title;
-    QPointer<QWidget> m_left = new QWidget;
-    QPointer<QWidget> m_right = new QWidget;
-};
-
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    for (QQuickItem *item : root->childItems()) {
-        if (item->objectName() == name)
-            found << item;
-        found << itemsNamed(item, name);
-    }
-    return found;
-}
 
 // The item's box in the bar's coordinates.
 QRectF boxOf(QQuickItem *item)
