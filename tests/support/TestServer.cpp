@@ -4,9 +4,9 @@
 #include "AddressBookCommands.h"
 #include "AdminCommands.h"
 #include "CallCommands.h"
+#include "ChatSaveCommands.h"
 #include "Connection.h"
 #include "ContactCommands.h"
-#include "ChatSaveCommands.h"
 #include "ConversationCommands.h"
 #include "DialogCommands.h"
 #include "EnvelopeCommands.h"
@@ -318,12 +318,9 @@ void TestServer::route(Connection &connection, const QString &command, const QJs
         || m_conversations->handle(connection, command, json) || m_notes->handle(connection, command, json)
         || m_fileCommands->handle(connection, command, json) || m_contacts->handle(connection, command, json)
         || m_accounts->handle(connection, command, json) || m_calls->handle(connection, command, json)
-        || m_admin->handle(connection, command, json)
-        || m_addressBook->handle(connection, command, json)
-        || m_chatSave->handle(connection, command, json)
-        || m_groupChats->handle(connection, command, json)
-        || m_dialogs->handle(connection, command, json)
-        || m_settings->handle(connection, command, json)
+        || m_admin->handle(connection, command, json) || m_addressBook->handle(connection, command, json)
+        || m_chatSave->handle(connection, command, json) || m_groupChats->handle(connection, command, json)
+        || m_dialogs->handle(connection, command, json) || m_settings->handle(connection, command, json)
         || m_fileMessages->handle(connection, command, json)
         // Last: it answers every other request of the request layer as unknown.
         || m_envelope->handle(connection, command, json))

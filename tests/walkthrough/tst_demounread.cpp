@@ -2,8 +2,8 @@
 // newest, and "mark as read" (an empty id list) reads the whole conversation.
 
 #include "DemoHistory.h"
-#include "DemoVault.h"
 #include "DemoOrganisation.h"
+#include "DemoVault.h"
 #include "MessageStore.h"
 #include "RawClient.h"
 #include "TestServer.h"
