@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStringList>
 
@@ -99,6 +100,28 @@ QString renameFileForWindows(const QString &fileName)
     static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|+]"));
     QString result = fileName;
     return result.replace(forbidden, QStringLiteral("-"));
+}
+
+bool copyReplacing(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1024 * 1024)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
 }
 
 QString implode(const QString &separator, const QList<int> &numbers)

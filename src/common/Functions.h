@@ -30,6 +30,9 @@ void drawColoredImage(QPainter *painter, const QString &path, const QRect &rect,
 QString addSlashes(const QString &text);
 QString renameFileForWindows(const QString &fileName);
 QString implode(const QString &separator, const QList<int> &numbers);
+// Copies source to target through a file beside the target that replaces it
+// only once every byte is written: a failed copy leaves an existing target as it was.
+bool copyReplacing(const QString &source, const QString &target);
 
 // Routes Qt messages to "zelkor.log" in the current folder and to standard
 // output; shows a log window when a file named "debug" lies beside the

@@ -1,6 +1,7 @@
 #include "DownloadManager.h"
 
 #include "ContactList.h"
+#include "Functions.h"
 #include "ZKBaseChat.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
@@ -9,32 +10,8 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace FileSystem {
-
-namespace {
-
-constexpr qint64 kCopyPiece = 1024 * 1024;
-
-// Copies the whole source into a file beside the target and renames it over
-// the target only when every byte is written: a failed copy keeps the old file.
-bool replaceWithCopy(QFile &source, const QString &target)
-{
-    QSaveFile out(target);
-    if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return false;
-    for (;;) {
-        const QByteArray piece = source.read(kCopyPiece);
-        if (piece.isEmpty())
-            break;
-        if (out.write(piece) != piece.size())
-            return false;
-    }
-    return source.error() == QFileDevice::NoError && out.commit();
-}
-
-} // namespace
 
 DownloadManager::DownloadManager(QObject *parent)
     : DownloadManager(Services {}, parent)
@@ -166,7 +143,7 @@ void DownloadManager::saveFile(const QString &filePath, QSharedPointer<QTemporar
         qCritical() << "Downloaded file doesn't exist:" << (tmpFile ? tmpFile->fileName() : QString());
         return;
     }
-    if (!replaceWithCopy(*tmpFile, filePath)) {
+    if (!QuorvelCommon::Functions::copyReplacing(tmpFile->fileName(), filePath)) {
         qCritical() << "Failed to copy file";
         return;
     }

@@ -3,6 +3,7 @@
 // a child of the tree generation, released when the transfer ends.
 
 #include "Director.h"
+#include "Functions.h"
 
 #include "File.h"
 #include "FileLoader.h"
@@ -13,7 +14,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace logic::note {
 
@@ -53,24 +53,7 @@ QString Director::safeFileName(const QString &name, const QString &type)
 
 bool Director::copyReplacing(const QString &source, const QString &target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk;
-    while (!(chunk = in.read(1024 * 1024)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return QuorvelCommon::Functions::copyReplacing(source, target);
 }
 
 FileLoader *Director::makeLoader()

@@ -18,35 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
-
-namespace {
-
-constexpr qint64 kCopyPiece = 256 * 1024;
-
-// Copies source to target through a file beside the target that replaces it
-// only once complete: a failed copy leaves an existing target as it was.
-bool replaceAtomically(const QString &source, const QString &target)
-{
-    QFile in(source);
-    QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray piece = in.read(kCopyPiece);
-        if (piece.isEmpty() || out.write(piece) != piece.size()) {
-            out.cancelWriting();
-            out.commit();
-            return false;
-        }
-    }
-    return out.commit();
-}
-
-} // namespace
 
 ConversationFiles::ConversationFiles(QWidget *pane, ZKBaseChat *conversation, ChatView *view,
                                      ChatModel *model, QuorvelSettings::Parameters *parameters,
@@ -222,7 +196,7 @@ void ConversationFiles::writeSaved(const QString &target, const QString &fileNam
         qCritical() << "Downloaded file doesn't exist:" << source;
         return;
     }
-    if (!replaceAtomically(source, target)) {
+    if (!QuorvelCommon::Functions::copyReplacing(source, target)) {
         qCritical() << "Failed to copy file" << source << "to" << target;
         return;
     }
