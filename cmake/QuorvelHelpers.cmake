@@ -35,21 +35,62 @@ endfunction()
 
 set(QUORVEL_TEST_RUNNER "${CMAKE_CURRENT_LIST_DIR}/run-isolated.sh")
 
-# quorvel_add_test(<folder> <name> [LIBS ...] [SOURCES ...])
-# Builds tests/<folder>/tst_<name>.cpp into tst_<name>, registered with CTest and
-# run offscreen with a private HOME, XDG_CONFIG_HOME and TMPDIR.
+# quorvel_add_test(<folder> <name> [GROUP <group>] [ALONE] [LIBS ...] [SOURCES ...])
+# Registers tests/<folder>/tst_<name>.cpp with CTest as <folder>.<name>, run
+# offscreen with a private HOME, XDG_CONFIG_HOME and TMPDIR.
+#
+# The tests of one folder are one program, tests_<folder>, compiled in unity
+# batches: a test source costs mostly the parsing of the Qt headers, and each
+# program its moc run and its link. The program runs the test whose name it is
+# given (tests/support/runner). A test whose build differs from its neighbours'
+# (a define that changes shared headers, another engine) names a GROUP and goes
+# into tests_<folder>_<group>; ALONE builds a test with its own main() into
+# tst_<name>. Names in anonymous namespaces and test classes must therefore
+# differ between the tests of one folder. Sets QUORVEL_TEST_TARGET in the
+# caller's scope to the program the test went into, for further settings.
 function(quorvel_add_test folder name)
-    cmake_parse_arguments(ARG "QUICK" "" "LIBS;SOURCES" ${ARGN})
-    set(target tst_${name})
-    add_executable(${target} "${CMAKE_SOURCE_DIR}/tests/${folder}/tst_${name}.cpp" ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE Qt5::Test ${ARG_LIBS} quorvel_resources)
+    cmake_parse_arguments(ARG "ALONE" "GROUP" "LIBS;SOURCES" ${ARGN})
+    set(source "${CMAKE_SOURCE_DIR}/tests/${folder}/tst_${name}.cpp")
+    if(ARG_ALONE)
+        set(target tst_${name})
+        add_executable(${target} "${source}" ${ARG_SOURCES})
+        quorvel_test_program_settings(${target})
+        set(arguments "")
+    else()
+        set(target tests_${folder})
+        if(ARG_GROUP)
+            set(target tests_${folder}_${ARG_GROUP})
+        endif()
+        if(NOT TARGET ${target})
+            add_executable(${target})
+            target_link_libraries(${target} PRIVATE quorvel::test_runner)
+            quorvel_test_program_settings(${target})
+            quorvel_compile_in_batches(${target})
+        endif()
+        target_sources(${target} PRIVATE "${source}" ${ARG_SOURCES})
+        set(arguments ${name})
+    endif()
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    add_test(NAME ${folder}.${name} COMMAND "${QUORVEL_TEST_RUNNER}" $<TARGET_FILE:${target}> ${arguments})
+    set_tests_properties(${folder}.${name} PROPERTIES TIMEOUT 300)
+    set(QUORVEL_TEST_TARGET ${target} PARENT_SCOPE)
+endfunction()
+
+# The sanitizers check the code under test: the libraries are instrumented, the
+# test programs' own sources are not (instrumenting them took a third of their
+# compile time and checked only the tests); they link the sanitizer runtimes.
+function(quorvel_test_program_settings target)
+    target_link_libraries(${target} PRIVATE Qt5::Test quorvel_resources)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(options)
+        list(REMOVE_ITEM options -fsanitize=address,undefined -fno-sanitize=vptr)
+        set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
+    endif()
     target_compile_options(${target} PRIVATE ${QUORVEL_WARNINGS})
     target_compile_definitions(${target} PRIVATE
         QUORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         QUORVEL_BINARY_DIR="${CMAKE_BINARY_DIR}"
         QUORVEL_DEV_CERT_DIR="${QUORVEL_DEV_CERT_DIR}")
-    add_test(NAME ${folder}.${name} COMMAND "${QUORVEL_TEST_RUNNER}" $<TARGET_FILE:${target}>)
-    set_tests_properties(${folder}.${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
 # quorvel_add_bench(<name> [LIBS ...]): <name>.cpp of the calling bench folder, built optimised with the rest.

@@ -14,6 +14,7 @@
 #include "SecurityGroup.h"
 #include "Storage.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "UnitWidget.h"
 #include "User.h"
 #include "UserWidget.h"
@@ -39,7 +40,7 @@ void collectMessages(QtMsgType type, const QMessageLogContext &, const QString &
         g_messages << message;
 }
 
-QJsonObject fixture()
+QJsonObject pagesFixture()
 {
     return FixtureEditor(DemoOrganisation::fixture()).withKeyPair("alice", TestKeys::pair(0)).fixture();
 }
@@ -129,7 +130,7 @@ private slots:
     void init()
     {
         QString error;
-        m_server = TestServer::started(fixture(), &error);
+        m_server = TestServer::started(pagesFixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
         m_alice = std::make_unique<AdminRig>("alice");
         QVERIFY(m_alice->signIn(*m_server, "alice", "alice-demo"));
@@ -382,5 +383,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdminPages)
+QUORVEL_TEST_MAIN(TestAdminPages)
 #include "tst_admin_pages.moc"

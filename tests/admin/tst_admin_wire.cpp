@@ -9,6 +9,7 @@
 #include "SecurityGroup.h"
 #include "Storage.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "User.h"
 
 using namespace TestSupport;
@@ -401,5 +402,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdminWire)
+QUORVEL_TEST_MAIN(TestAdminWire)
 #include "tst_admin_wire.moc"

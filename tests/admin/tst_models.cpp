@@ -3,6 +3,7 @@
 #include "Presenter.h"
 #include "SecurityGroup.h"
 #include "Storage.h"
+#include "TestRunner.h"
 #include "User.h"
 
 #include <QAbstractItemModelTester>
@@ -262,5 +263,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestModels)
+QUORVEL_TEST_GUILESS_MAIN(TestModels)
 #include "tst_models.moc"

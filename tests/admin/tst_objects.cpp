@@ -4,6 +4,7 @@
 #include "OrganizationalUnit.h"
 #include "SecurityGroup.h"
 #include "Storage.h"
+#include "TestRunner.h"
 #include "User.h"
 
 #include <QJsonArray>
@@ -320,5 +321,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestObjects)
+QUORVEL_TEST_GUILESS_MAIN(TestObjects)
 #include "tst_objects.moc"

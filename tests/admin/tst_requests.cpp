@@ -8,6 +8,7 @@
 #include "ObjectCommands.h"
 #include "OrganizationalUnit.h"
 #include "SecurityGroup.h"
+#include "TestRunner.h"
 #include "User.h"
 
 #include <QJsonArray>
@@ -307,5 +308,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRequests)
+QUORVEL_TEST_GUILESS_MAIN(TestRequests)
 #include "tst_requests.moc"

@@ -1,6 +1,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "TestRunner.h"
+
 // Starts the real executable offscreen and checks it runs and exits cleanly.
 class TestSmoke : public QObject
 {
@@ -109,5 +111,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSmoke)
+QUORVEL_TEST_GUILESS_MAIN(TestSmoke)
 #include "tst_smoke.moc"

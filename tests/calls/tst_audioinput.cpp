@@ -1,5 +1,6 @@
 #include "AudioInput.h"
 #include "SyntheticAudioBackend.h"
+#include "TestRunner.h"
 
 #include <QtTest>
 
@@ -129,5 +130,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAudioInput)
+QUORVEL_TEST_GUILESS_MAIN(TestAudioInput)
 #include "tst_audioinput.moc"

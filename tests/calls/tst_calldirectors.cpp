@@ -14,6 +14,7 @@
 #include "Settings.h"
 #include "StreamerChannel.h"
 #include "SyntheticAudioBackend.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
 #include "WebRTC.h"
@@ -428,5 +429,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCallDirectors)
+QUORVEL_TEST_MAIN(TestCallDirectors)
 #include "tst_calldirectors.moc"

@@ -1,6 +1,7 @@
 #include "CallsSPD.h"
 #include "PeerCrypto.h"
 #include "RsaKeyStorage.h"
+#include "TestRunner.h"
 #include "ZK_Crypt.h"
 
 #include <QtTest>
@@ -207,5 +208,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCallsSPD)
+QUORVEL_TEST_GUILESS_MAIN(TestCallsSPD)
 #include "tst_callsspd.moc"

@@ -5,6 +5,7 @@
 #include "PionFacade.h"
 #include "Settings.h"
 #include "SyntheticAudioBackend.h"
+#include "TestRunner.h"
 #include "WebRTC.h"
 
 #include <QJsonArray>
@@ -255,5 +256,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMediaSession)
+QUORVEL_TEST_MAIN(TestMediaSession)
 #include "tst_mediasession.moc"

@@ -1,5 +1,6 @@
 #include "OpusDecoderFacade.h"
 #include "OpusEncoderFacade.h"
+#include "TestRunner.h"
 
 #include <QtTest>
 
@@ -118,5 +119,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOpus)
+QUORVEL_TEST_GUILESS_MAIN(TestOpus)
 #include "tst_opus.moc"

@@ -1,4 +1,5 @@
 // The pion engine driven through quorvel_rtc_engine.h alone, on 127.0.0.1.
+#include "TestRunner.h"
 #include "quorvel_rtc_engine.h"
 
 #include <QJsonDocument>
@@ -172,5 +173,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPionEngine)
+QUORVEL_TEST_GUILESS_MAIN(TestPionEngine)
 #include "tst_pionengine.moc"

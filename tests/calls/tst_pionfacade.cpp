@@ -1,5 +1,6 @@
 #include "LoopbackEngine.h"
 #include "PionFacade.h"
+#include "TestRunner.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -219,5 +220,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPionFacade)
+QUORVEL_TEST_GUILESS_MAIN(TestPionFacade)
 #include "tst_pionfacade.moc"

@@ -1,6 +1,7 @@
 #include "AudioOutput.h"
 #include "PlaybackBuffer.h"
 #include "SyntheticAudioBackend.h"
+#include "TestRunner.h"
 
 #include <QtTest>
 
@@ -185,5 +186,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlayback)
+QUORVEL_TEST_GUILESS_MAIN(TestPlayback)
 #include "tst_playback.moc"

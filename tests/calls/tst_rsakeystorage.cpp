@@ -1,4 +1,5 @@
 #include "RsaKeyStorage.h"
+#include "TestRunner.h"
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -93,5 +94,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRsaKeyStorage)
+QUORVEL_TEST_GUILESS_MAIN(TestRsaKeyStorage)
 #include "tst_rsakeystorage.moc"

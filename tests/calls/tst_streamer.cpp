@@ -1,5 +1,6 @@
 #include "SharedDirChannel.h"
 #include "StreamerChannel.h"
+#include "TestRunner.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -150,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStreamer)
+QUORVEL_TEST_GUILESS_MAIN(TestStreamer)
 #include "tst_streamer.moc"

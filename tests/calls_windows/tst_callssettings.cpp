@@ -4,6 +4,7 @@
 #include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SyntheticAudioBackend.h"
+#include "TestRunner.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -249,5 +250,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCallsSettings)
+QUORVEL_TEST_MAIN(TestCallsSettings)
 #include "tst_callssettings.moc"

@@ -4,6 +4,7 @@
 #include "Parameters.h"
 #include "RecordingSounds.h"
 #include "Screenshots.h"
+#include "TestRunner.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -301,5 +302,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCallWidget)
+QUORVEL_TEST_MAIN(TestCallWidget)
 #include "tst_callwidget.moc"

@@ -2,6 +2,7 @@
 #include "ContactList.h"
 #include "RecordingSounds.h"
 #include "Screenshots.h"
+#include "TestRunner.h"
 
 #include <QQuickItem>
 #include <QtTest>
@@ -14,19 +15,19 @@ using Playback = RecordingSounds::Playback;
 
 namespace {
 
-constexpr int kChat = 100;
-constexpr int kBob = 2;
+constexpr int kChatId = 100;
+constexpr int kBobId = 2;
 
-QJsonObject contactList()
+QJsonObject chatCallContacts()
 {
     return QJsonObject {
         {"users",
          QJsonArray {
              QJsonObject {{"id", 1}, {"name", "Alice"}, {"login", "alice"}, {"auth", "authed"}},
-             QJsonObject {{"id", kBob}, {"name", "Bob"}, {"login", "<b>bob</b>"}, {"auth", "authed"}}}},
+             QJsonObject {{"id", kBobId}, {"name", "Bob"}, {"login", "<b>bob</b>"}, {"auth", "authed"}}}},
         {"chats",
          QJsonArray {
-             QJsonObject {{"id", kChat}, {"name", "team chat"}, {"users", QJsonArray {1, 2}}},
+             QJsonObject {{"id", kChatId}, {"name", "team chat"}, {"users", QJsonArray {1, 2}}},
              QJsonObject {{"id", 101}, {"name", "Q"}, {"users", QJsonArray {1, 2}}},
              QJsonObject {{"id", 102}, {"name", "  Ops   night  shift "}, {"users", QJsonArray {1, 2}}},
              QJsonObject {{"id", 103}, {"name", "Backend"}, {"users", QJsonArray {1, 2}}}}}};
@@ -89,7 +90,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_contacts.loadContactList(contactList(), 1);
+        m_contacts.loadContactList(chatCallContacts(), 1);
         g_previousHandler = qInstallMessageHandler(recordWarnings);
     }
     void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
@@ -120,7 +121,7 @@ private Q_SLOTS:
 
     void pageStates()
     {
-        m_window->showIncomingCall(kChat, false);
+        m_window->showIncomingCall(kChatId, false);
         QVERIFY(m_window->isVisible());
         QCOMPARE(state(), QStringLiteral("incoming"));
         QCOMPARE(textOf("title"), QStringLiteral("Входящий групповой звонок"));
@@ -150,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(!shown("participants"));
         QCOMPARE(item("participantsPanel")->property("height").toInt(), 56);
         QVERIFY(talkTimerRuns());
-        m_window->updateConnectionState(kBob, QStringLiteral("соединение установлено"));
+        m_window->updateConnectionState(kBobId, QStringLiteral("соединение установлено"));
         saveScreenshot(m_window.get(), QStringLiteral("chatcall-talking"));
 
         click("participantsPanel"); // its header is at the top of the panel... the whole strip
@@ -165,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(!talkTimerRuns());
         QCOMPARE(m_sounds->events.last(), RecordingSounds::played(Sound::CallEnd, Playback::Once));
 
-        m_window->showOutcomingCall(kChat, false);
+        m_window->showOutcomingCall(kChatId, false);
         QCOMPARE(state(), QStringLiteral("outcoming"));
         QCOMPARE(textOf("title"), QStringLiteral("Исходящий групповой звонок"));
         QVERIFY(!shown("accept") && !shown("mic") && !shown("participantsPanel"));
@@ -178,7 +179,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("chatId");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("two words, case kept") << kChat << "team chat"
+        QTest::newRow("two words, case kept") << kChatId << "team chat"
                                               << "tc";
         QTest::newRow("one letter") << 101 << "Q"
                                     << "Q";
@@ -199,34 +200,34 @@ private Q_SLOTS:
 
     void participantReports()
     {
-        m_window->showOutcomingCall(kChat, false);
+        m_window->showOutcomingCall(kChatId, false);
         // A stranger's report adds no row, but the call is under way.
         m_window->updateConnectionState(77, QStringLiteral("соединение устанавливается"));
         QVERIFY(rows().isEmpty());
         QCOMPARE(state(), QString());
         QVERIFY(talkTimerRuns());
-        m_window->updateConnectionState(kBob, QStringLiteral("соединение устанавливается"));
-        m_window->updateConnectionState(kBob, QStringLiteral("соединение установлено"));
+        m_window->updateConnectionState(kBobId, QStringLiteral("соединение устанавливается"));
+        m_window->updateConnectionState(kBobId, QStringLiteral("соединение установлено"));
         QCOMPARE(rows(), QStringList {"<b>bob</b>=соединение установлено"});
 
         // Reports while talking do not restart the time.
         auto *timer = m_window->findChild<QTimer *>(QStringLiteral("talkTimer"));
         QMetaObject::invokeMethod(timer, "timeout");
         QMetaObject::invokeMethod(timer, "timeout");
-        m_window->updateConnectionState(kBob, QStringLiteral("соединение завершено"));
+        m_window->updateConnectionState(kBobId, QStringLiteral("соединение завершено"));
         QCOMPARE(textOf("time"), QStringLiteral("00:00:02"));
 
         // A new call starts with an empty list.
         m_window->callEnd();
-        m_window->showIncomingCall(kChat, false);
+        m_window->showIncomingCall(kChatId, false);
         QVERIFY(rows().isEmpty());
     }
 
     void reportWhileHiddenChangesNothing()
     {
-        m_window->showIncomingCall(kChat, false);
+        m_window->showIncomingCall(kChatId, false);
         m_window->hide();
-        m_window->updateConnectionState(kBob, QStringLiteral("соединение установлено"));
+        m_window->updateConnectionState(kBobId, QStringLiteral("соединение установлено"));
         QCOMPARE(state(), QStringLiteral("incoming"));
         QVERIFY(!talkTimerRuns());
         QVERIFY(!m_window->isVisible());
@@ -235,7 +236,7 @@ private Q_SLOTS:
     void microphoneButton()
     {
         QSignalSpy switched(m_window.get(), &ChatCallWidget::micStateChange);
-        m_window->showIncomingCall(kChat, false);
+        m_window->showIncomingCall(kChatId, false);
         m_window->connectionEstablished();
         QVERIFY(m_window->microphoneState());
         QCOMPARE(switched.count(), 0); // the connection does not touch the microphone
@@ -252,7 +253,7 @@ private Q_SLOTS:
     void hangUpPlaysNothing()
     {
         QSignalSpy rejected(m_window.get(), &ChatCallWidget::requestReject);
-        m_window->showIncomingCall(kChat, false);
+        m_window->showIncomingCall(kChatId, false);
         m_window->connectionEstablished();
         const int before = m_sounds->events.size();
         click("hangup");
@@ -263,5 +264,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChatCallWidget)
+QUORVEL_TEST_MAIN(TestChatCallWidget)
 #include "tst_chatcallwidget.moc"

@@ -1,5 +1,6 @@
 #include "Functions.h"
 #include "Language.h"
+#include "TestRunner.h"
 
 #include <QDir>
 #include <QImage>
@@ -126,5 +127,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFunctions)
+QUORVEL_TEST_MAIN(TestFunctions)
 #include "tst_functions.moc"

@@ -1,4 +1,5 @@
 #include "Json.h"
+#include "TestRunner.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -135,5 +136,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestJson)
+QUORVEL_TEST_APPLESS_MAIN(TestJson)
 #include "tst_json.moc"

@@ -1,4 +1,5 @@
 #include "Parameters.h"
+#include "TestRunner.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -160,5 +161,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestParameters)
+QUORVEL_TEST_APPLESS_MAIN(TestParameters)
 #include "tst_parameters.moc"

@@ -1,5 +1,6 @@
 #include "CLDeclarations.h"
 #include "ContactList.h"
+#include "TestRunner.h"
 #include "ZK_Chat.h"
 #include "ZK_Group.h"
 #include "ZK_User.h"
@@ -27,7 +28,7 @@ QJsonObject fixture()
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-QJsonObject parse(const char *text)
+QJsonObject parseJson(const char *text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
@@ -38,9 +39,9 @@ QJsonObject parse(const char *text)
 QJsonObject reloadedFixture()
 {
     QJsonObject message = fixture();
-    message.insert(
-        "groups",
-        QJsonArray {parse(R"({"id": 20, "name": "Family+"})"), parse(R"({"id": 30, "name": "New"})")});
+    message.insert("groups",
+                   QJsonArray {parseJson(R"({"id": 20, "name": "Family+"})"),
+                               parseJson(R"({"id": 30, "name": "New"})")});
     QJsonArray users;
     for (const QJsonValue &value : message.value("users").toArray()) {
         QJsonObject user = value.toObject();
@@ -53,12 +54,12 @@ QJsonObject reloadedFixture()
         }
         users.append(user);
     }
-    users.append(parse(R"({"id": 7, "name": "Zoya", "auth": "authed", "group_id": 30})"));
-    users.append(parse(R"({"id": 99, "name": "Ivan", "auth": "authed", "group_id": 20})"));
+    users.append(parseJson(R"({"id": 7, "name": "Zoya", "auth": "authed", "group_id": 30})"));
+    users.append(parseJson(R"({"id": 99, "name": "Ivan", "auth": "authed", "group_id": 20})"));
     message.insert("users", users);
     message.insert("chats",
-                   QJsonArray {parse(R"({"id": 100, "name": "Team 2", "users": [1, 2, 7, 99]})"),
-                               parse(R"({"id": 104, "name": "Fresh", "users": [96, 98, 3]})")});
+                   QJsonArray {parseJson(R"({"id": 100, "name": "Team 2", "users": [1, 2, 7, 99]})"),
+                               parseJson(R"({"id": 104, "name": "Fresh", "users": [96, 98, 3]})")});
     return message;
 }
 
@@ -210,16 +211,16 @@ void TestContactList::lookupsFollowIdsAndDuplicates()
     ContactList store;
     store.loadContactList(fixture(), kOwnId);
     ZK_User *first = store.findUserById(2);
-    store.addUser(new ZK_User(parse(R"({"id": 2, "name": "Second Anna", "auth": "authed"})")));
+    store.addUser(new ZK_User(parseJson(R"({"id": 2, "name": "Second Anna", "auth": "authed"})")));
     QCOMPARE(store.findUserById(2), first);
 
     ZK_Group *family = store.findGroupById(20);
-    family->update(parse(R"({"id": 21, "name": "Renamed"})"));
+    family->update(parseJson(R"({"id": 21, "name": "Renamed"})"));
     QCOMPARE(store.findGroupById(21), family);
     QCOMPARE(store.findGroupById(20), nullptr);
 
     // The earlier duplicate leaving the list makes the later one found.
-    auto *chat = new ZK_Chat(parse(R"({"id": 100, "name": "Twin"})"), &store);
+    auto *chat = new ZK_Chat(parseJson(R"({"id": 100, "name": "Twin"})"), &store);
     store.addChat(chat);
     store.deleteChat(store.findChatById(100));
     QCOMPARE(store.findChatById(100), chat);
@@ -299,7 +300,7 @@ void TestContactList::chatsWaitingForAMember()
 
     // A chat naming the arrived user now finds it without asking again.
     QSignalSpy requests(&store, &ContactList::requestContactForChat);
-    auto *other = new ZK_Chat(parse(R"({"id": 200, "name": "x", "users": [99, 98]})"), &store);
+    auto *other = new ZK_Chat(parseJson(R"({"id": 200, "name": "x", "users": [99, 98]})"), &store);
     store.addChat(other);
     QCOMPARE(ids(other->members()), QList<int> {99});
     QVERIFY(requests.isEmpty());
@@ -329,7 +330,7 @@ void TestContactList::reloadUpdatesRecordsInPlace()
 {
     ContactList store;
     store.loadContactList(fixture(), kOwnId);
-    store.addContactForChat(new ZK_User(parse(R"({"id": 99, "name": "Ivan"})")));
+    store.addContactForChat(new ZK_User(parseJson(R"({"id": 99, "name": "Ivan"})")));
 
     QPointer<ZK_User> me = store.ownRecord();
     QPointer<ZK_User> anna = store.findUserById(2);
@@ -488,11 +489,11 @@ void TestContactList::recordAddedTwiceIsDeletedOnce()
         store.clear(kOwnId);
         QTRY_VERIFY(twice.isNull());
 
-        auto *again = new ZK_Chat(parse(R"({"id": 3, "name": "c"})"), &store);
+        auto *again = new ZK_Chat(parseJson(R"({"id": 3, "name": "c"})"), &store);
         store.addChat(again);
         store.addChat(again);
     }
 }
 
-QTEST_GUILESS_MAIN(TestContactList)
+QUORVEL_TEST_GUILESS_MAIN(TestContactList)
 #include "tst_contactlist.moc"

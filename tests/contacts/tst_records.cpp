@@ -1,5 +1,6 @@
 #include "CLDeclarations.h"
 #include "ContactList.h"
+#include "TestRunner.h"
 #include "ZKBaseChat.h"
 #include "ZK_Chat.h"
 #include "ZK_Group.h"
@@ -396,5 +397,5 @@ void TestRecords::jsonForms()
     QCOMPARE(hit.toJson().value("type").toString(), QStringLiteral("searchItem"));
 }
 
-QTEST_GUILESS_MAIN(TestRecords)
+QUORVEL_TEST_GUILESS_MAIN(TestRecords)
 #include "tst_records.moc"

@@ -1,5 +1,6 @@
 #include "ContactList.h"
 #include "SearchList.h"
+#include "TestRunner.h"
 #include "ZK_SearchItem.h"
 #include "ZK_User.h"
 
@@ -137,5 +138,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSearchList)
+QUORVEL_TEST_GUILESS_MAIN(TestSearchList)
 #include "tst_searchlist.moc"

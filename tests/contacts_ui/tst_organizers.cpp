@@ -1,5 +1,6 @@
 #include "ContactList.h"
 #include "StoreFixture.h"
+#include "TestRunner.h"
 #include "ZK_ByAlphabet.h"
 #include "ZK_Chats.h"
 #include "ZK_Group.h"
@@ -134,5 +135,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrganizers)
+QUORVEL_TEST_GUILESS_MAIN(TestOrganizers)
 #include "tst_organizers.moc"

@@ -5,9 +5,10 @@
 #include "ContactListWidgetV2.h"
 #include "PanelFixture.h"
 #include "Parameters.h"
+#include "ScriptedPrompt.h"
 #include "SearchList.h"
 #include "SearchProxyModel.h"
-#include "ScriptedPrompt.h"
+#include "TestRunner.h"
 #include "ZKSearchLineEdit.h"
 #include "ZKTextIconButton.h"
 #include "ZK_Chat.h"
@@ -25,7 +26,7 @@ Q_DECLARE_METATYPE(ContactListWidgetV2::Mode)
 
 namespace {
 
-QStringList rowsOf(const QAbstractItemModel *model)
+QStringList panelRows(const QAbstractItemModel *model)
 {
     QStringList names;
     for (int row = 0; row < model->rowCount(); ++row)
@@ -35,7 +36,7 @@ QStringList rowsOf(const QAbstractItemModel *model)
 
 int rowNamed(const QAbstractItemModel *model, const QString &name)
 {
-    return rowsOf(model).indexOf(name);
+    return panelRows(model).indexOf(name);
 }
 
 QStringList actionTexts(const QMenu *menu)
@@ -159,7 +160,7 @@ private Q_SLOTS:
         m_panel->groupsButton()->click();
         QCOMPARE(m_panel->mode(), ContactListWidgetV2::Groups);
         QVERIFY(m_panel->createGroupButton()->isVisible());
-        QCOMPARE(rowsOf(m_panel->groupsProxy()).size(), 2); // every group collapsed
+        QCOMPARE(panelRows(m_panel->groupsProxy()).size(), 2); // every group collapsed
         m_panel->groupsButton()->click(); // already checked: nothing changes
         QCOMPARE(m_panel->mode(), ContactListWidgetV2::Groups);
         QCOMPARE(m_panel->previousMode(), ContactListWidgetV2::Contacts);
@@ -176,11 +177,12 @@ private Q_SLOTS:
 
         m_panel->setMode(ContactListWidgetV2::Groups);
         click(QStringLiteral("Work"));
-        QCOMPARE(rowsOf(m_panel->groupsProxy()), (QStringList {QStringLiteral("Без группы"), "Work", "bob"}));
+        QCOMPARE(panelRows(m_panel->groupsProxy()),
+                 (QStringList {QStringLiteral("Без группы"), "Work", "bob"}));
         click(QStringLiteral("bob"));
         QCOMPARE(opened.count(), 2);
         click(QStringLiteral("Work"));
-        QCOMPARE(rowsOf(m_panel->groupsProxy()).size(), 2);
+        QCOMPARE(panelRows(m_panel->groupsProxy()).size(), 2);
 
         m_panel->setMode(ContactListWidgetV2::Chats);
         click(QStringLiteral("Favorites"));
@@ -250,7 +252,7 @@ private Q_SLOTS:
         setServer(hiddenLogins, 0);
         QTest::keyClicks(m_panel->searchLine(), text);
         QCOMPARE(m_panel->mode(), ContactListWidgetV2::Search);
-        QCOMPARE(rowsOf(m_panel->searchProxy()), rows);
+        QCOMPARE(panelRows(m_panel->searchProxy()), rows);
     }
 
     void serverSearchLengthGate()
@@ -290,7 +292,7 @@ private Q_SLOTS:
         SearchList list(m_store);
         list.loadJson(QJsonObject {{"command", "search"}, {"search_results", results}});
         m_panel->setGlobalSearchResponse(list);
-        QCOMPARE(rowsOf(m_panel->searchProxy()), rows);
+        QCOMPARE(panelRows(m_panel->searchProxy()), rows);
         // An answer after the text was cleared is dropped.
         m_panel->searchLine()->clear();
         const int before = m_panel->searchModel()->rowCount();
@@ -331,7 +333,7 @@ private Q_SLOTS:
     {
         QTest::keyClicks(m_panel->searchLine(), QStringLiteral("bo"));
         m_panel->updateLocalSearchList(m_store->findUserById(2));
-        QCOMPARE(rowsOf(m_panel->searchProxy()), QStringList {QStringLiteral("Найдено локально")});
+        QCOMPARE(panelRows(m_panel->searchProxy()), QStringList {QStringLiteral("Найдено локально")});
     }
 
     void menuEntries_data()
@@ -471,7 +473,7 @@ private Q_SLOTS:
         QCOMPARE(requested.count(), 1);
         QCOMPARE(requested.first().at(1).toPoint(), view->viewport()->mapToGlobal(at));
         // The click handling ran first: the group opened.
-        QCOMPARE(rowsOf(m_panel->groupsProxy()).size(), 3);
+        QCOMPARE(panelRows(m_panel->groupsProxy()).size(), 3);
         QCOMPARE(actionTexts(m_panel->contextMenu()),
                  (QStringList {QStringLiteral("Изменить"), QStringLiteral("Удалить")}));
         m_panel->contextMenu()->hide();
@@ -491,5 +493,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPanel)
+QUORVEL_TEST_MAIN(TestPanel)
 #include "tst_panel.moc"

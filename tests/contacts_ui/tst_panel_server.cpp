@@ -10,6 +10,7 @@
 #include "SearchProxyModel.h"
 #include "Settings.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
 #include "ZKSearchLineEdit.h"
@@ -23,7 +24,7 @@ using namespace TestSupport;
 
 namespace {
 
-QStringList rowsOf(const QAbstractItemModel *model)
+QStringList serverPanelRows(const QAbstractItemModel *model)
 {
     QStringList names;
     for (int row = 0; row < model->rowCount(); ++row)
@@ -33,7 +34,7 @@ QStringList rowsOf(const QAbstractItemModel *model)
 
 // alice's book holds bob (authorised) and carol (requested); dave is no
 // contact of hers and is found only by the server search.
-QJsonObject fixture()
+QJsonObject panelFixture()
 {
     const QJsonObject organisation {
         {"server_info", QJsonObject {{"SEARCH_LENGTH", 2}}},
@@ -57,12 +58,12 @@ QJsonObject fixture()
     return FixtureEditor(organisation).withKeyPair("alice", TestKeys::pair(0)).fixture();
 }
 
-QStringList g_infoLines;
+QStringList g_serverInfoLines;
 
-void captureInfo(QtMsgType type, const QMessageLogContext &, const QString &text)
+void captureServerInfo(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
     if (type == QtInfoMsg)
-        g_infoLines << text;
+        g_serverInfoLines << text;
 }
 
 } // namespace
@@ -77,7 +78,7 @@ private Q_SLOTS:
     void panelFollowsTheServer()
     {
         QString error;
-        std::unique_ptr<TestServer> server = TestServer::started(fixture(), &error);
+        std::unique_ptr<TestServer> server = TestServer::started(panelFixture(), &error);
         QVERIFY2(server, qPrintable(error));
 
         QuorvelSettings::Parameters parameters(QDir::tempPath() + QStringLiteral("/no-update"));
@@ -96,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(listed.wait(30000));
 
         // The viewer's book: bob and carol, not dave, never alice herself.
-        QCOMPARE(rowsOf(panel->contactsProxy()),
+        QCOMPARE(serverPanelRows(panel->contactsProxy()),
                  (QStringList {QStringLiteral("Борис"), QStringLiteral("Карина")}));
         QCOMPARE(contacts.findUserById(3)->authType(), CLDeclarations::Requested);
         QVERIFY(!contacts.findUserById(4));
@@ -108,8 +109,8 @@ private Q_SLOTS:
         QTRY_COMPARE(server->framesOf(QStringLiteral("search")).size(), 1);
         QCOMPARE(server->framesOf(QStringLiteral("search")).first().json.value("text").toString(),
                  QStringLiteral("ка"));
-        QTRY_VERIFY(rowsOf(panel->searchProxy()).contains(QStringLiteral("Дарья Каменева")));
-        QCOMPARE(rowsOf(panel->searchProxy()),
+        QTRY_VERIFY(serverPanelRows(panel->searchProxy()).contains(QStringLiteral("Дарья Каменева")));
+        QCOMPARE(serverPanelRows(panel->searchProxy()),
                  (QStringList {QStringLiteral("Найдено локально"), QStringLiteral("Карина"),
                                QStringLiteral("Найдено Глобально"), QStringLiteral("Дарья Каменева")}));
         panel->searchLine()->clear();
@@ -117,11 +118,11 @@ private Q_SLOTS:
 
         // A pushed unread count moves the dialog ahead of those without.
         const QString session = settings.session();
-        const int carolBefore = rowsOf(panel->chatsProxy()).indexOf(QStringLiteral("Карина"));
+        const int carolBefore = serverPanelRows(panel->chatsProxy()).indexOf(QStringLiteral("Карина"));
         QVERIFY(carolBefore > 1);
         server->push(session,
                      QJsonObject {{"command", "unread_updated"}, {"type", "user"}, {"id", 3}, {"count", 2}});
-        QTRY_COMPARE(rowsOf(panel->chatsProxy()).indexOf(QStringLiteral("Карина")), 1);
+        QTRY_COMPARE(serverPanelRows(panel->chatsProxy()).indexOf(QStringLiteral("Карина")), 1);
 
         // A reconnect (the session's own login) reloads the list: the panel keeps its mode and one set of
         // connections.
@@ -133,12 +134,12 @@ private Q_SLOTS:
         client.sendFakeRelogin();
         QVERIFY(listed.wait(30000));
         QCOMPARE(panel->mode(), ContactListWidgetV2::Chats);
-        g_infoLines.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(captureInfo);
+        g_serverInfoLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureServerInfo);
         contacts.findUserById(2)->setUnreadCount(7);
         qInstallMessageHandler(previous);
-        QCOMPARE(g_infoLines.filter(QStringLiteral("setNewItemData")).size(), 1);
-        QCOMPARE(rowsOf(panel->chatsProxy()).at(1), QStringLiteral("Борис"));
+        QCOMPARE(g_serverInfoLines.filter(QStringLiteral("setNewItemData")).size(), 1);
+        QCOMPARE(serverPanelRows(panel->chatsProxy()).at(1), QStringLiteral("Борис"));
         client.stop();
     }
 
@@ -178,25 +179,25 @@ private Q_SLOTS:
         QCOMPARE(panel->contactsProxy()->rowCount(), 8);
         shoot(QStringLiteral("demo-contacts"));
         panel->setMode(ContactListWidgetV2::Groups);
-        QCOMPARE(rowsOf(panel->groupsProxy()),
+        QCOMPARE(serverPanelRows(panel->groupsProxy()),
                  (QStringList {QStringLiteral("Без группы"), QStringLiteral("Коллеги"),
                                QStringLiteral("Бухгалтерия"), QStringLiteral("Новый отдел")}));
         panel->selectedIndex(panel->groupsProxy()->index(2, 0));
         QCOMPARE(panel->groupsProxy()->rowCount(), 7);
         shoot(QStringLiteral("demo-groups"));
         panel->setMode(ContactListWidgetV2::Chats);
-        QCOMPARE(rowsOf(panel->chatsProxy()).first(), QStringLiteral("Favorites"));
+        QCOMPARE(serverPanelRows(panel->chatsProxy()).first(), QStringLiteral("Favorites"));
         for (const char *chat : {"Демо-команда", "Отчёт за квартал", "Обед"})
-            QVERIFY(rowsOf(panel->chatsProxy()).contains(QString::fromUtf8(chat)));
+            QVERIFY(serverPanelRows(panel->chatsProxy()).contains(QString::fromUtf8(chat)));
         shoot(QStringLiteral("demo-chats"));
         // Kirill is no contact of hers: only the server finds him.
         panel->searchLine()->insert(QStringLiteral("ки"));
-        QTRY_VERIFY(rowsOf(panel->searchProxy()).contains(QStringLiteral("Кирилл Новиков")));
-        QVERIFY(rowsOf(panel->searchProxy()).contains(QStringLiteral("Найдено Глобально")));
+        QTRY_VERIFY(serverPanelRows(panel->searchProxy()).contains(QStringLiteral("Кирилл Новиков")));
+        QVERIFY(serverPanelRows(panel->searchProxy()).contains(QStringLiteral("Найдено Глобально")));
         shoot(QStringLiteral("demo-search"));
         client.stop();
     }
 };
 
-QTEST_MAIN(TestPanelServer)
+QUORVEL_TEST_MAIN(TestPanelServer)
 #include "tst_panel_server.moc"

@@ -8,6 +8,7 @@
 #include "ContactListWidgetV2.h"
 #include "PanelFixture.h"
 #include "SearchProxyModel.h"
+#include "TestRunner.h"
 #include "ZK_Chat.h"
 #include "ZK_Group.h"
 #include "ZK_User.h"
@@ -81,7 +82,7 @@ QSortFilterProxyModel *proxyOf(int kind, QAbstractItemModel *model)
     return proxy;
 }
 
-bool near(const QColor &a, const QColor &b, int tolerance = 16)
+bool colourNear(const QColor &a, const QColor &b, int tolerance = 16)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
         && qAbs(a.blue() - b.blue()) <= tolerance;
@@ -437,22 +438,22 @@ private Q_SLOTS:
         const QRect fay = rowRect(2);
         const int s = fay.height() - 24;
         const QPoint avatarCentre(fay.left() + 14 + s / 2, fay.top() + 12 + s / 4);
-        QVERIFY(near(image.pixelColor(avatarCentre), QColor(0, 0, 200)));
+        QVERIFY(colourNear(image.pixelColor(avatarCentre), QColor(0, 0, 200)));
         const int d = s / 4;
         const QPoint dotCentre(fay.left() + 13 + s - d + d / 2, fay.top() + 11 + s - d + d / 2);
-        QVERIFY2(near(image.pixelColor(dotCentre), QColor(0, 160, 0)),
+        QVERIFY2(colourNear(image.pixelColor(dotCentre), QColor(0, 160, 0)),
                  qPrintable(image.pixelColor(dotCentre).name()));
         const QRect bob = rowRect(3);
         const QPoint bobDot(bob.left() + 13 + s - d + d / 2, bob.top() + 11 + s - d + d / 2);
-        QVERIFY(near(image.pixelColor(bobDot), QColor(0, 0, 200)));
+        QVERIFY(colourNear(image.pixelColor(bobDot), QColor(0, 0, 200)));
         // The badge: red, 14 px inside the right edge, vertically centred.
-        QVERIFY(near(image.pixelColor(QPoint(fay.right() - 16, fay.center().y())), QColor(Qt::red)));
-        QVERIFY(!near(image.pixelColor(QPoint(bob.right() - 16, bob.center().y())), QColor(Qt::red)));
+        QVERIFY(colourNear(image.pixelColor(QPoint(fay.right() - 16, fay.center().y())), QColor(Qt::red)));
+        QVERIFY(!colourNear(image.pixelColor(QPoint(bob.right() - 16, bob.center().y())), QColor(Qt::red)));
         // The second line (the login) has pixels in the second-line colour.
         bool secondLine = false;
         for (int x = fay.left() + s + 27; x < fay.right() - 60 && !secondLine; ++x)
             for (int y = fay.top() + 12 + s / 2; y < fay.top() + 12 + s && !secondLine; ++y)
-                secondLine = near(image.pixelColor(x, y), QColor(200, 120, 0), 40);
+                secondLine = colourNear(image.pixelColor(x, y), QColor(200, 120, 0), 40);
         QVERIFY(secondLine);
     }
 
@@ -473,7 +474,7 @@ private Q_SLOTS:
         int lastColoured = -1;
         for (int x = 0; x < image.width(); ++x)
             for (int y = 0; y < image.height(); ++y)
-                if (near(image.pixelColor(x, y), QColor(0, 160, 0), 40))
+                if (colourNear(image.pixelColor(x, y), QColor(0, 160, 0), 40))
                     lastColoured = qMax(lastColoured, x);
         const int width = view->viewport()->width();
         QVERIFY2(lastColoured > width - 14 - picture / 2, qPrintable(QString::number(lastColoured)));
@@ -481,5 +482,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPanelModels)
+QUORVEL_TEST_MAIN(TestPanelModels)
 #include "tst_panelmodels.moc"

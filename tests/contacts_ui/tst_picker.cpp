@@ -2,6 +2,7 @@
 #include "ContactSelectionWidget.h"
 #include "ContactSelectionWidgetItem.h"
 #include "StoreFixture.h"
+#include "TestRunner.h"
 #include "ZK_User.h"
 #include "ZkIconWidget.h"
 #include "ZkUserView.h"
@@ -16,7 +17,7 @@ using namespace StoreFixture;
 
 namespace {
 
-QStringList namesOf(const ZKModelList &records)
+QStringList pickedNames(const ZKModelList &records)
 {
     QStringList names;
     for (const ZKModelAbstract *record : records)
@@ -82,7 +83,7 @@ private Q_SLOTS:
     {
         QSignalSpy count(m_picker, &ContactSelectionWidget::countChanged);
         m_picker->init();
-        QCOMPARE(namesOf(m_picker->shownRecords()), (QStringList {"anna", "Boris", "Zoe"}));
+        QCOMPARE(pickedNames(m_picker->shownRecords()), (QStringList {"anna", "Boris", "Zoe"}));
         QCOMPARE(count.count(), 1);
         QCOMPARE(count.last().first().toInt(), 0);
         QVERIFY(m_picker->rowWidget(0));
@@ -92,10 +93,10 @@ private Q_SLOTS:
     {
         m_picker->init();
         type(QStringLiteral("BOR"));
-        QCOMPARE(namesOf(m_picker->shownRecords()), QStringList {"Boris"});
+        QCOMPARE(pickedNames(m_picker->shownRecords()), QStringList {"Boris"});
         // Text set by the program does not refilter.
         m_picker->searchLine()->setText(QStringLiteral("zzz"));
-        QCOMPARE(namesOf(m_picker->shownRecords()), QStringList {"Boris"});
+        QCOMPARE(pickedNames(m_picker->shownRecords()), QStringList {"Boris"});
     }
 
     void ticksSurviveSearchesInTickOrder()
@@ -104,21 +105,21 @@ private Q_SLOTS:
         QSignalSpy count(m_picker, &ContactSelectionWidget::countChanged);
         clickRow(2); // Zoe
         m_picker->rowWidget(0)->checkBox()->click(); // anna, by its box
-        QCOMPARE(namesOf(m_picker->getChecked()), (QStringList {"Zoe", "anna"}));
+        QCOMPARE(pickedNames(m_picker->getChecked()), (QStringList {"Zoe", "anna"}));
         QCOMPARE(count.last().first().toInt(), 2);
 
         type(QStringLiteral("bor"));
-        QCOMPARE(namesOf(m_picker->shownRecords()), QStringList {"Boris"});
+        QCOMPARE(pickedNames(m_picker->shownRecords()), QStringList {"Boris"});
         QVERIFY(!m_picker->rowWidget(0)->checked());
         eraseSearch();
-        QCOMPARE(namesOf(m_picker->shownRecords()), (QStringList {"anna", "Boris", "Zoe"}));
+        QCOMPARE(pickedNames(m_picker->shownRecords()), (QStringList {"anna", "Boris", "Zoe"}));
         QVERIFY(m_picker->rowWidget(0)->checked());
         QVERIFY(!m_picker->rowWidget(1)->checked());
         QVERIFY(m_picker->rowWidget(2)->checked());
-        QCOMPARE(namesOf(m_picker->getChecked()), (QStringList {"Zoe", "anna"}));
+        QCOMPARE(pickedNames(m_picker->getChecked()), (QStringList {"Zoe", "anna"}));
 
         clickRow(2); // untick Zoe
-        QCOMPARE(namesOf(m_picker->getChecked()), QStringList {"anna"});
+        QCOMPARE(pickedNames(m_picker->getChecked()), QStringList {"anna"});
         QCOMPARE(count.last().first().toInt(), 1);
     }
 
@@ -129,7 +130,7 @@ private Q_SLOTS:
         QTest::mouseClick(view->icon(), Qt::LeftButton);
         QVERIFY(m_picker->getChecked().isEmpty());
         QTest::mouseClick(view->findChild<QLabel *>(QStringLiteral("name")), Qt::LeftButton);
-        QCOMPARE(namesOf(m_picker->getChecked()), QStringList {"anna"});
+        QCOMPARE(pickedNames(m_picker->getChecked()), QStringList {"anna"});
     }
 
     void setCheckedTakesOnlyShownRecords()
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QSignalSpy count(m_picker, &ContactSelectionWidget::countChanged);
         // Editing a chat: a member who is no authed contact has no row and is not taken.
         m_picker->setChecked({m_store->findUserById(10), m_store->findUserById(4), m_store->findUserById(3)});
-        QCOMPARE(namesOf(m_picker->getChecked()), (QStringList {"anna", "Zoe"}));
+        QCOMPARE(pickedNames(m_picker->getChecked()), (QStringList {"anna", "Zoe"}));
         QCOMPARE(count.last().first().toInt(), 2);
         m_picker->reset();
         QCOMPARE(count.count(), 1);
@@ -152,18 +153,18 @@ private Q_SLOTS:
         m_picker->init();
         clickRow(0);
         clickRow(1);
-        QCOMPARE(namesOf(m_picker->getChecked()), (QStringList {"anna", "Boris"}));
+        QCOMPARE(pickedNames(m_picker->getChecked()), (QStringList {"anna", "Boris"}));
         QJsonObject without = fixture();
         QJsonArray users = without.value("users").toArray();
         users.removeAt(2); // anna
         without.insert("users", users);
         m_store->loadContactList(without, 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(namesOf(m_picker->getChecked()), QStringList {"Boris"});
+        QCOMPARE(pickedNames(m_picker->getChecked()), QStringList {"Boris"});
         clickRow(0); // anna's old row is inert
-        QCOMPARE(namesOf(m_picker->getChecked()), QStringList {"Boris"});
+        QCOMPARE(pickedNames(m_picker->getChecked()), QStringList {"Boris"});
         m_picker->init();
-        QCOMPARE(namesOf(m_picker->shownRecords()), (QStringList {"Boris", "Zoe"}));
+        QCOMPARE(pickedNames(m_picker->shownRecords()), (QStringList {"Boris", "Zoe"}));
     }
 
     void rowWidgetsOnlyWhereSeen()
@@ -181,5 +182,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPicker)
+QUORVEL_TEST_MAIN(TestPicker)
 #include "tst_picker.moc"

@@ -1,6 +1,7 @@
 #include "ContactList.h"
 #include "ContactListWidget.h"
 #include "StoreFixture.h"
+#include "TestRunner.h"
 #include "ZK_Chat.h"
 #include "ZK_Group.h"
 #include "ZK_User.h"
@@ -271,5 +272,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRowViews)
+QUORVEL_TEST_MAIN(TestRowViews)
 #include "tst_rowviews.moc"

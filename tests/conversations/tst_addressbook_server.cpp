@@ -2,6 +2,7 @@
 #include "FileSeeder.h"
 #include "PeerCrypto.h"
 #include "RawClient.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 
 #include <QJsonArray>
@@ -265,5 +266,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAddressBookServer)
+QUORVEL_TEST_MAIN(TestAddressBookServer)
 #include "tst_addressbook_server.moc"

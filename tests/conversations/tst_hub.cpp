@@ -10,6 +10,7 @@
 #include "RawClient.h"
 #include "Settings.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
 #include "ZKGroupDialog.h"
@@ -33,7 +34,7 @@ const QByteArray kChatKey(32, '\x31');
 
 // alice (with a key pair) has bob in her group "Друзья" and carol in her
 // book; dave is no contact of hers. Chat 100 is hers, chat 101 bob's.
-QJsonObject fixture()
+QJsonObject hubFixture()
 {
     const auto user = [](int id, const char *login, const char *name) {
         return QJsonObject {{"id", id},
@@ -139,7 +140,7 @@ private Q_SLOTS:
     {
         TestKeys::prepare(1);
         QString error;
-        m_server = TestServer::started(fixture(), &error);
+        m_server = TestServer::started(hubFixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
         m_parameters
             = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
@@ -553,5 +554,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHub)
+QUORVEL_TEST_MAIN(TestHub)
 #include "tst_hub.moc"

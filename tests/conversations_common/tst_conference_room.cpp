@@ -1,6 +1,7 @@
 // The conference-room request against the test conference service over HTTP.
 #include "ConferenceEndpoint.h"
 #include "ConferenceRoomRequest.h"
+#include "TestRunner.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -233,5 +234,5 @@ void ConferenceRoomTest::contextGoneBeforeReply()
     QVERIFY(!signalled);
 }
 
-QTEST_GUILESS_MAIN(ConferenceRoomTest)
+QUORVEL_TEST_GUILESS_MAIN(ConferenceRoomTest)
 #include "tst_conference_room.moc"

@@ -4,6 +4,7 @@
 #include "OutgoingText.h"
 #include "PeerCrypto.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "ZK_User.h"
 
 #include <QJsonObject>
@@ -147,5 +148,5 @@ void PanePiecesTest::handOverRefusesUnusableKeys()
     QVERIFY(!KeyHandOver::wrapFor(nullptr, table).has_value());
 }
 
-QTEST_GUILESS_MAIN(PanePiecesTest)
+QUORVEL_TEST_GUILESS_MAIN(PanePiecesTest)
 #include "tst_pane_pieces.moc"

@@ -9,6 +9,7 @@
 #include "ConferenceRoomRequest.h"
 #include "ContactList.h"
 #include "PeerCrypto.h"
+#include "TestRunner.h"
 #include "UserMessageWidget.h"
 #include "ZK_User.h"
 
@@ -175,5 +176,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDialogKeys)
+QUORVEL_TEST_MAIN(TestDialogKeys)
 #include "tst_dialog_keys.moc"

@@ -7,6 +7,7 @@
 #include "Parameters.h"
 #include "QZKLabel.h"
 #include "ScriptedPrompt.h"
+#include "TestRunner.h"
 #include "UserMessageWidget.h"
 #include "ZKTextEdit.h"
 #include "ZK_Crypt.h"
@@ -365,5 +366,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDialogLayout)
+QUORVEL_TEST_MAIN(TestDialogLayout)
 #include "tst_dialog_layout.moc"

@@ -9,6 +9,7 @@
 #include "ContactList.h"
 #include "DemoDialog.h"
 #include "SystemUndecryptedMessage.h"
+#include "TestRunner.h"
 #include "UserMessageWidget.h"
 #include "ZK_User.h"
 
@@ -228,5 +229,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDialogReceiving)
+QUORVEL_TEST_MAIN(TestDialogReceiving)
 #include "tst_dialog_receiving.moc"

@@ -6,6 +6,7 @@
 
 #include "ChatModel.h"
 #include "ContactList.h"
+#include "TestRunner.h"
 #include "UserMessageWidget.h"
 #include "ZKTextEdit.h"
 #include "ZK_User.h"
@@ -215,5 +216,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDialogSending)
+QUORVEL_TEST_MAIN(TestDialogSending)
 #include "tst_dialog_sending.moc"

@@ -213,3 +213,5 @@ private:
 };
 
 } // namespace FilePaneRig
+
+Q_DECLARE_METATYPE(FilePaneRig::Kind)

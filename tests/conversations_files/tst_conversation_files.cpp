@@ -7,13 +7,12 @@
 
 #include "ScriptedPrompt.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 
 #include <QtTest>
 
 using namespace TestSupport;
 using FilePaneRig::Kind;
-
-Q_DECLARE_METATYPE(FilePaneRig::Kind)
 
 class TestConversationFiles : public QObject
 {
@@ -389,5 +388,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestConversationFiles)
+QUORVEL_TEST_MAIN(TestConversationFiles)
 #include "tst_conversation_files.moc"

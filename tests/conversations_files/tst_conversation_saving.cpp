@@ -7,6 +7,7 @@
 
 #include "ScriptedPrompt.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 
 #include <QDesktopServices>
 #include <QStandardPaths>
@@ -14,8 +15,6 @@
 
 using namespace TestSupport;
 using FilePaneRig::Kind;
-
-Q_DECLARE_METATYPE(FilePaneRig::Kind)
 
 class TestConversationSaving : public QObject
 {
@@ -224,5 +223,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestConversationSaving)
+QUORVEL_TEST_MAIN(TestConversationSaving)
 #include "tst_conversation_saving.moc"

@@ -2,6 +2,7 @@
 #include "ChatInfoWidget.h"
 #include "ContactList.h"
 #include "ContactListWidget.h"
+#include "TestRunner.h"
 #include "ZK_Chat.h"
 
 #include <QBuffer>
@@ -168,5 +169,5 @@ void ChatInfoTest::smallPictureTiles()
     QCOMPARE(shown.pixelColor(67, 67), QColor(Qt::yellow));
 }
 
-QTEST_MAIN(ChatInfoTest)
+QUORVEL_TEST_MAIN(ChatInfoTest)
 #include "tst_chat_info.moc"

@@ -20,6 +20,7 @@
 #include "Settings.h"
 #include "SystemUndecryptedMessage.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
 #include "ZKTextEdit.h"
@@ -620,5 +621,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ChatWidgetTest)
+QUORVEL_TEST_MAIN(ChatWidgetTest)
 #include "tst_chat_widget.moc"

@@ -5,6 +5,7 @@
 #include "PeerCrypto.h"
 #include "RawClient.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 
 #include <QJsonArray>
@@ -216,5 +217,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(GroupChatServerTest)
+QUORVEL_TEST_GUILESS_MAIN(GroupChatServerTest)
 #include "tst_group_chat_server.moc"

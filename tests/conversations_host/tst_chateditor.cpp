@@ -11,6 +11,7 @@
 #include "SharedDefaults.h"
 #include "StoreFixture.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "Ui_ChatEditWidget.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
@@ -351,5 +352,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChatEditor)
+QUORVEL_TEST_MAIN(TestChatEditor)
 #include "tst_chateditor.moc"

@@ -7,6 +7,7 @@
 #include "FixtureEditor.h"
 #include "SignedInClient.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "Ui_ChatEditWidget.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
@@ -210,5 +211,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChatSave)
+QUORVEL_TEST_MAIN(TestChatSave)
 #include "tst_chatsave.moc"

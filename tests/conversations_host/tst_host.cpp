@@ -6,6 +6,7 @@
 #include "ChatModel.h"
 #include "ChatWidget.h"
 #include "HostRig.h"
+#include "TestRunner.h"
 #include "UserMessageWidget.h"
 
 #include <QApplication>
@@ -607,5 +608,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHost)
+QUORVEL_TEST_MAIN(TestHost)
 #include "tst_host.moc"

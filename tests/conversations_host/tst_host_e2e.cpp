@@ -8,6 +8,7 @@
 #include "FixtureEditor.h"
 #include "SignedInClient.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "UserMessageWidget.h"
 #include "Wnd_MsgHistory.h"
 #include "ZK_Chat.h"
@@ -23,7 +24,7 @@ namespace {
 
 const QByteArray kChatKey(32, '\x5a');
 
-QJsonObject fixture()
+QJsonObject hostFixture()
 {
     return FixtureEditor(Organisation::readFixtureFile(
                              QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
@@ -95,7 +96,7 @@ private Q_SLOTS:
     void init()
     {
         QString error;
-        m_server = TestServer::started(fixture(), &error);
+        m_server = TestServer::started(hostFixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
         QuorvelSettings::Parameters::getInstance()->setId(1);
         // alice and bob signed in; alice's host wired to her link and shown.
@@ -184,5 +185,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHostEndToEnd)
+QUORVEL_TEST_MAIN(TestHostEndToEnd)
 #include "tst_host_e2e.moc"

@@ -7,6 +7,7 @@
 #include "ScriptedPrompt.h"
 #include "SignedInClient.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "ZK_User.h"
 
 #include <QJsonArray>
@@ -25,7 +26,7 @@ namespace {
 const QByteArray kDaveKey(32, '\x44');
 
 // alice's book: bob and dave authorised, carol only requested.
-QJsonObject fixture()
+QJsonObject mailingFixture()
 {
     QJsonObject json = FixtureEditor(Organisation::readFixtureFile(QStringLiteral(
                                          QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
@@ -85,7 +86,7 @@ private Q_SLOTS:
     void init()
     {
         QString error;
-        m_server = TestServer::started(fixture(), &error);
+        m_server = TestServer::started(mailingFixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
         Organisation &organisation = m_server->organisation();
         organisation.addDialogKey(1, 4, PeerCrypto::wrapKey(kDaveKey, TestKeys::pair(0).publicPem),
@@ -192,5 +193,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMassMailing)
+QUORVEL_TEST_MAIN(TestMassMailing)
 #include "tst_massmailing.moc"

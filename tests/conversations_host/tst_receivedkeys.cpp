@@ -7,6 +7,7 @@
 #include "ReceivedGroupKeys.h"
 #include "StoreFixture.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
 #include "ZK_User.h"
@@ -231,5 +232,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReceivedKeys)
+QUORVEL_TEST_MAIN(TestReceivedKeys)
 #include "tst_receivedkeys.moc"

@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "TestRunner.h"
 #include "ZK_Crypt.h"
 
 #include <QtTest>
@@ -207,5 +208,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCryptBlob)
+QUORVEL_TEST_GUILESS_MAIN(TestCryptBlob)
 #include "tst_crypt_blob.moc"

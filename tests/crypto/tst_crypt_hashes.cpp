@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "ZK_Crypt.h"
 
 #include <QSet>
@@ -169,5 +170,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCryptHashes)
+QUORVEL_TEST_GUILESS_MAIN(TestCryptHashes)
 #include "tst_crypt_hashes.moc"

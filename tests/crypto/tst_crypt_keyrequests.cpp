@@ -1,5 +1,6 @@
 #include "ContactList.h"
 #include "Parameters.h"
+#include "TestRunner.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
 #include "ZK_User.h"
@@ -19,7 +20,7 @@ constexpr int kBob = 2;
 constexpr int kCarol = 3; // not in the store
 constexpr int kChat = 50;
 
-QByteArray testData(const char *name)
+QByteArray keyRequestData(const char *name)
 {
     QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/crypto/data/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
@@ -30,22 +31,22 @@ QByteArray testData(const char *name)
 // Pair a is the signed-in user's, pair b Bob's.
 const QByteArray &privateA()
 {
-    static const QByteArray key = testData("test-only-rsa4096-a.key.pem");
+    static const QByteArray key = keyRequestData("test-only-rsa4096-a.key.pem");
     return key;
 }
 const QByteArray &publicA()
 {
-    static const QByteArray key = testData("test-only-rsa4096-a.pub-pkcs1.pem");
+    static const QByteArray key = keyRequestData("test-only-rsa4096-a.pub-pkcs1.pem");
     return key;
 }
 const QByteArray &privateB()
 {
-    static const QByteArray key = testData("test-only-rsa4096-b.key-pkcs8.pem");
+    static const QByteArray key = keyRequestData("test-only-rsa4096-b.key-pkcs8.pem");
     return key;
 }
 const QByteArray &publicB()
 {
-    static const QByteArray key = testData("test-only-rsa4096-b.pub-pkcs1.pem");
+    static const QByteArray key = keyRequestData("test-only-rsa4096-b.pub-pkcs1.pem");
     return key;
 }
 
@@ -409,5 +410,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCryptKeyRequests)
+QUORVEL_TEST_GUILESS_MAIN(TestCryptKeyRequests)
 #include "tst_crypt_keyrequests.moc"

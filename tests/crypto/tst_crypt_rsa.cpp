@@ -1,4 +1,5 @@
 #include "Parameters.h"
+#include "TestRunner.h"
 #include "ZK_Crypt.h"
 
 #include <QFile>
@@ -244,5 +245,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCryptRsa)
+QUORVEL_TEST_GUILESS_MAIN(TestCryptRsa)
 #include "tst_crypt_rsa.moc"

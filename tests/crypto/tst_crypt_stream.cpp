@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "TestRunner.h"
 #include "ZK_Crypt.h"
 
 #include <QBuffer>
@@ -10,7 +11,7 @@ namespace {
 
 constexpr int kMiB = 1024 * 1024;
 
-QByteArray testKey()
+QByteArray streamKey()
 {
     return QByteArray::fromHex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
 }
@@ -79,17 +80,17 @@ private Q_SLOTS:
         QVERIFY(file.open());
         QCOMPARE(file.write(plain), qint64(size));
 
-        const QByteArray stream = produceStream(&file, testKey());
+        const QByteArray stream = produceStream(&file, streamKey());
         QCOMPARE(stream.size(), streamSize);
-        QVERIFY(stream == ZK_Crypt::encrypt(plain, testKey(), ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7));
-        QVERIFY(ZK_Crypt::decrypt(stream, testKey()) == plain);
+        QVERIFY(stream == ZK_Crypt::encrypt(plain, streamKey(), ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7));
+        QVERIFY(ZK_Crypt::decrypt(stream, streamKey()) == plain);
 
         QBuffer in;
         in.setData(stream);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QTemporaryFile out;
         QVERIFY(out.open());
-        QVERIFY(ZK_Crypt::decrypt(&in, &out, testKey()));
+        QVERIFY(ZK_Crypt::decrypt(&in, &out, streamKey()));
         QVERIFY(out.seek(0));
         QVERIFY(out.readAll() == plain);
     }
@@ -97,7 +98,7 @@ private Q_SLOTS:
     void streamFailures_data()
     {
         const QByteArray good
-            = ZK_Crypt::encrypt(content(5000), testKey(), ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7);
+            = ZK_Crypt::encrypt(content(5000), streamKey(), ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7);
         QByteArray typeTwo = good;
         typeTwo[1] = '\x02';
 
@@ -105,18 +106,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<QString>("logged");
         QTest::addColumn<bool>("outEmpty");
-        QTest::newRow("six bytes") << good.left(6) << testKey()
+        QTest::newRow("six bytes") << good.left(6) << streamKey()
                                    << QStringLiteral("ecnryptedData->size() <= 6") << true;
-        QTest::newRow("type 2") << typeTwo << testKey() << QStringLiteral("wrong enc type 2") << true;
+        QTest::newRow("type 2") << typeTwo << streamKey() << QStringLiteral("wrong enc type 2") << true;
         QTest::newRow("one byte past a block")
-            << good + 'x' << testKey() << QStringLiteral("wrong crc") << true;
+            << good + 'x' << streamKey() << QStringLiteral("wrong crc") << true;
         QTest::newRow("cut inside a block")
-            << good.left(good.size() - 5) << testKey() << QStringLiteral("wrong crc") << true;
-        QTest::newRow("key of 31 bytes") << good << testKey().left(31) << QStringLiteral("refused") << true;
+            << good.left(good.size() - 5) << streamKey() << QStringLiteral("wrong crc") << true;
+        QTest::newRow("key of 31 bytes") << good << streamKey().left(31) << QStringLiteral("refused") << true;
         QTest::newRow("other key: garbage stays")
             << good << QByteArray(32, 'k') << QStringLiteral("wrong crc") << false;
         QTest::newRow("last block dropped")
-            << good.left(good.size() - 16) << testKey() << QStringLiteral("wrong crc") << false;
+            << good.left(good.size() - 16) << streamKey() << QStringLiteral("wrong crc") << false;
     }
     void streamFailures()
     {
@@ -139,7 +140,7 @@ private Q_SLOTS:
     {
         QByteArray chunk(32, 'c');
         QCOMPARE(
-            ZK_Crypt::encrypt_chunk(chunk, testKey(), ZK_Crypt::EncryptionType(1), ZK_Crypt::PaddingNone),
+            ZK_Crypt::encrypt_chunk(chunk, streamKey(), ZK_Crypt::EncryptionType(1), ZK_Crypt::PaddingNone),
             QByteArray());
     }
 
@@ -148,10 +149,10 @@ private Q_SLOTS:
         const QByteArray payload("payload of the in-memory variant");
         QByteArray data = QByteArray(4, '\0') + payload;
         QByteArray out;
-        QVERIFY(ZK_Crypt::encrypt_mem_opimized(data, testKey(), ZK_Crypt::AES256, out));
-        QCOMPARE(out, ZK_Crypt::encrypt(payload, testKey(), ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7));
+        QVERIFY(ZK_Crypt::encrypt_mem_opimized(data, streamKey(), ZK_Crypt::AES256, out));
+        QCOMPARE(out, ZK_Crypt::encrypt(payload, streamKey(), ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7));
     }
 };
 
-QTEST_GUILESS_MAIN(TestCryptStream)
+QUORVEL_TEST_GUILESS_MAIN(TestCryptStream)
 #include "tst_crypt_stream.moc"

@@ -8,6 +8,7 @@
 #include "PeerCrypto.h"
 #include "RsaKeyStorage.h"
 #include "SyntheticAudioBackend.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 
 #include <QJsonArray>
@@ -21,7 +22,6 @@
 
 using namespace TestSupport;
 using CallRig::Ear;
-using CallRig::fixture;
 using CallRig::frequencyOf;
 using CallRig::hears;
 using CallRig::kFrameSamples;
@@ -91,7 +91,7 @@ private Q_SLOTS:
     void init()
     {
         QString error;
-        m_server = TestServer::started(fixture(), &error);
+        m_server = TestServer::started(CallRig::fixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
         m_alice = std::make_unique<Member>(QStringLiteral("alice"), 1);
         m_bob = std::make_unique<Member>(QStringLiteral("bob"), 2);
@@ -282,5 +282,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestE2eCalls)
+QUORVEL_TEST_MAIN(TestE2eCalls)
 #include "tst_e2e_calls.moc"

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "SharedDefaults.h"
 #include "SyntheticAudioBackend.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "Wnd_Auth.h"
 
@@ -17,7 +18,7 @@ using CallRig::Member;
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kCallWindowWait = 20000;
 
 QuorvelSettings::Settings *settings()
 {
@@ -67,40 +68,41 @@ private Q_SLOTS:
         m_window = std::make_unique<MainWindow>();
         m_window->show();
         QTRY_COMPARE_WITH_TIMEOUT(m_window->currentPage(), static_cast<QWidget *>(m_window->authPage()),
-                                  kWait);
+                                  kCallWindowWait);
         Q_EMIT m_window->authPage()->loginData(QStringLiteral("alice"), QStringLiteral("alice-pass"));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->sessionState() == MainWindow::SessionStarted
                                      && m_window->workspace()
                                      && m_window->currentPage() == m_window->workspace(),
-                                 kWait);
+                                 kCallWindowWait);
 
         // bob signs in with his own client and calls alice.
-        QVERIFY(CallRig::signIn(*m_bob, m_server->address(), kWait));
+        QVERIFY(CallRig::signIn(*m_bob, m_server->address(), kCallWindowWait));
         m_bob->direct()->createRequestCallInvite(1);
 
         Calls::CallWidget *window = m_window->callObjects()->callWidget();
-        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), kCallWindowWait);
         const auto label
             = [window](const char *name) { return window->findChild<QLabel *>(QLatin1String(name))->text(); };
         QCOMPARE(label("typeCall"), QStringLiteral("Входящий вызов"));
         QCOMPARE(label("login"), QStringLiteral("bob"));
 
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("accept")), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(label("callStatus"), QStringLiteral("Соединение установлено"), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(label("callStatus"), QStringLiteral("Соединение установлено"),
+                                  kCallWindowWait);
         QTRY_COMPARE_WITH_TIMEOUT(m_bob->label("callStatus"), QStringLiteral("Соединение установлено"),
-                                  kWait);
+                                  kCallWindowWait);
         // The talk time runs.
         QTRY_COMPARE_WITH_TIMEOUT(label("timer"), QStringLiteral("00:00:02"), 5000);
 
         // Closing the window ends the call on both sides.
         QVERIFY(window->close());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_bob->window()->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bob->window()->isVisible(), kCallWindowWait);
         QVERIFY(!window->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->callsDirector()->callInProgress(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->callsDirector()->callInProgress(), kCallWindowWait);
         QVERIFY(!m_bob->direct()->callInProgress());
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kCallWindowWait);
     }
 };
 
-QTEST_MAIN(TestE2eCallWindow)
+QUORVEL_TEST_MAIN(TestE2eCallWindow)
 #include "tst_e2e_callwindow.moc"

@@ -4,6 +4,7 @@
 #include "Parameters.h"
 #include "Settings.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
 #include "ZK_Crypt.h"
@@ -19,19 +20,19 @@ using namespace TestSupport;
 
 namespace {
 
-const QByteArray kChatKey(32, '\x3c');
+const QByteArray kChaosChatKey(32, '\x3c');
 constexpr int kChatId = 100;
 constexpr int kRounds = 12;
 // A client that is not back this long after a fault counts as stuck.
 constexpr int kBackWithin = 15000;
 
-QJsonObject fixture()
+QJsonObject chaosFixture()
 {
     return FixtureEditor(Organisation::readFixtureFile(
                              QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
         .withKeyPair("alice", TestKeys::pair(0))
         .withKeyPair("bob", TestKeys::pair(1))
-        .withChatKeys(kChatId, {{1, kChatKey}})
+        .withChatKeys(kChatId, {{1, kChaosChatKey}})
         .fixture();
 }
 
@@ -84,8 +85,8 @@ public:
 
     static QPair<int, QString> decrypted(const QJsonObject &message)
     {
-        const QByteArray text
-            = ZK_Crypt::decrypt(QByteArray::fromBase64(message.value("msg").toString().toLatin1()), kChatKey);
+        const QByteArray text = ZK_Crypt::decrypt(
+            QByteArray::fromBase64(message.value("msg").toString().toLatin1()), kChaosChatKey);
         return {message.value("msg_id").toInt(), QString::fromUtf8(text)};
     }
 
@@ -150,7 +151,7 @@ private Q_SLOTS:
     void linkFaultsLoseNothing()
     {
         QString error;
-        m_server = TestServer::started(fixture(), &error);
+        m_server = TestServer::started(chaosFixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
         ReconnectingClient alice(QStringLiteral("alice"), m_server->address());
         ReconnectingClient bob(QStringLiteral("bob"), m_server->address());
@@ -167,7 +168,7 @@ private Q_SLOTS:
             alice.client->sendChatMessage(
                 kChatId,
                 QString::fromLatin1(
-                    ZK_Crypt::encrypt(text.toUtf8(), kChatKey, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7)
+                    ZK_Crypt::encrypt(text.toUtf8(), kChaosChatKey, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7)
                         .toBase64()),
                 1);
         });
@@ -276,5 +277,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEndToEndChaos)
+QUORVEL_TEST_MAIN(TestEndToEndChaos)
 #include "tst_e2e_chaos.moc"

@@ -6,6 +6,7 @@
 #include "PeerCrypto.h"
 #include "Settings.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
 #include "ZK_Chat.h"
@@ -382,5 +383,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEndToEnd)
+QUORVEL_TEST_MAIN(TestEndToEnd)
 #include "tst_e2e_client.moc"

@@ -17,6 +17,7 @@
 #include "Parameters.h"
 #include "SignedInClient.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "UserMessageWidget.h"
 #include "UserSimpleMessage.h"
 #include "WSClient.h"
@@ -35,15 +36,15 @@ using namespace TestSupport;
 
 namespace {
 
-const QByteArray kChatKey(32, '\x5a');
+const QByteArray kDemoChatKey(32, '\x5a');
 
-QJsonObject fixture()
+QJsonObject conversationsFixture()
 {
     return FixtureEditor(Organisation::readFixtureFile(
                              QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
         .withKeyPair("alice", TestKeys::pair(0))
         .withKeyPair("bob", TestKeys::pair(1))
-        .withChatKeys(100, {{1, kChatKey}})
+        .withChatKeys(100, {{1, kDemoChatKey}})
         .fixture();
 }
 
@@ -114,7 +115,7 @@ private Q_SLOTS:
     void aliceAndBob()
     {
         QString error;
-        std::unique_ptr<TestServer> server = TestServer::started(fixture(), &error);
+        std::unique_ptr<TestServer> server = TestServer::started(conversationsFixture(), &error);
         QVERIFY2(server, qPrintable(error));
         SignedInClient bob;
         QVERIFY(bob.signIn(*server, "bob", "bob-pass"));
@@ -165,7 +166,7 @@ private Q_SLOTS:
         connect(bob.client.get(), &WSClient::chat_message, this, [&inChat](QJsonObject *m) { inChat = *m; });
         typeAndSend(chat, QStringLiteral("всем привет"));
         QTRY_VERIFY_WITH_TIMEOUT(!inChat.isEmpty(), 15000);
-        QCOMPARE(opened(inChat, kChatKey), QStringLiteral("всем привет"));
+        QCOMPARE(opened(inChat, kDemoChatKey), QStringLiteral("всем привет"));
 
         // bob answers in the dialog while the chat is current: her pane decrypts it, the badge counts it.
         bob.client->sendMessage(1, sealed(QStringLiteral("и тебе привет"), aliceAtBob->lastGroupKey()),
@@ -177,7 +178,7 @@ private Q_SLOTS:
         // ...and in the chat while the dialog is current.
         workspace->onNotificationMessageClicked(bobRecord);
         QTRY_COMPARE(host->tabs()->currentIndex(), host->findUserIndex(bobRecord));
-        bob.client->sendChatMessage(100, sealed(QStringLiteral("и в чате привет"), kChatKey), 1);
+        bob.client->sendChatMessage(100, sealed(QStringLiteral("и в чате привет"), kDemoChatKey), 1);
         QTRY_VERIFY_WITH_TIMEOUT(textsOf(chat->model()).contains(QStringLiteral("и в чате привет")), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(workspace->chatsSection()->info()->indicatorText().toInt() >= 1, 15000);
 
@@ -213,5 +214,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestConversationsEndToEnd)
+QUORVEL_TEST_MAIN(TestConversationsEndToEnd)
 #include "tst_e2e_conversations.moc"

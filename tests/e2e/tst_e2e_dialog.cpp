@@ -11,6 +11,7 @@
 #include "ContactList.h"
 #include "PeerCrypto.h"
 #include "QZKLabel.h"
+#include "TestRunner.h"
 #include "UserMessageWidget.h"
 #include "UserSdMessage.h"
 #include "ZKTextEdit.h"
@@ -240,5 +241,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEndToEndDialog)
+QUORVEL_TEST_MAIN(TestEndToEndDialog)
 #include "tst_e2e_dialog.moc"

@@ -8,14 +8,13 @@
 #include "FileLoader.h"
 #include "ScriptedPrompt.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "Wnd_MsgHistory.h"
 
 #include <QtTest>
 
 using namespace TestSupport;
 using FilePaneRig::Kind;
-
-Q_DECLARE_METATYPE(FilePaneRig::Kind)
 
 class TestEndToEndFiles : public QObject
 {
@@ -258,5 +257,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEndToEndFiles)
+QUORVEL_TEST_MAIN(TestEndToEndFiles)
 #include "tst_e2e_files.moc"

@@ -14,6 +14,7 @@
 #include "RecordText.h"
 #include "Settings.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
 #include "ZKTextEdit.h"
@@ -34,7 +35,7 @@ namespace {
 const QByteArray kKey1(32, '\x31');
 const QByteArray kKey2(32, '\x32');
 
-QJsonObject fixture()
+QJsonObject groupFixture()
 {
     return FixtureEditor(GroupChatFixture::withCarolInChat100())
         .withChatKeys(100, {{1, kKey1}, {2, kKey2}})
@@ -96,7 +97,7 @@ private Q_SLOTS:
     void conversation()
     {
         QString error;
-        m_server = TestServer::started(fixture(), &error);
+        m_server = TestServer::started(groupFixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
         // carol has no copy of the newest version.
         m_server->organisation().editChat(100)->keys[2].copies.remove(3);
@@ -195,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(GroupChatEndToEnd)
+QUORVEL_TEST_MAIN(GroupChatEndToEnd)
 #include "tst_e2e_group_chat.moc"

@@ -2,6 +2,7 @@
 #include "CallCommands.h"
 #include "CallRig.h"
 #include "SyntheticAudioBackend.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 
 #include <QtTest>
@@ -91,5 +92,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestE2ePionCall)
+QUORVEL_TEST_MAIN(TestE2ePionCall)
 #include "tst_e2e_pioncall.moc"

@@ -6,6 +6,7 @@
 #include "PeerCrypto.h"
 #include "ScriptedPrompt.h"
 #include "SelectFileTypeWidget.h"
+#include "TestRunner.h"
 #include "ZKListWidget.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
@@ -462,5 +463,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFileLists)
+QUORVEL_TEST_MAIN(TestFileLists)
 #include "tst_file_lists.moc"

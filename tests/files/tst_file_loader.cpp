@@ -6,6 +6,7 @@
 #include "PeerCrypto.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "ZK_User.h"
 
@@ -427,5 +428,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFileLoader)
+QUORVEL_TEST_MAIN(TestFileLoader)
 #include "tst_file_loader.moc"

@@ -8,6 +8,7 @@
 #include "PeerCrypto.h"
 #include "Settings.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
 #include "ZK_Chat.h"
@@ -290,5 +291,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFileRecords)
+QUORVEL_TEST_MAIN(TestFileRecords)
 #include "tst_file_records.moc"

@@ -2,6 +2,7 @@
 #include "FilesSection.h"
 #include "FilesWidget.h"
 #include "SelectFileTypeWidget.h"
+#include "TestRunner.h"
 #include "WSClient.h"
 
 #include <QPushButton>
@@ -38,5 +39,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFilesSection)
+QUORVEL_TEST_MAIN(TestFilesSection)
 #include "tst_files_section.moc"

@@ -1,4 +1,5 @@
 #include "SingleApplicationGuard.h"
+#include "TestRunner.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -161,5 +162,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGuard)
+QUORVEL_TEST_GUILESS_MAIN(TestGuard)
 #include "tst_guard.moc"

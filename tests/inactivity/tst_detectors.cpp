@@ -1,6 +1,7 @@
 #include "CollapseTimer.h"
 #include "CursorChecker.h"
 #include "FakeInactivityEnvironment.h"
+#include "TestRunner.h"
 #include "UnixHibernationChecker.h"
 
 #include <QKeyEvent>
@@ -198,5 +199,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDetectors)
+QUORVEL_TEST_MAIN(TestDetectors)
 #include "tst_detectors.moc"

@@ -3,6 +3,7 @@
 #include "Parameters.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "TestRunner.h"
 
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -124,5 +125,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMonitor)
+QUORVEL_TEST_MAIN(TestMonitor)
 #include "tst_monitor.moc"

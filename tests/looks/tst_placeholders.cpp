@@ -2,6 +2,7 @@
 // sheet that gives the field a dark text colour; typed text keeps it.
 
 #include "MutedPlaceholders.h"
+#include "TestRunner.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -70,5 +71,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPlaceholders)
+QUORVEL_TEST_MAIN(TestPlaceholders)
 #include "tst_placeholders.moc"

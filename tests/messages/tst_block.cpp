@@ -1,6 +1,7 @@
 #include "BaseUserMessage.h"
 #include "BlockEditorWidget.h"
 #include "MessageWidget.h"
+#include "TestRunner.h"
 
 #include <QPaintEvent>
 #include <QSignalSpy>
@@ -322,5 +323,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBlock)
+QUORVEL_TEST_MAIN(TestBlock)
 #include "tst_block.moc"

@@ -7,6 +7,7 @@
 #include "SystemSubscribeAnswerMessage.h"
 #include "SystemSubscribeRequestMessage.h"
 #include "SystemUndecryptedMessage.h"
+#include "TestRunner.h"
 #include "UserSimpleMessage.h"
 #include "ZK_User.h"
 
@@ -390,5 +391,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChatModel)
+QUORVEL_TEST_MAIN(TestChatModel)
 #include "tst_chatmodel.moc"

@@ -13,6 +13,7 @@
 #include "SystemSubscribeAnswerMessage.h"
 #include "SystemSubscribeRequestMessage.h"
 #include "SystemUndecryptedMessage.h"
+#include "TestRunner.h"
 #include "UnknownMessage.h"
 #include "UserFileMessage.h"
 #include "UserSdMessage.h"
@@ -27,16 +28,16 @@
 
 namespace {
 
-const QDate kDay(2024, 3, 5);
+const QDate kViewDay(2024, 3, 5);
 
-BaseMessage *text(int id, int sender, int day = 0, int lines = 1)
+BaseMessage *viewText(int id, int sender, int day = 0, int lines = 1)
 {
     QStringList body;
     for (int i = 0; i < lines; ++i)
         body << QStringLiteral("line %1 of message %2").arg(i).arg(id);
-    return new UserSimpleMessage(id, QDateTime(kDay.addDays(day), QTime(9, 0)), false, BaseUserMessage::Sent,
-                                 sender, QStringLiteral("User %1").arg(sender), body.join(QLatin1Char('\n')),
-                                 QPixmap());
+    return new UserSimpleMessage(id, QDateTime(kViewDay.addDays(day), QTime(9, 0)), false,
+                                 BaseUserMessage::Sent, sender, QStringLiteral("User %1").arg(sender),
+                                 body.join(QLatin1Char('\n')), QPixmap());
 }
 
 // The rows a brute-force walk finds touching the window.
@@ -122,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(view.loadingScreenState(), ChatView::Loading);
         model.loadMoreMessages({});
         model.clear();
-        view.addMessage(text(1, 2));
+        view.addMessage(viewText(1, 2));
         QCOMPARE(view.loadingScreenState(), ChatView::Loaded);
         model.deleteMessage(1);
         QCOMPARE(view.loadingScreenState(), ChatView::Empty);
@@ -134,7 +135,7 @@ private Q_SLOTS:
         view.returnVirginity();
         model.prepareToLoadHistory();
         QCOMPARE(view.loadingScreenState(), ChatView::Loading);
-        view.loadMoreMessages({text(2, 2)});
+        view.loadMoreMessages({viewText(2, 2)});
         QCOMPARE(view.loadingScreenState(), ChatView::Loaded);
     }
 
@@ -154,15 +155,15 @@ private Q_SLOTS:
                 switch (random.bounded(9)) {
                 case 0:
                 case 1:
-                    view.addMessage(text(nextLive, 1 + random.bounded(3), 5, 1 + random.bounded(3)));
+                    view.addMessage(viewText(nextLive, 1 + random.bounded(3), 5, 1 + random.bounded(3)));
                     ids << nextLive++;
                     break;
                 case 2:
                     if (model.checkAndSetReadyToLoad()) {
                         QVector<BaseMessage *> page;
                         for (int i = random.bounded(1, 6); i > 0; --i) {
-                            page.prepend(
-                                text(nextOld, 1 + random.bounded(2), 4 - nextOld % 3, 1 + random.bounded(4)));
+                            page.prepend(viewText(nextOld, 1 + random.bounded(2), 4 - nextOld % 3,
+                                                  1 + random.bounded(4)));
                             ids << nextOld--;
                         }
                         view.loadMoreMessages(page);
@@ -179,7 +180,7 @@ private Q_SLOTS:
                 case 5:
                     if (!ids.isEmpty()) {
                         const int id = ids[random.bounded(ids.size())];
-                        view.updateMessage(text(id, 1 + random.bounded(3), 0, 1 + random.bounded(5)));
+                        view.updateMessage(viewText(id, 1 + random.bounded(3), 0, 1 + random.bounded(5)));
                     }
                     break;
                 case 6:
@@ -211,7 +212,7 @@ private Q_SLOTS:
         view.resize(600, 400);
         view.show();
         for (int id = 1; id <= 300; ++id)
-            view.addMessage(text(id, 1, 0, 1 + id % 3));
+            view.addMessage(viewText(id, 1, 0, 1 + id % 3));
         QCoreApplication::processEvents();
         QCOMPARE(model.rowCount(), 2);
         ContentsWidget *contents = view.contents();
@@ -256,12 +257,12 @@ private Q_SLOTS:
         view.resize(600, 400);
         view.show();
         for (int id = 1; id <= 40; ++id)
-            view.addMessage(text(id, 1 + id % 2));
+            view.addMessage(viewText(id, 1 + id % 2));
         QVERIFY(view.scrollBar()->isVisible());
         QCOMPARE(view.scrollBar()->value(), view.scrollBar()->maximum());
         view.scrollBar()->setValue(view.scrollBar()->maximum() / 2);
-        view.addMessage(text(41, 2));
-        view.addMessage(text(42, 2)); // joins the last block within the same turn
+        view.addMessage(viewText(41, 2));
+        view.addMessage(viewText(42, 2)); // joins the last block within the same turn
         QCoreApplication::processEvents();
         QCOMPARE(view.scrollBar()->value(), view.scrollBar()->maximum());
         QVERIFY(view.contents()->liveWidgets().contains(model.rowCount() - 1));
@@ -276,7 +277,7 @@ private Q_SLOTS:
         QSignalSpy more(&view, &ChatView::needToLoadMoreMessages);
         // A page that does not fill the view asks for the next at once.
         QVERIFY(model.checkAndSetReadyToLoad());
-        view.loadMoreMessages({text(100, 2)});
+        view.loadMoreMessages({viewText(100, 2)});
         QCOMPARE(more.count(), 0); // asked once the page is in, not from inside it
         QTRY_COMPARE(more.count(), 1);
         // Pages until the view scrolls: the first filling page jumps to the bottom.
@@ -285,7 +286,7 @@ private Q_SLOTS:
             QVERIFY(model.checkAndSetReadyToLoad());
             QVector<BaseMessage *> page;
             for (int i = 0; i < 10; ++i)
-                page.prepend(text(id--, 2 + i % 2));
+                page.prepend(viewText(id--, 2 + i % 2));
             view.loadMoreMessages(page);
         }
         more.clear();
@@ -297,7 +298,7 @@ private Q_SLOTS:
         QVERIFY(model.checkAndSetReadyToLoad()); // the loading row: the first change
         const int maximumWithLoader = view.scrollBar()->maximum();
         QCOMPARE(view.scrollBar()->value(), maximumWithLoader - view.scrollBar()->maximum());
-        view.loadMoreMessages({text(id--, 4, -1)});
+        view.loadMoreMessages({viewText(id--, 4, -1)});
         QVERIFY(view.scrollBar()->value() > 0);
         // Nothing more to load: no requests.
         model.loadMoreMessages({});
@@ -307,7 +308,7 @@ private Q_SLOTS:
         view.scrollBar()->setValue(0);
         QCOMPARE(more.count(), 0);
         // A page offered while loading is not allowed is dropped with its pending scroll.
-        view.loadMoreMessages({text(1, 2)});
+        view.loadMoreMessages({viewText(1, 2)});
         QCOMPARE(view.scrollMode(), ChatView::Idle);
     }
 
@@ -318,7 +319,7 @@ private Q_SLOTS:
         view.resize(600, 400);
         view.show();
         for (int id = 1; id <= 30; ++id)
-            view.addMessage(text(id, 1 + id % 2));
+            view.addMessage(viewText(id, 1 + id % 2));
         const int bottom = view.scrollBar()->maximum();
         wheel(&view, -120); // at the bottom: nothing
         QCOMPARE(view.scrollBar()->value(), bottom);
@@ -337,7 +338,7 @@ private Q_SLOTS:
         view.resize(600, 400);
         view.show();
         for (int id = 1; id <= 30; ++id)
-            view.addMessage(text(id, 1 + id % 2));
+            view.addMessage(viewText(id, 1 + id % 2));
         ContentsWidget *contents = view.contents();
         contents->scrollContentsTo(100000); // nothing in the window
         QVERIFY(contents->liveWidgets().isEmpty());
@@ -354,7 +355,7 @@ private Q_SLOTS:
         view.resize(600, 400);
         view.show();
         QSignalSpy keys(&view, &ChatView::requestGk);
-        view.addMessage(new SystemUndecryptedMessage(5, QDateTime(kDay, QTime(9, 0))));
+        view.addMessage(new SystemUndecryptedMessage(5, QDateTime(kViewDay, QTime(9, 0))));
         QWidget *row = view.contents()->liveWidget(1);
         QVERIFY(row);
         auto *button = row->findChild<QZKLabel *>(QStringLiteral("acceptButton"));
@@ -374,12 +375,12 @@ private Q_SLOTS:
         ChatView view(1, ChatView::Dialog, &model);
         view.resize(600, 400);
         view.show();
-        auto *sd = new UserSdMessage(5, QDateTime(kDay, QTime(9, 0)), false, 2, QStringLiteral("User 2"),
+        auto *sd = new UserSdMessage(5, QDateTime(kViewDay, QTime(9, 0)), false, 2, QStringLiteral("User 2"),
                                      QStringLiteral("secret"), 2, false, true, QPixmap());
         sd->setTickInterval(10);
         view.addMessage(sd);
         for (int id = 10; id < 60; ++id)
-            view.addMessage(text(id, 1));
+            view.addMessage(viewText(id, 1));
         QCoreApplication::processEvents();
         QVERIFY(!view.contents()->liveWidgets().contains(1));
         QTRY_COMPARE(model.rowCount(), 2); // divider and the block of user 1
@@ -406,7 +407,7 @@ private Q_SLOTS:
         ChatView view(1, type, &model);
         view.resize(width, 1900);
         view.show();
-        const QDateTime day(kDay, QTime(9, 0));
+        const QDateTime day(kViewDay, QTime(9, 0));
         ZK_User me(QJsonObject {{"id", 1}, {"name", "Алиса Смирнова"}});
         ZK_User bob(QJsonObject {{"id", 2}, {"name", "Борис Петров"}});
         view.addMessage(new SystemCallMessage(SystemCallMessage::Invite, 1, day, true));
@@ -461,5 +462,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChatView)
+QUORVEL_TEST_MAIN(TestChatView)
 #include "tst_chatview.moc"

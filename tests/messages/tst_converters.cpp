@@ -3,6 +3,7 @@
 #include "JsonChatAdapter.h"
 #include "RecordText.h"
 #include "SystemGkSentMessage.h"
+#include "TestRunner.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -450,5 +451,5 @@ void TestConverters::hostileJson()
 
 #endif
 
-QTEST_MAIN(TestConverters)
+QUORVEL_TEST_MAIN(TestConverters)
 #include "tst_converters.moc"

@@ -13,6 +13,7 @@
 #include "RecordText.h"
 #include "Settings.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
 #include "ZK_Chat.h"
@@ -295,5 +296,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMessagesEndToEnd)
+QUORVEL_TEST_MAIN(TestMessagesEndToEnd)
 #include "tst_messages_e2e.moc"

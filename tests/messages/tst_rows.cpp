@@ -16,6 +16,7 @@
 #include "SystemSubscribeRequestMessage.h"
 #include "SystemUndecryptedMessage.h"
 #include "SystemUserNameMessage.h"
+#include "TestRunner.h"
 #include "UnknownMessage.h"
 #include "UserFileMessage.h"
 #include "UserSdMessage.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-const QDateTime kTime(QDate(2024, 3, 5), QTime(14, 7));
+const QDateTime kRowTime(QDate(2024, 3, 5), QTime(14, 7));
 
 // Every label text of a row, in widget order.
 QStringList labelTexts(QWidget *row)
@@ -54,7 +55,8 @@ QStringList labelTexts(QWidget *row)
 UserSimpleMessage *textMessage(const QString &text, int sender, bool favorites = false,
                                BaseUserMessage::ReadState state = BaseUserMessage::Sent)
 {
-    return new UserSimpleMessage(7, kTime, favorites, state, sender, QStringLiteral("Anna"), text, QPixmap());
+    return new UserSimpleMessage(7, kRowTime, favorites, state, sender, QStringLiteral("Anna"), text,
+                                 QPixmap());
 }
 
 using MakeRecord = std::function<BaseMessage *()>;
@@ -86,60 +88,63 @@ private Q_SLOTS:
 
         using Make = MakeRecord;
         QTest::newRow("own invite") << true << Make([] {
-            return new SystemCallMessage(SystemCallMessage::Invite, 1, kTime, true);
+            return new SystemCallMessage(SystemCallMessage::Invite, 1, kRowTime, true);
         }) << QStringList({"Outgoing call."})
                                     << false;
         QTest::newRow("own accept") << true << Make([] {
-            return new SystemCallMessage(SystemCallMessage::Accept, 1, kTime, true);
+            return new SystemCallMessage(SystemCallMessage::Accept, 1, kRowTime, true);
         }) << QStringList({"Incoming call accepted."})
                                     << false;
         QTest::newRow("other's accept, Russian")
-            << false << Make([] { return new SystemCallMessage(SystemCallMessage::Accept, 1, kTime, false); })
+            << false
+            << Make([] { return new SystemCallMessage(SystemCallMessage::Accept, 1, kRowTime, false); })
             << QStringList({"Исходящий вызов принят."}) << false;
         QTest::newRow("missing call")
-            << true << Make([] { return new SystemCallMessage(SystemCallMessage::Missing, 1, kTime, false); })
-            << QStringList({"Missing call"}) << false;
-        QTest::newRow("own key request")
             << true
-            << Make([] { return new SystemGkRequestMessage(1, kTime, true, true, 1, QStringLiteral("Me")); })
-            << QStringList({"You have requested access to the chat history."}) << false;
+            << Make([] { return new SystemCallMessage(SystemCallMessage::Missing, 1, kRowTime, false); })
+            << QStringList({"Missing call"}) << false;
+        QTest::newRow("own key request") << true << Make([] {
+            return new SystemGkRequestMessage(1, kRowTime, true, true, 1, QStringLiteral("Me"));
+        }) << QStringList({"You have requested access to the chat history."})
+                                         << false;
         QTest::newRow("key request, may not answer") << true << Make([] {
-            return new SystemGkRequestMessage(1, kTime, false, false, 2, QStringLiteral("<b>Anna</b>"));
+            return new SystemGkRequestMessage(1, kRowTime, false, false, 2, QStringLiteral("<b>Anna</b>"));
         }) << QStringList({"<b>Anna</b> has requested access to the chat history."})
                                                      << true;
         QTest::newRow("key request") << true << Make([] {
-            return new SystemGkRequestMessage(1, kTime, false, true, 2, QStringLiteral("Anna"));
+            return new SystemGkRequestMessage(1, kRowTime, false, true, 2, QStringLiteral("Anna"));
         }) << QStringList({"Anna has requested access to the chat history.", "Send keys", "Reject request"})
                                      << true;
         QTest::newRow("keys restored without giver")
-            << true << Make([] { return new SystemGkSentMessage(1, kTime, nullptr, nullptr); })
+            << true << Make([] { return new SystemGkSentMessage(1, kRowTime, nullptr, nullptr); })
             << QStringList({"Chat history access was restored"}) << false;
         QTest::newRow("own authorisation request")
-            << true << Make([] { return new SystemSubscribeRequestMessage(1, kTime, true); })
+            << true << Make([] { return new SystemSubscribeRequestMessage(1, kRowTime, true); })
             << QStringList({"You have sent an authorization request."}) << false;
         QTest::newRow("authorisation request")
-            << true << Make([] { return new SystemSubscribeRequestMessage(1, kTime, false); })
+            << true << Make([] { return new SystemSubscribeRequestMessage(1, kRowTime, false); })
             << QStringList({"Request to authorize the contact.", "Authorize", "Reject"}) << true;
         QTest::newRow("own refusal") << true << Make([] {
-            return new SystemSubscribeAnswerMessage(SystemSubscribeAnswerMessage::Canceled, 1, kTime, true);
+            return new SystemSubscribeAnswerMessage(SystemSubscribeAnswerMessage::Canceled, 1, kRowTime,
+                                                    true);
         }) << QStringList({"You have denied the authorization request."})
                                      << false;
         QTest::newRow("contact removed me")
-            << true << Make([] { return new SystemContactDeleteMessage(1, kTime, false); })
+            << true << Make([] { return new SystemContactDeleteMessage(1, kRowTime, false); })
             << QStringList({"The interlocutor removed you from the contacts."}) << false;
         QTest::newRow("contact updated")
-            << true << Make([] { return new SystemContactUpdateMessage(1, kTime); })
+            << true << Make([] { return new SystemContactUpdateMessage(1, kRowTime); })
             << QStringList({"Contact updated."}) << false;
-        QTest::newRow("chat updated") << true << Make([] { return new SystemChatUpdateMessage(1, kTime); })
+        QTest::newRow("chat updated") << true << Make([] { return new SystemChatUpdateMessage(1, kRowTime); })
                                       << QStringList({"Chat updated."}) << false;
         QTest::newRow("undecryptable")
-            << true << Make([] { return new SystemUndecryptedMessage(1, kTime); })
+            << true << Make([] { return new SystemUndecryptedMessage(1, kRowTime); })
             << QStringList({"Unable to decrypt the message.", "Request keys"}) << true;
         QTest::newRow("unknown") << true
-                                 << Make([] { return new UnknownMessage(1, kTime, QStringLiteral("x")); })
+                                 << Make([] { return new UnknownMessage(1, kRowTime, QStringLiteral("x")); })
                                  << QStringList({"Unsupported message type."}) << false;
         QTest::newRow("sender name with markup") << true << Make([] {
-            return new SystemUserNameMessage(kTime, 2, QStringLiteral("A & <i>B</i>"));
+            return new SystemUserNameMessage(kRowTime, 2, QStringLiteral("A & <i>B</i>"));
         }) << QStringList({"A & <i>B</i>"}) << false;
     }
 
@@ -163,11 +168,11 @@ private Q_SLOTS:
 
     void rowObjectNames()
     {
-        SystemDateDividerMessage divider(kTime);
+        SystemDateDividerMessage divider(kRowTime);
         std::unique_ptr<QWidget> row(divider.createWidget());
         QCOMPARE(row->objectName(), QStringLiteral("systemDateDividerMessageWidget"));
         QVERIFY(row->findChild<QLabel *>()->text().contains(QLatin1String("2024")));
-        SystemUserNameMessage name(kTime, 2, QStringLiteral("Anna"));
+        SystemUserNameMessage name(kRowTime, 2, QStringLiteral("Anna"));
         std::unique_ptr<QWidget> header(name.createWidget());
         QCOMPARE(header->objectName(), QStringLiteral("systemUserNameMessageWidget"));
         SystemLoadingMessage loading;
@@ -178,19 +183,19 @@ private Q_SLOTS:
 
     void payloadDefaults()
     {
-        UnknownMessage unknown(1, kTime, QStringLiteral("x"));
+        UnknownMessage unknown(1, kRowTime, QStringLiteral("x"));
         unknown.setInfo(QStringLiteral("not a payload"));
-        SystemUserNameMessage name(kTime, 3, QStringLiteral("x"));
+        SystemUserNameMessage name(kRowTime, 3, QStringLiteral("x"));
         name.setInfo(5);
         QCOMPARE(name.userInfo().userId, -1);
         QCOMPARE(name.userInfo().userName, QString());
-        UserSdMessage sd(1, kTime, false, 2, QString(), QString(), 9, false, true, QPixmap());
+        UserSdMessage sd(1, kRowTime, false, 2, QString(), QString(), 9, false, true, QPixmap());
         sd.setInfo(QStringLiteral("x"));
         const UserSdMessage::SdInfo info = sd.sdInfo();
         QVERIFY(info.isMine);
         QVERIFY(!info.isStarted);
         QCOMPARE(info.ttl, 30);
-        SystemGkSentMessage sent(1, kTime, nullptr, nullptr);
+        SystemGkSentMessage sent(1, kRowTime, nullptr, nullptr);
         QCOMPARE(sent.getUserId(), -1);
         SystemLoadingMessage loading;
         QCOMPARE(loading.id(), 0);
@@ -216,11 +221,11 @@ private Q_SLOTS:
         QFETCH(QString, button);
         std::unique_ptr<BaseMessage> record;
         if (kind == 0)
-            record.reset(new SystemGkRequestMessage(1, kTime, false, true, 42, QStringLiteral("Anna")));
+            record.reset(new SystemGkRequestMessage(1, kRowTime, false, true, 42, QStringLiteral("Anna")));
         else if (kind == 1)
-            record.reset(new SystemSubscribeRequestMessage(1, kTime, false));
+            record.reset(new SystemSubscribeRequestMessage(1, kRowTime, false));
         else
-            record.reset(new SystemUndecryptedMessage(1, kTime));
+            record.reset(new SystemUndecryptedMessage(1, kRowTime));
         std::unique_ptr<QWidget> row(record->createWidget());
         auto *widget = qobject_cast<MessageWidget *>(row.get());
         QVERIFY(widget);
@@ -411,7 +416,7 @@ private Q_SLOTS:
 
     void countdown()
     {
-        std::unique_ptr<UserSdMessage> record(new UserSdMessage(9, kTime, false, 2, QStringLiteral("Anna"),
+        std::unique_ptr<UserSdMessage> record(new UserSdMessage(9, kRowTime, false, 2, QStringLiteral("Anna"),
                                                                 QStringLiteral("secret"), 3, false, false,
                                                                 QPixmap()));
         record->setTickInterval(150);
@@ -435,7 +440,7 @@ private Q_SLOTS:
 
     void countdownFromZeroEndsAtOnce()
     {
-        UserSdMessage record(9, kTime, false, 1, QStringLiteral("Me"), QStringLiteral("t"), -5, true, true,
+        UserSdMessage record(9, kRowTime, false, 1, QStringLiteral("Me"), QStringLiteral("t"), -5, true, true,
                              QPixmap());
         record.setTickInterval(10);
         QSignalSpy end(record.relay(), &RecordRelay::requestInModelDestruction);
@@ -446,7 +451,7 @@ private Q_SLOTS:
     void sdRowStates()
     {
         // Hidden: a show button that reveals once.
-        UserSdMessage hidden(9, kTime, false, 2, QStringLiteral("Anna"), QString(), 30, false, false,
+        UserSdMessage hidden(9, kRowTime, false, 2, QStringLiteral("Anna"), QString(), 30, false, false,
                              QPixmap());
         std::unique_ptr<QWidget> row(hidden.createWidget());
         QSignalSpy show(static_cast<MessageWidget *>(row.get()), &MessageWidget::showSdMessage);
@@ -457,8 +462,8 @@ private Q_SLOTS:
         QVERIFY(!button->isEnabled());
         QVERIFY(!hidden.isCounting());
         // Own, not opened: the text, no countdown.
-        UserSdMessage waiting(9, kTime, false, 1, QStringLiteral("Me"), QStringLiteral("<b>x</b>"), 30, true,
-                              false, QPixmap());
+        UserSdMessage waiting(9, kRowTime, false, 1, QStringLiteral("Me"), QStringLiteral("<b>x</b>"), 30,
+                              true, false, QPixmap());
         std::unique_ptr<QWidget> own(waiting.createWidget());
         QCOMPARE(own->findChild<QLabel *>(QStringLiteral("aboutLabel"))->text(),
                  QStringLiteral("Самоуничтожающееся сообщение."));
@@ -471,7 +476,7 @@ private Q_SLOTS:
         // A service nobody answers on: a download stays under way until the test is done.
         QuorvelSettings::Parameters::getInstance()->setServerInfo({{"FILES_URL", "https://127.0.0.1:9/"}});
         UserFileMessage::FileInfo info {QStringLiteral("report.pdf"), 2048, QStringLiteral("K"), 3};
-        UserFileMessage record(nullptr, kTime, false, 2, QStringLiteral("Anna"), info, 5, QPixmap());
+        UserFileMessage record(nullptr, kRowTime, false, 2, QStringLiteral("Anna"), info, 5, QPixmap());
         std::unique_ptr<QWidget> row(record.createWidget());
         QCOMPARE(row->findChild<QLabel *>(QStringLiteral("fileSize"))->text(), QStringLiteral("2Kb"));
         auto *bar = row->findChild<ZKQuorvelProgressBar *>(QStringLiteral("fileProgress"));
@@ -506,7 +511,7 @@ private Q_SLOTS:
 
     void fileSizeLine()
     {
-        UserFileMessage empty(nullptr, kTime, false, 2, QString(),
+        UserFileMessage empty(nullptr, kRowTime, false, 2, QString(),
                               UserFileMessage::FileInfo {QStringLiteral("e"), 0, {}, 1}, 5, QPixmap());
         std::unique_ptr<QWidget> row(empty.createWidget());
         QVERIFY(!row->findChild<QLabel *>(QStringLiteral("fileSize")));
@@ -514,13 +519,13 @@ private Q_SLOTS:
 
     void outgoingFilesTakeTemporaryIds()
     {
-        UserFileMessage first(nullptr, kTime, false, 1, QStringLiteral("Me"), QString(), QPixmap());
-        UserFileMessage second(nullptr, kTime, false, 1, QStringLiteral("Me"), QString(), QPixmap());
+        UserFileMessage first(nullptr, kRowTime, false, 1, QStringLiteral("Me"), QString(), QPixmap());
+        UserFileMessage second(nullptr, kRowTime, false, 1, QStringLiteral("Me"), QString(), QPixmap());
         QCOMPARE(second.id(), first.id() - 1);
         QVERIFY(first.id() < 0);
         QVERIFY(!first.isLoading()); // an empty path fails at once
     }
 };
 
-QTEST_MAIN(TestRows)
+QUORVEL_TEST_MAIN(TestRows)
 #include "tst_rows.moc"

@@ -1,4 +1,5 @@
 #include "SizeHintsController.h"
+#include "TestRunner.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -117,5 +118,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSizeHints)
+QUORVEL_TEST_MAIN(TestSizeHints)
 #include "tst_sizehints.moc"

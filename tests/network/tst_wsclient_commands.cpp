@@ -1,6 +1,8 @@
 #include "ContactList.h"
+#include "JsonObjectPointerType.h"
 #include "LogMasking.h"
 #include "Parameters.h"
+#include "TestRunner.h"
 #include "WSClient.h"
 #include "ZK_Crypt.h"
 #include "ZK_Group.h"
@@ -12,8 +14,6 @@
 
 using Action = std::function<void(WSClient &)>;
 Q_DECLARE_METATYPE(Action)
-
-Q_DECLARE_METATYPE(QJsonObject *)
 
 namespace {
 
@@ -402,5 +402,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWSClientCommands)
+QUORVEL_TEST_GUILESS_MAIN(TestWSClientCommands)
 #include "tst_wsclient_commands.moc"

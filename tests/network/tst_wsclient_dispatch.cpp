@@ -2,6 +2,7 @@
 #include "Parameters.h"
 #include "SearchList.h"
 #include "Settings.h"
+#include "TestRunner.h"
 #include "WSClient.h"
 #include "ZKBaseChat.h"
 #include "ZK_Chat.h"
@@ -21,7 +22,7 @@ QString frame(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QByteArray hash1(const QByteArray &password)
+QByteArray dispatchHash1(const QByteArray &password)
 {
     return ZK_Crypt::Hash1(password);
 }
@@ -31,7 +32,8 @@ QByteArray hash1(const QByteArray &password)
 QString storedKey(const QByteArray &keyText, const QByteArray &password)
 {
     return QString::fromLatin1(
-        ZK_Crypt::encrypt(keyText, hash1(password), ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7).toBase64());
+        ZK_Crypt::encrypt(keyText, dispatchHash1(password), ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7)
+            .toBase64());
 }
 
 const QByteArray kKeyText = "-----BEGIN RSA PRIVATE KEY-----\nMIIfake\n-----END RSA PRIVATE KEY-----\n";
@@ -347,7 +349,7 @@ private Q_SLOTS:
 
         QSignalSpy logout(m_client.get(), &WSClient::logout);
         m_parameters->setPrivateKey(kKeyText);
-        m_parameters->setPasswordHash1(hash1("pw"));
+        m_parameters->setPasswordHash1(dispatchHash1("pw"));
         feed(QStringLiteral(R"({"command":"logout"})"));
         QCOMPARE(logout.count(), 1);
         QCOMPARE(m_parameters->getId(), 0);
@@ -374,7 +376,7 @@ private Q_SLOTS:
 
     void authFailedEndsTheSignIn()
     {
-        m_parameters->setPasswordHash1(hash1("pw"));
+        m_parameters->setPasswordHash1(dispatchHash1("pw"));
         m_parameters->setPrivateKey(kKeyText);
         m_parameters->setLoggedIn(true);
         QSignalSpy errors(m_client.get(), &WSClient::authError);
@@ -388,7 +390,7 @@ private Q_SLOTS:
 
     void notAuthorizedReportsLater()
     {
-        m_parameters->setPasswordHash1(hash1("pw"));
+        m_parameters->setPasswordHash1(dispatchHash1("pw"));
         QSignalSpy checks(m_client.get(), &WSClient::checkPasswordError);
         feed(QStringLiteral(R"({"command":"not_authorized"})"));
         QVERIFY(m_parameters->getPasswordHash1().isEmpty());
@@ -460,7 +462,7 @@ private Q_SLOTS:
         QFETCH(bool, keyKept);
 
         const QByteArray previousKey = "previous session key";
-        m_parameters->setPasswordHash1(hash1("pw"));
+        m_parameters->setPasswordHash1(dispatchHash1("pw"));
         m_parameters->setLoggedIn(loggedInBefore);
         m_parameters->setPrivateKey(loggedInBefore ? previousKey : QByteArray());
         QSignalSpy loginSpy(m_client.get(), &WSClient::login);
@@ -495,7 +497,7 @@ private Q_SLOTS:
 
     void loginWithoutKeyMakesAndSavesAPair()
     {
-        m_parameters->setPasswordHash1(hash1("pw"));
+        m_parameters->setPasswordHash1(dispatchHash1("pw"));
         feed(QStringLiteral(R"({"command":"login","status":"ok","id":7})"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_frames.isEmpty(), 120000);
         QCOMPARE(m_frames.size(), 1);
@@ -526,7 +528,7 @@ private Q_SLOTS:
 
     void saveUserKeysThatDoNotOpen()
     {
-        m_parameters->setPasswordHash1(hash1("pw"));
+        m_parameters->setPasswordHash1(dispatchHash1("pw"));
         m_parameters->setLoggedIn(true);
         QSignalSpy errors(m_client.get(), &WSClient::authError);
         feed(QJsonObject {{QStringLiteral("command"), QStringLiteral("save_user_keys")},
@@ -700,7 +702,7 @@ private Q_SLOTS:
     void hostileMembersDoNotCrash()
     {
         QFETCH(QString, command);
-        m_parameters->setPasswordHash1(hash1("pw"));
+        m_parameters->setPasswordHash1(dispatchHash1("pw"));
         const QJsonArray nested {QJsonArray {QJsonObject {{QStringLiteral("a"), QJsonArray {1}}}}};
         const QList<QJsonValue> hostile {QJsonValue(nested), QJsonValue(1e300), QJsonValue(-2147483649.0),
                                          QJsonValue(QStringLiteral("\u0000\uFFFF")),
@@ -743,5 +745,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWSClientDispatch)
+QUORVEL_TEST_GUILESS_MAIN(TestWSClientDispatch)
 #include "tst_wsclient_dispatch.moc"

@@ -1,5 +1,7 @@
+#include "JsonObjectPointerType.h"
 #include "Parameters.h"
 #include "Settings.h"
+#include "TestRunner.h"
 #include "WSClient.h"
 #include "ZK_Crypt.h"
 
@@ -13,8 +15,6 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <QtTest>
-
-Q_DECLARE_METATYPE(QJsonObject *)
 
 namespace {
 
@@ -460,5 +460,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWSClientLink)
+QUORVEL_TEST_GUILESS_MAIN(TestWSClientLink)
 #include "tst_wsclient_link.moc"

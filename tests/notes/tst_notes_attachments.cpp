@@ -4,6 +4,7 @@
 #include "File.h"
 #include "FileLoader.h"
 #include "FileService.h"
+#include "TestRunner.h"
 #include "UserPrompt.h"
 
 #include <QDesktopServices>
@@ -256,5 +257,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotesAttachments)
+QUORVEL_TEST_MAIN(TestNotesAttachments)
 #include "tst_notes_attachments.moc"

@@ -9,6 +9,7 @@
 #include "File.h"
 #include "GroupKey.h"
 #include "Memo.h"
+#include "TestRunner.h"
 
 using namespace logic::note;
 using namespace TestSupport;
@@ -295,5 +296,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotesDirector)
+QUORVEL_TEST_MAIN(TestNotesDirector)
 #include "tst_notes_director.moc"

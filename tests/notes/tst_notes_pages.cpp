@@ -8,6 +8,7 @@
 #include "JsonConvertor.h"
 #include "Memo.h"
 #include "NoteListWidget.h"
+#include "TestRunner.h"
 
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -314,5 +315,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotesPages)
+QUORVEL_TEST_MAIN(TestNotesPages)
 #include "tst_notes_pages.moc"

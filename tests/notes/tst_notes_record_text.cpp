@@ -7,6 +7,7 @@
 #include "Key.h"
 #include "Memo.h"
 #include "OldRecordText.h"
+#include "TestRunner.h"
 #include "ZK_User.h"
 
 #include <QJsonArray>
@@ -199,5 +200,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNotesRecordText)
+QUORVEL_TEST_GUILESS_MAIN(TestNotesRecordText)
 #include "tst_notes_record_text.moc"

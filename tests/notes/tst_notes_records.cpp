@@ -17,6 +17,7 @@
 #include "RenameNote.h"
 #include "SaveNote.h"
 #include "Storage.h"
+#include "TestRunner.h"
 #include "Type.h"
 #include "VaultCrypto.h"
 #include "ZK_Crypt.h"
@@ -606,5 +607,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNotesRecords)
+QUORVEL_TEST_GUILESS_MAIN(TestNotesRecords)
 #include "tst_notes_records.moc"

@@ -12,6 +12,7 @@
 #include "OldGetNode.h"
 #include "OldUpdateFolder.h"
 #include "SaveNote.h"
+#include "TestRunner.h"
 #include "VaultCrypto.h"
 
 #include <QJsonArray>
@@ -244,5 +245,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNotesWire)
+QUORVEL_TEST_GUILESS_MAIN(TestNotesWire)
 #include "tst_notes_wire.moc"

@@ -1,4 +1,5 @@
 #include "ImageProvider.h"
+#include "TestRunner.h"
 
 #include <QPixmap>
 #include <QtTest>
@@ -114,5 +115,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestImageProvider)
+QUORVEL_TEST_MAIN(TestImageProvider)
 #include "tst_imageprovider.moc"

@@ -1,4 +1,5 @@
 #include "AppModule.h"
+#include "TestRunner.h"
 
 #include <QDirIterator>
 #include <QQmlComponent>
@@ -123,5 +124,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKitLoad)
+QUORVEL_TEST_MAIN(TestKitLoad)
 #include "tst_kitload.moc"

@@ -2,6 +2,7 @@
 #include "PropertyAdapter.h"
 #include "PropertyBulkUpdateLock.h"
 #include "PropertyController.h"
+#include "TestRunner.h"
 
 #include <QtTest>
 
@@ -330,5 +331,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProperties)
+QUORVEL_TEST_MAIN(TestProperties)
 #include "tst_properties.moc"

@@ -2,6 +2,7 @@
 #include "ClipboardProxy.h"
 #include "Singletone.h"
 #include "SingletoneRegistrar.h"
+#include "TestRunner.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -185,5 +186,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRegistry)
+QUORVEL_TEST_MAIN(TestRegistry)
 #include "tst_registry.moc"

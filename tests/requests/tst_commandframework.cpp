@@ -1,5 +1,6 @@
 #include "CommandHandler.h"
 #include "NotificationHandler.h"
+#include "TestRunner.h"
 
 #include <QJsonObject>
 #include <QtTest>
@@ -230,5 +231,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommandFramework)
+QUORVEL_TEST_GUILESS_MAIN(TestCommandFramework)
 #include "tst_commandframework.moc"

@@ -1,5 +1,6 @@
 #include "Error.h"
 #include "ErrorList.h"
+#include "TestRunner.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -149,5 +150,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestErrorList)
+QUORVEL_TEST_GUILESS_MAIN(TestErrorList)
 #include "tst_errorlist.moc"

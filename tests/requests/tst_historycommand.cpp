@@ -1,4 +1,5 @@
 #include "HistoryCommand.h"
+#include "TestRunner.h"
 
 #include <QtTest>
 
@@ -137,5 +138,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistoryCommand)
+QUORVEL_TEST_GUILESS_MAIN(TestHistoryCommand)
 #include "tst_historycommand.moc"

@@ -1,6 +1,7 @@
 #include "CommandHandler.h"
 #include "NetworkGate.h"
 #include "NotificationHandler.h"
+#include "TestRunner.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -508,5 +509,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNetworkGate)
+QUORVEL_TEST_GUILESS_MAIN(TestNetworkGate)
 #include "tst_networkgate.moc"

@@ -1,6 +1,7 @@
 // Built with QT_NO_DEBUG: a debug build stops on the assertion instead.
 #include "CommandHandler.h"
 #include "NotificationHandler.h"
+#include "TestRunner.h"
 
 #include <QtTest>
 
@@ -70,5 +71,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestParserGuard)
+QUORVEL_TEST_GUILESS_MAIN(TestParserGuard)
 #include "tst_parserguard.moc"

@@ -2,6 +2,7 @@
 #include "PeerCrypto.h"
 #include "RawClient.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 
 #include <QJsonArray>
@@ -15,7 +16,7 @@ const QByteArray kChatKey1(32, '\x11');
 const QByteArray kChatKey2(32, '\x22');
 
 // The test organisation; alice and bob get key pairs and chat 100 two key versions.
-QJsonObject fixture()
+QJsonObject messagingFixture()
 {
     return FixtureEditor(Organisation::readFixtureFile(
                              QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
@@ -57,7 +58,7 @@ private Q_SLOTS:
     void init()
     {
         QString error;
-        m_server = TestServer::started(fixture(), &error);
+        m_server = TestServer::started(messagingFixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
         m_alice = std::make_unique<RawClient>();
         m_bob = std::make_unique<RawClient>();
@@ -342,5 +343,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerMessaging)
+QUORVEL_TEST_GUILESS_MAIN(TestServerMessaging)
 #include "tst_server_messaging.moc"

@@ -1,6 +1,7 @@
 #include "FileService.h"
 #include "PeerCrypto.h"
 #include "RawClient.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 
 #include <QJsonArray>
@@ -374,5 +375,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerSession)
+QUORVEL_TEST_GUILESS_MAIN(TestServerSession)
 #include "tst_server_session.moc"

@@ -1,6 +1,7 @@
 #include "Parameters.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "TestRunner.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -346,5 +347,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettings)
+QUORVEL_TEST_MAIN(TestSettings)
 #include "tst_settings.moc"

@@ -4,6 +4,7 @@
 #include "NotEmptyString.h"
 #include "PasswordValue.h"
 #include "StringValue.h"
+#include "TestRunner.h"
 
 #include <QCryptographicHash>
 #include <QMetaProperty>
@@ -13,11 +14,11 @@
 
 namespace {
 
-const QByteArray kSalt = QByteArrayLiteral("vrn52ht8gzuebw1kxo");
+const QByteArray kValuesSalt = QByteArrayLiteral("vrn52ht8gzuebw1kxo");
 
 QString expectedPasswordJson(const QByteArray &password)
 {
-    const QByteArray hash1 = QCryptographicHash::hash(password + kSalt, QCryptographicHash::Sha256);
+    const QByteArray hash1 = QCryptographicHash::hash(password + kValuesSalt, QCryptographicHash::Sha256);
     return QString::fromLatin1(
         QCryptographicHash::hash(password + hash1, QCryptographicHash::Sha512).toHex());
 }
@@ -308,5 +309,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestValues)
+QUORVEL_TEST_GUILESS_MAIN(TestValues)
 #include "tst_values.moc"

@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "SettingsSection.h"
 #include "SettingsWidget.h"
+#include "TestRunner.h"
 #include "UserSearchCode.h"
 #include "WSClient.h"
 #include "ZKListWidget.h"
@@ -913,5 +914,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsPages)
+QUORVEL_TEST_MAIN(TestSettingsPages)
 #include "tst_settings_pages.moc"

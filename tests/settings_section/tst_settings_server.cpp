@@ -12,6 +12,7 @@
 #include "SettingsCommands.h"
 #include "SettingsSection.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "UserSearchCode.h"
 #include "WSClient.h"
@@ -54,7 +55,7 @@ QString hash2Text(const QString &password)
     return ZK_Crypt::hashToText(ZK_Crypt::Hash2(password.toLocal8Bit()));
 }
 
-template<class T> T *child(QWidget *parent, const char *name)
+template<class T> T *serverChild(QWidget *parent, const char *name)
 {
     T *found = parent->findChild<T *>(QLatin1String(name));
     if (!found)
@@ -105,14 +106,14 @@ struct SettingsClient : ISettingsSectionCallback
     // Fills the password fields and saves; the result line's text.
     QString changePassword(const QString &oldPassword, const QString &newPassword)
     {
-        child<QLineEdit>(account(), "oldPassEdit")->setText(oldPassword);
-        child<QLineEdit>(account(), "newPassEdit")->setText(newPassword);
-        child<QLineEdit>(account(), "confirmPassEdit")->setText(newPassword);
+        serverChild<QLineEdit>(account(), "oldPassEdit")->setText(oldPassword);
+        serverChild<QLineEdit>(account(), "newPassEdit")->setText(newPassword);
+        serverChild<QLineEdit>(account(), "confirmPassEdit")->setText(newPassword);
         QSignalSpy result(client.get(), &WSClient::accountSettingsChangeResult);
         account()->save();
         if (!result.wait(10000))
             return QString();
-        return child<QLabel>(account(), "msg")->text();
+        return serverChild<QLabel>(account(), "msg")->text();
     }
 
     std::unique_ptr<QuorvelSettings::Parameters> parameters;
@@ -177,7 +178,7 @@ private Q_SLOTS:
                      privateKey);
 
             QSignalSpy loggedOut(alice.client.get(), &WSClient::logout);
-            QTest::mouseClick(child<QPushButton>(alice.account(), "exitBtn"), Qt::LeftButton);
+            QTest::mouseClick(serverChild<QPushButton>(alice.account(), "exitBtn"), Qt::LeftButton);
             QVERIFY(loggedOut.wait(10000));
             QVERIFY(alice.parameters->getPrivateKey().isEmpty());
         }
@@ -216,18 +217,18 @@ private Q_SLOTS:
         SettingsClient alice("alice");
         QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
         // Block password first, through the security page.
-        child<QLineEdit>(alice.security(), "passEdit")->setText("alice-pass");
-        child<QLineEdit>(alice.security(), "blockPassEdit")->setText("duress-pass");
-        child<QLineEdit>(alice.security(), "confirmBlockPassEdit")->setText("duress-pass");
+        serverChild<QLineEdit>(alice.security(), "passEdit")->setText("alice-pass");
+        serverChild<QLineEdit>(alice.security(), "blockPassEdit")->setText("duress-pass");
+        serverChild<QLineEdit>(alice.security(), "confirmBlockPassEdit")->setText("duress-pass");
         QSignalSpy blockReply(alice.client.get(), &WSClient::change_block_password);
         alice.security()->setBlockPass();
         QVERIFY(blockReply.wait(10000));
-        QCOMPARE(child<QLabel>(alice.security(), "statusBlockPass")->text(),
+        QCOMPARE(serverChild<QLabel>(alice.security(), "statusBlockPass")->text(),
                  QStringLiteral("Пароль под принуждением успешно изменен"));
         QCOMPARE(m_server->accountSettings().blockPasswordOf(1), hash2Text("duress-pass"));
 
         const UserRecord before = *m_server->organisation().userById(1);
-        child<QLineEdit>(alice.account(), "nameEdit")->setText("Алиса Новая");
+        serverChild<QLineEdit>(alice.account(), "nameEdit")->setText("Алиса Новая");
         QCOMPARE(alice.changePassword(oldPassword, newPassword), message);
         const UserRecord *after = m_server->organisation().userById(1);
         QCOMPARE(after->passwordText, before.passwordText);
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(after->name, before.name);
         QCOMPARE(alice.parameters->getPasswordHash1(), ZK_Crypt::Hash1(QByteArrayLiteral("alice-pass")));
         // The field shows the stored name again.
-        QCOMPARE(child<QLineEdit>(alice.account(), "nameEdit")->text(), before.name);
+        QCOMPARE(serverChild<QLineEdit>(alice.account(), "nameEdit")->text(), before.name);
     }
 
     void wrongCurrentPasswordForTheBlockPassword()
@@ -246,7 +247,7 @@ private Q_SLOTS:
         alice.client->changeBlockPassword("not-alice", "duress-pass");
         QVERIFY(reply.wait(10000));
         alice.security()->onBlockPass(reply.first().first().toJsonObject());
-        QCOMPARE(child<QLabel>(alice.security(), "statusBlockPass")->text(),
+        QCOMPARE(serverChild<QLabel>(alice.security(), "statusBlockPass")->text(),
                  QStringLiteral("Неверный текущий пароль"));
         QVERIFY(m_server->accountSettings().blockPasswordOf(1).isEmpty());
     }
@@ -255,7 +256,7 @@ private Q_SLOTS:
     {
         SettingsClient alice("alice");
         QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
-        child<QLineEdit>(alice.account(), "nameEdit")->setText("Алиса Новая");
+        serverChild<QLineEdit>(alice.account(), "nameEdit")->setText("Алиса Новая");
         QSignalSpy result(alice.client.get(), &WSClient::accountSettingsChangeResult);
         alice.account()->save();
         QVERIFY(result.wait(10000));
@@ -278,9 +279,9 @@ private Q_SLOTS:
         for (const QJsonValue &item : list.first().first().toJsonObject().value("payload").toArray())
             QCOMPARE(item.toObject().value("session_id").toString().size(),
                      SettingsCommands::kSessionPrefixLength);
-        auto *current = child<SessionView>(first.security(), "currentSession");
+        auto *current = serverChild<SessionView>(first.security(), "currentSession");
         QVERIFY(first.settings->session().startsWith(current->model().sessionId()));
-        auto *rows = child<ZKListWidget>(first.security(), "listSesson");
+        auto *rows = serverChild<ZKListWidget>(first.security(), "listSesson");
         QCOMPARE(rows->count(), 1);
         auto *other = qobject_cast<SessionView *>(rows->itemWidget(rows->item(0)));
         QVERIFY(secondSession.startsWith(other->model().sessionId()));
@@ -316,7 +317,7 @@ private Q_SLOTS:
         SettingsClient alice("alice");
         QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
         QSignalSpy code(alice.client.get(), &WSClient::onUserSearchCode);
-        QTest::mouseClick(child<QPushButton>(alice.account(), "userSearchCode"), Qt::LeftButton);
+        QTest::mouseClick(serverChild<QPushButton>(alice.account(), "userSearchCode"), Qt::LeftButton);
         QVERIFY(code.wait(10000));
         auto *dialog = alice.account()->findChild<UserSearchCode *>();
         QVERIFY(dialog);
@@ -328,8 +329,8 @@ private Q_SLOTS:
         QSignalSpy invited(alice.client.get(), &WSClient::onSendInvite);
         alice.account()->trySendInvite();
         auto *invite = alice.account()->findChild<EmailForInviteDialog *>();
-        QTest::keyClicks(child<QLineEdit>(invite, "email"), "team@example.org");
-        QTest::mouseClick(child<QPushButton>(invite, "send"), Qt::LeftButton);
+        QTest::keyClicks(serverChild<QLineEdit>(invite, "email"), "team@example.org");
+        QTest::mouseClick(serverChild<QPushButton>(invite, "send"), Qt::LeftButton);
         QVERIFY(invited.wait(10000));
         QVERIFY(alice.account()->findChild<QDialog *>(QStringLiteral("notice")));
         QCOMPARE(m_server->accountSettings().invites().size(), 1);
@@ -367,5 +368,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsServer)
+QUORVEL_TEST_MAIN(TestSettingsServer)
 #include "tst_settings_server.moc"

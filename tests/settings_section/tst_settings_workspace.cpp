@@ -7,6 +7,7 @@
 #include "SecurityWidget.h"
 #include "Settings.h"
 #include "SettingsSection.h"
+#include "TestRunner.h"
 #include "WSClient.h"
 
 #include <QGroupBox>
@@ -61,5 +62,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsWorkspace)
+QUORVEL_TEST_MAIN(TestSettingsWorkspace)
 #include "tst_settings_workspace.moc"

@@ -2,7 +2,6 @@
 #include "AudioInput.h"
 #include "CallsDirector.h"
 #include "ChatCallsDirector.h"
-#include "SyntheticAudioBackend.h"
 #include "ConnectionAlertWidget.h"
 #include "DoubleWidget.h"
 #include "MainWindow.h"
@@ -11,7 +10,9 @@
 #include "ServerSelector.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "SyntheticAudioBackend.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
@@ -436,5 +437,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+QUORVEL_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

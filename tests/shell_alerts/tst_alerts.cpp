@@ -1,5 +1,6 @@
 #include "AlertsWidget.h"
 #include "ConnectionAlertWidget.h"
+#include "TestRunner.h"
 #include "UpdateAlertWidget.h"
 #include "Updater.h"
 #include "ZKQuorvelProgressBar.h"
@@ -215,5 +216,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAlerts)
+QUORVEL_TEST_MAIN(TestAlerts)
 #include "tst_alerts.moc"

@@ -1,5 +1,6 @@
 #include "ObjectList.h"
 #include "ObjectListModel.h"
+#include "TestRunner.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -100,5 +101,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestObjectList)
+QUORVEL_TEST_MAIN(TestObjectList)
 #include "tst_objectlist.moc"

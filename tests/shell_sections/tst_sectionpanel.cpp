@@ -4,6 +4,7 @@
 #include "ApplicationEngineFixture.h"
 #include "ContactList.h"
 #include "IconSection.h"
+#include "TestRunner.h"
 #include "WSClient.h"
 
 #include <QPointer>
@@ -92,5 +93,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSectionPanel)
+QUORVEL_TEST_MAIN(TestSectionPanel)
 #include "tst_sectionpanel.moc"

@@ -2,6 +2,7 @@
 #include "AppSectionController.h"
 #include "ContactList.h"
 #include "ObjectList.h"
+#include "TestRunner.h"
 #include "WSClient.h"
 
 #include <QAbstractItemModelTester>
@@ -326,5 +327,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSections)
+QUORVEL_TEST_MAIN(TestSections)
 #include "tst_sections.moc"

@@ -1,5 +1,6 @@
 #include "ClickableLabel.h"
 #include "SignInTestSupport.h"
+#include "TestRunner.h"
 #include "Wnd_Auth.h"
 #include "Wnd_ResetPwd.h"
 
@@ -405,5 +406,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoginPages)
+QUORVEL_TEST_MAIN(TestLoginPages)
 #include "tst_loginpages.moc"

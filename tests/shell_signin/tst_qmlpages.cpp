@@ -1,4 +1,5 @@
 #include "SignInTestSupport.h"
+#include "TestRunner.h"
 #include "Wnd_Loading.h"
 #include "Wnd_PinCode.h"
 
@@ -246,5 +247,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestQmlPages)
+QUORVEL_TEST_MAIN(TestQmlPages)
 #include "tst_qmlpages.moc"

@@ -1,4 +1,5 @@
 #include "SignInTestSupport.h"
+#include "TestRunner.h"
 #include "Wnd_Registration.h"
 #include "Wnd_RegistrationCode.h"
 
@@ -303,5 +304,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRegistrationPages)
+QUORVEL_TEST_MAIN(TestRegistrationPages)
 #include "tst_registrationpages.moc"

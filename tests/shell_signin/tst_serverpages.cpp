@@ -2,6 +2,7 @@
 #include "ServerEditorDialog.h"
 #include "ServerSelector.h"
 #include "SignInTestSupport.h"
+#include "TestRunner.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -367,5 +368,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestServerPages)
+QUORVEL_TEST_MAIN(TestServerPages)
 #include "tst_serverpages.moc"

@@ -3,6 +3,7 @@
 #include "Parameters.h"
 #include "QWidgetClick.h"
 #include "SharedDefaults.h"
+#include "TestRunner.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 
@@ -367,5 +368,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTray)
+QUORVEL_TEST_MAIN(TestTray)
 #include "tst_tray.moc"

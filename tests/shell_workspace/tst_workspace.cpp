@@ -10,6 +10,7 @@
 #include "NoteSection.h"
 #include "SecurityWidget.h"
 #include "SettingsSection.h"
+#include "TestRunner.h"
 #include "WSClient.h"
 #include "ZK_User.h"
 
@@ -193,5 +194,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWorkspace)
+QUORVEL_TEST_MAIN(TestWorkspace)
 #include "tst_workspace.moc"

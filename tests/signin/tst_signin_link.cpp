@@ -4,6 +4,7 @@
 #include "Organisation.h"
 #include "PeerCrypto.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "TlsListener.h"
 #include "TrustedTls.h"
@@ -401,5 +402,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSignInLink)
+QUORVEL_TEST_MAIN(TestSignInLink)
 #include "tst_signin_link.moc"

@@ -1,5 +1,6 @@
 #include "DevelopmentCertificate.h"
 #include "SingleApplicationGuard.h"
+#include "TestRunner.h"
 #include "TlsListener.h"
 #include "UpdaterHttpClient.h"
 
@@ -16,7 +17,7 @@ using namespace TestSupport;
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kSupportWait = 20000;
 
 // An HTTPS file service with the development certificate that answers every
 // request with an empty update list.
@@ -85,12 +86,12 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/nonexistent-quorvel-guard-folder"));
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(QUORVEL_GUARD_HELPER), {QStringLiteral("guard-scope-test")});
-        QVERIFY(process.waitForStarted(kWait));
+        QVERIFY(process.waitForStarted(kSupportWait));
         while (!process.canReadLine())
-            QVERIFY(process.waitForReadyRead(kWait));
+            QVERIFY(process.waitForReadyRead(kSupportWait));
         QCOMPARE(QString::fromUtf8(process.readLine()).trimmed(), QStringLiteral("first"));
         process.closeWriteChannel();
-        QVERIFY(process.waitForFinished(kWait));
+        QVERIFY(process.waitForFinished(kSupportWait));
     }
 
     // The updater trusts what the server link trusts: the development CA of
@@ -106,10 +107,10 @@ private Q_SLOTS:
         client.setApplicationDir(folder.path());
         QSignalSpy ended(&client, &UpdaterHttpClient::checkEnded);
         client.checkUpdates();
-        QVERIFY(ended.wait(kWait));
+        QVERIFY(ended.wait(kSupportWait));
         QCOMPARE(service.requests, 1);
     }
 };
 
-QTEST_MAIN(TestSignInSupport)
+QUORVEL_TEST_MAIN(TestSignInSupport)
 #include "tst_signin_support.moc"

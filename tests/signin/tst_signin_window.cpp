@@ -10,6 +10,7 @@
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "TestKeys.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
@@ -30,13 +31,13 @@ using namespace TestSupport;
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kWindowWait = 20000;
 // A new account makes its RSA-4096 key pair at its first sign-in.
 constexpr int kKeyPairWait = 120000;
 const QString kSessionEnded = QStringLiteral("Сервер завершил сеанс. Войдите снова.");
 
 // alice (1) has a key pair; carol (3) has an e-mail address for the reset.
-QJsonObject fixture()
+QJsonObject windowFixture()
 {
     QJsonObject organisation = FixtureEditor(Organisation::readFixtureFile(QStringLiteral(
                                                  QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
@@ -105,12 +106,12 @@ private:
         return m_window.get();
     }
 
-    bool waitForPage(QWidget *page, int timeout = kWait)
+    bool waitForPage(QWidget *page, int timeout = kWindowWait)
     {
         return QTest::qWaitFor([&] { return m_window->currentPage() == page; }, timeout);
     }
 
-    bool signedIn(int timeout = kWait)
+    bool signedIn(int timeout = kWindowWait)
     {
         return QTest::qWaitFor(
             [&] {
@@ -120,7 +121,7 @@ private:
             timeout);
     }
 
-    bool signIn(const QString &login, const QString &password, int timeout = kWait)
+    bool signIn(const QString &login, const QString &password, int timeout = kWindowWait)
     {
         Wnd_Auth *auth = m_window->authPage();
         if (!waitForPage(auth))
@@ -156,7 +157,7 @@ private Q_SLOTS:
         link()->stop();
         settings()->clear();
         QString error;
-        m_server = TestServer::started(fixture(), &error);
+        m_server = TestServer::started(windowFixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
     }
 
@@ -234,7 +235,7 @@ private Q_SLOTS:
 
         QTest::keyClicks(edit(reset, "emailEdit"), QStringLiteral("carol@test.invalid"));
         button(reset, "sendCode")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!mailedCode.isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!mailedCode.isEmpty(), kWindowWait);
         QTRY_VERIFY(edit(reset, "codeEdit")->isVisible());
 
         // A wrong code does not change the password.
@@ -255,7 +256,7 @@ private Q_SLOTS:
         edit(m_window->authPage(), "passwdEdit")->setText(QStringLiteral("carol-pass"));
         button(m_window->authPage(), "entranceButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(label(m_window->authPage(), "errLabel"),
-                                  QStringLiteral("Неправильный логин или пароль"), kWait);
+                                  QStringLiteral("Неправильный логин или пароль"), kWindowWait);
         link()->setSignInPhaseTimeout(kKeyPairWait);
         QVERIFY(signIn(QStringLiteral("carol"), QStringLiteral("Carol-new1"), kKeyPairWait));
     }
@@ -342,7 +343,7 @@ private Q_SLOTS:
                              CommandScript::replyWith({{"command", "not_authorized"}}, 1));
             m_server->dropConnection(sessionId());
         }
-        QVERIFY(errors.wait(kWait));
+        QVERIFY(errors.wait(kWindowWait));
         auto *banner = qobject_cast<ConnectionAlertWidget *>(m_window->alerts()->currentAlert());
         QVERIFY(banner);
         banner->reconnectButtonClicked();
@@ -384,5 +385,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSignInWindow)
+QUORVEL_TEST_MAIN(TestSignInWindow)
 #include "tst_signin_window.moc"

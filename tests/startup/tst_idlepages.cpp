@@ -2,6 +2,7 @@
 // in flight and the page can be seen; a page that waits for the user is still.
 
 #include "../shell_signin/SignInTestSupport.h"
+#include "TestRunner.h"
 #include "Wnd_Loading.h"
 #include "Wnd_PinCode.h"
 
@@ -100,5 +101,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestIdlePages)
+QUORVEL_TEST_MAIN(TestIdlePages)
 #include "tst_idlepages.moc"

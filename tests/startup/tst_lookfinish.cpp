@@ -4,6 +4,7 @@
 #include "../shell_signin/SignInTestSupport.h"
 #include "ConnectionAlertWidget.h"
 #include "ServerEditor.h"
+#include "TestRunner.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -115,5 +116,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLookFinish)
+QUORVEL_TEST_MAIN(TestLookFinish)
 #include "tst_lookfinish.moc"

@@ -5,6 +5,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include "TestRunner.h"
+
 // Every text our sources pass to tr() must have a finished English entry.
 class TestCatalogue : public QObject
 {
@@ -84,5 +86,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogue)
+QUORVEL_TEST_GUILESS_MAIN(TestCatalogue)
 #include "tst_catalogue.moc"

@@ -1,4 +1,5 @@
 #include "InstallJob.h"
+#include "TestRunner.h"
 
 #include <QDir>
 #include <QProcess>
@@ -7,7 +8,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &data, QFileDevice::Permissions permissions = {})
+void writeTestFile(const QString &path, const QByteArray &data, QFileDevice::Permissions permissions = {})
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -18,7 +19,7 @@ void writeFile(const QString &path, const QByteArray &data, QFileDevice::Permiss
         QVERIFY(file.setPermissions(permissions));
 }
 
-QByteArray readFile(const QString &path)
+QByteArray readTestFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -39,17 +40,17 @@ private Q_SLOTS:
         QTemporaryDir root;
         const QString install = root.filePath("install");
         const QString temp = root.filePath("install/bin/temp");
-        writeFile(install + "/bin/quorvel", "old binary", kExecutable);
-        writeFile(install + "/lib/libx.so", "old lib");
-        writeFile(temp + "/bin/quorvel", "new binary", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        writeFile(temp + "/share/new/data.txt", "added");
+        writeTestFile(install + "/bin/quorvel", "old binary", kExecutable);
+        writeTestFile(install + "/lib/libx.so", "old lib");
+        writeTestFile(temp + "/bin/quorvel", "new binary", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        writeTestFile(temp + "/share/new/data.txt", "added");
 
         InstallJob job(temp, install);
         QVERIFY(job.run());
-        QCOMPARE(readFile(install + "/bin/quorvel"), QByteArray("new binary"));
+        QCOMPARE(readTestFile(install + "/bin/quorvel"), QByteArray("new binary"));
         QVERIFY(QFileInfo(install + "/bin/quorvel").permissions() & QFileDevice::ExeOwner);
-        QCOMPARE(readFile(install + "/share/new/data.txt"), QByteArray("added"));
-        QCOMPARE(readFile(install + "/lib/libx.so"), QByteArray("old lib"));
+        QCOMPARE(readTestFile(install + "/share/new/data.txt"), QByteArray("added"));
+        QCOMPARE(readTestFile(install + "/lib/libx.so"), QByteArray("old lib"));
         QVERIFY(!QFile::exists(install + "/bin/quorvel.quorvel-backup"));
     }
 
@@ -58,16 +59,16 @@ private Q_SLOTS:
         QTemporaryDir root;
         const QString install = root.filePath("install");
         const QString temp = root.filePath("temp");
-        writeFile(install + "/a.txt", "old a");
+        writeTestFile(install + "/a.txt", "old a");
         // "z" is a folder in the installation, so the file "z" cannot replace it.
         QDir().mkpath(install + "/z");
-        writeFile(temp + "/a.txt", "new a");
-        writeFile(temp + "/m/added.txt", "added");
-        writeFile(temp + "/z", "not a folder");
+        writeTestFile(temp + "/a.txt", "new a");
+        writeTestFile(temp + "/m/added.txt", "added");
+        writeTestFile(temp + "/z", "not a folder");
 
         InstallJob job(temp, install);
         QVERIFY(!job.run());
-        QCOMPARE(readFile(install + "/a.txt"), QByteArray("old a"));
+        QCOMPARE(readTestFile(install + "/a.txt"), QByteArray("old a"));
         QVERIFY(!QFile::exists(install + "/m/added.txt"));
         QVERIFY(!QFileInfo::exists(install + "/m"));
         QVERIFY(QFileInfo(install + "/z").isDir());
@@ -82,7 +83,7 @@ private Q_SLOTS:
         const QString temp = root.filePath("temp");
         QDir().mkpath(install);
         QVERIFY(QFile::link(outside.path(), install + "/linked"));
-        writeFile(temp + "/linked/evil.txt", "evil");
+        writeTestFile(temp + "/linked/evil.txt", "evil");
 
         InstallJob job(temp, install);
         QVERIFY(!job.run());
@@ -97,8 +98,8 @@ private Q_SLOTS:
         const QString temp = appDir + "/temp";
         const QString log = install + "/Resources/log_upd.log";
         const QString marker = root.filePath("relaunched");
-        writeFile(appDir + "/quorvel", "old", kExecutable);
-        writeFile(temp + "/bin/quorvel", "new");
+        writeTestFile(appDir + "/quorvel", "old", kExecutable);
+        writeTestFile(temp + "/bin/quorvel", "new");
 
         // A process that is still running when the helper starts: it must wait.
         QProcess client;
@@ -114,15 +115,15 @@ private Q_SLOTS:
                       "--log", log, "--relaunch", QStringLiteral(QUORVEL_RELAUNCH_STUB)});
         QVERIFY(helper.waitForStarted());
         QTest::qWait(200);
-        QCOMPARE(readFile(appDir + "/quorvel"), QByteArray("old"));
+        QCOMPARE(readTestFile(appDir + "/quorvel"), QByteArray("old"));
         QVERIFY(client.waitForFinished(10000));
         QVERIFY(helper.waitForFinished(20000));
         QCOMPARE(helper.exitCode(), 0);
 
-        QCOMPARE(readFile(appDir + "/quorvel"), QByteArray("new"));
+        QCOMPARE(readTestFile(appDir + "/quorvel"), QByteArray("new"));
         QVERIFY(QFileInfo(appDir + "/quorvel").permissions() & QFileDevice::ExeOwner);
         QVERIFY(!QFileInfo::exists(temp));
-        QVERIFY(readFile(log).contains("update installed"));
+        QVERIFY(readTestFile(log).contains("update installed"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
     }
 
@@ -132,7 +133,7 @@ private Q_SLOTS:
         const QString install = root.filePath("install");
         const QString temp = install + "/bin/temp";
         QDir().mkpath(install + "/z");
-        writeFile(temp + "/z", "file over a folder");
+        writeTestFile(temp + "/z", "file over a folder");
         QProcess helper;
         helper.start(QStringLiteral(QUORVEL_INSTALLER),
                      {"--pid", "0", "--source", temp, "--target", install, "--log",
@@ -140,9 +141,9 @@ private Q_SLOTS:
         QVERIFY(helper.waitForFinished(20000));
         QCOMPARE(helper.exitCode(), 1);
         QVERIFY(QFileInfo::exists(temp + "/z"));
-        QVERIFY(readFile(install + "/Resources/log_upd.log").contains("update failed"));
+        QVERIFY(readTestFile(install + "/Resources/log_upd.log").contains("update failed"));
     }
 };
 
-QTEST_GUILESS_MAIN(TestInstaller)
+QUORVEL_TEST_GUILESS_MAIN(TestInstaller)
 #include "tst_installer.moc"

@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "UpdateService.h"
 #include "Updater.h"
 #include "UpdaterHttpClient.h"
@@ -247,5 +248,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUpdater)
+QUORVEL_TEST_GUILESS_MAIN(TestUpdater)
 #include "tst_updater.moc"

@@ -5,6 +5,7 @@
 #include "DemoOrganisation.h"
 #include "MessageStore.h"
 #include "RawClient.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 
 #include <QtTest>
@@ -79,5 +80,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCallRows)
+QUORVEL_TEST_MAIN(TestCallRows)
 #include "tst_callrows.moc"

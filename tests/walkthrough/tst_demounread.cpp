@@ -6,6 +6,7 @@
 #include "DemoVault.h"
 #include "MessageStore.h"
 #include "RawClient.h"
+#include "TestRunner.h"
 #include "TestServer.h"
 
 #include <QJsonArray>
@@ -83,5 +84,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDemoUnread)
+QUORVEL_TEST_MAIN(TestDemoUnread)
 #include "tst_demounread.moc"

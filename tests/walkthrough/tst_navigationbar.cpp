@@ -8,6 +8,7 @@
 #include "ApplicationEngineFixture.h"
 #include "ContactList.h"
 #include "IconSection.h"
+#include "TestRunner.h"
 #include "WSClient.h"
 
 #include <QPointer>
@@ -150,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNavigationBar)
+QUORVEL_TEST_MAIN(TestNavigationBar)
 #include "tst_navigationbar.moc"

@@ -5,6 +5,7 @@
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "Parameters.h"
+#include "TestRunner.h"
 #include "UserSimpleMessage.h"
 
 #include <QScrollBar>
@@ -113,5 +114,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReopenedHistory)
+QUORVEL_TEST_MAIN(TestReopenedHistory)
 #include "tst_reopenedhistory.moc"

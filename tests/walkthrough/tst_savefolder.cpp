@@ -2,6 +2,7 @@
 // or the home folder when the user has none (not the program's start folder).
 
 #include "StoredFileActions.h"
+#include "TestRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,5 +55,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSaveFolder)
+QUORVEL_TEST_MAIN(TestSaveFolder)
 #include "tst_savefolder.moc"

@@ -3,6 +3,7 @@
 #include "QWidgetClick.h"
 #include "QZKLabel.h"
 #include "SharedDefaults.h"
+#include "TestRunner.h"
 #include "TimeLabel.h"
 #include "ToolTipLabel.h"
 #include "ZKClickableFrame.h"
@@ -377,5 +378,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestClickables)
+QUORVEL_TEST_MAIN(TestClickables)
 #include "tst_clickables.moc"

@@ -1,6 +1,7 @@
 #include "ClickableLabel.h"
 #include "QZKWidgetInfoDialog.h"
 #include "SubscribeRequestDialog.h"
+#include "TestRunner.h"
 #include "ZKGroupDialog.h"
 #include "ZKLineEdit.h"
 #include "ZK_Group.h"
@@ -270,5 +271,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDialogs)
+QUORVEL_TEST_MAIN(TestDialogs)
 #include "tst_dialogs.moc"

@@ -1,5 +1,6 @@
 #include "Msg_SD_Widget.h"
 #include "QZKLabel.h"
+#include "TestRunner.h"
 #include "ZKListWidget.h"
 #include "ZKQuorvelProgressBar.h"
 #include "ZKTextIconButton.h"
@@ -424,5 +425,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPickers)
+QUORVEL_TEST_MAIN(TestPickers)
 #include "tst_pickers.moc"

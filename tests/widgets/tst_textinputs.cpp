@@ -1,3 +1,4 @@
+#include "TestRunner.h"
 #include "ZKLineEdit.h"
 #include "ZKTextEdit.h"
 
@@ -203,5 +204,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTextInputs)
+QUORVEL_TEST_MAIN(TestTextInputs)
 #include "tst_textinputs.moc"
