@@ -296,6 +296,28 @@ private Q_SLOTS:
         QVERIFY(!paneModel()->isLoading());
         QVERIFY(!paneModel()->canLoad());
     }
+
+    // A request of a connection that went is never answered: once the link
+    // starts over, the next pane's first page is its own.
+    void pageOfLostConnectionIsNotAwaited()
+    {
+        SignedInClient &alice = *m_alice;
+        Wnd_MsgHistory &host = *m_host;
+        ZK_Chat *team = alice.contacts->findChatById(100);
+        m_server->messages().addChatMessage(100, 2, hostE2eSealed(QStringLiteral("один"), kChatKey), 1);
+        m_server->script(QStringLiteral("historyChatLoad"), CommandScript::ignore(1));
+        m_server->clearFrames();
+        host.openChat(team, true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(QStringLiteral("historyChatLoad")).size(), 1, 10000);
+        host.removeGroupChat(team);
+        host.forgetPendingHistory();
+
+        host.openChat(team, true);
+        QTRY_VERIFY_WITH_TIMEOUT(host.findChatIndex(team) >= 0, 10000);
+        const ChatModel *model = host.chatPane(host.findChatIndex(team))->model();
+        QTRY_COMPARE_WITH_TIMEOUT(hostE2eTexts(model), QStringList {QStringLiteral("один")}, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->canLoad(), 10000);
+    }
 };
 
 QTEST_MAIN(TestHostEndToEnd)
