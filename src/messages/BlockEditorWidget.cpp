@@ -5,6 +5,7 @@
 #include "MessageWidget.h"
 #include "QuorvelEmitsRelay.h"
 
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -17,6 +18,8 @@ constexpr int kMargin = 6;
 constexpr int kChildGap = 4;
 constexpr int kAvatarLeft = 62;
 constexpr int kCircleSize = 40;
+// Room around the circle for its pen.
+constexpr int kCirclePen = 4;
 
 } // namespace
 
@@ -352,6 +355,35 @@ QString BlockEditorWidget::initials() const
     return text.toUpper();
 }
 
+// The circle drawn once per pixel ratio: stroking an antialiased ellipse is
+// the dearest part of painting a block.
+QImage BlockEditorWidget::circleImage(qreal ratio)
+{
+    static QImage cached;
+    if (!cached.isNull() && qFuzzyCompare(cached.devicePixelRatioF(), ratio))
+        return cached;
+    const int side = kCircleSize + 2 * kCirclePen;
+    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    drawCircle(painter, QRect(kCirclePen, kCirclePen, kCircleSize, kCircleSize));
+    painter.end();
+    cached = image;
+    return cached;
+}
+
+void BlockEditorWidget::drawCircle(QPainter &painter, const QRect &circle)
+{
+    const QColor blue(0x37, 0x61, 0xab);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(blue, 4));
+    painter.setBrush(blue);
+    painter.drawEllipse(circle.adjusted(0, 0, -1, -1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(circle.adjusted(0, 0, -1, -1));
+}
+
 int BlockEditorWidget::circleTop(const QRect &rect) const
 {
     const QRect block = this->rect();
@@ -377,13 +409,12 @@ void BlockEditorWidget::paintEvent(QPaintEvent *event)
     const QRect block = rect();
     const int top = circleTop(event->rect());
     const QRect circle(block.left() + kMargin, top, kCircleSize, kCircleSize);
-    const QColor blue(0x37, 0x61, 0xab);
+    const qreal ratio = painter.device()->devicePixelRatioF();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(blue, 4));
-    painter.setBrush(blue);
-    painter.drawEllipse(circle.adjusted(0, 0, -1, -1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(circle.adjusted(0, 0, -1, -1));
+    if (qFuzzyCompare(ratio, qreal(qRound(ratio))))
+        painter.drawImage(circle.topLeft() - QPoint(kCirclePen, kCirclePen), circleImage(ratio));
+    else
+        drawCircle(painter, circle); // a prepared image would land between pixels
 
     const QString text = initials();
     if (text.isEmpty())

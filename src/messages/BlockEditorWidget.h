@@ -3,6 +3,7 @@
 #include "ChatView.h"
 #include "IQuorvelEmits.h"
 
+#include <QImage>
 #include <QVector>
 #include <QWidget>
 
@@ -10,6 +11,7 @@
 #include <limits>
 
 class BaseMessage;
+class QPainter;
 
 // The row of consecutive messages of one sender: the message widgets stacked
 // by arithmetic (no layout object), on the left or the right depending on the
@@ -62,6 +64,9 @@ public:
     QString initials() const;
     // The top of the initials circle for a repaint of `rect` (block coordinates).
     int circleTop(const QRect &rect) const;
+    // The initials circle (without its letters), prepared once per whole pixel ratio.
+    static QImage circleImage(qreal ratio);
+    static void drawCircle(QPainter &painter, const QRect &circle);
 
     // The height a child takes in a block.
     static int childHeight(QWidget *child);

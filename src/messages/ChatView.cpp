@@ -122,12 +122,15 @@ void ChatView::loadMoreMessages(const QVector<BaseMessage *> &messages)
     m_scrollMode = PageLoaded;
     m_pageHeightChanged = false;
     m_takingPage = true;
+    // The rows are built once, for the window the page leaves behind.
+    m_contents->holdSettling();
     m_model->loadMoreMessages(messages);
     m_takingPage = false;
     if (m_pageHeightChanged) {
         m_scrollMode = Idle;
         scrollAfterHeightChange(shownBefore, PageLoaded);
     }
+    m_contents->releaseSettling();
 }
 
 void ChatView::addMessage(BaseMessage *message)

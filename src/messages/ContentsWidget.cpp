@@ -12,6 +12,8 @@
 #include <QStyleOption>
 #include <QTimer>
 
+#include <utility>
+
 ContentsWidget::ContentsWidget(ChatView *view)
     : QWidget(view)
     , m_view(view)
@@ -110,9 +112,29 @@ void ContentsWidget::placeWidget(QWidget *w, int row)
     }
 }
 
+void ContentsWidget::holdSettling()
+{
+    m_settlingHeld = true;
+}
+
+void ContentsWidget::releaseSettling()
+{
+    if (!m_settlingHeld)
+        return;
+    m_settlingHeld = false;
+    if (!std::exchange(m_settleOwed, false))
+        return;
+    settle(std::exchange(m_createOwed, false));
+}
+
 void ContentsWidget::settle(bool createMissing)
 {
     m_visibleBottom = m_visibleTop + height();
+    if (m_settlingHeld) {
+        m_settleOwed = true;
+        m_createOwed = m_createOwed || createMissing;
+        return;
+    }
     const int count = m_sizeHints.size();
     const int first = m_sizeHints.firstRowEndingAtOrBelow(m_visibleTop);
     const int last = m_sizeHints.lastRowStartingAtOrAbove(m_visibleBottom);
@@ -243,6 +265,8 @@ void ContentsWidget::clear()
     }
     m_widgets.clear();
     m_sizeHints.clear();
+    m_settleOwed = false;
+    m_createOwed = false;
     m_offset = 0;
     m_visibleTop = 0;
     m_visibleBottom = height();

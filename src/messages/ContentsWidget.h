@@ -35,6 +35,13 @@ public:
     void placeWidget(QWidget *w, int row);
     void scrollContentsTo(int value);
     void clear();
+    // While held, operations keep the heights and the row numbers of the
+    // live widgets up to date but build and drop no row widget; the release
+    // settles the live rows once, for the window as it is then. A page goes
+    // in this way: its rows slide through the window one by one before the
+    // view scrolls back to the reading position.
+    void holdSettling();
+    void releaseSettling();
 
     int getContentsHeight() const { return m_sizeHints.height(); }
     const SizeHintsController &sizeHints() const { return m_sizeHints; }
@@ -93,5 +100,8 @@ private:
     int m_visibleBottom = 0;
     int m_offset = 0;
     bool m_settling = false;
+    bool m_settlingHeld = false;
+    bool m_settleOwed = false;
+    bool m_createOwed = false;
     bool m_remeasurePending = false;
 };

@@ -63,8 +63,10 @@ QWidget *UserSimpleMessage::createWidget()
     layout->setSpacing(0);
 
     const QString escaped = text().toHtmlEscaped();
-    auto *label = new QLabel(displayText(text()));
+    // The format before the text: the label lays its text out once.
+    auto *label = new QLabel;
     label->setTextFormat(Qt::RichText);
+    label->setText(displayText(text()));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
                                    | Qt::LinksAccessibleByKeyboard);
     label->setContextMenuPolicy(Qt::NoContextMenu);

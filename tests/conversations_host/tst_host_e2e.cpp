@@ -1,7 +1,8 @@
 // Two real clients through our server, alice's conversations through the
 // host wired to her server link as the messaging hub wires it: a dialog opened
-// after its key answer, texts both ways, a group chat, and unread counting
-// while her window is not active.
+// after its key answer, texts both ways, a group chat, unread counting while
+// her window is not active, and history pages that were asked for by a pane
+// closed since.
 
 #include "ChatModel.h"
 #include "ChatWidget.h"
@@ -10,6 +11,7 @@
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "UserMessageWidget.h"
+#include "UserSimpleMessage.h"
 #include "Wnd_MsgHistory.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
@@ -79,7 +81,30 @@ QString decrypted(const QJsonObject &event, const QByteArray &key)
         ZK_Crypt::decrypt(QByteArray::fromBase64(event.value("msg").toString().toLatin1()), key));
 }
 
+QStringList hostE2eTexts(const ChatModel *model)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (const BaseMessage *message : model->messagesAt(row)) {
+            if (const auto *text = dynamic_cast<const UserSimpleMessage *>(message))
+                texts << text->text();
+        }
+    }
+    return texts;
+}
+
+QString hostE2eSealed(const QString &text, const QByteArray &key)
+{
+    return QString::fromLatin1(
+        ZK_Crypt::encrypt(text.toUtf8(), key, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7).toBase64());
+}
+
+// How a test takes a pane away while a page it asked for is on its way.
+enum class PaneEnd { Removed, AllCleared, ReopenedInPlace };
+
 } // namespace
+
+Q_DECLARE_METATYPE(PaneEnd)
 
 class TestHostEndToEnd : public QObject
 {
@@ -182,6 +207,117 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), 10000);
         QCOMPARE(decrypted(atBob, kChatKey), QStringLiteral("всем привет"));
         QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > 0, 10000);
+    }
+
+    // The server answers history requests in order but names no request in
+    // its answer. A page asked for by a pane that is gone must not reach the
+    // conversation's next pane: an empty closing page would end its paging
+    // before its own first page came, a first page would show twice.
+    void pageOfClosedPaneIsDropped_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::addColumn<PaneEnd>("end");
+        QTest::addColumn<int>("askedBeforeEnd");
+        // 1: the first page is on its way; 2: the empty page after the short first one.
+        QTest::newRow("dialog, removed, first page") << false << PaneEnd::Removed << 1;
+        QTest::newRow("dialog, removed, empty page") << false << PaneEnd::Removed << 2;
+        QTest::newRow("dialog, all cleared, empty page") << false << PaneEnd::AllCleared << 2;
+        QTest::newRow("dialog, reopened in place, empty page") << false << PaneEnd::ReopenedInPlace << 2;
+        QTest::newRow("chat, removed, first page") << true << PaneEnd::Removed << 1;
+        QTest::newRow("chat, removed, empty page") << true << PaneEnd::Removed << 2;
+        QTest::newRow("chat, all cleared, first page") << true << PaneEnd::AllCleared << 1;
+        QTest::newRow("chat, reopened in place, empty page") << true << PaneEnd::ReopenedInPlace << 2;
+    }
+
+    void pageOfClosedPaneIsDropped()
+    {
+        QFETCH(bool, groupChat);
+        QFETCH(PaneEnd, end);
+        QFETCH(int, askedBeforeEnd);
+        SignedInClient &alice = *m_alice;
+        Wnd_MsgHistory &host = *m_host;
+
+        // Three messages from bob: a first page shorter than a full one.
+        const QStringList texts {QStringLiteral("один"), QStringLiteral("два"), QStringLiteral("три")};
+        ZKBaseChat *record = nullptr;
+        if (groupChat) {
+            record = alice.contacts->findChatById(100);
+            for (const QString &text : texts)
+                m_server->messages().addChatMessage(100, 2, hostE2eSealed(text, kChatKey), 1);
+        } else {
+            const QByteArray dialogKey(32, '\x33');
+            ZK_User *bobRecord = alice.contacts->findUserById(2);
+            bobRecord->setGroupKey(1, {QDateTime::currentDateTime(), true, dialogKey});
+            record = bobRecord;
+            for (const QString &text : texts)
+                m_server->messages().addDialogMessage(2, 1, QStringLiteral("msg"),
+                                                      hostE2eSealed(text, dialogKey), 1);
+        }
+        const QString request = groupChat ? QStringLiteral("historyChatLoad") : QStringLiteral("historyLoad");
+        // Every page comes late, still in the order asked.
+        m_server->script(request, CommandScript::delay(400));
+        const auto paneModel = [&]() -> ChatModel * {
+            if (groupChat) {
+                ChatWidget *pane = host.chatPane(host.findChatIndex(static_cast<ZK_Chat *>(record)));
+                return pane ? pane->model() : nullptr;
+            }
+            UserMessageWidget *pane = host.dialogPane(host.findUserIndex(static_cast<ZK_User *>(record)));
+            return pane ? pane->model() : nullptr;
+        };
+
+        m_server->clearFrames();
+        host.openChat(record, true);
+        QTRY_VERIFY_WITH_TIMEOUT(paneModel(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), askedBeforeEnd, 10000);
+        QVERIFY(paneModel()->isLoading());
+        switch (end) {
+        case PaneEnd::Removed:
+            if (groupChat)
+                host.removeGroupChat(static_cast<ZK_Chat *>(record));
+            else
+                host.contactDelete(static_cast<ZK_User *>(record));
+            break;
+        case PaneEnd::AllCleared:
+            host.clearAllHistoty();
+            break;
+        case PaneEnd::ReopenedInPlace:
+            break;
+        }
+        host.openChat(record, true);
+        QTRY_VERIFY_WITH_TIMEOUT(paneModel(), 10000);
+
+        // The new pane shows the history once and pages to its end: its own
+        // first page, then the empty one after it.
+        const int asked = askedBeforeEnd + 2;
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), asked, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!paneModel()->isLoading(), 10000);
+        QTest::qWait(600); // no page still on its way changes it
+        QCOMPARE(m_server->framesOf(request).size(), asked);
+        QCOMPARE(hostE2eTexts(paneModel()), texts);
+        QVERIFY(!paneModel()->isLoading());
+        QVERIFY(!paneModel()->canLoad());
+    }
+
+    // A request of a connection that went is never answered: once the link
+    // starts over, the next pane's first page is its own.
+    void pageOfLostConnectionIsNotAwaited()
+    {
+        SignedInClient &alice = *m_alice;
+        Wnd_MsgHistory &host = *m_host;
+        ZK_Chat *team = alice.contacts->findChatById(100);
+        m_server->messages().addChatMessage(100, 2, hostE2eSealed(QStringLiteral("один"), kChatKey), 1);
+        m_server->script(QStringLiteral("historyChatLoad"), CommandScript::ignore(1));
+        m_server->clearFrames();
+        host.openChat(team, true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(QStringLiteral("historyChatLoad")).size(), 1, 10000);
+        host.removeGroupChat(team);
+        host.forgetPendingHistory();
+
+        host.openChat(team, true);
+        QTRY_VERIFY_WITH_TIMEOUT(host.findChatIndex(team) >= 0, 10000);
+        const ChatModel *model = host.chatPane(host.findChatIndex(team))->model();
+        QTRY_COMPARE_WITH_TIMEOUT(hostE2eTexts(model), QStringList {QStringLiteral("один")}, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->canLoad(), 10000);
     }
 };
 

@@ -182,11 +182,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(textsOf(chat->model()).contains(QStringLiteral("и в чате привет")), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(workspace->chatsSection()->info()->indicatorText().toInt() >= 1, 15000);
 
-        // Reopened, both conversations load their history from the server. A page
-        // still on its way to a closed pane would reach the new pane unasked (the
-        // replies name no request): reopen once neither pane waits for one.
-        QTest::qWait(200); // a short page asks for the next one a turn later
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->model()->isLoading() && !chat->model()->isLoading(), 15000);
+        // Reopened, both conversations load their history from the server.
         hub.reset();
         QCOMPARE(host->findUserIndex(bobRecord), -1);
         workspace->chatsSection()->openChat(bobRecord);

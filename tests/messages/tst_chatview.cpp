@@ -55,6 +55,22 @@ QList<int> expectedLiveRows(const ContentsWidget &contents)
     return rows;
 }
 
+// Counts the bubble blocks put under a widget.
+class ChatViewBlockCounter : public QObject
+{
+public:
+    int built = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded
+            && qobject_cast<BlockEditorWidget *>(static_cast<QChildEvent *>(event)->child()))
+            ++built;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 void wheel(QWidget *target, int delta)
 {
     QWheelEvent event(QPointF(10, 10), QPointF(target->mapToGlobal(QPoint(10, 10))), QPoint(0, 0),
@@ -310,6 +326,57 @@ private Q_SLOTS:
         // A page offered while loading is not allowed is dropped with its pending scroll.
         view.loadMoreMessages({viewText(1, 2)});
         QCOMPARE(view.scrollMode(), ChatView::Idle);
+    }
+
+    // A page's rows go in one by one above the window before the view
+    // scrolls back to the reading position: the rows left in the window keep
+    // their widgets, and no row is built on the way.
+    void pageBuildsOnlyWhatItLeavesInTheWindow_data()
+    {
+        QTest::addColumn<bool>("atTop");
+        QTest::newRow("reading the newest") << false;
+        QTest::newRow("paging at the exact top") << true;
+    }
+
+    void pageBuildsOnlyWhatItLeavesInTheWindow()
+    {
+        QFETCH(bool, atTop);
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        for (int id = 100; id <= 140; ++id)
+            view.addMessage(text(id, 1 + id % 2));
+        if (atTop)
+            view.scrollBar()->setValue(0);
+        QVERIFY(model.checkAndSetReadyToLoad());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ContentsWidget *contents = view.contents();
+        const QMap<int, QWidget *> before = contents->liveWidgets();
+        const int rowsBefore = model.rowCount();
+        ChatViewBlockCounter counter;
+        contents->installEventFilter(&counter);
+
+        QVector<BaseMessage *> page;
+        for (int id = 90; id < 100; ++id)
+            page.append(text(id, 1 + id % 2));
+        view.loadMoreMessages(page);
+        contents->removeEventFilter(&counter);
+        checkLiveRows(view, model);
+
+        const int added = model.rowCount() - rowsBefore;
+        QVERIFY(added > 0);
+        int fresh = 0;
+        for (auto it = contents->liveWidgets().cbegin(); it != contents->liveWidgets().cend(); ++it) {
+            const int rowBefore = it.key() - added;
+            if (before.values().contains(it.value()))
+                QCOMPARE(before.value(rowBefore), it.value());
+            else
+                ++fresh;
+        }
+        QCOMPARE(counter.built, fresh);
+        if (!atTop)
+            QCOMPARE(fresh, 0);
     }
 
     void wheelSteps()

@@ -151,6 +151,7 @@ void Wnd_MsgHistory::openDialog(ZK_User *user, bool reset)
     int index = findUserIndex(user);
     if (index >= 0 && reset) {
         UserMessageWidget *pane = dialogPane(index);
+        abandonPendingPages(pane);
         pane->clearHistory();
         pane->resetView();
         pane->loadHistory();
@@ -166,6 +167,7 @@ void Wnd_MsgHistory::openGroupChat(ZK_Chat *chat, bool reset, bool showInfo)
     int index = findChatIndex(chat);
     if (index >= 0 && reset) {
         ChatWidget *pane = chatPane(index);
+        abandonPendingPages(pane);
         pane->clearHistory();
         pane->resetView();
         pane->loadHistory();
@@ -241,7 +243,10 @@ int Wnd_MsgHistory::addChat(ZK_Chat *chat)
 
 void Wnd_MsgHistory::relayDialogPane(UserMessageWidget *pane)
 {
-    connect(pane, &UserMessageWidget::getHistory, this, &Wnd_MsgHistory::sgGetHistory);
+    connect(pane, &UserMessageWidget::getHistory, this, [this](int userId, const QString &oldestId) {
+        m_dialogPages.asked(userId);
+        emit sgGetHistory(userId, oldestId);
+    });
     connect(pane, &UserMessageWidget::newMessage, this, &Wnd_MsgHistory::sgNewMessage);
     connect(pane, &UserMessageWidget::sgRemoveMsg, this, &Wnd_MsgHistory::sgRemoveDialogMsg);
     connect(pane, &UserMessageWidget::sgNewSDMessage, this, &Wnd_MsgHistory::sgNewSDMessage);
@@ -265,7 +270,10 @@ void Wnd_MsgHistory::relayDialogPane(UserMessageWidget *pane)
 
 void Wnd_MsgHistory::relayChatPane(ChatWidget *pane)
 {
-    connect(pane, &ChatWidget::getHistory, this, &Wnd_MsgHistory::sgGetChatHistory);
+    connect(pane, &ChatWidget::getHistory, this, [this](int chatId, const QString &oldestId) {
+        m_chatPages.asked(chatId);
+        emit sgGetChatHistory(chatId, oldestId);
+    });
     connect(pane, &ChatWidget::newMessage, this, &Wnd_MsgHistory::sgNewChatMessage);
     connect(pane, &ChatWidget::newFavoritesMessage, this, &Wnd_MsgHistory::sgNewMessage);
     connect(pane, &ChatWidget::sgRemoveMsg, this, &Wnd_MsgHistory::sgRemoveChatMsg);
@@ -294,11 +302,26 @@ void Wnd_MsgHistory::removePage(QWidget *page)
     const int index = m_tabs->indexOf(page);
     if (index < 0 || page == m_placeholder)
         return;
+    abandonPendingPages(page);
     m_tabs->removeTab(index);
     // No relay, upload or timer of the page reaches anyone any more.
     page->disconnect(this);
     page->hide();
     page->deleteLater();
+}
+
+void Wnd_MsgHistory::abandonPendingPages(QWidget *pane)
+{
+    if (auto *dialog = qobject_cast<UserMessageWidget *>(pane))
+        m_dialogPages.paneGone(dialog->peerId());
+    else if (auto *chat = qobject_cast<ChatWidget *>(pane))
+        m_chatPages.paneGone(chat->chatId());
+}
+
+void Wnd_MsgHistory::forgetPendingHistory()
+{
+    m_dialogPages.clear();
+    m_chatPages.clear();
 }
 
 void Wnd_MsgHistory::removeGroupChat(ZK_Chat *chat)

@@ -3,6 +3,7 @@
 #include "CLDeclarations.h"
 #include "ChatWidget.h"
 #include "FakeUnreadMonitor.h"
+#include "PendingHistoryPages.h"
 #include "UserMessageWidget.h"
 
 #include <QHash>
@@ -27,6 +28,11 @@ class ZK_User;
 // under its own signals (the hub connects those to the server link once),
 // routes the server's conversation events to their page and counts unread
 // messages, and applies group keys that other members hand over.
+//
+// History pages name no request; the server answers requests in order. The
+// host counts the pages each conversation waits for, and drops the pages that
+// a pane removed or started over still waited for, so a pane takes only the
+// pages it asked for itself.
 //
 // It never talks to the server itself. Records are held only for one call;
 // an open waiting for keys holds the host and the record by QPointer. A page
@@ -83,6 +89,8 @@ public Q_SLOTS:
     void activateTab(int index);
     void contactDelete(ZK_User *user);
     void clearAllHistoty();
+    // The server link started a new connection: no page asked for on the old one comes.
+    void forgetPendingHistory();
 
     // Dialog events.
     void messageReceived(QJsonObject *event);
@@ -178,10 +186,14 @@ private:
 
     // Rebuilds the page of the record after its keys changed; a current page stays current.
     void rebuildPage(QWidget *pane, ZKBaseChat *record);
+    // The pages the pane still waits for will be dropped when they come.
+    void abandonPendingPages(QWidget *pane);
 
     Services m_services;
     QTimer m_blinkTimer;
     FakeUnreadMonitor m_fakeUnread;
+    PendingHistoryPages m_dialogPages; // by peer id
+    PendingHistoryPages m_chatPages; // by chat id
     QTabWidget *m_tabs = nullptr;
     QPaintedWidgetClick *m_placeholder = nullptr;
     bool m_blink = false;

@@ -242,7 +242,13 @@ void Wnd_MsgHistory::contactDeletedMsg(QJsonObject *event)
 
 void Wnd_MsgHistory::historyReceived(QJsonObject *event)
 {
-    const int index = findUserIndex(store()->findUserById(intOf(event, "user_id")));
+    const int userId = intOf(event, "user_id");
+    if (!m_dialogPages.takePage(userId)) {
+        qCInfo(lcConversationHost) << "a history page of dialog" << userId
+                                   << "for a pane gone since, dropped";
+        return;
+    }
+    const int index = findUserIndex(store()->findUserById(userId));
     if (UserMessageWidget *pane = dialogPane(index))
         pane->loadMessages(event->value(QLatin1String("history")).toArray(), false);
 }
@@ -305,7 +311,12 @@ void Wnd_MsgHistory::requestChatGk(QJsonObject *event)
 
 void Wnd_MsgHistory::chatHistoryReceived(QJsonObject *event)
 {
-    const int index = findChatIndex(store()->findChatById(intOf(event, "chat_id")));
+    const int chatId = intOf(event, "chat_id");
+    if (!m_chatPages.takePage(chatId)) {
+        qCInfo(lcConversationHost) << "a history page of chat" << chatId << "for a pane gone since, dropped";
+        return;
+    }
+    const int index = findChatIndex(store()->findChatById(chatId));
     if (ChatWidget *pane = chatPane(index))
         pane->loadMessages(event->value(QLatin1String("history")).toArray(), false);
 }
