@@ -44,6 +44,8 @@ void ContactChatFlow::createHost()
 void ContactChatFlow::connectHostEvents()
 {
     Wnd_MsgHistory *host = hostOf(m_msgHistory);
+    // Pages asked for on an earlier connection are never answered.
+    connect(m_link, &WSClient::connected, host, &Wnd_MsgHistory::forgetPendingHistory);
     connect(m_link, &WSClient::historyReceived, host, &Wnd_MsgHistory::historyReceived);
     connect(m_link, &WSClient::history_chat_recv, host, &Wnd_MsgHistory::chatHistoryReceived);
     connect(m_link, &WSClient::messageReceived, host, &Wnd_MsgHistory::messageReceived);

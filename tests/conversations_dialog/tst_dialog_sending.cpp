@@ -194,6 +194,7 @@ private Q_SLOTS:
         m_server->script("getGroupKey", CommandScript::ignore());
         type("подожду ключ");
         type("подожду ключ");
+        QTRY_COMPARE(sent("getGroupKey").size(), 1);
         QTest::qWait(300);
         QCOMPARE(m_pane->editor()->toPlainText(), QStringLiteral("подожду ключ"));
         QCOMPARE(sent("getGroupKey").size(), 1);
