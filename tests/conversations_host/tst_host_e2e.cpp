@@ -7,6 +7,7 @@
 #include "ChatModel.h"
 #include "ChatWidget.h"
 #include "FixtureEditor.h"
+#include "ModelTexts.h"
 #include "SignedInClient.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
@@ -79,18 +80,6 @@ QString decrypted(const QJsonObject &event, const QByteArray &key)
 {
     return QString::fromUtf8(
         ZK_Crypt::decrypt(QByteArray::fromBase64(event.value("msg").toString().toLatin1()), key));
-}
-
-QStringList hostE2eTexts(const ChatModel *model)
-{
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        for (const BaseMessage *message : model->messagesAt(row)) {
-            if (const auto *text = dynamic_cast<const UserSimpleMessage *>(message))
-                texts << text->text();
-        }
-    }
-    return texts;
 }
 
 QString hostE2eSealed(const QString &text, const QByteArray &key)
@@ -293,7 +282,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!paneModel()->isLoading(), 10000);
         QTest::qWait(600); // no page still on its way changes it
         QCOMPARE(m_server->framesOf(request).size(), asked);
-        QCOMPARE(hostE2eTexts(paneModel()), texts);
+        QCOMPARE(plainTextsOf(paneModel()), texts);
         QVERIFY(!paneModel()->isLoading());
         QVERIFY(!paneModel()->canLoad());
     }
@@ -316,7 +305,7 @@ private Q_SLOTS:
         host.openChat(team, true);
         QTRY_VERIFY_WITH_TIMEOUT(host.findChatIndex(team) >= 0, 10000);
         const ChatModel *model = host.chatPane(host.findChatIndex(team))->model();
-        QTRY_COMPARE_WITH_TIMEOUT(hostE2eTexts(model), QStringList {QStringLiteral("один")}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(model), QStringList {QStringLiteral("один")}, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!model->canLoad(), 10000);
     }
 };

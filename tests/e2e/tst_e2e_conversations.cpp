@@ -14,6 +14,7 @@
 #include "ContactListWidgetV2.h"
 #include "DoubleWidget.h"
 #include "FixtureEditor.h"
+#include "ModelTexts.h"
 #include "Parameters.h"
 #include "SignedInClient.h"
 #include "TestKeys.h"
@@ -58,19 +59,6 @@ QString opened(const QJsonObject &event, const QByteArray &key)
 {
     return QString::fromUtf8(
         ZK_Crypt::decrypt(QByteArray::fromBase64(event.value("msg").toString().toLatin1()), key));
-}
-
-// The texts of the plain messages a pane shows, oldest first.
-QStringList textsOf(const ChatModel *model)
-{
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        for (const BaseMessage *message : model->messagesAt(row)) {
-            if (const auto *text = dynamic_cast<const UserSimpleMessage *>(message))
-                texts << text->text();
-        }
-    }
-    return texts;
 }
 
 // Clicks the row of the panel's current view whose text is name.
@@ -171,7 +159,8 @@ private Q_SLOTS:
         // bob answers in the dialog while the chat is current: her pane decrypts it, the badge counts it.
         bob.client->sendMessage(1, sealed(QStringLiteral("и тебе привет"), aliceAtBob->lastGroupKey()),
                                 aliceAtBob->maxKeyVersion());
-        QTRY_VERIFY_WITH_TIMEOUT(textsOf(dialog->model()).contains(QStringLiteral("и тебе привет")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(plainTextsOf(dialog->model()).contains(QStringLiteral("и тебе привет")),
+                                 15000);
         QTRY_COMPARE_WITH_TIMEOUT(workspace->chatsSection()->info()->indicatorText(), QStringLiteral("1"),
                                   15000);
 
@@ -179,7 +168,8 @@ private Q_SLOTS:
         workspace->onNotificationMessageClicked(bobRecord);
         QTRY_COMPARE(host->tabs()->currentIndex(), host->findUserIndex(bobRecord));
         bob.client->sendChatMessage(100, sealed(QStringLiteral("и в чате привет"), kDemoChatKey), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(textsOf(chat->model()).contains(QStringLiteral("и в чате привет")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(plainTextsOf(chat->model()).contains(QStringLiteral("и в чате привет")),
+                                 15000);
         QTRY_VERIFY_WITH_TIMEOUT(workspace->chatsSection()->info()->indicatorText().toInt() >= 1, 15000);
 
         // Reopened, both conversations load their history from the server.
@@ -189,13 +179,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(host->findUserIndex(bobRecord) >= 0, 15000);
         dialog = host->dialogPane(host->findUserIndex(bobRecord));
         QTRY_COMPARE_WITH_TIMEOUT(
-            textsOf(dialog->model()),
+            plainTextsOf(dialog->model()),
             (QStringList {QStringLiteral("привет, Борис"), QStringLiteral("и тебе привет")}), 15000);
         workspace->chatsSection()->openChat(team);
         QTRY_VERIFY_WITH_TIMEOUT(host->findChatIndex(team) >= 0, 15000);
         chat = host->chatPane(host->findChatIndex(team));
         QTRY_COMPARE_WITH_TIMEOUT(
-            textsOf(chat->model()),
+            plainTextsOf(chat->model()),
             (QStringList {QStringLiteral("всем привет"), QStringLiteral("и в чате привет")}), 15000);
 
         const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");

@@ -346,7 +346,7 @@ private Q_SLOTS:
         view.resize(600, 400);
         view.show();
         for (int id = 100; id <= 140; ++id)
-            view.addMessage(text(id, 1 + id % 2));
+            view.addMessage(viewText(id, 1 + id % 2));
         if (atTop)
             view.scrollBar()->setValue(0);
         QVERIFY(model.checkAndSetReadyToLoad());
@@ -359,7 +359,7 @@ private Q_SLOTS:
 
         QVector<BaseMessage *> page;
         for (int id = 90; id < 100; ++id)
-            page.append(text(id, 1 + id % 2));
+            page.append(viewText(id, 1 + id % 2));
         view.loadMoreMessages(page);
         contents->removeEventFilter(&counter);
         checkLiveRows(view, model);
