@@ -1,12 +1,12 @@
 #include "FileService.h"
 
+#include "FileServiceDigest.h"
 #include "Organisation.h"
 #include "PeerCrypto.h"
 #include "SessionStore.h"
 #include "TlsListener.h"
 #include "support_logging.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <zlib.h>
+
 namespace TestSupport {
 
 namespace {
@@ -25,6 +27,10 @@ namespace {
 constexpr int kMaxHead = 16 * 1024;
 constexpr qint64 kPiece = 256 * 1024;
 constexpr qint64 kHighWater = 1024 * 1024;
+// What an upload's connection reads ahead of the service. Unbounded, a client
+// sending faster than the service writes piles ciphertext into the TLS
+// layer's buffer, which then moves all of it again for every piece added.
+constexpr qint64 kReadAhead = 64 * 1024;
 
 QByteArray reason(int status)
 {
@@ -69,6 +75,37 @@ QString unescapedPartName(const QByteArray &raw)
     return QString::fromUtf8(out);
 }
 
+QByteArray gzipped(const QByteArray &data)
+{
+    z_stream stream {};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray out(int(deflateBound(&stream, uLong(data.size()))) + 32, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.truncate(out.size() - int(stream.avail_out));
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : QByteArray();
+}
+
+QByteArray closingBoundary(const QByteArray &boundary)
+{
+    return "\r\n--" + boundary + "--\r\n";
+}
+
+// Adds the bytes of data (which lie at offset at of the body) that fall in [begin, end).
+void digestRange(FileServiceDigest &digest, qint64 begin, qint64 end, const char *data, qint64 at,
+                 qint64 size)
+{
+    const qint64 from = qMax(at, begin);
+    const qint64 to = qMin(at + size, end);
+    if (to > from)
+        digest.addData(data + (from - at), to - from);
+}
+
 } // namespace
 
 QByteArray FileService::Request::header(const QByteArray &name) const
@@ -92,7 +129,13 @@ struct FileService::Exchange
     std::unique_ptr<QFile> body;
     qint64 expected = 0;
     qint64 received = 0;
-    QCryptographicHash hash {QCryptographicHash::Sha256};
+    FileServiceDigest hash;
+    // The blob is digested as it arrives: the part header is kept until its
+    // end shows where the blob starts; it ends before the closing boundary.
+    QByteArray partStart;
+    qint64 blobOffset = -1;
+    qint64 blobEnd = -1;
+    FileServiceDigest blobHash;
     int refusedStatus = 0; // the body is read and dropped, then this answer
     int refusedCode = 0;
     int userId = 0;
@@ -191,7 +234,7 @@ QString FileService::store(int uploaderId, const QString &name, const QByteArray
     if (!out.open(QIODevice::WriteOnly) || out.write(blob) != blob.size())
         return QString();
     file.blobSize = blob.size();
-    file.blobSha256 = QCryptographicHash::hash(blob, QCryptographicHash::Sha256);
+    file.blobSha256 = FileServiceDigest::of(blob);
     m_files.insert(file.key, file);
     return file.key;
 }
@@ -316,6 +359,7 @@ void FileService::onReadyRead(QSslSocket *socket)
     const qint64 take = qMin<qint64>(data.size(), exchange.expected - exchange.received);
     const QByteArray piece = data.left(int(take));
     exchange.hash.addData(piece);
+    digestBlob(exchange, piece);
     if (exchange.body && exchange.body->write(piece) != piece.size()) {
         exchange.refusedStatus = 400;
         exchange.refusedCode = 2;
@@ -349,6 +393,7 @@ void FileService::onHead(Exchange &exchange)
     const bool isDownload = exchange.request.method == "GET" && action == QLatin1String("file_download");
 
     if (isUpload) {
+        exchange.socket->setReadBufferSize(kReadAhead);
         bool lengthOk = false;
         exchange.expected = exchange.request.header("content-length").toLongLong(&lengthOk);
         if (!lengthOk || exchange.expected < 0) {
@@ -400,6 +445,32 @@ void FileService::onHead(Exchange &exchange)
     respondError(exchange, 400, 1);
 }
 
+void FileService::digestBlob(Exchange &exchange, const QByteArray &piece)
+{
+    qint64 at = exchange.received; // where the piece lies in the body
+    const char *data = piece.constData();
+    qint64 size = piece.size();
+    if (exchange.blobOffset < 0) {
+        if (exchange.partStart.size() >= kMaxHead)
+            return; // no part header: the framing check refuses the body
+        const int kept = int(qMin<qint64>(size, kMaxHead - exchange.partStart.size()));
+        exchange.partStart.append(data, kept);
+        const int headEnd = exchange.partStart.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        exchange.blobOffset = headEnd + 4;
+        exchange.blobEnd = exchange.expected - closingBoundary(exchange.boundary).size();
+        // Everything so far is in partStart; the rest of the piece follows it.
+        digestRange(exchange.blobHash, exchange.blobOffset, exchange.blobEnd, exchange.partStart.constData(),
+                    0, exchange.partStart.size());
+        exchange.partStart.clear();
+        at += kept;
+        data += kept;
+        size -= kept;
+    }
+    digestRange(exchange.blobHash, exchange.blobOffset, exchange.blobEnd, data, at, size);
+}
+
 void FileService::finishUpload(Exchange &exchange)
 {
     exchange.request.bodySize = exchange.received;
@@ -417,7 +488,7 @@ void FileService::finishUpload(Exchange &exchange)
     // The framing: the part header, the blob, the closing boundary.
     QFile in(bodyPath);
     const QByteArray opening = "--" + exchange.boundary + "\r\n";
-    const QByteArray closing = "\r\n--" + exchange.boundary + "--\r\n";
+    const QByteArray closing = closingBoundary(exchange.boundary);
     QString name;
     qint64 blobOffset = -1;
     qint64 blobSize = -1;
@@ -443,21 +514,14 @@ void FileService::finishUpload(Exchange &exchange)
             blobSize = -1;
         }
     }
+    // The digest made on the way covers exactly this blob.
+    if (blobOffset != exchange.blobOffset)
+        blobSize = -1;
     if (blobSize < 0 || name.isEmpty()) {
         QFile::remove(bodyPath);
         qCInfo(lcTestServer) << "file service: upload without a proper blob";
         respondError(exchange, 400, name.isEmpty() && blobSize >= 0 ? 120004 : 1);
         return;
-    }
-    // The blob's digest, read back in pieces.
-    QCryptographicHash blobHash(QCryptographicHash::Sha256);
-    in.seek(blobOffset);
-    for (qint64 left = blobSize; left > 0;) {
-        const QByteArray piece = in.read(qMin(left, kPiece));
-        if (piece.isEmpty())
-            break;
-        blobHash.addData(piece);
-        left -= piece.size();
     }
 
     int errorCode = 0;
@@ -480,7 +544,7 @@ void FileService::finishUpload(Exchange &exchange)
     stored.bodyPath = bodyPath;
     stored.blobOffset = blobOffset;
     stored.blobSize = blobSize;
-    stored.blobSha256 = blobHash.result();
+    stored.blobSha256 = exchange.blobHash.result();
     stored.time = QDateTime::currentDateTime();
     m_files.insert(stored.key, stored);
     emit fileStored(stored.key);
@@ -508,7 +572,19 @@ void FileService::finishUpload(Exchange &exchange)
         });
         return;
     }
-    respond(exchange, 200, "text/xml", xml.toUtf8());
+    switch (script) {
+    case Script::Chunked:
+        respondChunked(exchange, "text/xml", xml.toUtf8());
+        break;
+    case Script::Gzipped:
+        respond(exchange, 200, "text/xml", gzipped(xml.toUtf8()), {{"Content-Encoding", "gzip"}});
+        break;
+    case Script::UntilClose:
+        respondUntilClose(exchange, "text/xml", xml.toUtf8());
+        break;
+    default:
+        respond(exchange, 200, "text/xml", xml.toUtf8());
+    }
 }
 
 void FileService::startDownload(Exchange &exchange, const QString &key)
@@ -598,6 +674,36 @@ void FileService::pump(QSslSocket *socket)
             socket->write("0\r\n\r\n");
         socket->disconnectFromHost();
     }
+}
+
+void FileService::respondChunked(Exchange &exchange, const QByteArray &contentType, const QByteArray &body)
+{
+    if (exchange.answered || !exchange.socket)
+        return;
+    exchange.answered = true;
+    exchange.uploading = false;
+    record(exchange, 200);
+    QByteArray bytes = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType
+        + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    // Small chunks, one with an extension, and a trailer: all of the coding.
+    for (int at = 0; at < body.size(); at += 7) {
+        const QByteArray piece = body.mid(at, 7);
+        bytes += QByteArray::number(piece.size(), 16) + (at == 0 ? ";part=first" : "") + "\r\n" + piece
+            + "\r\n";
+    }
+    bytes += "0\r\nX-Trailer: end\r\n\r\n";
+    answer(exchange, bytes);
+}
+
+void FileService::respondUntilClose(Exchange &exchange, const QByteArray &contentType, const QByteArray &body)
+{
+    if (exchange.answered || !exchange.socket)
+        return;
+    exchange.answered = true;
+    exchange.uploading = false;
+    record(exchange, 200);
+    answer(exchange,
+           "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n\r\n" + body);
 }
 
 void FileService::respondError(Exchange &exchange, int status, int errorCode)

@@ -44,7 +44,9 @@ public:
         NotXml, // upload: 200 with a body that is no XML
         Slow, // the answer waits slowMs
         Dropped, // the connection closes without an answer
-        Chunked, // download: chunked transfer, no Content-Length
+        Chunked, // chunked transfer, no Content-Length (a download, an upload's answer)
+        Gzipped, // upload: the answer gzip-coded (Content-Encoding: gzip)
+        UntilClose, // upload: the answer without Content-Length, ended by closing the connection
         Corrupt, // download: one byte of the blob flipped
         Truncated, // download: only the first half of the blob, well formed
         NoDisposition, // download: no Content-Disposition header
@@ -119,11 +121,14 @@ private:
     void onEncrypted(QSslSocket *socket);
     void onReadyRead(QSslSocket *socket);
     void onHead(Exchange &exchange);
+    void digestBlob(Exchange &exchange, const QByteArray &piece);
     void finishUpload(Exchange &exchange);
     void startDownload(Exchange &exchange, const QString &key);
     void pump(QSslSocket *socket);
     void respond(Exchange &exchange, int status, const QByteArray &contentType, const QByteArray &body,
                  const QList<QPair<QByteArray, QByteArray>> &extra = {});
+    void respondChunked(Exchange &exchange, const QByteArray &contentType, const QByteArray &body);
+    void respondUntilClose(Exchange &exchange, const QByteArray &contentType, const QByteArray &body);
     void respondError(Exchange &exchange, int status, int errorCode);
     void answer(Exchange &exchange, const QByteArray &bytes);
     void record(Exchange &exchange, int status);
