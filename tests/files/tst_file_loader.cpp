@@ -136,6 +136,8 @@ private Q_SLOTS:
         QCOMPARE(blob.size(), 2 + (4 + size) / 16 * 16 + 16);
         QCOMPARE(answer.value("size").toString(), QString::number(blob.size()));
         QCOMPARE(PeerCrypto::decryptBlob(blob, kKey1), content);
+        QCOMPARE(m_server->files().blobSha256(key),
+                 QCryptographicHash::hash(blob, QCryptographicHash::Sha256));
 
         FileLoader downloader(m_dialog.get(), 1, QString(), services());
         QString nameDuringSignal;
@@ -465,7 +467,9 @@ private Q_SLOTS:
         QCOMPARE(requests.last().headers, requests.first().headers);
         QCOMPARE(requests.last().bodySize, body.size());
         QCOMPARE(requests.last().bodySha256, requests.first().bodySha256);
-        QCOMPARE(requests.last().bodySha256.size(), 32);
+        QVERIFY(body.seek(0));
+        QCOMPARE(requests.last().bodySha256,
+                 QCryptographicHash::hash(body.readAll(), QCryptographicHash::Sha256));
     }
 
     void answerBodyIsBounded()

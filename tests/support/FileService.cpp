@@ -96,16 +96,6 @@ QByteArray closingBoundary(const QByteArray &boundary)
     return "\r\n--" + boundary + "--\r\n";
 }
 
-// Adds the bytes of data (which lie at offset at of the body) that fall in [begin, end).
-void digestRange(FileServiceDigest &digest, qint64 begin, qint64 end, const char *data, qint64 at,
-                 qint64 size)
-{
-    const qint64 from = qMax(at, begin);
-    const qint64 to = qMin(at + size, end);
-    if (to > from)
-        digest.addData(data + (from - at), to - from);
-}
-
 } // namespace
 
 QByteArray FileService::Request::header(const QByteArray &name) const
@@ -130,12 +120,6 @@ struct FileService::Exchange
     qint64 expected = 0;
     qint64 received = 0;
     FileServiceDigest hash;
-    // The blob is digested as it arrives: the part header is kept until its
-    // end shows where the blob starts; it ends before the closing boundary.
-    QByteArray partStart;
-    qint64 blobOffset = -1;
-    qint64 blobEnd = -1;
-    FileServiceDigest blobHash;
     int refusedStatus = 0; // the body is read and dropped, then this answer
     int refusedCode = 0;
     int userId = 0;
@@ -234,7 +218,6 @@ QString FileService::store(int uploaderId, const QString &name, const QByteArray
     if (!out.open(QIODevice::WriteOnly) || out.write(blob) != blob.size())
         return QString();
     file.blobSize = blob.size();
-    file.blobSha256 = FileServiceDigest::of(blob);
     m_files.insert(file.key, file);
     return file.key;
 }
@@ -298,6 +281,23 @@ QByteArray FileService::blob(const QString &key) const
     return in.read(stored->blobSize);
 }
 
+QByteArray FileService::blobSha256(const QString &key) const
+{
+    const StoredFile *stored = file(key);
+    QFile in(stored ? stored->bodyPath : QString());
+    if (!stored || !in.open(QIODevice::ReadOnly) || !in.seek(stored->blobOffset))
+        return QByteArray();
+    FileServiceDigest digest;
+    for (qint64 left = stored->blobSize; left > 0;) {
+        const QByteArray piece = in.read(qMin(left, kPiece));
+        if (piece.isEmpty())
+            return QByteArray();
+        digest.addData(piece);
+        left -= piece.size();
+    }
+    return digest.result();
+}
+
 bool FileService::mayRead(int userId, const StoredFile &file) const
 {
     if (userId == 0)
@@ -359,7 +359,6 @@ void FileService::onReadyRead(QSslSocket *socket)
     const qint64 take = qMin<qint64>(data.size(), exchange.expected - exchange.received);
     const QByteArray piece = data.left(int(take));
     exchange.hash.addData(piece);
-    digestBlob(exchange, piece);
     if (exchange.body && exchange.body->write(piece) != piece.size()) {
         exchange.refusedStatus = 400;
         exchange.refusedCode = 2;
@@ -445,32 +444,6 @@ void FileService::onHead(Exchange &exchange)
     respondError(exchange, 400, 1);
 }
 
-void FileService::digestBlob(Exchange &exchange, const QByteArray &piece)
-{
-    qint64 at = exchange.received; // where the piece lies in the body
-    const char *data = piece.constData();
-    qint64 size = piece.size();
-    if (exchange.blobOffset < 0) {
-        if (exchange.partStart.size() >= kMaxHead)
-            return; // no part header: the framing check refuses the body
-        const int kept = int(qMin<qint64>(size, kMaxHead - exchange.partStart.size()));
-        exchange.partStart.append(data, kept);
-        const int headEnd = exchange.partStart.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            return;
-        exchange.blobOffset = headEnd + 4;
-        exchange.blobEnd = exchange.expected - closingBoundary(exchange.boundary).size();
-        // Everything so far is in partStart; the rest of the piece follows it.
-        digestRange(exchange.blobHash, exchange.blobOffset, exchange.blobEnd, exchange.partStart.constData(),
-                    0, exchange.partStart.size());
-        exchange.partStart.clear();
-        at += kept;
-        data += kept;
-        size -= kept;
-    }
-    digestRange(exchange.blobHash, exchange.blobOffset, exchange.blobEnd, data, at, size);
-}
-
 void FileService::finishUpload(Exchange &exchange)
 {
     exchange.request.bodySize = exchange.received;
@@ -514,9 +487,6 @@ void FileService::finishUpload(Exchange &exchange)
             blobSize = -1;
         }
     }
-    // The digest made on the way covers exactly this blob.
-    if (blobOffset != exchange.blobOffset)
-        blobSize = -1;
     if (blobSize < 0 || name.isEmpty()) {
         QFile::remove(bodyPath);
         qCInfo(lcTestServer) << "file service: upload without a proper blob";
@@ -544,7 +514,6 @@ void FileService::finishUpload(Exchange &exchange)
     stored.bodyPath = bodyPath;
     stored.blobOffset = blobOffset;
     stored.blobSize = blobSize;
-    stored.blobSha256 = exchange.blobHash.result();
     stored.time = QDateTime::currentDateTime();
     m_files.insert(stored.key, stored);
     emit fileStored(stored.key);

@@ -61,7 +61,6 @@ public:
         QString bodyPath; // the spooled upload body
         qint64 blobOffset = 0; // where the blob starts in it
         qint64 blobSize = 0;
-        QByteArray blobSha256;
         QSet<int> readers; // users besides the uploader who may download
         QSet<int> chats; // chats whose members may download
         int keyVersion = 0; // the key version it was announced with (0: not known)
@@ -106,6 +105,8 @@ public:
     QList<StoredFile> files() const;
     // The stored blob (tests; reads the whole file).
     QByteArray blob(const QString &key) const;
+    // Its SHA-256, read back from disk; empty for an unknown key.
+    QByteArray blobSha256(const QString &key) const;
     bool mayRead(int userId, const StoredFile &file) const;
 
     QList<Request> requests() const { return m_requests; }
@@ -121,7 +122,6 @@ private:
     void onEncrypted(QSslSocket *socket);
     void onReadyRead(QSslSocket *socket);
     void onHead(Exchange &exchange);
-    void digestBlob(Exchange &exchange, const QByteArray &piece);
     void finishUpload(Exchange &exchange);
     void startDownload(Exchange &exchange, const QString &key);
     void pump(QSslSocket *socket);
