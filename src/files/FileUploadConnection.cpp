@@ -11,8 +11,7 @@ namespace {
 
 // The body goes to the socket in pieces of this size while less than
 // kUploadHighWater bytes wait in it, plain or encrypted. Larger pieces cost
-// more: the TLS layer encrypts a whole piece into one growing buffer (a 1 MiB
-// piece took three times the CPU time of a 64 KiB one).
+// more: with 1 MiB pieces an upload took three to six times the CPU time.
 constexpr qint64 kUploadPiece = 64 * 1024;
 constexpr qint64 kUploadHighWater = 512 * 1024;
 // The answer is small; the socket holds no more than this of it unread.

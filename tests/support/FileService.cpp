@@ -27,9 +27,9 @@ namespace {
 constexpr int kMaxHead = 16 * 1024;
 constexpr qint64 kPiece = 256 * 1024;
 constexpr qint64 kHighWater = 1024 * 1024;
-// What an upload's connection reads ahead of the service. Unbounded, a client
-// sending faster than the service writes piles ciphertext into the TLS
-// layer's buffer, which then moves all of it again for every piece added.
+// What an upload's connection reads ahead of the service. Unbounded, an
+// upload cost the service up to four times the CPU time, most of it copying
+// buffered ciphertext.
 constexpr qint64 kReadAhead = 64 * 1024;
 
 QByteArray reason(int status)
