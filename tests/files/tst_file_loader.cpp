@@ -103,6 +103,7 @@ private Q_SLOTS:
     {
         m_server->files().clearRequests();
         m_server->files().clearScripts();
+        m_server->files().setMaxBodySize(0);
         m_settings->setSession(kAliceSession);
         m_dialog->setGroupKeys({});
         m_dialog->setGroupKey(1, {QDateTime::currentDateTime(), true, kKey1});
@@ -489,6 +490,23 @@ private Q_SLOTS:
         QVERIFY(finished.wait(20000));
         QVERIFY(!upload.failed());
         QCOMPARE(upload.replyBody(), QByteArray("<?xml version=\"1.0\" "));
+    }
+
+    // The service refuses the body by its length and closes while the body
+    // is still on its way: a failure, never a hang.
+    void uploadRefusedWhileSending()
+    {
+        ScriptedPrompt prompt;
+        m_server->files().setMaxBodySize(64 * 1024);
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QSignalSpy failed(&loader, &FileLoader::sgInternalError);
+        loader.sendFileByPath(writeFile(QStringLiteral("too long.bin"), randomBytes(3 * 1024 * 1024)));
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(int(loader.error()), int(FileLoader::UploadNetworkError));
+        QVERIFY(loader.isReady());
+        QCOMPARE(m_server->files().requests().size(), 1);
+        QCOMPARE(m_server->files().requests().first().status, 413);
+        QTRY_COMPARE(loader.findChildren<FileUploadConnection *>().size(), 0);
     }
 
     void untrustedServiceIsRefused_data()
