@@ -3,11 +3,14 @@
 // upload, download, save. Reports each direction's MB/s, the client's peak
 // memory growth, the longest stall of the event loop (the crypto runs on the
 // GUI thread) and the streamed-blob encrypt + decrypt rate of the same run.
+// The CPU time each side spent on a direction is printed too: on a shared
+// machine the rates swing with the load, the CPU times much less.
 //
 //   bench_files [MiB, default 1024] [path of quorvel-testserver]
 //
 // The file lies in TMPDIR (on disk, not tmpfs, for sizes beyond memory).
 
+#include "AllocatorTuning.h"
 #include "ContactList.h"
 #include "DownloadManager.h"
 #include "FileLoader.h"
@@ -32,6 +35,9 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <ctime>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
@@ -41,6 +47,47 @@ QTextStream &out()
     static QTextStream stream(stdout);
     return stream;
 }
+
+qint64 ownCpuMs()
+{
+    timespec time {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+qint64 cpuMsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // utime and stime, after the command name (which may hold blanks).
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toLongLong() + fields.value(12).toLongLong()) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// CPU time of the client and of the server process since construction.
+class CpuSpent
+{
+public:
+    explicit CpuSpent(qint64 serverPid)
+        : m_serverPid(serverPid)
+        , m_client(ownCpuMs())
+        , m_server(cpuMsOf(serverPid))
+    {
+    }
+    QString text() const
+    {
+        return QStringLiteral("CPU client %1 s, server %2 s")
+            .arg(double(ownCpuMs() - m_client) / 1000.0, 0, 'f', 2)
+            .arg(double(cpuMsOf(m_serverPid) - m_server) / 1000.0, 0, 'f', 2);
+    }
+
+private:
+    qint64 m_serverPid;
+    qint64 m_client;
+    qint64 m_server;
+};
 
 qint64 rssKiB(const char *field)
 {
@@ -115,6 +162,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    QuorvelCommon::tuneAllocator(); // as the client's main does
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
     const QStringList args = app.arguments();
@@ -232,11 +280,13 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     stalls.start();
+    const CpuSpent uploadCpu(server.processId());
     uploader.sendFileByPath(source);
     while (uploaded.isEmpty() && uploadFailed.isEmpty())
         uploaded.wait(600000);
     const qint64 uploadMs = timer.elapsed();
     const qint64 uploadStall = stalls.stop();
+    const QString uploadCpuText = uploadCpu.text();
     if (uploaded.isEmpty()) {
         out() << "upload failed: " << uploader.error() << "\n";
         return 1;
@@ -248,11 +298,13 @@ int main(int argc, char *argv[])
     QSignalSpy downloadFailed(&downloader, &FileLoader::sgInternalError);
     timer.restart();
     stalls.start();
+    const CpuSpent downloadCpu(server.processId());
     downloader.downloadFile(key, true, 1);
     while (downloaded.isEmpty() && downloadFailed.isEmpty())
         downloaded.wait(600000);
     const qint64 downloadMs = timer.elapsed();
     const qint64 downloadStall = stalls.stop();
+    const QString downloadCpuText = downloadCpu.text();
     if (downloaded.isEmpty()) {
         out() << "download failed: " << downloader.error() << "\n";
         return 1;
@@ -273,9 +325,9 @@ int main(int argc, char *argv[])
     const double blobRate = mbPerSecond(size, blobMs);
     out() << "file: " << mib << " MiB\n"
           << "upload (spool, encrypt, send): " << mbPerSecond(size, uploadMs) << " MB/s, longest stall "
-          << uploadStall << " ms\n"
+          << uploadStall << " ms, " << uploadCpuText << "\n"
           << "download (receive, decrypt): " << mbPerSecond(size, downloadMs) << " MB/s, longest stall "
-          << downloadStall << " ms\n"
+          << downloadStall << " ms, " << downloadCpuText << "\n"
           << "save: " << mbPerSecond(size, saveMs) << " MB/s\n"
           << "round trip " << roundTrip << " MB/s = " << (blobRate > 0 ? 100.0 * roundTrip / blobRate : 0.0)
           << "% of the streamed blob (goal >= 20%)\n"

@@ -1,6 +1,7 @@
 #include "FileLoader.h"
 
 #include "ErrorList.h"
+#include "FileUploadConnection.h"
 #include "Parameters.h"
 #include "Settings.h"
 #include "UserPrompt.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QUrlQuery>
@@ -179,9 +179,8 @@ void FileLoader::send()
         setErrorState(UploadNetworkError);
         return;
     }
-    auto *manager = new QNetworkAccessManager(this);
-    // The spooled body lives until the reply is done, and never past the loader.
-    auto *body = new QTemporaryFile(manager);
+    // The spooled body lives as long as its upload, and never past the loader.
+    auto *body = new QTemporaryFile(this);
     bool built = false;
     try {
         built = body->open() && buildUploadString(boundary, *body) && body->seek(0);
@@ -190,7 +189,7 @@ void FileLoader::send()
         built = false;
     }
     if (!built) {
-        delete manager;
+        delete body;
         m_ready = true;
         setErrorState(FileProcessingFailed);
         return;
@@ -203,15 +202,15 @@ void FileLoader::send()
     query.addQueryItem(QStringLiteral("from"), QString::number(m_from));
     url.setQuery(query);
 
-    connect(manager, &QNetworkAccessManager::finished, this, &FileLoader::uploadComplete);
-    connect(manager, &QNetworkAccessManager::finished, body, &QObject::deleteLater);
-    QNetworkReply *reply = manager->post(buildUploadFileReq(url, quint64(body->size()), boundary), body);
-    connect(reply, &QNetworkReply::uploadProgress, this, &FileLoader::sgLoadProgress);
-    connect(reply, &QIODevice::readyRead, this, [this, reply] {
-        QByteArray &kept = m_uploadBodies[reply];
-        const QByteArray piece = reply->readAll();
-        kept.append(piece.left(kMaxReplyBody - kept.size()));
+    auto *upload = new FileUploadConnection(buildUploadFileReq(url, quint64(body->size()), boundary), body,
+                                            kMaxReplyBody, this);
+    body->setParent(upload);
+    connect(upload, &FileUploadConnection::uploadProgress, this, &FileLoader::sgLoadProgress);
+    connect(upload, &FileUploadConnection::finished, this, [this, upload] {
+        upload->deleteLater();
+        uploadAnswered(upload->failed(), upload->errorString(), upload->replyBody());
     });
+    upload->start();
 }
 
 QByteArray FileLoader::escapedPartFileName(const QString &fileName)
@@ -341,16 +340,17 @@ void FileLoader::showServiceError(const QByteArray &body)
 
 void FileLoader::uploadComplete(QNetworkReply *reply)
 {
+    reply->deleteLater();
+    uploadAnswered(reply->error() != QNetworkReply::NoError, reply->errorString(),
+                   reply->read(kMaxReplyBody));
+}
+
+void FileLoader::uploadAnswered(bool failed, const QString &errorString, QByteArray body)
+{
     qCInfo(lcFileLoader) << Q_FUNC_INFO;
     m_ready = true;
-    QByteArray body = m_uploadBodies.take(reply);
-    body.append(reply->read(kMaxReplyBody - body.size()));
-    if (QNetworkAccessManager *manager = reply->manager(); manager && manager->parent() == this)
-        manager->deleteLater();
-    reply->deleteLater();
-
-    if (reply->error() != QNetworkReply::NoError) {
-        qCCritical(lcFileLoader) << "upload failed:" << reply->errorString();
+    if (failed) {
+        qCCritical(lcFileLoader) << "upload failed:" << errorString;
         setErrorState(UploadNetworkError);
         showServiceError(body);
         return;

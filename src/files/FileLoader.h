@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QObject>
@@ -24,12 +23,15 @@ class Settings;
 // Carries one file between the client and the file service ("FILES_URL"),
 // encrypted under a group key of its conversation. An upload spools the whole
 // multipart body to a temporary file first (exact Content-Length, never the
-// file in memory) and streams it; a download streams the ciphertext to a
+// file in memory) and streams it over a connection of its own
+// (FileUploadConnection); a download streams the ciphertext to a
 // temporary file and decrypts it into another, handed out by shared pointer.
 //
 // One upload at a time; downloads may run side by side. GUI thread only. The
 // conversation is not owned and must outlive the loader. Every transfer's
 // network objects are children of the loader and end with it.
+// uploadComplete() takes the answer of an upload sent through Qt's network
+// stack; the loader's own uploads end in the same handling.
 class FileLoader : public QObject
 {
     Q_OBJECT
@@ -105,6 +107,9 @@ private:
     void clearError();
     void send();
     void showServiceError(const QByteArray &body);
+    // The service's answer to an upload: failed for a network or HTTP error,
+    // body the start of the answer's body.
+    void uploadAnswered(bool failed, const QString &errorString, QByteArray body);
 
     QString m_fileName;
     QString m_filePath;
@@ -120,8 +125,6 @@ private:
     bool m_isNote = false;
     QuorvelSettings::Parameters *m_parameters = nullptr;
     int m_keyVersion = 0;
-    // The first bytes of each upload reply's body; the rest is dropped.
-    QHash<QNetworkReply *, QByteArray> m_uploadBodies;
 };
 
 Q_DECLARE_METATYPE(FileLoader::Error)

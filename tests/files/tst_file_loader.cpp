@@ -1,6 +1,7 @@
 #include "ErrorList.h"
 #include "FileLoader.h"
 #include "FileService.h"
+#include "FileUploadConnection.h"
 #include "Organisation.h"
 #include "Parameters.h"
 #include "PeerCrypto.h"
@@ -11,6 +12,7 @@
 #include "ZK_User.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +25,7 @@ namespace {
 const QByteArray kKey1(32, '\x11');
 const QByteArray kKey2(32, '\x22');
 const QString kAliceSession = QStringLiteral("session-of-alice");
+const QString kCertDir = QStringLiteral(QUORVEL_DEV_CERT_DIR);
 
 QByteArray randomBytes(int size)
 {
@@ -101,6 +104,7 @@ private Q_SLOTS:
     {
         m_server->files().clearRequests();
         m_server->files().clearScripts();
+        m_server->files().setMaxBodySize(0);
         m_settings->setSession(kAliceSession);
         m_dialog->setGroupKeys({});
         m_dialog->setGroupKey(1, {QDateTime::currentDateTime(), true, kKey1});
@@ -134,6 +138,8 @@ private Q_SLOTS:
         QCOMPARE(blob.size(), 2 + (4 + size) / 16 * 16 + 16);
         QCOMPARE(answer.value("size").toString(), QString::number(blob.size()));
         QCOMPARE(PeerCrypto::decryptBlob(blob, kKey1), content);
+        QCOMPARE(m_server->files().blobSha256(key),
+                 QCryptographicHash::hash(blob, QCryptographicHash::Sha256));
 
         FileLoader downloader(m_dialog.get(), 1, QString(), services());
         QString nameDuringSignal;
@@ -166,6 +172,14 @@ private Q_SLOTS:
         QTest::newRow("error JSON") << int(Script::ErrorJson) << true << false
                                     << int(FileLoader::UploadNetworkError)
                                     << ErrorList::descriptionText(120005);
+        QTest::newRow("chunked answer")
+            << int(Script::Chunked) << true << true << int(FileLoader::NoError) << QString();
+        QTest::newRow("gzip-coded answer")
+            << int(Script::Gzipped) << true << true << int(FileLoader::NoError) << QString();
+        QTest::newRow("answer ended by closing")
+            << int(Script::UntilClose) << true << true << int(FileLoader::NoError) << QString();
+        QTest::newRow("slow answer") << int(Script::Slow) << true << true << int(FileLoader::NoError)
+                                     << QString();
         QTest::newRow("connection dropped")
             << int(Script::Dropped) << true << false << int(FileLoader::UploadNetworkError) << QString();
         QTest::newRow("session not signed in")
@@ -180,8 +194,8 @@ private Q_SLOTS:
         QFETCH(int, error);
         QFETCH(QString, box);
         ScriptedPrompt prompt;
-        // The network stack tries a dropped request again, so it drops every try.
-        m_server->files().script(Script(script), 120005, script == int(Script::Dropped) ? 20 : 1);
+        m_server->files().setSlowMs(300);
+        m_server->files().script(Script(script), 120005);
         if (!signedIn)
             m_settings->setSession(QStringLiteral("a-session-nobody-signed-in"));
         const QString path = writeFile(QStringLiteral("reply.txt"), "some text");
@@ -190,10 +204,14 @@ private Q_SLOTS:
         QSignalSpy done(&loader, &FileLoader::sgUploadComplete);
         loader.sendFileByPath(path);
         QTRY_VERIFY_WITH_TIMEOUT(!m_server->files().requests().isEmpty() && loader.isReady(), 20000);
+        // One request, never sent again: a dropped upload is a failed one.
+        QCOMPARE(m_server->files().requests().size(), 1);
         QCOMPARE(done.count(), completes ? 1 : 0);
         if (completes && script == int(Script::NoInfo))
             QCOMPARE(done.first().first().toJsonObject(),
                      QJsonObject({{"key", ""}, {"name", ""}, {"size", ""}}));
+        else if (completes)
+            QVERIFY(m_server->files().file(done.first().first().toJsonObject().value("key").toString()));
         QCOMPARE(int(loader.error()), error);
         QCOMPARE(loader.hasError(), error != FileLoader::NoError);
         if (box.isEmpty()) {
@@ -202,8 +220,9 @@ private Q_SLOTS:
             QCOMPARE(prompt.titles(), QStringList {QStringLiteral("Внимание")});
             QCOMPARE(prompt.seen().first().text, box);
         }
-        // The manager of a finished upload goes with its reply.
-        QTRY_COMPARE(loader.findChildren<QNetworkAccessManager *>().size(), 0);
+        // The connection and the spooled body of a finished upload go with its answer.
+        QTRY_COMPARE(loader.findChildren<FileUploadConnection *>().size(), 0);
+        QCOMPARE(loader.findChildren<QTemporaryFile *>().size(), 0);
         if (!signedIn)
             QCOMPARE(m_server->files().files().size(), storedBefore);
     }
@@ -409,6 +428,119 @@ private Q_SLOTS:
         QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
         loader.downloadFile(key, true, 1);
         QVERIFY(done.wait(20000));
+    }
+
+    // The loader's own connection sends exactly what Qt's network stack sent
+    // for the same request and body: request line, headers in order, body.
+    void uploadSendsWhatQtsStackSent()
+    {
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        loader.setFilePath(writeFile(QStringLiteral("same bytes.bin"), randomBytes(300000)));
+        const QString boundary = QString::fromLatin1(QByteArray(32, '\x3c').toHex());
+        QTemporaryFile body;
+        QVERIFY(body.open() && loader.buildUploadString(boundary, body));
+        QUrl url(m_server->files().baseUrl());
+        url.setQuery(QStringLiteral("action=file_upload&from=1"));
+        const QNetworkRequest request = loader.buildUploadFileReq(url, quint64(body.size()), boundary);
+
+        QNetworkAccessManager manager;
+        QVERIFY(body.seek(0));
+        QNetworkReply *reply = manager.post(request, &body);
+        QSignalSpy replied(reply, &QNetworkReply::finished);
+        QVERIFY(replied.wait(20000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        delete reply;
+
+        QVERIFY(body.seek(0));
+        FileUploadConnection upload(request, &body, 1024);
+        QSignalSpy progress(&upload, &FileUploadConnection::uploadProgress);
+        QSignalSpy finished(&upload, &FileUploadConnection::finished);
+        upload.start();
+        QVERIFY(finished.wait(20000));
+        QVERIFY2(!upload.failed(), qPrintable(upload.errorString()));
+        QCOMPARE(upload.statusCode(), 200);
+        QVERIFY(upload.replyBody().startsWith("<?xml"));
+        QCOMPARE(progress.last(), (QList<QVariant> {body.size(), body.size()}));
+
+        const QList<FileService::Request> requests = m_server->files().requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.last().method, requests.first().method);
+        QCOMPARE(requests.last().target, requests.first().target);
+        QCOMPARE(requests.last().headers, requests.first().headers);
+        QCOMPARE(requests.last().bodySize, body.size());
+        QCOMPARE(requests.last().bodySha256, requests.first().bodySha256);
+        QVERIFY(body.seek(0));
+        QCOMPARE(requests.last().bodySha256,
+                 QCryptographicHash::hash(body.readAll(), QCryptographicHash::Sha256));
+    }
+
+    void answerBodyIsBounded()
+    {
+        // An error body larger than what is kept: the start is read, the rest dropped.
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        loader.setFilePath(writeFile(QStringLiteral("bounded.bin"), "b"));
+        QTemporaryFile body;
+        QVERIFY(body.open() && loader.buildUploadString(QStringLiteral("b"), body) && body.seek(0));
+        QUrl url(m_server->files().baseUrl());
+        url.setQuery(QStringLiteral("action=file_upload&from=1"));
+        m_server->files().script(Script::Chunked);
+        FileUploadConnection upload(loader.buildUploadFileReq(url, quint64(body.size()), QStringLiteral("b")),
+                                    &body, 20);
+        QSignalSpy finished(&upload, &FileUploadConnection::finished);
+        upload.start();
+        QVERIFY(finished.wait(20000));
+        QVERIFY(!upload.failed());
+        QCOMPARE(upload.replyBody(), QByteArray("<?xml version=\"1.0\" "));
+    }
+
+    // The service refuses the body by its length and closes while the body
+    // is still on its way: a failure, never a hang.
+    void uploadRefusedWhileSending()
+    {
+        ScriptedPrompt prompt;
+        m_server->files().setMaxBodySize(64 * 1024);
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QSignalSpy failed(&loader, &FileLoader::sgInternalError);
+        loader.sendFileByPath(writeFile(QStringLiteral("too long.bin"), randomBytes(3 * 1024 * 1024)));
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(int(loader.error()), int(FileLoader::UploadNetworkError));
+        QVERIFY(loader.isReady());
+        QCOMPARE(m_server->files().requests().size(), 1);
+        QCOMPARE(m_server->files().requests().first().status, 413);
+        QTRY_COMPARE(loader.findChildren<FileUploadConnection *>().size(), 0);
+    }
+
+    void untrustedServiceIsRefused_data()
+    {
+        QTest::addColumn<QString>("certificate");
+        QTest::newRow("issued by an unknown authority") << QStringLiteral("untrusted");
+        QTest::newRow("issued for another host") << QStringLiteral("otherhost");
+    }
+    void untrustedServiceIsRefused()
+    {
+        QFETCH(QString, certificate);
+        TestServer server;
+        server.setOptions({kCertDir + "/" + certificate + ".crt", kCertDir + "/" + certificate + ".key"});
+        QString error;
+        QVERIFY2(server.loadOrganisation(Organisation::readFixtureFile(QStringLiteral(
+                                             QUORVEL_SOURCE_DIR "/tests/server/organisation.json")),
+                                         &error)
+                     && server.listen(0, &error),
+                 qPrintable(error));
+        server.sessions().open(kAliceSession, QString(), QStringLiteral("next"));
+        server.sessions().bind(kAliceSession, 1);
+        QuorvelSettings::Parameters parameters(QDir::tempPath() + "/no-update");
+        parameters.setServerInfo({{"FILES_URL", server.files().baseUrl()}});
+        FileLoader loader(m_dialog.get(), 1, QString(), {m_settings.get(), &parameters});
+        QSignalSpy failed(&loader, &FileLoader::sgInternalError);
+        loader.sendFileByPath(writeFile(QStringLiteral("secret.txt"), "secret"));
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(int(loader.error()), int(FileLoader::UploadNetworkError));
+        QVERIFY(loader.isReady());
+        loader.downloadFile(QStringLiteral("k"), true, 1);
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(failed.last().first().value<FileLoader::Error>(), FileLoader::EmptyDecryptedFile);
+        QCOMPARE(server.files().requests().size(), 0);
     }
 
     void plainAddressIsRefused()

@@ -1,12 +1,12 @@
 #include "FileService.h"
 
+#include "FileServiceDigest.h"
 #include "Organisation.h"
 #include "PeerCrypto.h"
 #include "SessionStore.h"
 #include "TlsListener.h"
 #include "support_logging.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <zlib.h>
+
 namespace TestSupport {
 
 namespace {
@@ -25,6 +27,10 @@ namespace {
 constexpr int kMaxHead = 16 * 1024;
 constexpr qint64 kPiece = 256 * 1024;
 constexpr qint64 kHighWater = 1024 * 1024;
+// What an upload's connection reads ahead of the service. Unbounded, an
+// upload cost the service up to four times the CPU time, most of it copying
+// buffered ciphertext.
+constexpr qint64 kReadAhead = 64 * 1024;
 
 QByteArray reason(int status)
 {
@@ -69,6 +75,27 @@ QString unescapedPartName(const QByteArray &raw)
     return QString::fromUtf8(out);
 }
 
+QByteArray gzipped(const QByteArray &data)
+{
+    z_stream stream {};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray out(int(deflateBound(&stream, uLong(data.size()))) + 32, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.truncate(out.size() - int(stream.avail_out));
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : QByteArray();
+}
+
+QByteArray closingBoundary(const QByteArray &boundary)
+{
+    return "\r\n--" + boundary + "--\r\n";
+}
+
 } // namespace
 
 QByteArray FileService::Request::header(const QByteArray &name) const
@@ -92,7 +119,7 @@ struct FileService::Exchange
     std::unique_ptr<QFile> body;
     qint64 expected = 0;
     qint64 received = 0;
-    QCryptographicHash hash {QCryptographicHash::Sha256};
+    FileServiceDigest hash;
     int refusedStatus = 0; // the body is read and dropped, then this answer
     int refusedCode = 0;
     int userId = 0;
@@ -191,7 +218,6 @@ QString FileService::store(int uploaderId, const QString &name, const QByteArray
     if (!out.open(QIODevice::WriteOnly) || out.write(blob) != blob.size())
         return QString();
     file.blobSize = blob.size();
-    file.blobSha256 = QCryptographicHash::hash(blob, QCryptographicHash::Sha256);
     m_files.insert(file.key, file);
     return file.key;
 }
@@ -253,6 +279,23 @@ QByteArray FileService::blob(const QString &key) const
     if (!in.open(QIODevice::ReadOnly) || !in.seek(stored->blobOffset))
         return QByteArray();
     return in.read(stored->blobSize);
+}
+
+QByteArray FileService::blobSha256(const QString &key) const
+{
+    const StoredFile *stored = file(key);
+    QFile in(stored ? stored->bodyPath : QString());
+    if (!stored || !in.open(QIODevice::ReadOnly) || !in.seek(stored->blobOffset))
+        return QByteArray();
+    FileServiceDigest digest;
+    for (qint64 left = stored->blobSize; left > 0;) {
+        const QByteArray piece = in.read(qMin(left, kPiece));
+        if (piece.isEmpty())
+            return QByteArray();
+        digest.addData(piece);
+        left -= piece.size();
+    }
+    return digest.result();
 }
 
 bool FileService::mayRead(int userId, const StoredFile &file) const
@@ -349,6 +392,7 @@ void FileService::onHead(Exchange &exchange)
     const bool isDownload = exchange.request.method == "GET" && action == QLatin1String("file_download");
 
     if (isUpload) {
+        exchange.socket->setReadBufferSize(kReadAhead);
         bool lengthOk = false;
         exchange.expected = exchange.request.header("content-length").toLongLong(&lengthOk);
         if (!lengthOk || exchange.expected < 0) {
@@ -417,7 +461,7 @@ void FileService::finishUpload(Exchange &exchange)
     // The framing: the part header, the blob, the closing boundary.
     QFile in(bodyPath);
     const QByteArray opening = "--" + exchange.boundary + "\r\n";
-    const QByteArray closing = "\r\n--" + exchange.boundary + "--\r\n";
+    const QByteArray closing = closingBoundary(exchange.boundary);
     QString name;
     qint64 blobOffset = -1;
     qint64 blobSize = -1;
@@ -449,16 +493,6 @@ void FileService::finishUpload(Exchange &exchange)
         respondError(exchange, 400, name.isEmpty() && blobSize >= 0 ? 120004 : 1);
         return;
     }
-    // The blob's digest, read back in pieces.
-    QCryptographicHash blobHash(QCryptographicHash::Sha256);
-    in.seek(blobOffset);
-    for (qint64 left = blobSize; left > 0;) {
-        const QByteArray piece = in.read(qMin(left, kPiece));
-        if (piece.isEmpty())
-            break;
-        blobHash.addData(piece);
-        left -= piece.size();
-    }
 
     int errorCode = 0;
     const Script script = takeScript(&errorCode);
@@ -480,7 +514,6 @@ void FileService::finishUpload(Exchange &exchange)
     stored.bodyPath = bodyPath;
     stored.blobOffset = blobOffset;
     stored.blobSize = blobSize;
-    stored.blobSha256 = blobHash.result();
     stored.time = QDateTime::currentDateTime();
     m_files.insert(stored.key, stored);
     emit fileStored(stored.key);
@@ -508,7 +541,19 @@ void FileService::finishUpload(Exchange &exchange)
         });
         return;
     }
-    respond(exchange, 200, "text/xml", xml.toUtf8());
+    switch (script) {
+    case Script::Chunked:
+        respondChunked(exchange, "text/xml", xml.toUtf8());
+        break;
+    case Script::Gzipped:
+        respond(exchange, 200, "text/xml", gzipped(xml.toUtf8()), {{"Content-Encoding", "gzip"}});
+        break;
+    case Script::UntilClose:
+        respondUntilClose(exchange, "text/xml", xml.toUtf8());
+        break;
+    default:
+        respond(exchange, 200, "text/xml", xml.toUtf8());
+    }
 }
 
 void FileService::startDownload(Exchange &exchange, const QString &key)
@@ -598,6 +643,36 @@ void FileService::pump(QSslSocket *socket)
             socket->write("0\r\n\r\n");
         socket->disconnectFromHost();
     }
+}
+
+void FileService::respondChunked(Exchange &exchange, const QByteArray &contentType, const QByteArray &body)
+{
+    if (exchange.answered || !exchange.socket)
+        return;
+    exchange.answered = true;
+    exchange.uploading = false;
+    record(exchange, 200);
+    QByteArray bytes = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType
+        + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    // Small chunks, one with an extension, and a trailer: all of the coding.
+    for (int at = 0; at < body.size(); at += 7) {
+        const QByteArray piece = body.mid(at, 7);
+        bytes += QByteArray::number(piece.size(), 16) + (at == 0 ? ";part=first" : "") + "\r\n" + piece
+            + "\r\n";
+    }
+    bytes += "0\r\nX-Trailer: end\r\n\r\n";
+    answer(exchange, bytes);
+}
+
+void FileService::respondUntilClose(Exchange &exchange, const QByteArray &contentType, const QByteArray &body)
+{
+    if (exchange.answered || !exchange.socket)
+        return;
+    exchange.answered = true;
+    exchange.uploading = false;
+    record(exchange, 200);
+    answer(exchange,
+           "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n\r\n" + body);
 }
 
 void FileService::respondError(Exchange &exchange, int status, int errorCode)

@@ -44,7 +44,9 @@ public:
         NotXml, // upload: 200 with a body that is no XML
         Slow, // the answer waits slowMs
         Dropped, // the connection closes without an answer
-        Chunked, // download: chunked transfer, no Content-Length
+        Chunked, // chunked transfer, no Content-Length (a download, an upload's answer)
+        Gzipped, // upload: the answer gzip-coded (Content-Encoding: gzip)
+        UntilClose, // upload: the answer without Content-Length, ended by closing the connection
         Corrupt, // download: one byte of the blob flipped
         Truncated, // download: only the first half of the blob, well formed
         NoDisposition, // download: no Content-Disposition header
@@ -59,7 +61,6 @@ public:
         QString bodyPath; // the spooled upload body
         qint64 blobOffset = 0; // where the blob starts in it
         qint64 blobSize = 0;
-        QByteArray blobSha256;
         QSet<int> readers; // users besides the uploader who may download
         QSet<int> chats; // chats whose members may download
         int keyVersion = 0; // the key version it was announced with (0: not known)
@@ -104,6 +105,8 @@ public:
     QList<StoredFile> files() const;
     // The stored blob (tests; reads the whole file).
     QByteArray blob(const QString &key) const;
+    // Its SHA-256, read back from disk; empty for an unknown key.
+    QByteArray blobSha256(const QString &key) const;
     bool mayRead(int userId, const StoredFile &file) const;
 
     QList<Request> requests() const { return m_requests; }
@@ -124,6 +127,8 @@ private:
     void pump(QSslSocket *socket);
     void respond(Exchange &exchange, int status, const QByteArray &contentType, const QByteArray &body,
                  const QList<QPair<QByteArray, QByteArray>> &extra = {});
+    void respondChunked(Exchange &exchange, const QByteArray &contentType, const QByteArray &body);
+    void respondUntilClose(Exchange &exchange, const QByteArray &contentType, const QByteArray &body);
     void respondError(Exchange &exchange, int status, int errorCode);
     void answer(Exchange &exchange, const QByteArray &bytes);
     void record(Exchange &exchange, int status);

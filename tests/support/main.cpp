@@ -13,6 +13,9 @@
 #include <QTextStream>
 
 #include <csignal>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +37,14 @@ using namespace TestSupport;
 
 int main(int argc, char *argv[])
 {
+#if defined(__GLIBC__)
+    // As in the client: buffers up to 8 MiB stay in the heap between uses.
+    // By default the file service's socket and file buffers went back to the
+    // system after each use, and the next ones paid a page fault per 4 KiB,
+    // which cost more than the transfer itself.
+    mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-testserver"));
 

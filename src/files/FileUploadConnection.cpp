@@ -1,0 +1,201 @@
+#include "FileUploadConnection.h"
+
+#include "files_logging.h"
+
+#include <QLocale>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
+
+namespace {
+
+// The body goes to the socket in pieces of this size while less than
+// kUploadHighWater bytes wait in it, plain or encrypted. Larger pieces cost
+// more: with 1 MiB pieces an upload took three to six times the CPU time.
+constexpr qint64 kUploadPiece = 64 * 1024;
+constexpr qint64 kUploadHighWater = 512 * 1024;
+// The answer is small; the socket holds no more than this of it unread.
+constexpr qint64 kAnswerReadBuffer = 64 * 1024;
+
+// What Qt's network stack sends when the request does not set it.
+QByteArray acceptLanguage()
+{
+    const QString locale = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (locale == QLatin1String("C"))
+        return "en,*";
+    if (locale.startsWith(QLatin1String("en-")))
+        return locale.toLatin1() + ",*";
+    return locale.toLatin1() + ",en,*";
+}
+
+} // namespace
+
+FileUploadConnection::FileUploadConnection(const QNetworkRequest &request, QIODevice *body, int maxReplyBody,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_request(request)
+    , m_body(body)
+    , m_reply(maxReplyBody)
+{
+}
+
+FileUploadConnection::~FileUploadConnection()
+{
+    if (m_socket)
+        m_socket->disconnect(this);
+}
+
+QByteArray FileUploadConnection::requestHead(const QNetworkRequest &request, qint64 bodySize)
+{
+    QUrl target = request.url();
+    QUrl::FormattingOptions format(QUrl::RemoveFragment | QUrl::RemoveUserInfo | QUrl::FullyEncoded
+                                   | QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    if (target.path().isEmpty())
+        target.setPath(QStringLiteral("/"));
+    else
+        format |= QUrl::NormalizePathSegments;
+
+    QList<QPair<QByteArray, QByteArray>> headers;
+    const auto set = [&headers](const QByteArray &name, const QByteArray &value) {
+        // A header set again moves to the end, as in Qt's stack.
+        for (auto it = headers.begin(); it != headers.end();) {
+            if (it->first.compare(name, Qt::CaseInsensitive) == 0)
+                it = headers.erase(it);
+            else
+                ++it;
+        }
+        headers.append({name, value});
+    };
+    const auto has = [&headers](const QByteArray &name) {
+        for (const auto &header : headers) {
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+                return !header.second.isEmpty();
+        }
+        return false;
+    };
+    for (const QByteArray &name : request.rawHeaderList())
+        set(name, request.rawHeader(name));
+    set("Content-Length", QByteArray::number(bodySize));
+    if (!has("connection"))
+        set("Connection", "Keep-Alive");
+    if (!has("accept-encoding"))
+        set("Accept-Encoding", "gzip, deflate");
+    if (!has("accept-language"))
+        set("Accept-Language", acceptLanguage());
+    if (!has("user-agent"))
+        set("User-Agent", "Mozilla/5.0");
+
+    QByteArray head = "POST " + target.toEncoded(format) + " HTTP/1.1\r\n";
+    for (const auto &header : qAsConst(headers))
+        head += header.first + ": " + header.second + "\r\n";
+    head += "\r\n";
+    return head;
+}
+
+void FileUploadConnection::start()
+{
+    const QUrl url = m_request.url();
+    m_bodySize = m_body ? m_body->size() - m_body->pos() : 0;
+    m_bodyLeft = m_bodySize;
+    m_socket = new QSslSocket(this);
+    QSslConfiguration configuration = m_request.sslConfiguration();
+    configuration.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
+    m_socket->setSslConfiguration(configuration);
+    m_socket->setReadBufferSize(kAnswerReadBuffer);
+    connect(m_socket, &QSslSocket::encrypted, this, &FileUploadConnection::onEncrypted);
+    connect(m_socket, &QSslSocket::bytesWritten, this, &FileUploadConnection::onBytesWritten);
+    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &FileUploadConnection::pump);
+    connect(m_socket, &QSslSocket::readyRead, this, &FileUploadConnection::onReadyRead);
+    connect(m_socket, &QSslSocket::disconnected, this, &FileUploadConnection::onDisconnected);
+    connect(m_socket, &QSslSocket::errorOccurred, this, &FileUploadConnection::onSocketError);
+    connect(m_socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this,
+            [](const QList<QSslError> &errors) {
+                qCCritical(lcFileLoader) << "the file service's certificate is refused:" << errors;
+            });
+    m_socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+}
+
+void FileUploadConnection::onEncrypted()
+{
+    const QByteArray head = requestHead(m_request, m_bodySize);
+    m_headSize = head.size();
+    m_socket->write(head);
+    pump();
+}
+
+void FileUploadConnection::onBytesWritten(qint64 bytes)
+{
+    m_written += bytes;
+    const qint64 sent = qBound<qint64>(0, m_written - m_headSize, m_bodySize);
+    emit uploadProgress(sent, m_bodySize);
+    pump();
+}
+
+void FileUploadConnection::pump()
+{
+    if (m_done || m_headSize == 0)
+        return;
+    while (m_bodyLeft > 0
+           && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < kUploadHighWater) {
+        const QByteArray piece = m_body->read(qMin(kUploadPiece, m_bodyLeft));
+        if (piece.isEmpty()) {
+            finish(true, QStringLiteral("the spooled body could not be read: %1").arg(m_body->errorString()));
+            return;
+        }
+        m_socket->write(piece);
+        m_bodyLeft -= piece.size();
+    }
+}
+
+void FileUploadConnection::onReadyRead()
+{
+    if (m_done)
+        return;
+    if (!m_reply.feed(m_socket->readAll()))
+        finish(true, QStringLiteral("the file service's answer is no HTTP"));
+    else if (m_reply.isComplete())
+        finishWithAnswer();
+}
+
+void FileUploadConnection::onDisconnected()
+{
+    onReadyRead();
+    if (m_done)
+        return;
+    if (m_reply.closed())
+        finishWithAnswer();
+    else
+        finish(true, QStringLiteral("the file service closed the connection before its answer"));
+}
+
+void FileUploadConnection::onSocketError()
+{
+    // An answer may have come before the connection failed or closed.
+    onReadyRead();
+    if (m_done)
+        return;
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError && m_reply.closed())
+        finishWithAnswer();
+    else
+        finish(true, m_socket->errorString());
+}
+
+void FileUploadConnection::finishWithAnswer()
+{
+    finish(m_reply.statusCode() >= 400,
+           QStringLiteral("the file service answered %1 %2")
+               .arg(m_reply.statusCode())
+               .arg(QString::fromLatin1(m_reply.reasonPhrase())));
+}
+
+void FileUploadConnection::finish(bool failed, const QString &errorString)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_failed = failed;
+    m_errorString = failed ? errorString : QString();
+    m_socket->disconnect(this);
+    m_socket->abort();
+    emit finished();
+}
