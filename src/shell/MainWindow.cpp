@@ -2,7 +2,6 @@
 
 #include "AlertsWidget.h"
 #include "AppSystemTray.h"
-#include "CallsDirector.h"
 #include "ConnectionAlertWidget.h"
 #include "ContactList.h"
 #include "DoubleWidget.h"
@@ -81,7 +80,7 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     initAppTrayIcon();
     QuorvelCommon::StartupTrace::mark("main window: tray icon");
     createAllWindows();
-    QuorvelCommon::StartupTrace::mark("main window: pages and call objects");
+    QuorvelCommon::StartupTrace::mark("main window: pages");
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::handleApplicationStateChange);
 
     showLoading();
@@ -190,6 +189,8 @@ void MainWindow::createAllWindows()
     connect(m_auth, &Wnd_Auth::loginData, m_client, &WSClient::sendLogin);
     connect(m_client, &WSClient::criticalError, m_auth, &Wnd_Auth::clearLogin);
     connect(m_client, &WSClient::login, this, [this](bool isAdmin) {
+        // Before anything of the session arrives: a call may follow at once.
+        initCalls();
         m_isAdmin = isAdmin;
         m_auth->clearLogin();
     });
@@ -245,13 +246,12 @@ void MainWindow::createAllWindows()
     connect(m_client, &WSClient::registrationFailed, this, &MainWindow::showRegistration);
     connect(m_client, &WSClient::registrationSuccess, this, &MainWindow::showAuthorisation);
 
-    initCalls();
+    rememberIceServers();
 
     connect(m_client, &WSClient::criticalError, this, &MainWindow::onCriticalError);
     connect(m_client, &WSClient::criticalError, this, &MainWindow::showServerSelector);
     connect(m_client, &WSClient::criticalError, m_serverSelector, &ServerSelector::showError);
     connect(m_client, &WSClient::criticalError, this, &MainWindow::clearLastConnectSerevr);
-    connect(m_client, &WSClient::criticalError, m_callsDirector, &Calls::CallsDirector::processUpdateRSAKey);
     connect(m_client, &WSClient::criticalError, m_client, &WSClient::stop);
 }
 

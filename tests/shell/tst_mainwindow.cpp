@@ -1,8 +1,8 @@
 #include "AlertsWidget.h"
 #include "AudioInput.h"
+#include "CallObjects.h"
 #include "CallsDirector.h"
 #include "ChatCallsDirector.h"
-#include "SyntheticAudioBackend.h"
 #include "ConnectionAlertWidget.h"
 #include "DoubleWidget.h"
 #include "MainWindow.h"
@@ -11,6 +11,7 @@
 #include "ServerSelector.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "SyntheticAudioBackend.h"
 #include "TestKeys.h"
 #include "TestServer.h"
 #include "WSClient.h"
@@ -30,6 +31,8 @@ namespace {
 const QString kLogin = QStringLiteral("alice");
 const QString kPassword = QStringLiteral("alice-pass");
 const QString kIceFile = QStringLiteral("webRTC.config");
+// What the server announces when a connection starts.
+const QJsonArray kAnnouncedIceServers {QJsonObject {{"urls", "stun:announced.invalid"}}};
 constexpr int kWait = 20000;
 
 // The shared test organisation; alice (1) has a key pair, so signing in needs
@@ -44,6 +47,9 @@ QJsonObject fixture()
     alice.insert("private_key", QString::fromLatin1(TestKeys::pair(0).privatePem));
     users.replace(0, alice);
     organisation.insert("users", users);
+    QJsonObject serverInfo = organisation.value("server_info").toObject();
+    serverInfo.insert("iceServers", kAnnouncedIceServers);
+    organisation.insert("server_info", serverInfo);
     return organisation;
 }
 
@@ -261,6 +267,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return pinPage() != nullptr; }, kWait));
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
         QVERIFY(!m_window->workspace());
+        // The server holds the session signed in: calls to it reach the window.
+        QVERIFY(m_window->callObjects());
 
         pinPage()->login(kPassword);
         QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
@@ -406,23 +414,56 @@ private Q_SLOTS:
             config.write(file);
         }
         QSignalSpy iceLists(link(), &WSClient::setIceServers);
+        const QJsonObject announced {{"iceServers", kAnnouncedIceServers}};
         openWindow(true);
-        // The server's own answer to the start of the connection comes first.
+        // The server's own answer to the start of the connection comes first,
+        // before the call objects exist: they start from it once somebody signs in.
         QTRY_VERIFY_WITH_TIMEOUT(iceLists.count() >= 1, kWait);
+        QVERIFY(!m_window->callObjects());
+        QVERIFY(signIn());
+        const QJsonObject atSignIn = file.isNull() ? announced : expected;
+        QCOMPARE(m_window->callsDirector()->iceServers(), atSignIn);
+        QCOMPARE(m_window->chatCallsDirector()->iceServers(), atSignIn);
 
+        const int before = iceLists.count();
         m_server->push(
             sessionId(),
             {{"command", "server_info"},
              {"config",
               QJsonObject {{"iceServers", QJsonArray {QJsonObject {{"urls", "stun:server.invalid"}}}}}}});
-        QTRY_COMPARE_WITH_TIMEOUT(iceLists.count(), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(iceLists.count(), before + 1, kWait);
         QCOMPARE(m_window->callsDirector()->iceServers(), expected);
         QCOMPARE(m_window->chatCallsDirector()->iceServers(), expected);
     }
 
+    // The login page needs no call objects; a sign-in makes them, once.
+    void callObjectsComeWithTheSession()
+    {
+        openWindow(true);
+        QVERIFY(waitForPage(m_window->authPage()));
+        QVERIFY(!m_window->callObjects());
+        QVERIFY(!m_window->callsDirector());
+        QVERIFY(!m_window->chatCallsDirector());
+        QVERIFY(!m_window->audioInput());
+
+        QVERIFY(signIn());
+        QPointer<Calls::CallObjects> calls = m_window->callObjects();
+        QVERIFY(calls);
+        QVERIFY(m_window->audioInput());
+
+        // Locking, logging out and signing in again keep them.
+        m_window->showMinimized();
+        QVERIFY(pinPage());
+        Q_EMIT pinPage()->logout();
+        QVERIFY(waitForPage(m_window->authPage()));
+        QCOMPARE(m_window->callObjects(), calls.data());
+        QVERIFY(signIn());
+        QCOMPARE(m_window->callObjects(), calls.data());
+    }
+
     void microphoneFollowsTheSetting()
     {
-        openWindow(false);
+        QVERIFY(signIn());
         AudioInput *input = m_window->audioInput();
         input->start();
         QSignalSpy stopped(input, &AudioInput::captureStopped);
