@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QStyleOption>
+#include <QTimer>
 
 namespace {
 
@@ -36,6 +37,8 @@ const QString kUrlPrefix = QStringLiteral("wss://");
 
 constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 600;
+// How long a window that is not drawn waits before it connects anyway.
+constexpr int kFirstPaintWaitMs = 1000;
 
 // The server name of a stored "wss://" address.
 QString withoutUrlPrefix(const QString &stored)
@@ -84,7 +87,10 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::handleApplicationStateChange);
 
     showLoading();
-    QMetaObject::invokeMethod(this, &MainWindow::afterConstruction, Qt::QueuedConnection);
+    // The connection starts once the loading page is on the screen: setting
+    // up TLS (reading the system's certificate authorities) takes longer than
+    // drawing the page, and would hold the first picture back.
+    QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::startOnce);
     recursiveDisableFocusFrame(this);
     QuorvelCommon::StartupTrace::mark("main window: loading page");
 }
@@ -328,6 +334,14 @@ void MainWindow::onCurrentIndexChanged(int index)
     if (lcStartup().isInfoEnabled() && m_currentPage)
         QuorvelCommon::StartupTrace::mark(
             ("page shown: " + QByteArray(m_currentPage->metaObject()->className())).constData());
+}
+
+void MainWindow::startOnce()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    afterConstruction();
 }
 
 void MainWindow::afterConstruction()

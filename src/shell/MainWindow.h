@@ -85,6 +85,8 @@ public:
 public Q_SLOTS:
     void showApplication();
     void makeCollapse();
+    // Shows the tray icon and connects to the last server (or shows the
+    // server choice). Runs once, after the window's first paint.
     void afterConstruction();
     void showLoading();
     void showLoadingWithDisconnectButton();
@@ -142,11 +144,15 @@ private:
     void onAccountRequestFailed(int request, const QString &error);
     bool isSignInFormPage(const QWidget *page) const;
     bool trayAvailable() const;
+    // Runs afterConstruction once: on the turn after the first paint, or after
+    // kFirstPaintWaitMs for a window that is not drawn (e.g. on another desktop).
+    void startOnce();
 
     std::unique_ptr<NetworkGate> m_gate;
     int m_sessionState = SessionNone;
     bool m_isAdmin = false;
     bool m_reconnecting = false;
+    bool m_started = false;
     // The user typed the password on the lock page and its answer is awaited:
     // only that answer may lift the lock.
     bool m_unlockRequested = false;

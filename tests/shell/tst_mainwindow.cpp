@@ -196,6 +196,19 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
     }
 
+    // The connection waits for the window's first picture, but a window that
+    // is not drawn (e.g. on another desktop) connects all the same.
+    void windowNotDrawnConnectsAnyway()
+    {
+        settings()->addServer(m_server->address());
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + m_server->address());
+        QSignalSpy connected(link(), &WSClient::connected);
+        m_window = std::make_unique<MainWindow>();
+        QVERIFY(waitForPage(m_window->authPage()));
+        QCOMPARE(connected.count(), 1);
+        QVERIFY(!m_window->isVisible());
+    }
+
     void signInLockAndUnlock()
     {
         QVERIFY(signIn());
