@@ -20,6 +20,11 @@ QByteArray QuickRendering::requestedByEnvironment()
 void QuickRendering::choose()
 {
     const QByteArray requested = requestedByEnvironment();
+    if (requested == "opengl") {
+        // Qt knows no renderer of that name: without one it takes OpenGL.
+        qunsetenv("QT_QUICK_BACKEND");
+        return;
+    }
     if (!isSoftware(requested))
         return;
     if (requested.isEmpty())

@@ -5,11 +5,12 @@
 namespace QuorvelApp {
 
 // How the QML pages are drawn. Qt Quick uses its software renderer unless
-// QT_QUICK_BACKEND (or the older QMLSCENE_DEVICE) names another renderer. A
-// software-drawn program needs no OpenGL at all, so its widget windows are
-// then plain raster windows: a window able to take OpenGL content loads the
-// OpenGL driver when it is created (under Xvfb, Mesa's software rasteriser:
-// about 50 MiB and 150 ms before the first window shows).
+// QT_QUICK_BACKEND (or the older QMLSCENE_DEVICE) names another renderer;
+// "opengl" asks for Qt's own default, OpenGL. A software-drawn program needs
+// no OpenGL at all, so its widget windows are then plain raster windows: a
+// window able to take OpenGL content loads the OpenGL driver when it is
+// created (under Xvfb, Mesa's software rasteriser: about 50 MiB and 150 ms
+// before the first window shows).
 class QuickRendering
 {
 public:
