@@ -14,12 +14,14 @@ namespace QuorvelApp {
 class QuickRendering
 {
 public:
+    // Applies the choice; call it before the QApplication is made.
+    static void choose();
+
+private:
     // requested: the renderer the environment names, empty when it names none.
     static bool isSoftware(const QByteArray &requested);
     // The renderer named by QT_QUICK_BACKEND or QMLSCENE_DEVICE; empty when neither is set.
     static QByteArray requestedByEnvironment();
-    // Applies the choice; call it before the QApplication is made.
-    static void choose();
 };
 
 } // namespace QuorvelApp
