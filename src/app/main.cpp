@@ -2,6 +2,7 @@
 #include "AllocatorTuning.h"
 #include "AppModule.h"
 #include "Application.h"
+#include "QuickRendering.h"
 #include "SectionQmlTypes.h"
 #include "StartupTrace.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     QSurfaceFormat::setDefaultFormat(format);
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     qputenv("QML_DISABLE_DISK_CACHE", "1");
+    QuorvelApp::QuickRendering::choose();
 
     QApplication app(argc, argv);
     QuorvelCommon::StartupTrace::mark("QApplication");

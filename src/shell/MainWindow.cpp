@@ -2,7 +2,6 @@
 
 #include "AlertsWidget.h"
 #include "AppSystemTray.h"
-#include "CallsDirector.h"
 #include "ConnectionAlertWidget.h"
 #include "ContactList.h"
 #include "DoubleWidget.h"
@@ -28,6 +27,7 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QStyleOption>
+#include <QTimer>
 
 namespace {
 
@@ -37,6 +37,8 @@ const QString kUrlPrefix = QStringLiteral("wss://");
 
 constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 600;
+// How long a window that is not drawn waits before it connects anyway.
+constexpr int kFirstPaintWaitMs = 1000;
 
 // The server name of a stored "wss://" address.
 QString withoutUrlPrefix(const QString &stored)
@@ -81,11 +83,14 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     initAppTrayIcon();
     QuorvelCommon::StartupTrace::mark("main window: tray icon");
     createAllWindows();
-    QuorvelCommon::StartupTrace::mark("main window: pages and call objects");
+    QuorvelCommon::StartupTrace::mark("main window: pages");
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::handleApplicationStateChange);
 
     showLoading();
-    QMetaObject::invokeMethod(this, &MainWindow::afterConstruction, Qt::QueuedConnection);
+    // The connection starts once the loading page is on the screen: setting
+    // up TLS (reading the system's certificate authorities) takes longer than
+    // drawing the page, and would hold the first picture back.
+    QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::startOnce);
     recursiveDisableFocusFrame(this);
     QuorvelCommon::StartupTrace::mark("main window: loading page");
 }
@@ -190,6 +195,8 @@ void MainWindow::createAllWindows()
     connect(m_auth, &Wnd_Auth::loginData, m_client, &WSClient::sendLogin);
     connect(m_client, &WSClient::criticalError, m_auth, &Wnd_Auth::clearLogin);
     connect(m_client, &WSClient::login, this, [this](bool isAdmin) {
+        // Before anything of the session arrives: a call may follow at once.
+        initCalls();
         m_isAdmin = isAdmin;
         m_auth->clearLogin();
     });
@@ -245,13 +252,12 @@ void MainWindow::createAllWindows()
     connect(m_client, &WSClient::registrationFailed, this, &MainWindow::showRegistration);
     connect(m_client, &WSClient::registrationSuccess, this, &MainWindow::showAuthorisation);
 
-    initCalls();
+    rememberIceServers();
 
     connect(m_client, &WSClient::criticalError, this, &MainWindow::onCriticalError);
     connect(m_client, &WSClient::criticalError, this, &MainWindow::showServerSelector);
     connect(m_client, &WSClient::criticalError, m_serverSelector, &ServerSelector::showError);
     connect(m_client, &WSClient::criticalError, this, &MainWindow::clearLastConnectSerevr);
-    connect(m_client, &WSClient::criticalError, m_callsDirector, &Calls::CallsDirector::processUpdateRSAKey);
     connect(m_client, &WSClient::criticalError, m_client, &WSClient::stop);
 }
 
@@ -328,6 +334,14 @@ void MainWindow::onCurrentIndexChanged(int index)
     if (lcStartup().isInfoEnabled() && m_currentPage)
         QuorvelCommon::StartupTrace::mark(
             ("page shown: " + QByteArray(m_currentPage->metaObject()->className())).constData());
+}
+
+void MainWindow::startOnce()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    afterConstruction();
 }
 
 void MainWindow::afterConstruction()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,7 +12,6 @@ class AudioInput;
 class DoubleWidget;
 class NetworkGate;
 class QGridLayout;
-class QJsonObject;
 class QStackedWidget;
 class ServerEditor;
 class ServerSelector;
@@ -35,8 +35,9 @@ class Settings;
 // The client's one top-level window: the banner strip above a stack of pages
 // (server choice, server list, login, password reset, registration code,
 // registration, and the transient loading, lock and workspace pages). It owns
-// the request layer, builds the tray icon and the call objects, wires the
-// pages to the server link and keeps the state of the user's session.
+// the request layer, builds the tray icon and, once somebody signs in, the
+// call objects, wires the pages to the server link and keeps the state of the
+// user's session.
 //
 // The window is split over three sources: MainWindow.cpp (construction and
 // page wiring), MainWindowSession.cpp (session states and locking) and
@@ -74,6 +75,8 @@ public:
     Wnd_ResetPwd *resetPasswordPage() const { return m_resetPassword; }
     Wnd_RegistrationCode *registrationCodePage() const { return m_registrationCode; }
     Wnd_Registration *registrationPage() const { return m_registration; }
+    // The call objects and their parts: null until somebody signs in or the
+    // server reports the session locked; then they stay for the window's life.
     Calls::CallsDirector *callsDirector() const { return m_callsDirector; }
     Calls::ChatCallsDirector *chatCallsDirector() const { return m_chatCallsDirector; }
     AudioInput *audioInput() const { return m_audioInput; }
@@ -82,6 +85,8 @@ public:
 public Q_SLOTS:
     void showApplication();
     void makeCollapse();
+    // Shows the tray icon and connects to the last server (or shows the
+    // server choice). Runs once, after the window's first paint.
     void afterConstruction();
     void showLoading();
     void showLoadingWithDisconnectButton();
@@ -124,7 +129,9 @@ private:
     AlertsWidget *initAllertWidget();
     void initAppTrayIcon();
     void createAllWindows();
+    // Makes the call objects once; later calls do nothing.
     void initCalls();
+    void rememberIceServers();
     void connectNotification(void (WSClient::*signal)(QJsonObject *));
     // Shows a page that lives only while it is the current one.
     void showTransientPage(QWidget *page);
@@ -137,11 +144,15 @@ private:
     void onAccountRequestFailed(int request, const QString &error);
     bool isSignInFormPage(const QWidget *page) const;
     bool trayAvailable() const;
+    // Runs afterConstruction once: on the turn after the first paint, or after
+    // kFirstPaintWaitMs for a window that is not drawn (e.g. on another desktop).
+    void startOnce();
 
     std::unique_ptr<NetworkGate> m_gate;
     int m_sessionState = SessionNone;
     bool m_isAdmin = false;
     bool m_reconnecting = false;
+    bool m_started = false;
     // The user typed the password on the lock page and its answer is awaited:
     // only that answer may lift the lock.
     bool m_unlockRequested = false;
@@ -171,4 +182,7 @@ private:
     Calls::CallsDirector *m_callsDirector = nullptr;
     Calls::ChatCallsDirector *m_chatCallsDirector = nullptr;
     AudioInput *m_audioInput = nullptr;
+    // The last ICE list the server link announced, for call objects made after it.
+    QJsonObject m_lastIceServers;
+    bool m_iceServersAnnounced = false;
 };

@@ -1,8 +1,13 @@
 // The call objects of the main window and their wiring to the server link.
+// They are made when somebody signs in (or the server reports the session
+// locked), not at start-up: the login page needs neither the microphone nor
+// the call windows.
 
 #include "MainWindow.h"
 
 #include "CallObjects.h"
+#include "CallsDirector.h"
+#include "WSClient.h"
 
 namespace {
 
@@ -11,12 +16,27 @@ const QString kIceConfigFile = QStringLiteral("webRTC.config");
 
 } // namespace
 
+void MainWindow::rememberIceServers()
+{
+    // The server announces its list when the connection starts, before
+    // anybody signs in: the directors made later start from it.
+    connect(m_client, &WSClient::setIceServers, this, [this](const QJsonObject &iceServers) {
+        m_lastIceServers = iceServers;
+        m_iceServersAnnounced = true;
+    });
+}
+
 void MainWindow::initCalls()
 {
+    if (m_calls)
+        return;
     m_calls = new Calls::CallObjects(m_client, m_settings, this);
     m_audioInput = m_calls->audioInput();
     m_callsDirector = m_calls->callsDirector();
     m_chatCallsDirector = m_calls->chatCallsDirector();
+    connect(m_client, &WSClient::criticalError, m_callsDirector, &Calls::CallsDirector::processUpdateRSAKey);
+    if (m_iceServersAnnounced)
+        Q_EMIT m_client->setIceServers(m_lastIceServers);
     // A local ICE list replaces the server's for the whole run.
     m_calls->loadIceConfig(kIceConfigFile);
 }

@@ -61,6 +61,7 @@ void MainWindow::showDoubleWidget()
 
 void MainWindow::initDoubleWidget()
 {
+    initCalls();
     m_workspace = new DoubleWidget(nullptr, m_client);
     m_workspace->onLogin(m_isAdmin);
     connect(m_workspace, &DoubleWidget::requestChatCall, m_chatCallsDirector,
@@ -157,6 +158,8 @@ void MainWindow::onAuth(QString code)
     if (code == QLatin1String("ok")) {
         showAuthorisation();
     } else if (code == QLatin1String("locked")) {
+        // The server still holds the session signed in: calls may come.
+        initCalls();
         showPincode();
     } else {
         showAuthorisation();
@@ -187,6 +190,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 bool MainWindow::event(QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::Paint:
+        if (!m_started)
+            QMetaObject::invokeMethod(this, &MainWindow::startOnce, Qt::QueuedConnection);
+        break;
     case QEvent::WindowActivate:
         if (m_workspace && m_stack && m_stack->currentWidget() == m_workspace)
             m_workspace->activeDoubleWidget();

@@ -7,6 +7,7 @@
 #include "SyntheticAudioBackend.h"
 #include "TestRunner.h"
 #include "TestServer.h"
+#include "WSClient.h"
 #include "Wnd_Auth.h"
 
 #include <QtTest>
@@ -39,6 +40,33 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<Member> m_bob;
 
+    // alice's main window on the login page, connected to the server.
+    bool openAliceWindow()
+    {
+        m_window.reset();
+        WSClient::getInstance()->stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::setApplicationName(SharedDefaults::kProductName);
+        // A fresh session: no stored session id the server would find locked.
+        settings()->clear();
+        settings()->setPreferredAudioInput(QStringLiteral("alice"));
+        settings()->addServer(m_server->address());
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + m_server->address());
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        return QTest::qWaitFor([this] { return m_window->currentPage() == m_window->authPage(); },
+                               kCallWindowWait);
+    }
+
+    // bob, signed in with his own client.
+    bool signInBob()
+    {
+        if (m_bob)
+            return true;
+        m_bob = std::make_unique<Member>(QStringLiteral("bob"), 2);
+        return CallRig::signIn(*m_bob, m_server->address(), kCallWindowWait);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -61,14 +89,7 @@ private Q_SLOTS:
     void incomingCallInTheMainWindow()
     {
         m_bob = std::make_unique<Member>(QStringLiteral("bob"), 2);
-        QCoreApplication::setApplicationName(SharedDefaults::kProductName);
-        settings()->setPreferredAudioInput(QStringLiteral("alice"));
-        settings()->addServer(m_server->address());
-        settings()->setLastConnectedServer(QStringLiteral("wss://") + m_server->address());
-        m_window = std::make_unique<MainWindow>();
-        m_window->show();
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->currentPage(), static_cast<QWidget *>(m_window->authPage()),
-                                  kCallWindowWait);
+        QVERIFY(openAliceWindow());
         Q_EMIT m_window->authPage()->loginData(QStringLiteral("alice"), QStringLiteral("alice-pass"));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->sessionState() == MainWindow::SessionStarted
                                      && m_window->workspace()
@@ -100,6 +121,31 @@ private Q_SLOTS:
         QVERIFY(!window->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->callsDirector()->callInProgress(), kCallWindowWait);
         QVERIFY(!m_bob->direct()->callInProgress());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kCallWindowWait);
+    }
+
+    // bob calls the moment the server accepts alice's login, before her
+    // contact list arrives: the call objects made at sign-in ring.
+    void callRightAfterSignInRings()
+    {
+        QVERIFY(signInBob());
+        QVERIFY(openAliceWindow());
+        QVERIFY(!m_window->callObjects());
+        QObject context;
+        connect(WSClient::getInstance(), &WSClient::login, &context,
+                [this] { m_bob->direct()->createRequestCallInvite(1); });
+        Q_EMIT m_window->authPage()->loginData(QStringLiteral("alice"), QStringLiteral("alice-pass"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_window->callObjects() && m_window->callObjects()->callWidget()->isVisible(), kCallWindowWait);
+        Calls::CallWidget *window = m_window->callObjects()->callWidget();
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("typeCall"))->text(),
+                 QStringLiteral("Входящий вызов"));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("login"))->text(), QStringLiteral("bob"));
+
+        QVERIFY(window->close());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bob->direct()->callInProgress(), kCallWindowWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->callsDirector()->callInProgress(), kCallWindowWait);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kCallWindowWait);
     }
 };

@@ -79,11 +79,33 @@ private Q_SLOTS:
         QCOMPARE(colorAt(pixmap, 35, 2), QColor(Qt::blue));
     }
 
+    // "?grey": the same picture, each pixel's brightness weighted
+    // 0.344 / 0.5 / 0.156 over red, green and blue; transparency kept.
+    void greyForm_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("bitmap") << QStringLiteral("qml-test/halves.png?grey");
+        QTest::newRow("with the scheme") << QStringLiteral("image://icons/qml-test/halves.png?grey");
+        QTest::newRow("without extension") << QStringLiteral("qml-test/halves?grey");
+        QTest::newRow("svg") << QStringLiteral("qml-test/wide.svg?grey");
+    }
+    void greyForm()
+    {
+        QFETCH(QString, id);
+        ImageProvider provider;
+        QSize reported;
+        const QPixmap pixmap = provider.requestPixmap(id, &reported, QSize(40, 40));
+        QCOMPARE(reported, QSize(40, 40));
+        QCOMPARE(colorAt(pixmap, 5, 20), QColor(88, 88, 88));
+        QCOMPARE(colorAt(pixmap, 35, 20), QColor(40, 40, 40));
+    }
+
     void unusablePicturesAreTransparent_data()
     {
         QTest::addColumn<QString>("id");
         QTest::newRow("missing file") << QStringLiteral("qml-test/missing.png");
         QTest::newRow("broken svg") << QStringLiteral("qml-test/broken.svg");
+        QTest::newRow("missing file in grey") << QStringLiteral("qml-test/missing.png?grey");
     }
     void unusablePicturesAreTransparent()
     {

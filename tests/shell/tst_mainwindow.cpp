@@ -1,5 +1,6 @@
 #include "AlertsWidget.h"
 #include "AudioInput.h"
+#include "CallObjects.h"
 #include "CallsDirector.h"
 #include "ChatCallsDirector.h"
 #include "ConnectionAlertWidget.h"
@@ -31,6 +32,8 @@ namespace {
 const QString kLogin = QStringLiteral("alice");
 const QString kPassword = QStringLiteral("alice-pass");
 const QString kIceFile = QStringLiteral("webRTC.config");
+// What the server announces when a connection starts.
+const QJsonArray kAnnouncedIceServers {QJsonObject {{"urls", "stun:announced.invalid"}}};
 constexpr int kWait = 20000;
 
 // The shared test organisation; alice (1) has a key pair, so signing in needs
@@ -45,6 +48,9 @@ QJsonObject fixture()
     alice.insert("private_key", QString::fromLatin1(TestKeys::pair(0).privatePem));
     users.replace(0, alice);
     organisation.insert("users", users);
+    QJsonObject serverInfo = organisation.value("server_info").toObject();
+    serverInfo.insert("iceServers", kAnnouncedIceServers);
+    organisation.insert("server_info", serverInfo);
     return organisation;
 }
 
@@ -191,6 +197,19 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
     }
 
+    // The connection waits for the window's first picture, but a window that
+    // is not drawn (e.g. on another desktop) connects all the same.
+    void windowNotDrawnConnectsAnyway()
+    {
+        settings()->addServer(m_server->address());
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + m_server->address());
+        QSignalSpy connected(link(), &WSClient::connected);
+        m_window = std::make_unique<MainWindow>();
+        QVERIFY(waitForPage(m_window->authPage()));
+        QCOMPARE(connected.count(), 1);
+        QVERIFY(!m_window->isVisible());
+    }
+
     void signInLockAndUnlock()
     {
         QVERIFY(signIn());
@@ -262,6 +281,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return pinPage() != nullptr; }, kWait));
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
         QVERIFY(!m_window->workspace());
+        // The server holds the session signed in: calls to it reach the window.
+        QVERIFY(m_window->callObjects());
 
         pinPage()->login(kPassword);
         QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
@@ -407,23 +428,56 @@ private Q_SLOTS:
             config.write(file);
         }
         QSignalSpy iceLists(link(), &WSClient::setIceServers);
+        const QJsonObject announced {{"iceServers", kAnnouncedIceServers}};
         openWindow(true);
-        // The server's own answer to the start of the connection comes first.
+        // The server's own answer to the start of the connection comes first,
+        // before the call objects exist: they start from it once somebody signs in.
         QTRY_VERIFY_WITH_TIMEOUT(iceLists.count() >= 1, kWait);
+        QVERIFY(!m_window->callObjects());
+        QVERIFY(signIn());
+        const QJsonObject atSignIn = file.isNull() ? announced : expected;
+        QCOMPARE(m_window->callsDirector()->iceServers(), atSignIn);
+        QCOMPARE(m_window->chatCallsDirector()->iceServers(), atSignIn);
 
+        const int before = iceLists.count();
         m_server->push(
             sessionId(),
             {{"command", "server_info"},
              {"config",
               QJsonObject {{"iceServers", QJsonArray {QJsonObject {{"urls", "stun:server.invalid"}}}}}}});
-        QTRY_COMPARE_WITH_TIMEOUT(iceLists.count(), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(iceLists.count(), before + 1, kWait);
         QCOMPARE(m_window->callsDirector()->iceServers(), expected);
         QCOMPARE(m_window->chatCallsDirector()->iceServers(), expected);
     }
 
+    // The login page needs no call objects; a sign-in makes them, once.
+    void callObjectsComeWithTheSession()
+    {
+        openWindow(true);
+        QVERIFY(waitForPage(m_window->authPage()));
+        QVERIFY(!m_window->callObjects());
+        QVERIFY(!m_window->callsDirector());
+        QVERIFY(!m_window->chatCallsDirector());
+        QVERIFY(!m_window->audioInput());
+
+        QVERIFY(signIn());
+        QPointer<Calls::CallObjects> calls = m_window->callObjects();
+        QVERIFY(calls);
+        QVERIFY(m_window->audioInput());
+
+        // Locking, logging out and signing in again keep them.
+        m_window->showMinimized();
+        QVERIFY(pinPage());
+        Q_EMIT pinPage()->logout();
+        QVERIFY(waitForPage(m_window->authPage()));
+        QCOMPARE(m_window->callObjects(), calls.data());
+        QVERIFY(signIn());
+        QCOMPARE(m_window->callObjects(), calls.data());
+    }
+
     void microphoneFollowsTheSetting()
     {
-        openWindow(false);
+        QVERIFY(signIn());
         AudioInput *input = m_window->audioInput();
         input->start();
         QSignalSpy stopped(input, &AudioInput::captureStopped);

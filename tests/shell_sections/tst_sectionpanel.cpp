@@ -13,6 +13,35 @@
 
 #include <memory>
 
+namespace {
+
+// What the panel drew inside an item: how many pixels differ from the white
+// background, and how many of those are coloured rather than grey.
+struct IconPixels
+{
+    int drawn = 0;
+    int coloured = 0;
+};
+
+IconPixels iconPixels(const QImage &panel, QQuickItem *item)
+{
+    IconPixels pixels;
+    const QRect box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor colour = panel.pixelColor(x, y);
+            if (colour == QColor(Qt::white))
+                continue;
+            ++pixels.drawn;
+            if (qAbs(colour.red() - colour.blue()) > 8 || qAbs(colour.red() - colour.green()) > 8)
+                ++pixels.coloured;
+        }
+    }
+    return pixels;
+}
+
+} // namespace
+
 class TestSectionPanel : public QObject
 {
     Q_OBJECT
@@ -78,6 +107,19 @@ private Q_SLOTS:
         QCOMPARE(badges.size(), 3);
         QVERIFY(!badges.at(0)->isVisible());
         QVERIFY(badges.at(1)->isVisible());
+
+        // The current section's icon in colour, the others in grey (drawn
+        // without a shader, so the software renderer shows them too).
+        const QList<QQuickItem *> icons = itemsNamed(root, QStringLiteral("picture"));
+        QCOMPARE(icons.size(), 3);
+        const auto ready = [](QQuickItem *icon) { return icon->property("status").toInt() == 1; };
+        QTRY_VERIFY(ready(icons.at(0)) && ready(icons.at(1)));
+        const QImage drawn = panel.grabFramebuffer();
+        const IconPixels otherIcon = iconPixels(drawn, icons.at(0));
+        const IconPixels currentIcon = iconPixels(drawn, icons.at(1));
+        QVERIFY(otherIcon.drawn > 20);
+        QCOMPARE(otherIcon.coloured, 0);
+        QVERIFY(currentIcon.coloured > 20);
 
         // A click on the first entry makes its section current.
         QSignalSpy current(&controller, &AppSectionController::currentChanged);

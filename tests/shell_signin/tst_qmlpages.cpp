@@ -116,6 +116,31 @@ private Q_SLOTS:
         QCOMPARE(disconnect.count(), 1);
     }
 
+    // The press ripple of the page's rounded button stays inside its rounded
+    // corners, drawn by the software renderer too (no mask effect).
+    void buttonRippleStaysInsideItsCorners()
+    {
+        Wnd_Loading page(true, nullptr, &m_store->settings);
+        showAndWait(page);
+        QQuickItem *button = item(page, "disconnectButton");
+        QVERIFY(button);
+        const QRect box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height())).toRect();
+        const QPoint press = box.center();
+        QTest::mouseMove(&page, press);
+        QTRY_VERIFY(button->property("hovered").toBool());
+        const QImage before = page.grabFramebuffer();
+        QTest::mousePress(&page, Qt::LeftButton, Qt::NoModifier, press);
+        QTest::qWait(400);
+        const QImage pressed = page.grabFramebuffer();
+        QTest::mouseRelease(&page, Qt::LeftButton, Qt::NoModifier, press);
+
+        // Inside: the press point and, reached by the spread, a point near the edge.
+        for (const QPoint inside : {press, box.topLeft() + QPoint(20, 6)})
+            QVERIFY(pressed.pixel(inside) != before.pixel(inside));
+        for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+            QCOMPARE(pressed.pixelColor(corner), before.pixelColor(corner));
+    }
+
     void sessionText_data()
     {
         QTest::addColumn<QString>("session");

@@ -3,6 +3,7 @@
 
 #include "../shell_signin/SignInTestSupport.h"
 #include "ConnectionAlertWidget.h"
+#include "QuickRendering.h"
 #include "ServerEditor.h"
 #include "TestRunner.h"
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QQuickWindow>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -113,6 +115,50 @@ private Q_SLOTS:
             QVERIFY2(window.rect().contains(rect), name);
             QVERIFY(!rect.intersects(helpRect));
         }
+    }
+
+    // Qt Quick draws in software unless the environment names another
+    // renderer, and a software-drawn program keeps OpenGL out of its widget
+    // windows; "opengl" asks for Qt's default without a warning.
+    void quickRenderingChoice_data()
+    {
+        QTest::addColumn<QByteArray>("requested");
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("rasterWidgets");
+        QTest::addColumn<QByteArray>("left");
+        QTest::newRow("nothing named") << QByteArray() << "software" << true << QByteArray();
+        QTest::newRow("software") << QByteArray("software") << "" << true << QByteArray("software");
+        QTest::newRow("opengl") << QByteArray("opengl") << "" << false << QByteArray();
+        QTest::newRow("another renderer") << QByteArray("d3d12") << "" << false << QByteArray("d3d12");
+    }
+    void quickRenderingChoice()
+    {
+        QFETCH(QByteArray, requested);
+        QFETCH(QString, backend);
+        QFETCH(bool, rasterWidgets);
+        QFETCH(QByteArray, left);
+        const QByteArray saved = qgetenv("QT_QUICK_BACKEND");
+        const QString savedBackend = QQuickWindow::sceneGraphBackend();
+        const bool savedRaster = QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets);
+        qunsetenv("QMLSCENE_DEVICE");
+        if (requested.isNull())
+            qunsetenv("QT_QUICK_BACKEND");
+        else
+            qputenv("QT_QUICK_BACKEND", requested);
+        QQuickWindow::setSceneGraphBackend(QString());
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, false);
+
+        QuorvelApp::QuickRendering::choose();
+        const QString chosen = QQuickWindow::sceneGraphBackend();
+        const bool raster = QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets);
+        const QByteArray environment = qgetenv("QT_QUICK_BACKEND");
+
+        qputenv("QT_QUICK_BACKEND", saved);
+        QQuickWindow::setSceneGraphBackend(savedBackend);
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, savedRaster);
+        QCOMPARE(chosen, backend);
+        QCOMPARE(raster, rasterWidgets);
+        QCOMPARE(environment, left);
     }
 };
 

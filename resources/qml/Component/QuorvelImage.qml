@@ -1,23 +1,30 @@
 import QtQuick 2.12
 
-// Square picture drawn in grey while disabled.
-Image {
+// Square picture drawn in grey while disabled. The grey form of an
+// "image://icons/" picture comes from that picture provider (no shader, so
+// every renderer draws it); other pictures stay in colour.
+Item {
     id: image
 
     property int size: 36
+    property url source
+    property size sourceSize
+    readonly property alias status: picture.status
+
+    function greyForm(url) {
+        var text = String(url)
+        return text.indexOf("image://icons/") === 0 ? text + "?grey" : text
+    }
 
     width: size
     height: size
-    layer.enabled: !enabled
-    layer.effect: ShaderEffect {
-        fragmentShader: "
-            varying highp vec2 qt_TexCoord0;
-            uniform sampler2D source;
-            uniform lowp float qt_Opacity;
-            void main() {
-                lowp vec4 pixel = texture2D(source, qt_TexCoord0);
-                lowp float grey = dot(pixel.rgb, vec3(0.344, 0.5, 0.156));
-                gl_FragColor = vec4(grey, grey, grey, pixel.a) * qt_Opacity;
-            }"
+
+    Image {
+        id: picture
+
+        objectName: "picture"
+        anchors.fill: parent
+        sourceSize: image.sourceSize
+        source: image.enabled ? image.source : image.greyForm(image.source)
     }
 }

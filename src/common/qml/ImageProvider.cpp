@@ -1,7 +1,30 @@
 #include "ImageProvider.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+
+namespace {
+
+// Each pixel in grey, its colours weighted by how bright they look; the
+// transparency stays. Premultiplied pixels stay premultiplied: the weights add up to one.
+QPixmap greyed(const QPixmap &pixmap)
+{
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int grey = qRound(0.344 * qRed(pixel) + 0.5 * qGreen(pixel) + 0.156 * qBlue(pixel));
+            line[x] = qRgba(grey, grey, grey, qAlpha(pixel));
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+} // namespace
+
+const QString ImageProvider::kGreySuffix = QStringLiteral("?grey");
 
 ImageProvider::ImageProvider()
     : QQuickImageProvider(QQuickImageProvider::Pixmap)
@@ -47,7 +70,8 @@ QPixmap ImageProvider::requestPixmap(const QString &id, QSize *size, const QSize
     QPixmap result(width, height);
     result.fill(Qt::transparent);
 
-    const QString path = resourcePath(id);
+    const bool grey = id.endsWith(kGreySuffix);
+    const QString path = resourcePath(grey ? id.chopped(kGreySuffix.size()) : id);
     {
         QPainter painter(&result);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
@@ -64,6 +88,8 @@ QPixmap ImageProvider::requestPixmap(const QString &id, QSize *size, const QSize
         }
     }
 
+    if (grey)
+        result = greyed(result);
     if (size)
         *size = result.size();
     return result;

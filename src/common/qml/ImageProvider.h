@@ -4,10 +4,12 @@
 
 // "image://icons/<resource path>": a picture of the resources drawn at the size the
 // QML item asks for (SVG rendered, bitmaps scaled; both stretched to the full size).
+// "image://icons/<resource path>?grey" is the same picture in grey.
 class ImageProvider : public QQuickImageProvider
 {
 public:
     static constexpr int kDefaultSize = 256;
+    static const QString kGreySuffix;
 
     ImageProvider();
 

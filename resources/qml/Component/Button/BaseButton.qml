@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtGraphicalEffects 1.0
 import "../Entity"
 import "../../Utils" as Utils
 
@@ -39,24 +38,12 @@ Utils.MainItem {
         opacity: button.hovered ? button.overlayHover(button.dark) : button.overlayEnable(button.dark)
     }
 
-    Item {
-        id: rippleClip
+    RippleSurface {
+        id: ripple
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: rippleClip.width
-                height: rippleClip.height
-                radius: button.radius
-            }
-        }
-
-        RippleSurface {
-            id: ripple
-            anchors.fill: parent
-            color: button.textColor
-            overlay: button.overlayPressed(button.dark)
-        }
+        radius: button.radius
+        color: button.textColor
+        overlay: button.overlayPressed(button.dark)
     }
 
     BoldText {

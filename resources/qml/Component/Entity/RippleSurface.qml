@@ -1,19 +1,25 @@
 import QtQuick 2.12
 
 // A press draws a circle spreading from the press point; clear() fades it out.
+// The circles are painted inside the surface's rectangle with rounded corners
+// of `radius`, without a mask effect, so every renderer draws them clipped.
 Item {
     id: surface
 
     property color color: "black"
+    property real radius: 0
     property real minRadius: 24
     property real maxRadius: Math.max(width, height)
     property real overlay: 0.4
     property int duration: 200
     property Item running: null
+    // The circles still on the surface, the spreading one and those fading out.
+    property var waves: []
 
     function tap(x, y) {
         clear()
         running = circle.createObject(surface, { "centerX": x, "centerY": y })
+        waves = waves.concat([running])
     }
 
     function clear() {
@@ -23,10 +29,42 @@ Item {
         }
     }
 
+    function forget(wave) {
+        waves = waves.filter(function (other) { return other !== wave })
+        paint.requestPaint()
+    }
+
+    Canvas {
+        id: paint
+
+        objectName: "ripplePaint"
+        anchors.fill: parent
+        visible: surface.waves.length > 0
+
+        onPaint: {
+            var context = getContext("2d")
+            context.reset()
+            if (surface.waves.length === 0)
+                return
+            // Only what lies inside the rounded rectangle is drawn.
+            context.beginPath()
+            context.roundedRect(0, 0, width, height, surface.radius, surface.radius)
+            context.clip()
+            context.fillStyle = surface.color
+            for (var i = 0; i < surface.waves.length; ++i) {
+                var wave = surface.waves[i]
+                context.globalAlpha = wave.opacity
+                context.beginPath()
+                context.arc(wave.centerX, wave.centerY, wave.size, 0, 2 * Math.PI)
+                context.fill()
+            }
+        }
+    }
+
     Component {
         id: circle
 
-        Rectangle {
+        Item {
             id: wave
 
             property real centerX: 0
@@ -37,13 +75,10 @@ Item {
                 fading.start()
             }
 
-            x: centerX - size
-            y: centerY - size
-            width: size * 2
-            height: size * 2
-            radius: size
-            color: surface.color
+            visible: false
             opacity: surface.overlay
+            onSizeChanged: paint.requestPaint()
+            onOpacityChanged: paint.requestPaint()
 
             NumberAnimation on size {
                 from: surface.minRadius
@@ -62,7 +97,10 @@ Item {
                     duration: surface.duration
                 }
                 ScriptAction {
-                    script: wave.destroy()
+                    script: {
+                        surface.forget(wave)
+                        wave.destroy()
+                    }
                 }
             }
         }

@@ -1,0 +1,35 @@
+#include "QuickRendering.h"
+
+#include <QCoreApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+namespace QuorvelApp {
+
+bool QuickRendering::isSoftware(const QByteArray &requested)
+{
+    return requested.isEmpty() || requested == "software" || requested == "softwarecontext";
+}
+
+QByteArray QuickRendering::requestedByEnvironment()
+{
+    const QByteArray backend = qgetenv("QT_QUICK_BACKEND");
+    return backend.isEmpty() ? qgetenv("QMLSCENE_DEVICE") : backend;
+}
+
+void QuickRendering::choose()
+{
+    const QByteArray requested = requestedByEnvironment();
+    if (requested == "opengl") {
+        // Qt knows no renderer of that name: without one it takes OpenGL.
+        qunsetenv("QT_QUICK_BACKEND");
+        return;
+    }
+    if (!isSoftware(requested))
+        return;
+    if (requested.isEmpty())
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+}
+
+} // namespace QuorvelApp
