@@ -98,6 +98,11 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // A page still on its way would reach the next test's panes: the rig
+        // routes history replies straight to the panes, with no host to drop it.
+        if (m_panes)
+            QTRY_VERIFY(!m_panes->model(Kind::Dialog)->isLoading()
+                        && !m_panes->model(Kind::Group)->isLoading());
         m_panes.reset();
         m_prompt.reset();
     }
