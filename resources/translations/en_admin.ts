@@ -223,6 +223,10 @@
 <context>
     <name>MainPage</name>
     <message>
+        <source>Последний вход: </source>
+        <translation>Last online: </translation>
+    </message>
+    <message>
         <source>Создание группы</source>
         <translation>Create a group</translation>
     </message>

@@ -256,6 +256,34 @@ private slots:
         QVERIFY(!child(userPage, "loginField")->isEnabled());
     }
 
+    // The user page names the day of the last sign-in; a user who never
+    // signed in gets no date (the record would say 1970).
+    void lastOnlineIsTheLastSignIn_data()
+    {
+        QTest::addColumn<int>("userId");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("signed in today") << 1
+                                         << QStringLiteral("Последний вход: ")
+                + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        QTest::newRow("never signed in") << 3 << QString();
+    }
+
+    void lastOnlineIsTheLastSignIn()
+    {
+        QFETCH(int, userId);
+        QFETCH(QString, shown);
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        userPage->setUser(section->director()->storage()->findUser(userId));
+        userPage->setMainPage();
+        QTRY_VERIFY(child(userPage, "lastOnline"));
+        QQuickItem *lastOnline = child(userPage, "lastOnline");
+        QTRY_COMPARE(lastOnline->property("text").toString(), shown);
+        QCOMPARE(lastOnline->isVisible(), !shown.isEmpty());
+    }
+
     void errorKeepsThePageOpen()
     {
         QWidget window;

@@ -184,7 +184,7 @@ QJsonObject AdminDirectory::allList(const Organisation &organisation, const QSet
                                   {"editable", editable.contains(user.unitId)},
                                   {"is_enabled", user.enabled},
                                   {"is_admin", user.admin},
-                                  {"last_online", 0},
+                                  {"last_online", user.lastOnline},
                                   {"max_space", user.maxSpace},
                                   {"used_space", user.usedSpace},
                                   {"partner_id", 0},

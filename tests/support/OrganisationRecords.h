@@ -30,6 +30,7 @@ struct UserRecord
     int maxSpace = 0;
     int usedSpace = 0;
     QJsonObject infoPublic; // what "savePublicInfo" stored
+    qint64 lastOnline = 0; // seconds since 1970 of the last sign-in, 0: never
 };
 
 struct ContactGroupRecord

@@ -6,6 +6,7 @@
 #include "TestServer.h"
 #include "support_logging.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -82,6 +83,8 @@ void SignInCommands::signIn(Connection &connection, const UserRecord &user)
     const bool startsSession = connection.userId == 0;
     connection.userId = user.id;
     m_server.sessions().bind(connection.sessionId, user.id);
+    if (UserRecord *record = m_server.organisation().editUser(user.id))
+        record->lastOnline = QDateTime::currentSecsSinceEpoch();
     m_server.send(connection,
                   {{"command", "login"},
                    {"status", "ok"},

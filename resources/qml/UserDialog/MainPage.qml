@@ -63,7 +63,9 @@ ItemDialog.Page {
         for (var i = 0; i < inputs.length; ++i)
             inputs[i].isChange = false
         parentField.isChange = false
-        lastOnline = hasUser ? Qt.formatDate(currentUser.lastOnline, "dd.MM.yyyy") : ""
+        // A user who never signed in has no date (the record holds 1970).
+        lastOnline = hasUser && currentUser.lastOnline.getTime() > 0
+                ? qsTr("Последний вход: ") + Qt.formatDate(currentUser.lastOnline, "dd.MM.yyyy") : ""
         activeBox.checked = hasUser ? currentUser.isEnable : true
         adminBox.checked = hasUser ? currentUser.isAdmin : false
     }
@@ -86,7 +88,7 @@ ItemDialog.Page {
         anchors.left: avatar.right
         anchors.leftMargin: 16
         anchors.verticalCenter: avatar.verticalCenter
-        visible: !isCreate && page.hasUser
+        visible: !isCreate && page.hasUser && page.lastOnline !== ""
         font.pixelSize: 12
         color: "gray"
         text: page.lastOnline
