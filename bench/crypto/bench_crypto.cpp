@@ -88,6 +88,7 @@ struct Rates
     double encrypt = 0; // MB/s of processor time
     double decrypt = 0;
     double both = 0;
+    double copy = 0; // the stream's devices: a plain copy, no cipher, as the ceiling
 };
 
 double mbPerSecond(qint64 bytes, qint64 nanoseconds)
@@ -265,9 +266,36 @@ Rates benchStream(const QByteArray &key, qint64 sizeMiB, bool inFiles)
         qFatal("streamed round trip failed");
     const qint64 rssAfter = peakRssKiB();
 
+    // The same devices with no cipher: the plain file copied in the stream's
+    // pieces (reads and writes of 1 MiB), which is what the stream cannot beat.
+    QTemporaryFile copiedFile;
+    QByteArray copiedBytes;
+    QBuffer copiedBuffer(&copiedBytes);
+    if (!inFiles) {
+        copiedBytes.fill('\0', static_cast<int>(size));
+        copiedBytes.resize(0);
+    }
+    QIODevice &copied = inFiles ? static_cast<QIODevice &>(copiedFile) : copiedBuffer;
+    if (!(inFiles ? copiedFile.open() : copiedBuffer.open(QIODevice::ReadWrite)))
+        qFatal("no device for the plain copy");
+    plain.seek(0);
+    chunk.resize(static_cast<int>(kMiB));
+    watch.start();
+    for (;;) {
+        const qint64 got = plain.read(chunk.data(), kMiB);
+        if (got <= 0 || copied.write(chunk.constData(), got) != got)
+            break;
+    }
+    if (inFiles)
+        copiedFile.flush();
+    const qint64 copyNs = watch.cpuNs();
+    if (copied.size() != size)
+        qFatal("plain copy failed");
+
     Rates rates;
     rates.encrypt = mbPerSecond(size, encryptNs);
     rates.decrypt = mbPerSecond(size, decryptNs);
+    rates.copy = mbPerSecond(size, copyNs);
     out() << QStringLiteral(
                  "stream %1 MiB %9: encrypt (CRC pass + chunks) %2 MB/s, decrypt (with CRC) %3 MB/s "
                  "(wall clock %4 / %5 MB/s), peak RSS %6 MiB -> %7 MiB (growth %8 MiB)\n")
@@ -280,6 +308,10 @@ Rates benchStream(const QByteArray &key, qint64 sizeMiB, bool inFiles)
                  .arg(rssAfter / 1024.0, 0, 'f', 1)
                  .arg((rssAfter - rssBefore) / 1024.0, 0, 'f', 1)
                  .arg(inFiles ? QStringLiteral("file to file") : QStringLiteral("memory to memory"));
+    out() << QStringLiteral("plain copy %1 MiB %2, 1 MiB pieces, no cipher: %3 MB/s\n")
+                 .arg(sizeMiB)
+                 .arg(inFiles ? QStringLiteral("file to file") : QStringLiteral("memory to memory"))
+                 .arg(rates.copy, 0, 'f', 1);
     out().flush();
     return rates;
 }
@@ -294,6 +326,22 @@ void printGoal(const QString &what, double value, double reference, double goalP
                  .arg(percent, 0, 'f', 0)
                  .arg(goalPercent, 0, 'f', 0)
                  .arg(percent >= goalPercent ? QStringLiteral("met") : QStringLiteral("MISSED"));
+}
+
+void printCeiling(const QString &devices, const Rates &stream, const Rates &blob)
+{
+    if (stream.copy <= 0 || blob.encrypt <= 0 || blob.decrypt <= 0)
+        return;
+    const auto ceiling = [&](double blobRate) { return 100.0 / (1.0 + blobRate / stream.copy); };
+    out() << QStringLiteral("ceiling, %1: a plain copy runs at %2% of the blob encrypt; a one-thread stream "
+                            "reaches at most %3% of the blob encrypt and %4% of the blob decrypt "
+                            "(measured: %5% and %6%)\n")
+                 .arg(devices)
+                 .arg(100.0 * stream.copy / blob.encrypt, 0, 'f', 0)
+                 .arg(ceiling(blob.encrypt), 0, 'f', 0)
+                 .arg(ceiling(blob.decrypt), 0, 'f', 0)
+                 .arg(100.0 * stream.encrypt / blob.encrypt, 0, 'f', 0)
+                 .arg(100.0 * stream.decrypt / blob.decrypt, 0, 'f', 0);
 }
 
 void benchRsa()
@@ -356,6 +404,12 @@ int main(int argc, char **argv)
               blob.encrypt, 40);
     printGoal(QStringLiteral("stream decrypt / blob decrypt, memory to memory"), streamInMemory.decrypt,
               blob.decrypt, 40);
+    // What the devices allow. On one thread a stream does the blob's work and
+    // at least a plain copy (one read and one write of every byte), one after
+    // the other, so it cannot beat 1 / (1 + blob rate / copy rate) of the blob;
+    // the encrypt also reads the plain bytes a second time (the CRC leads).
+    printCeiling(QStringLiteral("file to file"), stream, blob);
+    printCeiling(QStringLiteral("memory to memory"), streamInMemory, blob);
     out().flush();
     return 0;
 }
