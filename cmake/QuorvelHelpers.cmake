@@ -6,9 +6,12 @@ set(QUORVEL_WARNINGS -Wall -Wextra -Wno-deprecated-declarations)
 # more than QtCore, and loading the 138 MB header in every compile cost as much
 # system time as it saved in parsing. What does pay is compiling the sources of
 # one library together (unity build): the Qt headers are parsed once per batch
-# instead of once per file. QUORVEL_UNITY_BATCH sources form one batch.
+# instead of once per file. QUORVEL_UNITY_BATCH sources form one batch. Each
+# source also includes the moc output of its own header (#include "moc_X.cpp"
+# at its end): that output then compiles inside the batch instead of in the
+# target's mocs_compilation.cpp, which parsed all the headers once more.
 option(QUORVEL_UNITY_BUILD "Compile the sources of each library in batches" ON)
-set(QUORVEL_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+set(QUORVEL_UNITY_BATCH 16 CACHE STRING "Sources per batch of a unity build")
 
 # quorvel_compile_in_batches(<target>): a library's sources compile in unity batches.
 # Names in anonymous namespaces must therefore differ between the sources of a

@@ -99,3 +99,5 @@ void AdministrationWidget::onSelectGroup(const QVariant &group)
 {
     emit selectGroup(objectOf<logic::ou::SecurityGroup>(group));
 }
+
+#include "moc_AdministrationWidget.cpp"

@@ -66,3 +66,5 @@ void BaseRightWidget::callRoot(const char *function, const QVariant &argument)
     if (root->metaObject()->indexOfMethod(signature) >= 0)
         QMetaObject::invokeMethod(root, function, Q_ARG(QVariant, argument));
 }
+
+#include "moc_BaseRightWidget.cpp"

@@ -692,3 +692,5 @@ void Director::sendInvite()
 }
 
 } // namespace logic::ou
+
+#include "moc_Director.cpp"

@@ -48,3 +48,5 @@ void GroupWidget::clearContext()
 {
     rootContext()->setContextProperty(QStringLiteral("currentGroup"), false);
 }
+
+#include "moc_GroupWidget.cpp"

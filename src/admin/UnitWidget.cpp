@@ -51,3 +51,5 @@ void UnitWidget::clearContext()
 {
     rootContext()->setContextProperty(QStringLiteral("currentUnit"), false);
 }
+
+#include "moc_UnitWidget.cpp"

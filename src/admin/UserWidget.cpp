@@ -68,3 +68,5 @@ void UserWidget::createUser()
     QTimer::singleShot(0, this, &UserWidget::setEmptyUser);
     QTimer::singleShot(0, this, &UserWidget::setMainPage);
 }
+
+#include "moc_UserWidget.cpp"

@@ -183,3 +183,5 @@ void Application::stopInactivityMonitoring()
     monitor->disconnect();
     monitor->deleteLater();
 }
+
+#include "moc_Application.cpp"

@@ -46,3 +46,5 @@ QAudioFormat AudioBackend::callFormat()
     format.setSampleType(QAudioFormat::SignedInt);
     return format;
 }
+
+#include "moc_AudioBackend.cpp"

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kNotifyIntervalMs = 20;
-constexpr int kDeviceCheckMs = 500;
+constexpr int kInputDeviceCheckMs = 500;
 
 // The input devices seen at the last check, for the whole process.
 QList<AudioDevice> &rememberedDevices()
@@ -28,7 +28,7 @@ AudioInput::AudioInput(QObject *parent, AudioBackend *backend)
     qCInfo(lcAudioInput) << Q_FUNC_INFO;
     // One pending check at a time, however often capture starts.
     m_monitor->setSingleShot(true);
-    m_monitor->setInterval(kDeviceCheckMs);
+    m_monitor->setInterval(kInputDeviceCheckMs);
     connect(m_monitor, &QTimer::timeout, this, &AudioInput::deviceMonitor);
 }
 
@@ -142,3 +142,5 @@ void AudioInput::deviceMonitor()
         open();
     }
 }
+
+#include "moc_AudioInput.cpp"

@@ -13,7 +13,7 @@ namespace {
 constexpr int kBufferBytesPerChannel = 10240;
 constexpr int kPlayTickMs = 10;
 constexpr int kMinCheckMs = 10;
-constexpr int kDeviceCheckMs = 500;
+constexpr int kOutputDeviceCheckMs = 500;
 
 // The output devices seen at the last check, shared by every playback thread.
 QMutex g_devicesMutex;
@@ -143,5 +143,7 @@ void AudioOutput::deviceMonitor()
             return;
         }
     }
-    QTimer::singleShot(kDeviceCheckMs, this, &AudioOutput::deviceMonitor);
+    QTimer::singleShot(kOutputDeviceCheckMs, this, &AudioOutput::deviceMonitor);
 }
+
+#include "moc_AudioOutput.cpp"

@@ -123,3 +123,5 @@ bool CallObjects::loadIceConfig(const QString &path)
 }
 
 } // namespace Calls
+
+#include "moc_CallObjects.cpp"

@@ -233,3 +233,5 @@ void CallWidget::closeEvent(QCloseEvent *event)
 }
 
 } // namespace Calls
+
+#include "moc_CallWidget.cpp"

@@ -290,3 +290,5 @@ void CallsDirector::onStreamerFailure()
 }
 
 } // namespace Calls
+
+#include "moc_CallsDirector.cpp"

@@ -182,3 +182,5 @@ void CallsSPD::processSDPItems()
 }
 
 } // namespace Calls
+
+#include "moc_CallsSPD.cpp"

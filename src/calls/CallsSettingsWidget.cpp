@@ -180,3 +180,5 @@ void CallsSettingsWidget::changeEvent(QEvent *event)
     }
     QWidget::changeEvent(event);
 }
+
+#include "moc_CallsSettingsWidget.cpp"

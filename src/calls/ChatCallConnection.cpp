@@ -123,3 +123,5 @@ void ChatCallConnection::onMediaState(int state)
 }
 
 } // namespace Calls
+
+#include "moc_ChatCallConnection.cpp"

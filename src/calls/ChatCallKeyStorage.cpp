@@ -19,3 +19,5 @@ bool ChatCallKeyStorage::setKeyIfEmpty(const QByteArray &key)
 }
 
 } // namespace Calls
+
+#include "moc_ChatCallKeyStorage.cpp"

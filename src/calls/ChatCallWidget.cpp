@@ -162,3 +162,5 @@ void ChatCallWidget::handleMicButtonClick()
 }
 
 } // namespace Calls
+
+#include "moc_ChatCallWidget.cpp"

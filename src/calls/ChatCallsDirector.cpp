@@ -284,3 +284,5 @@ void ChatCallsDirector::removeConnection(int userId)
 }
 
 } // namespace Calls
+
+#include "moc_ChatCallsDirector.cpp"

@@ -76,3 +76,5 @@ void MediaCallSounds::stop()
 }
 
 } // namespace Calls
+
+#include "moc_MediaCallSounds.cpp"

@@ -54,3 +54,5 @@ void OpusDecoderFacade::decode(const QByteArray &data)
     pcm.resize(samples * m_channels * int(sizeof(opus_int16)));
     Q_EMIT decoded(pcm);
 }
+
+#include "moc_OpusDecoderFacade.cpp"

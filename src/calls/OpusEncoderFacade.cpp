@@ -64,3 +64,5 @@ void OpusEncoderFacade::encode(const QByteArray &data)
         Q_EMIT encoded(QByteArray(reinterpret_cast<const char *>(packet), length));
     }
 }
+
+#include "moc_OpusEncoderFacade.cpp"

@@ -184,3 +184,5 @@ void PionFacade::OnIceCandidate(qint32 key, char *data, qint32 length)
 void PionFacade::OnLog(qint32, char *, qint32)
 {
 }
+
+#include "moc_PionFacade.cpp"

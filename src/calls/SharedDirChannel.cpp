@@ -71,3 +71,5 @@ void SharedDirChannel::dirChanged(const QString &path)
 }
 
 } // namespace Calls
+
+#include "moc_SharedDirChannel.cpp"

@@ -77,3 +77,5 @@ void StreamerChannel::onFailSend()
 }
 
 } // namespace Calls
+
+#include "moc_StreamerChannel.cpp"

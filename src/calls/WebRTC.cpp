@@ -143,3 +143,5 @@ void WebRTC::onState(int state)
 }
 
 } // namespace Calls
+
+#include "moc_WebRTC.cpp"

@@ -38,3 +38,5 @@ void CollapseTimer::stop()
 {
     m_timer->stop();
 }
+
+#include "moc_CollapseTimer.cpp"

@@ -33,3 +33,5 @@ void CursorChecker::checkCursorPos()
     }
     m_timer->start(m_interval);
 }
+
+#include "moc_CursorChecker.cpp"

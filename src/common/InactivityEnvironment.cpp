@@ -42,3 +42,5 @@ InactivityTimer *InactivityEnvironment::createTimer(QObject *parent)
 {
     return new InactivityTimer(parent);
 }
+
+#include "moc_InactivityEnvironment.cpp"

@@ -28,3 +28,5 @@ bool InactivityTimer::isActive() const
 {
     return m_timer->isActive();
 }
+
+#include "moc_InactivityTimer.cpp"

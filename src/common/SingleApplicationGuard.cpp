@@ -159,3 +159,5 @@ void SingleApplicationGuard::detachLocked()
     if (m_sharedMem.isAttached())
         m_sharedMem.detach();
 }
+
+#include "moc_SingleApplicationGuard.cpp"

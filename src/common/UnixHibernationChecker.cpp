@@ -19,3 +19,5 @@ void UnixHibernationChecker::checkDifference()
     if (gap)
         emit hibernationDetected();
 }
+
+#include "moc_UnixHibernationChecker.cpp"

@@ -50,3 +50,5 @@ void registerMetaTypes()
 }
 
 } // namespace CLDeclarations
+
+#include "moc_CLDeclarations.cpp"

@@ -545,3 +545,5 @@ void ContactList::loadContactList(const QJsonObject &message, int ownId)
     for (ZK_User *user : qAsConst(added))
         emit sgUserAdded(user);
 }
+
+#include "moc_ContactList.cpp"

@@ -91,3 +91,5 @@ void ZKBaseChat::addGroupKey(int version, const QByteArray &key)
     }
     m_groupKeys.insert(version, CLDeclarations::GKData {QDateTime::currentDateTime(), true, key});
 }
+
+#include "moc_ZKBaseChat.cpp"

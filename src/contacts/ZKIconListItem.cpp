@@ -18,3 +18,5 @@ QJsonObject ZKIconListItem::toJson() const
     json.insert(QStringLiteral("icon"), QString::fromUtf8(end < 0 ? m_iconData : m_iconData.left(end)));
     return json;
 }
+
+#include "moc_ZKIconListItem.cpp"

@@ -39,3 +39,5 @@ QString ZKModelAbstract::toJsonString() const
 {
     return QString::fromUtf8(QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
 }
+
+#include "moc_ZKModelAbstract.cpp"

@@ -126,3 +126,5 @@ QJsonObject ZK_Chat::toJson() const
     json.insert(QStringLiteral("unread_num"), unreadCount());
     return json;
 }
+
+#include "moc_ZK_Chat.cpp"

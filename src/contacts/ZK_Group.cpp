@@ -41,3 +41,5 @@ QJsonObject ZK_Group::toJson() const
     json.insert(QStringLiteral("type"), QStringLiteral("group"));
     return json;
 }
+
+#include "moc_ZK_Group.cpp"

@@ -16,3 +16,5 @@ QJsonObject ZK_SearchItem::toJson() const
     json.insert(QStringLiteral("info"), m_info);
     return json;
 }
+
+#include "moc_ZK_SearchItem.cpp"

@@ -88,3 +88,5 @@ QJsonObject ZK_User::toJson() const
     json.insert(QStringLiteral("login"), m_login);
     return json;
 }
+
+#include "moc_ZK_User.cpp"

@@ -185,3 +185,5 @@ void ContactChatFlow::showGroupEditBox(ZK_Group *group)
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->open();
 }
+
+#include "moc_ContactChatFlow.cpp"

@@ -125,3 +125,5 @@ QByteArray ZK_Crypt::generateDialogKey()
 {
     return randomBytes(kKeySize);
 }
+
+#include "moc_ZK_Crypt.cpp"

@@ -161,3 +161,5 @@ void DownloadManager::clear()
 }
 
 } // namespace FileSystem
+
+#include "moc_DownloadManager.cpp"

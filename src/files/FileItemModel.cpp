@@ -94,3 +94,5 @@ void FileItemModel::downoadFinish()
 }
 
 } // namespace FileSystem
+
+#include "moc_FileItemModel.cpp"

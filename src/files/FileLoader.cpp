@@ -389,3 +389,5 @@ void FileLoader::setErrorState(FileLoader::Error err)
     m_error = err;
     emit sgInternalError(err);
 }
+
+#include "moc_FileLoader.cpp"

@@ -199,3 +199,5 @@ void FileUploadConnection::finish(bool failed, const QString &errorString)
     m_socket->abort();
     emit finished();
 }
+
+#include "moc_FileUploadConnection.cpp"

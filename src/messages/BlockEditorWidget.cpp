@@ -428,3 +428,5 @@ void BlockEditorWidget::paintEvent(QPaintEvent *event)
     painter.setPen(QPen(Qt::white, 2));
     painter.drawText(x, y, text);
 }
+
+#include "moc_BlockEditorWidget.cpp"

@@ -491,3 +491,5 @@ void ChatModel::clearAllData()
     m_lastSubscribeRequest = nullptr;
     m_lastSubscribeAnswer = nullptr;
 }
+
+#include "moc_ChatModel.cpp"

@@ -539,3 +539,5 @@ void ChatView::onRequestInModelDestruction(int messageId)
     if (m_model)
         m_model->deleteMessage(messageId);
 }
+
+#include "moc_ChatView.cpp"

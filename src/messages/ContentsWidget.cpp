@@ -279,3 +279,5 @@ void ContentsWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
+
+#include "moc_ContentsWidget.cpp"

@@ -21,3 +21,5 @@ QString JsonAdapter::fileSentCommand() const
 {
     return QStringLiteral("dialog_file_sent");
 }
+
+#include "moc_JsonAdapter.cpp"

@@ -27,3 +27,5 @@ QString JsonChatAdapter::fileSentCommand() const
 {
     return QStringLiteral("chat_file_sent");
 }
+
+#include "moc_JsonChatAdapter.cpp"

@@ -316,3 +316,5 @@ BaseMessage *MessageConverter::getMessage(QJsonObject *item)
     const QVector<BaseMessage *> records = getMessages(QJsonArray {*item}, true);
     return records.isEmpty() ? nullptr : records.first();
 }
+
+#include "moc_MessageConverter.cpp"

@@ -16,3 +16,5 @@ void MessageWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
+
+#include "moc_MessageWidget.cpp"

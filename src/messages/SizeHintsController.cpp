@@ -184,3 +184,5 @@ int SizeHintsController::lastRowStartingAtOrAbove(int y) const
     const int slot = lowerBound(prefix(m_base) + qint64(y) + 1);
     return qBound(-1, slot - m_base, m_count - 1);
 }
+
+#include "moc_SizeHintsController.cpp"

@@ -469,3 +469,5 @@ ContactList *WSClient::contacts()
         m_contacts = ContactList::getInstance();
     return m_contacts;
 }
+
+#include "moc_WSClient.cpp"

@@ -178,3 +178,5 @@ bool Director::canRenameNode(const QString &) const
 }
 
 } // namespace logic::note
+
+#include "moc_Director.cpp"

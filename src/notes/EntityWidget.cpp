@@ -95,3 +95,5 @@ void EntityWidget::callPage(const char *function, bool withMessage)
     else
         QMetaObject::invokeMethod(page, function);
 }
+
+#include "moc_EntityWidget.cpp"

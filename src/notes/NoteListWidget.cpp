@@ -42,3 +42,5 @@ NoteListWidget::NoteListWidget(logic::note::Director *director, QWidget *parent)
             qCWarning(noteDirectorLogger) << "the notes list page lacks" << relay.page;
     }
 }
+
+#include "moc_NoteListWidget.cpp"

@@ -557,3 +557,5 @@ void AccountWidget::showNotice(const QString &title)
     notice->setTimerClose(kNoticeSeconds);
     notice->open();
 }
+
+#include "moc_AccountWidget.cpp"

@@ -110,3 +110,5 @@ void ChoiceOfLanguageWidget::pressSave()
     UserPrompt::information(this, tr("Внимание"),
                             tr("Для того, чтобы изменения вступили в силу, перезапустите приложение"));
 }
+
+#include "moc_ChoiceOfLanguageWidget.cpp"

@@ -123,3 +123,5 @@ void EmailForInviteDialog::checkEmail(const QString &email)
 {
     m_send->setEnabled(EmailValue().isValid(email));
 }
+
+#include "moc_EmailForInviteDialog.cpp"

@@ -423,3 +423,5 @@ void SecurityWidget::onTerminateSession(const QJsonObject &response)
     m_form->listSesson->clear();
     emit getSessionList();
 }
+
+#include "moc_SecurityWidget.cpp"

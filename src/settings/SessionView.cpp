@@ -42,3 +42,5 @@ void SessionView::setModel(const SessionItem &item)
     m_ip->setText(item.ip());
     m_lastChange->setText(item.lastChange().toString(QLatin1String(kDateFormat)));
 }
+
+#include "moc_SessionView.cpp"

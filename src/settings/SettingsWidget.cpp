@@ -155,3 +155,5 @@ QString SettingsWidget::getSession() const
         return tr("Неизвестная сессия");
     return session.left(kSessionPrefixLength);
 }
+
+#include "moc_SettingsWidget.cpp"

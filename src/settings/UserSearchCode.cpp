@@ -105,3 +105,5 @@ void UserSearchCode::copyToClipboard()
         QClipboard::Clipboard);
     accept();
 }
+
+#include "moc_UserSearchCode.cpp"

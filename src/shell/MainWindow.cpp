@@ -482,3 +482,5 @@ void MainWindow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
+
+#include "moc_MainWindow.cpp"

@@ -127,3 +127,5 @@ void Updater::innerInstallUpdate()
         qCCritical(lcUpdater) << Q_FUNC_INFO << "could not start the install helper" << m_installerProgram;
     emit installStarted(m_installerProgram, arguments);
 }
+
+#include "moc_Updater.cpp"

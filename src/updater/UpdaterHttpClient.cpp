@@ -183,3 +183,5 @@ void UpdaterHttpClient::finishOneDownload(bool ok)
             emit readyToUpdate();
     }
 }
+
+#include "moc_UpdaterHttpClient.cpp"

@@ -43,3 +43,5 @@ void BaseDialog::paintEvent(QPaintEvent *)
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
+
+#include "moc_BaseDialog.cpp"

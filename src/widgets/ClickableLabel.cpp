@@ -25,3 +25,5 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
     Q_EMIT clicked();
     Q_EMIT released();
 }
+
+#include "moc_ClickableLabel.cpp"

@@ -173,3 +173,5 @@ void Msg_SD_Widget::setNoneTypeMsg()
     }
     Q_EMIT m_offButton->clicked(true);
 }
+
+#include "moc_Msg_SD_Widget.cpp"

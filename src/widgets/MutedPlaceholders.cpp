@@ -66,3 +66,5 @@ void MutedPlaceholders::paintPlaceholder(QLineEdit *edit, const QString &text)
         text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, edit->alignment());
     painter.drawText(area, int(alignment), metrics.elidedText(text, Qt::ElideRight, area.width()));
 }
+
+#include "moc_MutedPlaceholders.cpp"

@@ -78,3 +78,5 @@ void QWidgetClick::paintEvent(QPaintEvent *)
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
+
+#include "moc_QWidgetClick.cpp"

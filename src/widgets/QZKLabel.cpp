@@ -33,3 +33,5 @@ void QZKLabel::leaveEvent(QEvent *)
     setProperty("hover", false);
     Q_EMIT leaveMouse();
 }
+
+#include "moc_QZKLabel.cpp"

@@ -31,3 +31,5 @@ void QZKRoundPicture::paintEvent(QPaintEvent *)
     painter.setBrush(QBrush(m_picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     painter.drawEllipse(rect());
 }
+
+#include "moc_QZKRoundPicture.cpp"

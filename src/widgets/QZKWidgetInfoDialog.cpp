@@ -124,3 +124,5 @@ void QZKWidgetInfoDialog::showCountdown()
 {
     m_form->subTitle->setText(tr("Окно закроется автоматически через %1 сек").arg(m_countdown));
 }
+
+#include "moc_QZKWidgetInfoDialog.cpp"

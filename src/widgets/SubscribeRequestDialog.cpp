@@ -56,3 +56,5 @@ void SubscribeRequestDialog::onMessageChanged()
     QMessageBox::warning(this, tr("Запрос авторизации"),
                          tr("Сообщение не может быть длиннее %1 символов").arg(kMaxMessageLength));
 }
+
+#include "moc_SubscribeRequestDialog.cpp"

@@ -26,3 +26,5 @@ void TimeLabel::init()
     setContentsMargins(0, 0, 0, 0);
     setTextInteractionFlags(Qt::NoTextInteraction);
 }
+
+#include "moc_TimeLabel.cpp"

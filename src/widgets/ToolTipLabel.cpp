@@ -87,3 +87,5 @@ void ToolTipLabel::leaveEvent(QEvent *event)
         QToolTip::showText(QPoint(0, 0), QString());
     QLabel::leaveEvent(event);
 }
+
+#include "moc_ToolTipLabel.cpp"

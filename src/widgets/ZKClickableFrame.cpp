@@ -24,3 +24,5 @@ void ZKClickableFrame::leaveEvent(QEvent *)
 {
     Q_EMIT leaveMouse();
 }
+
+#include "moc_ZKClickableFrame.cpp"

@@ -35,3 +35,5 @@ void ZKElidedLabel::paintEvent(QPaintEvent *event)
     const int baseline = height() / 2 + fontMetrics().ascent() / 2;
     painter.drawText(QPoint(0, baseline), elidedText());
 }
+
+#include "moc_ZKElidedLabel.cpp"

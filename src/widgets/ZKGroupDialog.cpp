@@ -151,3 +151,5 @@ void ZKGroupDialog::saveButtonClicked()
     else
         Q_EMIT sgCreateGroup(name);
 }
+
+#include "moc_ZKGroupDialog.cpp"

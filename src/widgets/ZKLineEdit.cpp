@@ -63,3 +63,5 @@ void ZKLineEdit::contextMenuEvent(QContextMenuEvent *event)
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     menu->exec(event->globalPos());
 }
+
+#include "moc_ZKLineEdit.cpp"

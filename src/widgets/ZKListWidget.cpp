@@ -33,3 +33,5 @@ void ZKListWidget::contextMenuEvent(QContextMenuEvent *event)
     Q_EMIT sgItemContextMenu(currentItem(), event->globalPos());
     event->accept();
 }
+
+#include "moc_ZKListWidget.cpp"

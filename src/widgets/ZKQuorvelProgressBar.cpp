@@ -188,3 +188,5 @@ void ZKQuorvelProgressBar::paintEvent(QPaintEvent *)
     painter.setPen(QPen(m_colorProgress, kPenWidth));
     painter.drawPath(filled);
 }
+
+#include "moc_ZKQuorvelProgressBar.cpp"

@@ -29,3 +29,5 @@ void ZKSearchLineEdit::resizeEvent(QResizeEvent *event)
     setTextMargins(contentsRect().height(), 4, 4, 4);
     QLineEdit::resizeEvent(event);
 }
+
+#include "moc_ZKSearchLineEdit.cpp"

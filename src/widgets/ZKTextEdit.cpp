@@ -72,3 +72,5 @@ void ZKTextEdit::contextMenuEvent(QContextMenuEvent *event)
     const std::unique_ptr<QMenu> menu(createStandardContextMenu());
     menu->exec(event->globalPos());
 }
+
+#include "moc_ZKTextEdit.cpp"

@@ -76,3 +76,5 @@ void ZKTextIconButton::leaveEvent(QEvent *)
     setProperty("hovered", false);
     repaint();
 }
+
+#include "moc_ZKTextIconButton.cpp"

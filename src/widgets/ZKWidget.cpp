@@ -15,3 +15,5 @@ void ZKWidget::checkDialogs()
             break;
     }
 }
+
+#include "moc_ZKWidget.cpp"

@@ -85,3 +85,5 @@ void ZkNumberEdit::showItem(int index)
     m_value->setText(m_items.at(index));
     Q_EMIT sgItemChanged();
 }
+
+#include "moc_ZkNumberEdit.cpp"

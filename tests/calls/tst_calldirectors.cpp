@@ -12,6 +12,7 @@
 #include "PeerCrypto.h"
 #include "RsaKeyStorage.h"
 #include "Settings.h"
+#include "SmallKeyPair.h"
 #include "StreamerChannel.h"
 #include "SyntheticAudioBackend.h"
 #include "TestRunner.h"
@@ -33,12 +34,6 @@ namespace {
 
 constexpr int kWait = 20000;
 constexpr int kTrio = 102;
-
-Calls::RsaKeyStorage::RsaKeyPair testPair()
-{
-    const PeerCrypto::KeyPair pair = PeerCrypto::generateKeyPair(1024);
-    return Calls::RsaKeyStorage::RsaKeyPair {pair.publicPem, pair.privatePem};
-}
 
 // alice (1), bob (2) and carol (3) with key pairs; chat 102 holds all three.
 QJsonObject fixture()
@@ -181,7 +176,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        Calls::RsaKeyStorage::instance().setGenerator(&testPair);
+        Calls::RsaKeyStorage::instance().setGenerator(&smallKeyPair);
         m_devices.setDevices(QAudio::AudioInput, {"alice", "bob", "carol"});
         AudioBackend::install(&m_devices);
     }

@@ -1,6 +1,7 @@
 #include "CallsSPD.h"
 #include "PeerCrypto.h"
 #include "RsaKeyStorage.h"
+#include "SmallKeyPair.h"
 #include "TestRunner.h"
 #include "ZK_Crypt.h"
 
@@ -9,13 +10,6 @@
 using namespace Calls;
 
 namespace {
-
-// Small pairs from the test server's own crypto code: quick to make, same form.
-RsaKeyStorage::RsaKeyPair testPair()
-{
-    const TestSupport::PeerCrypto::KeyPair pair = TestSupport::PeerCrypto::generateKeyPair(1024);
-    return RsaKeyStorage::RsaKeyPair {pair.publicPem, pair.privatePem};
-}
 
 struct Sent
 {
@@ -43,7 +37,7 @@ class TestCallsSPD : public QObject
     Q_OBJECT
 
 private:
-    RsaKeyStorage m_pool {&testPair, 2};
+    RsaKeyStorage m_pool {&smallKeyPair, 2};
 
     static void record(CallsSPD &spd, QList<Sent> &into)
     {

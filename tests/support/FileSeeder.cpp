@@ -1,5 +1,6 @@
 #include "FileSeeder.h"
 
+#include "Failure.h"
 #include "FileService.h"
 #include "Organisation.h"
 #include "PeerCrypto.h"
@@ -7,17 +8,6 @@
 #include <QJsonArray>
 
 namespace TestSupport {
-
-namespace {
-
-bool fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
-} // namespace
 
 QByteArray FileSeeder::chatKey(const QJsonObject &fixture, int chatId, int version)
 {

@@ -1,5 +1,6 @@
 #include "Organisation.h"
 
+#include "Failure.h"
 #include "PeerCrypto.h"
 
 #include <QFile>
@@ -9,13 +10,6 @@
 namespace TestSupport {
 
 namespace {
-
-bool fail(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 QJsonObject defaultConfig()
 {

@@ -50,3 +50,5 @@ void BaseObject::clearOwner(bool recursive, bool reparent)
 }
 
 } // namespace logic::ou
+
+#include "moc_BaseObject.cpp"

@@ -74,3 +74,5 @@ QUORVEL_SETTER(setTtl, QDateTime, m_ttl, ttlChanged)
 #undef QUORVEL_SETTER
 
 } // namespace logic
+
+#include "moc_Invite.cpp"

@@ -227,3 +227,5 @@ void LinkUser::appendLink(SecurityGroup *group, bool recursive)
 }
 
 } // namespace logic::ou
+
+#include "moc_Links.cpp"

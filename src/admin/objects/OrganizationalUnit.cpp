@@ -289,3 +289,5 @@ OrganizationalUnit *UnitList::findDepth(const QString &name) const
 }
 
 } // namespace logic::ou
+
+#include "moc_OrganizationalUnit.cpp"

@@ -16,3 +16,5 @@ void QuorvelObject::setName(NotEmptyString name)
 }
 
 } // namespace logic
+
+#include "moc_QuorvelObject.cpp"

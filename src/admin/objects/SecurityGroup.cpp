@@ -149,3 +149,5 @@ void SecurityGroup::setPriority(int priority)
 }
 
 } // namespace logic::ou
+
+#include "moc_SecurityGroup.cpp"

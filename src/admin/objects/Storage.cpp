@@ -254,3 +254,5 @@ void Storage::setAllGroups(OrganizationalUnit *unit, LinkUnit *link)
 }
 
 } // namespace logic::ou
+
+#include "moc_Storage.cpp"

@@ -172,3 +172,5 @@ QUORVEL_SETTER(setDepartment, StringValue, m_department, departmentChanged)
 #undef QUORVEL_SETTER
 
 } // namespace logic::ou
+
+#include "moc_User.cpp"

@@ -91,3 +91,5 @@ QRegExp BaseProxyModel::middlePattern(const QString &text)
 }
 
 } // namespace presenter
+
+#include "moc_BaseProxyModel.cpp"

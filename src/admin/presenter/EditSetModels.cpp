@@ -352,3 +352,5 @@ void LinkItemModel::removeUnits(const QVariantList &links)
 }
 
 } // namespace presenter::ou
+
+#include "moc_EditSetModels.cpp"

@@ -90,3 +90,5 @@ bool LinkItemProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sour
 }
 
 } // namespace presenter::ou
+
+#include "moc_FilterProxyModels.cpp"

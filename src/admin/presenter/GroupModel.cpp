@@ -102,3 +102,5 @@ void GroupModel::endReset()
 }
 
 } // namespace presenter::ou
+
+#include "moc_GroupModel.cpp"

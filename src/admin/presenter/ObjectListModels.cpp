@@ -186,3 +186,5 @@ QHash<int, QByteArray> SearchModel::roleNames() const
 }
 
 } // namespace presenter::ou
+
+#include "moc_ObjectListModels.cpp"

@@ -88,3 +88,5 @@ void Presenter::onEndReset()
 }
 
 } // namespace presenter::ou
+
+#include "moc_Presenter.cpp"

@@ -204,3 +204,5 @@ void UnitModel::endReset()
 }
 
 } // namespace presenter::ou
+
+#include "moc_UnitModel.cpp"

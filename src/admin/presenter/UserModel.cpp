@@ -135,3 +135,5 @@ void UserModel::endReset()
 }
 
 } // namespace presenter::ou
+
+#include "moc_UserModel.cpp"

@@ -18,3 +18,5 @@ void ClipboardProxy::setText(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
+
+#include "moc_ClipboardProxy.cpp"

@@ -123,3 +123,5 @@ IPropertyService *PropertyService(CompositeProperty *property)
 {
     return property;
 }
+
+#include "moc_CompositeProperty.cpp"

@@ -43,3 +43,5 @@ void PropertyAdapter::update(const QVariant &value)
     m_value = value;
     Q_EMIT valueChanged();
 }
+
+#include "moc_PropertyAdapter.cpp"

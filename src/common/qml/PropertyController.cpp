@@ -97,3 +97,5 @@ bool PropertyController::visible() const
 {
     return toBool(m_visible, true);
 }
+
+#include "moc_PropertyController.cpp"

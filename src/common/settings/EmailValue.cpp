@@ -24,3 +24,5 @@ bool EmailValue::isValid(const QString &text) const
 {
     return acceptsWhole(*m_validator, text);
 }
+
+#include "moc_EmailValue.cpp"

@@ -27,3 +27,5 @@ InactivityMonitor::~InactivityMonitor()
     delete m_cursorChecker;
     delete m_collapseTimer;
 }
+
+#include "moc_InactivityMonitor.cpp"

@@ -10,3 +10,5 @@ bool LatinValue::isValid(const QString &text) const
 {
     return !acceptsWhole(*m_validator, text);
 }
+
+#include "moc_LatinValue.cpp"

@@ -16,3 +16,5 @@ bool NotEmptyString::isValid(const QString &text) const
 {
     return m_minLength == 0 || text.length() >= m_minLength;
 }
+
+#include "moc_NotEmptyString.cpp"

@@ -16,3 +16,5 @@ bool PasswordValue::isOfGoodSymbols(const QString &text) const
 {
     return acceptsWhole(*m_validator, text);
 }
+
+#include "moc_PasswordValue.cpp"

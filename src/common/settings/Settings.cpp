@@ -387,3 +387,5 @@ void Settings::clearFilesSettings()
 }
 
 } // namespace QuorvelSettings
+
+#include "moc_Settings.cpp"

@@ -16,3 +16,5 @@ void AbstractContactListItemView::initIcon(ZkIconWidget *icon, const QByteArray 
     else
         icon->fromUserName(name);
 }
+
+#include "moc_AbstractContactListItemView.cpp"

@@ -45,3 +45,5 @@ bool CLWv2ChatsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &
     // Newest first; rows without a time (kNoTime) last.
     return r.time < l.time;
 }
+
+#include "moc_CLWv2ChatsProxyModel.cpp"

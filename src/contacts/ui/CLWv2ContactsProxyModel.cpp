@@ -21,3 +21,5 @@ bool CLWv2ContactsProxyModel::lessThan(const QModelIndex &left, const QModelInde
     ContactListRowKeys rightScratch;
     return keysOf(left, leftScratch).name < keysOf(right, rightScratch).name;
 }
+
+#include "moc_CLWv2ContactsProxyModel.cpp"

@@ -12,3 +12,5 @@ bool CLWv2GroupsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &)
     ContactListRowKeys scratch;
     return keysOfRow(sourceRow, scratch).visible;
 }
+
+#include "moc_CLWv2GroupsProxyModel.cpp"

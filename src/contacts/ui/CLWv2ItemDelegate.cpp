@@ -233,3 +233,5 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
     painter->restore();
 }
+
+#include "moc_CLWv2ItemDelegate.cpp"

@@ -38,3 +38,5 @@ QMap<int, QVariant> ContactListModel::itemData(const QModelIndex &index) const
     }
     return values;
 }
+
+#include "moc_ContactListModel.cpp"

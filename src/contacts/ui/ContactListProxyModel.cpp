@@ -33,3 +33,5 @@ const ContactListRowKeys &ContactListProxyModel::keysOfRow(int sourceRow, Contac
 {
     return keysOf(sourceModel()->index(sourceRow, 0), scratch);
 }
+
+#include "moc_ContactListProxyModel.cpp"

@@ -87,3 +87,5 @@ void ContactListWidget::itemDoubleClicked(QListWidgetItem *item)
     if (row && row->getModel())
         emit user_dblclicked(static_cast<ZK_User *>(row->getModel()));
 }
+
+#include "moc_ContactListWidget.cpp"

@@ -566,3 +566,5 @@ bool ContactListWidgetV2::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_ContactListWidgetV2.cpp"

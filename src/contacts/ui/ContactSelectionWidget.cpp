@@ -302,3 +302,5 @@ void ContactSelectionWidget::reset()
     clearRows();
     m_checked.clear();
 }
+
+#include "moc_ContactSelectionWidget.cpp"

@@ -48,3 +48,5 @@ void ContactSelectionWidgetItem::onCheckBoxClicked(bool checked)
 {
     emit onItemClicked(this, checked);
 }
+
+#include "moc_ContactSelectionWidgetItem.cpp"

@@ -14,3 +14,5 @@ bool HeadersClickHandler::eventFilter(QObject *watched, QEvent *event)
         emit onHeaderClicked();
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_HeadersClickHandler.cpp"

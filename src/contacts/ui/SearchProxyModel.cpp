@@ -32,3 +32,5 @@ bool SearchProxyModel::lessThan(const QModelIndex &left, const QModelIndex &righ
         return leftHeader && !rightHeader;
     return l.name < r.name;
 }
+
+#include "moc_SearchProxyModel.cpp"

@@ -108,3 +108,5 @@ void ZkGroupView::showDropDownPicture(const QString &name)
 {
     m_dropDownIcon->setPixmap(QPixmap(SharedDefaults::picturePath(QStringLiteral("contact-list/") + name)));
 }
+
+#include "moc_ZkGroupView.cpp"

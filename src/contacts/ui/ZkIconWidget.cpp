@@ -93,3 +93,5 @@ void ZkIconWidget::paintStatus(QPainter &painter) const
     painter.setBrush(QBrush(m_statusColor, Qt::SolidPattern));
     painter.drawEllipse(QRect(QPoint(w - w / 4, h - h / 4), QPoint(w - 1, h - 1)));
 }
+
+#include "moc_ZkIconWidget.cpp"

@@ -96,3 +96,5 @@ void ZkUserView::updateAuthed(const QString &authed)
     style()->unpolish(m_name);
     style()->polish(m_name);
 }
+
+#include "moc_ZkUserView.cpp"

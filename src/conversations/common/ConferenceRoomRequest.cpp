@@ -142,3 +142,5 @@ void ConferenceRoomRequest::finish(const QString &link)
         emit linkReady(link);
     deleteLater();
 }
+
+#include "moc_ConferenceRoomRequest.cpp"

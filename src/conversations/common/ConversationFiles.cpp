@@ -213,3 +213,5 @@ void ConversationFiles::offerToOpen(const QString &path)
                                  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
                          });
 }
+
+#include "moc_ConversationFiles.cpp"

@@ -396,3 +396,5 @@ bool UserMessageWidget::linkOpen() const
 {
     return m_linkOpen ? m_linkOpen() : WSClient::getInstance()->isLinkOpen();
 }
+
+#include "moc_UserMessageWidget.cpp"

@@ -112,3 +112,5 @@ void ChatInfoWidget::changeEvent(QEvent *event)
     }
     QWidget::changeEvent(event);
 }
+
+#include "moc_ChatInfoWidget.cpp"

@@ -739,3 +739,5 @@ void ChatWidget::fileDownloadCompleted(const QString &fileName, QSharedPointer<Q
 {
     m_transfer->saveDownloaded(fileName, std::move(tmpFile));
 }
+
+#include "moc_ChatWidget.cpp"

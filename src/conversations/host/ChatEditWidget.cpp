@@ -330,3 +330,5 @@ void ChatEditWidget::cancelCreateChat()
     resetToNewChat();
     emit back();
 }
+
+#include "moc_ChatEditWidget.cpp"

@@ -209,3 +209,5 @@ void MassMailingWidget::incrementValue()
 }
 
 } // namespace Administration
+
+#include "moc_MassMailingWidget.cpp"

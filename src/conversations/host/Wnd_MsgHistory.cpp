@@ -353,3 +353,5 @@ void Wnd_MsgHistory::clearAllHistoty()
         m_tabs->insertTab(0, m_placeholder, QStringLiteral("default"));
     showPlaceholder();
 }
+
+#include "moc_Wnd_MsgHistory.cpp"

@@ -416,3 +416,5 @@ void ChatFilesWidget::clearFilter()
     m_search->clear();
     m_dateTo->setDateTime(QDateTime::currentDateTime());
 }
+
+#include "moc_ChatFilesWidget.cpp"

@@ -358,3 +358,5 @@ int FileItemWidget::progressValue() const
 }
 
 } // namespace FileSystem
+
+#include "moc_FileItemWidget.cpp"

@@ -306,3 +306,5 @@ void FilesWidget::setContactData(QJsonObject *json)
 }
 
 } // namespace FileSystem
+
+#include "moc_FilesWidget.cpp"

@@ -126,3 +126,5 @@ void SelectFileTypeWidget::onOutgoingsClicked(bool checked)
 {
     clicked(FileSystem::Outgoings, checked, &SelectFileTypeWidget::pressOutgoings);
 }
+
+#include "moc_SelectFileTypeWidget.cpp"

@@ -85,3 +85,5 @@ void Account::setUri(const QString &uri)
 }
 
 } // namespace logic::note
+
+#include "moc_Account.cpp"

@@ -113,3 +113,5 @@ void BankCard::setCvc(const QString &cvc)
 }
 
 } // namespace logic::note
+
+#include "moc_BankCard.cpp"

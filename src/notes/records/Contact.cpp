@@ -109,3 +109,5 @@ void Contact::setAddress(const QString &address)
 }
 
 } // namespace logic::note
+
+#include "moc_Contact.cpp"

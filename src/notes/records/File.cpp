@@ -83,3 +83,5 @@ void File::create(const QUrl &url)
 }
 
 } // namespace logic::note
+
+#include "moc_File.cpp"

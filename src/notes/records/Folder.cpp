@@ -166,3 +166,5 @@ bool Folder::createOldKey()
 }
 
 } // namespace logic::note
+
+#include "moc_Folder.cpp"

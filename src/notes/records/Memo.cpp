@@ -37,3 +37,5 @@ QJsonValue Memo::toJson() const
 }
 
 } // namespace logic::note
+
+#include "moc_Memo.cpp"

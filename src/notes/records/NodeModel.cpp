@@ -179,3 +179,5 @@ void NodeModel::endRemove(Node *)
 }
 
 } // namespace logic::note
+
+#include "moc_NodeModel.cpp"

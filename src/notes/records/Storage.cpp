@@ -65,3 +65,5 @@ void Storage::move(Node *node, Folder *folder)
 }
 
 } // namespace logic::note
+
+#include "moc_Storage.cpp"

@@ -14,3 +14,5 @@ void AlertWidget::applyStyle(const QString &fileName)
         SharedDefaults::styleSheetPath(QStringLiteral("Forms/Alerts/") + fileName));
     setStyleSheet(QString::fromUtf8(style));
 }
+
+#include "moc_AlertWidget.cpp"

@@ -73,3 +73,5 @@ void AlertsWidget::currentIndexChanged(int index)
     else if (!isVisible())
         Q_EMIT toggleMe(true);
 }
+
+#include "moc_AlertsWidget.cpp"

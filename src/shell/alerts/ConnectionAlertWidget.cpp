@@ -124,3 +124,5 @@ void ConnectionAlertWidget::toggleReconnectLayoutWidgets(bool reconnecting)
     m_indicator->setVisible(reconnecting);
     m_disconnectButton->show();
 }
+
+#include "moc_ConnectionAlertWidget.cpp"

@@ -61,3 +61,5 @@ void UpdateAlertWidget::installUpdate()
     }
     m_updater->installUpdate();
 }
+
+#include "moc_UpdateAlertWidget.cpp"

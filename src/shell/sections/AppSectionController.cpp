@@ -111,3 +111,5 @@ void AppSectionController::resetSections()
     for (const auto &section : m_sections)
         section->reset();
 }
+
+#include "moc_AppSectionController.cpp"

@@ -51,3 +51,5 @@ void AppSectionInfo::setIndicatorText(const QString &text)
 {
     assign(this, m_indicatorText, text, &AppSectionInfo::indicatorTextChanged);
 }
+
+#include "moc_AppSectionInfo.cpp"

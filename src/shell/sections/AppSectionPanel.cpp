@@ -51,3 +51,5 @@ void AppSectionPanel::setUp(QObject *sections)
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     setSource(kSource);
 }
+
+#include "moc_AppSectionPanel.cpp"

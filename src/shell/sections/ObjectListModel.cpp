@@ -57,3 +57,5 @@ QHash<int, QByteArray> ObjectListModel::roleNames() const
 {
     return {{kItemRole, QByteArrayLiteral("item")}};
 }
+
+#include "moc_ObjectListModel.cpp"

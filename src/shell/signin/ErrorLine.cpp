@@ -24,3 +24,5 @@ QSize ErrorLine::minimumSizeHint() const
 {
     return sizeHint();
 }
+
+#include "moc_ErrorLine.cpp"

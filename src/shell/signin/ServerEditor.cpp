@@ -151,3 +151,5 @@ void ServerEditor::showEvent(QShowEvent *event)
     fillList();
     m_backButton->setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_ServerEditor.cpp"

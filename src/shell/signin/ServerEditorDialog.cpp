@@ -104,3 +104,5 @@ void ServerEditorDialog::reject()
 {
     QDialog::reject();
 }
+
+#include "moc_ServerEditorDialog.cpp"

@@ -116,3 +116,5 @@ void ServerSelector::showEvent(QShowEvent *event)
     SignInPage::showEvent(event);
     m_connectButton->setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_ServerSelector.cpp"

@@ -37,3 +37,5 @@ void SignInPage::changeEvent(QEvent *event)
         retranslateUi();
     QPaintedWidgetClick::changeEvent(event);
 }
+
+#include "moc_SignInPage.cpp"

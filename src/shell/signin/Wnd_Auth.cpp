@@ -149,3 +149,5 @@ void Wnd_Auth::showEvent(QShowEvent *event)
     QLineEdit *target = m_loginEdit->text().isEmpty() ? m_loginEdit : m_passwdEdit;
     target->setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_Wnd_Auth.cpp"

@@ -20,3 +20,5 @@ QString Wnd_Loading::sessionShort() const
     const QString session = SignInForm::sessionStart(*m_settings);
     return session.isEmpty() ? tr("Неизвестная сессия") : session;
 }
+
+#include "moc_Wnd_Loading.cpp"

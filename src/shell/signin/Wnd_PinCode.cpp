@@ -25,3 +25,5 @@ void Wnd_PinCode::login(QString password)
 {
     Q_EMIT checkPassword(password);
 }
+
+#include "moc_Wnd_PinCode.cpp"

@@ -165,3 +165,5 @@ void Wnd_Registration::showEvent(QShowEvent *event)
     SignInPage::showEvent(event);
     m_name->setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_Wnd_Registration.cpp"

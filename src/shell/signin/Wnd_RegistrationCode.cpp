@@ -109,3 +109,5 @@ void Wnd_RegistrationCode::showEvent(QShowEvent *event)
     SignInPage::showEvent(event);
     m_codeEdit->setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_Wnd_RegistrationCode.cpp"

@@ -219,3 +219,5 @@ void Wnd_ResetPwd::showEvent(QShowEvent *event)
     QLineEdit *target = m_stackedWidget->currentWidget() == m_save ? m_codeEdit : m_emailEdit;
     target->setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_Wnd_ResetPwd.cpp"

@@ -289,3 +289,5 @@ void AppSystemTray::reorderNotifies()
         ++position;
     }
 }
+
+#include "moc_AppSystemTray.cpp"

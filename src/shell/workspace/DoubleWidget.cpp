@@ -111,3 +111,5 @@ bool DoubleWidget::conversationSectionIsCurrent() const
     const QVariant current = m_controller->current();
     return current == m_contacts->id() || current == m_chats->id();
 }
+
+#include "moc_DoubleWidget.cpp"
