@@ -90,15 +90,9 @@ bool HttpReplyReader::step()
         m_buffer.remove(0, end + 4);
         return parseHead(head);
     }
-    case State::Fixed: {
-        const qint64 take = qMin<qint64>(m_left, m_buffer.size());
-        keep(m_buffer.constData(), take);
-        m_buffer.remove(0, int(take));
-        m_left -= take;
-        if (m_left == 0)
-            m_state = State::Done;
+    case State::Fixed:
+        takeCounted(State::Done);
         return true;
-    }
     case State::UntilClose:
         keep(m_buffer.constData(), m_buffer.size());
         m_buffer.clear();
@@ -129,15 +123,9 @@ bool HttpReplyReader::step()
         m_state = m_left == 0 ? State::Trailer : State::ChunkData;
         return true;
     }
-    case State::ChunkData: {
-        const qint64 take = qMin<qint64>(m_left, m_buffer.size());
-        keep(m_buffer.constData(), take);
-        m_buffer.remove(0, int(take));
-        m_left -= take;
-        if (m_left == 0)
-            m_state = State::ChunkEnd;
+    case State::ChunkData:
+        takeCounted(State::ChunkEnd);
         return true;
-    }
     case State::Done:
         return true;
     }
@@ -183,6 +171,16 @@ bool HttpReplyReader::parseHead(const QByteArray &head)
         m_state = State::UntilClose;
     }
     return true;
+}
+
+void HttpReplyReader::takeCounted(State next)
+{
+    const qint64 take = qMin<qint64>(m_left, m_buffer.size());
+    keep(m_buffer.constData(), take);
+    m_buffer.remove(0, int(take));
+    m_left -= take;
+    if (m_left == 0)
+        m_state = next;
 }
 
 void HttpReplyReader::keep(const char *data, qint64 size)

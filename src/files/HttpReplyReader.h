@@ -33,6 +33,9 @@ private:
 
     bool parseHead(const QByteArray &head);
     bool step();
+    // Takes up to m_left bytes of a counted body or chunk from the buffer;
+    // moves to next once all are in.
+    void takeCounted(State next);
     void keep(const char *data, qint64 size);
 
     const int m_maxBody;
