@@ -645,13 +645,20 @@ void FileService::pump(QSslSocket *socket)
     }
 }
 
-void FileService::respondChunked(Exchange &exchange, const QByteArray &contentType, const QByteArray &body)
+bool FileService::startAnswer(Exchange &exchange, int status)
 {
     if (exchange.answered || !exchange.socket)
-        return;
+        return false;
     exchange.answered = true;
     exchange.uploading = false;
-    record(exchange, 200);
+    record(exchange, status);
+    return true;
+}
+
+void FileService::respondChunked(Exchange &exchange, const QByteArray &contentType, const QByteArray &body)
+{
+    if (!startAnswer(exchange, 200))
+        return;
     QByteArray bytes = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType
         + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
     // Small chunks, one with an extension, and a trailer: all of the coding.
@@ -666,11 +673,8 @@ void FileService::respondChunked(Exchange &exchange, const QByteArray &contentTy
 
 void FileService::respondUntilClose(Exchange &exchange, const QByteArray &contentType, const QByteArray &body)
 {
-    if (exchange.answered || !exchange.socket)
+    if (!startAnswer(exchange, 200))
         return;
-    exchange.answered = true;
-    exchange.uploading = false;
-    record(exchange, 200);
     answer(exchange,
            "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nConnection: close\r\n\r\n" + body);
 }
@@ -685,11 +689,8 @@ void FileService::respondError(Exchange &exchange, int status, int errorCode)
 void FileService::respond(Exchange &exchange, int status, const QByteArray &contentType,
                           const QByteArray &body, const QList<QPair<QByteArray, QByteArray>> &extra)
 {
-    if (exchange.answered || !exchange.socket)
+    if (!startAnswer(exchange, status))
         return;
-    exchange.answered = true;
-    exchange.uploading = false;
-    record(exchange, status);
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(status) + " " + reason(status) + "\r\n";
     bytes += "Content-Type: " + contentType + "\r\n";
     bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";

@@ -130,6 +130,9 @@ private:
     void respondChunked(Exchange &exchange, const QByteArray &contentType, const QByteArray &body);
     void respondUntilClose(Exchange &exchange, const QByteArray &contentType, const QByteArray &body);
     void respondError(Exchange &exchange, int status, int errorCode);
+    // Marks the exchange answered with status; false when it was already, or
+    // its connection is gone.
+    bool startAnswer(Exchange &exchange, int status);
     void answer(Exchange &exchange, const QByteArray &bytes);
     void record(Exchange &exchange, int status);
     Script takeScript(int *errorCode);
