@@ -92,6 +92,10 @@ private Q_SLOTS:
         folder->setFolder(root);
         folder->setLoaded(true);
         root->append(folder);
+        auto *inner = new Memo(folder);
+        inner->setName("Внутри");
+        inner->setFolder(folder);
+        folder->append(inner);
         auto *memo = new Memo(root);
         memo->setName("Заметка");
         memo->setFolder(root);
@@ -169,9 +173,15 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(addMenu, "close");
         QTRY_VERIFY(!addMenu->property("visible").toBool());
 
-        // Below the root the ".." row shows and leads back.
+        // Below the root the ".." row shows and leads back. The folder opened
+        // by a double click on the first row shows no row as picked: its first
+        // row was not chosen and its page is not open.
+        QMetaObject::invokeMethod(folderRow, "doubleClicked");
+        QCOMPARE(list->property("currentIndex").toInt(), 0);
         m_director->selectOldFolder(folder);
         QTRY_COMPARE(up->height(), 64.0);
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        QCOMPARE(list->property("currentIndex").toInt(), -1);
         QMetaObject::invokeMethod(up, "clicked");
         QCOMPARE(back.count(), 1);
         QObject *path = find(widget, "pathText");

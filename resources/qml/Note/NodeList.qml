@@ -17,6 +17,12 @@ Kit.ListView {
 
     model: Director.nodeModel
 
+    // Another folder's rows: none of them has been picked yet.
+    Connections {
+        target: Director.nodeModel
+        function onCurrentFolderChanged() { list.unSelect() }
+    }
+
     header: NodeDelegate {
         objectName: "upRow"
         width: list.width
