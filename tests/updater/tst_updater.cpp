@@ -211,8 +211,7 @@ private Q_SLOTS:
         QSignalSpy served(m_service, &UpdateService::requestServed);
         updater->start(true);
         QVERIFY(served.wait(10000));
-        QTest::qWait(50);
-        QCOMPARE(updater->state(), int(Updater::Ready));
+        QTRY_COMPARE(updater->state(), int(Updater::Ready));
 
         QSignalSpy installed(updater.data(), &Updater::installStarted);
         updater->innerInstallUpdate();
