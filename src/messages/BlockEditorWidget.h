@@ -64,9 +64,6 @@ public:
     QString initials() const;
     // The top of the initials circle for a repaint of `rect` (block coordinates).
     int circleTop(const QRect &rect) const;
-    // The initials circle (without its letters), prepared once per whole pixel ratio.
-    static QImage circleImage(qreal ratio);
-    static void drawCircle(QPainter &painter, const QRect &circle);
 
     // The height a child takes in a block.
     static int childHeight(QWidget *child);
@@ -108,6 +105,9 @@ private:
     void refreshShown();
     bool isShown(const Child &child) const;
     void build(int index);
+    // The initials circle (without its letters), prepared once per whole pixel ratio.
+    static QImage circleImage(qreal ratio);
+    static void drawCircle(QPainter &painter, const QRect &circle);
     void drop(int index);
     int measure(BaseMessage *message);
     static int stampOf(const BaseMessage *message);

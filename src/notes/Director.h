@@ -95,9 +95,6 @@ public:
     // separator, control character and leading dot removed so that it stays
     // inside the chosen folder ("file" when nothing is left).
     static QString safeFileName(const QString &name, const QString &type);
-    // Copies source to target through a temporary file in the target's folder
-    // that replaces the target only when complete; false leaves the target as it was.
-    static bool copyReplacing(const QString &source, const QString &target);
 
 Q_SIGNALS:
     void okMessage(const QString &message);

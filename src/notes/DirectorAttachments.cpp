@@ -51,11 +51,6 @@ QString Director::safeFileName(const QString &name, const QString &type)
     return file;
 }
 
-bool Director::copyReplacing(const QString &source, const QString &target)
-{
-    return QuorvelCommon::Functions::copyReplacing(source, target);
-}
-
 FileLoader *Director::makeLoader()
 {
     const ZKBaseChat *me = owner();
@@ -107,7 +102,7 @@ void Director::saveFile(File *file, const QUrl &url)
                 }
                 const QString path = QDir(folder).filePath(safeFileName(target->name(), target->type()));
                 const auto store = [this, temporary, path] {
-                    if (!copyReplacing(temporary->fileName(), path)) {
+                    if (!QuorvelCommon::Functions::copyReplacing(temporary->fileName(), path)) {
                         qCritical() << "Failed to copy file";
                         emit errorMessage(tr("Не удалось сохранить файл"));
                         return;

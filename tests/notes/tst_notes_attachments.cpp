@@ -4,6 +4,7 @@
 #include "File.h"
 #include "FileLoader.h"
 #include "FileService.h"
+#include "Functions.h"
 #include "TestRunner.h"
 #include "UserPrompt.h"
 
@@ -212,7 +213,7 @@ private Q_SLOTS:
         check.close();
 
         // A copy that cannot complete leaves the old file as it was.
-        QVERIFY(!Director::copyReplacing(m_dir.filePath("missing source"), path));
+        QVERIFY(!QuorvelCommon::Functions::copyReplacing(m_dir.filePath("missing source"), path));
         QVERIFY(check.open(QIODevice::ReadOnly));
         QCOMPARE(check.readAll(), QByteArray("old content"));
         check.close();

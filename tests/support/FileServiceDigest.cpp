@@ -45,11 +45,4 @@ QByteArray FileServiceDigest::result()
     return digest;
 }
 
-QByteArray FileServiceDigest::of(const QByteArray &data)
-{
-    FileServiceDigest digest;
-    digest.addData(data);
-    return digest.result();
-}
-
 } // namespace TestSupport

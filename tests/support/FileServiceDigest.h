@@ -24,8 +24,6 @@ public:
     // The digest of everything added; empty when OpenSSL failed. Ends the stream.
     QByteArray result();
 
-    static QByteArray of(const QByteArray &data);
-
 private:
     struct Free
     {
