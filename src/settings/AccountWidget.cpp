@@ -170,6 +170,7 @@ struct AccountWidget::Form
         msg = new QLabel(page);
         msg->setObjectName(QStringLiteral("msg"));
         msg->setWordWrap(true);
+        msg->setTextFormat(Qt::PlainText); // may carry the server's error text
         column->addWidget(msg);
 
         searchCodeWidget = new QWidget(page);
