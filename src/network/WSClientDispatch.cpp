@@ -158,12 +158,12 @@ const QHash<QString, WSClient::DispatchRow> &WSClient::dispatchTable()
 void WSClient::onTextMessageReceived(const QString &message)
 {
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
-    if (wsClientLogger().isInfoEnabled()) {
+    if (wsFrameLogger().isDebugEnabled()) {
         // Secrets are masked; text that is not JSON is not logged at all.
         const QString logText = document.isNull()
             ? QStringLiteral("(not JSON, %1 characters)").arg(message.size())
             : LogMasking::masked(document);
-        qCInfo(wsClientLogger).noquote() << Q_FUNC_INFO << logText;
+        qCDebug(wsFrameLogger).noquote() << "received" << logText;
     }
     if (document.isNull()) {
         stop();

@@ -5,6 +5,7 @@
 #include "KitStyle.h"
 #include "Parameters.h"
 #include "PasswordValue.h"
+#include "PictureDecoder.h"
 #include "QZKWidgetInfoDialog.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
@@ -169,6 +170,7 @@ struct AccountWidget::Form
         msg = new QLabel(page);
         msg->setObjectName(QStringLiteral("msg"));
         msg->setWordWrap(true);
+        msg->setTextFormat(Qt::PlainText); // may carry the server's error text
         column->addWidget(msg);
 
         searchCodeWidget = new QWidget(page);
@@ -472,16 +474,20 @@ void AccountWidget::selectIcon()
 
 void AccountWidget::takeIconFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFile(path).open(QIODevice::ReadOnly)) {
         qCWarning(lcSettingsSection) << "avatar: cannot read the chosen file";
         UserPrompt::warning(this, tr("Ошибка"), tr("Не удалось прочитать файл"));
         return;
     }
-    QImage picture;
-    if (!picture.loadFromData(file.readAll())) {
-        // A file that is no picture leaves the avatar as it was.
-        UserPrompt::warning(this, tr("Ошибка"), tr("Файл не является изображением"));
+    PictureDecoder::Outcome outcome = PictureDecoder::Outcome::Empty;
+    QImage picture = PictureDecoder::decodeFile(path, &outcome);
+    if (picture.isNull()) {
+        // A file that is no picture (or too large a one) leaves the avatar as it was.
+        UserPrompt::warning(this, tr("Ошибка"),
+                            outcome == PictureDecoder::Outcome::TooLarge
+                                ? tr("Изображение слишком большое: не больше %1 точек по стороне")
+                                      .arg(PictureDecoder::kMaxSide)
+                                : tr("Файл не является изображением"));
         return;
     }
     picture = picture.scaled(kAvatarSide, kAvatarSide, Qt::IgnoreAspectRatio, Qt::FastTransformation);

@@ -10,6 +10,7 @@
 #include "FixtureEditor.h"
 #include "GroupWidget.h"
 #include "Invite.h"
+#include "MarkupProbe.h"
 #include "Presenter.h"
 #include "SecurityGroup.h"
 #include "Storage.h"
@@ -27,6 +28,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStackedWidget>
+#include <QTcpServer>
 
 using namespace TestSupport;
 
@@ -408,6 +410,81 @@ private slots:
         QTRY_VERIFY(child(&groupPage, "mainPage"));
         QCOMPARE(director.presenter()->linkItemModel()->rowCount(), 4);
         save(&groupPage, "group_page");
+    }
+
+    // Names, logins and unit and group names come from the server (and from
+    // other users): a picture tag in one is shown as text on every page, and
+    // no page fetches the address it names.
+    void hostileNamesStayText()
+    {
+        QTcpServer witness;
+        QVERIFY(witness.listen(QHostAddress::LocalHost, 0));
+        const QString hostile
+            = QStringLiteral("<img src=\"http://127.0.0.1:%1/pixel.png\">").arg(witness.serverPort());
+        QJsonObject json = pagesFixture();
+        const auto spoil = [&json, &hostile](const char *list, int id, const QStringList &fields) {
+            QJsonArray records = json.value(QLatin1String(list)).toArray();
+            for (int i = 0; i < records.size(); ++i) {
+                QJsonObject record = records.at(i).toObject();
+                if (record.value("id").toInt() != id)
+                    continue;
+                for (const QString &field : fields)
+                    record.insert(field, record.value(field).toString() + hostile);
+                records.replace(i, record);
+            }
+            json.insert(QLatin1String(list), records);
+        };
+        spoil("users", 2, {"name", "email", "position", "company"});
+        spoil("org_units", 2, {"name"});
+        spoil("sec_groups", 2, {"name"});
+        m_alice.reset();
+        m_server.reset();
+        QString error;
+        m_server = TestServer::started(json, &error);
+        QVERIFY2(m_server, qPrintable(error));
+        m_alice = std::make_unique<AdminRig>("alice");
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-demo"));
+
+        logic::ou::Director director;
+        QSignalSpy loaded(&director, &logic::ou::Director::endResetData);
+        director.getAllList();
+        QVERIFY(loaded.wait(10000));
+        AdministrationWidget view(&director, false, nullptr);
+        view.resize(360, 700);
+        view.show();
+        UserWidget userPage(&director, false, nullptr);
+        userPage.resize(900, 700);
+        userPage.show();
+        userPage.setUser(director.storage()->findUser(2));
+        userPage.setMainPage();
+        UnitWidget unitPage(&director, nullptr);
+        unitPage.resize(900, 700);
+        unitPage.show();
+        unitPage.setUnit(director.storage()->findUnit(2));
+        unitPage.setMainPage();
+        GroupWidget groupPage(&director, nullptr);
+        groupPage.resize(900, 700);
+        groupPage.show();
+        groupPage.setGroup(director.storage()->findGroup(2));
+        groupPage.setMainPage();
+        QTRY_VERIFY(child(&userPage, "nameField") && child(&unitPage, "nameField")
+                    && child(&groupPage, "mainPage"));
+        settle();
+
+        int shown = 0;
+        for (QQuickWidget *page :
+             {static_cast<QQuickWidget *>(&view), static_cast<QQuickWidget *>(&userPage),
+              static_cast<QQuickWidget *>(&unitPage), static_cast<QQuickWidget *>(&groupPage)}) {
+            page->grab();
+            const QStringList markup = MarkupProbe::itemsReadingMarkup(page->rootObject(), hostile);
+            QVERIFY2(markup.isEmpty(), qPrintable(markup.join(QStringLiteral(", "))));
+            for (const QQuickItem *item : page->rootObject()->findChildren<QQuickItem *>())
+                shown += item->property("text").toString().contains(hostile);
+        }
+        QVERIFY(shown > 0);
+        // A fetch would have started while the pages laid out; give it time to arrive.
+        QTest::qWait(500);
+        QVERIFY(!witness.hasPendingConnections());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "ClickableLabel.h"
 #include "ContactList.h"
 #include "ContactSelectionWidget.h"
+#include "PictureDecoder.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "Ui_ChatEditWidget.h"
@@ -45,15 +46,11 @@ QString readStyleSheet()
 }
 
 // The picture of a data URL ("data:image/png;base64,<Base64>"); null when
-// the text has no Base64 part or it is not a picture.
+// the text has no Base64 part or the decoder refuses it.
 QPixmap pictureOfDataUrl(const QByteArray &dataUrl)
 {
-    const int comma = dataUrl.indexOf(',');
-    if (comma < 0)
-        return QPixmap();
-    QPixmap picture;
-    picture.loadFromData(QByteArray::fromBase64(dataUrl.mid(comma + 1)));
-    return picture;
+    const QImage picture = PictureDecoder::decodeDataUrl(dataUrl);
+    return picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
 }
 
 } // namespace
@@ -221,10 +218,8 @@ void ChatEditWidget::selectChatIcon()
 
 void ChatEditWidget::applyChosenPicture(const QString &path)
 {
-    QFile file(path);
-    QImage image;
-    if (file.open(QIODevice::ReadOnly))
-        image.loadFromData(file.readAll());
+    PictureDecoder::Outcome outcome = PictureDecoder::Outcome::Empty;
+    QImage image = PictureDecoder::decodeFile(path, &outcome);
     const QString suffix = QFileInfo(path).suffix();
     QByteArray encoded;
     if (!image.isNull()) {
@@ -237,7 +232,11 @@ void ChatEditWidget::applyChosenPicture(const QString &path)
     if (encoded.isEmpty()) {
         // An empty picture would replace the chat's picture with nothing.
         qCWarning(lcConversationHost) << "chat picture not usable:" << path;
-        UserPrompt::warning(this, tr("Внимание"), tr("Не удалось прочитать изображение"));
+        UserPrompt::warning(this, tr("Внимание"),
+                            outcome == PictureDecoder::Outcome::TooLarge
+                                ? tr("Изображение слишком большое: не больше %1 точек по стороне")
+                                      .arg(PictureDecoder::kMaxSide)
+                                : tr("Не удалось прочитать изображение"));
         return;
     }
     const QByteArray iconText = QByteArrayLiteral("data:image/") + suffix.toUtf8()
