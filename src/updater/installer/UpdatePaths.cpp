@@ -1,23 +1,51 @@
 #include "UpdatePaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace UpdatePaths {
 
-QString safeRelativePath(const QString &name)
+const QString kBackupSuffix = QStringLiteral(".quorvel-backup");
+const QString kNewSuffix = QStringLiteral(".quorvel-new");
+const QString kPartSuffix = QStringLiteral(".quorvel-part");
+
+namespace {
+
+const QString kResourcesFolder = QStringLiteral("Resources");
+const QString kTempFolder = QStringLiteral("temp");
+const QString kLogName = QStringLiteral("log_upd.log");
+
+bool isReservedName(const QString &component)
 {
-    if (name.isEmpty() || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('\0')))
+    return component.endsWith(kBackupSuffix) || component.endsWith(kNewSuffix)
+        || component.endsWith(kPartSuffix);
+}
+
+} // namespace
+
+QStringList applicationFolders(const QString &applicationDir)
+{
+    return {QFileInfo(QDir::cleanPath(applicationDir)).fileName(), kResourcesFolder};
+}
+
+QString installablePath(const QString &name, const QString &applicationDir)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('\\')) || name.contains(QChar(0))
+        || name.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(name))
         return {};
-    if (name.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(name))
+    const QStringList parts = name.split(QLatin1Char('/'));
+    // A folder of the application and at least one name below it.
+    if (parts.size() < 2 || !applicationFolders(applicationDir).contains(parts.first()))
         return {};
-    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &part : parts)
-        if (part == QLatin1String(".."))
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part.startsWith(QLatin1Char('.')) || isReservedName(part))
             return {};
-    const QString cleaned = QDir::cleanPath(name);
-    if (cleaned.isEmpty() || cleaned == QLatin1String("."))
+    }
+    if (parts.first() == applicationFolders(applicationDir).first() && parts.at(1) == kTempFolder)
         return {};
-    return cleaned;
+    if (parts.size() == 2 && parts.first() == kResourcesFolder && parts.at(1) == kLogName)
+        return {};
+    return parts.join(QLatin1Char('/'));
 }
 
 QString installationRoot(const QString &applicationDir)
@@ -27,12 +55,28 @@ QString installationRoot(const QString &applicationDir)
 
 QString tempFolder(const QString &applicationDir)
 {
-    return applicationDir + QStringLiteral("/temp");
+    return QDir::cleanPath(applicationDir) + QLatin1Char('/') + kTempFolder;
 }
 
 QString installLogPath(const QString &applicationDir)
 {
-    return installationRoot(applicationDir) + QStringLiteral("/Resources/log_upd.log");
+    return installationRoot(applicationDir) + QLatin1Char('/') + kResourcesFolder + QLatin1Char('/')
+        + kLogName;
+}
+
+QString manifestPath(const QString &applicationDir)
+{
+    return tempFolder(applicationDir) + QStringLiteral("/update-manifest.json");
+}
+
+QString journalPath(const QString &applicationDir)
+{
+    return tempFolder(applicationDir) + QStringLiteral("/install-journal.json");
+}
+
+QString lockPath(const QString &applicationDir)
+{
+    return tempFolder(applicationDir) + QStringLiteral("/install.lock");
 }
 
 } // namespace UpdatePaths
