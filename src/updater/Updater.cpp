@@ -138,9 +138,12 @@ void Updater::innerInstallUpdate()
 {
     if (m_state != Ready || m_confirmedVersion.isEmpty() || m_confirmedVersion != m_readyVersion)
         return;
-    // No check may write into the download folder while the helper reads it.
+    // No check may write into the download folder while the helper reads
+    // it: the updater's work ends here (the client goes with its thread).
+    m_timer.stop();
     m_thread.quit();
     m_thread.wait();
+    m_client = nullptr;
     const QStringList arguments {
         QStringLiteral("--pid"),      QString::number(QCoreApplication::applicationPid()),
         QStringLiteral("--app-dir"),  QDir::cleanPath(m_applicationDir),

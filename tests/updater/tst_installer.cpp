@@ -276,7 +276,8 @@ private Q_SLOTS:
     void helperInstallsLogsCleansAndRelaunches()
     {
         prepareThreeFileUpdate();
-        const QString marker = m_dir->filePath("relaunched");
+        QTemporaryDir elsewhere;
+        const QString marker = elsewhere.filePath("relaunched");
 
         // A process that is still running when the helper starts: it must wait.
         QProcess client;
@@ -293,7 +294,8 @@ private Q_SLOTS:
         QVERIFY(helper.waitForStarted());
         QVERIFY(client.waitForFinished(30000));
         QVERIFY(helper.waitForFinished(60000));
-        QCOMPARE(helper.exitCode(), 0);
+        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
+                 readInstallFile(logPath()) + helper.readAllStandardError());
 
         QCOMPARE(installedTree(), newTree());
         QVERIFY(QFileInfo(appDir() + "/quorvel").permissions() & QFileDevice::ExeOwner);

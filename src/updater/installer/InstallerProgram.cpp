@@ -89,11 +89,16 @@ int run(const QStringList &arguments, const InstallJob::StepHook &hook)
         return 4;
     }
     InstallLog log(UpdatePaths::installLogPath(applicationDir), InstallLog::Mode::Append);
-    InstallRecovery::recover(applicationDir, log);
-
-    InstallJob job(applicationDir, log);
-    job.setStepHook(hook);
-    const bool ok = job.run(version);
+    // An earlier install that was interrupted is made whole first; while
+    // it cannot be, nothing is installed over it.
+    bool ok = InstallRecovery::recover(applicationDir, log) != InstallRecovery::Outcome::Failed;
+    if (ok) {
+        InstallJob job(applicationDir, log);
+        job.setStepHook(hook);
+        ok = job.run(version);
+    } else {
+        log.add(QStringLiteral("nothing installed"));
+    }
     if (ok) {
         lock.releaseAndRemove();
         QDir().rmdir(UpdatePaths::tempFolder(applicationDir));
