@@ -2,6 +2,7 @@
 #include "AllocatorTuning.h"
 #include "AppModule.h"
 #include "Application.h"
+#include "InstallRecovery.h"
 #include "QuickRendering.h"
 #include "SectionQmlTypes.h"
 #include "StartupTrace.h"
@@ -13,6 +14,9 @@
 int main(int argc, char **argv)
 {
     QuorvelCommon::StartupTrace::mark("main entered");
+    // An update install that was interrupted is rolled back or finished
+    // before anything of the installation is used.
+    InstallRecovery::recoverBeforeStart(argv);
     QuorvelCommon::tuneAllocator();
     // Without TZ, glibc reads the zone file again on every local-time
     // conversion, which makes loading a large contact list several times slower.

@@ -5,6 +5,7 @@
 #include "PeerCrypto.h"
 #include "SessionStore.h"
 #include "TlsListener.h"
+#include "UpdateService.h"
 #include "support_logging.h"
 
 #include <QFile>
@@ -440,6 +441,15 @@ void FileService::onHead(Exchange &exchange)
             return;
         }
         startDownload(exchange, query.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded));
+        return;
+    }
+    if (m_updates && UpdateService::handles(action)) {
+        QHash<QByteArray, QByteArray> headers;
+        for (const auto &header : qAsConst(exchange.request.headers))
+            headers.insert(header.first.toLower(), header.second);
+        const UpdateService::Reply reply = m_updates->answer(QString::fromLatin1(exchange.request.method),
+                                                             exchange.request.target, headers);
+        respond(exchange, reply.status, reply.contentType, reply.body);
         return;
     }
     respondError(exchange, 400, 1);

@@ -20,6 +20,7 @@ namespace TestSupport {
 class TlsListener;
 class Organisation;
 class SessionStore;
+class UpdateService;
 
 // The HTTPS file service of the organisation, on 127.0.0.1:
 //   POST <base>?action=file_upload&from=<id>   header "session", multipart body
@@ -87,6 +88,9 @@ public:
     quint16 port() const;
     QString baseUrl() const; // "https://localhost:<port>/files"
 
+    // Answers the update requests ("last_version_info", ...) of this address.
+    void setUpdateService(UpdateService *updates) { m_updates = updates; }
+
     void script(Script script, int errorCode = 0, int times = 1);
     void clearScripts() { m_scripts.clear(); }
     void setSlowMs(int ms) { m_slowMs = ms; }
@@ -144,6 +148,7 @@ private:
 
     const Organisation &m_organisation;
     const SessionStore &m_sessions;
+    UpdateService *m_updates = nullptr;
     TlsListener *m_listener = nullptr;
     QTemporaryDir m_storage;
     std::map<QSslSocket *, std::unique_ptr<Exchange>> m_exchanges;

@@ -6,6 +6,7 @@
 #include "DemoVault.h"
 #include "Organisation.h"
 #include "TestServer.h"
+#include "UpdateService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -103,6 +104,9 @@ int main(int argc, char *argv[])
         err << "quorvel-testserver: the demo history could not be seeded\n";
     if (parser.isSet(demo) && !DemoChatFile::seed(server, organisation, 100, QStringLiteral("bob")))
         err << "quorvel-testserver: the demo chat's file could not be seeded\n";
+    // The demo's update checks get a small update, signed with the development key.
+    if (parser.isSet(demo))
+        server.updates().seedDemo();
     if (parser.isSet(demo)) {
         out << "Demo accounts (login / password):\n";
         for (const auto &account : DemoOrganisation::accounts())
