@@ -319,6 +319,7 @@ void Director::createUser(User *user)
             return;
         m_storage->addUser(target);
         m_presenter->userModel()->append(target);
+        emit userCreated(target);
         emit okMessage(tr("Пользователь ") + loginOf(target) + tr(" успешно создан"));
     };
     const QString name = nameOf(user);
@@ -342,6 +343,7 @@ void Director::createUserAsAdmin(User *user)
             return;
         m_storage->addUser(target);
         m_presenter->userModel()->append(target);
+        emit userCreated(target);
         emit okMessage(tr("Пользователь ") + loginOf(target) + tr(" успешно создан"));
         changeUserToUnitAsAdmin(firstUnit(), target);
     };

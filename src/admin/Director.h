@@ -91,6 +91,8 @@ signals:
     void errorMessage(QString message);
     void beginResetData();
     void endResetData();
+    // The server has created the user (it is in the store and the user list now).
+    void userCreated(logic::ou::User *user);
 
 private:
     // Sends unless an equal request is pending (then only its onAlreadyRunning runs).
