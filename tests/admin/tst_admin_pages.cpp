@@ -456,6 +456,50 @@ private slots:
         QCOMPARE(adminCommands(), QStringList {"admin.ChangeUser"});
     }
 
+    // A refusal reaches the user in the words of the error table, not as "<code>: <server text>".
+    void serverErrorsReadAsTheTable_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QJsonValue>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("login used") << "Russian" << QJsonValue("100010")
+                                    << QStringLiteral("Логин уже используется");
+        QTest::newRow("login used, English")
+            << "English" << QJsonValue("100010") << QStringLiteral("Login used");
+        QTest::newRow("no right on the user")
+            << "Russian" << QJsonValue("100006") << QStringLiteral("Админ не имеет прав на пользователя");
+        QTest::newRow("code not in the table")
+            << "Russian" << QJsonValue("99999") << QStringLiteral("99999: Refused");
+        QTest::newRow("no code") << "Russian" << QJsonValue() << QStringLiteral("Refused");
+    }
+    void serverErrorsReadAsTheTable()
+    {
+        QFETCH(QString, language);
+        QFETCH(QJsonValue, code);
+        QFETCH(QString, shown);
+        m_alice->settings->setLanguage(language);
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        userPage->setUser(section->director()->storage()->findUser(3));
+        userPage->setMainPage();
+        QJsonObject reply {{"status", "error"}, {"error", "Refused"}};
+        if (!code.isUndefined())
+            reply.insert("error_code", code);
+        m_server->script("admin.ChangeUser", CommandScript::replyWith(reply, 1));
+        focus(child(userPage, "nameField"));
+        QTest::keyClicks(userPage, QStringLiteral("Y"));
+        QTRY_VERIFY(child(userPage, "saveButton")->isEnabled());
+        QSignalSpy errors(section->director(), &logic::ou::Director::errorMessage);
+        click(userPage, child(userPage, "saveButton"));
+        QVERIFY(errors.wait(10000));
+        QCOMPARE(errors.first().first().toString(), shown);
+        QObject *popup = userPage->rootObject()->findChild<QObject *>(QStringLiteral("errorPopup"));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QCOMPARE(popup->property("message").toString(), shown);
+    }
+
     void invitationFlow()
     {
         QWidget window;
