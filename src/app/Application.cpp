@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "ApplicationFont.h"
 #include "ImageProvider.h"
 #include "InactivityMonitor.h"
 #include "Language.h"
@@ -15,8 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFont>
-#include <QFontDatabase>
 #include <QQmlEngine>
 #include <QTimer>
 #include <QTranslator>
@@ -65,12 +64,7 @@ Application::Application()
     // The settings store is located by these two names: set them before its first use.
     QCoreApplication::setApplicationName(SharedDefaults::kProductName);
     QCoreApplication::setOrganizationName(SharedDefaults::kOrganisationDomain);
-    QFontDatabase::addApplicationFont(QStringLiteral(":/ttf/OpenSans-Regular.ttf"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/ttf/OpenSans-SemiBold.ttf"));
-    // The bundled family for every widget and QML text that names none.
-    QFont font = QGuiApplication::font();
-    font.setFamily(QStringLiteral("Open Sans"));
-    QApplication::setFont(font);
+    QuorvelCommon::installApplicationFont();
     qApp->installEventFilter(new MutedPlaceholders(this));
     QuorvelCommon::StartupTrace::mark("fonts");
     installTranslator();

@@ -7,6 +7,7 @@
 #include "PasswordValue.h"
 #include "PictureDecoder.h"
 #include "QZKWidgetInfoDialog.h"
+#include "ScrollingBody.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "UserPrompt.h"
@@ -123,6 +124,9 @@ struct AccountWidget::Form
         header->setAlignment(Qt::AlignCenter);
         outer->addWidget(header);
 
+        auto *body = new QVBoxLayout(SettingsPages::addScrollingBody(page, outer, QStringLiteral("body")));
+        body->setSpacing(outer->spacing());
+        body->setContentsMargins(0, 0, 0, 0);
         auto *grid = new QGridLayout;
         grid->setObjectName(QStringLiteral("gridLayout"));
         grid->setHorizontalSpacing(40);
@@ -204,7 +208,7 @@ struct AccountWidget::Form
         column->addWidget(exitBtn, 0, Qt::AlignLeft);
         grid->addLayout(column, 0, 1);
         grid->setColumnStretch(1, 1);
-        outer->addLayout(grid);
+        body->addLayout(grid);
 
         auto *saveLine = new QHBoxLayout;
         saveLine->setObjectName(QStringLiteral("horizontalLayout_4"));
@@ -214,8 +218,8 @@ struct AccountWidget::Form
         saveBtn->setMinimumSize(120, 40);
         saveLine->addWidget(saveBtn);
         saveLine->addStretch();
-        outer->addLayout(saveLine);
-        outer->addStretch();
+        body->addLayout(saveLine);
+        body->addStretch();
     }
 };
 

@@ -14,6 +14,10 @@ class QWidget;
 // request at once, so no nested event loop ever runs (the callback forms still
 // get its answer on a later turn of the event loop, as from a real box).
 //
+// A file choice starts where the caller says; without a place (or with a bare
+// file name) it starts in the folder of the last choice, else in the home
+// folder. The last folder is kept in the settings.
+//
 // Two forms: the blocking helpers (ask, warn, openFileName, saveFileName with a
 // filter) return the answer; the others open the box with open(), return at
 // once and hand the answer to a callback later. Every callback takes a context

@@ -3,6 +3,7 @@
 #include "CacheList.h"
 #include "DemoOrganisation.h"
 #include "Director.h"
+#include "ErrorList.h"
 #include "FixtureEditor.h"
 #include "ObjectCommands.h"
 #include "Presenter.h"
@@ -200,8 +201,8 @@ private slots:
             break;
         }
         }
-        const QString result = outcome(director);
-        QVERIFY2(result.startsWith(QStringLiteral("error:") + code), qPrintable(result));
+        // The refusal reaches the user in the words of the error table.
+        QCOMPARE(outcome(director), QStringLiteral("error:") + ErrorList::descriptionText(code.toInt()));
         QVERIFY(m_server->organisation().userById(1)->admin);
         QCOMPARE(m_server->admin().directory().units().size(), 5);
     }
@@ -214,16 +215,16 @@ private slots:
         Director director;
         QSignalSpy loaded(&director, &Director::endResetData);
         director.getAllList();
-        QVERIFY(outcome(director).startsWith(QStringLiteral("error:100004")));
+        QCOMPARE(outcome(director), QStringLiteral("error:") + ErrorList::descriptionText(100004));
         QCOMPARE(loaded.count(), 0);
         OrganizationalUnit unit;
         unit.setId(1);
         unit.setName(NotEmptyString(QStringLiteral("Захват")));
         director.changeUnit(&unit);
-        QVERIFY(outcome(director).startsWith(QStringLiteral("error:100004")));
+        QCOMPARE(outcome(director), QStringLiteral("error:") + ErrorList::descriptionText(100004));
         User *user = newUser(&director, "mallory", "Мэллори", "mallory-pass");
         director.createUser(user);
-        QVERIFY(outcome(director).startsWith(QStringLiteral("error:100004")));
+        QCOMPARE(outcome(director), QStringLiteral("error:") + ErrorList::descriptionText(100004));
         director.createInvite();
         QCOMPARE(outcome(director), QStringLiteral("error:Проблема при создании приглашения"));
         QCOMPARE(m_server->organisation().users().size(), kDemoPeople);

@@ -177,7 +177,9 @@ private Q_SLOTS:
 
         // Below the root the ".." row shows and leads back. The folder opened
         // by a double click on the first row shows no row as picked: its first
-        // row was not chosen and its page is not open.
+        // row was not chosen and its page is not open. (A double click is a
+        // click and then a double click on the same row.)
+        QMetaObject::invokeMethod(folderRow, "clicked");
         QMetaObject::invokeMethod(folderRow, "doubleClicked");
         QCOMPARE(list->property("currentIndex").toInt(), 0);
         m_director->selectOldFolder(folder);
