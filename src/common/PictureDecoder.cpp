@@ -43,7 +43,15 @@ QImage PictureDecoder::decodeFile(const QString &path, Outcome *outcome)
     return decodeDevice(&file, outcome);
 }
 
-QImage PictureDecoder::decodeDevice(QIODevice *device, Outcome *outcome)
+QImage PictureDecoder::decodeOwnFile(const QString &path, Outcome *outcome)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return refused(Outcome::Empty, outcome);
+    return decodeDevice(&file, outcome, true);
+}
+
+QImage PictureDecoder::decodeDevice(QIODevice *device, Outcome *outcome, bool scaleDown)
 {
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
@@ -53,7 +61,11 @@ QImage PictureDecoder::decodeDevice(QIODevice *device, Outcome *outcome)
         return refused(Outcome::NotRaster, outcome);
     }
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) {
+    const bool overSide = size.width() > kMaxSide || size.height() > kMaxSide;
+    if (scaleDown && size.isValid() && overSide && size.width() <= kMaxOwnSide && size.height() <= kMaxOwnSide
+        && qint64(size.width()) * size.height() <= kMaxOwnPixels) {
+        reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
+    } else if (!size.isValid() || overSide) {
         qCInfo(lcCommon) << "picture refused: size" << size << "format" << format;
         return refused(size.isValid() ? Outcome::TooLarge : Outcome::Broken, outcome);
     }

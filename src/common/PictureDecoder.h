@@ -17,6 +17,8 @@ class PictureDecoder
 public:
     // Pictures larger than this on either side are refused.
     static constexpr int kMaxSide = 4096;
+    static constexpr int kMaxOwnSide = 12288;
+    static constexpr qint64 kMaxOwnPixels = qint64(64) * 1024 * 1024;
 
     enum class Outcome {
         Decoded,
@@ -36,9 +38,13 @@ public:
     // The picture in a file, read through the same checks; the file is not
     // read whole unless it passes them.
     [[nodiscard]] static QImage decodeFile(const QString &path, Outcome *outcome = nullptr);
+    // A picture file the user picked for a picture of their own (an avatar, a
+    // chat picture): a larger photo is scaled down on reading to fit kMaxSide,
+    // up to kMaxOwnSide a side and kMaxOwnPixels in all; beyond that, refused.
+    [[nodiscard]] static QImage decodeOwnFile(const QString &path, Outcome *outcome = nullptr);
     // True for a format the decoder takes ("png", "jpeg", ...).
     [[nodiscard]] static bool isRasterFormat(const QByteArray &format);
 
 private:
-    static QImage decodeDevice(QIODevice *device, Outcome *outcome);
+    static QImage decodeDevice(QIODevice *device, Outcome *outcome, bool scaleDown = false);
 };

@@ -484,13 +484,13 @@ void AccountWidget::takeIconFile(const QString &path)
         return;
     }
     PictureDecoder::Outcome outcome = PictureDecoder::Outcome::Empty;
-    QImage picture = PictureDecoder::decodeFile(path, &outcome);
+    QImage picture = PictureDecoder::decodeOwnFile(path, &outcome);
     if (picture.isNull()) {
         // A file that is no picture (or too large a one) leaves the avatar as it was.
         UserPrompt::warning(this, tr("Ошибка"),
                             outcome == PictureDecoder::Outcome::TooLarge
                                 ? tr("Изображение слишком большое: не больше %1 точек по стороне")
-                                      .arg(PictureDecoder::kMaxSide)
+                                      .arg(PictureDecoder::kMaxOwnSide)
                                 : tr("Файл не является изображением"));
         return;
     }

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void decode();
     void dataUrlHeaderNotConsulted();
     void fileRefusedBeforeReading();
+    void ownPhotoScaledDown_data();
+    void ownPhotoScaledDown();
 };
 
 void TestPictureDecoder::decode_data()
@@ -117,6 +119,42 @@ void TestPictureDecoder::fileRefusedBeforeReading()
     QCOMPARE(outcome, Outcome::NotRaster);
     QVERIFY(PictureDecoder::decodeFile(folder.filePath("missing.png"), &outcome).isNull());
     QCOMPARE(outcome, Outcome::Empty);
+}
+
+// A photo the user picks for an avatar may be larger than a picture from
+// outside: it is scaled down on reading instead of refused, within bounds.
+void TestPictureDecoder::ownPhotoScaledDown_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Outcome>("expected");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("small kept") << encodedAs("PNG") << Outcome::Decoded << QSize(8, 8);
+    QTest::newRow("6000 by 3000 scaled")
+        << HostilePictures::png(6000, 3000) << Outcome::Decoded << QSize(4096, 2048);
+    QTest::newRow("over the own side")
+        << HostilePictures::pngHeaderClaiming(PictureDecoder::kMaxOwnSide + 1, 10) << Outcome::TooLarge
+        << QSize(0, 0);
+    QTest::newRow("over the own pixels")
+        << HostilePictures::pngHeaderClaiming(12000, 12000) << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("svg") << HostilePictures::svg() << Outcome::NotRaster << QSize(0, 0);
+}
+
+void TestPictureDecoder::ownPhotoScaledDown()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Outcome, expected);
+    QFETCH(QSize, size);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile file(folder.filePath("own.png"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    Outcome outcome = Outcome::Empty;
+    const QImage image = PictureDecoder::decodeOwnFile(file.fileName(), &outcome);
+    QCOMPARE(outcome, expected);
+    QCOMPARE(image.isNull() ? QSize(0, 0) : image.size(), size);
 }
 
 QUORVEL_TEST_MAIN(TestPictureDecoder)

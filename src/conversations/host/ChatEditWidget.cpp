@@ -219,7 +219,7 @@ void ChatEditWidget::selectChatIcon()
 void ChatEditWidget::applyChosenPicture(const QString &path)
 {
     PictureDecoder::Outcome outcome = PictureDecoder::Outcome::Empty;
-    QImage image = PictureDecoder::decodeFile(path, &outcome);
+    QImage image = PictureDecoder::decodeOwnFile(path, &outcome);
     const QString suffix = QFileInfo(path).suffix();
     QByteArray encoded;
     if (!image.isNull()) {
@@ -235,7 +235,7 @@ void ChatEditWidget::applyChosenPicture(const QString &path)
         UserPrompt::warning(this, tr("Внимание"),
                             outcome == PictureDecoder::Outcome::TooLarge
                                 ? tr("Изображение слишком большое: не больше %1 точек по стороне")
-                                      .arg(PictureDecoder::kMaxSide)
+                                      .arg(PictureDecoder::kMaxOwnSide)
                                 : tr("Не удалось прочитать изображение"));
         return;
     }
