@@ -14,7 +14,8 @@ void answerLater(const QPointer<QObject> &guard, const std::function<void(const 
                  const QString &path)
 {
     if (guard && done)
-        QMetaObject::invokeMethod(guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
 }
 
 // Opens the dialog without waiting; done gets the first chosen path, empty for a cancel.
@@ -106,13 +107,30 @@ void UserPrompt::warning(QWidget *parent, const QString &title, const QString &t
 
 void UserPrompt::information(QWidget *parent, const QString &title, const QString &text)
 {
+    information(parent, title, text, nullptr, {});
+}
+
+void UserPrompt::information(QWidget *parent, const QString &title, const QString &text, QObject *context,
+                             std::function<void()> closed)
+{
+    QPointer<QObject> guard(context);
     if (g_answerer) {
         g_answerer->answer({Kind::Information, title, text, {QStringLiteral("OK")}, false, {}});
+        // Like a real box: closed on a later turn of the event loop.
+        if (guard && closed)
+            QMetaObject::invokeMethod(
+                guard, [guard, closed] { closed(); }, Qt::QueuedConnection);
         return;
     }
     auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
+    if (closed) {
+        QObject::connect(box, &QMessageBox::finished, box, [guard, closed](int) {
+            if (guard)
+                closed();
+        });
+    }
     box->open();
 }
 
@@ -175,8 +193,8 @@ void UserPrompt::chooseFolder(QWidget *parent, const QString &caption, const QSt
     }
     auto *dialog = new QFileDialog(parent, caption, folder);
     dialog->setFileMode(QFileDialog::Directory);
-    openFileDialog(dialog, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, nonNative, guard, done,
-                   announce);
+    openFileDialog(dialog, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, nonNative, guard,
+                   done, announce);
 }
 
 void UserPrompt::openFileName(QWidget *parent, const QString &caption, const QString &folder,

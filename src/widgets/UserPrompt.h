@@ -64,6 +64,10 @@ public:
     static void warning(QWidget *parent, const QString &title, const QString &text);
     // An information box with one OK button, opened without waiting.
     static void information(QWidget *parent, const QString &title, const QString &text);
+    // The same, and closed() later, once the box is closed; nothing when
+    // context is gone by then.
+    static void information(QWidget *parent, const QString &title, const QString &text, QObject *context,
+                            std::function<void()> closed);
     // A question box with one button per text, each in the given role, and
     // done(index of the clicked button, or -1) later.
     static void question(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
