@@ -136,7 +136,7 @@ void UserPrompt::information(QWidget *parent, const QString &title, const QStrin
 
 void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                           const QList<QPair<QString, QMessageBox::ButtonRole>> &buttons, QObject *context,
-                          std::function<void(int)> done)
+                          std::function<void(int)> done, std::function<void(QWidget *)> announce)
 {
     QPointer<QObject> guard(context);
     if (g_answerer) {
@@ -153,6 +153,9 @@ void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString
     auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
+    // Before the buttons exist, so that style rules naming the box reach them.
+    if (announce)
+        announce(box);
     QList<QAbstractButton *> added;
     for (const auto &button : buttons)
         added.append(box->addButton(button.first, button.second));
