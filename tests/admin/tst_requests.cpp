@@ -93,6 +93,9 @@ private slots:
         QTest::newRow("invite without unit") << 13 << QByteArray(R"({"ttl":0})");
         QTest::newRow("invite with unit") << 14 << QByteArray(R"({"ou_id":3,"ttl":0})");
         QTest::newRow("send invite") << 15 << QByteArray(R"({"code":"","email":"a@b.c"})");
+        // An owner link that holds neither a unit nor an id: no owner, never -1.
+        QTest::newRow("create unit without owner") << 16 << QByteArray(R"({"name":"New","parent_ou_id":0})");
+        QTest::newRow("move user without owner") << 17 << QByteArray(R"({"id":22,"ou_id":0})");
     }
     void payloads()
     {
@@ -161,6 +164,15 @@ private slots:
             break;
         case 15:
             request = std::make_unique<command::invite::SendInvite>(&invite);
+            break;
+        case 16: {
+            auto *fresh = new OrganizationalUnit(this);
+            fresh->setName(NotEmptyString(QStringLiteral("New")));
+            request = std::make_unique<command::ou::CreateUnit>(fresh);
+            break;
+        }
+        case 17:
+            request = std::make_unique<command::ou::MoveUser>(m_other);
             break;
         }
         QCOMPARE(compact(request->serialize()), expected);

@@ -11,7 +11,12 @@ namespace command::ou {
 int ownerId(const logic::ou::BaseObject *object)
 {
     const logic::ou::LinkUnit *owner = object ? object->owner() : nullptr;
-    return owner ? owner->id() : 0;
+    if (!owner)
+        return 0;
+    if (owner->object())
+        return owner->object()->id();
+    // An empty link keeps -1, an id no server has: no owner.
+    return owner->storedId() > 0 ? owner->storedId() : 0;
 }
 
 bool sameName(const logic::QuorvelObject *a, const logic::QuorvelObject *b)

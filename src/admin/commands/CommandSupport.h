@@ -17,7 +17,7 @@ class User;
 namespace command::ou {
 
 // The id of the object's owner unit: the target's id, else the stored id; 0
-// without an owner link.
+// without an owner link or when the link holds neither a unit nor an id.
 int ownerId(const logic::ou::BaseObject *object);
 
 // Exactly equal names, or logins; an object deleted meanwhile (null) equals nothing.
