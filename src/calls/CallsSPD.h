@@ -53,6 +53,8 @@ public:
     bool hasKeyPair() const { return m_pairReady; }
     QSharedPointer<ChatCallKeyStorage> keyStorage() const { return m_keyStorage; }
     QByteArray encryptOutData(const QString &text) const;
+    // Runs action now, or after the own pair has come and earlier actions ran.
+    void whenPairReady(std::function<void()> action);
 
 public Q_SLOTS:
     void processGenRSAKey();
@@ -74,8 +76,6 @@ private:
         QByteArray blob;
     };
 
-    // Runs action now, or after the own pair has come and earlier actions ran.
-    void whenPairReady(std::function<void()> action);
     void runWaiting();
     void answerPublicKey(const QByteArray &peerKey);
     void unwrapCallKey(const QByteArray &wrapped);

@@ -145,19 +145,36 @@ void UserPrompt::warning(QWidget *parent, const QString &title, const QString &t
 
 void UserPrompt::information(QWidget *parent, const QString &title, const QString &text)
 {
+    information(parent, title, text, nullptr, {});
+}
+
+void UserPrompt::information(QWidget *parent, const QString &title, const QString &text, QObject *context,
+                             std::function<void()> closed)
+{
+    QPointer<QObject> guard(context);
     if (g_answerer) {
         g_answerer->answer({Kind::Information, title, text, {QStringLiteral("OK")}, false, {}});
+        // Like a real box: closed on a later turn of the event loop.
+        if (guard && closed)
+            QMetaObject::invokeMethod(
+                guard, [guard, closed] { closed(); }, Qt::QueuedConnection);
         return;
     }
     auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
+    if (closed) {
+        QObject::connect(box, &QMessageBox::finished, box, [guard, closed](int) {
+            if (guard)
+                closed();
+        });
+    }
     box->open();
 }
 
 void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                           const QList<QPair<QString, QMessageBox::ButtonRole>> &buttons, QObject *context,
-                          std::function<void(int)> done)
+                          std::function<void(int)> done, std::function<void(QWidget *)> announce)
 {
     QPointer<QObject> guard(context);
     if (g_answerer) {
@@ -174,6 +191,9 @@ void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString
     auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
+    // Before the buttons exist, so that style rules naming the box reach them.
+    if (announce)
+        announce(box);
     QList<QAbstractButton *> added;
     for (const auto &button : buttons)
         added.append(box->addButton(button.first, button.second));

@@ -13,6 +13,8 @@
 #include "TestRunner.h"
 #include "User.h"
 
+#include <QPointer>
+
 using namespace TestSupport;
 using namespace logic::ou;
 
@@ -381,6 +383,63 @@ private slots:
         QTest::qWait(600);
         QVERIFY(!ok.contains(QVariantList {QStringLiteral("данные пользователя успешно изменены")}));
         QCOMPARE(m_server->organisation().userById(2)->name, QStringLiteral("Борис П."));
+    }
+
+    // A reload while a change is unanswered: the pending request's user is
+    // gone, and a change of another user is still sent and answered.
+    void changeAfterAReloadWithAChangePending()
+    {
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        QVERIFY(load(director));
+        m_server->script("admin.ChangeUser", CommandScript::ignore(1));
+        QPointer<User> first = director.storage()->findUser(2);
+        director.changeUser(first);
+        QTRY_COMPARE(m_server->framesOf("admin.ChangeUser").size(), 1);
+        QVERIFY(load(director));
+        QVERIFY(!first);
+        User *second = director.storage()->findUser(3);
+        second->setName(NotEmptyString(QStringLiteral("Вера Н.")));
+        QCOMPARE(outcome(director, [&] { director.changeUser(second); }),
+                 QStringLiteral("ok:данные пользователя успешно изменены"));
+        QCOMPARE(m_server->framesOf("admin.ChangeUser").size(), 2);
+        QCOMPARE(m_server->organisation().userById(3)->name, QStringLiteral("Вера Н."));
+    }
+
+    // The reply to a creation comes after a reload deleted the new unit: it
+    // is only logged.
+    void creationAnsweredAfterAReload()
+    {
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        QVERIFY(load(director));
+        m_server->script("admin.CreateOrgUnit", CommandScript::ignore(1));
+        // A child of a unit of the load, as the pages make new units.
+        QPointer<OrganizationalUnit> unit = new OrganizationalUnit(director.firstUnit());
+        unit->setName(NotEmptyString(QStringLiteral("Склад")));
+        unit->setOwner(director.firstUnit(), false);
+        director.createUnit(unit);
+        QTRY_COMPARE(m_server->framesOf("admin.CreateOrgUnit").size(), 1);
+        const ReceivedFrame frame = m_server->framesOf("admin.CreateOrgUnit").first();
+        QVERIFY(load(director));
+        QVERIFY(!unit);
+
+        QSignalSpy ok(&director, &Director::okMessage);
+        QSignalSpy errors(&director, &Director::errorMessage);
+        QSignalSpy replies(alice.client.get(), &WSClient::response);
+        QTest::ignoreMessage(QtInfoMsg, "reply to admin.CreateOrgUnit for an object deleted meanwhile");
+        m_server->push(frame.sessionId,
+                       {{"actionId", frame.json.value("actionId")},
+                        {"command", "admin.CreateOrgUnit"},
+                        {"status", "ok"},
+                        {"payload", QJsonObject {{"id", 44}}}});
+        QVERIFY(replies.wait(10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(ok.count(), 0);
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(director.storage()->findUnit(44), nullptr);
     }
 
     void loadRefusedWhilePending()

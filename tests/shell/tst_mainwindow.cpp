@@ -537,9 +537,10 @@ private Q_SLOTS:
             {"iceServers", QJsonArray {QJsonObject {{"urls", "stun:server.invalid"}}}}};
         QTest::newRow("no file: the server's list") << QByteArray() << fromServer;
         QTest::newRow("file: its list for the whole run") << QJsonDocument(local).toJson() << local;
-        QTest::newRow("empty file") << QByteArray("") << QJsonObject();
-        QTest::newRow("malformed file") << QByteArray("{\"iceServers\": [") << QJsonObject();
-        QTest::newRow("not an object") << QByteArray("[1, 2]") << QJsonObject();
+        // A file without a JSON object is ignored (one warning): the server's list.
+        QTest::newRow("empty file") << QByteArray("") << fromServer;
+        QTest::newRow("malformed file") << QByteArray("{\"iceServers\": [") << fromServer;
+        QTest::newRow("not an object") << QByteArray("[1, 2]") << fromServer;
     }
     void iceServerList()
     {
@@ -552,13 +553,19 @@ private Q_SLOTS:
         }
         QSignalSpy iceLists(link(), &WSClient::setIceServers);
         const QJsonObject announced {{"iceServers", kAnnouncedIceServers}};
+        const QJsonObject fromServer {
+            {"iceServers", QJsonArray {QJsonObject {{"urls", "stun:server.invalid"}}}}};
+        const bool fileInCharge = !file.isNull() && expected != fromServer;
         openWindow(true);
         // The server's own answer to the start of the connection comes first,
         // before the call objects exist: they start from it once somebody signs in.
         QTRY_VERIFY_WITH_TIMEOUT(iceLists.count() >= 1, kWait);
         QVERIFY(!m_window->callObjects());
+        if (!file.isNull() && !fileInCharge)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "webRTC.config holds no JSON object; the server's ICE servers stay in use");
         QVERIFY(signIn());
-        const QJsonObject atSignIn = file.isNull() ? announced : expected;
+        const QJsonObject atSignIn = fileInCharge ? expected : announced;
         QCOMPARE(m_window->callsDirector()->iceServers(), atSignIn);
         QCOMPARE(m_window->chatCallsDirector()->iceServers(), atSignIn);
 
