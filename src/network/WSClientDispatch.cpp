@@ -264,6 +264,7 @@ void WSClient::handleLogout(QJsonObject &message)
     // The session is over: its secrets go with it.
     m_parameters->clearPrivateKey();
     m_parameters->clearPasswordHash1();
+    contacts()->forgetGroupKeys();
     emit logout(&message);
 }
 
@@ -292,6 +293,9 @@ void WSClient::handleLogin(QJsonObject &message)
         return;
     }
     m_parameters->setLoggedIn(true);
+    // Keys held from an earlier session (another account or server) would
+    // never give way to this one's: answers only add.
+    contacts()->forgetGroupKeys();
     const QByteArray privateKey = Json::toString(message.value(QLatin1String("priv_key"))).toLocal8Bit();
     if (privateKey.isEmpty()) {
         // No key pair yet: the new one goes to the server, which answers

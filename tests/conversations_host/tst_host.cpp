@@ -595,7 +595,8 @@ private Q_SLOTS:
             host()->sendChatGKmsg(&event);
 
         QCOMPARE(record->groupKey(2) == newKey, stored);
-        QCOMPARE(record->groupKey(1).isEmpty(), dialog && stored);
+        // A hand-over only adds: the held version stays.
+        QVERIFY(record->groupKeys().value(1).valid);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (page == "none")
             return;

@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "Organisation.h"
 #include "Parameters.h"
+#include "PeerCrypto.h"
 #include "SectionQmlTypes.h"
 #include "ServerSelector.h"
 #include "Settings.h"
@@ -339,6 +340,33 @@ private Q_SLOTS:
         pin->login(kPassword);
         QVERIFY(waitForPage(m_window->workspace()));
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+    }
+
+    // A server that signs in whatever password it gets: the lock page checks
+    // the password against the session's own first and sends nothing.
+    void serverCannotLiftTheLockAlone()
+    {
+        QVERIFY(signIn());
+        m_window->showMinimized();
+        Wnd_PinCode *pin = pinPage();
+        QVERIFY(pin);
+        m_server->script(
+            QStringLiteral("login"),
+            CommandScript::replyWith(QJsonObject {{"status", "ok"}, {"id", 1}, {"admin", true}}));
+        m_server->clearFrames();
+        QSignalSpy failed(pin, &Wnd_PinCode::authFailed);
+
+        pin->login(QStringLiteral("not-the-password"));
+        QVERIFY(failed.wait(kWait));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        QCOMPARE(m_window->currentPage(), pin);
+        QVERIFY(m_server->framesOf(QStringLiteral("login")).isEmpty());
+        QCOMPARE(QuorvelSettings::Parameters::getInstance()->getPasswordHash1(),
+                 PeerCrypto::hash1(kPassword.toUtf8()));
+
+        pin->login(kPassword);
+        QVERIFY(waitForPage(m_window->workspace()));
+        QCOMPARE(m_server->framesOf(QStringLiteral("login")).size(), 1);
     }
 
     void serverReportsKnownSessionLocked()

@@ -273,7 +273,7 @@ void ChatEditWidget::createChat()
 
     QVector<int> withoutKey;
     for (const QPointer<ZK_User> &member : qAsConst(members)) {
-        if (member->publicKey().isEmpty())
+        if (member != me && member->publicKey().isEmpty())
             withoutKey.append(member->id());
     }
     const int chatId = m_chat ? m_chat->id() : 0;
@@ -300,6 +300,13 @@ void ChatEditWidget::wrapAndSave(int chatId, const QString &name, const QByteArr
     QByteArray key = ZK_Crypt::genKey(ZK_Crypt::kKeySize, true);
     QMap<ZKModelAbstract *, QByteArray> keys;
     for (const QPointer<ZK_User> &member : members) {
+        if (member && store()->isMyId(member->id())) {
+            // The user's own copy: wrapped with the half of the own private key.
+            const QByteArray wrapped = crypt()->encodeOwnGroupKey(key);
+            if (!wrapped.isEmpty())
+                keys.insert(member, wrapped);
+            continue;
+        }
         if (!member || member->publicKey().isEmpty()) {
             qCWarning(lcConversationHost)
                 << "chat" << chatId << "saved without a key for a member" << (member ? member->id() : 0);
