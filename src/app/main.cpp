@@ -1,37 +1,18 @@
-#include "AdminQmlTypes.h"
-#include "AllocatorTuning.h"
-#include "AppModule.h"
 #include "Application.h"
-#include "QuickRendering.h"
-#include "SectionQmlTypes.h"
+#include "ProcessSetup.h"
 #include "StartupTrace.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QSurfaceFormat>
 
 int main(int argc, char **argv)
 {
     QuorvelCommon::StartupTrace::mark("main entered");
-    QuorvelCommon::tuneAllocator();
-    // Without TZ, glibc reads the zone file again on every local-time
-    // conversion, which makes loading a large contact list several times slower.
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-
-    QSurfaceFormat format;
-    format.setAlphaBufferSize(8);
-    QSurfaceFormat::setDefaultFormat(format);
-    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
-    qputenv("QML_DISABLE_DISK_CACHE", "1");
-    QuorvelApp::QuickRendering::choose();
+    QuorvelApp::ProcessSetup::beforeApplication();
 
     QApplication app(argc, argv);
     QuorvelCommon::StartupTrace::mark("QApplication");
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
-    QApplication::setAttribute(Qt::AA_UseOpenGLES, true);
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QuorvelApp::ProcessSetup::afterApplication();
 
     // Only the standard options are known, and none of them is acted upon.
     QCommandLineParser parser;
@@ -39,11 +20,6 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.parse(QCoreApplication::arguments());
-
-    Quorvel::AppModule::registerQmlTypes();
-    Application::registerQmlType();
-    Quorvel::registerSectionQmlTypes();
-    AdminQmlTypes::registerQmlTypes();
     QuorvelCommon::StartupTrace::mark("QML types registered");
 
     int result = 0;
