@@ -165,15 +165,15 @@ class BenchPrompt : public UserPrompt::Answerer
 public:
     QString openPath;
     QString savePath;
-    bool saveAsked = false;
-    bool openOffered = false;
+    std::function<void()> onOpenOffered; // the question after a save
 
     int answer(const UserPrompt::Request &request) override
     {
         note(QStringLiteral("prompt: %1 / %2").arg(request.title, request.text));
         // "Открыть файл сейчас?" after a save: no.
         if (request.kind == UserPrompt::Kind::Question && request.buttons.size() == 2) {
-            openOffered = true;
+            if (onOpenOffered)
+                onOpenOffered();
             return 1;
         }
         return -1;
@@ -182,10 +182,8 @@ public:
     {
         if (request.kind == UserPrompt::Kind::OpenFile)
             return openPath;
-        if (request.kind == UserPrompt::Kind::SaveFile) {
-            saveAsked = true;
+        if (request.kind == UserPrompt::Kind::SaveFile)
             return savePath;
-        }
         return QString();
     }
 };
@@ -326,9 +324,9 @@ private:
         if (!m_window->workspace() || m_window->currentPage() != m_window->workspace())
             return fail(QStringLiteral("no workspace after signing in")), false;
         m_app.ignoreWidget(m_window->workspace()->panel());
-        say(QStringLiteral("stall\tsign-in (click to the workspace painted, %1 ms)\t%2\t%3")
-                .arg(figures.probeMs, 0, 'f', 0)
+        say(QStringLiteral("stall\tsign-in (click to the workspace painted)\t%1\tpainted after %2 ms; %3")
                 .arg(figures.longestUntilProbeMs, 0, 'f', 1)
+                .arg(figures.probeMs, 0, 'f', 0)
                 .arg(figures.longestUntilProbeWhat));
         m_app.watchSocket(WSClient::getInstance()->findChild<QWebSocket *>());
         // The navigation bar's entries take their widths.
@@ -703,22 +701,32 @@ private:
             m_window, [](QLabel *label) { return label->objectName() == QLatin1String("send_file"); });
         if (!view || !paperclip)
             return fail(QStringLiteral("no history or paperclip on screen")), false;
-        bool uploaded = false;
-        bool downloaded = false;
-        QObject watching;
-        QObject::connect(view, &ChatView::uploadComplete, &watching, [&] { uploaded = true; });
-        QObject::connect(view, &ChatView::fileDownloadCompleted, &watching, [&] { downloaded = true; });
-        StallMeter stalls(m_app);
-
+        // Each phase's end is taken where it happens: in the signal, in the prompt.
         QElapsedTimer clock;
+        StallMeter stalls(m_app);
+        double uploadedMs = -1;
+        double downloadedMs = -1;
+        double downloadStall = -1;
+        bench::Interaction down;
+        QObject watching;
+        QObject::connect(view, &ChatView::uploadComplete, &watching,
+                         [&] { uploadedMs = clock.nsecsElapsed() / 1e6; });
+        QObject::connect(view, &ChatView::fileDownloadCompleted, &watching, [&] {
+            downloadedMs = clock.nsecsElapsed() / 1e6;
+            downloadStall = stalls.stopMs();
+            down = m_app.current();
+            stalls.start();
+            m_app.begin();
+        });
+        double savedMs = -1;
+        m_prompt.onOpenOffered = [&] { savedMs = clock.nsecsElapsed() / 1e6; };
+
         stalls.start();
         m_app.begin();
         clock.start();
         click(paperclip);
-        if (!m_app.waitFor([&] { return uploaded; }, 600000))
+        if (!m_app.waitFor([&] { return uploadedMs >= 0; }, 600000))
             return fail(QStringLiteral("the upload did not finish within 10 minutes")), false;
-        const double uploadMs = clock.nsecsElapsed() / 1e6;
-        // The server's file message takes the place of the local row.
         // The server's file message takes the place of the local row: the
         // announcement goes out and its answer comes back within the settling.
         const bench::Interaction up = m_app.waitSettled(30 * 60 * 1000);
@@ -731,34 +739,33 @@ private:
         m_app.begin();
         clock.restart();
         QTest::mouseDClick(window(), Qt::LeftButton, Qt::NoModifier, windowPoint(row, row->rect().center()));
-        if (!m_app.waitFor([&] { return downloaded; }, 600000))
+        if (!m_app.waitFor([&] { return downloadedMs >= 0; }, 600000))
             return fail(QStringLiteral("the download did not finish within 10 minutes")), false;
-        const double downloadMs = clock.nsecsElapsed() / 1e6;
-        if (!m_app.waitFor([&] { return m_prompt.openOffered; }, 600000))
+        if (!m_app.waitFor([&] { return savedMs >= 0; }, 600000))
             return fail(QStringLiteral("the downloaded file was not saved")), false;
-        const double savedMs = clock.nsecsElapsed() / 1e6;
-        const bench::Interaction down = m_app.waitSettled(30 * 60 * 1000);
-        const double downloadStall = stalls.stopMs();
+        const bench::Interaction save = m_app.waitSettled(30 * 60 * 1000);
+        const double saveStall = stalls.stopMs();
+        m_prompt.onOpenOffered = {};
         const bool identical = sha256Of(m_prompt.savePath) == digest;
         QFile::remove(source);
         QFile::remove(m_prompt.savePath);
 
         const auto rate = [size](double ms) { return ms > 0 ? size / 1e6 / (ms / 1e3) : 0.0; };
-        say(QStringLiteral(
-                "stall\tupload of %1 MiB (paperclip to its row)\t%2\t%3 MB/s; longest delivery %4 ms (%5)")
-                .arg(m_fileMiB)
-                .arg(uploadStall, 0, 'f', 1)
-                .arg(rate(uploadMs), 0, 'f', 0)
-                .arg(up.longestMs, 0, 'f', 1)
-                .arg(up.longestWhat));
-        say(QStringLiteral("stall\tdownload of %1 MiB and save (double-click to saved)\t%2\t"
-                           "download %3 MB/s, save %4 ms; longest delivery %5 ms (%6)")
-                .arg(m_fileMiB)
-                .arg(downloadStall, 0, 'f', 1)
-                .arg(rate(downloadMs), 0, 'f', 0)
-                .arg(savedMs - downloadMs, 0, 'f', 0)
-                .arg(down.longestMs, 0, 'f', 1)
-                .arg(down.longestWhat));
+        const auto phase = [&](const QString &what, double stall, const QString &speed,
+                               const bench::Interaction &figures) {
+            say(QStringLiteral("stall\t%1\t%2\t%3; longest delivery %4 ms (%5)")
+                    .arg(what)
+                    .arg(stall, 0, 'f', 1)
+                    .arg(speed)
+                    .arg(figures.longestMs, 0, 'f', 1)
+                    .arg(figures.longestWhat));
+        };
+        phase(QStringLiteral("upload of %1 MiB (paperclip to its row)").arg(m_fileMiB), uploadStall,
+              QStringLiteral("%1 MB/s").arg(rate(uploadedMs), 0, 'f', 0), up);
+        phase(QStringLiteral("download of %1 MiB (double-click to received and decrypted)").arg(m_fileMiB),
+              downloadStall, QStringLiteral("%1 MB/s").arg(rate(downloadedMs), 0, 'f', 0), down);
+        phase(QStringLiteral("save of the download (copied under the chosen name)"), saveStall,
+              QStringLiteral("%1 ms").arg(savedMs - downloadedMs, 0, 'f', 0), save);
         if (!identical)
             return fail(QStringLiteral("the saved file differs from the sent one")), false;
         return true;
@@ -976,6 +983,8 @@ int runParent(const Options &options)
     std::vector<QString> order;
     std::map<QString, Samples> samples;
     std::vector<QString> extras;
+    std::vector<QString> stallOrder;
+    std::map<QString, std::vector<double>> stalls;
     bool failed = false;
     for (int run = 1; run <= options.runs; ++run) {
         QProcess child;
@@ -1034,12 +1043,15 @@ int runParent(const Options &options)
                     failed = true;
                 } else if (kind == QLatin1String("stall") || kind == QLatin1String("figure")
                            || kind == QLatin1String("info")) {
-                    if (kind == QLatin1String("stall"))
+                    if (kind == QLatin1String("stall")) {
+                        if (!stalls.count(fields.value(1)))
+                            stallOrder.push_back(fields.value(1));
+                        stalls[fields.value(1)].push_back(fields.value(2).toDouble());
                         extras.push_back(QStringLiteral("run %1: %2: longest stall %3 ms (%4)")
                                              .arg(run)
                                              .arg(fields.value(1), fields.value(2), fields.value(3)));
-                    else if (kind == QLatin1String("figure")
-                             && fields.value(1).startsWith(QLatin1String("history")))
+                    } else if (kind == QLatin1String("figure")
+                               && fields.value(1).startsWith(QLatin1String("history")))
                         samples[fields.value(1)].settled.push_back(fields.value(2).toDouble());
                     else
                         extras.push_back(
@@ -1103,7 +1115,19 @@ int runParent(const Options &options)
                     figure(samples[interaction].longestSeen).toUtf8().constData(),
                     samples[interaction].longestWhat.toUtf8().constData());
     }
-    std::printf("\nfile transfer (goal: no stall over 100 ms) and other notes:\n");
+    std::printf(
+        "\nlongest stall of the event loop (a 1 ms timer's largest gap; sign-in: its longest delivery), "
+        "min / median / max over the runs, goal <= 100 ms:\n");
+    for (const QString &name : stallOrder) {
+        const std::vector<double> &values = stalls[name];
+        const double med = median(values);
+        std::printf("  %-62s %7s / %7s / %7s ms  %s\n", name.toUtf8().constData(),
+                    figure(*std::min_element(values.begin(), values.end())).toUtf8().constData(),
+                    figure(med).toUtf8().constData(),
+                    figure(*std::max_element(values.begin(), values.end())).toUtf8().constData(),
+                    med <= kGoalMs ? "met" : "MISSED");
+    }
+    std::printf("\nper run:\n");
     for (const QString &line : extras)
         std::printf("  %s\n", line.toUtf8().constData());
     std::printf("\nload average at the start %s, at the end %s\n", startLoad.toUtf8().constData(),
