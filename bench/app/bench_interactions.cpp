@@ -10,12 +10,16 @@
 //   - opening the demo chat "Демо-команда" and the 3,000-message dialog with
 //     carol (first and later opens),
 //   - 50 wheel steps up at the top of the dialog's history (older pages
-//     load), with the GUI thread's processor time per page received,
-//   - pasting 20,000 characters into the editor,
-//   - sending a message until its own bubble shows,
+//     load), with the GUI thread's processor time per page received; a
+//     step goes to the widget under the pointer, then up its parents, as
+//     Qt delivers a wheel,
+//   - pasting 20,000 characters into the editor (Ctrl+V; under X the
+//     clipboard belongs to another process, as after a copy elsewhere),
+//   - sending a message (Return) until its own bubble shows,
 //   - a 256 MiB file sent in the demo chat with the paperclip and saved
-//     back with a double-click on its row, with the longest stall of the
-//     event loop each way (the gap of a 1 ms timer).
+//     back with a double-click on its row (the bench answers the file
+//     dialogs), with the longest stall of the event loop (the largest gap
+//     of a 1 ms timer) in the upload, the download and the save.
 // Each run is a fresh client process (its own HOME) against one server, so
 // first visits are first visits; the summary gives min / median / max over
 // the runs beside the goal of 100 ms.
@@ -28,7 +32,6 @@
 // quorvel-testserver; by default it is looked for beside this program
 // (../../tests/support/quorvel-testserver), like bench_files does.
 
-#include "AppSectionController.h"
 #include "AppSectionPanel.h"
 #include "Application.h"
 #include "ChatView.h"
