@@ -691,6 +691,16 @@ private:
         const QString name = QStringLiteral("b%1-%2M.bin").arg(m_run).arg(m_fileMiB);
         const QString source = QDir::temp().filePath(name);
         const qint64 size = qint64(m_fileMiB) << 20;
+        // The big files go whatever happens (a failed run keeps its log folder).
+        struct Removal
+        {
+            QStringList paths;
+            ~Removal()
+            {
+                for (const QString &path : paths)
+                    QFile::remove(path);
+            }
+        } removal {{source, QDir::temp().filePath(QStringLiteral("saved/") + name)}};
         if (!writeRandomFile(source, size))
             return fail(QStringLiteral("cannot write %1").arg(source)), false;
         const QByteArray digest = sha256Of(source);
@@ -750,8 +760,6 @@ private:
         const double saveStall = stalls.stopMs();
         m_prompt.onOpenOffered = {};
         const bool identical = sha256Of(m_prompt.savePath) == digest;
-        QFile::remove(source);
-        QFile::remove(m_prompt.savePath);
 
         const auto rate = [size](double ms) { return ms > 0 ? size / 1e6 / (ms / 1e3) : 0.0; };
         const auto phase = [&](const QString &what, double stall, const QString &speed,
