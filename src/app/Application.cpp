@@ -136,18 +136,9 @@ int Application::exec()
     }
     qCInfo(lcApplication) << Q_FUNC_INFO << "first instance: running";
     QuorvelCommon::StartupTrace::mark("single-instance guard");
-    removeTempFiles();
-    QuorvelCommon::StartupTrace::mark("temporary files removed");
 
-    m_mainWindow = std::make_unique<MainWindow>();
-    MainWindow *window = m_mainWindow.get();
+    MainWindow *window = openMainWindow();
     connect(&guard, &SingleApplicationGuard::raiseAndShine, window, &MainWindow::showApplication);
-    connect(window, &MainWindow::sessionStarted, this, &Application::startInactivityMonitoring);
-    connect(window, &MainWindow::settingsChanged, this, &Application::startInactivityMonitoring);
-    connect(window, &MainWindow::sessionLocked, this, &Application::stopInactivityMonitoring);
-    FirstPaintTrace::watch(window);
-    window->show();
-    QuorvelCommon::StartupTrace::mark("main window shown");
 
     // Test seam: quit by ourselves after the given number of milliseconds.
     bool quitAfterOk = false;
@@ -156,6 +147,22 @@ int Application::exec()
         QTimer::singleShot(quitAfter, this, &QCoreApplication::quit);
 
     return QApplication::exec();
+}
+
+MainWindow *Application::openMainWindow()
+{
+    removeTempFiles();
+    QuorvelCommon::StartupTrace::mark("temporary files removed");
+
+    m_mainWindow = std::make_unique<MainWindow>();
+    MainWindow *window = m_mainWindow.get();
+    connect(window, &MainWindow::sessionStarted, this, &Application::startInactivityMonitoring);
+    connect(window, &MainWindow::settingsChanged, this, &Application::startInactivityMonitoring);
+    connect(window, &MainWindow::sessionLocked, this, &Application::stopInactivityMonitoring);
+    FirstPaintTrace::watch(window);
+    window->show();
+    QuorvelCommon::StartupTrace::mark("main window shown");
+    return window;
 }
 
 void Application::startInactivityMonitoring()

@@ -1,15 +1,10 @@
-#include "AdminQmlTypes.h"
-#include "AllocatorTuning.h"
-#include "AppModule.h"
 #include "Application.h"
 #include "InstallRecovery.h"
-#include "QuickRendering.h"
-#include "SectionQmlTypes.h"
+#include "ProcessSetup.h"
 #include "StartupTrace.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QSurfaceFormat>
 
 int main(int argc, char **argv)
 {
@@ -17,25 +12,11 @@ int main(int argc, char **argv)
     // An update install that was interrupted is rolled back or finished
     // before anything of the installation is used.
     InstallRecovery::recoverBeforeStart(argv);
-    QuorvelCommon::tuneAllocator();
-    // Without TZ, glibc reads the zone file again on every local-time
-    // conversion, which makes loading a large contact list several times slower.
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-
-    QSurfaceFormat format;
-    format.setAlphaBufferSize(8);
-    QSurfaceFormat::setDefaultFormat(format);
-    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
-    qputenv("QML_DISABLE_DISK_CACHE", "1");
-    QuorvelApp::QuickRendering::choose();
+    QuorvelApp::ProcessSetup::beforeApplication();
 
     QApplication app(argc, argv);
     QuorvelCommon::StartupTrace::mark("QApplication");
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
-    QApplication::setAttribute(Qt::AA_UseOpenGLES, true);
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QuorvelApp::ProcessSetup::afterApplication();
 
     // Only the standard options are known, and none of them is acted upon.
     QCommandLineParser parser;
@@ -43,11 +24,6 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.parse(QCoreApplication::arguments());
-
-    Quorvel::AppModule::registerQmlTypes();
-    Application::registerQmlType();
-    Quorvel::registerSectionQmlTypes();
-    AdminQmlTypes::registerQmlTypes();
     QuorvelCommon::StartupTrace::mark("QML types registered");
 
     int result = 0;
