@@ -75,6 +75,11 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
             client->sendServerMessage(command, object);
     });
     m_gate->listenTo(m_client, &WSClient::response);
+    // What waits for an answer on a lost link waits for nothing.
+    connect(m_client, &WSClient::connectionError, this, [this] {
+        if (m_gate)
+            m_gate->expireAll();
+    });
 
     connect(ContactList::getInstance(), &ContactList::requestContactForChat, m_client,
             &WSClient::getContactFromServer);

@@ -300,6 +300,20 @@ void NetworkGate::sweepExpired()
     }
 }
 
+void NetworkGate::expireAll()
+{
+    const std::set<int> running = m_running;
+    for (const int id : running) {
+        // An earlier onTimeout may already have cancelled this one.
+        const std::unique_ptr<ICommandHandler> request = takeCommand(id);
+        if (!request)
+            continue;
+        qCInfo(lcRequests) << "NetworkGate::expireAll: request" << id << request->name()
+                           << "lost with the link";
+        request->expire();
+    }
+}
+
 void NetworkGate::updateSweepTimer()
 {
     if (m_running.empty())

@@ -32,7 +32,7 @@ class Response;
 //
 // Requests expire: a sweep every second gives those past their deadline their
 // onTimeout and forgets them, so a reply lost with the link never blocks an
-// equal request for good.
+// equal request for good; expireAll() does it at once when the link is lost.
 class NetworkGate : public CommandManager, public NotificationManager
 {
 public:
@@ -60,6 +60,10 @@ public:
     // Test seams; the defaults are 1 s and the monotonic clock.
     void setSweepInterval(std::chrono::milliseconds interval);
     void setClock(Clock clock);
+
+    // The link was lost: nothing sent on it will be answered. Every running
+    // request gets its onTimeout now instead of at its deadline.
+    void expireAll();
 
     ICommandHandler *find(const QString &name) const override;
     int sendRequest(std::unique_ptr<ICommandHandler> &&request) override;
