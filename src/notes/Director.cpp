@@ -48,6 +48,11 @@ QString Director::noKeyText()
     return tr("Ключ шифрования записей недоступен");
 }
 
+QString Director::notWritableText()
+{
+    return tr("Содержимое папки ещё не подтверждено сервером. Повторите, когда папка будет прочитана.");
+}
+
 const ZKBaseChat *Director::owner() const
 {
     ContactList *contacts = m_services.contacts ? m_services.contacts : ContactList::getInstance();
@@ -80,6 +85,8 @@ void Director::init()
     delete m_generation;
     m_generation = new QObject(this);
     m_reading.clear();
+    m_showWhenRead.clear();
+    m_unconfirmed.clear();
     m_storage.clear();
     m_storage.root()->setOldKey(OldKey());
     m_model->select(m_storage.root());
@@ -111,18 +118,48 @@ void Director::getOldNote(Folder *folder)
     // Vault names are private: folders are named in the log by id only.
     qCInfo(noteDirectorLogger) << "void logic::note::Director::getOldNote(logic::note::Folder *)"
                                << (folder ? folder->id() : -2);
-    if (!folder || m_reading.contains(folder))
+    read(folder, true);
+}
+
+void Director::reload(Folder *folder)
+{
+    read(folder, false);
+}
+
+void Director::read(Folder *folder, bool show)
+{
+    if (!folder)
         return;
+    if (m_reading.contains(folder)) {
+        if (show)
+            m_showWhenRead.insert(folder);
+        return;
+    }
     if (!requireKey())
         return;
     auto request = std::make_unique<command::note::OldGetNode>(folder, owner());
     QPointer<Folder> target(folder);
     const Folder *raw = folder;
-    request->onDone = [this, target](Folder *) { finishRead(target); };
+    request->onDone = [this, target, raw, show](Folder *) {
+        const bool shown = m_showWhenRead.remove(raw) || show;
+        if (!target)
+            return;
+        if (shown)
+            finishRead(target);
+        else {
+            m_reading.remove(raw);
+            target->setLoaded(true);
+            refreshShown(target);
+        }
+    };
     // A failed or expired read may be tried again by entering the folder again.
-    request->onFinished = [this, raw](bool) { m_reading.remove(raw); };
+    request->onFinished = [this, raw](bool) {
+        m_reading.remove(raw);
+        m_showWhenRead.remove(raw);
+    };
     request->onTimeout = [this, raw] {
         m_reading.remove(raw);
+        m_showWhenRead.remove(raw);
         emit errorMessage(timeoutText());
     };
     m_reading.insert(folder);
@@ -139,6 +176,16 @@ void Director::finishRead(Folder *folder)
     m_model->select(folder);
 }
 
+void Director::refreshShown(Folder *folder)
+{
+    for (const Folder *shown = m_model->folder(); shown; shown = shown->folder()) {
+        if (shown == folder) {
+            m_model->select(folder);
+            return;
+        }
+    }
+}
+
 void Director::selectFolder(Folder *folder)
 {
     if (folder)
@@ -149,7 +196,8 @@ void Director::selectOldFolder(Folder *folder)
 {
     if (!folder)
         return;
-    if (folder->isLoaded())
+    // A folder whose creation is unanswered has no record to read yet.
+    if (folder->isLoaded() || m_unconfirmed.contains(folder))
         m_model->select(folder);
     else
         getOldNote(folder);

@@ -33,6 +33,9 @@ struct NotesClient
             client->sendServerMessage(command, object);
         });
         gate->listenTo(client.get(), &WSClient::response);
+        // As the main window: requests of a lost link end at once.
+        QObject::connect(client.get(), &WSClient::connectionError, client.get(),
+                         [this] { gate->expireAll(); });
     }
 
     ~NotesClient()
