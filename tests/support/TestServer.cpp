@@ -226,8 +226,10 @@ void TestServer::onDisconnected(QWebSocket *socket)
         return;
     const QString sessionId = it->second->sessionId;
     const int userId = it->second->userId;
-    m_calls->disconnected(*it->second);
+    // Out of the table first: the calls see who is still online without it.
+    const std::unique_ptr<Connection> gone = std::move(it->second);
     m_connections.erase(it);
+    m_calls->disconnected(*gone);
     socket->deleteLater();
     m_presence->connectionClosed(userId);
     emit clientDisconnected(sessionId);
