@@ -50,14 +50,15 @@ void DownloadManager::addFile(const QString &filePath, FileSystem::FileItemPtr f
     connect(loader, &FileLoader::sgDownloadCompleted, record, &FileItemModel::downoadFinish);
     connect(loader, &FileLoader::sgDownloadCompleted, this, &DownloadManager::downloadComplete);
     // A download that fails inside the loader ends its entry, so its row
-    // does not stay "downloading" and the file can be deleted again.
+    // does not stay "downloading" and the file can be deleted again; the
+    // row says that it failed.
     connect(loader, &FileLoader::sgInternalError, this, [this, loader, file](FileLoader::Error error) {
         qCCritical(lcDownloadManager) << "download failed inside the loader:" << error;
         const QString key = file->data.fileKey;
         if (m_queue.value(key).second == loader)
             m_queue.remove(key);
         loader->deleteLater();
-        file->downoadFinish();
+        file->downloadFailed();
     });
 
     QPointer<DownloadManager> queue(this);
@@ -145,6 +146,7 @@ void DownloadManager::saveFile(const QString &filePath, QSharedPointer<QTemporar
     }
     if (!QuorvelCommon::Functions::copyReplacing(tmpFile->fileName(), filePath)) {
         qCritical() << "Failed to copy file";
+        emit sgErrorMsg(tr("Внимание"), tr("Не удалось сохранить файл %1.").arg(filePath));
         return;
     }
     emit sgOpenFile(filePath);

@@ -86,6 +86,9 @@ public:
     QString baseUrl() const; // "https://localhost:<port>/files"
 
     void script(Script script, int errorCode = 0, int times = 1);
+    // Cuts every connection of the service now, mid-transfer or idle (a
+    // network fault); returns how many there were.
+    int cutTransfers();
     void clearScripts() { m_scripts.clear(); }
     void setSlowMs(int ms) { m_slowMs = ms; }
     // Refuses bodies larger than this; 0 (the default): the organisation's
