@@ -366,9 +366,17 @@ void MainWindow::afterConstruction()
     showServerSelector();
 }
 
-void MainWindow::onConnected()
+void MainWindow::hideConnectionBanner()
 {
     m_alerts->hideAlert(kConnectionAlert);
+}
+
+void MainWindow::onConnected()
+{
+    // A session being restored keeps the banner until it is back: a server
+    // that opens the link and then answers nothing must not look connected.
+    if (m_sessionState != SessionStarted)
+        m_alerts->hideAlert(kConnectionAlert);
 }
 
 void MainWindow::onConnectionError(QString error)

@@ -126,6 +126,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The connection banner goes: the link, or the session over it, is back.
+    void hideConnectionBanner();
     AlertsWidget *initAllertWidget();
     void initAppTrayIcon();
     void createAllWindows();

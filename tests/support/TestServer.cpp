@@ -139,6 +139,8 @@ bool TestServer::listen(quint16 port, QString *error)
     m_webSockets
         = new QWebSocketServer(QStringLiteral("quorvel-testserver"), QWebSocketServer::NonSecureMode, this);
     connect(m_listener, &TlsListener::encrypted, this, &TestServer::onEncrypted);
+    connect(m_listener, &TlsListener::stalled, this, &TestServer::connectionStalled);
+    m_listener->setStallAccepted(m_stall == Stall::AfterAccept);
     connect(m_webSockets, &QWebSocketServer::newConnection, this, &TestServer::onNewConnection);
     if (!m_listener->listen(m_options.address, port)) {
         if (error)
@@ -212,6 +214,11 @@ void TestServer::onNewConnection()
                 send(*other, {{"command", "change_session"}});
                 closeConnection(*other);
             }
+            continue;
+        }
+        if (m_stall == Stall::AfterUpgrade) {
+            qCInfo(lcTestServer) << "a WebSocket opened and left without its greeting";
+            emit connectionStalled();
             continue;
         }
         const int userId = m_sessions.userOf(connection.sessionId);
@@ -484,6 +491,13 @@ void TestServer::stopAnswering(const QString &sessionId)
         if (entry.second->sessionId == sessionId && entry.second->tls)
             disconnect(entry.second->tls, &QIODevice::readyRead, nullptr, nullptr);
     }
+}
+
+void TestServer::setStall(Stall stall)
+{
+    m_stall = stall;
+    if (m_listener)
+        m_listener->setStallAccepted(stall == Stall::AfterAccept);
 }
 
 QList<ReceivedFrame> TestServer::framesOf(const QString &command) const
