@@ -9,6 +9,8 @@
 #include "ZK_User.h"
 #include "notes_logging.h"
 
+#include <QTimer>
+
 namespace logic::note {
 
 Director::Director(QObject *parent)
@@ -88,6 +90,9 @@ void Director::init()
     m_showWhenRead.clear();
     m_unconfirmed.clear();
     m_storage.clear();
+    // Nothing is written into the root until its record has been read:
+    // a write now would replace the server's record with an empty one.
+    m_storage.root()->setLoaded(false);
     m_storage.root()->setOldKey(OldKey());
     m_model->select(m_storage.root());
 
@@ -126,7 +131,7 @@ void Director::reload(Folder *folder)
     read(folder, false);
 }
 
-void Director::read(Folder *folder, bool show)
+void Director::read(Folder *folder, bool show, int attempt)
 {
     if (!folder)
         return;
@@ -152,19 +157,37 @@ void Director::read(Folder *folder, bool show)
             refreshShown(target);
         }
     };
-    // A failed or expired read may be tried again by entering the folder again.
-    request->onFinished = [this, raw](bool) {
+    // A failed or expired read may be tried again by entering the folder
+    // again; a read after a failed write is tried again by itself, quietly.
+    request->onFinished = [this, raw, target, show, attempt](bool ok) {
         m_reading.remove(raw);
         m_showWhenRead.remove(raw);
+        if (!ok && !show)
+            retryReload(target, attempt);
     };
-    request->onTimeout = [this, raw] {
+    if (!show)
+        request->onFail = [](ResponseError, const QString &) {};
+    request->onTimeout = [this, raw, target, show, attempt] {
         m_reading.remove(raw);
         m_showWhenRead.remove(raw);
-        emit errorMessage(timeoutText());
+        if (show)
+            emit errorMessage(timeoutText());
+        else
+            retryReload(target, attempt);
     };
     m_reading.insert(folder);
     if (!send(std::move(request)))
         m_reading.remove(folder);
+}
+
+void Director::retryReload(const QPointer<Folder> &folder, int attempt)
+{
+    if (!folder || folder->isLoaded() || attempt + 1 >= kReloadAttempts)
+        return;
+    QTimer::singleShot(kReloadRetryMs, m_generation, [this, folder, attempt] {
+        if (folder && !folder->isLoaded())
+            read(folder, false, attempt + 1);
+    });
 }
 
 void Director::finishRead(Folder *folder)

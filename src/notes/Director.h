@@ -59,6 +59,10 @@ public:
         std::function<FileLoader *(const ZKBaseChat *owner, QObject *parent)> makeLoader;
     };
 
+    // A folder read again after a failed write is tried this often, this far apart.
+    static constexpr int kReloadAttempts = 120;
+    static constexpr int kReloadRetryMs = 1000;
+
     explicit Director(QObject *parent = nullptr);
     explicit Director(const Services &services, QObject *parent = nullptr);
     ~Director() override;
@@ -128,7 +132,9 @@ private:
     // Reads the folder's record again without changing the folder on show
     // (unless the folder or one below it is on show).
     void reload(Folder *folder);
-    void read(Folder *folder, bool show);
+    void read(Folder *folder, bool show, int attempt = 0);
+    // A read after a failed write that failed too: tried again a little later.
+    void retryReload(const QPointer<Folder> &folder, int attempt);
     // The server's copy of the folder is known: false (and the reason shown,
     // a read started) when it is not.
     bool requireWritable(Folder *folder);

@@ -75,6 +75,8 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
             client->sendServerMessage(command, object);
     });
     m_gate->listenTo(m_client, &WSClient::response);
+    m_gate->setLinkCheck([client] { return client && client->isLinkOpen(); });
+    m_gate->setLinkCheck([client] { return client && client->isLinkOpen(); });
     // What waits for an answer on a lost link waits for nothing.
     connect(m_client, &WSClient::connectionError, this, [this] {
         if (m_gate)

@@ -333,6 +333,36 @@ private Q_SLOTS:
         QCOMPARE(ok.count(), 0);
     }
 
+    // A record created right after the vault opened, before the root's record
+    // was read, once replaced the server's root with that one record.
+    void noWriteBeforeTheRootIsRead()
+    {
+        VaultSession alice("alice");
+        QVERIFY(alice.open(*m_server, "alice", "alice-pass"));
+        QVERIFY(alice.load(*m_server));
+        Director &director = *alice.director;
+        QSignalSpy ok(&director, &Director::okMessage);
+        auto *kept = new Memo(director.storage().root());
+        kept->setName("первая");
+        director.createOldNode(kept);
+        QTRY_COMPARE(ok.count(), 1);
+
+        m_server->script("getNode", CommandScript::delay(500, 1));
+        const int writes = m_server->framesOf("changeNode").size();
+        director.init();
+        QTRY_VERIFY(director.isReading(director.storage().root()));
+        QSignalSpy failed(&director, &Director::writeFailed);
+        auto *early = new Memo(director.storage().root());
+        early->setName("слишком рано");
+        director.createOldNode(early);
+        QCOMPARE(failed.count(), 1);
+        QTRY_VERIFY(director.storage().root()->isLoaded());
+        QCOMPARE(m_server->framesOf("changeNode").size(), writes);
+        QCOMPARE(alice.rows(), QStringList {"первая"});
+        QVERIFY(alice.load(*m_server));
+        QCOMPARE(alice.rows(), QStringList {"первая"});
+    }
+
     // A write whose answer never comes expires through the request layer.
     void writeTimesOut()
     {

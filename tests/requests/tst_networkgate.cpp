@@ -455,6 +455,22 @@ private Q_SLOTS:
         QVERIFY(submit(probe("c", "probe", "x")) > 0);
     }
 
+    // A request that cannot leave (no link) ends on the next turn, unsent,
+    // not 30 seconds later.
+    void requestWithoutALinkEndsAtOnce()
+    {
+        bool linkOpen = false;
+        m_gate->setLinkCheck([&linkOpen] { return linkOpen; });
+        m_gate->sendRequest(probe("a", "probe", "x"));
+        QVERIFY(m_log.isEmpty());
+        QVERIFY(m_frames.isEmpty());
+        QTRY_COMPARE(m_log, QStringList {"a timeout"});
+        QCOMPARE(Probe::s_alive, 0);
+        linkOpen = true;
+        m_gate->sendRequest(probe("b", "probe", "x"));
+        QCOMPARE(m_frames.size(), 1);
+    }
+
     // A reply for a request whose owner has gone once ran the owner's callbacks.
     void ownerGone()
     {
