@@ -77,7 +77,8 @@ void UserMessageWidget::tryToLoadMoreMessages()
         return;
     }
     const QString oldest = m_adapter->getOldestMessageId();
-    if (oldest == m_lastHistoryRequestId)
+    // Nothing older to ask for, or asked for already.
+    if (oldest == m_lastHistoryRequestId || !m_model->canLoad())
         return;
     if (m_model->checkAndSetReadyToLoad()) {
         m_olderWanted = false;
@@ -253,9 +254,10 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
 {
     if (!json)
         return;
-    // While the refresh after a lost link is on its way, live messages wait
-    // behind what it brings, so that the order stays.
-    if (!isRetry && m_sync.refreshing()) {
+    // Until the refresh after a lost link has brought what came meanwhile,
+    // live messages wait behind it, so that the order stays (the server
+    // sends what it held for the session before the link counts as back).
+    if (!isRetry && (m_sync.refreshing() || !m_sync.linkUp())) {
         m_sync.hold(*json, markreaded);
         return;
     }

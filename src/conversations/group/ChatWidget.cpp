@@ -496,9 +496,10 @@ void ChatWidget::messageReceive(QJsonObject *event, bool markreaded, bool callba
                                    << eventText(event) << flag(markreaded) << flag(callbackCall);
     if (!event || !m_chat)
         return;
-    // While the refresh after a lost link is on its way, live messages wait
-    // behind what it brings, so that the order stays.
-    if (!callbackCall && m_sync.refreshing()) {
+    // Until the refresh after a lost link has brought what came meanwhile,
+    // live messages wait behind it, so that the order stays (the server
+    // sends what it held for the session before the link counts as back).
+    if (!callbackCall && (m_sync.refreshing() || !m_sync.linkUp())) {
         m_sync.hold(*event, markreaded);
         return;
     }
@@ -590,7 +591,8 @@ void ChatWidget::onNeedMoreMessages()
         return;
     }
     const QString oldest = m_adapter->getOldestMessageId();
-    if (oldest == m_oldestRequestedId || !m_model->checkAndSetReadyToLoad())
+    // Nothing older to ask for, or asked for already.
+    if (oldest == m_oldestRequestedId || !m_model->canLoad() || !m_model->checkAndSetReadyToLoad())
         return;
     m_olderWanted = false;
     m_oldestRequestedId = oldest;
