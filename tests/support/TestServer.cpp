@@ -261,6 +261,10 @@ void TestServer::onTextMessage(QWebSocket *socket, const QString &text)
     m_frames.append(frame);
     qCDebug(lcTestServer) << "received" << command << forLog(json);
     emit frameReceived(frame);
+    // A test may have cut the connection on seeing the frame: then it gets no answer.
+    connection = connectionOf(socket);
+    if (!connection)
+        return;
     if (command.isEmpty()) {
         qCWarning(lcTestServer) << "a frame without a command";
         return;
