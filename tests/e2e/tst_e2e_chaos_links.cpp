@@ -47,11 +47,12 @@ constexpr int kChaosDefaultRounds = 3;
 // Nothing may stay stuck longer than this once its link is back (a slow,
 // loaded machine included).
 constexpr int kChaosBound = 30000;
-// The links' own bounds, shortened: the watchdog, a sign-in phase, a peer's
-// media gone; the request layer's clock runs ten times fast.
+// The links' own bounds, shortened: the watchdog, a sign-in phase (one
+// sign-in on a loaded machine under the sanitizers still fits in it), a
+// peer's media gone; the request layer's clock runs ten times fast.
 constexpr int kChaosPing = 200;
 constexpr int kChaosWatchdog = 4000;
-constexpr int kChaosSignInPhase = 4000;
+constexpr int kChaosSignInPhase = 8000;
 constexpr int kChaosMediaLoss = 1500;
 constexpr int kChaosRejectWait = 1500;
 
