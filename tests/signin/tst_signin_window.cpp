@@ -352,9 +352,12 @@ private Q_SLOTS:
         QVERIFY(bannerShown());
 
         QSignalSpy stalled(m_server.get(), &TestServer::connectionStalled);
+        QSignalSpy opened(link(), &WSClient::connected);
         qobject_cast<ConnectionAlertWidget *>(m_window->alerts()->currentAlert())->reconnectButtonClicked();
         QVERIFY(stalled.wait(kWindowWait));
-        QTest::qWait(300); // the WebSocket is open by now, where the server lets it open
+        // Where the server lets the WebSocket open, the window has heard of it.
+        if (TestServer::Stall(stall) == TestServer::Stall::AfterUpgrade)
+            QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), kWindowWait);
         QVERIFY(bannerShown());
         QVERIFY(errors.wait(kWindowWait));
         QCOMPARE(errors.count(), 2);
