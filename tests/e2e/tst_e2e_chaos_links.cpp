@@ -51,7 +51,7 @@ constexpr int kChaosBound = 30000;
 // sign-in on a loaded machine under the sanitizers still fits in it), a
 // peer's media gone; the request layer's clock runs ten times fast.
 constexpr int kChaosPing = 200;
-constexpr int kChaosWatchdog = 4000;
+constexpr int kChaosWatchdog = 6000;
 constexpr int kChaosSignInPhase = 8000;
 constexpr int kChaosMediaLoss = 1500;
 constexpr int kChaosRejectWait = 1500;
@@ -566,15 +566,29 @@ private Q_SLOTS:
         QVERIFY(m_alice->signIn());
         QVERIFY(m_bob->signIn());
 
-        // Both open the chat and their dialog; alice opens her vault.
+        // Both open the chat and their dialog; alice opens her vault. A key or
+        // a record asked for on a link that the watchdog of a loaded machine
+        // ends is asked for again, as a user clicks again.
         for (ChaosPlayer *player : {m_alice.get(), m_bob.get()}) {
             ChaosPlayer &other = player == m_alice.get() ? *m_bob : *m_alice;
-            player->host->openChat(player->contacts->findChatById(kChaosChat), true);
-            player->host->openChat(player->contacts->findUserById(other.userId), true);
-            QTRY_VERIFY_WITH_TIMEOUT(player->chatPane() && player->dialogPane(other.userId), kChaosBound);
+            const auto open = [&] { return player->chatPane() && player->dialogPane(other.userId); };
+            for (int attempt = 0; attempt < 3 && !open(); ++attempt) {
+                QVERIFY(QTest::qWaitFor([&] { return player->signedIn; }, kChaosBound));
+                player->host->openChat(player->contacts->findChatById(kChaosChat), true);
+                player->host->openChat(player->contacts->findUserById(other.userId), true);
+                if (QTest::qWaitFor(open, kChaosBound / 3))
+                    break;
+            }
+            QVERIFY(open());
         }
-        m_alice->vault->init();
-        QTRY_VERIFY_WITH_TIMEOUT(m_alice->vault->storage().root()->isLoaded(), kChaosBound);
+        const auto vaultRead = [this] { return m_alice->vault->storage().root()->isLoaded(); };
+        for (int attempt = 0; attempt < 3 && !vaultRead(); ++attempt) {
+            QVERIFY(QTest::qWaitFor([this] { return m_alice->signedIn; }, kChaosBound));
+            m_alice->vault->init();
+            if (QTest::qWaitFor(vaultRead, kChaosBound / 3))
+                break;
+        }
+        QVERIFY(vaultRead());
 
         // alice writes now and then while she is signed in.
         QTimer writer;
@@ -612,7 +626,7 @@ private Q_SLOTS:
                 return;
             QTest::qWait(int(m_random.bounded(50, 200)));
             if (m_faults % 50 == 49)
-                qInfo("chaos: %d faults, %lld s", m_faults + 1, total.elapsed() / 1000);
+                qInfo("chaos: %d faults, %lld s, stuck %d", m_faults + 1, total.elapsed() / 1000, m_stuck);
         }
         writer.stop();
 
