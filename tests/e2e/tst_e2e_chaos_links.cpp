@@ -662,7 +662,10 @@ private Q_SLOTS:
         for (const QString &message : chat + dialog)
             typedReturned += message.count(QLatin1Char('\n'));
 
-        // bob's open panes show what the server holds: once, in order, after paging to the top.
+        // bob's open panes show what the server holds: once, in order, after
+        // paging to the top, and once a link the loaded machine's watchdog
+        // ended meanwhile is back and its pane has caught up.
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->signedIn, kChaosBound);
         for (bool groupChat : {true, false}) {
             ChatModel *model = groupChat ? m_bob->chatPane()->model() : m_bob->dialogPane(1)->model();
             ChatView *view = groupChat ? m_bob->chatPane()->view() : m_bob->dialogPane(1)->view();
@@ -670,7 +673,7 @@ private Q_SLOTS:
                 emit view->needToLoadMoreMessages();
                 QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading(), kChaosBound);
             }
-            QCOMPARE(plainTextsOf(model), groupChat ? chat : dialog);
+            QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(model), groupChat ? chat : dialog, kChaosBound);
         }
 
         // Every record the vault confirmed is there when it is opened again.
