@@ -219,4 +219,15 @@
         <translation>Outcomnig group call</translation>
     </message>
 </context>
+<context>
+    <name>Calls::CallsDirector</name>
+    <message>
+        <source>Связь с собеседником потеряна. Звонок завершён.</source>
+        <translation>The connection to the other party was lost. The call has ended.</translation>
+    </message>
+    <message>
+        <source>Связь с сервером потеряна. Звонок завершён.</source>
+        <translation>The connection to the server was lost. The call has ended.</translation>
+    </message>
+</context>
 </TS>

@@ -4,6 +4,10 @@
 <context>
     <name>ConversationFiles</name>
     <message>
+        <source>Не удалось сохранить файл %1.</source>
+        <translation>Could not save the file %1.</translation>
+    </message>
+    <message>
         <source>Внимание</source>
         <translation>Attention</translation>
     </message>

@@ -15,6 +15,14 @@
 <context>
     <name>FileSystem::DownloadManager</name>
     <message>
+        <source>Не удалось сохранить файл %1.</source>
+        <translation>Could not save the file %1.</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
         <source>Отсутствует ключ шифрования</source>
         <translation>Missing encryption key</translation>
     </message>
@@ -27,6 +35,10 @@ Restore the key from the interlocutor and try again.</translation>
 </context>
 <context>
     <name>FileSystem::FileItemWidget</name>
+    <message>
+        <source>Файл не скачан. Дважды щёлкните, чтобы повторить.</source>
+        <translation>Not downloaded. Double-click to try again.</translation>
+    </message>
     <message>
         <source>Имя файла</source>
         <translation>File name</translation>

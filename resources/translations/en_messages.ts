@@ -187,4 +187,15 @@
         <translation>Reply</translation>
     </message>
 </context>
+<context>
+    <name>UserFileMessage</name>
+    <message>
+        <source>Файл не отправлен. Дважды щёлкните, чтобы повторить.</source>
+        <translation>Not sent. Double-click to try again.</translation>
+    </message>
+    <message>
+        <source>Файл не скачан. Дважды щёлкните, чтобы повторить.</source>
+        <translation>Not downloaded. Double-click to try again.</translation>
+    </message>
+</context>
 </TS>

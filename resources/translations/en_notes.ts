@@ -258,6 +258,18 @@
 <context>
     <name>logic::note::Director</name>
     <message>
+        <source>Содержимое папки ещё не подтверждено сервером. Повторите, когда папка будет прочитана.</source>
+        <translation>The server has not confirmed this folder's contents yet. Try again once the folder has been read.</translation>
+    </message>
+    <message>
+        <source>Сервер не отвечает. Изменение не сохранено, записи читаются с сервера заново.</source>
+        <translation>The server is not responding. The change was not saved; the notes are being read from the server again.</translation>
+    </message>
+    <message>
+        <source>Сервер не сохранил изменение. Записи читаются с сервера заново.</source>
+        <translation>The server did not save the change. The notes are being read from the server again.</translation>
+    </message>
+    <message>
         <source>Ключ шифрования записей недоступен</source>
         <translation>The notes encryption key is not available</translation>
     </message>
@@ -315,4 +327,11 @@
     </message>
 </context>
 
+<context>
+    <name>NoteSection</name>
+    <message>
+        <source>Заметки</source>
+        <translation>Notes</translation>
+    </message>
+</context>
 </TS>

@@ -45,6 +45,9 @@ CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, 
     connect(client, &WSClient::call_accept, director, &CallsDirector::performCall);
     connect(client, &WSClient::call_reject, director, &CallsDirector::hendleCallReject);
     connect(client, &WSClient::call_busy, director, &CallsDirector::callBusy);
+    // A lost link ends the call here; the server hears of it once it is back.
+    connect(client, &WSClient::connectionError, director, &CallsDirector::linkLost);
+    connect(client, &WSClient::contactListReceived, director, &CallsDirector::linkRestored);
 
     m_chatCallsDirector = new ChatCallsDirector(client, callInProgress, m_audioInput, contacts);
     ChatCallsDirector *chatDirector = m_chatCallsDirector;
@@ -66,6 +69,11 @@ CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, 
     connect(chatWindow, &ChatCallWidget::micStateChange, this, &CallObjects::switchMicrophone);
     connect(chatWindow, &ChatCallWidget::requestReject, chatDirector, &ChatCallsDirector::hangUp);
     connect(chatDirector, &ChatCallsDirector::callEnd, chatWindow, &ChatCallWidget::callEnd);
+    // The server ends a group call's part of a lost link; so does this side.
+    connect(client, &WSClient::connectionError, chatDirector, [chatDirector] {
+        if (chatDirector->callInProgress())
+            chatDirector->hangUp();
+    });
 
     m_callWidget = new CallWidget(nullptr);
     CallWidget *callWindow = m_callWidget;
@@ -77,6 +85,7 @@ CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, 
     connect(director, &CallsDirector::initConnection, callWindow, &CallWidget::initConnection);
     connect(director, &CallsDirector::microphoneDetectionError, callWindow,
             &CallWidget::microphoneDetectionError);
+    connect(director, &CallsDirector::callLost, callWindow, &CallWidget::callLost);
     connect(director, &CallsDirector::callEnd, callWindow, &CallWidget::callEnd);
     connect(director, &CallsDirector::callBusy, callWindow, &CallWidget::callBusy);
     connect(callWindow, &CallWidget::requestAccept, director, &CallsDirector::createRequestCallAccept);

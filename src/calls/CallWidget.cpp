@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <utility>
+
 namespace Calls {
 
 namespace {
@@ -45,6 +47,12 @@ CallWidget::CallWidget(QWidget *parent)
     connect(m_form->accept, &QPushButton::clicked, m_form->accept, &QWidget::hide);
     connect(m_form->reject, &QPushButton::clicked, this, [this] {
         qCInfo(lcCallWidget) << "reject clicked";
+        // A call that already ended and shows why: the button closes it.
+        if (m_errorClose->isActive()) {
+            m_errorClose->stop();
+            closeSequence();
+            return;
+        }
         Q_EMIT requestReject();
     });
     connect(m_talkTimer, &QTimer::timeout, this, &CallWidget::onTalkTimerTick);
@@ -167,7 +175,20 @@ void CallWidget::faileContactStreamer()
 void CallWidget::callEnd()
 {
     qCInfo(lcCallWidget) << Q_FUNC_INFO;
-    closeSequence();
+    const QString reason = std::exchange(m_lostReason, QString());
+    if (reason.isEmpty() || isHidden()) {
+        closeSequence();
+        return;
+    }
+    m_sounds->play(Sound::CallEnd, Playback::Once);
+    m_talkTimer->stop();
+    errorAndDelayedFunc(reason);
+}
+
+void CallWidget::callLost(const QString &reason)
+{
+    qCInfo(lcCallWidget) << Q_FUNC_INFO << reason;
+    m_lostReason = reason;
 }
 
 void CallWidget::errorAndDelayedFunc(const QString &text)

@@ -46,6 +46,9 @@ public Q_SLOTS:
     void showOutcomingCall(int interlocutorId, bool isUsedStreamer);
     void connectionEstablished();
     void callEnd();
+    // The call ended without the user (link or peer gone): the window says
+    // why when the end comes, and closes after the error delay.
+    void callLost(const QString &reason);
     void microphoneDetectionError();
     void initConnection();
     void callBusy();
@@ -76,6 +79,7 @@ private:
     QTime m_talkTime;
     QTimer *m_talkTimer;
     QTimer *m_errorClose;
+    QString m_lostReason;
     CallSounds *m_sounds;
     ContactList *m_contacts = nullptr;
     QuorvelSettings::Parameters *m_parameters = nullptr;

@@ -7,9 +7,19 @@
 #include "WebRTC.h"
 #include "calls_logging.h"
 
+#include <utility>
+
 namespace Calls {
 
 namespace {
+
+// Engine states (quorvel_rtc_engine.h).
+constexpr int kMediaConnected = 3;
+constexpr int kMediaDisconnected = 4;
+constexpr int kMediaFailed = 5;
+constexpr int kMediaClosed = 6;
+// Ended invitations remembered so that their late messages are recognised.
+constexpr int kEndedInvitesKept = 16;
 
 QString inviteIdOf(const QJsonObject *json)
 {
@@ -40,6 +50,15 @@ CallsDirector::CallsDirector(AudioInput *input, CallInProgressFun callInProgress
     connect(m_streamer, &StreamerChannel::timeout, this, &CallsDirector::onStreamerFailure);
     connect(m_streamer, &StreamerChannel::microphoneDetectionError, this, &CallsDirector::onStreamerFailure);
     connect(this, &CallsDirector::handleCallSDP, this, &CallsDirector::onCallSDP);
+    m_orphanWait.setSingleShot(true);
+    m_orphanWait.setInterval(kRejectWaitMs);
+    connect(&m_orphanWait, &QTimer::timeout, this, [this] {
+        qCInfo(lcCallsDirector) << "no invite id came for" << m_orphanInvites << "hung-up invitations";
+        m_orphanInvites = 0;
+    });
+    m_mediaLoss.setSingleShot(true);
+    m_mediaLoss.setInterval(kMediaLossMs);
+    connect(&m_mediaLoss, &QTimer::timeout, this, &CallsDirector::mediaLost);
 }
 
 CallsDirector::~CallsDirector()
@@ -68,6 +87,7 @@ void CallsDirector::ensureCallObjects()
     connect(media, &WebRTC::callSDP, spd, &CallsSPD::handleOutcomingCallSDP);
     connect(spd, &CallsSPD::needCreateOffer, media, &WebRTC::callUser);
     connect(media, &WebRTC::connectionEstablished, this, &CallsDirector::connectionEstablished);
+    connect(media, &WebRTC::stateChanged, this, &CallsDirector::onMediaState);
 }
 
 void CallsDirector::dropCallObjects()
@@ -116,7 +136,6 @@ void CallsDirector::createRequestCallInvite(int interlocutorId)
     m_inProgress = true;
     m_isCaller = true;
     m_inviteId.clear();
-    m_rejectPending = false;
     checkStreamerInfo();
     Q_EMIT outcomingCall(interlocutorId, m_usedStreamer);
     if (m_usedStreamer) {
@@ -156,7 +175,6 @@ void CallsDirector::answerRequestCall(QJsonObject *json)
     m_inProgress = true;
     m_isCaller = false;
     m_acceptPending = false;
-    m_rejectPending = false;
     m_inviteId = inviteIdOf(json);
     const int caller = json->value(QStringLiteral("from")).toInt();
     checkStreamerInfo();
@@ -172,15 +190,24 @@ void CallsDirector::answerRequestCall(QJsonObject *json)
 void CallsDirector::requestPerformCall(QJsonObject *json)
 {
     qCInfo(lcCallsDirector) << Q_FUNC_INFO;
-    if (!json || !m_inProgress || !m_inviteId.isEmpty())
+    if (!json)
+        return;
+    // The server answers invitations in order: the first id that comes
+    // belongs to the oldest invitation hung up without one.
+    if (m_orphanInvites > 0) {
+        --m_orphanInvites;
+        if (m_orphanInvites == 0)
+            m_orphanWait.stop();
+        const QString id = inviteIdOf(json);
+        qCInfo(lcCallsDirector) << Q_FUNC_INFO << "the id of a hung-up invitation: rejected";
+        rememberEnded(id);
+        Q_EMIT callReject(id);
+        return;
+    }
+    if (!m_inProgress || !m_inviteId.isEmpty())
         return;
     m_acceptPending = true;
     m_inviteId = inviteIdOf(json);
-    if (m_rejectPending) {
-        m_rejectPending = false;
-        Q_EMIT callReject(m_inviteId);
-        return;
-    }
     if (!m_usedStreamer) {
         ensureCallObjects();
         m_spd->setInviteId(m_inviteId);
@@ -217,15 +244,18 @@ void CallsDirector::createRequestCallReject()
     if (!m_inProgress)
         return;
     if (m_inviteId.isEmpty()) {
-        if (m_outgoingViaStreamer && m_streamerSession.isEmpty()) {
-            // No invitation left yet: nothing to tell the server.
-            endCall();
-            return;
+        // No invitation left yet (the streamer was not ready): nothing to
+        // tell the server. Otherwise its reject goes when its id comes.
+        if (!m_outgoingViaStreamer || !m_streamerSession.isEmpty()) {
+            ++m_orphanInvites;
+            m_orphanWait.start();
         }
-        m_rejectPending = true;
+        endCall();
         return;
     }
+    // Ended here at once: an answer of the server is not awaited.
     Q_EMIT callReject(m_inviteId);
+    endCall();
 }
 
 bool CallsDirector::isOtherInvite(const QJsonObject *json) const
@@ -246,7 +276,7 @@ void CallsDirector::onCallSDP(QJsonObject *json)
 void CallsDirector::hendleCallReject(QJsonObject *json)
 {
     qCInfo(lcCallsDirector) << Q_FUNC_INFO;
-    if (isOtherInvite(json)) {
+    if (isOtherInvite(json) || m_endedInvites.contains(inviteIdOf(json))) {
         qCInfo(lcCallsDirector) << Q_FUNC_INFO << "for another invitation";
         return;
     }
@@ -256,19 +286,29 @@ void CallsDirector::hendleCallReject(QJsonObject *json)
     endCall();
 }
 
+void CallsDirector::rememberEnded(const QString &inviteId)
+{
+    if (inviteId.isEmpty())
+        return;
+    if (m_endedInvites.size() >= kEndedInvitesKept)
+        m_endedInvites.clear();
+    m_endedInvites.insert(inviteId);
+}
+
 void CallsDirector::returnToIdle()
 {
+    rememberEnded(m_inviteId);
+    m_mediaLoss.stop();
     m_inProgress = false;
     m_isCaller = false;
     m_acceptPending = false;
-    m_rejectPending = false;
     m_inviteId.clear();
     m_streamerSession.clear();
     m_outgoingViaStreamer = false;
     m_interlocutorId = 0;
 }
 
-void CallsDirector::endCall()
+void CallsDirector::endCall(const QString &reason)
 {
     returnToIdle();
     if (!m_usedStreamer) {
@@ -276,12 +316,71 @@ void CallsDirector::endCall()
             m_input->finishCall();
         dropCallObjects();
     }
+    if (!reason.isEmpty())
+        Q_EMIT callLost(reason);
     Q_EMIT callEnd();
+}
+
+void CallsDirector::onMediaState(int state)
+{
+    if (!m_inProgress)
+        return;
+    switch (state) {
+    case kMediaConnected:
+        m_mediaLoss.stop();
+        break;
+    case kMediaDisconnected:
+        // It may come back; if it stays away, the call is over.
+        if (!m_mediaLoss.isActive())
+            m_mediaLoss.start();
+        break;
+    case kMediaFailed:
+    case kMediaClosed:
+        mediaLost();
+        break;
+    default:
+        break;
+    }
+}
+
+void CallsDirector::mediaLost()
+{
+    if (!m_inProgress)
+        return;
+    qCInfo(lcCallsDirector) << Q_FUNC_INFO << "the peer's media is gone";
+    if (!m_inviteId.isEmpty())
+        Q_EMIT callReject(m_inviteId);
+    endCall(tr("Связь с собеседником потеряна. Звонок завершён."));
+}
+
+void CallsDirector::linkLost()
+{
+    // Answers of the lost link never come.
+    m_orphanInvites = 0;
+    m_orphanWait.stop();
+    if (!m_inProgress)
+        return;
+    qCInfo(lcCallsDirector) << Q_FUNC_INFO << "the call ends with the link";
+    m_lostInvite = m_inviteId;
+    endCall(tr("Связь с сервером потеряна. Звонок завершён."));
+}
+
+void CallsDirector::linkRestored()
+{
+    if (m_lostInvite.isEmpty())
+        return;
+    // The server may not know yet that this side is gone.
+    Q_EMIT callReject(std::exchange(m_lostInvite, QString()));
 }
 
 void CallsDirector::onBusy()
 {
     qCInfo(lcCallsDirector) << Q_FUNC_INFO;
+    // The answer to an invitation hung up before its id came.
+    if (m_orphanInvites > 0 && !m_inProgress) {
+        --m_orphanInvites;
+        return;
+    }
     returnToIdle();
 }
 

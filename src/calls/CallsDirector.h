@@ -3,8 +3,10 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -22,12 +24,23 @@ class WebRTC;
 // media session, made when a call first needs them and dropped when a call
 // ends or a new ICE list comes while idle; a call may instead run through the
 // external streamer program.
+//
+// A hang-up ends the call here at once; a call whose invitation has no id yet
+// sends its reject when the id comes (or forgets it after kRejectWaitMs). A
+// call also ends, with the reason for the window (callLost), when the server
+// link is lost or the media engine reports the peer gone ("failed", or
+// "disconnected" for kMediaLossMs); the server is told as soon as it can be.
 class CallsDirector : public QObject
 {
     Q_OBJECT
 
 public:
     using CallInProgressFun = std::function<bool()>;
+
+    // How long the engine may report "disconnected" before the call ends.
+    static constexpr int kMediaLossMs = 10000;
+    // How long an invitation hung up before its id came waits for that id.
+    static constexpr int kRejectWaitMs = 30000;
 
     // callInProgress tells whether any call (of either director) runs; it is
     // asked before an outgoing call starts, never during construction.
@@ -42,6 +55,11 @@ public:
     // How often the signalling key pair was asked to be renewed.
     int keyRenewals() const { return m_keyRenewals; }
     StreamerChannel *streamerChannel() const { return m_streamer; }
+    // Invitations hung up before their id came whose reject is still to go.
+    int rejectsAwaitingId() const { return m_orphanInvites; }
+    // Test seams; the defaults are the constants above.
+    void setMediaLossBound(int ms) { m_mediaLoss.setInterval(ms); }
+    void setRejectWait(int ms) { m_orphanWait.setInterval(ms); }
     CallsSPD *signalling() const { return m_spd.data(); }
     WebRTC *mediaSession() const { return m_webrtc.data(); }
 
@@ -56,6 +74,10 @@ public Q_SLOTS:
     void createRequestCallAccept();
     void createRequestCallReject();
     void streamerReady(const QString &streamerSession);
+    // The server link failed: a running call ends; it is rejected at the
+    // server once the link is back (linkRestored).
+    void linkLost();
+    void linkRestored();
 
 Q_SIGNALS:
     void sendCallSDP(QString inviteId, QString data, QString type, QString key);
@@ -70,6 +92,8 @@ Q_SIGNALS:
     void initConnection();
     void microphoneDetectionError();
     void callEnd();
+    // Sent just before callEnd when the call ended without the user: why.
+    void callLost(QString reason);
     void faileContactStreamer();
     void streamerNotDetected();
     void streamerReadyToIncomming();
@@ -83,8 +107,13 @@ private:
     void onCallSDP(QJsonObject *json);
     void onBusy();
     void onStreamerFailure();
-    void endCall();
+    // reason: empty for an ending the user or the peer chose.
+    void endCall(const QString &reason = QString());
+    void onMediaState(int state);
+    // The peer's media is gone: the server hears of it, the call ends here.
+    void mediaLost();
     void returnToIdle();
+    void rememberEnded(const QString &inviteId);
     bool isOtherInvite(const QJsonObject *json) const;
 
     QSharedPointer<WebRTC> m_webrtc;
@@ -102,7 +131,11 @@ private:
     bool m_outgoingViaStreamer = false;
     int m_interlocutorId = 0;
     QJsonObject m_iceServers;
-    bool m_rejectPending = false; // the user rejected before the invite id came
+    int m_orphanInvites = 0; // hung up before their invite id came
+    QTimer m_orphanWait;
+    QTimer m_mediaLoss;
+    QSet<QString> m_endedInvites; // late messages of these are not for a new call
+    QString m_lostInvite; // ended by the link's loss, rejected when it is back
     int m_keyRenewals = 0;
 };
 

@@ -46,6 +46,9 @@ void ContactChatFlow::connectHostEvents()
     Wnd_MsgHistory *host = hostOf(m_msgHistory);
     // Pages asked for on an earlier connection are never answered.
     connect(m_link, &WSClient::connected, host, &Wnd_MsgHistory::forgetPendingHistory);
+    // Lost, and back once signed in again: the open panes catch up.
+    connect(m_link, &WSClient::connectionError, host, &Wnd_MsgHistory::linkLost);
+    connect(m_link, &WSClient::contactListReceived, host, &Wnd_MsgHistory::linkRestored);
     connect(m_link, &WSClient::historyReceived, host, &Wnd_MsgHistory::historyReceived);
     connect(m_link, &WSClient::history_chat_recv, host, &Wnd_MsgHistory::chatHistoryReceived);
     connect(m_link, &WSClient::messageReceived, host, &Wnd_MsgHistory::messageReceived);

@@ -62,14 +62,15 @@ void DownloadManager::addFile(const QString &filePath, FileSystem::FileItemPtr f
             Qt::UniqueConnection);
     connect(loader, &FileLoader::sgDownloadCompleted, this, &DownloadManager::downloadComplete);
     // A download that fails inside the loader ends its entry, so its row
-    // does not stay "downloading" and the file can be deleted again.
+    // does not stay "downloading" and the file can be deleted again; the
+    // row says that it failed.
     connect(loader, &FileLoader::sgInternalError, this, [this, loader, file](FileLoader::Error error) {
         qCCritical(lcDownloadManager) << "download failed inside the loader:" << error;
         const QString key = file->data.fileKey;
         if (m_queue.value(key).loader == loader)
             m_queue.remove(key);
         loader->deleteLater();
-        file->downoadFinish();
+        file->downloadFailed();
     });
 
     QPointer<DownloadManager> queue(this);
@@ -161,7 +162,7 @@ void DownloadManager::saveFile(const QString &filePath, QSharedPointer<QTemporar
         emit sgOpenFile(filePath);
 }
 
-bool DownloadManager::copyTo(const QString &filePath, const QSharedPointer<QTemporaryFile> &tmpFile) const
+bool DownloadManager::copyTo(const QString &filePath, const QSharedPointer<QTemporaryFile> &tmpFile)
 {
     if (filePath.isEmpty()) {
         qCritical() << "filePath is empty";
@@ -173,6 +174,7 @@ bool DownloadManager::copyTo(const QString &filePath, const QSharedPointer<QTemp
     }
     if (!QuorvelCommon::Functions::copyReplacing(tmpFile->fileName(), filePath)) {
         qCritical() << "Failed to copy file";
+        emit sgErrorMsg(tr("Внимание"), tr("Не удалось сохранить файл %1.").arg(filePath));
         return false;
     }
     return true;

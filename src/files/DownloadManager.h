@@ -64,7 +64,7 @@ private:
     void errorKey(FileSystem::FileItemPtr file);
     void dropEntry(const QString &fileKey);
     // Replaces filePath with a copy of the decrypted file; false (logged) when it cannot.
-    bool copyTo(const QString &filePath, const QSharedPointer<QTemporaryFile> &tmpFile) const;
+    bool copyTo(const QString &filePath, const QSharedPointer<QTemporaryFile> &tmpFile);
     ContactList *contacts() const;
     ZK_Crypt *crypt() const;
 

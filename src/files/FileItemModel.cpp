@@ -75,6 +75,7 @@ bool FileItemModel::updateKeys()
 void FileItemModel::startDownload()
 {
     progress = 0;
+    failed = false;
     emit sgStartDownload(data.fileId);
 }
 
@@ -91,6 +92,14 @@ void FileItemModel::downoadFinish()
 {
     progress = 0;
     emit sgDownoadFinish();
+}
+
+void FileItemModel::downloadFailed()
+{
+    progress = 0;
+    failed = true;
+    emit sgDownoadFinish();
+    emit sgDownloadFailed();
 }
 
 } // namespace FileSystem

@@ -53,16 +53,21 @@ public:
 
     FileData data;
     qint64 progress = 0;
+    // The last download failed; the row says so until the next one starts.
+    bool failed = false;
 
 public Q_SLOTS:
     void startDownload();
     void setLoadProgress(qint64 received, qint64 total);
     void downoadFinish();
+    // The download failed (not cancelled): the row says so.
+    void downloadFailed();
 
 Q_SIGNALS:
     void sgStartDownload(int fileId);
     void sgLoadProgress(qint64 progress);
     void sgDownoadFinish();
+    void sgDownloadFailed();
     void sgGetContact(int contactID, int fileID);
 
 private:

@@ -361,16 +361,21 @@ void FileLoader::uploadAnswered(bool failed, const QString &errorString, QByteAr
     QDomDocument document;
     if (!document.setContent(QString::fromUtf8(body))) {
         qCCritical(lcFileLoader) << "the upload answer is not XML";
+        setErrorState(UploadNetworkError);
         return;
     }
     const QDomElement root = document.documentElement();
-    if (root.hasChildNodes()
-        && root.firstChildElement(QStringLiteral("response")).text() == QLatin1String("success")) {
-        const QDomElement info = root.firstChildElement(QStringLiteral("info"));
-        emit sgUploadComplete(QJsonObject {{"key", info.firstChildElement(QStringLiteral("key")).text()},
-                                           {"name", info.firstChildElement(QStringLiteral("name")).text()},
-                                           {"size", info.firstChildElement(QStringLiteral("size")).text()}});
+    if (!root.hasChildNodes()
+        || root.firstChildElement(QStringLiteral("response")).text() != QLatin1String("success")) {
+        // Not stored: said like any other failed upload.
+        qCCritical(lcFileLoader) << "the file service did not store the upload";
+        setErrorState(UploadNetworkError);
+        return;
     }
+    const QDomElement info = root.firstChildElement(QStringLiteral("info"));
+    emit sgUploadComplete(QJsonObject {{"key", info.firstChildElement(QStringLiteral("key")).text()},
+                                       {"name", info.firstChildElement(QStringLiteral("name")).text()},
+                                       {"size", info.firstChildElement(QStringLiteral("size")).text()}});
     reset();
 }
 

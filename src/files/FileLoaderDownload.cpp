@@ -153,6 +153,7 @@ void FileLoader::downloadComplete(QNetworkReply *reply, QIODevice *replyData, bo
     const QByteArray key = m_chat ? m_chat->groupKey(keyVersion) : QByteArray();
     if (key.isEmpty()) {
         qCCritical(lcFileLoader) << "failed to found group key";
+        setErrorState(EmptyDecryptedFile);
         return;
     }
     auto *unnamed = new UnnamedTemporaryFile;

@@ -260,6 +260,37 @@ void ChatModel::prepareToLoadHistory()
     m_historyRow = qBound(0, history + 1, rowCount());
 }
 
+void ChatModel::cancelLoading()
+{
+    if (!m_loading)
+        return;
+    qCInfo(lcChatModel) << "void ChatModel::cancelLoading()";
+    if (!m_rows.empty() && isSystem(m_rows.front().value(0), BaseSystemMessage::Loading)) {
+        const QVector<BaseMessage *> loadingRow = m_rows.front();
+        removeRowRange(0, 0);
+        qDeleteAll(loadingRow);
+    }
+    m_loading = false;
+}
+
+bool ChatModel::replaceMessage(int id, BaseMessage *message)
+{
+    if (!message)
+        return false;
+    const Position at = find(id);
+    if (at.row < 0) {
+        delete message;
+        return false;
+    }
+    BaseMessage *&slot = m_rows[static_cast<size_t>(at.row)][at.index];
+    forget(slot);
+    delete slot;
+    slot = message;
+    applyBookkeeping(message);
+    signalRowChanged(at.row);
+    return true;
+}
+
 bool ChatModel::checkAndSetReadyToLoad()
 {
     qCInfo(lcChatModel) << "bool ChatModel::checkAndSetReadyToLoad()" << m_loading;

@@ -53,6 +53,14 @@ public:
     void deleteMessage(int id);
     void prepareToLoadHistory();
     bool checkAndSetReadyToLoad();
+    // The page asked for will not come (the link went): the loading row
+    // goes, and the next request may go out; nothing counts as all loaded.
+    void cancelLoading();
+    // The record of id `id` gives way to `message` in its place (an own
+    // text's local row to the server's record); without one, message is
+    // deleted and false returned.
+    bool replaceMessage(int id, BaseMessage *message);
+    bool contains(int id) const { return find(id).row >= 0; }
     bool canLoad() const { return m_loadingAllowed && !m_allLoaded; }
     bool isLoading() const { return m_loading; }
     void clear();

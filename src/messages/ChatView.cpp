@@ -111,9 +111,12 @@ void ChatView::loadMoreMessages(const QVector<BaseMessage *> &messages)
 {
     qCInfo(lcChatView) << "void ChatView::loadMoreMessages(const QVector<BaseMessage *> &)";
     if (!m_model || !m_model->canLoad()) {
-        // A dropped page changes nothing: no pending scroll either.
+        // A dropped page changes nothing: no pending scroll either, and no
+        // loading row left waiting for it.
         qDeleteAll(messages);
         m_scrollMode = Idle;
+        if (m_model)
+            m_model->cancelLoading();
         return;
     }
     // The page's rows come in one height change at a time: where to scroll

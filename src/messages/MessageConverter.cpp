@@ -312,4 +312,12 @@ BaseMessage *MessageConverter::getMessage(QJsonObject *item)
     return records.isEmpty() ? nullptr : records.first();
 }
 
+BaseMessage *MessageConverter::ownText(int localId, const QString &text)
+{
+    const ZK_User *me = findUser(m_ownId);
+    return new UserSimpleMessage(localId, QDateTime::currentDateTime(), m_favorites,
+                                 BaseUserMessage::NotTracked, m_ownId, me ? me->name() : QString(), text,
+                                 avatar());
+}
+
 #include "moc_MessageConverter.cpp"

@@ -30,6 +30,9 @@ public:
     // One live event; null when it makes no record. Throws std::runtime_error
     // when its text cannot be decrypted.
     BaseMessage *getMessage(QJsonObject *item);
+    // The signed-in user's own text as sent, before the server numbered it:
+    // a row under a local (negative) id, not marked sent yet.
+    BaseMessage *ownText(int localId, const QString &text);
     // The text decryption: empty on any failure.
     QString decrypt(const QString &base64, int keyVersion);
     QString getOldestMessageId() const { return m_oldestMessageId; }

@@ -11,6 +11,7 @@
 #include "ZKElidedLabel.h"
 #include "ZKQuorvelProgressBar.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -48,7 +49,9 @@ UserFileMessage::UserFileMessage(const ZKBaseChat *chat, const QDateTime &time, 
                                             QString(), nullptr))
 {
     connectLoader();
+    m_localPath = localPath;
     m_isLoading = true;
+    m_uploading = true;
     m_loader->sendFileByPath(localPath);
     FileInfo file;
     file.name = m_loader->fileName();
@@ -80,15 +83,18 @@ void UserFileMessage::connectLoader()
     QObject::connect(m_loader.get(), &FileLoader::sgDownloadCompleted, relay,
                      [this, relay](QSharedPointer<QTemporaryFile> file) {
                          m_isLoading = false;
+                         m_failed = false;
                          Q_EMIT relay->changed();
                          Q_EMIT relay->fileDownloadCompleted(fileInfo().name, file);
                      });
     QObject::connect(
         m_loader.get(), &FileLoader::sgUploadComplete, relay,
         [this, relay](const QJsonObject &response) { Q_EMIT relay->uploadComplete(response, id()); });
-    // A failed transfer returns the row to idle, so a double-click retries.
+    QObject::connect(m_loader.get(), &FileLoader::sgUploadComplete, relay, [this] { m_failed = false; });
+    // A failed transfer says so in its row; a double-click tries again.
     QObject::connect(m_loader.get(), &FileLoader::sgInternalError, relay, [this, relay](FileLoader::Error) {
         m_isLoading = false;
+        m_failed = true;
         Q_EMIT relay->changed();
     });
 }
@@ -103,13 +109,30 @@ void UserFileMessage::onProgress(qint64 done, qint64 total)
     Q_EMIT m_relay->progress(percent);
 }
 
+QString UserFileMessage::failureText() const
+{
+    if (!m_failed)
+        return QString();
+    return m_uploading
+        ? QCoreApplication::translate("UserFileMessage",
+                                      "Файл не отправлен. Дважды щёлкните, чтобы повторить.")
+        : QCoreApplication::translate("UserFileMessage", "Файл не скачан. Дважды щёлкните, чтобы повторить.");
+}
+
 void UserFileMessage::startDownload()
 {
     if (m_isLoading)
         return;
+    const bool resend = m_failed && m_uploading && !m_localPath.isEmpty();
     m_isLoading = true;
+    m_failed = false;
     m_progress = 0;
     Q_EMIT m_relay->changed();
+    if (resend) {
+        m_loader->sendFileByPath(m_localPath);
+        return;
+    }
+    m_uploading = false;
     const FileInfo file = fileInfo();
     m_loader->downloadFile(file.key, true, file.keyVersion, file.size);
 }
@@ -153,13 +176,28 @@ QWidget *UserFileMessage::createWidget()
     }
     line->addLayout(texts);
     frameLayout->addLayout(line);
+    auto *failure = new QLabel;
+    failure->setObjectName(QStringLiteral("fileFailure"));
+    failure->setTextFormat(Qt::PlainText);
+    failure->setWordWrap(true);
+    failure->setStyleSheet(QStringLiteral("color: #c62828;"));
+    frameLayout->addWidget(failure);
     frameLayout->addWidget(new TimeLabel(time()));
 
-    auto showState = [this, icon, bar] {
+    failure->setText(failureText());
+    failure->setVisible(m_failed);
+    auto showState = [this, row, icon, bar, failure] {
         icon->setVisible(!m_isLoading);
         bar->setVisible(m_isLoading);
         if (m_isLoading)
             bar->setProgress(m_progress);
+        failure->setText(failureText());
+        if (failure->isVisibleTo(row) == m_failed)
+            return;
+        // The row's height changes: measured again.
+        failure->setVisible(m_failed);
+        setInfo(info());
+        Q_EMIT row->updateLayout();
     };
     showState();
     QObject::connect(m_relay.get(), &RecordRelay::changed, row, showState);

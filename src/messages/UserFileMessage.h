@@ -40,10 +40,15 @@ public:
 
     FileInfo fileInfo() const;
     bool isLoading() const { return m_isLoading; }
+    // The last transfer failed (the row says so until the next one starts).
+    bool hasFailed() const { return m_failed; }
+    // What the row says of a failed transfer; empty while none failed.
+    QString failureText() const;
     int progress() const { return m_progress; }
     FileLoader *loader() const { return m_loader.get(); }
 
-    // What a double-click asks for: downloads the file unless a transfer runs.
+    // What a double-click asks for: downloads the file unless a transfer
+    // runs; after a failed upload, sends the file again.
     void startDownload();
 
 private:
@@ -52,7 +57,10 @@ private:
 
     std::unique_ptr<RecordRelay> m_relay;
     std::unique_ptr<FileLoader> m_loader;
+    QString m_localPath; // an outgoing file's, for a retry
     bool m_isLoading = false;
+    bool m_failed = false;
+    bool m_uploading = false;
     int m_progress = 0;
 };
 

@@ -9,6 +9,8 @@
 #include "ZK_User.h"
 #include "notes_logging.h"
 
+#include <QTimer>
+
 namespace logic::note {
 
 Director::Director(QObject *parent)
@@ -48,6 +50,11 @@ QString Director::noKeyText()
     return tr("Ключ шифрования записей недоступен");
 }
 
+QString Director::notWritableText()
+{
+    return tr("Содержимое папки ещё не подтверждено сервером. Повторите, когда папка будет прочитана.");
+}
+
 const ZKBaseChat *Director::owner() const
 {
     ContactList *contacts = m_services.contacts ? m_services.contacts : ContactList::getInstance();
@@ -80,7 +87,12 @@ void Director::init()
     delete m_generation;
     m_generation = new QObject(this);
     m_reading.clear();
+    m_showWhenRead.clear();
+    m_unconfirmed.clear();
     m_storage.clear();
+    // Nothing is written into the root until its record has been read:
+    // a write now would replace the server's record with an empty one.
+    m_storage.root()->setLoaded(false);
     m_storage.root()->setOldKey(OldKey());
     m_model->select(m_storage.root());
 
@@ -111,23 +123,71 @@ void Director::getOldNote(Folder *folder)
     // Vault names are private: folders are named in the log by id only.
     qCInfo(noteDirectorLogger) << "void logic::note::Director::getOldNote(logic::note::Folder *)"
                                << (folder ? folder->id() : -2);
-    if (!folder || m_reading.contains(folder))
+    read(folder, true);
+}
+
+void Director::reload(Folder *folder)
+{
+    read(folder, false);
+}
+
+void Director::read(Folder *folder, bool show, int attempt)
+{
+    if (!folder)
         return;
+    if (m_reading.contains(folder)) {
+        if (show)
+            m_showWhenRead.insert(folder);
+        return;
+    }
     if (!requireKey())
         return;
     auto request = std::make_unique<command::note::OldGetNode>(folder, owner());
     QPointer<Folder> target(folder);
     const Folder *raw = folder;
-    request->onDone = [this, target](Folder *) { finishRead(target); };
-    // A failed or expired read may be tried again by entering the folder again.
-    request->onFinished = [this, raw](bool) { m_reading.remove(raw); };
-    request->onTimeout = [this, raw] {
+    request->onDone = [this, target, raw, show](Folder *) {
+        const bool shown = m_showWhenRead.remove(raw) || show;
+        if (!target)
+            return;
+        if (shown)
+            finishRead(target);
+        else {
+            m_reading.remove(raw);
+            target->setLoaded(true);
+            refreshShown(target);
+        }
+    };
+    // A failed or expired read may be tried again by entering the folder
+    // again; a read after a failed write is tried again by itself, quietly.
+    request->onFinished = [this, raw, target, show, attempt](bool ok) {
         m_reading.remove(raw);
-        emit errorMessage(timeoutText());
+        m_showWhenRead.remove(raw);
+        if (!ok && !show)
+            retryReload(target, attempt);
+    };
+    if (!show)
+        request->onFail = [](ResponseError, const QString &) {};
+    request->onTimeout = [this, raw, target, show, attempt] {
+        m_reading.remove(raw);
+        m_showWhenRead.remove(raw);
+        if (show)
+            emit errorMessage(timeoutText());
+        else
+            retryReload(target, attempt);
     };
     m_reading.insert(folder);
     if (!send(std::move(request)))
         m_reading.remove(folder);
+}
+
+void Director::retryReload(const QPointer<Folder> &folder, int attempt)
+{
+    if (!folder || folder->isLoaded() || attempt + 1 >= kReloadAttempts)
+        return;
+    QTimer::singleShot(kReloadRetryMs, m_generation, [this, folder, attempt] {
+        if (folder && !folder->isLoaded())
+            read(folder, false, attempt + 1);
+    });
 }
 
 void Director::finishRead(Folder *folder)
@@ -137,6 +197,16 @@ void Director::finishRead(Folder *folder)
     m_reading.remove(folder);
     folder->setLoaded(true);
     m_model->select(folder);
+}
+
+void Director::refreshShown(Folder *folder)
+{
+    for (const Folder *shown = m_model->folder(); shown; shown = shown->folder()) {
+        if (shown == folder) {
+            m_model->select(folder);
+            return;
+        }
+    }
 }
 
 void Director::selectFolder(Folder *folder)
@@ -149,7 +219,8 @@ void Director::selectOldFolder(Folder *folder)
 {
     if (!folder)
         return;
-    if (folder->isLoaded())
+    // A folder whose creation is unanswered has no record to read yet.
+    if (folder->isLoaded() || m_unconfirmed.contains(folder))
         m_model->select(folder);
     else
         getOldNote(folder);

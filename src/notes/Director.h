@@ -35,6 +35,11 @@ class File;
 //
 // Without the own record or a usable own group key nothing is encrypted or
 // sent: the vault shows the empty root and the failure text.
+//
+// Writes: nothing is confirmed before the server's answer, and nothing is
+// written into a folder whose content the server has not confirmed (a folder
+// whose creation is unanswered, or one whose last write failed). A failed
+// write undoes its change, reads the folder again and reports writeFailed.
 class Director : public QObject
 {
     Q_OBJECT
@@ -54,6 +59,10 @@ public:
         std::function<FileLoader *(const ZKBaseChat *owner, QObject *parent)> makeLoader;
     };
 
+    // A folder read again after a failed write is tried this often, this far apart.
+    static constexpr int kReloadAttempts = 120;
+    static constexpr int kReloadRetryMs = 1000;
+
     explicit Director(QObject *parent = nullptr);
     explicit Director(const Services &services, QObject *parent = nullptr);
     ~Director() override;
@@ -68,6 +77,8 @@ public:
     Storage &storage() { return m_storage; }
     // A folder whose record read has not been answered yet.
     bool isReading(const Folder *folder) const;
+    // A folder whose creation the server has not confirmed yet.
+    bool isUnconfirmed(const Folder *folder) const { return m_unconfirmed.contains(folder); }
 
     Q_INVOKABLE void getOldRoot();
     Q_INVOKABLE void getOldNote(logic::note::Folder *folder);
@@ -99,12 +110,16 @@ public:
 Q_SIGNALS:
     void okMessage(const QString &message);
     void errorMessage(const QString &message);
+    // A change the server did not confirm: undone, the folder read again.
+    // The section shows it whether or not a record page is open.
+    void writeFailed(const QString &message);
 
 private:
     // The controller's failure texts, translated in its own context.
     static QString timeoutText();
     static QString busyText();
     static QString noKeyText();
+    static QString notWritableText();
 
     const ZKBaseChat *owner() const;
     CommandManager *manager() const;
@@ -114,6 +129,22 @@ private:
     // sends it unless an equal one is pending or it cannot be prepared.
     template<class Request> bool send(std::unique_ptr<Request> request);
     void finishRead(Folder *folder);
+    // Reads the folder's record again without changing the folder on show
+    // (unless the folder or one below it is on show).
+    void reload(Folder *folder);
+    void read(Folder *folder, bool show, int attempt = 0);
+    // A read after a failed write that failed too: tried again a little later.
+    void retryReload(const QPointer<Folder> &folder, int attempt);
+    // The server's copy of the folder is known: false (and the reason shown,
+    // a read started) when it is not.
+    bool requireWritable(Folder *folder);
+    // Sends one write of a folder's record; on failure runs undo, reads the
+    // folder again and reports it.
+    template<class Request>
+    void sendWrite(std::unique_ptr<Request> request, Folder *written, std::function<void()> undo);
+    void undoWrite(Folder *written, const std::function<void()> &undo, bool timedOut);
+    // Shows the folder again when it or a folder below it is on show.
+    void refreshShown(Folder *folder);
     FileLoader *makeLoader();
     // Asks whether to open a saved attachment and opens it on "yes".
     void offerToOpen(const QString &path);
@@ -124,6 +155,9 @@ private:
     // Parent of everything tied to the current tree generation.
     QObject *m_generation = nullptr;
     QSet<const Folder *> m_reading;
+    // Reads whose folder is to be shown when they end.
+    QSet<const Folder *> m_showWhenRead;
+    QSet<const Folder *> m_unconfirmed;
 };
 
 } // namespace logic::note

@@ -8,6 +8,7 @@
 #include "Folder.h"
 #include "Memo.h"
 #include "NoteListWidget.h"
+#include "UserPrompt.h"
 
 #include "AppSectionInfo.h"
 
@@ -64,6 +65,9 @@ NoteSection::NoteSection(const logic::note::Director::Services &services)
         m_entity->closePage();
         m_director.deleteOldNode(node);
     });
+    // A change the server did not take is said wherever the user is.
+    QObject::connect(&m_director, &logic::note::Director::writeFailed, &m_director,
+                     [this](const QString &message) { UserPrompt::warning(m_list, tr("Заметки"), message); });
 }
 
 NoteSection::~NoteSection()

@@ -79,6 +79,13 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
             client->sendServerMessage(command, object);
     });
     m_gate->listenTo(m_client, &WSClient::response);
+    m_gate->setLinkCheck([client] { return client && client->isLinkOpen(); });
+    m_gate->setLinkCheck([client] { return client && client->isLinkOpen(); });
+    // What waits for an answer on a lost link waits for nothing.
+    connect(m_client, &WSClient::connectionError, this, [this] {
+        if (m_gate)
+            m_gate->expireAll();
+    });
 
     connect(ContactList::getInstance(), &ContactList::requestContactForChat, m_client,
             &WSClient::getContactFromServer);
@@ -368,9 +375,17 @@ void MainWindow::afterConstruction()
     showServerSelector();
 }
 
-void MainWindow::onConnected()
+void MainWindow::hideConnectionBanner()
 {
     m_alerts->hideAlert(kConnectionAlert);
+}
+
+void MainWindow::onConnected()
+{
+    // A session being restored keeps the banner until it is back: a server
+    // that opens the link and then answers nothing must not look connected.
+    if (m_sessionState != SessionStarted)
+        m_alerts->hideAlert(kConnectionAlert);
 }
 
 void MainWindow::onConnectionError(QString error)

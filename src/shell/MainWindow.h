@@ -127,6 +127,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The connection banner goes: the link, or the session over it, is back.
+    void hideConnectionBanner();
     AlertsWidget *initAllertWidget();
     void initAppTrayIcon();
     void createAllWindows();

@@ -52,6 +52,7 @@ void MainWindow::showDoubleWidget()
     m_unlockRequested = false;
     m_sessionLoginSent = false;
     m_sessionState = SessionStarted;
+    hideConnectionBanner();
     Q_EMIT sessionStarted();
     if (m_workspace && m_stack)
         m_stack->setCurrentWidget(m_workspace);
@@ -134,6 +135,7 @@ void MainWindow::endSessionUnknownToServer()
 {
     qCInfo(lcMainWindow) << Q_FUNC_INFO;
     m_reconnecting = false;
+    hideConnectionBanner();
     showAuthorisation();
     m_auth->setLogin(m_sessionLogin);
     m_auth->showError(tr("Сервер завершил сеанс. Войдите снова."));

@@ -10,6 +10,7 @@
 #include "LoopbackEngine.h"
 #include "Parameters.h"
 #include "PeerCrypto.h"
+#include "PionFacade.h"
 #include "RsaKeyStorage.h"
 #include "Settings.h"
 #include "SmallKeyPair.h"
@@ -20,6 +21,7 @@
 #include "WSClient.h"
 #include "WebRTC.h"
 #include "ZK_Crypt.h"
+#include "quorvel_rtc_engine.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -87,6 +89,8 @@ struct Member
         QObject::connect(link, &WSClient::call_accept, d, &CallsDirector::performCall);
         QObject::connect(link, &WSClient::call_reject, d, &CallsDirector::hendleCallReject);
         QObject::connect(link, &WSClient::call_busy, d, &CallsDirector::callBusy);
+        QObject::connect(link, &WSClient::connectionError, d, &CallsDirector::linkLost);
+        QObject::connect(link, &WSClient::contactListReceived, d, &CallsDirector::linkRestored);
         ChatCallsDirector *g = group.get();
         QObject::connect(link, &WSClient::chatCallRinging, g, &ChatCallsDirector::handleIncomingCall);
         QObject::connect(link, &WSClient::chatCallUserAnswered, g, &ChatCallsDirector::handleNewCompanion);
@@ -282,10 +286,86 @@ private Q_SLOTS:
         QSignalSpy ended(m_alice->direct.get(), &CallsDirector::callEnd);
         m_alice->direct->createRequestCallInvite(2);
         m_alice->direct->createRequestCallReject();
-        QVERIFY(ended.wait(kWait));
+        QCOMPARE(ended.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(framesFrom(1, QStringLiteral("callReject")).size(), 1, kWait);
         const QList<ReceivedFrame> rejects = framesFrom(1, QStringLiteral("callReject"));
-        QCOMPARE(rejects.size(), 1);
         QVERIFY(!rejects.first().json.value("request").toString().isEmpty());
+        QTRY_COMPARE(m_server->calls().activeCalls(), 0);
+    }
+
+    // A hang-up before the invitation's id came once did nothing: the call
+    // ends at once, and the reject waits a bounded time for the id.
+    void hangUpWithoutInviteId()
+    {
+        m_alice->direct->setRejectWait(500);
+        m_server->script(QStringLiteral("callInvite"), CommandScript::ignore(1));
+        QSignalSpy ended(m_alice->direct.get(), &CallsDirector::callEnd);
+        m_alice->direct->createRequestCallInvite(2);
+        QTRY_COMPARE_WITH_TIMEOUT(framesFrom(1, QStringLiteral("callInvite")).size(), 1, kWait);
+        m_alice->direct->createRequestCallReject();
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!m_alice->direct->callInProgress());
+        QCOMPARE(m_alice->direct->rejectsAwaitingId(), 1);
+        QTRY_COMPARE(m_alice->direct->rejectsAwaitingId(), 0);
+        // The next call's id is its own.
+        QVERIFY(connectAliceAndBob());
+        QCOMPARE(framesFrom(1, QStringLiteral("callReject")).size(), 0);
+    }
+
+    // A lost link once left its side "in a call" for good: the call ends on
+    // both sides, the lost side says why, and rejects it once it is back.
+    void callEndsWithItsLink_data()
+    {
+        QTest::addColumn<bool>("talking");
+        QTest::addColumn<QString>("victim");
+        QTest::newRow("callee's link while ringing") << false << QStringLiteral("bob");
+        QTest::newRow("caller's link while talking") << true << QStringLiteral("alice");
+    }
+
+    void callEndsWithItsLink()
+    {
+        QFETCH(bool, talking);
+        QFETCH(QString, victim);
+        if (talking) {
+            QVERIFY(connectAliceAndBob());
+        } else {
+            QSignalSpy ringing(m_bob->direct.get(), &CallsDirector::incomingCall);
+            m_alice->direct->createRequestCallInvite(2);
+            QVERIFY(ringing.wait(kWait));
+        }
+        Member &lost = victim == QLatin1String("alice") ? *m_alice : *m_bob;
+        Member &other = victim == QLatin1String("alice") ? *m_bob : *m_alice;
+        const int lostId = victim == QLatin1String("alice") ? 1 : 2;
+        const QString inviteId = lost.direct->inviteId();
+        QVERIFY(!inviteId.isEmpty());
+        QSignalSpy lostReason(lost.direct.get(), &CallsDirector::callLost);
+        QSignalSpy otherEnd(other.direct.get(), &CallsDirector::callEnd);
+        m_server->dropConnection(m_server->sessionsOf(lostId).first());
+        QVERIFY(lostReason.wait(kWait));
+        QVERIFY(!lostReason.first().first().toString().isEmpty());
+        QVERIFY(!lost.direct->callInProgress());
+        QTRY_COMPARE_WITH_TIMEOUT(otherEnd.count(), 1, kWait);
+        QVERIFY(!other.direct->callInProgress());
+        QCOMPARE(m_server->calls().activeCalls(), 0);
+
+        QVERIFY(signIn(lost));
+        QTRY_VERIFY_WITH_TIMEOUT(!framesFrom(lostId, QStringLiteral("callReject")).isEmpty(), kWait);
+        QCOMPARE(framesFrom(lostId, QStringLiteral("callReject")).last().json.value("request").toString(),
+                 inviteId);
+    }
+
+    // The peer's media gone without the server knowing (its program hung):
+    // the engine's "disconnected" ends the call on both sides within the bound.
+    void peerMediaGoneEndsBothSides()
+    {
+        QVERIFY(connectAliceAndBob());
+        m_bob->direct->setMediaLossBound(300);
+        QSignalSpy bobLost(m_bob->direct.get(), &CallsDirector::callLost);
+        QSignalSpy aliceEnd(m_alice->direct.get(), &CallsDirector::callEnd);
+        DeleteConnection(m_alice->direct->mediaSession()->facade()->handle());
+        QVERIFY(bobLost.wait(kWait));
+        QVERIFY(!m_bob->direct->callInProgress());
+        QTRY_COMPARE_WITH_TIMEOUT(aliceEnd.count(), 1, kWait);
         QCOMPARE(m_server->calls().activeCalls(), 0);
     }
 

@@ -212,6 +212,31 @@ private Q_SLOTS:
         QVERIFY(button("accept")->isEnabled());
     }
 
+    // A call that ended without the user (link or peer gone) once closed
+    // without a word: the window says why, and its button closes it at once.
+    void lostCallSaysWhy()
+    {
+        m_window->setErrorCloseDelay(60000);
+        m_window->showIncomingCall(kBob, false);
+        m_window->connectionEstablished();
+        const QString reason = QStringLiteral("Связь с сервером потеряна. Звонок завершён.");
+        m_window->callLost(reason);
+        m_window->callEnd();
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(text("callStatus"), reason);
+        QVERIFY(!m_window->findChild<QTimer *>(QStringLiteral("talkTimer"))->isActive());
+        QCOMPARE(m_sounds->events.last(), RecordingSounds::played(Sound::CallEnd, Playback::Once));
+        saveScreenshot(m_window.get(), "call lost");
+        QSignalSpy rejected(m_window.get(), &CallWidget::requestReject);
+        QTest::mouseClick(button("reject"), Qt::LeftButton);
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(rejected.count(), 0);
+        // The next ending without a reason closes as before.
+        m_window->showOutcomingCall(kBob, false);
+        m_window->callEnd();
+        QVERIFY(!m_window->isVisible());
+    }
+
     // Guards the delayed close of an error hiding the next call.
     void aNewCallOutlivesTheLastError()
     {

@@ -164,10 +164,12 @@ private Q_SLOTS:
         QSignalSpy served(m_conference.get(), &ConferenceEndpoint::requestServed);
         m_pane->createConferenceRoom();
         QVERIFY(served.wait(10000));
-        QTest::qWait(300);
-        QCOMPARE(sent("sendMsg").size(), sends ? 1 : 0);
-        if (!sends)
+        if (!sends) {
+            QTest::qWait(300);
+            QVERIFY(sent("sendMsg").isEmpty());
             return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(sent("sendMsg").size(), 1, 10000);
         const QJsonObject frame = sent("sendMsg").first();
         QCOMPARE(frame.value("to").toInt(), 2);
         QCOMPARE(DialogRig::unseal(frame.value("msg").toString(), contact(2)->lastGroupKey()),

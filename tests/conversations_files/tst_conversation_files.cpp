@@ -9,6 +9,7 @@
 #include "TestKeys.h"
 #include "TestRunner.h"
 
+#include <QLabel>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -238,6 +239,42 @@ private Q_SLOTS:
         // What the service holds opens with the conversation's key.
         const QByteArray blob = m_server->files().blob(key);
         QCOMPARE(PeerCrypto::decryptBlob(blob, m_panes->conversation(kind)->lastGroupKey()), bytes);
+    }
+
+    // A failed upload once put its row back to idle without a word: the row
+    // says so, and a double-click sends the file again.
+    void failedUploadSaysSoAndRetries_data()
+    {
+        addKinds();
+        QTest::newRow("dialog") << Kind::Dialog;
+        QTest::newRow("group") << Kind::Group;
+    }
+
+    void failedUploadSaysSoAndRetries()
+    {
+        QFETCH(Kind, kind);
+        m_panes->seen = true;
+        m_server->files().script(FileService::Script::Dropped);
+        QVERIFY(m_panes->transfer(kind)->send(newFile("try again")));
+        auto *row = const_cast<UserFileMessage *>(localRows(kind).first());
+        const int localId = row->id();
+        QTRY_VERIFY_WITH_TIMEOUT(row->hasFailed(), 20000);
+        QVERIFY(!row->isLoading());
+        QCOMPARE(row->failureText(), QStringLiteral("Файл не отправлен. Дважды щёлкните, чтобы повторить."));
+        std::unique_ptr<QWidget> shown(row->createWidget());
+        auto *failure = shown->findChild<QLabel *>(QStringLiteral("fileFailure"));
+        QVERIFY(failure && failure->isVisibleTo(shown.get()));
+        QCOMPARE(failure->text(), row->failureText());
+        QCOMPARE(frames(kind).size(), 0);
+        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            shown->resize(shown->sizeHint());
+            shown->grab().save(QDir(folder).filePath(QStringLiteral("upload_row_failed.png")));
+        }
+
+        row->startDownload();
+        QVERIFY(!failure->isVisibleTo(shown.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), 20000);
     }
 
     void anotherKeyOnlyAddsARow_data()

@@ -5,6 +5,7 @@
 // closed since.
 
 #include "ChatModel.h"
+#include "ChatView.h"
 #include "ChatWidget.h"
 #include "FixtureEditor.h"
 #include "ModelTexts.h"
@@ -14,6 +15,7 @@
 #include "UserMessageWidget.h"
 #include "UserSimpleMessage.h"
 #include "Wnd_MsgHistory.h"
+#include "ZKTextEdit.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 
@@ -52,6 +54,9 @@ void wire(WSClient *client, Wnd_MsgHistory *host)
     QObject::connect(host, &Wnd_MsgHistory::sgGetChatHistory, client, &WSClient::loadChatHistory);
     QObject::connect(host, &Wnd_MsgHistory::sgNewChatMessage, client, &WSClient::sendChatMessage);
     QObject::connect(host, &Wnd_MsgHistory::sgMarkReadedChat, client, &WSClient::sendReadedChat);
+    QObject::connect(client, &WSClient::connected, host, &Wnd_MsgHistory::forgetPendingHistory);
+    QObject::connect(client, &WSClient::connectionError, host, &Wnd_MsgHistory::linkLost);
+    QObject::connect(client, &WSClient::contactListReceived, host, &Wnd_MsgHistory::linkRestored);
 }
 
 Wnd_MsgHistory::Services servicesOf(SignedInClient &rig)
@@ -88,6 +93,8 @@ QString hostE2eSealed(const QString &text, const QByteArray &key)
         ZK_Crypt::encrypt(text.toUtf8(), key, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7).toBase64());
 }
 
+const QByteArray kHostDialogKey(32, '\x33');
+
 // How a test takes a pane away while a page it asked for is on its way.
 enum class PaneEnd { Removed, AllCleared, ReopenedInPlace };
 
@@ -104,6 +111,78 @@ private:
     std::unique_ptr<SignedInClient> m_alice;
     std::unique_ptr<SignedInClient> m_bob;
     std::unique_ptr<Wnd_MsgHistory> m_host;
+
+    // One open pane of alice's: the dialog with bob (whose key she has) or the chat 100.
+    struct OpenPane
+    {
+        UserMessageWidget *dialog = nullptr;
+        ChatWidget *chat = nullptr;
+        ChatModel *model() const { return dialog ? dialog->model() : chat->model(); }
+        ChatView *view() const { return dialog ? dialog->view() : chat->view(); }
+        ZKTextEdit *editor() const { return dialog ? dialog->editor() : chat->findChild<ZKTextEdit *>(); }
+        void send(const QString &text) const
+        {
+            if (dialog)
+                dialog->sendMessage(text);
+            else
+                chat->sendMessage(text);
+        }
+        int pendingOwnTexts() const { return dialog ? dialog->pendingOwnTexts() : chat->pendingOwnTexts(); }
+    };
+
+    OpenPane openPane(bool groupChat)
+    {
+        OpenPane pane;
+        if (groupChat) {
+            ZK_Chat *team = m_alice->contacts->findChatById(100);
+            m_host->openChat(team, true);
+            if (QTest::qWaitFor([&] { return m_host->findChatIndex(team) >= 0; }, 10000))
+                pane.chat = m_host->chatPane(m_host->findChatIndex(team));
+        } else {
+            ZK_User *bobRecord = m_alice->contacts->findUserById(2);
+            bobRecord->setGroupKey(1, {QDateTime::currentDateTime(), true, kHostDialogKey});
+            m_host->openChat(bobRecord, true);
+            if (QTest::qWaitFor([&] { return m_host->findUserIndex(bobRecord) >= 0; }, 10000))
+                pane.dialog = m_host->dialogPane(m_host->findUserIndex(bobRecord));
+        }
+        return pane;
+    }
+
+    // bob's message as the server takes it: stored, and (live) delivered to whoever is online.
+    void bobWrites(bool groupChat, const QString &text, bool live = true)
+    {
+        if (groupChat) {
+            const StoredMessage message
+                = m_server->messages().addChatMessage(100, 2, hostE2eSealed(text, kChatKey), 1);
+            for (int member : {1, 2}) {
+                if (!live)
+                    break;
+                QJsonObject event = MessageStore::item(message, member);
+                event.insert("command", "chat_msg");
+                m_server->deliver(member, event);
+            }
+        } else {
+            const StoredMessage message = m_server->messages().addDialogMessage(
+                2, 1, QStringLiteral("msg"), hostE2eSealed(text, kHostDialogKey), 1);
+            for (int user : {1, 2}) {
+                if (!live)
+                    break;
+                QJsonObject event = MessageStore::item(message, user);
+                event.insert("command", "newmsg");
+                m_server->deliver(user, event);
+            }
+        }
+    }
+
+    QString aliceSession() const { return m_server->sessionsOf(1).value(0); }
+
+    static QStringList numbered(int from, int to)
+    {
+        QStringList texts;
+        for (int i = from; i <= to; ++i)
+            texts << QStringLiteral("сообщение %1").arg(i);
+        return texts;
+    }
 
 private Q_SLOTS:
     void initTestCase() { TestKeys::prepare(2); }
@@ -285,6 +364,147 @@ private Q_SLOTS:
         QCOMPARE(plainTextsOf(paneModel()), texts);
         QVERIFY(!paneModel()->isLoading());
         QVERIFY(!paneModel()->canLoad());
+    }
+
+    // A page asked for just before the link dropped once stayed "loading" for
+    // good: the loading ends with the link, nothing is asked while it is
+    // gone, and once it is back the page is asked for again.
+    void pageAskedBeforeADropIsAskedAgain_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::newRow("dialog") << false;
+        QTest::newRow("group chat") << true;
+    }
+
+    void pageAskedBeforeADropIsAskedAgain()
+    {
+        QFETCH(bool, groupChat);
+        const QStringList texts = numbered(1, 15);
+        for (const QString &text : texts)
+            bobWrites(groupChat, text, false);
+        const QString request = groupChat ? QStringLiteral("historyChatLoad") : QStringLiteral("historyLoad");
+        m_server->clearFrames();
+        const OpenPane pane = openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), texts.mid(5), 10000);
+        QTRY_VERIFY(!pane.model()->isLoading());
+
+        m_server->script(request, CommandScript::ignore(1));
+        emit pane.view()->needToLoadMoreMessages();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), 2, 10000);
+        QVERIFY(pane.model()->isLoading());
+        m_server->dropConnection(aliceSession());
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), 10000);
+        // Scrolling to the top while the link is gone asks nothing.
+        emit pane.view()->needToLoadMoreMessages();
+        QTest::qWait(200);
+        QVERIFY(!pane.model()->isLoading());
+
+        m_server->clearFrames();
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), texts, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), 10000);
+        // Scrolling to the top asks again: the (empty) page after the first one.
+        emit pane.view()->needToLoadMoreMessages();
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->canLoad(), 10000);
+        QCOMPARE(plainTextsOf(pane.model()), texts);
+    }
+
+    // Messages that came while the link was down once showed only after the
+    // conversation was opened again: the open pane merges them, in order and
+    // once, before what comes live; a text typed meanwhile stays in the editor.
+    void openPaneCatchesUpAfterALostLink_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::newRow("dialog") << false;
+        QTest::newRow("group chat") << true;
+    }
+
+    void openPaneCatchesUpAfterALostLink()
+    {
+        QFETCH(bool, groupChat);
+        for (const QString &text : numbered(1, 3))
+            bobWrites(groupChat, text, false);
+        const OpenPane pane = openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 3), 10000);
+
+        m_server->dropConnection(aliceSession());
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), 10000);
+        // More than a page while she is away.
+        for (const QString &text : numbered(4, 16))
+            bobWrites(groupChat, text);
+        pane.editor()->setPlainText(QStringLiteral("пока нет связи"));
+        if (pane.dialog)
+            pane.dialog->sendMessageEnter();
+        else
+            pane.chat->sendMessageEnter();
+        QCOMPARE(pane.editor()->toPlainText(), QStringLiteral("пока нет связи"));
+
+        // Bob writes once more while her pane catches up: it comes after, once.
+        connect(m_alice->client.get(), &WSClient::contactListReceived, this,
+                [&] { bobWrites(groupChat, QStringLiteral("сообщение 17")); });
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 17), 10000);
+
+        // Now it leaves, shown as hers until the server confirms it, then once.
+        if (pane.dialog)
+            pane.dialog->sendMessageEnter();
+        else
+            pane.chat->sendMessageEnter();
+        QVERIFY(pane.editor()->toPlainText().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.pendingOwnTexts(), 0, 10000);
+        QCOMPARE(plainTextsOf(pane.model()), numbered(1, 17) << QStringLiteral("пока нет связи"));
+    }
+
+    // A text sent just before the link went stays visible as hers; when the
+    // link is back it is confirmed once if the server stored it, and goes
+    // back to the editor if the server never got it.
+    void sentTextNeverVanishes_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("dialog, stored, echo lost") << false << true;
+        QTest::newRow("dialog, never stored") << false << false;
+        QTest::newRow("chat, stored, echo lost") << true << true;
+        QTest::newRow("chat, never stored") << true << false;
+    }
+
+    void sentTextNeverVanishes()
+    {
+        QFETCH(bool, groupChat);
+        QFETCH(bool, stored);
+        bobWrites(groupChat, QStringLiteral("сообщение 1"), false);
+        const OpenPane pane = openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 1), 10000);
+        const QString command = groupChat ? QStringLiteral("chatSendMsg") : QStringLiteral("sendMsg");
+        if (!stored)
+            m_server->script(command, CommandScript::ignore(1));
+        // The link goes right after the server took the text, before its echo leaves.
+        const QString session = aliceSession();
+        connect(m_server.get(), &TestServer::frameReceived, this, [&, session](const ReceivedFrame &frame) {
+            if (frame.command == command)
+                QTimer::singleShot(0, m_server.get(), [&, session] { m_server->dropConnection(session); });
+        });
+        pane.send(QStringLiteral("моё"));
+        QCOMPARE(plainTextsOf(pane.model()),
+                 QStringList({QStringLiteral("сообщение 1"), QStringLiteral("моё")}));
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), 10000);
+        m_server.get()->disconnect(this);
+        QCOMPARE(plainTextsOf(pane.model()),
+                 QStringList({QStringLiteral("сообщение 1"), QStringLiteral("моё")}));
+
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
+        QTRY_COMPARE_WITH_TIMEOUT(pane.pendingOwnTexts(), 0, 10000);
+        if (stored) {
+            QCOMPARE(plainTextsOf(pane.model()),
+                     QStringList({QStringLiteral("сообщение 1"), QStringLiteral("моё")}));
+            QVERIFY(pane.editor()->toPlainText().isEmpty());
+        } else {
+            QCOMPARE(plainTextsOf(pane.model()), numbered(1, 1));
+            QCOMPARE(pane.editor()->toPlainText(), QStringLiteral("моё"));
+        }
     }
 
     // A request of a connection that went is never answered: once the link

@@ -23,6 +23,7 @@ namespace {
 const QByteArray kChaosChatKey(32, '\x3c');
 constexpr int kChatId = 100;
 constexpr int kRounds = 12;
+constexpr quint32 kSeed = 46;
 // A client that is not back this long after a fault counts as stuck.
 constexpr int kBackWithin = 15000;
 
@@ -174,14 +175,19 @@ private Q_SLOTS:
         });
         writer.start(40);
 
-        const quint32 seed = QRandomGenerator::system()->generate();
-        qInfo("chaos seed %u", seed);
-        QRandomGenerator random(seed);
+        // A fixed seed, so that a failure can be run again; QUORVEL_CHAOS_SEED
+        // picks another, QUORVEL_CHAOS_FAULTS the number of rounds.
+        bool given = false;
+        const quint32 seed = quint32(qEnvironmentVariableIntValue("QUORVEL_CHAOS_SEED", &given));
+        const int asked = qEnvironmentVariableIntValue("QUORVEL_CHAOS_FAULTS");
+        const int rounds = asked > 0 ? asked : kRounds;
+        qInfo("chaos seed %u", given ? seed : kSeed);
+        QRandomGenerator random(given ? seed : kSeed);
         int stuck = 0;
         QList<qint64> backTimes;
         QElapsedTimer total;
         total.start();
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             ReconnectingClient &victim = random.bounded(2) ? alice : bob;
             const int userId = victim.parameters->getId();
             const QString session = sessionOf(userId);

@@ -26,6 +26,18 @@ using FileSystem::FileItemModel;
 using FileSystem::FileItemPtr;
 using FileSystem::FileItemWidget;
 
+namespace {
+
+// With QUORVEL_SCREENSHOT_DIR set, the widget as drawn goes there as a PNG.
+void saveFileListShot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        widget->grab().save(QDir(folder).filePath(QString(name).replace(' ', '_') + QStringLiteral(".png")));
+}
+
+} // namespace
+
 // Records what the desktop would open.
 class OpenRecorder : public QObject
 {
@@ -324,6 +336,43 @@ private Q_SLOTS:
         report->fileMenuItemClicked(report->contextMenu()->actions().first());
         QTRY_VERIFY(!report->isDownloading());
         QCOMPARE(m_opens.opened.size(), 1);
+    }
+
+    // A failed download once put its row back to idle without a word: the
+    // row says so until the same action succeeds; a cancel stays silent.
+    void failedDownloadSaysSoInItsRow()
+    {
+        ScriptedPrompt prompt;
+        ChatFilesWidget list(kChatId, ChatFilesWidget::Chat, listServices());
+        list.show();
+        QTRY_COMPARE_WITH_TIMEOUT(list.rows().size(), 2, 10000);
+        FileItemWidget *notes = list.rows().first();
+        QCOMPARE(notes->model()->data.name, QStringLiteral("notes.txt"));
+        QAction *download = notes->contextMenu()->actions().first();
+
+        prompt.chooseNext(QString());
+        notes->fileMenuItemClicked(download);
+        QTRY_VERIFY(!notes->isDownloading());
+        QVERIFY(notes->failureText().isEmpty());
+
+        m_server->files().script(FileService::Script::Dropped, 0, 20);
+        prompt.chooseNext(m_dir.filePath(QStringLiteral("failing")));
+        notes->fileMenuItemClicked(notes->contextMenu()->actions().first());
+        QVERIFY(notes->isDownloading());
+        QTRY_VERIFY_WITH_TIMEOUT(!notes->isDownloading(), 20000);
+        QCOMPARE(notes->failureText(), QStringLiteral("Файл не скачан. Дважды щёлкните, чтобы повторить."));
+        QVERIFY(!notes->progressShown());
+        notes->resize(600, 76);
+        saveFileListShot(notes, "file row failed");
+
+        m_server->files().clearScripts();
+        prompt.chooseNext(m_dir.filePath(QStringLiteral("again")));
+        prompt.clickNext(QStringLiteral("Нет"));
+        notes->fileMenuItemClicked(notes->contextMenu()->actions().first());
+        QVERIFY(notes->failureText().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(m_dir.filePath(QStringLiteral("again.txt"))),
+                                  QStringLiteral("the notes"), 20000);
+        QVERIFY(notes->failureText().isEmpty());
     }
 
     void deleteIsForTheUploader()

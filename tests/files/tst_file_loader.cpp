@@ -168,10 +168,11 @@ private Q_SLOTS:
                                  << QString();
         QTest::newRow("success without info")
             << int(Script::NoInfo) << true << true << int(FileLoader::NoError) << QString();
-        QTest::newRow("no success") << int(Script::NoSuccess) << true << false << int(FileLoader::NoError)
-                                    << QString();
-        QTest::newRow("not XML") << int(Script::NotXml) << true << false << int(FileLoader::NoError)
-                                 << QString();
+        // Not stored is a failure the rows can show, not a silent end.
+        QTest::newRow("no success") << int(Script::NoSuccess) << true << false
+                                    << int(FileLoader::UploadNetworkError) << QString();
+        QTest::newRow("not XML") << int(Script::NotXml) << true << false
+                                 << int(FileLoader::UploadNetworkError) << QString();
         QTest::newRow("error JSON") << int(Script::ErrorJson) << true << false
                                     << int(FileLoader::UploadNetworkError)
                                     << ErrorList::descriptionText(120005);
@@ -461,7 +462,61 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtCriticalMsg, "failed to found group key");
         loader.downloadFile(key, true, 7);
         QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<QNetworkAccessManager *>().size(), 0, 20000);
-        QCOMPARE(done.count() + failed.count(), 0);
+        // Once it ended without a word and its row stayed "downloading".
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().value<FileLoader::Error>(), FileLoader::EmptyDecryptedFile);
+    }
+
+    // The file service's connection cut in the middle of a transfer: the
+    // loader says so, and the same action afterwards succeeds.
+    void transferCutMidway_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("upload") << true;
+        QTest::newRow("download") << false;
+    }
+    void transferCutMidway()
+    {
+        QFETCH(bool, upload);
+        const QByteArray content = randomBytes(6 * 1024 * 1024);
+        const QString path = writeFile(QStringLiteral("cut.bin"), content);
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QSignalSpy failed(&loader, &FileLoader::sgInternalError);
+        bool cut = false;
+        connect(&loader, &FileLoader::sgLoadProgress, this, [&](qint64 done, qint64) {
+            if (!cut && done > 0 && m_server->files().cutTransfers() > 0)
+                cut = true;
+        });
+        QString key;
+        if (!upload) {
+            FileLoader uploader(m_dialog.get(), 1, QString(), services());
+            key = this->upload(uploader, path).value("key").toString();
+            loader.downloadFile(key, true, 1);
+        } else {
+            loader.sendFileByPath(path);
+        }
+        QVERIFY(failed.wait(20000));
+        QVERIFY(cut);
+        QCOMPARE(failed.first().first().value<FileLoader::Error>(),
+                 upload ? FileLoader::UploadNetworkError : FileLoader::EmptyDecryptedFile);
+        QTRY_VERIFY(loader.isReady());
+
+        // Tried again: whole this time.
+        cut = true;
+        if (upload) {
+            QSignalSpy stored(&loader, &FileLoader::sgUploadComplete);
+            loader.sendFileByPath(path);
+            QVERIFY(stored.wait(20000));
+            QVERIFY(
+                m_server->files().blob(stored.first().first().toJsonObject().value("key").toString()).size()
+                > content.size());
+        } else {
+            QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+            loader.downloadFile(key, true, 1);
+            QVERIFY(done.wait(20000));
+            QCOMPARE(readAll(done.first().first().value<QSharedPointer<QTemporaryFile>>()), content);
+        }
     }
 
     void twoDownloadsOnOneLoader()

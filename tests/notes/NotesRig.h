@@ -33,6 +33,10 @@ struct NotesClient
             client->sendServerMessage(command, object);
         });
         gate->listenTo(client.get(), &WSClient::response);
+        gate->setLinkCheck([this] { return client->isLinkOpen(); });
+        // As the main window: requests of a lost link end at once.
+        QObject::connect(client.get(), &WSClient::connectionError, client.get(),
+                         [this] { gate->expireAll(); });
     }
 
     ~NotesClient()

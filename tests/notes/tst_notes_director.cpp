@@ -118,7 +118,7 @@ private Q_SLOTS:
         QTRY_COMPARE(alice.rows(), QStringList {"Работа"});
         QCOMPARE(ok.count(), 0);
 
-        // Entering the new folder reads its (empty) record.
+        // The new folder was written empty: entering it shows it at once.
         director.selectOldFolder(folder);
         QTRY_COMPARE(director.nodeModel()->folder(), folder);
         QVERIFY(!director.nodeModel()->isRoot());
@@ -224,27 +224,143 @@ private Q_SLOTS:
         QVERIFY(m_server->framesOf("changeNode").isEmpty());
     }
 
-    // A refused write shows its error and keeps the change in the tree.
-    void refusedWriteKeepsChange()
+    // A write the server refuses is undone and the folder read again: the
+    // tree and the list hold what the server holds, and the failure is said.
+    void refusedWriteIsUndone_data()
     {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("create") << QStringLiteral("create");
+        QTest::newRow("rename") << QStringLiteral("rename");
+        QTest::newRow("delete") << QStringLiteral("delete");
+        QTest::newRow("new folder") << QStringLiteral("folder");
+    }
+
+    void refusedWriteIsUndone()
+    {
+        QFETCH(QString, edit);
         VaultSession alice("alice");
         QVERIFY(alice.open(*m_server, "alice", "alice-pass"));
         QVERIFY(alice.load(*m_server));
-        QSignalSpy errors(alice.director.get(), &Director::errorMessage);
+        Director &director = *alice.director;
+        Folder *root = director.storage().root();
+        QSignalSpy ok(&director, &Director::okMessage);
+        auto *kept = new Memo(root);
+        kept->setName("сохранена");
+        director.createOldNode(kept);
+        QTRY_COMPARE(ok.count(), 1);
+        QCOMPARE(alice.rows(), QStringList {"сохранена"});
+
+        QSignalSpy failed(&director, &Director::writeFailed);
         m_server->script(
             "changeNode",
             CommandScript::replyWith(
                 {{"status", "error"}, {"error_code", 10003}, {"error", "Invalid note value"}}, 1));
-        auto *memo = new Memo(alice.director->storage().root());
-        memo->setName("не сохранена");
-        alice.director->createOldNode(memo);
-        QVERIFY(errors.wait(10000));
-        QVERIFY(!errors.first().first().toString().isEmpty());
-        QCOMPARE(alice.director->storage().root()->count(), 1);
+        const int reads = m_server->framesOf("getNode").size();
+        if (edit == QLatin1String("create")) {
+            auto *lost = new Memo(root);
+            lost->setName("не сохранена");
+            director.createOldNode(lost);
+        } else if (edit == QLatin1String("rename")) {
+            director.renameOldNote(root->value(0), "не переименована");
+        } else if (edit == QLatin1String("delete")) {
+            director.deleteOldNode(root->value(0));
+        } else {
+            auto *folder = new Folder(root);
+            QVERIFY(folder->createOldKey());
+            folder->setName("не создана");
+            director.createOldFolder(root, folder);
+        }
+        QVERIFY(failed.wait(10000));
+        QVERIFY(!failed.first().first().toString().isEmpty());
+        // Read again from the server, and until then nothing is written.
+        QTRY_VERIFY(m_server->framesOf("getNode").size() > reads);
+        QTRY_VERIFY(root->isLoaded());
+        QCOMPARE(alice.names(root), QStringList {"сохранена"});
+        QCOMPARE(alice.rows(), QStringList {"сохранена"});
+        QCOMPARE(ok.count(), 1);
+        QVERIFY(alice.load(*m_server));
+        QCOMPARE(alice.names(root), QStringList {"сохранена"});
+    }
+
+    // The lost folder of a cut link: while its creation is unanswered nothing
+    // is created inside it, the cut undoes it, and nothing was confirmed that
+    // a reopened vault lacks.
+    void nothingInsideAnUnconfirmedFolder()
+    {
+        VaultSession alice("alice");
+        QVERIFY(alice.open(*m_server, "alice", "alice-pass"));
+        QVERIFY(alice.load(*m_server));
+        Director &director = *alice.director;
+        Folder *root = director.storage().root();
+        QSignalSpy ok(&director, &Director::okMessage);
+        QSignalSpy failed(&director, &Director::writeFailed);
+        m_server->script("changeNode", CommandScript::ignore(1));
+        auto *folder = new Folder(root);
+        QVERIFY(folder->createOldKey());
+        folder->setName("Папка");
+        director.createOldFolder(root, folder);
+        QTRY_COMPARE(m_server->framesOf("changeNode").size(), 1);
+
+        // Entered while unconfirmed: shown, not read, and it takes no record.
+        const int reads = m_server->framesOf("getNode").size();
+        director.selectOldFolder(folder);
+        QCOMPARE(director.nodeModel()->folder(), folder);
+        auto *memo = new Memo(folder);
+        memo->setName("Заметка");
+        director.createOldNode(memo);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!memo->folder());
+        QTest::qWait(300);
+        QCOMPARE(m_server->framesOf("changeNode").size(), 1);
+        QCOMPARE(m_server->framesOf("getNode").size(), reads);
+        QCOMPARE(ok.count(), 0);
+
+        // The link drops: the creation is undone and said.
+        QString session;
+        for (const QString &candidate : m_server->connectedSessions()) {
+            if (m_server->sessions().userOf(candidate) == 1)
+                session = candidate;
+        }
+        m_server->dropConnection(session);
+        QTRY_COMPARE(failed.count(), 2);
+        QCOMPARE(alice.names(root), QStringList());
+        QVERIFY(director.nodeModel()->isRoot());
         QCOMPARE(alice.rows(), QStringList());
-        // Showing the folder again shows the change; the next write stores it.
-        alice.director->selectHomeFolder();
-        QCOMPARE(alice.rows(), QStringList {"не сохранена"});
+
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        QVERIFY(alice.load(*m_server));
+        QCOMPARE(alice.rows(), QStringList());
+        QCOMPARE(ok.count(), 0);
+    }
+
+    // A record created right after the vault opened, before the root's record
+    // was read, once replaced the server's root with that one record.
+    void noWriteBeforeTheRootIsRead()
+    {
+        VaultSession alice("alice");
+        QVERIFY(alice.open(*m_server, "alice", "alice-pass"));
+        QVERIFY(alice.load(*m_server));
+        Director &director = *alice.director;
+        QSignalSpy ok(&director, &Director::okMessage);
+        auto *kept = new Memo(director.storage().root());
+        kept->setName("первая");
+        director.createOldNode(kept);
+        QTRY_COMPARE(ok.count(), 1);
+
+        m_server->script("getNode", CommandScript::delay(500, 1));
+        const int writes = m_server->framesOf("changeNode").size();
+        director.init();
+        QTRY_VERIFY(director.isReading(director.storage().root()));
+        QSignalSpy failed(&director, &Director::writeFailed);
+        auto *early = new Memo(director.storage().root());
+        early->setName("слишком рано");
+        director.createOldNode(early);
+        QCOMPARE(failed.count(), 1);
+        QTRY_VERIFY(director.storage().root()->isLoaded());
+        QCOMPARE(m_server->framesOf("changeNode").size(), writes);
+        QCOMPARE(alice.rows(), QStringList {"первая"});
+        QVERIFY(alice.load(*m_server));
+        QCOMPARE(alice.rows(), QStringList {"первая"});
     }
 
     // A write whose answer never comes expires through the request layer.
@@ -257,12 +373,14 @@ private Q_SLOTS:
         alice.client.gate->setClock([&now] { return now; });
         alice.client.gate->setSweepInterval(std::chrono::milliseconds(10));
         m_server->script("changeNode", CommandScript::ignore(1));
-        QSignalSpy errors(alice.director.get(), &Director::errorMessage);
+        QSignalSpy failed(alice.director.get(), &Director::writeFailed);
         alice.director->createOldNode(new Memo(alice.director->storage().root()));
         QTRY_COMPARE(m_server->framesOf("changeNode").size(), 1);
         now += std::chrono::seconds(31);
-        QVERIFY(errors.wait(5000));
-        QCOMPARE(errors.first().first().toString(), QStringLiteral("Сервер не отвечает"));
+        QVERIFY(failed.wait(5000));
+        QVERIFY(failed.first().first().toString().startsWith(QStringLiteral("Сервер не отвечает")));
+        QTRY_VERIFY(alice.director->storage().root()->isLoaded());
+        QCOMPARE(alice.director->storage().root()->count(), 0);
     }
 
     // init() while reads are pending: the late replies touch nothing of the

@@ -441,6 +441,36 @@ private Q_SLOTS:
         QTRY_COMPARE(m_log, QStringList {"a timeout"});
     }
 
+    // A lost link ends what waits on it at once, not at the deadlines; a late
+    // reply reaches nothing, and an equal request goes out again.
+    void linkLossExpiresAll()
+    {
+        const int first = m_gate->sendRequest(probe("a", "probe", "x"));
+        m_gate->sendRequest(probe("b", "other"));
+        m_gate->expireAll();
+        QCOMPARE(m_log, (QStringList {"a timeout", "b timeout"}));
+        QCOMPARE(Probe::s_alive, 0);
+        reply(ok(first, 1));
+        QCOMPARE(m_log.size(), 2);
+        QVERIFY(submit(probe("c", "probe", "x")) > 0);
+    }
+
+    // A request that cannot leave (no link) ends on the next turn, unsent,
+    // not 30 seconds later.
+    void requestWithoutALinkEndsAtOnce()
+    {
+        bool linkOpen = false;
+        m_gate->setLinkCheck([&linkOpen] { return linkOpen; });
+        m_gate->sendRequest(probe("a", "probe", "x"));
+        QVERIFY(m_log.isEmpty());
+        QVERIFY(m_frames.isEmpty());
+        QTRY_COMPARE(m_log, QStringList {"a timeout"});
+        QCOMPARE(Probe::s_alive, 0);
+        linkOpen = true;
+        m_gate->sendRequest(probe("b", "probe", "x"));
+        QCOMPARE(m_frames.size(), 1);
+    }
+
     // A reply for a request whose owner has gone once ran the owner's callbacks.
     void ownerGone()
     {

@@ -167,6 +167,8 @@ private Q_SLOTS:
         link()->stop();
         link()->setSignInPhaseTimeout(WSClient::kDefaultSignInPhaseTimeout);
         link()->setAccountRequestTimeout(WSClient::kDefaultAccountRequestTimeout);
+        link()->setPingInterval(WSClient::kDefaultPingInterval);
+        link()->setKillConnectionInterval(WSClient::kDefaultKillConnectionInterval);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_server.reset();
     }
@@ -317,6 +319,56 @@ private Q_SLOTS:
         QVERIFY(waitForPage(m_window->authPage()));
         QVERIFY(!m_window->alerts()->isHidden());
         QVERIFY(qobject_cast<ConnectionAlertWidget *>(m_window->alerts()->currentAlert()));
+    }
+
+    // A frozen server: the watchdog ends the link and the banner is there at
+    // once; reconnecting to a server that takes the connection and then says
+    // nothing ends within the sign-in phase bound, and the banner stays up
+    // the whole time (it once went as soon as the WebSocket opened).
+    void frozenServerKeepsTheBanner_data()
+    {
+        QTest::addColumn<int>("stall");
+        QTest::newRow("accepted, no TLS handshake") << int(TestServer::Stall::AfterAccept);
+        QTest::newRow("WebSocket open, no greeting") << int(TestServer::Stall::AfterUpgrade);
+    }
+
+    void frozenServerKeepsTheBanner()
+    {
+        QFETCH(int, stall);
+        // Short, but far above a pong's way on a loaded machine.
+        link()->setPingInterval(200);
+        link()->setKillConnectionInterval(3000);
+        link()->setSignInPhaseTimeout(3000);
+        openWindow();
+        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice-pass")));
+        QSignalSpy errors(link(), &WSClient::connectionError);
+        const auto bannerShown = [this] {
+            return !m_window->alerts()->isHidden()
+                && qobject_cast<ConnectionAlertWidget *>(m_window->alerts()->currentAlert());
+        };
+        m_server->setStall(TestServer::Stall(stall));
+        m_server->stopAnswering(sessionId());
+        QVERIFY(errors.wait(kWindowWait));
+        QVERIFY(bannerShown());
+
+        QSignalSpy stalled(m_server.get(), &TestServer::connectionStalled);
+        QSignalSpy opened(link(), &WSClient::connected);
+        qobject_cast<ConnectionAlertWidget *>(m_window->alerts()->currentAlert())->reconnectButtonClicked();
+        QVERIFY(stalled.wait(kWindowWait));
+        // Where the server lets the WebSocket open, the window has heard of it.
+        if (TestServer::Stall(stall) == TestServer::Stall::AfterUpgrade)
+            QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty(), kWindowWait);
+        QVERIFY(bannerShown());
+        QVERIFY(errors.wait(kWindowWait));
+        QCOMPARE(errors.count(), 2);
+        QVERIFY(bannerShown());
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+
+        // Served again: the session comes back and the banner goes.
+        m_server->setStall(TestServer::Stall::None);
+        qobject_cast<ConnectionAlertWidget *>(m_window->alerts()->currentAlert())->reconnectButtonClicked();
+        QVERIFY(signedIn());
+        QTRY_VERIFY(!bannerShown());
     }
 
     void serverRestartEndsTheSession_data()

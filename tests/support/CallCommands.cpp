@@ -211,7 +211,11 @@ void CallCommands::disconnected(const Connection &connection)
 {
     QStringList ended;
     for (const Call &call : qAsConst(m_calls)) {
-        if (call.callerSession == connection.sessionId || call.calleeSession == connection.sessionId)
+        // A callee still ringing with no program left online cannot answer.
+        const bool ringingNowhere = call.calleeSession.isEmpty() && call.callee == connection.userId
+            && !m_server.isOnline(call.callee);
+        if (call.callerSession == connection.sessionId || call.calleeSession == connection.sessionId
+            || ringingNowhere)
             ended.append(call.inviteId);
     }
     for (const QString &inviteId : ended)

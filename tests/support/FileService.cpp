@@ -313,6 +313,19 @@ bool FileService::mayRead(int userId, const StoredFile &file) const
     return false;
 }
 
+int FileService::cutTransfers()
+{
+    QList<QPointer<QSslSocket>> sockets;
+    for (const auto &entry : m_exchanges)
+        sockets.append(entry.second->socket);
+    for (const QPointer<QSslSocket> &socket : qAsConst(sockets)) {
+        if (socket)
+            socket->abort();
+    }
+    qCInfo(lcTestServer) << "file service: cut" << sockets.size() << "connections";
+    return sockets.size();
+}
+
 void FileService::onEncrypted(QSslSocket *socket)
 {
     socket->setParent(this);

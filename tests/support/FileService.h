@@ -92,6 +92,9 @@ public:
     void setUpdateService(UpdateService *updates) { m_updates = updates; }
 
     void script(Script script, int errorCode = 0, int times = 1);
+    // Cuts every connection of the service now, mid-transfer or idle (a
+    // network fault); returns how many there were.
+    int cutTransfers();
     void clearScripts() { m_scripts.clear(); }
     void setSlowMs(int ms) { m_slowMs = ms; }
     // What an oversized download sends beyond the blob.

@@ -142,6 +142,8 @@ bool TestServer::listen(quint16 port, QString *error)
     m_webSockets
         = new QWebSocketServer(QStringLiteral("quorvel-testserver"), QWebSocketServer::NonSecureMode, this);
     connect(m_listener, &TlsListener::encrypted, this, &TestServer::onEncrypted);
+    connect(m_listener, &TlsListener::stalled, this, &TestServer::connectionStalled);
+    m_listener->setStallAccepted(m_stall == Stall::AfterAccept);
     connect(m_webSockets, &QWebSocketServer::newConnection, this, &TestServer::onNewConnection);
     if (!m_listener->listen(m_options.address, port)) {
         if (error)
@@ -217,6 +219,11 @@ void TestServer::onNewConnection()
             }
             continue;
         }
+        if (m_stall == Stall::AfterUpgrade) {
+            qCInfo(lcTestServer) << "a WebSocket opened and left without its greeting";
+            emit connectionStalled();
+            continue;
+        }
         const int userId = m_sessions.userOf(connection.sessionId);
         send(connection, {{"command", "auth"}, {"code", userId ? "locked" : "ok"}, {"uup_id", userId}});
     }
@@ -229,8 +236,10 @@ void TestServer::onDisconnected(QWebSocket *socket)
         return;
     const QString sessionId = it->second->sessionId;
     const int userId = it->second->userId;
-    m_calls->disconnected(*it->second);
+    // Out of the table first: the calls see who is still online without it.
+    const std::unique_ptr<Connection> gone = std::move(it->second);
     m_connections.erase(it);
+    m_calls->disconnected(*gone);
     socket->deleteLater();
     m_presence->connectionClosed(userId);
     emit clientDisconnected(sessionId);
@@ -255,6 +264,10 @@ void TestServer::onTextMessage(QWebSocket *socket, const QString &text)
     m_frames.append(frame);
     qCDebug(lcTestServer) << "received" << command << forLog(json);
     emit frameReceived(frame);
+    // A test may have cut the connection on seeing the frame: then it gets no answer.
+    connection = connectionOf(socket);
+    if (!connection)
+        return;
     if (command.isEmpty()) {
         qCWarning(lcTestServer) << "a frame without a command";
         return;
@@ -485,6 +498,13 @@ void TestServer::stopAnswering(const QString &sessionId)
         if (entry.second->sessionId == sessionId && entry.second->tls)
             disconnect(entry.second->tls, &QIODevice::readyRead, nullptr, nullptr);
     }
+}
+
+void TestServer::setStall(Stall stall)
+{
+    m_stall = stall;
+    if (m_listener)
+        m_listener->setStallAccepted(stall == Stall::AfterAccept);
 }
 
 QList<ReceivedFrame> TestServer::framesOf(const QString &command) const

@@ -99,6 +99,11 @@ public:
     void dropConnection(const QString &sessionId);
     // Stops reading the session's connections: no answer, not even a pong.
     void stopAnswering(const QString &sessionId);
+    // New connections stall (a frozen or overloaded server): accepted and
+    // then left without the TLS handshake, or opened as WebSockets and left
+    // without the "auth" greeting. None: served again.
+    enum class Stall { None, AfterAccept, AfterUpgrade };
+    void setStall(Stall stall);
     QList<ReceivedFrame> receivedFrames() const { return m_frames; }
     QList<ReceivedFrame> framesOf(const QString &command) const;
     void clearFrames() { m_frames.clear(); }
@@ -125,6 +130,8 @@ signals:
     void frameReceived(const TestSupport::ReceivedFrame &frame);
     void clientConnected(const QString &sessionId);
     void clientDisconnected(const QString &sessionId);
+    // A new connection met the stall set by setStall().
+    void connectionStalled();
     // The e-mail with a password-reset code.
     void passwordResetCodeSent(const QString &email, const QString &code);
 
@@ -143,6 +150,7 @@ private:
     Connection *connectionOf(QWebSocket *socket) const;
 
     ServerOptions m_options;
+    Stall m_stall = Stall::None;
     Organisation m_organisation;
     MessageStore m_messages;
     SessionStore m_sessions;

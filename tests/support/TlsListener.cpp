@@ -3,6 +3,7 @@
 #include "support_logging.h"
 
 #include <QSslSocket>
+#include <QTcpSocket>
 
 namespace TestSupport {
 
@@ -14,6 +15,17 @@ TlsListener::TlsListener(const QSslConfiguration &configuration, QObject *parent
 
 void TlsListener::incomingConnection(qintptr descriptor)
 {
+    if (m_stallAccepted) {
+        auto *held = new QTcpSocket(this);
+        if (!held->setSocketDescriptor(descriptor)) {
+            delete held;
+            return;
+        }
+        connect(held, &QAbstractSocket::disconnected, held, &QObject::deleteLater);
+        qCInfo(lcTestServer) << "a connection accepted and left without an answer";
+        emit stalled();
+        return;
+    }
     auto *socket = new QSslSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;

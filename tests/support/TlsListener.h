@@ -15,14 +15,20 @@ class TlsListener : public QTcpServer
 public:
     TlsListener(const QSslConfiguration &configuration, QObject *parent = nullptr);
 
+    // A frozen server: connections are accepted (TCP) and then nothing more
+    // happens on them, not even the TLS handshake.
+    void setStallAccepted(bool stall) { m_stallAccepted = stall; }
+
 signals:
     void encrypted(QSslSocket *socket);
+    void stalled();
 
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
     QSslConfiguration m_configuration;
+    bool m_stallAccepted = false;
 };
 
 } // namespace TestSupport

@@ -198,6 +198,8 @@ void ConversationFiles::writeSaved(const QString &target, const QString &fileNam
     }
     if (!QuorvelCommon::Functions::copyReplacing(source, target)) {
         qCritical() << "Failed to copy file" << source << "to" << target;
+        UserPrompt::warning(m_pane, tr("Внимание"),
+                            tr("Не удалось сохранить файл %1.").arg(QDir::toNativeSeparators(target)));
         return;
     }
     qCInfo(lcConversationFiles) << "saved" << fileName << "as" << target;

@@ -2,6 +2,7 @@
 
 #include "CLDeclarations.h"
 #include "ChatFilesWidget.h"
+#include "ConversationSync.h"
 #include "Msg_SD_Widget.h"
 
 #include <QHash>
@@ -103,6 +104,14 @@ public:
     // local upload row of the same file key, if any.
     void fileReceive(QJsonObject *json, bool markreaded);
 
+    // The server link went, or came back signed in (the host tells every
+    // pane). While it is gone nothing is asked for or sent; when it is back,
+    // an unanswered page is asked for again and the newest pages are merged.
+    void linkLost();
+    void linkRestored();
+    // Own texts sent and not yet confirmed by the server (shown as such).
+    int pendingOwnTexts() const { return m_sync.ownTextCount(); }
+
     // Sending.
     void sendMessage(QString text);
     // (encrypted Base64 text, key version); (empty, -1) without text or key.
@@ -202,6 +211,13 @@ private:
     void addConverted(QJsonObject *json, const char *what);
     void watchCountdown(BaseMessage *record);
     void addLive(BaseMessage *record);
+    // One page answered: an older page, or a page of a refresh.
+    void applyPage(const QJsonArray &history, ConversationSync::Page page, bool isRetry);
+    void mergeRefreshPage(const QJsonArray &history);
+    void askPage(ConversationSync::Page page, const QString &before);
+    // A sent text: shown as the user's own row until the server confirms it.
+    void addOwnRow(const QString &sealed, const QString &plain);
+    void noteShown(const BaseMessage *record);
     void onConferenceLink(const QString &link);
 
     QPointer<ZK_User> m_user;
@@ -237,5 +253,8 @@ private:
     bool m_keyRequestPending = false;
     // Ids of records added live, so that a page on its way does not add them again.
     QSet<int> m_liveIds;
+    ConversationSync m_sync;
+    int m_newestShownId = 0;
+    bool m_olderWanted = false; // an older page to ask for once the link is back
     ConversationFiles *m_transfer = nullptr;
 };

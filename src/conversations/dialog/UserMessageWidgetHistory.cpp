@@ -49,28 +49,99 @@ int messageIdOf(const QJsonObject &json)
 
 } // namespace
 
+void UserMessageWidget::askPage(ConversationSync::Page page, const QString &before)
+{
+    m_sync.asked(page);
+    emit getHistory(m_peerId, before);
+}
+
 void UserMessageWidget::loadHistory()
 {
     qCInfo(lcUserWidget) << "void UserMessageWidget::loadHistory()";
+    // Asked for once the link is back.
+    if (!m_sync.linkUp()) {
+        m_olderWanted = true;
+        return;
+    }
+    m_olderWanted = false;
     m_model->checkAndSetReadyToLoad();
     m_lastHistoryRequestId = m_adapter->getOldestMessageId();
-    emit getHistory(m_peerId, m_lastHistoryRequestId);
+    askPage(ConversationSync::Page::Older, m_lastHistoryRequestId);
 }
 
 void UserMessageWidget::tryToLoadMoreMessages()
 {
     qCInfo(lcUserWidget) << "void UserMessageWidget::tryToLoadMoreMessages()";
+    if (!m_sync.linkUp()) {
+        m_olderWanted = true;
+        return;
+    }
     const QString oldest = m_adapter->getOldestMessageId();
-    if (oldest == m_lastHistoryRequestId)
+    // Nothing older to ask for, or asked for already.
+    if (oldest == m_lastHistoryRequestId || !m_model->canLoad())
         return;
     if (m_model->checkAndSetReadyToLoad()) {
+        m_olderWanted = false;
         m_lastHistoryRequestId = oldest;
-        emit getHistory(m_peerId, oldest);
+        askPage(ConversationSync::Page::Older, oldest);
     }
+}
+
+void UserMessageWidget::linkLost()
+{
+    if (!m_sync.linkUp())
+        return;
+    qCInfo(lcUserWidget) << "the link of dialog" << m_peerId << "is lost";
+    // What was asked for on the lost link never comes: the loading row goes
+    // and the page is asked for again once the link is back.
+    const bool olderLost = m_sync.lose(m_newestShownId);
+    if (olderLost || m_model->isLoading()) {
+        m_model->cancelLoading();
+        m_olderWanted = true;
+    }
+    m_lastHistoryRequestId.clear();
+}
+
+void UserMessageWidget::linkRestored()
+{
+    if (m_sync.linkUp())
+        return;
+    m_sync.restore();
+    if (m_olderWanted) {
+        if (m_adapter->getOldestMessageId().isEmpty())
+            loadHistory();
+        else
+            tryToLoadMoreMessages();
+    }
+    if (m_sync.mergeFrom() > 0) {
+        qCInfo(lcUserWidget) << "dialog" << m_peerId << "asks for what came after" << m_sync.mergeFrom();
+        m_sync.startRefresh();
+        askPage(ConversationSync::Page::Newest, QString());
+        return;
+    }
+    for (ConversationSync::HeldEvent &held : m_sync.takeHeld())
+        messageReceive(&held.event, held.markRead, false);
+}
+
+void UserMessageWidget::noteShown(const BaseMessage *record)
+{
+    if (record && record->id() > m_newestShownId)
+        m_newestShownId = record->id();
 }
 
 void UserMessageWidget::loadMessages(const QJsonArray &history, bool isRetry)
 {
+    // A retry is always of an older page: a refresh converts item by item.
+    const ConversationSync::Page page = isRetry ? ConversationSync::Page::Older : m_sync.answered();
+    applyPage(history, page, isRetry);
+}
+
+void UserMessageWidget::applyPage(const QJsonArray &history, ConversationSync::Page page, bool isRetry)
+{
+    if (page == ConversationSync::Page::Newest) {
+        mergeRefreshPage(history);
+        return;
+    }
     m_model->prepareToLoadHistory();
     QVector<BaseMessage *> records;
     try {
@@ -101,22 +172,96 @@ void UserMessageWidget::loadMessages(const QJsonArray &history, bool isRetry)
         if (takesReadMark(record))
             m_pendingReadIds.append(record->id());
         watchCountdown(record);
+        noteShown(record);
         fresh.append(record);
     }
     const QString oldest = m_adapter->getOldestMessageId();
-    if (fresh.isEmpty() && !records.isEmpty() && oldest != m_lastHistoryRequestId) {
+    if (fresh.isEmpty() && !records.isEmpty() && oldest != m_lastHistoryRequestId && m_sync.linkUp()) {
         // The whole page is on screen already: the next older one, not the end.
         m_lastHistoryRequestId = oldest;
-        emit getHistory(m_peerId, oldest);
+        askPage(ConversationSync::Page::Older, oldest);
         return;
     }
     m_view->loadMoreMessages(fresh);
     markUnread();
 }
 
+void UserMessageWidget::mergeRefreshPage(const QJsonArray &history)
+{
+    QString before;
+    if (!m_sync.takeRefreshPage(history, m_myId, &before)) {
+        askPage(ConversationSync::Page::Newest, before);
+        return;
+    }
+    const auto convert = [this](const QJsonObject &item) -> BaseMessage * {
+        try {
+            const QVector<BaseMessage *> records = m_adapter->getMessages(QJsonArray {item}, true);
+            for (int i = 1; i < records.size(); ++i)
+                delete records.at(i);
+            return records.value(0);
+        } catch (const std::exception &error) {
+            qCWarning(lcUserWidget) << "message" << messageIdOf(item) << "of dialog" << m_peerId
+                                    << "does not decrypt:" << error.what();
+            return new SystemUndecryptedMessage(
+                messageIdOf(item),
+                QuorvelCommon::Json::toDateTime(item.value(QLatin1String("receivedtime"))));
+        }
+    };
+    // Own texts the server holds take the place of their rows.
+    const QHash<int, QJsonObject> confirmed = m_sync.takeConfirmed();
+    for (auto it = confirmed.cbegin(); it != confirmed.cend(); ++it) {
+        BaseMessage *record = convert(it.value());
+        if (!record)
+            continue;
+        m_liveIds.insert(record->id());
+        noteShown(record);
+        m_model->replaceMessage(it.key(), record);
+    }
+    // What came while the link was gone, oldest first, once.
+    const QJsonArray missing = m_sync.takeMissing();
+    for (int i = missing.size() - 1; i >= 0; --i) {
+        const QJsonObject item = missing.at(i).toObject();
+        if (m_liveIds.contains(messageIdOf(item)))
+            continue;
+        BaseMessage *record = convert(item);
+        if (!record)
+            continue;
+        if (takesReadMark(record))
+            m_pendingReadIds.append(record->id());
+        noteShown(record);
+        addLive(record);
+    }
+    // Texts the server never stored go back to the editor: nothing vanishes.
+    for (const ConversationSync::OwnText &lost : m_sync.takeLostTexts()) {
+        qCInfo(lcUserWidget) << "a text of dialog" << m_peerId << "was not stored; back in the editor";
+        m_model->deleteMessage(lost.localId);
+        const QString typed = m_editor->toPlainText();
+        m_editor->setPlainText(typed.isEmpty() ? lost.plain : typed + QLatin1Char('\n') + lost.plain);
+    }
+    m_sync.finishRefresh();
+    if (isVisible())
+        markUnread();
+    for (ConversationSync::HeldEvent &held : m_sync.takeHeld())
+        messageReceive(&held.event, held.markRead, false);
+}
+
+void UserMessageWidget::addOwnRow(const QString &sealed, const QString &plain)
+{
+    m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, plain), plain));
+}
+
 void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool isRetry)
 {
     if (!json)
+        return;
+    // Until the refresh after a lost link has brought what came meanwhile,
+    // live messages wait behind it, so that the order stays (the server
+    // sends what it held for the session before the link counts as back).
+    if (!isRetry && (m_sync.refreshing() || !m_sync.linkUp())) {
+        m_sync.hold(*json, markreaded);
+        return;
+    }
+    if (const int id = messageIdOf(*json); id != 0 && m_liveIds.contains(id))
         return;
     const QString command = json->value(QLatin1String("command")).toString();
     if (command == QLatin1String("newmsg") || command == QLatin1String("newmsg_sd"))
@@ -150,6 +295,16 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
         record = new SystemUndecryptedMessage(
             messageIdOf(*json), QuorvelCommon::Json::toDateTime(json->value(QLatin1String("receivedtime"))));
     }
+    // The echo of an own text takes the place of its row.
+    if (record && QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) == m_myId) {
+        if (const std::optional<int> local = m_sync.confirmOwnText(ConversationSync::sealedTextOf(*json))) {
+            m_liveIds.insert(record->id());
+            watchCountdown(record);
+            noteShown(record);
+            m_model->replaceMessage(*local, record);
+            return;
+        }
+    }
     addLive(record);
 }
 
@@ -159,6 +314,7 @@ void UserMessageWidget::addLive(BaseMessage *record)
         return;
     m_liveIds.insert(record->id());
     watchCountdown(record);
+    noteShown(record);
     m_view->addMessage(record);
 }
 
@@ -266,6 +422,8 @@ void UserMessageWidget::markMessagesAsRead(const QVector<int> &ids)
 void UserMessageWidget::clearHistory()
 {
     m_liveIds.clear();
+    m_sync.clear();
+    m_newestShownId = 0;
     m_adapter->clear();
     m_model->clear();
 }

@@ -21,8 +21,9 @@ void UserMessageWidget::sendMessageEnter()
     m_editor->setPlainText(text);
     if (text.isEmpty())
         return;
-    // What cannot leave now stays in the editor.
-    if (!m_user || !linkOpen()) {
+    // What cannot leave now stays in the editor: the link is not open, or
+    // not yet signed in again after a loss.
+    if (!m_user || !linkOpen() || !m_sync.linkUp()) {
         qCInfo(lcUserWidget)
             << "void UserMessageWidget::sendMessageEnter(): the link is down, the text stays";
         return;
@@ -74,6 +75,7 @@ void UserMessageWidget::sendMessage(QString text)
             return;
         }
         emit newMessage(m_peerId, sealed.first, sealed.second);
+        addOwnRow(sealed.first, piece);
     }
 }
 
@@ -87,6 +89,7 @@ void UserMessageWidget::sendMessageEv(QString msg)
             return;
         }
         emit sgNewSDMessage(m_peerId, sealed.first, m_sdSeconds, sealed.second);
+        addOwnRow(sealed.first, piece);
     }
 }
 

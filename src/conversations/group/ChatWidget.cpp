@@ -426,7 +426,7 @@ void ChatWidget::sendMessageEnter()
         lockFooterForKey();
         return;
     }
-    if (!m_services.client->isLinkOpen()) {
+    if (!m_services.client->isLinkOpen() || !m_sync.linkUp()) {
         qCInfo(lcChatWidget) << "the server link is down; the text stays in the editor";
         return;
     }
@@ -444,8 +444,11 @@ void ChatWidget::sendMessage(const QString &msg)
         return;
     for (const QString &piece : OutgoingText::pieces(msg)) {
         const QString sealed = OutgoingText::encrypt(piece, key);
-        if (!sealed.isEmpty())
-            emit newMessage(m_chatId, sealed, keyVersion);
+        if (sealed.isEmpty())
+            continue;
+        emit newMessage(m_chatId, sealed, keyVersion);
+        // Shown as the user's own row until the server confirms it.
+        m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, piece), piece));
     }
 }
 
@@ -493,6 +496,16 @@ void ChatWidget::messageReceive(QJsonObject *event, bool markreaded, bool callba
                                    << eventText(event) << flag(markreaded) << flag(callbackCall);
     if (!event || !m_chat)
         return;
+    // Until the refresh after a lost link has brought what came meanwhile,
+    // live messages wait behind it, so that the order stays (the server
+    // sends what it held for the session before the link counts as back).
+    if (!callbackCall && (m_sync.refreshing() || !m_sync.linkUp())) {
+        m_sync.hold(*event, markreaded);
+        return;
+    }
+    if (const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
+        id != 0 && m_liveIds.contains(id))
+        return;
     if (event->value(QLatin1String("command")).toString() == QLatin1String("chat_msg")) {
         const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
         if (id != 0)
@@ -502,7 +515,7 @@ void ChatWidget::messageReceive(QJsonObject *event, bool markreaded, bool callba
         markUnread();
     try {
         if (BaseMessage *record = m_adapter->getMessage(event))
-            m_view->addMessage(record);
+            addLive(record, *event);
         return;
     } catch (const std::exception &error) {
         qCInfo(lcChatWidget) << "message of chat" << m_chatId << "not decrypted:" << error.what();
@@ -523,7 +536,7 @@ void ChatWidget::messageReceive(QJsonObject *event, bool markreaded, bool callba
     }
     // Still not readable after the keys came: shown as such, not lost.
     for (BaseMessage *record : m_adapter->getMessages(QJsonArray {*event}, false))
-        m_view->addMessage(record);
+        addLive(record, *event);
 }
 
 void ChatWidget::addKeyEvent(QJsonObject *event, bool markreaded)
@@ -561,30 +574,65 @@ void ChatWidget::GKSent(QJsonObject *event, bool markreaded)
 
 void ChatWidget::loadHistory()
 {
+    // Asked for once the link is back.
+    if (!m_sync.linkUp()) {
+        m_olderWanted = true;
+        return;
+    }
+    m_olderWanted = false;
     if (m_model->checkAndSetReadyToLoad())
-        emit getHistory(m_chatId, m_adapter->getOldestMessageId());
+        askPage(ConversationSync::Page::Older, m_adapter->getOldestMessageId());
 }
 
 void ChatWidget::onNeedMoreMessages()
 {
-    const QString oldest = m_adapter->getOldestMessageId();
-    if (oldest == m_oldestRequestedId || !m_model->checkAndSetReadyToLoad())
+    if (!m_sync.linkUp()) {
+        m_olderWanted = true;
         return;
+    }
+    const QString oldest = m_adapter->getOldestMessageId();
+    // Nothing older to ask for, or asked for already.
+    if (oldest == m_oldestRequestedId || !m_model->canLoad() || !m_model->checkAndSetReadyToLoad())
+        return;
+    m_olderWanted = false;
     m_oldestRequestedId = oldest;
-    emit getHistory(m_chatId, oldest);
+    askPage(ConversationSync::Page::Older, oldest);
 }
 
 void ChatWidget::loadMessages(const QJsonArray &items, bool callbackCall)
 {
     qCInfo(lcChatWidget) << "void ChatWidget::loadMessages(QJsonArray, bool)" << flag(callbackCall);
+    if (m_sync.answered() == ConversationSync::Page::Newest)
+        mergeRefreshPage(items);
+    else
+        loadOlderPage(items);
+}
+
+void ChatWidget::loadOlderPage(const QJsonArray &items)
+{
     m_model->prepareToLoadHistory();
-    const QVector<BaseMessage *> records = m_adapter->getMessages(items, false);
-    for (BaseMessage *record : records) {
+    QVector<BaseMessage *> records;
+    const QVector<BaseMessage *> converted = m_adapter->getMessages(items, false);
+    for (BaseMessage *record : converted) {
+        // A message that came live while its page was on the way is shown once.
+        if (m_liveIds.contains(record->id())) {
+            delete record;
+            continue;
+        }
         if (record->kind() == BaseMessage::User
             || (record->kind() == BaseMessage::System
                 && (dynamic_cast<SystemGkSentMessage *>(record)
                     || dynamic_cast<SystemGkRequestMessage *>(record))))
             m_readQueue.append(record->id());
+        noteShown(record);
+        records.append(record);
+    }
+    const QString oldest = m_adapter->getOldestMessageId();
+    if (records.isEmpty() && !converted.isEmpty() && oldest != m_oldestRequestedId && m_sync.linkUp()) {
+        // The whole page is on screen already: the next older one, not the end.
+        m_oldestRequestedId = oldest;
+        askPage(ConversationSync::Page::Older, oldest);
+        return;
     }
     m_view->loadMoreMessages(records);
     markUnread();
@@ -595,6 +643,9 @@ void ChatWidget::clearHistory()
     m_adapter->clear();
     m_model->clear();
     m_oldestRequestedId = m_adapter->getOldestMessageId();
+    m_liveIds.clear();
+    m_sync.clear();
+    m_newestShownId = 0;
 }
 
 void ChatWidget::resetView()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatFilesWidget.h"
+#include "ConversationSync.h"
 #include "ZK_Chat.h"
 
 #include <QHash>
@@ -8,10 +9,12 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QTemporaryFile>
 #include <QWidget>
 
+class BaseMessage;
 class ChatInfoWidget;
 class ChatModel;
 class ChatView;
@@ -86,6 +89,14 @@ public:
     void markUnread();
     void removeMessage(int id);
 
+    // The server link went, or came back signed in (the host tells every
+    // pane). While it is gone nothing is asked for or sent; when it is back,
+    // an unanswered page is asked for again and the newest pages are merged.
+    void linkLost();
+    void linkRestored();
+    // Own texts sent and not yet confirmed by the server (shown as such).
+    int pendingOwnTexts() const { return m_sync.ownTextCount(); }
+
     // For tests and the host: what waits for a read mark, oldest first.
     QList<int> pendingReadMarks() const { return m_readQueue; }
     ChatView *view() const { return m_view; }
@@ -147,6 +158,13 @@ private:
     void openMenu();
     void askThen(const QString &title, const QString &text, void (ChatWidget::*signal)(int));
     void onNeedMoreMessages();
+    void askPage(ConversationSync::Page page, const QString &before);
+    void loadOlderPage(const QJsonArray &items);
+    void mergeRefreshPage(const QJsonArray &items);
+    BaseMessage *convertOne(const QJsonObject &item);
+    void noteShown(const BaseMessage *record);
+    // A live record: the echo of an own text takes the place of its row.
+    void addLive(BaseMessage *record, const QJsonObject &event);
     void onReply(const QString &text);
     void sendKeysTo(int userId);
     void handOverKeys(int userId);
@@ -164,6 +182,11 @@ private:
     JsonChatAdapter *m_adapter = nullptr;
     QString m_oldestRequestedId;
     QList<int> m_readQueue;
+    ConversationSync m_sync;
+    // Ids of records shown live, so that a page on its way does not add them again.
+    QSet<int> m_liveIds;
+    int m_newestShownId = 0;
+    bool m_olderWanted = false; // an older page to ask for once the link is back
     bool m_awaitingKey = false;
 
     QWidget *m_conversationArea = nullptr;

@@ -227,6 +227,9 @@ int Wnd_MsgHistory::addUser(ZK_User *user)
     emit newWatchedWidget(pane);
     const int index = m_tabs->addTab(pane, user->name());
     relayDialogPane(pane);
+    // Opened while the link is gone: it asks once the link is back.
+    if (m_linkLost)
+        pane->linkLost();
     // The status line follows the contact's presence from now on.
     connect(user, &ZK_User::sgStatusChanged, pane, &UserMessageWidget::drawChatStatus);
     return index;
@@ -239,6 +242,8 @@ int Wnd_MsgHistory::addChat(ZK_Chat *chat)
     emit newWatchedWidget(pane);
     const int index = m_tabs->addTab(pane, chat->name());
     relayChatPane(pane);
+    if (m_linkLost)
+        pane->linkLost();
     return index;
 }
 
@@ -323,6 +328,31 @@ void Wnd_MsgHistory::forgetPendingHistory()
 {
     m_dialogPages.clear();
     m_chatPages.clear();
+}
+
+void Wnd_MsgHistory::linkLost()
+{
+    m_linkLost = true;
+    forgetPendingHistory();
+    for (int index = 0; index < m_tabs->count(); ++index) {
+        if (UserMessageWidget *pane = dialogPane(index))
+            pane->linkLost();
+        else if (ChatWidget *pane = chatPane(index))
+            pane->linkLost();
+    }
+}
+
+void Wnd_MsgHistory::linkRestored()
+{
+    if (!m_linkLost)
+        return;
+    m_linkLost = false;
+    for (int index = 0; index < m_tabs->count(); ++index) {
+        if (UserMessageWidget *pane = dialogPane(index))
+            pane->linkRestored();
+        else if (ChatWidget *pane = chatPane(index))
+            pane->linkRestored();
+    }
 }
 
 void Wnd_MsgHistory::removeGroupChat(ZK_Chat *chat)

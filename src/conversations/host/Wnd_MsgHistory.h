@@ -92,6 +92,12 @@ public Q_SLOTS:
     void clearAllHistoty();
     // The server link started a new connection: no page asked for on the old one comes.
     void forgetPendingHistory();
+    // The server link failed: every pane stops asking and sending, and what
+    // it waited for is forgotten. linkRestored (the link signed in again
+    // after a loss) lets the panes ask again and catch up.
+    void linkLost();
+    void linkRestored();
+    bool isLinkLost() const { return m_linkLost; }
 
     // Dialog events.
     void messageReceived(QJsonObject *event);
@@ -200,4 +206,5 @@ private:
     QTabWidget *m_tabs = nullptr;
     QPaintedWidgetClick *m_placeholder = nullptr;
     bool m_blink = false;
+    bool m_linkLost = false;
 };

@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "StoredFileActions.h"
+#include "UserPrompt.h"
 #include "WSClient.h"
 #include "ZKBaseChat.h"
 #include "ZKListWidget.h"
@@ -72,6 +73,9 @@ ChatFilesWidget::ChatFilesWidget(int id, ChatFilesWidget::ChatType type, const S
     connect(m_goToChat, &QPushButton::clicked, this, &ChatFilesWidget::clearFilter);
     connect(m_client, &WSClient::chat_files_found, this, &ChatFilesWidget::setData);
     connect(m_queue, &FileSystem::DownloadManager::sgOpenFile, this, &ChatFilesWidget::openFile);
+    connect(
+        m_queue, &FileSystem::DownloadManager::sgErrorMsg, this,
+        [this](const QString &title, const QString &message) { UserPrompt::warning(this, title, message); });
     connect(m_files, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         if (auto *row = qobject_cast<FileItemWidget *>(m_files->itemWidget(item)))
             getFilePath(row->model()->data.fileId);

@@ -32,6 +32,8 @@ const QColor kNameSelectedColour(Qt::white);
 const QColor kDetailColour(0x77, 0x77, 0x77);
 const QColor kDetailSelectedColour(0x8a, 0xab, 0xe3);
 const QColor kIconTextSelectedColour(0x37, 0x61, 0xab);
+const QColor kFailureColour(0xc6, 0x28, 0x28);
+const QColor kFailureSelectedColour(0xff, 0xcd, 0xd2);
 
 QFont rowFont(int pixelSize, bool bold)
 {
@@ -84,6 +86,8 @@ FileItemWidget::FileItemWidget(FileSystem::FileItemPtr model, QWidget *parent)
     connect(record, &FileItemModel::sgStartDownload, this, &FileItemWidget::startDownload);
     connect(record, &FileItemModel::sgLoadProgress, this, &FileItemWidget::setLoadProgress);
     connect(record, &FileItemModel::sgDownoadFinish, this, &FileItemWidget::downoadFinish);
+    connect(record, &FileItemModel::sgDownloadFailed, this, &FileItemWidget::downloadFailed);
+    m_failed = m_model->failed;
 }
 
 void FileItemWidget::initUi()
@@ -189,11 +193,22 @@ void FileItemWidget::paintEvent(QPaintEvent *)
     painter.setFont(detailFont());
     painter.setPen(chosen ? kDetailSelectedColour : kDetailColour);
     const int detailsTop = top + nameMetrics.height() + kLineGap;
-    const int dateWidth = detailMetrics.horizontalAdvance(m_date);
-    painter.drawText(QRect(textLeft, detailsTop, dateWidth, detailMetrics.height()), Qt::AlignCenter, m_date);
-    painter.drawText(QRect(textLeft + dateWidth + kDetailsGap, detailsTop,
-                           qMax(0, textRight - textLeft - dateWidth - kDetailsGap), detailMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, m_size);
+    if (m_failed) {
+        painter.setPen(chosen ? kFailureSelectedColour : kFailureColour);
+        painter.drawText(QRect(textLeft, detailsTop, textWidth, detailMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         detailMetrics.elidedText(failureText(), Qt::ElideRight, textWidth));
+        painter.setPen(chosen ? kDetailSelectedColour : kDetailColour);
+    }
+    const int dateWidth = m_failed ? 0 : detailMetrics.horizontalAdvance(m_date);
+    if (!m_failed) {
+        painter.drawText(QRect(textLeft, detailsTop, dateWidth, detailMetrics.height()), Qt::AlignCenter,
+                         m_date);
+        painter.drawText(QRect(textLeft + dateWidth + kDetailsGap, detailsTop,
+                               qMax(0, textRight - textLeft - dateWidth - kDetailsGap),
+                               detailMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, m_size);
+    }
 
     if (names > 0) {
         QStringList lines;
@@ -265,6 +280,7 @@ QMenu *FileItemWidget::contextMenu() const
 void FileItemWidget::startDownload()
 {
     m_downloading = true;
+    m_failed = false;
     m_iconShown = false;
     progressBar()->setProgress(0);
     m_load->show();
@@ -292,6 +308,18 @@ void FileItemWidget::downoadFinish()
         m_load->hide();
     m_iconShown = true;
     update();
+}
+
+void FileItemWidget::downloadFailed()
+{
+    downoadFinish();
+    m_failed = true;
+    update();
+}
+
+QString FileItemWidget::failureText() const
+{
+    return m_failed ? tr("Файл не скачан. Дважды щёлкните, чтобы повторить.") : QString();
 }
 
 void FileItemWidget::fileMenuItemClicked(QAction *action)

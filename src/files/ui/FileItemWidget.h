@@ -12,7 +12,8 @@ namespace FileSystem {
 
 // One row of a list of stored files: name, extension on the file picture,
 // date, size, the other party and the group chat, and a round progress
-// indicator in place of the picture while the file downloads. Keeps its
+// indicator in place of the picture while the file downloads, and a line
+// in place of date and size when the last download failed. Keeps its
 // record alive; the owning list decides what delete and download mean.
 //
 // The row paints its texts itself instead of holding a label for each: a
@@ -45,12 +46,15 @@ public:
     bool chatShown() const;
     bool progressShown() const;
     int progressValue() const;
+    // The text in place of date and size after a failed download; empty otherwise.
+    QString failureText() const;
 
 public Q_SLOTS:
     void startDownload();
     void continueDownload();
     void setLoadProgress(qint64 progress);
     void downoadFinish();
+    void downloadFailed();
     void fileMenuItemClicked(QAction *action);
 
 Q_SIGNALS:
@@ -72,6 +76,7 @@ private:
 
     FileItemPtr m_model;
     bool m_downloading = false;
+    bool m_failed = false;
     mutable QMenu *m_menu = nullptr;
     ZKQuorvelProgressBar *m_load = nullptr;
     bool m_iconShown = true;

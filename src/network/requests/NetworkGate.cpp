@@ -173,6 +173,12 @@ void NetworkGate::processNextRequest()
     // Running before the frame leaves, so even a reply delivered from inside
     // the sender finds its request.
     enqueueRequest(id, request->timeoutSeconds());
+    if (m_linkOpen && !m_linkOpen()) {
+        // Nothing would answer it: it ends now, not at its deadline.
+        qCInfo(lcRequests) << "NetworkGate::processNextRequest: no link, request" << id << name << "expires";
+        QTimer::singleShot(0, &m_context, [this, id] { expireOne(id); });
+        return;
+    }
     qCDebug(lcRequests) << "NetworkGate::processNextRequest" << id << name;
     if (m_sender)
         m_sender(name, object);
@@ -298,6 +304,23 @@ void NetworkGate::sweepExpired()
         qCInfo(lcRequests) << "NetworkGate::sweepExpired: request" << id << request->name() << "timed out";
         request->expire();
     }
+}
+
+void NetworkGate::expireAll()
+{
+    const std::set<int> running = m_running;
+    for (const int id : running)
+        expireOne(id);
+}
+
+void NetworkGate::expireOne(int id)
+{
+    // An earlier onTimeout may already have cancelled this one.
+    const std::unique_ptr<ICommandHandler> request = takeCommand(id);
+    if (!request)
+        return;
+    qCInfo(lcRequests) << "NetworkGate: request" << id << request->name() << "lost with the link";
+    request->expire();
 }
 
 void NetworkGate::updateSweepTimer()

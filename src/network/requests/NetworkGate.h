@@ -32,7 +32,7 @@ class Response;
 //
 // Requests expire: a sweep every second gives those past their deadline their
 // onTimeout and forgets them, so a reply lost with the link never blocks an
-// equal request for good.
+// equal request for good; expireAll() does it at once when the link is lost.
 class NetworkGate : public CommandManager, public NotificationManager
 {
 public:
@@ -57,9 +57,18 @@ public:
                                           [this](const QJsonObject &message) { processResponse(message); });
     }
 
+    // Whether a frame can leave now (the link is open). A request sent while
+    // it says no expires on the next turn of the event loop instead of
+    // waiting for its deadline. Unset: every request is sent.
+    void setLinkCheck(std::function<bool()> linkOpen) { m_linkOpen = std::move(linkOpen); }
+
     // Test seams; the defaults are 1 s and the monotonic clock.
     void setSweepInterval(std::chrono::milliseconds interval);
     void setClock(Clock clock);
+
+    // The link was lost: nothing sent on it will be answered. Every running
+    // request gets its onTimeout now instead of at its deadline.
+    void expireAll();
 
     ICommandHandler *find(const QString &name) const override;
     int sendRequest(std::unique_ptr<ICommandHandler> &&request) override;
@@ -72,6 +81,7 @@ private:
     void processNextRequest();
     void enqueueRequest(int id, int timeoutSeconds);
     void removeCommand(int id);
+    void expireOne(int id);
     std::unique_ptr<ICommandHandler> takeCommand(int id);
     void processResponse(const QJsonObject &message);
     void deliver(Response *target, const QJsonObject &message);
@@ -88,6 +98,7 @@ private:
     std::map<int, std::shared_ptr<INotificationHandler>> m_listeners;
     std::map<int, TimePoint> m_deadlines;
     Clock m_clock;
+    std::function<bool()> m_linkOpen;
     QTimer m_sweepTimer;
     QList<QMetaObject::Connection> m_connections;
 

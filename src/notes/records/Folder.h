@@ -34,6 +34,8 @@ public:
     bool exist(const Node *node) const;
     void append(Node *node) { m_children.append(node); }
     void remove(Node *node) { m_children.removeOne(node); }
+    // At index, kept within the list.
+    void insert(int index, Node *node) { m_children.insert(qBound(0, index, m_children.size()), node); }
     const QList<Node *> &children() const { return m_children; }
     // Deletes every child at once and empties the list.
     void clear();

@@ -1,0 +1,175 @@
+#include "ConversationSync.h"
+
+#include "UserFileMessage.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+int idOf(const QJsonObject &item)
+{
+    return item.value(QLatin1String("msg_id")).toVariant().toInt();
+}
+
+} // namespace
+
+ConversationSync::Page ConversationSync::answered()
+{
+    if (m_asked.empty())
+        return Page::Older;
+    const Page page = m_asked.front();
+    m_asked.pop_front();
+    return page;
+}
+
+bool ConversationSync::awaiting(Page page) const
+{
+    return std::find(m_asked.begin(), m_asked.end(), page) != m_asked.end();
+}
+
+bool ConversationSync::lose(int newestShownId)
+{
+    const bool olderLost = awaiting(Page::Older);
+    m_asked.clear();
+    // A refresh cut short starts over from where the first loss left off.
+    if (!m_refreshing)
+        m_mergeFrom = std::max(m_mergeFrom, newestShownId);
+    m_refreshing = false;
+    m_refreshPages = 0;
+    m_missing = QJsonArray();
+    m_missingIds.clear();
+    m_confirmed.clear();
+    m_linkUp = false;
+    return olderLost;
+}
+
+void ConversationSync::restore()
+{
+    m_linkUp = true;
+    for (const OwnText &text : qAsConst(m_ownTexts))
+        m_judged.insert(text.localId);
+}
+
+void ConversationSync::startRefresh()
+{
+    m_refreshing = true;
+    m_refreshPages = 0;
+    m_missing = QJsonArray();
+    m_missingIds.clear();
+    m_confirmed.clear();
+}
+
+bool ConversationSync::takeRefreshPage(const QJsonArray &page, int ownId, QString *before)
+{
+    ++m_refreshPages;
+    bool reached = m_mergeFrom <= 0 || page.isEmpty();
+    int oldest = 0;
+    for (const QJsonValue &value : page) {
+        const QJsonObject item = value.toObject();
+        const int id = idOf(item);
+        if (id <= 0)
+            continue;
+        if (oldest == 0 || id < oldest)
+            oldest = id;
+        if (id <= m_mergeFrom)
+            reached = true;
+        if (item.value(QLatin1String("from")).toVariant().toInt() == ownId) {
+            const QString sealed = sealedTextOf(item);
+            const auto own = std::find_if(m_ownTexts.begin(), m_ownTexts.end(),
+                                          [&](const OwnText &text) { return text.sealed == sealed; });
+            if (own != m_ownTexts.end() && !m_confirmed.contains(own->localId)) {
+                m_confirmed.insert(own->localId, item);
+                m_judged.remove(own->localId);
+                m_ownTexts.erase(own);
+                continue;
+            }
+        }
+        if (id > m_mergeFrom && !m_missingIds.contains(id)) {
+            m_missingIds.insert(id);
+            m_missing.append(item);
+        }
+    }
+    if (reached || m_refreshPages >= kMaxRefreshPages || oldest == 0)
+        return true;
+    *before = QString::number(oldest);
+    return false;
+}
+
+QJsonArray ConversationSync::takeMissing()
+{
+    QList<QJsonObject> items;
+    for (const QJsonValue &value : qAsConst(m_missing))
+        items.append(value.toObject());
+    std::sort(items.begin(), items.end(),
+              [](const QJsonObject &a, const QJsonObject &b) { return idOf(a) > idOf(b); });
+    QJsonArray sorted;
+    for (const QJsonObject &item : qAsConst(items))
+        sorted.append(item);
+    m_missing = QJsonArray();
+    m_missingIds.clear();
+    return sorted;
+}
+
+void ConversationSync::finishRefresh()
+{
+    m_refreshing = false;
+    m_refreshPages = 0;
+    m_mergeFrom = 0;
+}
+
+int ConversationSync::addOwnText(const QString &sealed, const QString &plain)
+{
+    const int localId = UserFileMessage::m_userFileMsgId--;
+    m_ownTexts.append({localId, sealed, plain});
+    return localId;
+}
+
+std::optional<int> ConversationSync::confirmOwnText(const QString &sealed)
+{
+    const auto own = std::find_if(m_ownTexts.begin(), m_ownTexts.end(),
+                                  [&](const OwnText &text) { return text.sealed == sealed; });
+    if (own == m_ownTexts.end())
+        return std::nullopt;
+    const int localId = own->localId;
+    m_judged.remove(localId);
+    m_ownTexts.erase(own);
+    return localId;
+}
+
+QList<ConversationSync::OwnText> ConversationSync::takeLostTexts()
+{
+    QList<OwnText> lost;
+    for (auto it = m_ownTexts.begin(); it != m_ownTexts.end();) {
+        if (m_judged.contains(it->localId)) {
+            lost.append(*it);
+            it = m_ownTexts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_judged.clear();
+    return lost;
+}
+
+void ConversationSync::clear()
+{
+    m_asked.clear();
+    m_mergeFrom = 0;
+    m_refreshing = false;
+    m_refreshPages = 0;
+    m_missing = QJsonArray();
+    m_missingIds.clear();
+    m_confirmed.clear();
+}
+
+QString ConversationSync::sealedTextOf(const QJsonObject &item)
+{
+    const QString text = item.value(QLatin1String("msg")).toString();
+    if (!text.startsWith(QLatin1Char('{')))
+        return text;
+    const QJsonObject envelope = QJsonDocument::fromJson(text.toUtf8()).object();
+    return envelope.contains(QLatin1String("text")) ? envelope.value(QLatin1String("text")).toString() : text;
+}

@@ -1,0 +1,154 @@
+// The group-chat pane through a lost server link: pages asked for on it are
+// asked for again, what came meanwhile is merged in order, and own texts stay
+// visible until the server confirms them (or go back to the editor).
+
+#include "ChatWidget.h"
+
+#include "ChatModel.h"
+#include "ChatView.h"
+#include "Json.h"
+#include "JsonChatAdapter.h"
+#include "SystemGkRequestMessage.h"
+#include "SystemGkSentMessage.h"
+#include "SystemUndecryptedMessage.h"
+#include "ZKTextEdit.h"
+#include "conversations_group_logging.h"
+
+#include <stdexcept>
+
+namespace {
+
+int idOfItem(const QJsonObject &item)
+{
+    return QuorvelCommon::Json::toInt(item.value(QLatin1String("msg_id")));
+}
+
+} // namespace
+
+void ChatWidget::askPage(ConversationSync::Page page, const QString &before)
+{
+    m_sync.asked(page);
+    emit getHistory(m_chatId, before);
+}
+
+void ChatWidget::noteShown(const BaseMessage *record)
+{
+    if (record && record->id() > m_newestShownId)
+        m_newestShownId = record->id();
+}
+
+void ChatWidget::addLive(BaseMessage *record, const QJsonObject &event)
+{
+    if (!record)
+        return;
+    m_liveIds.insert(record->id());
+    noteShown(record);
+    if (QuorvelCommon::Json::toInt(event.value(QLatin1String("from"))) == m_myId) {
+        if (const std::optional<int> local = m_sync.confirmOwnText(ConversationSync::sealedTextOf(event))) {
+            m_model->replaceMessage(*local, record);
+            return;
+        }
+    }
+    m_view->addMessage(record);
+}
+
+void ChatWidget::linkLost()
+{
+    if (!m_sync.linkUp())
+        return;
+    qCInfo(lcChatWidget) << "the link of chat" << m_chatId << "is lost";
+    // What was asked for on the lost link never comes: the loading row goes
+    // and the page is asked for again once the link is back.
+    const bool olderLost = m_sync.lose(m_newestShownId);
+    if (olderLost || m_model->isLoading()) {
+        m_model->cancelLoading();
+        m_olderWanted = true;
+    }
+    m_oldestRequestedId.clear();
+}
+
+void ChatWidget::linkRestored()
+{
+    if (m_sync.linkUp())
+        return;
+    m_sync.restore();
+    if (m_olderWanted) {
+        if (m_adapter->getOldestMessageId().isEmpty())
+            loadHistory();
+        else
+            onNeedMoreMessages();
+    }
+    if (m_sync.mergeFrom() > 0) {
+        qCInfo(lcChatWidget) << "chat" << m_chatId << "asks for what came after" << m_sync.mergeFrom();
+        m_sync.startRefresh();
+        askPage(ConversationSync::Page::Newest, QString());
+        return;
+    }
+    for (ConversationSync::HeldEvent &held : m_sync.takeHeld())
+        messageReceive(&held.event, held.markRead, false);
+}
+
+BaseMessage *ChatWidget::convertOne(const QJsonObject &item)
+{
+    try {
+        const QVector<BaseMessage *> records = m_adapter->getMessages(QJsonArray {item}, true);
+        for (int i = 1; i < records.size(); ++i)
+            delete records.at(i);
+        return records.value(0);
+    } catch (const std::exception &error) {
+        qCInfo(lcChatWidget) << "message" << idOfItem(item) << "of chat" << m_chatId
+                             << "not decrypted:" << error.what();
+        return new SystemUndecryptedMessage(
+            idOfItem(item), QuorvelCommon::Json::toDateTime(item.value(QLatin1String("receivedtime"))));
+    }
+}
+
+void ChatWidget::mergeRefreshPage(const QJsonArray &items)
+{
+    QString before;
+    if (!m_sync.takeRefreshPage(items, m_myId, &before)) {
+        askPage(ConversationSync::Page::Newest, before);
+        return;
+    }
+    // Own texts the server holds take the place of their rows.
+    const QHash<int, QJsonObject> confirmed = m_sync.takeConfirmed();
+    for (auto it = confirmed.cbegin(); it != confirmed.cend(); ++it) {
+        BaseMessage *record = convertOne(it.value());
+        if (!record)
+            continue;
+        m_liveIds.insert(record->id());
+        noteShown(record);
+        m_model->replaceMessage(it.key(), record);
+    }
+    // What came while the link was gone, oldest first, once.
+    const QJsonArray missing = m_sync.takeMissing();
+    for (int i = missing.size() - 1; i >= 0; --i) {
+        const QJsonObject item = missing.at(i).toObject();
+        if (m_liveIds.contains(idOfItem(item)))
+            continue;
+        BaseMessage *record = convertOne(item);
+        if (!record)
+            continue;
+        if (record->kind() == BaseMessage::User
+            || (record->kind() == BaseMessage::System
+                && (dynamic_cast<SystemGkSentMessage *>(record)
+                    || dynamic_cast<SystemGkRequestMessage *>(record))))
+            m_readQueue.append(record->id());
+        m_liveIds.insert(record->id());
+        noteShown(record);
+        m_view->addMessage(record);
+    }
+    // Texts the server never stored go back to the editor: nothing vanishes.
+    for (const ConversationSync::OwnText &lost : m_sync.takeLostTexts()) {
+        qCInfo(lcChatWidget) << "a text of chat" << m_chatId << "was not stored; back in the editor";
+        m_model->deleteMessage(lost.localId);
+        const QString typed = m_editor->toPlainText();
+        m_editor->setPlainText(typed.isEmpty() ? lost.plain : typed + QLatin1Char('\n') + lost.plain);
+    }
+    m_sync.finishRefresh();
+    if (isVisible())
+        markUnread();
+    for (ConversationSync::HeldEvent &held : m_sync.takeHeld())
+        messageReceive(&held.event, held.markRead, false);
+}
+
