@@ -25,13 +25,14 @@ int main(int argc, char **argv)
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     qputenv("QML_DISABLE_DISK_CACHE", "1");
     QuorvelApp::QuickRendering::choose();
+    // Qt reads these when the application object is made, not later.
+    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES, true);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
 
     QApplication app(argc, argv);
     QuorvelCommon::StartupTrace::mark("QApplication");
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
-    QApplication::setAttribute(Qt::AA_UseOpenGLES, true);
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
 
     // Only the standard options are known, and none of them is acted upon.
     QCommandLineParser parser;
