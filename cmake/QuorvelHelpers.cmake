@@ -90,6 +90,8 @@ function(quorvel_test_program_settings target)
         set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
     endif()
     target_compile_options(${target} PRIVATE ${QUORVEL_WARNINGS})
+    # The bound of the test waits, and QTRY_* without a timeout waiting that long.
+    target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/runner/TestWaits.h")
     target_compile_definitions(${target} PRIVATE
         QUORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         QUORVEL_BINARY_DIR="${CMAKE_BINARY_DIR}"

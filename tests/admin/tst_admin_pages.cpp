@@ -113,7 +113,7 @@ class TestAdminPages : public QObject
         window.show();
         QSignalSpy loaded(section->director(), &logic::ou::Director::endResetData);
         section->setActive(true);
-        if (!loaded.wait(10000))
+        if (!loaded.wait(QuorvelTest::kEventWait))
             return nullptr;
         settle();
         return section;
@@ -159,7 +159,7 @@ private slots:
         logic::ou::Director director;
         QSignalSpy loaded(&director, &logic::ou::Director::endResetData);
         director.getAllList();
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(QuorvelTest::kEventWait));
         QQmlEngine engine;
         QQmlContext *context = engine.rootContext();
         context->setContextProperty(QStringLiteral("Director"), &director);
@@ -238,7 +238,8 @@ private slots:
         QTRY_COMPARE(adminCommands(), QStringList {"admin.ChangeUser"});
         QTRY_VERIFY(user->name().value().endsWith(QLatin1Char('X')));
         QTRY_COMPARE_WITH_TIMEOUT(userPage->source(),
-                                  QUrl(QStringLiteral("qrc:/qml/UserDialog/HelpPage.qml")), 4000);
+                                  QUrl(QStringLiteral("qrc:/qml/UserDialog/HelpPage.qml")),
+                                  QuorvelTest::kEventWait);
         QCOMPARE(m_server->organisation().userById(user->id())->name, user->name().value());
     }
 
@@ -301,7 +302,7 @@ private slots:
         click(userPage, child(userPage, "saveButton"));
         QObject *error = userPage->rootObject()->findChild<QObject *>(QStringLiteral("errorPopup"));
         QVERIFY(error);
-        QTRY_VERIFY_WITH_TIMEOUT(error->property("opened").toBool(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(error->property("opened").toBool(), QuorvelTest::kEventWait);
         QTest::qWait(1700);
         QCOMPARE(userPage->source(), QUrl(QStringLiteral("qrc:/qml/UserDialog/Main.qml")));
     }
@@ -327,7 +328,7 @@ private slots:
         m_server->clearFrames();
         save(&window, "user_page_new_filled");
         click(userPage, child(userPage, "saveButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(adminCommands(), QStringList {"admin.CreateUser"}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(adminCommands(), QStringList {"admin.CreateUser"}, QuorvelTest::kEventWait);
         QTRY_VERIFY(m_server->organisation().userByLogin(QStringLiteral("petr")));
         QCOMPARE(m_server->organisation().userByLogin(QStringLiteral("petr"))->unitId, 1);
         QTest::qWait(1800);
@@ -344,7 +345,7 @@ private slots:
         auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
         QSignalSpy code(section->director()->invite(), &logic::Invite::codeChanged);
         click(view, child(view, "inviteButton"));
-        QVERIFY(code.wait(10000));
+        QVERIFY(code.wait(QuorvelTest::kEventWait));
         QCOMPARE(section->director()->invite()->unit(), section->director()->firstUnit());
         QQuickItem *dialog = userPage->rootObject()->findChild<QQuickItem *>(QStringLiteral("inviteDialog"));
         QTest::qWait(400);
@@ -372,7 +373,7 @@ private slots:
         logic::ou::Director director;
         QSignalSpy loaded(&director, &logic::ou::Director::endResetData);
         director.getAllList();
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(QuorvelTest::kEventWait));
         settle();
         AdministrationWidget view(&director, false, nullptr);
         view.resize(360, 700);
@@ -397,7 +398,7 @@ private slots:
         save(&unitPage, "unit_page_new");
         m_server->clearFrames();
         click(&unitPage, child(&unitPage, "saveButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(adminCommands().size(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(adminCommands().size(), 4, QuorvelTest::kEventWait);
         QCOMPARE(adminCommands().first(), QStringLiteral("admin.CreateOrgUnit"));
 
         GroupWidget groupPage(&director, nullptr);

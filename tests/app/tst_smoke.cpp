@@ -21,7 +21,7 @@ private:
         QProcess process;
         prepare(&process, 500);
         process.start(QStringLiteral(QUORVEL_EXECUTABLE), arguments);
-        if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+        if (!process.waitForStarted(QuorvelTest::kEventWait) || !process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
             return -1;
@@ -42,7 +42,7 @@ private:
                 *log += process->readAllStandardError();
                 return log->contains(text);
             },
-            30000);
+            QuorvelTest::kEventWait);
     }
 
     static void touch(const QString &path)
@@ -90,10 +90,15 @@ private Q_SLOTS:
     {
         QProcess first;
         prepare(&first, 60000);
+        // Its start-up time line says when it has removed the files of earlier runs.
+        QProcessEnvironment env = first.processEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.startup.info=true"));
+        first.setProcessEnvironment(env);
         first.start(QStringLiteral(QUORVEL_EXECUTABLE), QStringList());
-        QVERIFY(first.waitForStarted(10000));
+        QVERIFY(first.waitForStarted(QuorvelTest::kEventWait));
         QByteArray firstLog;
-        QVERIFY(waitForLog(&first, &firstLog, "first instance: running"));
+        QVERIFY2(waitForLog(&first, &firstLog, "first instance: running"), firstLog.constData());
+        QVERIFY2(waitForLog(&first, &firstLog, "temporary files removed"), firstLog.constData());
 
         const QString inUse = QDir(QDir::tempPath()).filePath(QStringLiteral("Quorvel.inUse"));
         touch(inUse);

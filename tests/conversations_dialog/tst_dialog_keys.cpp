@@ -163,7 +163,9 @@ private Q_SLOTS:
         m_conference->scriptNext(ConferenceEndpoint::Answer(answer));
         QSignalSpy served(m_conference.get(), &ConferenceEndpoint::requestServed);
         m_pane->createConferenceRoom();
-        QVERIFY(served.wait(10000));
+        QVERIFY(served.wait(QuorvelTest::kEventWait));
+        if (sends)
+            QTRY_COMPARE(sent("sendMsg").size(), 1);
         QTest::qWait(300);
         QCOMPARE(sent("sendMsg").size(), sends ? 1 : 0);
         if (!sends)

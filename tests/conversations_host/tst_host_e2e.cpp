@@ -142,7 +142,7 @@ private Q_SLOTS:
         ZK_User *bobRecord = alice.contacts->findUserById(2);
         QVERIFY(bobRecord->groupKeys().isEmpty());
         host.openChat(bobRecord, true);
-        QTRY_VERIFY_WITH_TIMEOUT(host.findUserIndex(bobRecord) >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(host.findUserIndex(bobRecord) >= 0, QuorvelTest::kEventWait);
         UserMessageWidget *pane = host.dialogPane(host.tabs()->currentIndex());
         QVERIFY(pane);
         QCOMPARE(pane->peerId(), 2);
@@ -150,15 +150,15 @@ private Q_SLOTS:
         // alice writes through her pane; bob reads it with his copy of the dialog key.
         QJsonObject atBob;
         connect(bob.client.get(), &WSClient::messageReceived, this, [&atBob](QJsonObject *m) { atBob = *m; });
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf("saveGroupKey").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf("saveGroupKey").isEmpty(), QuorvelTest::kEventWait);
         pane->sendMessage(QStringLiteral("привет, Борис"));
-        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), QuorvelTest::kEventWait);
         ZK_User *aliceAtBob = bob.contacts->findUserById(1);
         QVERIFY(SignedInClient::await(
             [&](std::function<void()> done) { bob.crypt->getGroupKey(aliceAtBob, done, this); }));
         QCOMPARE(decrypted(atBob, aliceAtBob->groupKey(atBob.value("key_version").toInt())),
                  QStringLiteral("привет, Борис"));
-        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > 0, QuorvelTest::kEventWait);
 
         // bob answers while alice's window is not active: counted, the page gets it unseen.
         QApplication::setActiveWindow(nullptr);
@@ -169,15 +169,15 @@ private Q_SLOTS:
                                                   ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7)
                                     .toBase64()),
             aliceAtBob->maxKeyVersion());
-        QTRY_COMPARE_WITH_TIMEOUT(bobRecord->unreadCount(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > rows, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(bobRecord->unreadCount(), 1, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > rows, QuorvelTest::kEventWait);
         QCOMPARE(pane->pendingReadIds().size(), 1);
 
         // Back on view: the read mark goes to the server.
         QApplication::setActiveWindow(&host);
         m_server->clearFrames();
         host.activeChatSection();
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendReaded").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendReaded").size(), 1, QuorvelTest::kEventWait);
     }
 
     void groupChatThroughThePane()
@@ -188,14 +188,14 @@ private Q_SLOTS:
 
         ZK_Chat *team = alice.contacts->findChatById(100);
         host.openChat(team, true);
-        QTRY_VERIFY_WITH_TIMEOUT(host.findChatIndex(team) >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(host.findChatIndex(team) >= 0, QuorvelTest::kEventWait);
         ChatWidget *pane = host.chatPane(host.findChatIndex(team));
         QJsonObject atBob;
         connect(bob.client.get(), &WSClient::chat_message, this, [&atBob](QJsonObject *m) { atBob = *m; });
         pane->sendMessage(QStringLiteral("всем привет"));
-        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), QuorvelTest::kEventWait);
         QCOMPARE(decrypted(atBob, kChatKey), QStringLiteral("всем привет"));
-        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > 0, QuorvelTest::kEventWait);
     }
 
     // The server answers history requests in order but names no request in
@@ -256,8 +256,9 @@ private Q_SLOTS:
 
         m_server->clearFrames();
         host.openChat(record, true);
-        QTRY_VERIFY_WITH_TIMEOUT(paneModel(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), askedBeforeEnd, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(paneModel(), QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), askedBeforeEnd,
+                                  QuorvelTest::kEventWait);
         QVERIFY(paneModel()->isLoading());
         switch (end) {
         case PaneEnd::Removed:
@@ -273,13 +274,13 @@ private Q_SLOTS:
             break;
         }
         host.openChat(record, true);
-        QTRY_VERIFY_WITH_TIMEOUT(paneModel(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(paneModel(), QuorvelTest::kEventWait);
 
         // The new pane shows the history once and pages to its end: its own
         // first page, then the empty one after it.
         const int asked = askedBeforeEnd + 2;
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), asked, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!paneModel()->isLoading(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), asked, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!paneModel()->isLoading(), QuorvelTest::kEventWait);
         QTest::qWait(600); // no page still on its way changes it
         QCOMPARE(m_server->framesOf(request).size(), asked);
         QCOMPARE(plainTextsOf(paneModel()), texts);
@@ -298,15 +299,17 @@ private Q_SLOTS:
         m_server->script(QStringLiteral("historyChatLoad"), CommandScript::ignore(1));
         m_server->clearFrames();
         host.openChat(team, true);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(QStringLiteral("historyChatLoad")).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(QStringLiteral("historyChatLoad")).size(), 1,
+                                  QuorvelTest::kEventWait);
         host.removeGroupChat(team);
         host.forgetPendingHistory();
 
         host.openChat(team, true);
-        QTRY_VERIFY_WITH_TIMEOUT(host.findChatIndex(team) >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(host.findChatIndex(team) >= 0, QuorvelTest::kEventWait);
         const ChatModel *model = host.chatPane(host.findChatIndex(team))->model();
-        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(model), QStringList {QStringLiteral("один")}, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!model->canLoad(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(model), QStringList {QStringLiteral("один")},
+                                  QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->canLoad(), QuorvelTest::kEventWait);
     }
 };
 

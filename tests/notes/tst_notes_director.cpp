@@ -48,7 +48,7 @@ struct VaultSession
                     && !director->isReading(director->storage().root())
                     && director->storage().root()->isLoaded();
             },
-            20000);
+            QuorvelTest::kEventWait);
     }
 
     QStringList names(Folder *folder) const
@@ -214,7 +214,7 @@ private Q_SLOTS:
         m_server->script("getGroupKey", noOwnKeyAnswer(1));
         QSignalSpy errors(alice.director.get(), &Director::errorMessage);
         alice.director->init();
-        QVERIFY(errors.wait(20000));
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
         QCOMPARE(errors.first().first().toString(), QStringLiteral("Ключ шифрования записей недоступен"));
         auto *memo = new Memo(alice.director->storage().root());
         alice.director->createOldNode(memo);
@@ -238,7 +238,7 @@ private Q_SLOTS:
         auto *memo = new Memo(alice.director->storage().root());
         memo->setName("не сохранена");
         alice.director->createOldNode(memo);
-        QVERIFY(errors.wait(10000));
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
         QVERIFY(!errors.first().first().toString().isEmpty());
         QCOMPARE(alice.director->storage().root()->count(), 1);
         QCOMPARE(alice.rows(), QStringList());
@@ -261,7 +261,7 @@ private Q_SLOTS:
         alice.director->createOldNode(new Memo(alice.director->storage().root()));
         QTRY_COMPARE(m_server->framesOf("changeNode").size(), 1);
         now += std::chrono::seconds(31);
-        QVERIFY(errors.wait(5000));
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
         QCOMPARE(errors.first().first().toString(), QStringLiteral("Сервер не отвечает"));
     }
 

@@ -116,15 +116,15 @@ private Q_SLOTS:
         QVERIFY(helper.waitForStarted());
         QTest::qWait(200);
         QCOMPARE(readTestFile(appDir + "/quorvel"), QByteArray("old"));
-        QVERIFY(client.waitForFinished(10000));
-        QVERIFY(helper.waitForFinished(20000));
+        QVERIFY(client.waitForFinished(QuorvelTest::kEventWait));
+        QVERIFY(helper.waitForFinished(QuorvelTest::kEventWait));
         QCOMPARE(helper.exitCode(), 0);
 
         QCOMPARE(readTestFile(appDir + "/quorvel"), QByteArray("new"));
         QVERIFY(QFileInfo(appDir + "/quorvel").permissions() & QFileDevice::ExeOwner);
         QVERIFY(!QFileInfo::exists(temp));
         QVERIFY(readTestFile(log).contains("update installed"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), QuorvelTest::kEventWait);
     }
 
     void helperKeepsTempWhenInstallFails()
@@ -138,7 +138,7 @@ private Q_SLOTS:
         helper.start(QStringLiteral(QUORVEL_INSTALLER),
                      {"--pid", "0", "--source", temp, "--target", install, "--log",
                       install + "/Resources/log_upd.log"});
-        QVERIFY(helper.waitForFinished(20000));
+        QVERIFY(helper.waitForFinished(QuorvelTest::kEventWait));
         QCOMPARE(helper.exitCode(), 1);
         QVERIFY(QFileInfo::exists(temp + "/z"));
         QVERIFY(readTestFile(install + "/Resources/log_upd.log").contains("update failed"));

@@ -63,8 +63,8 @@ private:
     {
         QSignalSpy served(m_service, &UpdateService::requestServed);
         updater->start(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!served.isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(updater->state() != Updater::Checking, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!served.isEmpty(), QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(updater->state() != Updater::Checking, QuorvelTest::kEventWait);
     }
 
 private Q_SLOTS:
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("zelkor_mac_beta")));
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
         updater->start(true);
-        QVERIFY(ready.wait(10000));
+        QVERIFY(ready.wait(QuorvelTest::kEventWait));
         QCOMPARE(updater->state(), int(Updater::Ready));
 
         const auto received = m_service->received();
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("t")));
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
         updater->start(true);
-        QVERIFY(ready.wait(10000));
+        QVERIFY(ready.wait(QuorvelTest::kEventWait));
         QVERIFY(QFile::exists(downloaded(QStringLiteral("first.txt"))));
         QVERIFY(!QFile::exists(downloaded(QStringLiteral("third.txt"))));
     }
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("t")));
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
         updater->start(true);
-        QVERIFY(ready.wait(10000));
+        QVERIFY(ready.wait(QuorvelTest::kEventWait));
         QCOMPARE(readFile(downloaded(QStringLiteral("big.bin"))), big);
         QVERIFY(QFile::exists(downloaded(QStringLiteral("empty.bin"))));
         QCOMPARE(QFileInfo(downloaded(QStringLiteral("empty.bin"))).size(), 0);
@@ -203,14 +203,14 @@ private Q_SLOTS:
         QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("t")));
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
         updater->start(true);
-        QVERIFY(ready.wait(10000));
+        QVERIFY(ready.wait(QuorvelTest::kEventWait));
         QCOMPARE(updater->state(), int(Updater::Ready));
 
         m_service->clearTarget(QStringLiteral("t"));
         m_service->clearReceived();
         QSignalSpy served(m_service, &UpdateService::requestServed);
         updater->start(true);
-        QVERIFY(served.wait(10000));
+        QVERIFY(served.wait(QuorvelTest::kEventWait));
         QTRY_COMPARE(updater->state(), int(Updater::Ready));
 
         QSignalSpy installed(updater.data(), &Updater::installStarted);
