@@ -68,6 +68,15 @@ private Q_SLOTS:
         QCOMPARE(output, QByteArray());
     }
 
+    // Attributes set once the application object exists are ignored, and Qt says so.
+    void attributesComeBeforeTheApplication()
+    {
+        QByteArray output;
+        QByteArray errors;
+        QCOMPARE(runClient({}, &output, &errors), 0);
+        QVERIFY2(!errors.contains("must be set before QCoreApplication is created"), errors.constData());
+    }
+
     void removesTemporaryFilesOfEarlierRuns()
     {
         const QDir temp(QDir::tempPath());
