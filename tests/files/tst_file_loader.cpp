@@ -67,7 +67,8 @@ private:
         QSignalSpy done(&loader, &FileLoader::sgUploadComplete);
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         loader.sendFileByPath(path);
-        if (!QTest::qWaitFor([&] { return done.count() + failed.count() > 0 && loader.isReady(); }, 20000))
+        if (!QTest::qWaitFor([&] { return done.count() + failed.count() > 0 && loader.isReady(); },
+                             QuorvelTest::kEventWait))
             return {};
         return done.isEmpty() ? QJsonObject() : done.first().first().toJsonObject();
     }
@@ -102,6 +103,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // A request of this case still on its way must not reach the next one.
+        QTRY_COMPARE(m_server->files().openConnections(), 0);
         m_server->files().clearRequests();
         m_server->files().clearScripts();
         m_server->files().setMaxBodySize(0);
@@ -147,7 +150,7 @@ private Q_SLOTS:
                 [&] { nameDuringSignal = downloader.fileName(); });
         QSignalSpy done(&downloader, &FileLoader::sgDownloadCompleted);
         downloader.downloadFile(key, true, 1);
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(QuorvelTest::kEventWait));
         QCOMPARE(readAll(done.first().first().value<QSharedPointer<QTemporaryFile>>()), content);
         QCOMPARE(nameDuringSignal, QStringLiteral("round trip.bin"));
         QCOMPARE(downloader.fileName(), QString());
@@ -203,7 +206,8 @@ private Q_SLOTS:
         FileLoader loader(m_dialog.get(), 1, QString(), services());
         QSignalSpy done(&loader, &FileLoader::sgUploadComplete);
         loader.sendFileByPath(path);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->files().requests().isEmpty() && loader.isReady(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->files().requests().isEmpty() && loader.isReady(),
+                                 QuorvelTest::kEventWait);
         // One request, never sent again: a dropped upload is a failed one.
         QCOMPARE(m_server->files().requests().size(), 1);
         QCOMPARE(done.count(), completes ? 1 : 0);
@@ -251,7 +255,7 @@ private Q_SLOTS:
                 [&] { nameDuringSignal = loader.fileName(); });
         QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
         loader.downloadFile(key, true, 1);
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(QuorvelTest::kEventWait));
         QCOMPARE(readAll(done.first().first().value<QSharedPointer<QTemporaryFile>>()), content);
         QCOMPARE(nameDuringSignal, name);
     }
@@ -374,7 +378,7 @@ private Q_SLOTS:
         QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         loader.downloadFile(fileKey, true, 1);
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(failed.first().first().value<FileLoader::Error>(), FileLoader::EmptyDecryptedFile);
         QCOMPARE(done.count(), 0);
     }
@@ -388,7 +392,8 @@ private Q_SLOTS:
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         QTest::ignoreMessage(QtCriticalMsg, "failed to found group key");
         loader.downloadFile(key, true, 7);
-        QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<QNetworkAccessManager *>().size(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<QNetworkAccessManager *>().size(), 0,
+                                  QuorvelTest::kEventWait);
         QCOMPARE(done.count() + failed.count(), 0);
     }
 
@@ -403,7 +408,7 @@ private Q_SLOTS:
         QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
         loader.downloadFile(keyA, true, 1);
         loader.downloadFile(keyB, true, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, QuorvelTest::kEventWait);
         QSet<QByteArray> contents;
         for (const auto &signal : done)
             contents.insert(readAll(signal.first().value<QSharedPointer<QTemporaryFile>>()));
@@ -422,12 +427,12 @@ private Q_SLOTS:
         FileLoader loader(m_dialog.get(), 3, QString(), services());
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         loader.downloadFile(key, true, 1);
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(m_server->files().requests().last().status, 403);
         m_server->files().shareWithUser(key, 3);
         QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
         loader.downloadFile(key, true, 1);
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(QuorvelTest::kEventWait));
     }
 
     // The loader's own connection sends exactly what Qt's network stack sent
@@ -447,7 +452,7 @@ private Q_SLOTS:
         QVERIFY(body.seek(0));
         QNetworkReply *reply = manager.post(request, &body);
         QSignalSpy replied(reply, &QNetworkReply::finished);
-        QVERIFY(replied.wait(20000));
+        QVERIFY(replied.wait(QuorvelTest::kEventWait));
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         delete reply;
 
@@ -456,7 +461,7 @@ private Q_SLOTS:
         QSignalSpy progress(&upload, &FileUploadConnection::uploadProgress);
         QSignalSpy finished(&upload, &FileUploadConnection::finished);
         upload.start();
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(QuorvelTest::kEventWait));
         QVERIFY2(!upload.failed(), qPrintable(upload.errorString()));
         QCOMPARE(upload.statusCode(), 200);
         QVERIFY(upload.replyBody().startsWith("<?xml"));
@@ -488,7 +493,7 @@ private Q_SLOTS:
                                     &body, 20);
         QSignalSpy finished(&upload, &FileUploadConnection::finished);
         upload.start();
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(QuorvelTest::kEventWait));
         QVERIFY(!upload.failed());
         QCOMPARE(upload.replyBody(), QByteArray("<?xml version=\"1.0\" "));
     }
@@ -502,7 +507,7 @@ private Q_SLOTS:
         FileLoader loader(m_dialog.get(), 1, QString(), services());
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         loader.sendFileByPath(writeFile(QStringLiteral("too long.bin"), randomBytes(3 * 1024 * 1024)));
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(int(loader.error()), int(FileLoader::UploadNetworkError));
         QVERIFY(loader.isReady());
         QCOMPARE(m_server->files().requests().size(), 1);
@@ -534,11 +539,11 @@ private Q_SLOTS:
         FileLoader loader(m_dialog.get(), 1, QString(), {m_settings.get(), &parameters});
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         loader.sendFileByPath(writeFile(QStringLiteral("secret.txt"), "secret"));
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(int(loader.error()), int(FileLoader::UploadNetworkError));
         QVERIFY(loader.isReady());
         loader.downloadFile(QStringLiteral("k"), true, 1);
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(failed.last().first().value<FileLoader::Error>(), FileLoader::EmptyDecryptedFile);
         QCOMPARE(server.files().requests().size(), 0);
     }
