@@ -102,9 +102,10 @@ private Q_SLOTS:
         writeTestFile(temp + "/bin/quorvel", "new");
 
         // A process that is still running when the helper starts: it must wait.
+        // The process runs until its input closes.
         QProcess client;
-        client.start(QStringLiteral("sleep"), {QStringLiteral("1")});
-        QVERIFY(client.waitForStarted());
+        client.start(QStringLiteral("cat"), QStringList());
+        QVERIFY(client.waitForStarted(QuorvelTest::kEventWait));
 
         QProcess helper;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -113,9 +114,10 @@ private Q_SLOTS:
         helper.start(QStringLiteral(QUORVEL_INSTALLER),
                      {"--pid", QString::number(client.processId()), "--source", temp, "--target", install,
                       "--log", log, "--relaunch", QStringLiteral(QUORVEL_RELAUNCH_STUB)});
-        QVERIFY(helper.waitForStarted());
+        QVERIFY(helper.waitForStarted(QuorvelTest::kEventWait));
         QTest::qWait(200);
         QCOMPARE(readTestFile(appDir + "/quorvel"), QByteArray("old"));
+        client.closeWriteChannel();
         QVERIFY(client.waitForFinished(QuorvelTest::kEventWait));
         QVERIFY(helper.waitForFinished(QuorvelTest::kEventWait));
         QCOMPARE(helper.exitCode(), 0);
