@@ -122,6 +122,11 @@ private Q_SLOTS:
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
         first.waitForFinished();
+        // The next start runs, and its clean end takes away the shared
+        // segment the killed instance left behind.
+        QByteArray thirdLog;
+        QCOMPARE(runClient({}, &output, &thirdLog), 0);
+        QVERIFY2(thirdLog.contains("first instance: running"), thirdLog.constData());
     }
 };
 

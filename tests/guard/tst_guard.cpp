@@ -20,6 +20,7 @@ QString uniqueKey()
 // Starts the helper with the key and waits for its first line.
 QString startHelper(QProcess &process, const QString &key)
 {
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(QUORVEL_GUARD_HELPER), {key});
     if (!process.waitForStarted(kWait))
         return QStringLiteral("not started");
@@ -152,9 +153,9 @@ private Q_SLOTS:
     void foreignSegmentUnderTheNameIsNoInstance()
     {
         const QString key = uniqueKey();
+        SingleApplicationGuard guard(key); // first, as it clears what a killed process left
         QSharedMemory foreign(SingleApplicationGuard::generateKeyHash(key, QStringLiteral("_sharedMemKey")));
         QVERIFY(foreign.create(1));
-        SingleApplicationGuard guard(key);
         QVERIFY(!guard.isAnotherRunning());
         QVERIFY(guard.tryToRun());
         QCOMPARE(*static_cast<const char *>(foreign.constData()), char(0));
