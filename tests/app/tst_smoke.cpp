@@ -97,10 +97,12 @@ private Q_SLOTS:
     // else: it neither opens a window nor removes the first one's files.
     void secondStartRaisesTheFirst()
     {
+        // The first runs until the test ends it: on a busy machine the steps
+        // below take longer than any time after which it could quit by itself.
         QProcess first;
-        prepare(&first, 60000);
         // Its start-up time line says when it has removed the files of earlier runs.
-        QProcessEnvironment env = first.processEnvironment();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QUORVEL_QUIT_AFTER_MS"));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.startup.info=true"));
         first.setProcessEnvironment(env);
         first.start(QStringLiteral(QUORVEL_EXECUTABLE), QStringList());
