@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Makes the development certificate authority and the certificates the local
-# test server uses. Runs at configure time into the build tree; nothing it
-# writes is ever committed.
+# Makes the development certificate authority, the certificates the local
+# test server uses and the development update-signing key. Runs at configure
+# time into the build tree; nothing it writes is ever committed.
 set -euo pipefail
 out="$1"
 mkdir -p "$out"
 cd "$out"
+
+# The development key that signs update lists: the test server signs with
+# the private half, a development build of the client verifies with the public one.
+if [ ! -f update-signing.pub ]; then
+    openssl genpkey -algorithm ed25519 -out update-signing.key 2>/dev/null
+    chmod 600 update-signing.key
+    openssl pkey -in update-signing.key -pubout -out update-signing.pub 2>/dev/null
+fi
+
 [ -f done.stamp ] && exit 0
 
 days=3650

@@ -269,8 +269,12 @@ int main(int argc, char **argv)
                 "%.2f, 10k %.2f, %dk %.2f  [goal <= 30 ms: %s]\n",
                 pages.median(), pages.quantile(0.95), pages.max(), pagesAt1k.max(), pagesAt10k.max(),
                 rows / 1000, pagesAt50k.max(), verdict(pages.max() <= 30));
-    std::printf("page insert, processor time: median %.2f ms, 95%% %.2f ms, slowest %.2f ms\n",
-                pageCpu.median(), pageCpu.quantile(0.95), pageCpu.max());
+    // The view's share of a page; the client's whole cost of a page (frame,
+    // decryption, records, view) is measured by bench/app/bench_interactions.
+    std::printf(
+        "page insert, processor time: median %.2f ms, 95%% %.2f ms, slowest %.2f ms  [the view's share "
+        "of the goal of <= 15 ms of CPU per page in the client: %s]\n",
+        pageCpu.median(), pageCpu.quantile(0.95), pageCpu.max(), verdict(pageCpu.median() <= 15));
     const double perMessage = double(rssAfterFill - rssBefore) / filled;
     const double textKiB = messageText(1234567).size() * 2 / 1024.0;
     std::printf("memory: RSS +%ld MiB, %.2f KiB per message, %.2f KiB beyond its text  [goal <= 2 KiB: %s]\n",

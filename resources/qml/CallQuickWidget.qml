@@ -64,13 +64,15 @@ Item {
         Text {
             id: title
             objectName: "title"
-            Layout.topMargin: 48
+            Layout.topMargin: root.state === "interlocutor_list" ? 24 : 48
             Layout.alignment: Qt.AlignHCenter
             font.pixelSize: 16
             color: "white"
             text: qsTr("Групповой звонок")
         }
         Rectangle {
+            id: avatar
+            objectName: "avatar"
             Layout.topMargin: 24
             Layout.alignment: Qt.AlignHCenter
             width: 94
@@ -103,7 +105,7 @@ Item {
         Text {
             id: statusLabel
             objectName: "status"
-            Layout.topMargin: 40
+            Layout.topMargin: root.state === "interlocutor_list" ? 16 : 40
             Layout.alignment: Qt.AlignHCenter
             font.pixelSize: 16
             color: "white"
@@ -121,9 +123,12 @@ Item {
         Item {
             Layout.fillHeight: true
         }
+        // With the list open the buttons sit above it: it never covers them.
         Row {
-            Layout.topMargin: 118
-            Layout.bottomMargin: 94
+            id: buttons
+            objectName: "buttons"
+            Layout.topMargin: root.state === "interlocutor_list" ? 16 : 118
+            Layout.bottomMargin: root.state === "interlocutor_list" ? panel.height + 16 : 94
             Layout.alignment: Qt.AlignHCenter
             spacing: 32
 
@@ -272,7 +277,13 @@ Item {
     states: [
         State {
             name: "interlocutor_list"
-            PropertyChanges { target: panel; height: 349 }
+            // As high as the room under the texts and the buttons allows.
+            PropertyChanges {
+                target: panel
+                height: Math.max(56, Math.min(349, root.height - timeLabel.y - timeLabel.height - 16
+                                                   - buttons.height - 16))
+            }
+            PropertyChanges { target: avatar; visible: false }
             PropertyChanges { target: participantList; visible: true }
             PropertyChanges { target: arrow; rotation: 180 }
         },

@@ -55,6 +55,10 @@
         <source>Количество пользователей должно быть не менее трех</source>
         <translation>The number of users must be at least three</translation>
     </message>
+    <message>
+        <source>Изображение слишком большое: не больше %1 точек по стороне</source>
+        <translation>The picture is too large: at most %1 pixels a side</translation>
+    </message>
 </context>
 <context>
     <name>Administration::MassMailingWidget</name>

@@ -297,6 +297,22 @@
         <source>Запрос уже выполняется</source>
         <translation>Request already in progress</translation>
     </message>
+    <message>
+        <source>Открыть файл</source>
+        <translation>Open file</translation>
+    </message>
+    <message>
+        <source>Открыть файл сейчас?</source>
+        <translation>Open file now?</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
 </context>
 
 </TS>

@@ -159,6 +159,10 @@
         <source>Не удалось отправить приглашение</source>
         <translation>Failed to send invitation</translation>
     </message>
+    <message>
+        <source>Изображение слишком большое: не больше %1 точек по стороне</source>
+        <translation>The picture is too large: at most %1 pixels a side</translation>
+    </message>
 </context>
 <context>
     <name>ChoiceOfLanguageWidget</name>

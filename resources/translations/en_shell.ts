@@ -62,12 +62,24 @@
         <translation>An update is available.</translation>
     </message>
     <message>
-        <source>При перезапуске Quorvel обновится автоматически</source>
-        <translation>When restarting, Quorvel will update automatically</translation>
+        <source>Нажмите «ОБНОВИТЬ»: Quorvel закроется, установит обновление и запустится снова</source>
+        <translation>Press UPDATE: Quorvel closes, installs the update and starts again</translation>
     </message>
     <message>
         <source>ОБНОВИТЬ</source>
         <translation>UPDATE</translation>
+    </message>
+    <message>
+        <source>Доступна новая версия Quorvel</source>
+        <translation>A new version of Quorvel is available</translation>
+    </message>
+    <message>
+        <source>Эта сборка не обновляется сама: установите новую версию вручную</source>
+        <translation>This build does not update itself: install the new version by hand</translation>
+    </message>
+    <message>
+        <source>ПОНЯТНО</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

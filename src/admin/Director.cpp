@@ -5,6 +5,7 @@
 #include "CommandManager.h"
 #include "CreateCommands.h"
 #include "EditSetModels.h"
+#include "ErrorList.h"
 #include "GetAllList.h"
 #include "GroupModel.h"
 #include "Invite.h"
@@ -88,7 +89,14 @@ QString Director::timeoutText() const
 
 template<class Request> void Director::setShared(Request &request)
 {
-    request.onFail = [this](ResponseError, const QString &text) { emit errorMessage(text); };
+    request.onFail = [this](ResponseError error, const QString &text) {
+        if (error != ResponseError::Error) {
+            emit errorMessage(text);
+            return;
+        }
+        qCInfo(lcOuDirector).noquote() << "server refused:" << text;
+        emit errorMessage(ErrorList::failureText(text));
+    };
     request.onTimeout = [this] { emit errorMessage(timeoutText()); };
 }
 
@@ -319,6 +327,7 @@ void Director::createUser(User *user)
             return;
         m_storage->addUser(target);
         m_presenter->userModel()->append(target);
+        emit userCreated(target);
         emit okMessage(tr("Пользователь ") + loginOf(target) + tr(" успешно создан"));
     };
     const QString name = nameOf(user);
@@ -342,6 +351,7 @@ void Director::createUserAsAdmin(User *user)
             return;
         m_storage->addUser(target);
         m_presenter->userModel()->append(target);
+        emit userCreated(target);
         emit okMessage(tr("Пользователь ") + loginOf(target) + tr(" успешно создан"));
         changeUserToUnitAsAdmin(firstUnit(), target);
     };

@@ -91,11 +91,14 @@ signals:
     void errorMessage(QString message);
     void beginResetData();
     void endResetData();
+    // The server has created the user (it is in the store and the user list now).
+    void userCreated(logic::ou::User *user);
 
 private:
     // Sends unless an equal request is pending (then only its onAlreadyRunning runs).
     void send(std::unique_ptr<ICommandHandler> request);
-    // Shared callbacks: failures show the request's text, time-outs a fixed one.
+    // Shared callbacks: failures show the request's text (a server error code
+    // in the words of the error table), time-outs a fixed one.
     template<class Request> void setShared(Request &request);
     // A set the Director made goes when its request ends, whatever the outcome.
     template<class Request> void releaseWith(Request &request, QObject *editSet);

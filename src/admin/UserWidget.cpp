@@ -17,6 +17,7 @@ UserWidget::UserWidget(logic::ou::Director *director, bool isSimple, QWidget *pa
     rootContext()->setContextProperty(QStringLiteral("isCreate"), false);
     rootContext()->setContextProperty(QStringLiteral("currentUser"), false);
     rootContext()->setContextProperty(QStringLiteral("userWidget"), this);
+    connect(director, &logic::ou::Director::userCreated, this, &UserWidget::onUserCreated);
     setHelpPage();
 }
 
@@ -32,6 +33,8 @@ QString UserWidget::mainPage() const
 
 void UserWidget::setCurrent(logic::ou::User *user, bool isCreate)
 {
+    m_current = user;
+    m_isCreate = isCreate;
     rootContext()->setContextProperty(QStringLiteral("isCreate"), isCreate);
     rootContext()->setContextProperty(QStringLiteral("currentUser"), QVariant::fromValue(user));
     m_director->presenter()->groupInUserModel()->setUser(user);
@@ -55,7 +58,19 @@ void UserWidget::setUser(logic::ou::User *user)
 
 void UserWidget::clearContext()
 {
+    m_current = nullptr;
+    m_isCreate = false;
     rootContext()->setContextProperty(QStringLiteral("currentUser"), false);
+}
+
+void UserWidget::onUserCreated(logic::ou::User *user)
+{
+    // The page opens the stored user as any other (saving again would ask the
+    // server for the same user a second time).
+    if (!user || user != m_current || !m_isCreate)
+        return;
+    setCurrent(user, false);
+    setMainPage();
 }
 
 void UserWidget::createInvite()

@@ -29,4 +29,9 @@ public slots:
 
 private:
     void setCurrent(logic::ou::User *user, bool isCreate);
+    // The server created the user this page was creating: the page edits it now.
+    void onUserCreated(logic::ou::User *user);
+
+    QPointer<logic::ou::User> m_current;
+    bool m_isCreate = false;
 };

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "ApplicationFont.h"
 #include "ImageProvider.h"
 #include "InactivityMonitor.h"
 #include "Language.h"
@@ -15,8 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFont>
-#include <QFontDatabase>
 #include <QQmlEngine>
 #include <QTimer>
 #include <QTranslator>
@@ -65,12 +64,7 @@ Application::Application()
     // The settings store is located by these two names: set them before its first use.
     QCoreApplication::setApplicationName(SharedDefaults::kProductName);
     QCoreApplication::setOrganizationName(SharedDefaults::kOrganisationDomain);
-    QFontDatabase::addApplicationFont(QStringLiteral(":/ttf/OpenSans-Regular.ttf"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/ttf/OpenSans-SemiBold.ttf"));
-    // The bundled family for every widget and QML text that names none.
-    QFont font = QGuiApplication::font();
-    font.setFamily(QStringLiteral("Open Sans"));
-    QApplication::setFont(font);
+    QuorvelCommon::installApplicationFont();
     qApp->installEventFilter(new MutedPlaceholders(this));
     QuorvelCommon::StartupTrace::mark("fonts");
     installTranslator();
@@ -142,18 +136,9 @@ int Application::exec()
     }
     qCInfo(lcApplication) << Q_FUNC_INFO << "first instance: running";
     QuorvelCommon::StartupTrace::mark("single-instance guard");
-    removeTempFiles();
-    QuorvelCommon::StartupTrace::mark("temporary files removed");
 
-    m_mainWindow = std::make_unique<MainWindow>();
-    MainWindow *window = m_mainWindow.get();
+    MainWindow *window = openMainWindow();
     connect(&guard, &SingleApplicationGuard::raiseAndShine, window, &MainWindow::showApplication);
-    connect(window, &MainWindow::sessionStarted, this, &Application::startInactivityMonitoring);
-    connect(window, &MainWindow::settingsChanged, this, &Application::startInactivityMonitoring);
-    connect(window, &MainWindow::sessionLocked, this, &Application::stopInactivityMonitoring);
-    FirstPaintTrace::watch(window);
-    window->show();
-    QuorvelCommon::StartupTrace::mark("main window shown");
 
     // Test seam: quit by ourselves after the given number of milliseconds.
     bool quitAfterOk = false;
@@ -162,6 +147,22 @@ int Application::exec()
         QTimer::singleShot(quitAfter, this, &QCoreApplication::quit);
 
     return QApplication::exec();
+}
+
+MainWindow *Application::openMainWindow()
+{
+    removeTempFiles();
+    QuorvelCommon::StartupTrace::mark("temporary files removed");
+
+    m_mainWindow = std::make_unique<MainWindow>();
+    MainWindow *window = m_mainWindow.get();
+    connect(window, &MainWindow::sessionStarted, this, &Application::startInactivityMonitoring);
+    connect(window, &MainWindow::settingsChanged, this, &Application::startInactivityMonitoring);
+    connect(window, &MainWindow::sessionLocked, this, &Application::stopInactivityMonitoring);
+    FirstPaintTrace::watch(window);
+    window->show();
+    QuorvelCommon::StartupTrace::mark("main window shown");
+    return window;
 }
 
 void Application::startInactivityMonitoring()

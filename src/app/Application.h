@@ -30,6 +30,9 @@ public:
     // Builds the main window and runs the event loop; returns 0 at once when
     // another instance of the program runs (it was asked to show itself).
     int exec();
+    // Builds and shows the main window, as exec() does once the guard lets
+    // it run (benchmarks drive the window in their own event loop).
+    MainWindow *openMainWindow();
 
     // Registers "App" in "Quorvel.App" 1.0; once, before the first engine exists.
     static void registerQmlType();

@@ -113,7 +113,12 @@ bool CallObjects::loadIceConfig(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !m_client)
         return false;
-    const QJsonObject iceServers = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject()) {
+        qCWarning(lcCalls).noquote() << path << "holds no JSON object; the server's ICE servers stay in use";
+        return false;
+    }
+    const QJsonObject iceServers = document.object();
     qCInfo(lcCalls) << Q_FUNC_INFO << "ICE servers from" << path;
     Q_EMIT m_client->setIceServers(iceServers);
     // Only the directors stop listening; anyone else keeps the server's list.

@@ -44,7 +44,9 @@ public:
 
     // A local ICE list (the file's JSON object, with "iceServers") replaces
     // the server's for the whole run: it is handed to both directors, which
-    // then stop listening to the link's lists. False when the file cannot be read.
+    // then stop listening to the link's lists. False when the file cannot be
+    // read or holds no JSON object (then one warning, and the server's lists
+    // stay in charge).
     bool loadIceConfig(const QString &path);
 
 private:

@@ -114,6 +114,7 @@ void CallsDirector::createRequestCallInvite(int interlocutorId)
     if (m_callInProgressFun && m_callInProgressFun())
         return;
     m_inProgress = true;
+    m_isCaller = true;
     m_inviteId.clear();
     m_rejectPending = false;
     checkStreamerInfo();
@@ -153,6 +154,7 @@ void CallsDirector::answerRequestCall(QJsonObject *json)
         return;
     }
     m_inProgress = true;
+    m_isCaller = false;
     m_acceptPending = false;
     m_rejectPending = false;
     m_inviteId = inviteIdOf(json);
@@ -188,7 +190,10 @@ void CallsDirector::requestPerformCall(QJsonObject *json)
 void CallsDirector::performCall(QJsonObject *json)
 {
     qCInfo(lcCallsDirector) << Q_FUNC_INFO;
-    if (!m_acceptPending || isOtherInvite(json)) {
+    // The server sends the callee its own accept too (the step is a row of the
+    // dialog): only the caller answers an accept with its public key, or each
+    // side would make a call key of its own.
+    if (!m_acceptPending || !m_isCaller || isOtherInvite(json)) {
         qCInfo(lcCallsDirector) << "ignoring...";
         return;
     }
@@ -254,6 +259,7 @@ void CallsDirector::hendleCallReject(QJsonObject *json)
 void CallsDirector::returnToIdle()
 {
     m_inProgress = false;
+    m_isCaller = false;
     m_acceptPending = false;
     m_rejectPending = false;
     m_inviteId.clear();

@@ -95,6 +95,7 @@ private:
     QString m_inviteId;
     bool m_inProgress = false;
     bool m_acceptPending = false;
+    bool m_isCaller = false; // this side invited; the callee's own accept comes back too
     bool m_usedStreamer = false;
     QString m_streamerSharedDirPath;
     QString m_streamerSession;

@@ -91,11 +91,23 @@ void CallsSPD::handleIncomingCallSDP(QJsonObject *json)
     const QString type = json->value(QStringLiteral("type")).toString();
     qCInfo(lcCallsSdp) << Q_FUNC_INFO << type;
     if (type == QLatin1String("pub_key")) {
+        // One public key per connection gets the call key.
+        if (m_answeredPublicKey || m_tookCallKey) {
+            refusePublicKey();
+            return;
+        }
+        m_answeredPublicKey = true;
         Q_EMIT initConnection();
         const QByteArray peerKey
             = QByteArray::fromBase64(json->value(QStringLiteral("pub_key")).toString().toLatin1());
         // Not the own pair, but after what waits for it, so replies keep their order.
-        whenPairReady([this, peerKey] { answerPublicKey(peerKey); });
+        whenPairReady([this, peerKey] {
+            // A call key this connection took meanwhile ends its exchange.
+            if (m_tookCallKey)
+                refusePublicKey();
+            else
+                answerPublicKey(peerKey);
+        });
     } else if (type == QLatin1String("call_key")) {
         const QByteArray wrapped
             = QByteArray::fromBase64(json->value(QStringLiteral("call_key")).toString().toLatin1());
@@ -113,6 +125,12 @@ void CallsSPD::handleIncomingCallSDP(QJsonObject *json)
     }
 }
 
+void CallsSPD::refusePublicKey()
+{
+    qCWarning(lcCallsSdp) << Q_FUNC_INFO << "a further public key for invitation" << m_inviteId
+                          << "refused: this connection's key exchange is done";
+}
+
 void CallsSPD::answerPublicKey(const QByteArray &peerKey)
 {
     m_peerPublicKey = peerKey;
@@ -128,13 +146,13 @@ void CallsSPD::answerPublicKey(const QByteArray &peerKey)
 
 void CallsSPD::unwrapCallKey(const QByteArray &wrapped)
 {
-    const QByteArray privateKey = m_pair.privateKey;
-    const bool stored = m_keyStorage->makeKeyIfEmpty([&wrapped, &privateKey]() -> QByteArray {
-        if (wrapped.isEmpty())
-            return QByteArray();
-        const QByteArray key = ZK_Crypt::RSA_Decrypt(wrapped, privateKey);
-        return key.size() == kCallKeySize ? key : QByteArray();
-    });
+    QByteArray key = wrapped.isEmpty() ? QByteArray() : ZK_Crypt::RSA_Decrypt(wrapped, m_pair.privateKey);
+    if (key.size() != kCallKeySize)
+        key.clear();
+    const bool stored = m_keyStorage->makeKeyIfEmpty([&key] { return key; });
+    // A call key meant for this connection ends its exchange, stored or not.
+    m_tookCallKey = m_tookCallKey || !key.isEmpty();
+    key.fill('\0');
     qCInfo(lcCallsSdp) << Q_FUNC_INFO << (stored ? "call key stored" : "call key not stored");
     Q_EMIT needCreateOffer(m_inviteId);
 }

@@ -26,7 +26,9 @@ struct SDPItem
 // The end-to-end encryption of one peer connection's signalling. The
 // initiator sends its RSA public key ("pub_key"); the responder wraps the
 // call key for it ("call_key"); from then on every session description and
-// candidate travels as an encrypted blob under the call key. Outgoing items
+// candidate travels as an encrypted blob under the call key. A connection
+// answers one "pub_key": a later one, or one that comes after the
+// connection took a call key, is refused and logged. Outgoing items
 // wait while no call key is known; incoming data that comes before the key is
 // kept and handed on once the key is stored. Sending the own key and
 // unwrapping a call key wait (without blocking) until the own pair has come
@@ -53,6 +55,8 @@ public:
     bool hasKeyPair() const { return m_pairReady; }
     QSharedPointer<ChatCallKeyStorage> keyStorage() const { return m_keyStorage; }
     QByteArray encryptOutData(const QString &text) const;
+    // Runs action now, or after the own pair has come and earlier actions ran.
+    void whenPairReady(std::function<void()> action);
 
 public Q_SLOTS:
     void processGenRSAKey();
@@ -74,14 +78,17 @@ private:
         QByteArray blob;
     };
 
-    // Runs action now, or after the own pair has come and earlier actions ran.
-    void whenPairReady(std::function<void()> action);
     void runWaiting();
     void answerPublicKey(const QByteArray &peerKey);
+    void refusePublicKey();
     void unwrapCallKey(const QByteArray &wrapped);
     void handOnData(const IncomingData &data);
 
     QString m_inviteId;
+    // This connection's key exchange: a peer's public key answered, a call
+    // key unwrapped and stored.
+    bool m_answeredPublicKey = false;
+    bool m_tookCallKey = false;
     QByteArray m_peerPublicKey;
     RSAPair m_pair;
     bool m_pairReady = false;

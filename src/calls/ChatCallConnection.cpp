@@ -69,9 +69,13 @@ void ChatCallConnection::startKeyExchange()
 {
     m_spd->setInviteId(kGroupInviteId);
     if (m_sendsKeyFirst) {
-        setConnectionState(QStringLiteral("sending_data"));
-        m_spd->sendOwnPublicKey();
-        Q_EMIT stateChanged(tr("публичный ключ отправлен"));
+        // The pool may have no pair yet (the first group call of a session):
+        // the state, the key and their texts then wait for it, in this order.
+        m_spd->whenPairReady([this] {
+            setConnectionState(QStringLiteral("sending_data"));
+            m_spd->sendOwnPublicKey();
+            Q_EMIT stateChanged(tr("публичный ключ отправлен"));
+        });
     } else {
         qCInfo(lcChatCallConnection) << "awayting public key...";
         Q_EMIT stateChanged(tr("ожидается публичный ключ"));

@@ -102,6 +102,19 @@ QString renameFileForWindows(const QString &fileName)
     return result.replace(forbidden, QStringLiteral("-"));
 }
 
+QString withoutDirectionControls(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069))
+            continue;
+        result.append(c);
+    }
+    return result;
+}
+
 bool copyReplacing(const QString &source, const QString &target)
 {
     QFile in(source);

@@ -29,6 +29,10 @@ void drawColoredImage(QPainter *painter, const QString &path, const QRect &rect,
 
 QString addSlashes(const QString &text);
 QString renameFileForWindows(const QString &fileName);
+// The text without the characters that reorder what follows them (the bidi
+// embeddings, overrides and isolates U+202A-U+202E and U+2066-U+2069): a file
+// name from outside proposed for saving must read as it will be named.
+QString withoutDirectionControls(const QString &text);
 QString implode(const QString &separator, const QList<int> &numbers);
 // Copies source to target through a file beside the target that replaces it
 // only once every byte is written: a failed copy leaves an existing target as it was.

@@ -409,6 +409,16 @@ void ContactList::clear(int userId)
     m_myId = -1;
 }
 
+void ContactList::forgetGroupKeys()
+{
+    for (ZK_User *user : qAsConst(m_contacts))
+        user->forgetGroupKeys();
+    for (ZK_User *user : qAsConst(m_chatOnlyUsers))
+        user->forgetGroupKeys();
+    for (ZK_Chat *chat : qAsConst(m_chats))
+        chat->forgetGroupKeys();
+}
+
 void ContactList::loadContactList(const QJsonObject &message, int ownId)
 {
     QElapsedTimer timer;

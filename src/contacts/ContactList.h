@@ -124,6 +124,10 @@ public:
     // Removes every record and every wait and drops the organizers of userId;
     // the own id becomes -1.
     void clear(int userId);
+    // Every dialog and chat forgets its group keys: they belonged to a
+    // session that is over (the next one may be another account or server,
+    // whose answers could never replace a key held for a version).
+    void forgetGroupKeys();
 
 public Q_SLOTS:
     // Adds up the unread counts of every contact and chat and emits sgUpdateUnread.

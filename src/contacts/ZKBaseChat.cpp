@@ -92,4 +92,40 @@ void ZKBaseChat::addGroupKey(int version, const QByteArray &key)
     m_groupKeys.insert(version, CLDeclarations::GKData {QDateTime::currentDateTime(), true, key});
 }
 
+int ZKBaseChat::mergeGroupKeys(const KeyTable &incoming)
+{
+    int gained = 0;
+    for (auto it = incoming.cbegin(); it != incoming.cend(); ++it) {
+        const CLDeclarations::GKData entry = sanitized(it.value());
+        const auto held = m_groupKeys.constFind(it.key());
+        if (held == m_groupKeys.cend()) {
+            m_groupKeys.insert(it.key(), entry);
+            gained += entry.valid ? 1 : 0;
+            continue;
+        }
+        if (!held->valid) {
+            if (entry.valid) {
+                m_groupKeys.insert(it.key(), entry);
+                ++gained;
+            }
+            continue;
+        }
+        // Held with a valid key: it stays whatever comes.
+        if (entry.valid && entry.key != held->key && !m_refusedVersions.contains(it.key())) {
+            m_refusedVersions.insert(it.key());
+            qCWarning(lcContacts) << "a different key for version" << it.key() << "of conversation" << id()
+                                  << "was refused; the held key stays";
+        }
+    }
+    return gained;
+}
+
+void ZKBaseChat::forgetGroupKeys()
+{
+    for (auto it = m_groupKeys.begin(); it != m_groupKeys.end(); ++it)
+        it->key.fill('\0');
+    m_groupKeys.clear();
+    m_refusedVersions.clear();
+}
+
 #include "moc_ZKBaseChat.cpp"

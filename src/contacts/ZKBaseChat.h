@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 
 // What every conversation has: the time of its last message, its unread count
 // and its group keys by version. The common part of a contact's dialog
@@ -43,6 +44,14 @@ public:
     // Adds {now, valid, key} only when the version is newer than every version
     // held and the key is not empty; otherwise nothing changes.
     void addGroupKey(int version, const QByteArray &key);
+    // Takes in keys that arrived from outside (key answers, hand-overs): a
+    // version held with a valid key is never replaced nor dropped; a version
+    // not held, or held without a valid key, takes the incoming entry. A
+    // different key offered for a held version is refused and logged once
+    // per version. Returns the number of versions that became valid.
+    int mergeGroupKeys(const KeyTable &incoming);
+    // Overwrites and drops every key held (the session they belong to is over).
+    void forgetGroupKeys();
 
 public Q_SLOTS:
     // Stores and emits sgLastMessageTimeChanged only when the time differs.
@@ -56,4 +65,6 @@ private:
     QDateTime m_lastMessageTime;
     int m_unreadCount = 0;
     KeyTable m_groupKeys;
+    // Versions for which a different key was refused and logged.
+    QSet<int> m_refusedVersions;
 };

@@ -34,7 +34,9 @@ public:
     // Moves the contact to the group for contacts without a group (id 0); no signal.
     void setDefaultGroup() { m_groupId = 0; }
 
-    // The RSA public key as PEM text in local 8-bit bytes.
+    // The RSA public key as PEM text in local 8-bit bytes. On the signed-in
+    // user's own record it is only what the server lists: keys for the user
+    // are wrapped with ZK_Crypt::ownPublicKey, never with this.
     QByteArray publicKey() const { return m_publicKey; }
     void setPublicKey(const QByteArray &key) { m_publicKey = key; }
     bool isValidKey() const { return !m_publicKey.isEmpty(); }

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QThreadPool>
 
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 using namespace QuorvelCrypto;
@@ -75,6 +76,17 @@ QByteArray ZK_Crypt::Hash1(const QByteArray &data)
 QByteArray ZK_Crypt::Hash2(const QByteArray &data)
 {
     return hashOf(QCryptographicHash::Sha512, data, Hash1(data));
+}
+
+bool ZK_Crypt::isHash1Of(const QString &password, const QByteArray &hash1)
+{
+    QByteArray typed = password.toLocal8Bit();
+    QByteArray hash = Hash1(typed);
+    const bool same = !hash1.isEmpty() && hash.size() == hash1.size()
+        && CRYPTO_memcmp(hash.constData(), hash1.constData(), static_cast<size_t>(hash.size())) == 0;
+    cleanse(hash);
+    cleanse(typed);
+    return same;
 }
 
 QByteArray ZK_Crypt::md5(const QByteArray &data)

@@ -17,6 +17,7 @@ class QThreadPool;
 class ContactList;
 class ZK_User;
 class ZK_Chat;
+class ZKBaseChat;
 class ZKModelAbstract;
 
 namespace QuorvelSettings {
@@ -64,6 +65,9 @@ public:
     [[nodiscard]] static Crc32Context CRC32(Crc32Context crc, const QByteArray &data);
     [[nodiscard]] static QByteArray Hash1(const QByteArray &data);
     [[nodiscard]] static QByteArray Hash2(const QByteArray &data);
+    // True when hash1 is Hash1 of the password (its local 8-bit bytes); the
+    // comparison takes the same time wherever the bytes differ.
+    [[nodiscard]] static bool isHash1Of(const QString &password, const QByteArray &hash1);
     [[nodiscard]] static QByteArray md5(const QByteArray &data);
     [[nodiscard]] static QByteArray Hash_text(const QByteArray &data);
     [[nodiscard]] static QByteArray digest(const QByteArray &data);
@@ -108,13 +112,26 @@ public:
     [[nodiscard]] static QByteArray RSA_Encrypt(const QByteArray &data, const QByteArray &publicKey);
     [[nodiscard]] static QByteArray RSA_Decrypt(const QByteArray &data, const QByteArray &privateKey);
     [[nodiscard]] bool decryptPrivateKey(const QByteArray &stored, QByteArray *out) const;
+    // Wraps a group key for another user with the public key of that user's record.
     [[nodiscard]] static QByteArray encodeGroupKey(ZK_User *user, const QByteArray &key);
     [[nodiscard]] QByteArray decodeGroupKey(const QByteArray &wrapped) const;
+    // The signed-in user's public key (PKCS#1 PEM), derived from the
+    // session's private key; empty without one. Keys for the user are
+    // wrapped with this, never with a key the server names.
+    [[nodiscard]] QByteArray ownPublicKey() const;
+    // True when publicKey (SPKI or PKCS#1 PEM) is the half of the session's private key.
+    [[nodiscard]] bool isOwnPublicKey(const QByteArray &publicKey) const;
+    // Wraps a group key for the signed-in user (Base64); empty without a private key.
+    [[nodiscard]] QByteArray encodeOwnGroupKey(const QByteArray &key) const;
 
     // Key requests. Each stores done under a new task id and emits one
     // request signal; the answer stores the keys and then runs done. When a
     // context is given, done is dropped if the context is destroyed before
     // the answer arrives.
+    //
+    // Answers only add: a key version held with a valid key is never
+    // replaced or dropped (ZKBaseChat::mergeGroupKeys), and a public key an
+    // answer names for the signed-in user is never taken.
     void getPublicKey(ZK_User *user, std::function<void()> done, QObject *context = nullptr);
     void getPublicKeys(const QVector<int> &userIds, std::function<void()> done, QObject *context = nullptr);
     void getGroupKey(ZK_User *user, std::function<void()> done, QObject *context = nullptr);
@@ -140,6 +157,9 @@ Q_SIGNALS:
     void sgGetGroupKey(int userId, int taskId);
     void sgGetChatKey(int chatId, int taskId);
     void sgSaveNewGroupKey(int user_id, QByteArray my_group_key, QByteArray user_group_key);
+    // A "group_key" that no request waits for (the answer to another
+    // member's hand-over) made versions of the conversation readable.
+    void sgGroupKeysArrived(ZKBaseChat *conversation);
     void sgSaveUserKeys(QByteArray public_key, QByteArray private_key);
     void sgUserKeysFailed();
     void sgReLogin();
@@ -153,6 +173,9 @@ private:
     };
 
     ContactList *contacts();
+    // Sets the user's public key from an answer; the signed-in user's own
+    // record never takes one (a different one is logged). True when set.
+    bool takePublicKey(ZK_User *user, const QByteArray &publicKey);
     // Stores done under a new task id and emits signal(record id, task id).
     void requestFor(const ZKModelAbstract *record, void (ZK_Crypt::*signal)(int, int),
                     std::function<void()> done, QObject *context);

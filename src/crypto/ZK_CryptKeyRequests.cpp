@@ -103,12 +103,26 @@ void ZK_Crypt::getChatKey(ZK_Chat *chat, std::function<void()> done, QObject *co
     requestFor(chat, &ZK_Crypt::sgGetChatKey, std::move(done), context);
 }
 
+bool ZK_Crypt::takePublicKey(ZK_User *user, const QByteArray &publicKey)
+{
+    if (!user)
+        return false;
+    if (contacts()->isMyId(user->id())) {
+        // The own key comes from the own private key, never from an answer.
+        if (!publicKey.isEmpty() && !isOwnPublicKey(publicKey))
+            qCWarning(lcCrypto) << "an answer named another public key for the signed-in user; ignored";
+        return false;
+    }
+    user->setPublicKey(publicKey);
+    return true;
+}
+
 void ZK_Crypt::gotPublicKey(QJsonObject *message)
 {
     if (!message)
         return;
-    if (ZK_User *user = contacts()->findUserById(intOf(*message, "user_id")))
-        user->setPublicKey(Json::toString(message->value(QLatin1String("public_key"))).toLocal8Bit());
+    takePublicKey(contacts()->findUserById(intOf(*message, "user_id")),
+                  Json::toString(message->value(QLatin1String("public_key"))).toLocal8Bit());
     runTask(intOf(*message, "action_id"));
 }
 
@@ -119,10 +133,8 @@ void ZK_Crypt::gotPublicKeys(QJsonObject *message)
         return;
     const QJsonObject payload = message->value(QLatin1String("payload")).toObject();
     // QJsonObject keeps its members sorted by name.
-    for (auto it = payload.constBegin(); it != payload.constEnd(); ++it) {
-        if (ZK_User *user = contacts()->findUserById(it.key().toInt()))
-            user->setPublicKey(Json::toString(it.value()).toLocal8Bit());
-    }
+    for (auto it = payload.constBegin(); it != payload.constEnd(); ++it)
+        takePublicKey(contacts()->findUserById(it.key().toInt()), Json::toString(it.value()).toLocal8Bit());
     runTask(intOf(*message, "action_id"));
 }
 
@@ -135,6 +147,7 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
     const int from = intOf(*message, "from");
     const int userId = intOf(*message, "user_id");
     const int chatId = intOf(*message, "chat_id");
+    const int actionId = intOf(*message, "action_id");
     if (!store->isMyId(from) && !store->isMyId(yourId)) {
         qCInfo(lcCrypto) << "group_key for someone else dropped, from" << from << "your_id" << yourId;
         return;
@@ -149,10 +162,9 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
         target = chat;
     }
 
-    // The answer is the conversation's whole key table. A version that does
-    // not unwrap keeps the valid key already held for it.
+    // The versions the answer carries; of two members with one version, a
+    // key that unwraps wins over one that does not.
     ZKBaseChat::KeyTable keys;
-    const ZKBaseChat::KeyTable held = target ? target->groupKeys() : ZKBaseChat::KeyTable();
     const QJsonObject groupKeys = message->value(QLatin1String("group_keys")).toObject();
     for (auto it = groupKeys.constBegin(); it != groupKeys.constEnd(); ++it) {
         const QJsonObject version = it.value().toObject();
@@ -161,22 +173,17 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
         entry.valid = !entry.key.isEmpty();
         entry.date = Json::toDateTime(version.value(QLatin1String("gdate")));
         const int number = versionOf(it.key());
-        if (!entry.valid) {
-            if (keys.value(number).valid)
-                continue;
-            if (held.value(number).valid) {
-                qCWarning(lcCrypto) << "group_key version" << number << "does not unwrap, the held key stays";
-                keys.insert(number, held.value(number));
-                continue;
-            }
-        }
+        if (!entry.valid && keys.value(number).valid)
+            continue;
         keys.insert(number, entry);
     }
 
+    // Held versions stay as they are: the answer only adds.
     bool usable = false;
     int nextVersion = 0;
+    int gained = 0;
     if (target) {
-        target->setGroupKeys(keys);
+        gained = target->mergeGroupKeys(keys);
         const int newest = target->maxKeyVersion();
         const auto entry = target->groupKeys().constFind(newest);
         usable = entry != target->groupKeys().constEnd() && entry->valid;
@@ -186,41 +193,48 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
     if (userId == 0 && usable && chat)
         emit chat->sgUnblockPanel();
 
-    if (userId != 0 && !usable) {
+    if (userId != 0 && !usable && target) {
         const QByteArray myPublicKey
             = Json::toString(message->value(QLatin1String("my_pub_key"))).toLocal8Bit();
-        const QByteArray userPublicKey
-            = Json::toString(message->value(QLatin1String("user_pub_key"))).toLocal8Bit();
-        ZK_User *me = store->ownRecord();
+        if (!myPublicKey.isEmpty() && !isOwnPublicKey(myPublicKey))
+            qCWarning(lcCrypto) << "group_key named another public key for the signed-in user; ignored";
+        // An answer that names no key for the user asks for no new dialog
+        // key; one that does gets a key wrapped with the user's own key.
         ZK_User *other = store->findUserById(userId);
-        if (me && other && !myPublicKey.isEmpty()) {
-            me->setPublicKey(myPublicKey);
-            other->setPublicKey(userPublicKey);
+        if (other && !myPublicKey.isEmpty()) {
+            takePublicKey(other, Json::toString(message->value(QLatin1String("user_pub_key"))).toLocal8Bit());
             const QByteArray key = groupKeyNew(userId);
-            if (!key.isEmpty() && target) {
+            if (!key.isEmpty()) {
                 target->setGroupKey(nextVersion,
                                     {Json::toDateTime(message->value(QLatin1String("currtime"))), true, key});
             }
         }
     }
 
-    runTask(intOf(*message, "action_id"));
+    if (gained > 0 && target && !hasTask(actionId))
+        emit sgGroupKeysArrived(target);
+    runTask(actionId);
 }
 
 QByteArray ZK_Crypt::groupKeyNew(int userId)
 {
     QByteArray key = generateDialogKey();
     ContactList *store = contacts();
-    const QByteArray mine = encodeGroupKey(store->ownRecord(), key);
+    const QByteArray mine = encodeOwnGroupKey(key);
     if (key.isEmpty() || mine.isEmpty()) {
         // A key the user cannot unwrap later would make the dialog unreadable.
         qCWarning(lcCrypto) << "groupKeyNew: no key for the dialog with" << userId
-                            << "(own public key missing or unusable)";
+                            << "(no private key in this session)";
         cleanse(key);
         return QByteArray();
     }
-    ZK_User *other = store->findUserById(userId);
-    const QByteArray theirs = other && other->isValidKey() ? encodeGroupKey(other, key) : QByteArray();
+    QByteArray theirs;
+    if (store->isMyId(userId)) {
+        theirs = mine; // the dialog with oneself
+    } else {
+        ZK_User *other = store->findUserById(userId);
+        theirs = other && other->isValidKey() ? encodeGroupKey(other, key) : QByteArray();
+    }
     emit sgSaveNewGroupKey(userId, mine, theirs);
     return key;
 }

@@ -203,6 +203,27 @@ bool ZK_Crypt::decryptPrivateKey(const QByteArray &stored, QByteArray *out) cons
     return !out->isEmpty();
 }
 
+QByteArray ZK_Crypt::ownPublicKey() const
+{
+    const PKey key = readPrivateKey(m_parameters->getPrivateKey());
+    return key ? writePkcs1(key.get(), EVP_PKEY_PUBLIC_KEY, false) : QByteArray();
+}
+
+bool ZK_Crypt::isOwnPublicKey(const QByteArray &publicKey) const
+{
+    const PKey own = readPrivateKey(m_parameters->getPrivateKey());
+    const PKey offered = readPublicKey(publicKey);
+    return own && offered && EVP_PKEY_eq(own.get(), offered.get()) == 1;
+}
+
+QByteArray ZK_Crypt::encodeOwnGroupKey(const QByteArray &key) const
+{
+    const QByteArray publicKey = ownPublicKey();
+    if (publicKey.isEmpty() || key.isEmpty())
+        return QByteArray();
+    return RSA_Encrypt(key, publicKey).toBase64();
+}
+
 QByteArray ZK_Crypt::decodeGroupKey(const QByteArray &wrapped) const
 {
     const QByteArray privateKey = m_parameters->getPrivateKey();

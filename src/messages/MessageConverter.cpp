@@ -3,6 +3,7 @@
 #include "ContactList.h"
 #include "Json.h"
 #include "Parameters.h"
+#include "PictureDecoder.h"
 #include "SystemCallMessage.h"
 #include "SystemChatUpdateMessage.h"
 #include "SystemContactDeleteMessage.h"
@@ -70,15 +71,9 @@ int remainingLifetime(const QJsonObject &sd)
 // A picture given either as image bytes or as a data URL text.
 QPixmap decodePicture(const QByteArray &data)
 {
-    QByteArray bytes = data;
-    if (bytes.startsWith("data:")) {
-        const int comma = bytes.indexOf(',');
-        bytes = comma < 0 ? QByteArray() : QByteArray::fromBase64(bytes.mid(comma + 1));
-    }
-    QImage image;
-    if (bytes.isEmpty() || !image.loadFromData(bytes))
-        return {};
-    return QPixmap::fromImage(image);
+    const QImage image
+        = data.startsWith("data:") ? PictureDecoder::decodeDataUrl(data) : PictureDecoder::decode(data);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 } // namespace

@@ -111,7 +111,7 @@ void UserFileMessage::startDownload()
     m_progress = 0;
     Q_EMIT m_relay->changed();
     const FileInfo file = fileInfo();
-    m_loader->downloadFile(file.key, true, file.keyVersion);
+    m_loader->downloadFile(file.key, true, file.keyVersion, file.size);
 }
 
 QWidget *UserFileMessage::createWidget()

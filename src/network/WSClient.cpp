@@ -429,8 +429,8 @@ bool WSClient::isLinkOpen() const
 
 void WSClient::sendServerMessage(const QString &command, const QJsonObject &json)
 {
-    if (wsClientLogger().isInfoEnabled())
-        qCInfo(wsClientLogger).noquote() << Q_FUNC_INFO << command << LogMasking::masked(json);
+    if (wsFrameLogger().isDebugEnabled())
+        qCDebug(wsFrameLogger).noquote() << "sent" << command << LogMasking::masked(json);
     if (!m_socket && !m_frameSink)
         return;
     if (command == QLatin1String("getContactList")) {

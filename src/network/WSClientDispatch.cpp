@@ -158,12 +158,12 @@ const QHash<QString, WSClient::DispatchRow> &WSClient::dispatchTable()
 void WSClient::onTextMessageReceived(const QString &message)
 {
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
-    if (wsClientLogger().isInfoEnabled()) {
+    if (wsFrameLogger().isDebugEnabled()) {
         // Secrets are masked; text that is not JSON is not logged at all.
         const QString logText = document.isNull()
             ? QStringLiteral("(not JSON, %1 characters)").arg(message.size())
             : LogMasking::masked(document);
-        qCInfo(wsClientLogger).noquote() << Q_FUNC_INFO << logText;
+        qCDebug(wsFrameLogger).noquote() << "received" << logText;
     }
     if (document.isNull()) {
         stop();
@@ -264,6 +264,7 @@ void WSClient::handleLogout(QJsonObject &message)
     // The session is over: its secrets go with it.
     m_parameters->clearPrivateKey();
     m_parameters->clearPasswordHash1();
+    contacts()->forgetGroupKeys();
     emit logout(&message);
 }
 
@@ -292,6 +293,9 @@ void WSClient::handleLogin(QJsonObject &message)
         return;
     }
     m_parameters->setLoggedIn(true);
+    // Keys held from an earlier session (another account or server) would
+    // never give way to this one's: answers only add.
+    contacts()->forgetGroupKeys();
     const QByteArray privateKey = Json::toString(message.value(QLatin1String("priv_key"))).toLocal8Bit();
     if (privateKey.isEmpty()) {
         // No key pair yet: the new one goes to the server, which answers

@@ -115,6 +115,8 @@ private:
     template<class Request> bool send(std::unique_ptr<Request> request);
     void finishRead(Folder *folder);
     FileLoader *makeLoader();
+    // Asks whether to open a saved attachment and opens it on "yes".
+    void offerToOpen(const QString &path);
 
     Services m_services;
     Storage m_storage;

@@ -19,13 +19,14 @@ namespace logic::note {
 
 namespace {
 
-// Drops what could lead a name out of its folder: separators, NUL and other
-// control characters, and leading dots.
-QString plainPart(QString text)
+// Drops what could lead a name out of its folder (separators, NUL and other
+// control characters, and leading dots) or make it read as another name
+// (direction controls).
+QString plainPart(const QString &text)
 {
     QString result;
     result.reserve(text.size());
-    for (const QChar c : text) {
+    for (const QChar c : QuorvelCommon::Functions::withoutDirectionControls(text)) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(' ')
             || c.category() == QChar::Other_Control || c.isNull())
             continue;
@@ -107,7 +108,7 @@ void Director::saveFile(File *file, const QUrl &url)
                         emit errorMessage(tr("Не удалось сохранить файл"));
                         return;
                     }
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                    offerToOpen(path);
                 };
                 if (!QFileInfo::exists(path)) {
                     store();
@@ -122,7 +123,20 @@ void Director::saveFile(File *file, const QUrl &url)
                             store();
                     });
             });
-    loader->downloadFile(file->keyFile(), true, owner()->maxKeyVersion());
+    bool sized = false;
+    const qint64 size = file->size().toLongLong(&sized);
+    loader->downloadFile(file->keyFile(), true, owner()->maxKeyVersion(), sized ? size : 0);
+}
+
+void Director::offerToOpen(const QString &path)
+{
+    // A saved attachment is opened only when the user says so, as in the chats.
+    UserPrompt::question(nullptr, QMessageBox::Question, tr("Открыть файл"), tr("Открыть файл сейчас?"),
+                         {{tr("Да"), QMessageBox::YesRole}, {tr("Нет"), QMessageBox::NoRole}}, this,
+                         [path](int button) {
+                             if (button == 0)
+                                 QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                         });
 }
 
 } // namespace logic::note

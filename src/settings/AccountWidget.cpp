@@ -5,7 +5,9 @@
 #include "KitStyle.h"
 #include "Parameters.h"
 #include "PasswordValue.h"
+#include "PictureDecoder.h"
 #include "QZKWidgetInfoDialog.h"
+#include "ScrollingBody.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "UserPrompt.h"
@@ -122,6 +124,9 @@ struct AccountWidget::Form
         header->setAlignment(Qt::AlignCenter);
         outer->addWidget(header);
 
+        auto *body = new QVBoxLayout(SettingsPages::addScrollingBody(page, outer, QStringLiteral("body")));
+        body->setSpacing(outer->spacing());
+        body->setContentsMargins(0, 0, 0, 0);
         auto *grid = new QGridLayout;
         grid->setObjectName(QStringLiteral("gridLayout"));
         grid->setHorizontalSpacing(40);
@@ -169,6 +174,7 @@ struct AccountWidget::Form
         msg = new QLabel(page);
         msg->setObjectName(QStringLiteral("msg"));
         msg->setWordWrap(true);
+        msg->setTextFormat(Qt::PlainText); // may carry the server's error text
         column->addWidget(msg);
 
         searchCodeWidget = new QWidget(page);
@@ -202,7 +208,7 @@ struct AccountWidget::Form
         column->addWidget(exitBtn, 0, Qt::AlignLeft);
         grid->addLayout(column, 0, 1);
         grid->setColumnStretch(1, 1);
-        outer->addLayout(grid);
+        body->addLayout(grid);
 
         auto *saveLine = new QHBoxLayout;
         saveLine->setObjectName(QStringLiteral("horizontalLayout_4"));
@@ -212,8 +218,8 @@ struct AccountWidget::Form
         saveBtn->setMinimumSize(120, 40);
         saveLine->addWidget(saveBtn);
         saveLine->addStretch();
-        outer->addLayout(saveLine);
-        outer->addStretch();
+        body->addLayout(saveLine);
+        body->addStretch();
     }
 };
 
@@ -472,16 +478,20 @@ void AccountWidget::selectIcon()
 
 void AccountWidget::takeIconFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFile(path).open(QIODevice::ReadOnly)) {
         qCWarning(lcSettingsSection) << "avatar: cannot read the chosen file";
         UserPrompt::warning(this, tr("Ошибка"), tr("Не удалось прочитать файл"));
         return;
     }
-    QImage picture;
-    if (!picture.loadFromData(file.readAll())) {
-        // A file that is no picture leaves the avatar as it was.
-        UserPrompt::warning(this, tr("Ошибка"), tr("Файл не является изображением"));
+    PictureDecoder::Outcome outcome = PictureDecoder::Outcome::Empty;
+    QImage picture = PictureDecoder::decodeOwnFile(path, &outcome);
+    if (picture.isNull()) {
+        // A file that is no picture (or too large a one) leaves the avatar as it was.
+        UserPrompt::warning(this, tr("Ошибка"),
+                            outcome == PictureDecoder::Outcome::TooLarge
+                                ? tr("Изображение слишком большое: не больше %1 точек по стороне")
+                                      .arg(PictureDecoder::kMaxOwnSide)
+                                : tr("Файл не является изображением"));
         return;
     }
     picture = picture.scaled(kAvatarSide, kAvatarSide, Qt::IgnoreAspectRatio, Qt::FastTransformation);

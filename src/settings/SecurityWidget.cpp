@@ -2,6 +2,7 @@
 
 #include "KitStyle.h"
 #include "PasswordValue.h"
+#include "ScrollingBody.h"
 #include "SessionItem.h"
 #include "SessionView.h"
 #include "Settings.h"
@@ -76,7 +77,7 @@ struct SecurityWidget::Form
         header->setAlignment(Qt::AlignCenter);
         outer->addWidget(header);
 
-        auto *blocks = new QVBoxLayout;
+        auto *blocks = new QVBoxLayout(SettingsPages::addScrollingBody(page, outer, QStringLiteral("body")));
         blocks->setObjectName(QStringLiteral("verticalLayout_6"));
         blocks->setSpacing(20);
         blocks->setContentsMargins(20, 5, 20, 20);
@@ -177,7 +178,6 @@ struct SecurityWidget::Form
         sessions->addWidget(listSesson);
         blocks->addWidget(sessionListBlock);
         blocks->addStretch();
-        outer->addLayout(blocks);
     }
 };
 

@@ -22,12 +22,16 @@ SessionView::SessionView(QWidget *parent, const SessionItem &item)
     m_deviceOs->setObjectName(QStringLiteral("deviceOs"));
     m_ip = new QLabel(QStringLiteral("ip"), this);
     m_ip->setObjectName(QStringLiteral("ip"));
+    // The session's entries come from the server: never read as markup.
+    m_deviceOs->setTextFormat(Qt::PlainText);
+    m_ip->setTextFormat(Qt::PlainText);
     column->addWidget(m_deviceOs);
     column->addWidget(m_ip);
     line->addLayout(column);
     line->addStretch();
     m_lastChange = new QLabel(tr("последнии действия"), this);
     m_lastChange->setObjectName(QStringLiteral("lastChange"));
+    m_lastChange->setTextFormat(Qt::PlainText);
     line->addWidget(m_lastChange);
 
     QAction *deactivate = m_menu->addAction(tr("Деактивировать"));

@@ -81,6 +81,7 @@ SettingsWidget::SettingsWidget(QWidget *parent, QuorvelSettings::Settings *setti
     m_quorvelVersion->setAlignment(Qt::AlignCenter);
     m_quorvelVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_serverVersion = new QLabel(this);
+    m_serverVersion->setTextFormat(Qt::PlainText); // the version text is the server's
     m_serverVersion->setObjectName(QStringLiteral("serverVersion"));
     m_serverVersion->setAlignment(Qt::AlignCenter);
     m_serverVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);

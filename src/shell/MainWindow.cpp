@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QPainter>
+#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QTimer>
@@ -59,6 +60,9 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     setWindowTitle(SharedDefaults::kProductName);
 
     m_layout = new QGridLayout(this);
+    // The window is never smaller than its pages need (the workspace's panes
+    // above all), nor than 800 by 600 (see the stack's cell).
+    m_layout->setSizeConstraint(QLayout::SetMinimumSize);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(initAllertWidget(), 0, 0, Qt::AlignTop);
@@ -176,6 +180,9 @@ void MainWindow::createAllWindows()
     m_registration = new Wnd_Registration;
     m_stack->addWidget(m_registration);
     m_layout->addWidget(m_stack, 1, 0);
+    // The stack's cell is at least 800 by 600, and larger when a page needs it.
+    m_layout->addItem(
+        new QSpacerItem(kMinimumWidth, kMinimumHeight, QSizePolicy::Minimum, QSizePolicy::Minimum), 1, 0);
 
     connect(m_serverSelector, &ServerSelector::openServerEditor, this, &MainWindow::showServerEditor);
     connect(m_serverSelector, &ServerSelector::connectToServer, this,
@@ -473,6 +480,23 @@ void MainWindow::recursiveDisableFocusFrame(QObject *object)
         static_cast<QWidget *>(object)->setAttribute(Qt::WA_MacShowFocusRect, false);
     for (QObject *child : object->children())
         recursiveDisableFocusFrame(child);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The minimum size reaches the window system as a hint; one that ignores
+    // it (X without a window manager) can make the window smaller than its
+    // pages need. The window then asks once to be as large as they need.
+    const QSize needed = size().expandedTo(minimumSize());
+    if (needed == size()) {
+        m_growRequested = false;
+        return;
+    }
+    if (m_growRequested || windowState() != Qt::WindowNoState)
+        return;
+    m_growRequested = true;
+    QTimer::singleShot(0, this, [this] { resize(size().expandedTo(minimumSize())); });
 }
 
 void MainWindow::paintEvent(QPaintEvent *)

@@ -124,6 +124,7 @@ protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     AlertsWidget *initAllertWidget();
@@ -185,4 +186,7 @@ private:
     // The last ICE list the server link announced, for call objects made after it.
     QJsonObject m_lastIceServers;
     bool m_iceServersAnnounced = false;
+    // The window asked to grow back to its minimum size after the window
+    // system made it smaller; it asks once until a size that fits comes.
+    bool m_growRequested = false;
 };

@@ -94,7 +94,7 @@ void MainWindow::showPincode()
     m_unlockRequested = false;
     Q_EMIT sessionLocked();
 
-    auto *page = new Wnd_PinCode;
+    auto *page = new Wnd_PinCode(nullptr, m_settings, m_parameters);
     connect(page, &Wnd_PinCode::logout, m_client, &WSClient::proceedLogout);
     connect(page, &Wnd_PinCode::checkPassword, this, [this] { m_unlockRequested = true; });
     connect(page, &Wnd_PinCode::checkPassword, m_client, &WSClient::sendRelogin);

@@ -1,18 +1,22 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
-
-#include <functional>
 
 class UpdaterHttpClient;
 
 // Schedule, state and install step of the self-update. The network and file
-// work runs in UpdaterHttpClient on the updater's own thread; when the program
-// quits with an update ready, the install helper replaces the files after this
-// process has ended and starts the program again.
+// work runs in UpdaterHttpClient on the updater's own thread.
+//
+// Updates come only from an https file service. A client built with an
+// update key downloads a new version only from a list signed with that key,
+// and installs it only after the user confirmed that version
+// (installUpdate(), the banner's button): the program then quits, and on the
+// way out the install helper is started; it replaces the files once this
+// process has ended and starts the program again. Quitting without that
+// confirmation installs nothing. A client built without a key only
+// announces that a new version exists.
 class Updater : public QObject
 {
     Q_OBJECT
@@ -22,10 +26,10 @@ public:
 
     static constexpr int kDefaultInterval = 7200000;
 
-    using HashFunction = std::function<QByteArray(const QByteArray &)>;
-    using TextFunction = std::function<QString(const QByteArray &)>;
-
-    Updater(const QString &filesUrl, const QString &target, HashFunction hash, TextFunction text,
+    // Checks with the update key this client was built with.
+    Updater(const QString &filesUrl, const QString &target, QObject *parent = nullptr);
+    // Checks with the given PEM public key (empty: only announce).
+    Updater(const QString &filesUrl, const QString &target, const QByteArray &signingKeyPem,
             QObject *parent = nullptr);
     ~Updater() override;
 
@@ -37,29 +41,43 @@ public:
 
     int state() const { return m_state; }
     bool hasClient() const { return m_client != nullptr; }
+    // With a valid update key: new versions are downloaded and installed;
+    // without: only announced.
+    bool installsUpdates() const { return m_installs; }
+    // The version downloaded and ready to install (empty when none).
+    QString readyVersion() const { return m_readyVersion; }
 
     // Test seams: the executable's folder, and the install helper to start.
     void setApplicationDir(const QString &dir);
     void setInstallerProgram(const QString &program) { m_installerProgram = program; }
 
 public Q_SLOTS:
+    // The user confirmed the version shown: quit (quitRequested) and install it.
     void installUpdate();
     void onUpdateCheckerTimedOut();
-    void onReadyToUpdate();
+    void onReadyToUpdate(const QString &version);
+    // On the application's aboutToQuit: starts the install helper when the
+    // user confirmed the ready version, and does nothing otherwise.
     void innerInstallUpdate();
 
 Q_SIGNALS:
+    // A new version is downloaded, verified and may be installed.
     void readyToUpdate();
+    // A client without update key: a new version exists.
+    void newVersionAvailable();
+    // The user confirmed the ready version: the program should quit now.
+    void quitRequested();
     // The install helper was started (emitted by innerInstallUpdate).
     void installStarted(const QString &program, const QStringList &arguments);
 
 private:
     void onCheckEnded();
-    void quitEventLoop();
+    void onNewVersionAvailable();
 
     int m_state = Idle;
-    bool m_installRequested = false;
-    bool m_downloadReady = false;
+    bool m_installs = false;
+    QString m_readyVersion;
+    QString m_confirmedVersion;
     QTimer m_timer;
     int m_interval = kDefaultInterval;
     UpdaterHttpClient *m_client = nullptr;

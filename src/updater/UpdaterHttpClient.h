@@ -1,61 +1,82 @@
 #pragma once
 
-#include <QHash>
+#include "UpdateList.h"
+#include "UpdateManifest.h"
+
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-#include <functional>
+#include <memory>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
+class UpdateSignature;
 
 // Network and file side of the updater; lives on the updater's own thread.
-// Asks the file service for the newest version's file list, downloads every
-// listed file whose installed or downloaded copy differs, and checks each
-// download against the list's digest before keeping it under "temp".
+// Asks the file service (https only) for the newest version's file list and
+// its detached signature. With a signing key: a list whose signature is not
+// valid is dropped; otherwise every listed file whose installed copy differs
+// is downloaded into "temp" (streamed to disk, at most the listed size) and
+// checked against the list's digest, and once all are there the manifest for
+// the install step is written and the version reported. Without a key the
+// list is only compared with the installed files and a difference announced.
 class UpdaterHttpClient : public QObject
 {
     Q_OBJECT
 
 public:
-    using HashFunction = std::function<QByteArray(const QByteArray &)>;
-    using TextFunction = std::function<QString(const QByteArray &)>;
+    // A download whose size the list does not give stops at this size.
+    static constexpr qint64 kMaxUnlistedFileSize = qint64(512) * 1024 * 1024;
+    static constexpr qint64 kMaxListSize = 4 * 1024 * 1024;
+    static constexpr qint64 kMaxSignatureSize = 16 * 1024;
 
-    UpdaterHttpClient(const QString &filesUrl, const QString &target, HashFunction hash, TextFunction text,
+    UpdaterHttpClient(const QString &filesUrl, const QString &target, const QByteArray &signingKeyPem,
                       QObject *parent = nullptr);
+    ~UpdaterHttpClient() override;
 
     // The executable's folder; "temp" and the installation root hang off it.
     void setApplicationDir(const QString &dir) { m_applicationDir = dir; }
     QString applicationDir() const { return m_applicationDir; }
 
-    void get(const QUrl &url, const QString &type, const QString &fileName);
-    void processLastVersionData(const QByteArray &data);
-    void processVersionFile(const QByteArray &data, const QString &fileName);
-
 public Q_SLOTS:
     void checkUpdates();
-    void replyFinished(QNetworkReply *reply);
 
 Q_SIGNALS:
-    // Every requested file of this check arrived and matched its digest.
-    void readyToUpdate();
-    // This check ended without a new download being ready.
+    // Every file of this version is downloaded and verified; the manifest is written.
+    void readyToUpdate(const QString &version);
+    // Without a signing key: the installed files differ from the newest version.
+    void newVersionAvailable();
+    // This check ended without a new version being ready or announced.
     void checkEnded();
 
 private:
-    bool matchesDigest(const QString &path, const QString &digest, bool *readable) const;
-    void finishOneDownload(bool ok);
+    struct Download;
+
+    QNetworkReply *get(const QUrl &url, const QByteArray &type, const QString &fileName = QString());
+    void watchSize(QNetworkReply *reply, qint64 limit);
+    void onListFinished(QNetworkReply *reply);
+    void onSignatureFinished(QNetworkReply *reply);
+    void processList();
+    void startDownload(const UpdateListEntry &entry);
+    void onDownloadData(Download *download);
+    void onDownloadFinished(Download *download);
+    void finishCheck();
+    void endCheck(const char *reason);
 
     QString m_filesUrl;
     QString m_target;
-    QString m_installationRoot = QStringLiteral("../");
     QString m_applicationDir;
+    std::unique_ptr<UpdateSignature> m_signature;
+    // Everything of the current check; replaced by the next check.
+    std::unique_ptr<QObject> m_check;
+    QPointer<QNetworkAccessManager> m_manager;
+    std::vector<std::unique_ptr<Download>> m_downloads;
+    QByteArray m_list;
+    UpdateManifest m_manifest;
     int m_pendingDownloads = 0;
     bool m_checkFailed = false;
-    QPointer<QNetworkAccessManager> m_manager;
-    HashFunction m_hash;
-    TextFunction m_text;
-    QHash<QString, QString> m_expectedDigest;
 };

@@ -1,5 +1,6 @@
 #include "QZKRoundPicture.h"
 
+#include "PictureDecoder.h"
 #include "SharedDefaults.h"
 
 #include <QPainter>
@@ -12,11 +13,8 @@ QZKRoundPicture::QZKRoundPicture(QWidget *parent)
 
 void QZKRoundPicture::setDataUrl(const QString &dataUrl)
 {
-    const int comma = dataUrl.indexOf(QLatin1Char(','));
-    const QString payload = comma >= 0 ? dataUrl.mid(comma + 1) : QString();
-    m_picture = QPixmap();
-    if (!payload.isEmpty())
-        m_picture.loadFromData(QByteArray::fromBase64(payload.toLatin1()), "PNG");
+    const QImage picture = PictureDecoder::decodeDataUrl(dataUrl.toLatin1());
+    m_picture = picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
     if (m_picture.isNull())
         m_picture.load(SharedDefaults::picturePath(QStringLiteral("contact-list/personal.png")));
     update();

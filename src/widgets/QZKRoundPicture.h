@@ -2,8 +2,9 @@
 
 #include "QZKLabel.h"
 
-// Paints a picture scaled to the label inside an ellipse: the PNG of a data
-// URL, or the default person picture when the URL carries none.
+// Paints a picture scaled to the label inside an ellipse: the picture of a
+// data URL (through PictureDecoder), or the default person picture when the
+// URL carries none the decoder takes.
 class QZKRoundPicture : public QZKLabel
 {
     Q_OBJECT

@@ -1,10 +1,10 @@
 #include "SubscribeRequestDialog.h"
 
 #include "TextLimit.h"
+#include "UserPrompt.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -53,8 +53,8 @@ void SubscribeRequestDialog::onMessageChanged()
         return;
     m_message->setPlainText(TextLimit::truncated(text, kMaxMessageLength));
     m_message->moveCursor(QTextCursor::End);
-    QMessageBox::warning(this, tr("Запрос авторизации"),
-                         tr("Сообщение не может быть длиннее %1 символов").arg(kMaxMessageLength));
+    UserPrompt::warning(this, tr("Запрос авторизации"),
+                        tr("Сообщение не может быть длиннее %1 символов").arg(kMaxMessageLength));
 }
 
 #include "moc_SubscribeRequestDialog.cpp"

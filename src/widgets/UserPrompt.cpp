@@ -1,20 +1,55 @@
 #include "UserPrompt.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 
 namespace {
 
 UserPrompt::Answerer *g_answerer = nullptr;
+
+const QString kLastFolderKey = QStringLiteral("fileDialog/lastFolder");
+
+// Where a file choice starts: the place the caller gives; none means the
+// folder of the last choice, else the home folder (never the program's own
+// folder, which is the current one); a bare file name is proposed there.
+QString startingPlace(const QString &given)
+{
+    if (!given.isEmpty() && !QDir::isRelativePath(given))
+        return given;
+    QString folder = QSettings().value(kLastFolderKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return given.isEmpty() ? folder : QDir(folder).filePath(given);
+}
+
+// The next choice starts where this one ended.
+QString remembered(const QString &chosen, bool isFolder)
+{
+    if (!chosen.isEmpty())
+        QSettings().setValue(kLastFolderKey, isFolder ? chosen : QFileInfo(chosen).absolutePath());
+    return chosen;
+}
+
+std::function<void(const QString &)> remembering(std::function<void(const QString &)> done, bool isFolder)
+{
+    return [done = std::move(done), isFolder](const QString &chosen) {
+        remembered(chosen, isFolder);
+        if (done)
+            done(chosen);
+    };
+}
 
 // A scripted answer, handed over on a later turn of the event loop like a real dialog's.
 void answerLater(const QPointer<QObject> &guard, const std::function<void(const QString &)> &done,
                  const QString &path)
 {
     if (guard && done)
-        QMetaObject::invokeMethod(guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            guard, [guard, done, path] { done(path); }, Qt::QueuedConnection);
 }
 
 // Opens the dialog without waiting; done gets the first chosen path, empty for a cancel.
@@ -77,19 +112,23 @@ void UserPrompt::warn(QWidget *parent, const QString &title, const QString &text
 QString UserPrompt::openFileName(QWidget *parent, const QString &title, const QString &folder,
                                  const QString &filter)
 {
+    const QString start = startingPlace(folder);
     if (g_answerer)
-        return g_answerer->chooseFile({Kind::OpenFile, title, folder, {}, false, filter});
-    return QFileDialog::getOpenFileName(parent, title, folder, filter, nullptr,
-                                        QFileDialog::DontResolveSymlinks);
+        return remembered(g_answerer->chooseFile({Kind::OpenFile, title, start, {}, false, filter}), false);
+    return remembered(
+        QFileDialog::getOpenFileName(parent, title, start, filter, nullptr, QFileDialog::DontResolveSymlinks),
+        false);
 }
 
 QString UserPrompt::saveFileName(QWidget *parent, const QString &title, const QString &file,
                                  const QString &filter)
 {
+    const QString start = startingPlace(file);
     if (g_answerer)
-        return g_answerer->chooseFile({Kind::SaveFile, title, file, {}, false, filter});
-    return QFileDialog::getSaveFileName(parent, title, file, filter, nullptr,
-                                        QFileDialog::DontResolveSymlinks);
+        return remembered(g_answerer->chooseFile({Kind::SaveFile, title, start, {}, false, filter}), false);
+    return remembered(
+        QFileDialog::getSaveFileName(parent, title, start, filter, nullptr, QFileDialog::DontResolveSymlinks),
+        false);
 }
 
 void UserPrompt::warning(QWidget *parent, const QString &title, const QString &text)
@@ -106,19 +145,36 @@ void UserPrompt::warning(QWidget *parent, const QString &title, const QString &t
 
 void UserPrompt::information(QWidget *parent, const QString &title, const QString &text)
 {
+    information(parent, title, text, nullptr, {});
+}
+
+void UserPrompt::information(QWidget *parent, const QString &title, const QString &text, QObject *context,
+                             std::function<void()> closed)
+{
+    QPointer<QObject> guard(context);
     if (g_answerer) {
         g_answerer->answer({Kind::Information, title, text, {QStringLiteral("OK")}, false, {}});
+        // Like a real box: closed on a later turn of the event loop.
+        if (guard && closed)
+            QMetaObject::invokeMethod(
+                guard, [guard, closed] { closed(); }, Qt::QueuedConnection);
         return;
     }
     auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
+    if (closed) {
+        QObject::connect(box, &QMessageBox::finished, box, [guard, closed](int) {
+            if (guard)
+                closed();
+        });
+    }
     box->open();
 }
 
 void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                           const QList<QPair<QString, QMessageBox::ButtonRole>> &buttons, QObject *context,
-                          std::function<void(int)> done)
+                          std::function<void(int)> done, std::function<void(QWidget *)> announce)
 {
     QPointer<QObject> guard(context);
     if (g_answerer) {
@@ -135,6 +191,9 @@ void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString
     auto *box = new QMessageBox(icon, title, text, QMessageBox::NoButton, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
+    // Before the buttons exist, so that style rules naming the box reach them.
+    if (announce)
+        announce(box);
     QList<QAbstractButton *> added;
     for (const auto &button : buttons)
         added.append(box->addButton(button.first, button.second));
@@ -151,12 +210,13 @@ void UserPrompt::saveFileName(QWidget *parent, const QString &caption, const QSt
                               std::function<void(QWidget *)> announce)
 {
     QPointer<QObject> guard(context);
+    const QString start = startingPlace(proposedPath);
+    done = remembering(std::move(done), false);
     if (g_answerer) {
-        answerLater(guard, done,
-                    g_answerer->chooseFile({Kind::SaveFile, caption, proposedPath, {}, nonNative, {}}));
+        answerLater(guard, done, g_answerer->chooseFile({Kind::SaveFile, caption, start, {}, nonNative, {}}));
         return;
     }
-    auto *dialog = new QFileDialog(parent, caption, proposedPath);
+    auto *dialog = new QFileDialog(parent, caption, start);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     if (nonNative && !acceptLabel.isEmpty())
@@ -169,14 +229,16 @@ void UserPrompt::chooseFolder(QWidget *parent, const QString &caption, const QSt
                               std::function<void(QWidget *)> announce)
 {
     QPointer<QObject> guard(context);
+    const QString start = startingPlace(folder);
+    done = remembering(std::move(done), true);
     if (g_answerer) {
-        answerLater(guard, done, g_answerer->chooseFile({Kind::Folder, caption, folder, {}, nonNative, {}}));
+        answerLater(guard, done, g_answerer->chooseFile({Kind::Folder, caption, start, {}, nonNative, {}}));
         return;
     }
-    auto *dialog = new QFileDialog(parent, caption, folder);
+    auto *dialog = new QFileDialog(parent, caption, start);
     dialog->setFileMode(QFileDialog::Directory);
-    openFileDialog(dialog, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, nonNative, guard, done,
-                   announce);
+    openFileDialog(dialog, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, nonNative, guard,
+                   done, announce);
 }
 
 void UserPrompt::openFileName(QWidget *parent, const QString &caption, const QString &folder,
@@ -185,12 +247,14 @@ void UserPrompt::openFileName(QWidget *parent, const QString &caption, const QSt
                               std::function<void(QWidget *)> announce)
 {
     QPointer<QObject> guard(context);
+    const QString start = startingPlace(folder);
+    done = remembering(std::move(done), false);
     if (g_answerer) {
         answerLater(guard, done,
-                    g_answerer->chooseFile({Kind::OpenFile, caption, folder, {}, nonNative, filter}));
+                    g_answerer->chooseFile({Kind::OpenFile, caption, start, {}, nonNative, filter}));
         return;
     }
-    auto *dialog = new QFileDialog(parent, caption, folder, filter);
+    auto *dialog = new QFileDialog(parent, caption, start, filter);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     openFileDialog(dialog, QFileDialog::DontResolveSymlinks, nonNative, guard, done, announce);

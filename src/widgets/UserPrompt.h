@@ -14,6 +14,10 @@ class QWidget;
 // request at once, so no nested event loop ever runs (the callback forms still
 // get its answer on a later turn of the event loop, as from a real box).
 //
+// A file choice starts where the caller says; without a place (or with a bare
+// file name) it starts in the folder of the last choice, else in the home
+// folder. The last folder is kept in the settings.
+//
 // Two forms: the blocking helpers (ask, warn, openFileName, saveFileName with a
 // filter) return the answer; the others open the box with open(), return at
 // once and hand the answer to a callback later. Every callback takes a context
@@ -64,11 +68,16 @@ public:
     static void warning(QWidget *parent, const QString &title, const QString &text);
     // An information box with one OK button, opened without waiting.
     static void information(QWidget *parent, const QString &title, const QString &text);
+    // The same, and closed() later, once the box is closed; nothing when
+    // context is gone by then.
+    static void information(QWidget *parent, const QString &title, const QString &text, QObject *context,
+                            std::function<void()> closed);
     // A question box with one button per text, each in the given role, and
-    // done(index of the clicked button, or -1) later.
+    // done(index of the clicked button, or -1) later. announce, when set, is
+    // called with the box before its buttons are added and it opens.
     static void question(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                          const QList<QPair<QString, QMessageBox::ButtonRole>> &buttons, QObject *context,
-                         std::function<void(int)> done);
+                         std::function<void(int)> done, std::function<void(QWidget *)> announce = {});
     // Asks for a file name to save under, starting at proposedPath; done(path,
     // empty for a cancel) later. nonNative picks our own dialog, whose accept
     // button says acceptLabel; announce, when set, is called with the dialog

@@ -1,11 +1,11 @@
 #include "ZKTextEdit.h"
 
 #include "TextLimit.h"
+#include "UserPrompt.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTextDocument>
 
 #include <memory>
@@ -41,12 +41,22 @@ void ZKTextEdit::onTextChanged()
     if (text.size() > kMaxTextLength) {
         // Replacing the text runs this slot once more, within the limit.
         setPlainText(TextLimit::truncated(text, kMaxTextLength));
-        QMessageBox::information(
-            nullptr, QObject::tr("Превышен максимальный объем текста"),
-            QObject::tr("Превышен максимальный объем текста.\nВоспользуйтесь отправкой файла"),
-            QMessageBox::Ok);
+        showLengthNotice();
     }
     setFixedHeight(sizeHint().height());
+}
+
+// The notice opens without waiting, so the editor may be gone (its pane
+// rebuilt or closed) before the user closes it; one notice at a time.
+void ZKTextEdit::showLengthNotice()
+{
+    if (m_noticeOpen)
+        return;
+    m_noticeOpen = true;
+    UserPrompt::information(
+        nullptr, QObject::tr("Превышен максимальный объем текста"),
+        QObject::tr("Превышен максимальный объем текста.\nВоспользуйтесь отправкой файла"), this,
+        [this] { m_noticeOpen = false; });
 }
 
 bool ZKTextEdit::event(QEvent *event)

@@ -31,5 +31,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void showLengthNotice();
+
     int m_maxHeight;
+    bool m_noticeOpen = false;
 };

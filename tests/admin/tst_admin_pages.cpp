@@ -7,9 +7,11 @@
 #include "AppSectionInfo.h"
 #include "DemoOrganisation.h"
 #include "Director.h"
+#include "FilterProxyModels.h"
 #include "FixtureEditor.h"
 #include "GroupWidget.h"
 #include "Invite.h"
+#include "MarkupProbe.h"
 #include "Presenter.h"
 #include "SecurityGroup.h"
 #include "Storage.h"
@@ -27,6 +29,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStackedWidget>
+#include <QTcpServer>
 
 using namespace TestSupport;
 
@@ -66,6 +69,32 @@ void focus(QQuickItem *item)
 {
     QVERIFY(item);
     item->forceActiveFocus();
+}
+
+// The names of the user rows drawn highlighted.
+QStringList highlightedUsers(QQuickItem *list)
+{
+    QStringList names;
+    const auto *view = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!view)
+        return names;
+    for (QQuickItem *row : view->childItems()) {
+        if (row->isVisible() && row->property("isSelect").toBool())
+            names << row->property("firstText").toString();
+    }
+    return names;
+}
+
+// The proxy row of the user with this display name, -1 when it is not listed.
+int userRow(const logic::ou::Director &director, const QString &name)
+{
+    const QAbstractItemModel *proxy = director.presenter()->userProxyModel();
+    const int nameRole = proxy->roleNames().key("name");
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        if (proxy->index(row, 0).data(nameRole).toString() == name)
+            return row;
+    }
+    return -1;
 }
 
 void settle()
@@ -336,6 +365,145 @@ private slots:
         QCOMPARE(userPage->source(), QUrl(QStringLiteral("qrc:/qml/UserDialog/Main.qml")));
     }
 
+    // Regression: the highlight was a row number, so typing "kir" after choosing
+    // Борис highlighted Кира while the page still edited Борис.
+    void highlightFollowsTheEditedUser_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("highlighted");
+        QTest::newRow("filtered out") << QStringLiteral("kir") << QStringList();
+        QTest::newRow("listed at another row") << QStringLiteral("петр") << QStringList {"Борис Петров"};
+    }
+    void highlightFollowsTheEditedUser()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, highlighted);
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        AdministrationWidget *view = section->administrationView();
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        QQuickItem *list = child(view, "userList");
+        QVERIFY(list);
+        const int row = userRow(*section->director(), QStringLiteral("Борис Петров"));
+        QVERIFY(row > 0);
+        QSignalSpy selected(view, &AdministrationWidget::selectUser);
+        click(view, list, QPointF(list->width() / 2, 68 * row + 34));
+        QCOMPARE(selected.count(), 1);
+        auto *boris = selected.first().first().value<logic::ou::User *>();
+        QCOMPARE(boris->name().value(), QStringLiteral("Борис Петров"));
+        QTRY_COMPARE(highlightedUsers(list), QStringList {"Борис Петров"});
+
+        // What typing in the search field does.
+        presenter::ou::UserProxyModel *proxy = section->director()->presenter()->userProxyModel();
+        proxy->setFilter(filter);
+        QTRY_COMPARE(highlightedUsers(list), highlighted);
+        save(&window,
+             QStringLiteral("highlight_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+        // The page edits Борис all along.
+        QCOMPARE(userPage->rootContext()->contextProperty("currentUser").value<logic::ou::User *>(), boris);
+
+        proxy->setFilter(QString());
+        QTRY_COMPARE(highlightedUsers(list), QStringList {"Борис Петров"});
+        // A reload makes new user objects and shows the help page: nothing is edited, nothing highlighted.
+        section->setActive(false);
+        QSignalSpy loaded(section->director(), &logic::ou::Director::endResetData);
+        section->setActive(true);
+        QVERIFY(loaded.wait(QuorvelTest::kEventWait));
+        QTRY_COMPARE(highlightedUsers(list), QStringList());
+    }
+
+    // Regression: after a successful create the page still offered to create the
+    // same user; a second save got the server's raw "100010: Login used".
+    void createdUserIsTheEditedOne()
+    {
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        AdministrationWidget *view = section->administrationView();
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        click(view, child(view, "createButton"));
+        QTRY_COMPARE(userPage->source(), QUrl(QStringLiteral("qrc:/qml/UserDialog/Main.qml")));
+        const QList<QPair<const char *, QString>> fields {{"nameField", QStringLiteral("Petr Novy")},
+                                                          {"loginField", QStringLiteral("petr")},
+                                                          {"emailField", QStringLiteral("petr@demo.ru")},
+                                                          {"passwordField", QStringLiteral("petr-pass-1")}};
+        for (const auto &field : fields) {
+            focus(child(userPage, field.first));
+            QTest::keyClicks(userPage, field.second);
+        }
+        click(userPage, child(userPage, "saveButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->organisation().userByLogin(QStringLiteral("petr")),
+                                 QuorvelTest::kEventWait);
+        const int id = m_server->organisation().userByLogin(QStringLiteral("petr"))->id;
+        QTRY_COMPARE(userPage->rootContext()->contextProperty("isCreate").toBool(), false);
+        auto *user = userPage->rootContext()->contextProperty("currentUser").value<logic::ou::User *>();
+        QVERIFY(user);
+        QCOMPARE(user->id(), id);
+
+        // The page now edits the stored user: nothing to save, the login fixed.
+        QTRY_VERIFY(!child(userPage, "saveButton")->isEnabled());
+        QVERIFY(!child(userPage, "loginField")->isEnabled());
+        QCOMPARE(child(userPage, "mainPage")->property("caption").toString(),
+                 QStringLiteral("Редактирование пользователя"));
+        QTRY_COMPARE(highlightedUsers(child(view, "userList")), QStringList {"Petr Novy"});
+        save(&window, "user_page_created");
+
+        // The next save changes that user.
+        m_server->clearFrames();
+        focus(child(userPage, "nameField"));
+        QTest::keyClicks(userPage, QStringLiteral("ich"));
+        QTRY_VERIFY(child(userPage, "saveButton")->isEnabled());
+        click(userPage, child(userPage, "saveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->organisation().userByLogin(QStringLiteral("petr"))->name,
+                                  QStringLiteral("Petr Novyich"), 10000);
+        QCOMPARE(adminCommands(), QStringList {"admin.ChangeUser"});
+    }
+
+    // A refusal reaches the user in the words of the error table, not as "<code>: <server text>".
+    void serverErrorsReadAsTheTable_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QJsonValue>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("login used") << "Russian" << QJsonValue("100010")
+                                    << QStringLiteral("Логин уже используется");
+        QTest::newRow("login used, English")
+            << "English" << QJsonValue("100010") << QStringLiteral("Login used");
+        QTest::newRow("no right on the user")
+            << "Russian" << QJsonValue("100006") << QStringLiteral("Админ не имеет прав на пользователя");
+        QTest::newRow("code not in the table")
+            << "Russian" << QJsonValue("99999") << QStringLiteral("99999: Refused");
+        QTest::newRow("no code") << "Russian" << QJsonValue() << QStringLiteral("Refused");
+    }
+    void serverErrorsReadAsTheTable()
+    {
+        QFETCH(QString, language);
+        QFETCH(QJsonValue, code);
+        QFETCH(QString, shown);
+        m_alice->settings->setLanguage(language);
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        userPage->setUser(section->director()->storage()->findUser(3));
+        userPage->setMainPage();
+        QJsonObject reply {{"status", "error"}, {"error", "Refused"}};
+        if (!code.isUndefined())
+            reply.insert("error_code", code);
+        m_server->script("admin.ChangeUser", CommandScript::replyWith(reply, 1));
+        focus(child(userPage, "nameField"));
+        QTest::keyClicks(userPage, QStringLiteral("Y"));
+        QTRY_VERIFY(child(userPage, "saveButton")->isEnabled());
+        QSignalSpy errors(section->director(), &logic::ou::Director::errorMessage);
+        click(userPage, child(userPage, "saveButton"));
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
+        QCOMPARE(errors.first().first().toString(), shown);
+        QObject *popup = userPage->rootObject()->findChild<QObject *>(QStringLiteral("errorPopup"));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QCOMPARE(popup->property("message").toString(), shown);
+    }
+
     void invitationFlow()
     {
         QWidget window;
@@ -409,6 +577,81 @@ private slots:
         QTRY_VERIFY(child(&groupPage, "mainPage"));
         QCOMPARE(director.presenter()->linkItemModel()->rowCount(), 4);
         save(&groupPage, "group_page");
+    }
+
+    // Names, logins and unit and group names come from the server (and from
+    // other users): a picture tag in one is shown as text on every page, and
+    // no page fetches the address it names.
+    void hostileNamesStayText()
+    {
+        QTcpServer witness;
+        QVERIFY(witness.listen(QHostAddress::LocalHost, 0));
+        const QString hostile
+            = QStringLiteral("<img src=\"http://127.0.0.1:%1/pixel.png\">").arg(witness.serverPort());
+        QJsonObject json = pagesFixture();
+        const auto spoil = [&json, &hostile](const char *list, int id, const QStringList &fields) {
+            QJsonArray records = json.value(QLatin1String(list)).toArray();
+            for (int i = 0; i < records.size(); ++i) {
+                QJsonObject record = records.at(i).toObject();
+                if (record.value("id").toInt() != id)
+                    continue;
+                for (const QString &field : fields)
+                    record.insert(field, record.value(field).toString() + hostile);
+                records.replace(i, record);
+            }
+            json.insert(QLatin1String(list), records);
+        };
+        spoil("users", 2, {"name", "email", "position", "company"});
+        spoil("org_units", 2, {"name"});
+        spoil("sec_groups", 2, {"name"});
+        m_alice.reset();
+        m_server.reset();
+        QString error;
+        m_server = TestServer::started(json, &error);
+        QVERIFY2(m_server, qPrintable(error));
+        m_alice = std::make_unique<AdminRig>("alice");
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-demo"));
+
+        logic::ou::Director director;
+        QSignalSpy loaded(&director, &logic::ou::Director::endResetData);
+        director.getAllList();
+        QVERIFY(loaded.wait(QuorvelTest::kEventWait));
+        AdministrationWidget view(&director, false, nullptr);
+        view.resize(360, 700);
+        view.show();
+        UserWidget userPage(&director, false, nullptr);
+        userPage.resize(900, 700);
+        userPage.show();
+        userPage.setUser(director.storage()->findUser(2));
+        userPage.setMainPage();
+        UnitWidget unitPage(&director, nullptr);
+        unitPage.resize(900, 700);
+        unitPage.show();
+        unitPage.setUnit(director.storage()->findUnit(2));
+        unitPage.setMainPage();
+        GroupWidget groupPage(&director, nullptr);
+        groupPage.resize(900, 700);
+        groupPage.show();
+        groupPage.setGroup(director.storage()->findGroup(2));
+        groupPage.setMainPage();
+        QTRY_VERIFY(child(&userPage, "nameField") && child(&unitPage, "nameField")
+                    && child(&groupPage, "mainPage"));
+        settle();
+
+        int shown = 0;
+        for (QQuickWidget *page :
+             {static_cast<QQuickWidget *>(&view), static_cast<QQuickWidget *>(&userPage),
+              static_cast<QQuickWidget *>(&unitPage), static_cast<QQuickWidget *>(&groupPage)}) {
+            page->grab();
+            const QStringList markup = MarkupProbe::itemsReadingMarkup(page->rootObject(), hostile);
+            QVERIFY2(markup.isEmpty(), qPrintable(markup.join(QStringLiteral(", "))));
+            for (const QQuickItem *item : page->rootObject()->findChildren<QQuickItem *>())
+                shown += item->property("text").toString().contains(hostile);
+        }
+        QVERIFY(shown > 0);
+        // A fetch would have started while the pages laid out; give it time to arrive.
+        QTest::qWait(500);
+        QVERIFY(!witness.hasPendingConnections());
     }
 };
 

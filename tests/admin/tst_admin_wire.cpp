@@ -3,6 +3,7 @@
 #include "CacheList.h"
 #include "DemoOrganisation.h"
 #include "Director.h"
+#include "ErrorList.h"
 #include "FixtureEditor.h"
 #include "ObjectCommands.h"
 #include "Presenter.h"
@@ -11,6 +12,8 @@
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "User.h"
+
+#include <QPointer>
 
 using namespace TestSupport;
 using namespace logic::ou;
@@ -200,8 +203,8 @@ private slots:
             break;
         }
         }
-        const QString result = outcome(director);
-        QVERIFY2(result.startsWith(QStringLiteral("error:") + code), qPrintable(result));
+        // The refusal reaches the user in the words of the error table.
+        QCOMPARE(outcome(director), QStringLiteral("error:") + ErrorList::descriptionText(code.toInt()));
         QVERIFY(m_server->organisation().userById(1)->admin);
         QCOMPARE(m_server->admin().directory().units().size(), 5);
     }
@@ -214,16 +217,16 @@ private slots:
         Director director;
         QSignalSpy loaded(&director, &Director::endResetData);
         director.getAllList();
-        QVERIFY(outcome(director).startsWith(QStringLiteral("error:100004")));
+        QCOMPARE(outcome(director), QStringLiteral("error:") + ErrorList::descriptionText(100004));
         QCOMPARE(loaded.count(), 0);
         OrganizationalUnit unit;
         unit.setId(1);
         unit.setName(NotEmptyString(QStringLiteral("Захват")));
         director.changeUnit(&unit);
-        QVERIFY(outcome(director).startsWith(QStringLiteral("error:100004")));
+        QCOMPARE(outcome(director), QStringLiteral("error:") + ErrorList::descriptionText(100004));
         User *user = newUser(&director, "mallory", "Мэллори", "mallory-pass");
         director.createUser(user);
-        QVERIFY(outcome(director).startsWith(QStringLiteral("error:100004")));
+        QCOMPARE(outcome(director), QStringLiteral("error:") + ErrorList::descriptionText(100004));
         director.createInvite();
         QCOMPARE(outcome(director), QStringLiteral("error:Проблема при создании приглашения"));
         QCOMPARE(m_server->organisation().users().size(), kDemoPeople);
@@ -380,6 +383,63 @@ private slots:
         QTest::qWait(600);
         QVERIFY(!ok.contains(QVariantList {QStringLiteral("данные пользователя успешно изменены")}));
         QCOMPARE(m_server->organisation().userById(2)->name, QStringLiteral("Борис П."));
+    }
+
+    // A reload while a change is unanswered: the pending request's user is
+    // gone, and a change of another user is still sent and answered.
+    void changeAfterAReloadWithAChangePending()
+    {
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        QVERIFY(load(director));
+        m_server->script("admin.ChangeUser", CommandScript::ignore(1));
+        QPointer<User> first = director.storage()->findUser(2);
+        director.changeUser(first);
+        QTRY_COMPARE(m_server->framesOf("admin.ChangeUser").size(), 1);
+        QVERIFY(load(director));
+        QVERIFY(!first);
+        User *second = director.storage()->findUser(3);
+        second->setName(NotEmptyString(QStringLiteral("Вера Н.")));
+        QCOMPARE(outcome(director, [&] { director.changeUser(second); }),
+                 QStringLiteral("ok:данные пользователя успешно изменены"));
+        QCOMPARE(m_server->framesOf("admin.ChangeUser").size(), 2);
+        QCOMPARE(m_server->organisation().userById(3)->name, QStringLiteral("Вера Н."));
+    }
+
+    // The reply to a creation comes after a reload deleted the new unit: it
+    // is only logged.
+    void creationAnsweredAfterAReload()
+    {
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        QVERIFY(load(director));
+        m_server->script("admin.CreateOrgUnit", CommandScript::ignore(1));
+        // A child of a unit of the load, as the pages make new units.
+        QPointer<OrganizationalUnit> unit = new OrganizationalUnit(director.firstUnit());
+        unit->setName(NotEmptyString(QStringLiteral("Склад")));
+        unit->setOwner(director.firstUnit(), false);
+        director.createUnit(unit);
+        QTRY_COMPARE(m_server->framesOf("admin.CreateOrgUnit").size(), 1);
+        const ReceivedFrame frame = m_server->framesOf("admin.CreateOrgUnit").first();
+        QVERIFY(load(director));
+        QVERIFY(!unit);
+
+        QSignalSpy ok(&director, &Director::okMessage);
+        QSignalSpy errors(&director, &Director::errorMessage);
+        QSignalSpy replies(alice.client.get(), &WSClient::response);
+        QTest::ignoreMessage(QtInfoMsg, "reply to admin.CreateOrgUnit for an object deleted meanwhile");
+        m_server->push(frame.sessionId,
+                       {{"actionId", frame.json.value("actionId")},
+                        {"command", "admin.CreateOrgUnit"},
+                        {"status", "ok"},
+                        {"payload", QJsonObject {{"id", 44}}}});
+        QVERIFY(replies.wait(QuorvelTest::kEventWait));
+        QCoreApplication::processEvents();
+        QCOMPARE(ok.count(), 0);
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(director.storage()->findUnit(44), nullptr);
     }
 
     void loadRefusedWhilePending()

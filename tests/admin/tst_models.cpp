@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(top->ownerUnit(), m_storage->rootUnit());
         units->remove(mobile);
         QCOMPARE(names(units), QStringList {"Top"});
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("can't find unit"));
+        QTest::ignoreMessage(QtCriticalMsg, "can't find unit Mobile");
         units->remove(mobile);
         auto *fresh = new OrganizationalUnit(m_storage.get());
         fresh->setName(NotEmptyString(QStringLiteral("New")));

@@ -164,6 +164,28 @@ private slots:
         delete child;
     }
 
+    // Fixed log texts are written exactly: no doubled or added spaces, no quotes.
+    void childOutsideTheRowsLogsExactly_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("log");
+        const QString signature
+            = QStringLiteral("logic::ou::OrganizationalUnit *logic::ou::OrganizationalUnit::child(int) ");
+        QTest::newRow("before the first") << -1 << signature + QStringLiteral("bad index -1");
+        QTest::newRow("after the last") << 1 << signature + QStringLiteral("bad index 1");
+    }
+    void childOutsideTheRowsLogsExactly()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, log);
+        OrganizationalUnit parent;
+        auto *only = new OrganizationalUnit(&parent);
+        only->setOwner(&parent);
+        QCOMPARE(parent.child(0), only);
+        QTest::ignoreMessage(QtCriticalMsg, qPrintable(log));
+        QCOMPARE(parent.child(row), nullptr);
+    }
+
     void pathAndText()
     {
         Storage storage;

@@ -93,6 +93,9 @@ private slots:
         QTest::newRow("invite without unit") << 13 << QByteArray(R"({"ttl":0})");
         QTest::newRow("invite with unit") << 14 << QByteArray(R"({"ou_id":3,"ttl":0})");
         QTest::newRow("send invite") << 15 << QByteArray(R"({"code":"","email":"a@b.c"})");
+        // An owner link that holds neither a unit nor an id: no owner, never -1.
+        QTest::newRow("create unit without owner") << 16 << QByteArray(R"({"name":"New","parent_ou_id":0})");
+        QTest::newRow("move user without owner") << 17 << QByteArray(R"({"id":22,"ou_id":0})");
     }
     void payloads()
     {
@@ -161,6 +164,15 @@ private slots:
             break;
         case 15:
             request = std::make_unique<command::invite::SendInvite>(&invite);
+            break;
+        case 16: {
+            auto *fresh = new OrganizationalUnit(this);
+            fresh->setName(NotEmptyString(QStringLiteral("New")));
+            request = std::make_unique<command::ou::CreateUnit>(fresh);
+            break;
+        }
+        case 17:
+            request = std::make_unique<command::ou::MoveUser>(m_other);
             break;
         }
         QCOMPARE(compact(request->serialize()), expected);
@@ -296,6 +308,89 @@ private slots:
         u2.setLogin(LatinValue(QStringLiteral("kim")));
         command::ou::ChangeUser c1(&u1), c2(&u2);
         QVERIFY(c1.isSame(&c2));
+    }
+
+    // A reload deletes the objects of pending requests: a pending request then
+    // counts as the same as nothing, and its late reply completes it with no
+    // object and a log line.
+    void targetDeletedWhilePending_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("change user") << 0 << true;
+        QTest::newRow("create unit") << 1 << true;
+        QTest::newRow("group users") << 2 << true;
+        QTest::newRow("create invite") << 3 << true;
+        QTest::newRow("move unit to the top, unit kept") << 4 << false;
+    }
+    void targetDeletedWhilePending()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, logged);
+        LinkUserList users;
+        auto *userSet = new CacheLinkUserList(users, nullptr);
+        auto *invite = new logic::Invite;
+        std::unique_ptr<ICommandHandler> pending;
+        std::unique_ptr<ICommandHandler> fresh;
+        QObject *doomed = nullptr;
+        bool gotNothing = false;
+        switch (kind) {
+        case 0: {
+            auto request = std::make_unique<command::ou::ChangeUser>(m_user);
+            request->onDone = [&gotNothing](User *user) { gotNothing = !user; };
+            pending = std::move(request);
+            User *twin = new User(this);
+            twin->setLogin(LatinValue(QStringLiteral("kim")));
+            fresh = std::make_unique<command::ou::ChangeUser>(twin);
+            doomed = m_user;
+            break;
+        }
+        case 1: {
+            auto request = std::make_unique<command::ou::CreateUnit>(m_unit);
+            request->onDone = [&gotNothing](OrganizationalUnit *unit) { gotNothing = !unit; };
+            pending = std::move(request);
+            fresh = std::make_unique<command::ou::CreateUnit>(m_parent);
+            doomed = m_unit;
+            break;
+        }
+        case 2: {
+            auto request = std::make_unique<command::ou::ChangeUserToGroupLink>(m_group, userSet);
+            request->onDone = [&gotNothing](auto &&targets) { gotNothing = !std::get<0>(targets); };
+            pending = std::move(request);
+            fresh = std::make_unique<command::ou::ChangeUserToGroupLink>(m_group, userSet);
+            doomed = m_group;
+            break;
+        }
+        case 3: {
+            auto request = std::make_unique<command::invite::CreateInvite>(invite);
+            request->onDone = [&gotNothing](logic::Invite *done) { gotNothing = !done; };
+            pending = std::move(request);
+            doomed = invite;
+            break;
+        }
+        case 4: {
+            auto request = std::make_unique<command::ou::MoveUnit>(m_unit, nullptr);
+            request->onDone
+                = [&gotNothing](command::ou::UnitPair &&targets) { gotNothing = !std::get<0>(targets); };
+            pending = std::move(request);
+            break;
+        }
+        }
+        if (doomed == invite)
+            invite = nullptr;
+        delete doomed;
+        if (fresh)
+            QVERIFY(!pending->isSame(fresh.get()));
+        if (logged)
+            QTest::ignoreMessage(QtInfoMsg,
+                                 qPrintable(QStringLiteral("reply to %1 for %2 deleted meanwhile")
+                                                .arg(pending->name(),
+                                                     kind == 3 ? QStringLiteral("an invitation")
+                                                               : QStringLiteral("an object"))));
+        QVERIFY(pending->deserialize(json(R"({"id":44,"code":"ABC"})")));
+        QCOMPARE(gotNothing, logged);
+        delete invite;
+        delete userSet;
     }
 
     void passThroughAcceptsAnyReply()

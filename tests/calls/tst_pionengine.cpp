@@ -173,6 +173,78 @@ private Q_SLOTS:
         DeleteConnection(-1); // unknown: nothing
         SetAnswerSDP(-1, "x", 1);
     }
+
+    // The contract lets the client hand a remote candidate on as JSON or as
+    // the bare candidate line; with only lines, both ways, the pair connects.
+    void candidateFormsConnect_data()
+    {
+        QTest::addColumn<int>("firstKey");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("JSON") << 10 << "json";
+        QTest::newRow("candidate line") << 20 << "line";
+        QTest::newRow("SDP attribute line") << 30 << "attribute";
+    }
+    void candidateFormsConnect()
+    {
+        QFETCH(int, firstKey);
+        QFETCH(QString, form);
+        const int offerKey = firstKey;
+        const int answerKey = firstKey + 1;
+        const auto asSent = [form](const QByteArray &json) -> QByteArray {
+            const QByteArray line
+                = QJsonDocument::fromJson(json).object().value("candidate").toString().toUtf8();
+            if (form == QLatin1String("line"))
+                return line;
+            if (form == QLatin1String("attribute"))
+                return "a=" + line + "\r\n";
+            return json;
+        };
+        const QByteArray config = R"({"BundlePolicy": 3, "ICEServers": [], "SDPSemantics": 2})";
+        const int64_t offered = Offer(offerKey, config.constData(), config.size());
+        QCOMPARE(offered >> 32, int64_t(0));
+        const int32_t offerer = int32_t(offered & 0xffffffff);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            locked<bool>([offerKey] { return !g_record.descriptions.value(offerKey).isEmpty(); }), 10000);
+        const QByteArray offer
+            = locked<QByteArray>([offerKey] { return g_record.descriptions.value(offerKey).first(); });
+        const int64_t answered
+            = Answer(answerKey, config.constData(), config.size(), offer.constData(), offer.size());
+        QCOMPARE(answered >> 32, int64_t(0));
+        const int32_t answerer = int32_t(answered & 0xffffffff);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            locked<bool>([answerKey] { return !g_record.descriptions.value(answerKey).isEmpty(); }), 10000);
+        const QByteArray answer
+            = locked<QByteArray>([answerKey] { return g_record.descriptions.value(answerKey).first(); });
+        SetAnswerSDP(offerer, answer.constData(), answer.size());
+
+        // Every candidate, as it comes, to the other side in the row's form,
+        // until both sides are connected.
+        const auto connected = [offerKey, answerKey] {
+            return locked<bool>([offerKey, answerKey] {
+                return g_record.states.value(offerKey).contains(3)
+                    && g_record.states.value(answerKey).contains(3);
+            });
+        };
+        QSet<QByteArray> sent;
+        const auto forward = [&] {
+            for (const auto &[from, to] : {std::pair {offerKey, answerer}, std::pair {answerKey, offerer}}) {
+                const QList<QByteArray> candidates
+                    = locked<QList<QByteArray>>([from = from] { return g_record.candidates.value(from); });
+                for (const QByteArray &candidate : candidates) {
+                    const QByteArray tag = QByteArray::number(from) + candidate;
+                    if (sent.contains(tag))
+                        continue;
+                    sent.insert(tag);
+                    const QByteArray text = asSent(candidate);
+                    AddIceCandidate(to, text.constData(), text.size());
+                }
+            }
+            return connected();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(forward(), QuorvelTest::kEventWait);
+        DeleteConnection(offerer);
+        DeleteConnection(answerer);
+    }
 };
 
 QUORVEL_TEST_GUILESS_MAIN(TestPionEngine)

@@ -157,7 +157,7 @@ private Q_SLOTS:
         click("participantsPanel"); // its header is at the top of the panel... the whole strip
         QCOMPARE(state(), QStringLiteral("interlocutor_list"));
         QVERIFY(shown("participants"));
-        QCOMPARE(item("participantsPanel")->property("height").toInt(), 349);
+        QTRY_COMPARE(item("participantsPanel")->property("height").toInt(), 349);
         QCOMPARE(item("arrow")->property("rotation").toInt(), 180);
         saveScreenshot(m_window.get(), QStringLiteral("chatcall-participants"));
 
@@ -248,6 +248,48 @@ private Q_SLOTS:
         click("mic");
         QCOMPARE(switched.last().first().toBool(), true);
         QVERIFY(item("micIcon")->property("source").toString().endsWith(QLatin1String("mic_on.png")));
+    }
+
+    // Regression: the open participants list covered hang-up and mute.
+    void openListLeavesTheButtonsReachable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("the minimum size") << QSize(300, 600);
+        QTest::newRow("the page's own size") << QSize(400, 600);
+        QTest::newRow("tall") << QSize(400, 900);
+    }
+    void openListLeavesTheButtonsReachable()
+    {
+        QFETCH(QSize, size);
+        m_window->resize(size);
+        m_window->showIncomingCall(kChatId, false);
+        m_window->connectionEstablished();
+        for (int user : {1, kBobId})
+            m_window->updateConnectionState(user, QStringLiteral("соединение установлено"));
+        click("participantsPanel");
+        QCOMPARE(state(), QStringLiteral("interlocutor_list"));
+        QTRY_COMPARE(m_window->size(), size);
+        const auto sceneArea = [this](const char *name) {
+            auto *target = qobject_cast<QQuickItem *>(item(name));
+            return target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+        };
+        // Once the page has laid itself out: the list shows its rows (two
+        // reports, 53 px each, below its 56 px header), the buttons lie
+        // inside the window and outside the panel.
+        QTRY_VERIFY(sceneArea("participantsPanel").height() >= 56 + 10 + 2 * 53 + 27);
+        for (const char *name : {"hangup", "mic"}) {
+            QTRY_VERIFY2(!sceneArea(name).intersects(sceneArea("participantsPanel")), name);
+            QVERIFY2(QRectF(QPointF(), QSizeF(size)).contains(sceneArea(name)), name);
+        }
+        saveScreenshot(m_window.get(),
+                       QStringLiteral("chatcall-participants-%1x%2").arg(size.width()).arg(size.height()));
+
+        QSignalSpy switched(m_window.get(), &ChatCallWidget::micStateChange);
+        click("mic");
+        QCOMPARE(switched.count(), 1);
+        QSignalSpy rejected(m_window.get(), &ChatCallWidget::requestReject);
+        click("hangup");
+        QCOMPARE(rejected.count(), 1);
     }
 
     void hangUpPlaysNothing()

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void replies();
     void unreachableService();
     void unusableAddress();
+    void plainHttpNeverAsked_data();
+    void plainHttpNeverAsked();
     void linkNeverLogged();
     void contextGoneBeforeReply();
 
@@ -183,7 +185,7 @@ void ConferenceRoomTest::unreachableService()
 {
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-    const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    const QString address = QStringLiteral("https://localhost:%1/").arg(closed.serverPort());
     closed.close();
     const Outcome outcome = run(address, QStringLiteral("0badf00d"), QStringLiteral("chat"), {200, 201});
     QVERIFY(outcome.finished);
@@ -197,6 +199,27 @@ void ConferenceRoomTest::unusableAddress()
         const Outcome outcome = run(address, QStringLiteral("0badf00d"), QStringLiteral("chat"), {200});
         QVERIFY2(outcome.finished && outcome.link.isEmpty(), qPrintable(address));
     }
+}
+
+// The room's link is a credential: a service address that is not https
+// gets no request at all, whoever listens there.
+void ConferenceRoomTest::plainHttpNeverAsked_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("http") << QStringLiteral("http");
+    QTest::newRow("upper-case HTTP") << QStringLiteral("HTTP");
+}
+
+void ConferenceRoomTest::plainHttpNeverAsked()
+{
+    QFETCH(QString, scheme);
+    QTcpServer witness;
+    QVERIFY(witness.listen(QHostAddress::LocalHost, 0));
+    const QString address = QStringLiteral("%1://127.0.0.1:%2/").arg(scheme).arg(witness.serverPort());
+    const Outcome outcome = run(address, QStringLiteral("0badf00d"), QStringLiteral("chat"), {200, 201});
+    QVERIFY(outcome.finished);
+    QVERIFY(outcome.link.isEmpty());
+    QVERIFY(!witness.hasPendingConnections());
 }
 
 void ConferenceRoomTest::linkNeverLogged()

@@ -101,6 +101,7 @@ private Q_SLOTS:
         m_parameters
             = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
         m_parameters->setId(1);
+        m_parameters->setPrivateKey(TestKeys::pair(0).privatePem);
         m_settings = std::make_unique<QuorvelSettings::Settings>(m_parameters.get());
         m_store = std::make_unique<ContactList>();
         m_store->loadContactList(

@@ -8,12 +8,16 @@
 #include "HostRig.h"
 #include "TestRunner.h"
 #include "UserMessageWidget.h"
+#include "ZKTextEdit.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageBox>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -496,6 +500,47 @@ private Q_SLOTS:
         QCOMPARE(tabs()->currentWidget(), host()->placeholder());
     }
 
+    // The editor's "text too long" notice is open when the server removes the
+    // chat: the page goes with its editor, and closing the notice afterwards
+    // touches neither.
+    void chatRemovedWhileTheEditorsNoticeIsOpen()
+    {
+        host()->show();
+        host()->openChat(m_rig->chat(100));
+        ChatWidget *pane = host()->chatPane(tabs()->currentIndex());
+        QVERIFY(pane);
+        QPointer<ZKTextEdit> editor = pane->findChild<ZKTextEdit *>(QStringLiteral("text_field"));
+        QVERIFY(editor);
+        QPointer<QMessageBox> notice;
+        bool answered = false;
+        // Acts wherever the notice is seen: at once, or inside a box that waits.
+        QTimer watcher;
+        watcher.setInterval(5);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (answered)
+                return;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                notice = box;
+                QJsonObject removed {{"command", "chat_removed"}, {"chat_id", 100}};
+                host()->chatRemoved(&removed);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                answered = true;
+                return;
+            }
+        });
+        watcher.start();
+        editor->setPlainText(QString(ZKTextEdit::kMaxTextLength + 1, QLatin1Char('x')));
+        QTRY_VERIFY(answered);
+        QTRY_VERIFY(!notice);
+        QVERIFY(!editor);
+        QCOMPARE(tabs()->currentWidget(), host()->placeholder());
+        QCOMPARE(m_rig->contacts->findChatById(100), nullptr);
+    }
+
     void handedOverKeys_data()
     {
         QTest::addColumn<bool>("dialog");
@@ -550,7 +595,8 @@ private Q_SLOTS:
             host()->sendChatGKmsg(&event);
 
         QCOMPARE(record->groupKey(2) == newKey, stored);
-        QCOMPARE(record->groupKey(1).isEmpty(), dialog && stored);
+        // A hand-over only adds: the held version stays.
+        QVERIFY(record->groupKeys().value(1).valid);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (page == "none")
             return;

@@ -26,13 +26,14 @@ QByteArray keyOf(QChar letter)
     return QByteArray(32, letter.toLatin1());
 }
 
-// "1:a,2:b": versions with 32-byte keys of that letter.
+// "1:a,2:b": versions with 32-byte keys of that letter; "2:-" a version held without a key.
 ZKBaseChat::KeyTable tableOf(const QString &spec)
 {
     ZKBaseChat::KeyTable table;
     for (const QString &entry : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split(QLatin1Char(':'));
-        table.insert(parts.at(0).toInt(), {QDateTime::currentDateTime(), true, keyOf(parts.at(1).at(0))});
+        const QByteArray key = parts.at(1) == QLatin1String("-") ? QByteArray() : keyOf(parts.at(1).at(0));
+        table.insert(parts.at(0).toInt(), {QDateTime::currentDateTime(), !key.isEmpty(), key});
     }
     return table;
 }
@@ -117,15 +118,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("changed");
 
-        QTest::newRow("dialog: the carried versions replace the table") << true << "1:x,2:y"
-                                                                        << "1:a,3:c"
-                                                                        << "1:a,3:c" << true;
-        QTest::newRow("dialog: a version that does not unwrap keeps the held key") << true << "1:x,2:y"
-                                                                                   << "1:a,2:!b"
-                                                                                   << "1:a,2:y" << true;
-        QTest::newRow("dialog: a version that does not unwrap and was not held is left out") << true << "1:x"
-                                                                                             << "1:a,4:!d"
-                                                                                             << "1:a" << true;
+        QTest::newRow("dialog: new versions join the held ones") << true << "1:x,2:y"
+                                                                 << "3:c"
+                                                                 << "1:x,2:y,3:c" << true;
+        QTest::newRow("dialog: a held version keeps its key") << true << "1:x,2:y"
+                                                              << "1:a,3:c"
+                                                              << "1:x,2:y,3:c" << true;
+        QTest::newRow("dialog: a version held without a key takes it") << true << "1:x,2:-"
+                                                                       << "2:b"
+                                                                       << "1:x,2:b" << true;
+        QTest::newRow("dialog: a version that does not unwrap and was not held is left out")
+            << true << "1:x"
+            << "1:a,4:!d"
+            << "1:x" << false;
         QTest::newRow("dialog: another member's copy leaves the table") << true << "1:x"
                                                                         << "1:!a,2:!b"
                                                                         << "1:x" << false;
@@ -134,13 +139,13 @@ private Q_SLOTS:
                                                             << "1:x" << false;
         QTest::newRow("dialog: an array gives versions from 0") << true << "5:x"
                                                                 << "[a,b]"
-                                                                << "0:a,1:b" << true;
+                                                                << "0:a,1:b,5:x" << true;
         QTest::newRow("chat: per version, the others stay") << false << "1:x,2:y"
                                                             << "3:c"
                                                             << "1:x,2:y,3:c" << true;
-        QTest::newRow("chat: the same version is replaced") << false << "1:x,2:y"
+        QTest::newRow("chat: a held version keeps its key") << false << "1:x,2:y"
                                                             << "2:b"
-                                                            << "1:x,2:b" << true;
+                                                            << "1:x,2:y" << false;
         QTest::newRow("chat: a version that does not unwrap keeps the held key") << false << "1:x"
                                                                                  << "1:!a,2:b"
                                                                                  << "1:x,2:b" << true;

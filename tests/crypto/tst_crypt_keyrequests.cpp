@@ -214,36 +214,41 @@ private Q_SLOTS:
     void dialogAnswers_data()
     {
         QTest::addColumn<QJsonObject>("groupKeys");
-        QTest::addColumn<QString>("myPubKey");
+        QTest::addColumn<bool>("privateKey");
+        QTest::addColumn<bool>("namesOwnKey"); // the answer carries "my_pub_key"
         QTest::addColumn<Versions>("versions");
         QTest::addColumn<Versions>("validVersions");
         QTest::addColumn<int>("newKeyVersion"); // -1: no new key
-        const QString pubA = QString::fromLatin1(publicA());
         QTest::newRow("newest unwraps") << QJsonObject {{"1ab", version(wrapped(publicA(), key('1')))},
                                                         {"2ab", version(wrapped(publicA(), key('2')))}}
-                                        << pubA << Versions {1, 2} << Versions {1, 2} << -1;
+                                        << true << true << Versions {1, 2} << Versions {1, 2} << -1;
         QTest::newRow("empty table: new key as version 0")
-            << QJsonObject {} << pubA << Versions {0} << Versions {0} << 0;
+            << QJsonObject {} << true << true << Versions {0} << Versions {0} << 0;
         QTest::newRow("version 2 does not unwrap: new key as 3")
             << QJsonObject {{"1ab", version(wrapped(publicA(), key('1')))},
                             {"2ab", version(wrapped(publicB(), key('2')))}}
-            << pubA << Versions {1, 2, 3} << Versions {1, 3} << 3;
+            << true << true << Versions {1, 2, 3} << Versions {1, 3} << 3;
         QTest::newRow("empty wrapped key is no valid key")
-            << QJsonObject {{"1ab", version(QString())}} << pubA << Versions {1, 2} << Versions {2} << 2;
-        QTest::newRow("no own public key: no new key")
-            << QJsonObject {{"1ab", version(wrapped(publicB(), key('1')))}} << QString() << Versions {1}
+            << QJsonObject {{"1ab", version(QString())}} << true << true << Versions {1, 2} << Versions {2}
+            << 2;
+        QTest::newRow("no private key: no new key")
+            << QJsonObject {{"1ab", version(wrapped(publicA(), key('1')))}} << false << true << Versions {1}
+            << Versions {} << -1;
+        QTest::newRow("no own public key named: no new key")
+            << QJsonObject {{"1ab", version(wrapped(publicB(), key('1')))}} << true << false << Versions {1}
             << Versions {} << -1;
     }
     void dialogAnswers()
     {
         QFETCH(QJsonObject, groupKeys);
-        QFETCH(QString, myPubKey);
+        QFETCH(bool, privateKey);
+        QFETCH(bool, namesOwnKey);
         QFETCH(Versions, versions);
         QFETCH(Versions, validVersions);
         QFETCH(int, newKeyVersion);
-        // A version the answer does not carry is dropped: the answer is the whole table.
-        bob()->setGroupKey(7, {QDateTime::currentDateTime(), true, key('7')});
         bob()->setPublicKey(publicB());
+        if (!privateKey)
+            m_parameters->clearPrivateKey();
 
         QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
         int runs = 0;
@@ -251,7 +256,8 @@ private Q_SLOTS:
         const int taskId = requestGroupKey(&runs);
         QVERIFY(taskId > 0);
         QJsonObject answer = groupKeyAnswer(kBob, kMe, kBob, 0, groupKeys, taskId);
-        answer.insert("my_pub_key", myPubKey);
+        if (namesOwnKey)
+            answer.insert("my_pub_key", QString::fromLatin1(publicA()));
         answer.insert("user_pub_key", QString::fromLatin1(publicB()));
         QObject probe;
         connect(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey, &probe, [&] { savesBeforeCallback = runs; });
@@ -280,6 +286,58 @@ private Q_SLOTS:
                  made.key);
         QCOMPARE(ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(saved.at(0).at(2).toByteArray()), privateB()),
                  made.key);
+    }
+
+    // An answer only adds: versions it does not carry stay, a held valid key
+    // is not replaced, a version held without a key takes the one that unwraps.
+    void answersOnlyAdd()
+    {
+        bob()->setGroupKeys({{1, {QDateTime::currentDateTime(), true, key('1')}},
+                             {2, {QDateTime::currentDateTime(), false, QByteArray()}},
+                             {7, {QDateTime::currentDateTime(), true, key('7')}}});
+        QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        QSignalSpy arrived(m_crypt.get(), &ZK_Crypt::sgGroupKeysArrived);
+        QJsonObject answer = groupKeyAnswer(
+            kBob, kMe, kBob, 0,
+            {{"1ab", version(wrapped(publicA(), key('x')))}, {"2ab", version(wrapped(publicA(), key('2')))}},
+            0);
+        m_crypt->gotGroupKey(&answer);
+        QCOMPARE(versionsOf(bob()), (Versions {1, 2, 7}));
+        QCOMPARE(bob()->groupKey(1), key('1'));
+        QCOMPARE(bob()->groupKey(2), key('2'));
+        QCOMPARE(bob()->groupKey(7), key('7'));
+        QCOMPARE(saved.count(), 0);
+        // Nobody asked for it: the conversation is told it has new keys.
+        QCOMPARE(arrived.count(), 1);
+        QCOMPARE(arrived.first().first().value<ZKBaseChat *>(), static_cast<ZKBaseChat *>(bob()));
+
+        // Asked for, or nothing new: no word.
+        int runs = 0;
+        const int taskId = requestGroupKey(&runs);
+        QJsonObject again
+            = groupKeyAnswer(kBob, kMe, kBob, 0, {{"8ab", version(wrapped(publicA(), key('8')))}}, taskId);
+        m_crypt->gotGroupKey(&again);
+        QCOMPARE(bob()->groupKey(8), key('8'));
+        QCOMPARE(runs, 1);
+        m_crypt->gotGroupKey(&answer);
+        QCOMPARE(arrived.count(), 1);
+    }
+
+    // The own public key is the half of the session's private key, in either PEM form.
+    void ownPublicKey()
+    {
+        QVERIFY(m_crypt->isOwnPublicKey(publicA()));
+        QVERIFY(m_crypt->isOwnPublicKey(keyRequestData("test-only-rsa4096-a.pub-spki.pem")));
+        QVERIFY(m_crypt->isOwnPublicKey(m_crypt->ownPublicKey()));
+        QVERIFY(!m_crypt->isOwnPublicKey(publicB()));
+        QVERIFY(!m_crypt->isOwnPublicKey("not a key"));
+        QCOMPARE(
+            ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(m_crypt->encodeOwnGroupKey(key('o'))), privateA()),
+            key('o'));
+        m_parameters->clearPrivateKey();
+        QVERIFY(m_crypt->ownPublicKey().isEmpty());
+        QVERIFY(m_crypt->encodeOwnGroupKey(key('o')).isEmpty());
+        QVERIFY(!m_crypt->isOwnPublicKey(publicA()));
     }
 
     void foreignAnswers_data()
@@ -322,14 +380,13 @@ private Q_SLOTS:
             << QJsonObject {{"5xy", version(wrapped(publicA(), key('5')))}} << Versions {5} << 1;
         QTest::newRow("two characters read as 0")
             << QJsonObject {{"ab", version(wrapped(publicA(), key('0')))}} << Versions {0} << 1;
-        QTest::newRow("empty answer empties the table") << QJsonObject {} << Versions {} << 0;
+        QTest::newRow("empty answer adds nothing") << QJsonObject {} << Versions {} << 0;
     }
     void chatAnswers()
     {
         QFETCH(QJsonObject, groupKeys);
         QFETCH(Versions, versions);
         QFETCH(int, unblocked);
-        chat()->setGroupKey(9, {QDateTime::currentDateTime(), true, key('9')});
         QSignalSpy unblock(chat(), &ZK_Chat::sgUnblockPanel);
         QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
         int runs = 0;
@@ -353,7 +410,6 @@ private Q_SLOTS:
             {{"1ab", version(wrapped(publicA(), key('1')))}, {"2ab", version(wrapped(publicB(), key('x')))}},
             0);
         answer.insert("my_pub_key", QString::fromLatin1(publicA()));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("version 2 does not unwrap"));
         m_crypt->gotGroupKey(&answer);
         QCOMPARE(bob()->groupKey(2), key('2'));
         QVERIFY(bob()->groupKeys().value(2).valid);
@@ -379,16 +435,17 @@ private Q_SLOTS:
         QCOMPARE(bob()->groupKey(1), key('1'));
     }
 
-    // Without an own public key no dialog key is made: one the user cannot open would be useless.
+    // Without a private key no dialog key is made: one the user cannot open would be useless.
     void groupKeyNewNeedsOwnKey()
     {
         bob()->setPublicKey(publicB());
+        m_parameters->clearPrivateKey();
         QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("groupKeyNew: no key"));
         QCOMPARE(m_crypt->groupKeyNew(kBob), QByteArray());
         QCOMPARE(saved.count(), 0);
 
-        me()->setPublicKey(publicA());
+        m_parameters->setPrivateKey(privateA());
         bob()->setPublicKey(QByteArray());
         const QByteArray made = m_crypt->groupKeyNew(kBob);
         QCOMPARE(made.size(), 32);

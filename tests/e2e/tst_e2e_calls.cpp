@@ -4,6 +4,7 @@
 #include "ChatCallConnection.h"
 #include "ChatCallKeyStorage.h"
 #include "FixtureEditor.h"
+#include "JsonAdapter.h"
 #include "Organisation.h"
 #include "PeerCrypto.h"
 #include "RsaKeyStorage.h"
@@ -36,6 +37,65 @@ using Calls::ChatCallsDirector;
 namespace {
 
 constexpr int kWait = QuorvelTest::kEventWait;
+
+// What one client's dialog with its peer shows of calls: every call event its
+// link hands on to the conversation host, and its next history page, as the
+// dialog pane turns them into rows.
+class CallRows : public QObject
+{
+public:
+    CallRows(Member &member, int peerId)
+        : m_member(member)
+        , m_peerId(peerId)
+    {
+        for (auto signal : {&WSClient::call_invite_id, &WSClient::call_invite, &WSClient::call_accept,
+                            &WSClient::call_reject}) {
+            connect(member.client.get(), signal, this, [this](QJsonObject *json) {
+                const QStringList rows = texts(QJsonArray {*json});
+                live += rows;
+            });
+        }
+    }
+
+    QStringList live;
+
+    QStringList history()
+    {
+        QStringList rows {QStringLiteral("no history page")};
+        const QMetaObject::Connection page
+            = connect(m_member.client.get(), &WSClient::historyReceived, this,
+                      [this, &rows](QJsonObject *json) { rows = texts(json->value("history").toArray()); });
+        QSignalSpy received(m_member.client.get(), &WSClient::historyReceived);
+        m_member.client->loadHistory(m_peerId, QString());
+        received.wait(kWait);
+        disconnect(page);
+        return rows;
+    }
+
+    // Rows of the items, oldest first, as the member's dialog pane builds them.
+    QStringList texts(const QJsonArray &items) const
+    {
+        QuorvelSettings::Parameters *process = QuorvelSettings::Parameters::instance;
+        QuorvelSettings::Parameters::instance = m_member.parameters.get();
+        JsonAdapter converter(m_member.contacts->findUserById(m_peerId), false, m_member.contacts.get());
+        QVector<BaseMessage *> records = converter.getMessages(items, false);
+        QuorvelSettings::Parameters::instance = process;
+        std::sort(records.begin(), records.end(),
+                  [](const BaseMessage *a, const BaseMessage *b) { return a->id() < b->id(); });
+        QStringList rows;
+        for (BaseMessage *record : qAsConst(records)) {
+            std::unique_ptr<QWidget> row(record->createWidget());
+            const auto *label = row->findChild<QLabel *>();
+            rows << (label ? label->text() : QStringLiteral("no label"));
+            delete record;
+        }
+        return rows;
+    }
+
+private:
+    Member &m_member;
+    int m_peerId;
+};
 
 } // namespace
 
@@ -147,6 +207,45 @@ private Q_SLOTS:
         QCOMPARE(m_bob->sounds->events.last(),
                  RecordingSounds::played(RecordingSounds::Sound::CallEnd, RecordingSounds::Playback::Once));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kWait);
+    }
+
+    // Each side's rows name its own side of the call, live and after a reload
+    // (regression: the caller read "Incoming call rejected.", the callee
+    // "Outgoing call rejected." and saw no accepted row until a reload).
+    void callRowsNameEachSide_data()
+    {
+        QTest::addColumn<bool>("callerHangsUp");
+        QTest::newRow("the caller hangs up") << true;
+        QTest::newRow("the callee hangs up") << false;
+    }
+    void callRowsNameEachSide()
+    {
+        QFETCH(bool, callerHangsUp);
+        CallRows aliceRows(*m_alice, m_bob->userId);
+        CallRows bobRows(*m_bob, m_alice->userId);
+        m_alice->direct()->createRequestCallInvite(m_bob->userId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->window()->isVisible(), kWait);
+        QTest::mouseClick(m_bob->button("accept"), Qt::LeftButton);
+        // The callee's own accept, which it gets as well, leaves the key exchange alone.
+        QTRY_COMPARE_WITH_TIMEOUT(m_alice->label("callStatus"), QStringLiteral("Соединение установлено"),
+                                  kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->label("callStatus"), QStringLiteral("Соединение установлено"),
+                                  kWait);
+        int pubKeys = 0;
+        for (const ReceivedFrame &frame : m_server->framesOf(QStringLiteral("callSdp")))
+            pubKeys += frame.json.value("type").toString() == QLatin1String("pub_key") ? 1 : 0;
+        QCOMPARE(pubKeys, 1);
+        QCOMPARE(bobRows.live, QStringList({"Входящий вызов.", "Входящий вызов принят."}));
+
+        QTest::mouseClick((callerHangsUp ? m_alice : m_bob)->button("reject"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_alice->window()->isVisible() && !m_bob->window()->isVisible(), kWait);
+        const QStringList aliceSees {"Исходящий вызов.", "Исходящий вызов принят.",
+                                     "Исходящий вызов отклонен."};
+        const QStringList bobSees {"Входящий вызов.", "Входящий вызов принят.", "Входящий вызов отклонен."};
+        QTRY_COMPARE_WITH_TIMEOUT(aliceRows.live, aliceSees, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(bobRows.live, bobSees, kWait);
+        QCOMPARE(aliceRows.history(), aliceSees);
+        QCOMPARE(bobRows.history(), bobSees);
     }
 
     void busyCallee()

@@ -94,7 +94,7 @@ public:
     {
         QSignalSpy auth(client.get(), &WSClient::auth);
         client->start(m_address);
-        if (!auth.wait(20000))
+        if (!auth.wait(QuorvelTest::kEventWait))
             return false;
         client->sendLogin(login, password);
         return QTest::qWaitFor([this] { return m_signedIn; }, 30000);

@@ -459,6 +459,81 @@ private Q_SLOTS:
             }
         }
     }
+
+    // Frames carry e-mails, names and file names: they reach the log only
+    // when the rules ask for the frame category, and then at debug level.
+    void framesLoggedOnlyWhenAsked_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("default rules") << QString() << false;
+        QTest::newRow("every category at info") << QStringLiteral("quorvel.*.info=true") << false;
+        QTest::newRow("frames asked for") << QStringLiteral("quorvel.wsclient.frames.debug=true") << true;
+    }
+    void framesLoggedOnlyWhenAsked()
+    {
+        QFETCH(QString, rules);
+        QFETCH(bool, logged);
+        const QString email = QStringLiteral("frame-witness@example.invalid");
+        const QString fileName = QStringLiteral("witness-report.pdf");
+        const QByteArray password = "frame password";
+        const QString storedKey = QString::fromLatin1(
+            ZK_Crypt::encrypt("-----BEGIN RSA PRIVATE KEY-----\nMIIkey\n-----END RSA PRIVATE KEY-----\n",
+                              ZK_Crypt::Hash1(password), ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7)
+                .toBase64());
+
+        TestServer server(QStringLiteral("server"));
+        server.onConnection = [](QWebSocket *peer) {
+            peer->sendTextMessage(QStringLiteral(R"({"command":"auth","uup_id":7,"code":"c"})"));
+        };
+        server.script = [email, storedKey](QWebSocket *peer, const QString &command, const QJsonObject &) {
+            QJsonObject reply;
+            if (command == QLatin1String("getServerInfo"))
+                reply = {{QStringLiteral("command"), QStringLiteral("server_info")},
+                         {QStringLiteral("config"), QJsonObject()}};
+            else if (command == QLatin1String("login"))
+                reply = {{QStringLiteral("command"), QStringLiteral("login")},
+                         {QStringLiteral("status"), QStringLiteral("ok")},
+                         {QStringLiteral("id"), 7},
+                         {QStringLiteral("priv_key"), storedKey}};
+            else if (command == QLatin1String("getContactList"))
+                reply = {{QStringLiteral("command"), QStringLiteral("contact_list")},
+                         {QStringLiteral("users"),
+                          QJsonArray {QJsonObject {{QStringLiteral("id"), 7},
+                                                   {QStringLiteral("name"), QStringLiteral("Me")},
+                                                   {QStringLiteral("email"), email}}}}};
+            else if (command == QLatin1String("getUnread"))
+                reply = {{QStringLiteral("command"), QStringLiteral("unreaded")},
+                         {QStringLiteral("info"), QJsonObject()}};
+            if (!reply.isEmpty())
+                peer->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        };
+
+        QLoggingCategory::setFilterRules(rules);
+        g_logLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        WSClient client;
+        QSignalSpy listed(&client, &WSClient::contactListReceived);
+        connect(&client, &WSClient::auth, this, [&client, password] {
+            client.sendLogin(QStringLiteral("alice"), QString::fromLatin1(password));
+        });
+        client.start(address(server.port()));
+        const bool signedIn = listed.wait();
+        client.dialogFileUploadStart(8, fileName, QByteArray("0123456789abcdef"));
+        QTRY_VERIFY(server.frames.last().startsWith(QLatin1String("dialogFileUploadStart=")));
+        client.stop();
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+
+        QMutexLocker lock(&g_logMutex);
+        QVERIFY2(signedIn, qPrintable(g_logLines.join(QLatin1Char('\n')).right(4000)));
+        const QStringList received = g_logLines.filter(email);
+        const QStringList sent = g_logLines.filter(fileName);
+        QCOMPARE(!received.isEmpty(), logged);
+        QCOMPARE(!sent.isEmpty(), logged);
+        for (const QString &line : received + sent)
+            QVERIFY2(line.startsWith(QLatin1String("quorvel.wsclient.frames ")), qPrintable(line));
+    }
 };
 
 QUORVEL_TEST_GUILESS_MAIN(TestWSClientLink)

@@ -33,10 +33,16 @@ class Answers : public UserPrompt::Answerer
 {
 public:
     int button = 0;
+    // Answers for the question about opening a saved file; empty: button.
+    QList<int> openButtons;
     QStringList titles;
+    QStringList texts;
     int answer(const UserPrompt::Request &request) override
     {
         titles << request.title;
+        texts << request.text;
+        if (request.title == QStringLiteral("Открыть файл") && !openButtons.isEmpty())
+            return openButtons.takeFirst();
         return button;
     }
     QString chooseFile(const UserPrompt::Request &) override { return QString(); }
@@ -163,6 +169,11 @@ private Q_SLOTS:
         QTest::newRow("backslashes and NUL") << QString("a\\b") + QChar(0) + "c"
                                              << "t/x"
                                              << "abc.tx";
+        QTest::newRow("right-to-left override") << QStringLiteral("photo\u202Egpj.exe") << "exe"
+                                                << "photogpj.exe";
+        QTest::newRow("embeddings and isolates")
+            << QStringLiteral("\u202Aa\u202Bb\u202Cc\u202Dd\u2066e\u2067f\u2068g\u2069")
+            << QStringLiteral("t\u202Ext") << "abcdefg.txt";
     }
     // Names from the server never leave the chosen folder.
     void hostileNames()
@@ -226,6 +237,53 @@ private Q_SLOTS:
         QVERIFY(check.open(QIODevice::ReadOnly));
         QCOMPARE(check.readAll(), QByteArray("new content"));
         m_answers.button = 0;
+    }
+
+    // A saved attachment is opened only when the user says so; the question
+    // is the one the chats ask.
+    void savedFileOpensOnlyWhenAsked_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("yes") << 0 << true;
+        QTest::newRow("no") << 1 << false;
+        QTest::newRow("box closed") << -1 << false;
+    }
+    void savedFileOpensOnlyWhenAsked()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, opened);
+        File *file = uploaded("attachment", "ask.txt");
+        QVERIFY(file);
+        QTemporaryDir target;
+        m_answers.titles.clear();
+        m_answers.texts.clear();
+        m_answers.openButtons = {button};
+        const int openedBefore = m_opened.urls.size();
+        m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_answers.titles, QStringList {QStringLiteral("Открыть файл")},
+                                  QuorvelTest::kEventWait);
+        QCOMPARE(m_answers.texts, QStringList {QStringLiteral("Открыть файл сейчас?")});
+        QCoreApplication::processEvents();
+        QCOMPARE(m_opened.urls.size(), openedBefore + (opened ? 1 : 0));
+        QFile saved(target.filePath("ask.txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("attachment"));
+        m_answers.openButtons.clear();
+    }
+
+    // A stored name with a right-to-left override saves under the name it reads as.
+    void directionControlsLeaveTheSavedName()
+    {
+        File *file = uploaded("payload", "x.txt");
+        QVERIFY(file);
+        file->setName(QStringLiteral("report\u202Etxt.exe"));
+        file->setType("exe");
+        QTemporaryDir target;
+        const int opened = m_opened.urls.size();
+        m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), opened + 1, QuorvelTest::kEventWait);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList {QStringLiteral("reporttxt.exe")});
     }
 
     // init() with a transfer pending: the transfer ends with its generation

@@ -6,12 +6,14 @@
 #include "EntityWidget.h"
 #include "File.h"
 #include "JsonConvertor.h"
+#include "MarkupProbe.h"
 #include "Memo.h"
 #include "NoteListWidget.h"
 #include "TestRunner.h"
 
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -175,7 +177,9 @@ private Q_SLOTS:
 
         // Below the root the ".." row shows and leads back. The folder opened
         // by a double click on the first row shows no row as picked: its first
-        // row was not chosen and its page is not open.
+        // row was not chosen and its page is not open. (A double click is a
+        // click and then a double click on the same row.)
+        QMetaObject::invokeMethod(folderRow, "clicked");
         QMetaObject::invokeMethod(folderRow, "doubleClicked");
         QCOMPARE(list->property("currentIndex").toInt(), 0);
         m_director->selectOldFolder(folder);
@@ -188,6 +192,45 @@ private Q_SLOTS:
         QCOMPARE(path->property("text").toString(), root->name() + "/Папка");
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
         widget.grab().save(QDir::tempPath() + "/notes_list.png");
+    }
+
+    // Titles and texts of the vault are the user's own, but they arrive from
+    // the server: a picture tag in one is text on the list and on the page.
+    void hostileTitlesStayText()
+    {
+        QTcpServer witness;
+        QVERIFY(witness.listen(QHostAddress::LocalHost, 0));
+        const QString hostile
+            = QStringLiteral("<img src=\"http://127.0.0.1:%1/pixel.png\">").arg(witness.serverPort());
+        Folder *root = m_director->storage().root();
+        auto *memo = new Memo(root);
+        memo->setName(hostile);
+        memo->setComment(hostile);
+        memo->setFolder(root);
+        root->append(memo);
+        m_director->selectHomeFolder();
+
+        NoteListWidget list(m_director.get());
+        list.resize(360, 600);
+        list.show();
+        EntityWidget page(m_director.get());
+        page.resize(480, 640);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.setNode(memo, false);
+        QTRY_COMPARE(find(page, "pageTitle")->property("text").toString(), hostile);
+        QTRY_COMPARE(find(list, "nodeList")->property("count").toInt(), 1);
+        list.grab();
+        page.grab();
+        for (QQuickWidget *widget :
+             {static_cast<QQuickWidget *>(&list), static_cast<QQuickWidget *>(&page)}) {
+            const QStringList markup
+                = TestSupport::MarkupProbe::itemsReadingMarkup(widget->rootObject(), hostile);
+            QVERIFY2(markup.isEmpty(), qPrintable(markup.join(QStringLiteral(", "))));
+        }
+        // A fetch would have started while the pages laid out; give it time to arrive.
+        QTest::qWait(500);
+        QVERIFY(!witness.hasPendingConnections());
     }
 
     void recordPagesLoad_data()

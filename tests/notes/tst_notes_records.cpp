@@ -338,9 +338,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("made");
         QTest::addColumn<QString>("log");
         QTest::newRow("good memo") << QString() << 1 << true << QString();
-        QTest::newRow("no key") << "key" << 1 << false << "bad json,  not find key key";
+        QTest::newRow("no key") << "key" << 1 << false << "bad json, not find key key";
         QTest::newRow("no key_version")
-            << "key_version" << 1 << false << "bad json,  not find key key_version";
+            << "key_version" << 1 << false << "bad json, not find key key_version";
         QTest::newRow("kind 9") << QString() << 9 << false << QString();
         QTest::newRow("folder") << QString() << 0 << true << QString();
     }

@@ -3,6 +3,7 @@
 #include "EmailForInviteDialog.h"
 #include "FixtureEditor.h"
 #include "ISettingsSectionCallback.h"
+#include "MarkupProbe.h"
 #include "Parameters.h"
 #include "PeerCrypto.h"
 #include "ScriptedPrompt.h"
@@ -11,6 +12,7 @@
 #include "Settings.h"
 #include "SettingsCommands.h"
 #include "SettingsSection.h"
+#include "SettingsWidget.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
@@ -21,10 +23,12 @@
 #include "ZK_User.h"
 
 #include <QImage>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -365,6 +369,69 @@ private Q_SLOTS:
         QVERIFY(bob.signIn(address(), "bob", "bob-pass"));
         QVERIFY(bob.contacts->findUserById(1)->infoPublic().value("dataUrl").toString().startsWith(
             QLatin1String("data:image/png;base64,")));
+    }
+
+    // What the server says is shown as it is: a picture tag in its version,
+    // in a session's entries or in an error text is text, never a picture
+    // the label would read (a "/dev/zero" there once cost seconds and gigabytes).
+    void serverTextsStayText()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString picture = folder.filePath(QStringLiteral("large.png"));
+        QImage large(400, 400, QImage::Format_RGB32);
+        large.fill(Qt::red);
+        QVERIFY(large.save(picture));
+        const QString hostile = QStringLiteral("<img src=\"%1\">").arg(picture);
+
+        QJsonObject json = fixture();
+        QJsonObject info = json.value("server_info").toObject();
+        info.insert("SERVER_VERSION", hostile);
+        json.insert("server_info", info);
+        m_server.reset();
+        QString error;
+        m_server = TestServer::started(json, &error);
+        QVERIFY2(m_server, qPrintable(error));
+        const QJsonObject session {{"session_id", "other-session"},
+                                   {"ip", hostile},
+                                   {"last_change", 1700000000},
+                                   {"device_os", hostile},
+                                   {"device_version", hostile}};
+        m_server->script("get_session_list",
+                         CommandScript::replyWith({{"status", "ok"}, {"payload", QJsonArray {session}}}));
+        m_server->script("saveAccountProps",
+                         CommandScript::replyWith(
+                             {{"command", "account_props"}, {"status", "pwd_failed"}, {"error", hostile}}));
+
+        SettingsClient alice("alice");
+        QSignalSpy sessions(alice.client.get(), &WSClient::onSessionList);
+        QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
+        alice.security()->init();
+        QVERIFY(sessions.wait(QuorvelTest::kEventWait));
+        QCOMPARE(alice.changePassword("alice-pass", kNewPassword), hostile);
+
+        const auto *rows = serverChild<ZKListWidget>(alice.security(), "listSesson");
+        QCOMPARE(rows->count(), 1);
+        auto *row = qobject_cast<SessionView *>(rows->itemWidget(rows->item(0)));
+        QVERIFY(row);
+        for (const char *name : {"deviceOs", "ip"}) {
+            auto *label = serverChild<QLabel>(row, name);
+            QCOMPARE(label->text(), hostile);
+            // A picture read into the label would make it as tall as the picture.
+            QVERIFY(label->sizeHint().height() < 100);
+        }
+        QStringList shown;
+        for (const QWidget *page :
+             {static_cast<QWidget *>(alice.section->menu()), static_cast<QWidget *>(alice.account()),
+              static_cast<QWidget *>(alice.security())}) {
+            for (const QLabel *label : page->findChildren<QLabel *>())
+                if (label->text().contains(hostile))
+                    shown << label->objectName();
+            const QStringList markup = MarkupProbe::widgetsReadingMarkup(page, hostile);
+            QVERIFY2(markup.isEmpty(), qPrintable(markup.join(QStringLiteral(", "))));
+        }
+        shown.sort();
+        QCOMPARE(shown, QStringList({"deviceOs", "ip", "msg", "serverVersion"}));
     }
 };
 

@@ -1,4 +1,7 @@
 #include "AlertsWidget.h"
+#include "AppModule.h"
+#include "AppSectionController.h"
+#include "AppSectionInfo.h"
 #include "AudioInput.h"
 #include "CallObjects.h"
 #include "CallsDirector.h"
@@ -8,8 +11,11 @@
 #include "MainWindow.h"
 #include "Organisation.h"
 #include "Parameters.h"
+#include "PeerCrypto.h"
+#include "SectionQmlTypes.h"
 #include "ServerSelector.h"
 #include "Settings.h"
+#include "SettingsSection.h"
 #include "SharedDefaults.h"
 #include "SyntheticAudioBackend.h"
 #include "TestKeys.h"
@@ -62,6 +68,70 @@ QuorvelSettings::Settings *settings()
 WSClient *link()
 {
     return WSClient::getInstance();
+}
+
+// Whether the layout (or one nested in it) places the widget.
+bool isLaidOut(QLayout *layout, QWidget *widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget || (item->layout() && isLaidOut(item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
+// Widgets that a layout gave less room than they need: less than their
+// minimum size, or, for wrapping texts, less height than their width needs.
+QStringList squeezedWidgets(QWidget *window)
+{
+    QStringList found;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        QWidget *parent = widget->parentWidget();
+        if (!widget->isVisible() || !parent || !parent->layout() || !isLaidOut(parent->layout(), widget))
+            continue;
+        QSize needed = widget->minimumSize();
+        const QSize hint = widget->minimumSizeHint();
+        if (needed.width() <= 0)
+            needed.setWidth(hint.width());
+        if (needed.height() <= 0)
+            needed.setHeight(hint.height());
+        if (widget->hasHeightForWidth())
+            needed.setHeight(qMax(needed.height(), widget->heightForWidth(widget->width())));
+        if (widget->width() < needed.width() || widget->height() < needed.height())
+            found << QStringLiteral("%1 %2 %3x%4 < %5x%6")
+                         .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                         .arg(widget->width())
+                         .arg(widget->height())
+                         .arg(needed.width())
+                         .arg(needed.height());
+    }
+    return found;
+}
+
+// The sizes a widget is given, in order.
+class SizeLog : public QObject
+{
+public:
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            sizes << static_cast<QResizeEvent *>(event)->size();
+        return false;
+    }
+};
+
+// Saves what the window shows when QUORVEL_SCREENSHOT_DIR names a folder.
+void saveScreenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(300);
+    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace
@@ -138,6 +208,9 @@ private Q_SLOTS:
         // No sound card here: the microphone is a synthetic device.
         AudioBackend::install(&m_devices);
         TestKeys::prepare(1);
+        // The workspace's section bar is a QML page of the application's module.
+        Quorvel::AppModule::registerQmlTypes();
+        Quorvel::registerSectionQmlTypes();
         m_server = std::make_unique<TestServer>();
         QString error;
         QVERIFY2(m_server->loadOrganisation(fixture(), &error), qPrintable(error));
@@ -269,6 +342,33 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
     }
 
+    // A server that signs in whatever password it gets: the lock page checks
+    // the password against the session's own first and sends nothing.
+    void serverCannotLiftTheLockAlone()
+    {
+        QVERIFY(signIn());
+        m_window->showMinimized();
+        Wnd_PinCode *pin = pinPage();
+        QVERIFY(pin);
+        m_server->script(
+            QStringLiteral("login"),
+            CommandScript::replyWith(QJsonObject {{"status", "ok"}, {"id", 1}, {"admin", true}}));
+        m_server->clearFrames();
+        QSignalSpy failed(pin, &Wnd_PinCode::authFailed);
+
+        pin->login(QStringLiteral("not-the-password"));
+        QVERIFY(failed.wait(kWait));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        QCOMPARE(m_window->currentPage(), pin);
+        QVERIFY(m_server->framesOf(QStringLiteral("login")).isEmpty());
+        QCOMPARE(QuorvelSettings::Parameters::getInstance()->getPasswordHash1(),
+                 PeerCrypto::hash1(kPassword.toUtf8()));
+
+        pin->login(kPassword);
+        QVERIFY(waitForPage(m_window->workspace()));
+        QCOMPARE(m_server->framesOf(QStringLiteral("login")).size(), 1);
+    }
+
     void serverReportsKnownSessionLocked()
     {
         QVERIFY(signIn());
@@ -359,6 +459,57 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
     }
 
+    // Regression: the window's minimum was smaller than its panes need (the
+    // security page's buttons were squeezed away even at 1280x800, profile
+    // texts cut at 800x600), and a window system that ignores the size hints
+    // could make it 300x200.
+    void panesFitTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("the minimum size") << QSize();
+        QTest::newRow("1280x800") << QSize(1280, 800);
+    }
+    void panesFitTheWindow()
+    {
+        QFETCH(QSize, size);
+        QVERIFY(signIn());
+        QVERIFY(m_window->minimumWidth() >= 800 && m_window->minimumHeight() >= 600);
+        if (!size.isValid())
+            size = m_window->minimumSize();
+        QVERIFY(size.width() >= m_window->minimumWidth() && size.height() >= m_window->minimumHeight());
+        m_window->resize(size);
+        QTRY_COMPARE(m_window->size(), size);
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        AppSectionController *controller = m_window->workspace()->controller();
+        for (int section = 0; section < controller->infos().count(); ++section) {
+            controller->setCurrent(controller->infos().at(section)->id());
+            QStackedWidget *settingsPages = m_window->workspace()->settingsSection()->pages();
+            const bool isSettings = settingsPages->isVisible();
+            for (int page = 0; page < (isSettings ? settingsPages->count() : 1); ++page) {
+                if (isSettings)
+                    settingsPages->setCurrentIndex(page);
+                const QString name
+                    = QStringLiteral("window-%1-section%2-page%3").arg(tag).arg(section).arg(page);
+                QTRY_VERIFY2(
+                    squeezedWidgets(m_window.get()).isEmpty(),
+                    qPrintable(name + QLatin1Char(' ') + squeezedWidgets(m_window.get()).join(", ")));
+                saveScreenshot(m_window.get(), name);
+            }
+        }
+    }
+
+    void windowSystemCannotShrinkTheWindow()
+    {
+        QVERIFY(signIn());
+        const QSize least = m_window->minimumSize();
+        SizeLog given;
+        m_window->installEventFilter(&given);
+        // What a window system that ignores the size hints does.
+        m_window->windowHandle()->resize(300, 200);
+        QTRY_VERIFY(given.sizes.contains(QSize(300, 200)));
+        QTRY_COMPARE(m_window->size(), least);
+    }
+
     void windowActions_data()
     {
         QTest::addColumn<bool>("inSession");
@@ -414,9 +565,10 @@ private Q_SLOTS:
             {"iceServers", QJsonArray {QJsonObject {{"urls", "stun:server.invalid"}}}}};
         QTest::newRow("no file: the server's list") << QByteArray() << fromServer;
         QTest::newRow("file: its list for the whole run") << QJsonDocument(local).toJson() << local;
-        QTest::newRow("empty file") << QByteArray("") << QJsonObject();
-        QTest::newRow("malformed file") << QByteArray("{\"iceServers\": [") << QJsonObject();
-        QTest::newRow("not an object") << QByteArray("[1, 2]") << QJsonObject();
+        // A file without a JSON object is ignored (one warning): the server's list.
+        QTest::newRow("empty file") << QByteArray("") << fromServer;
+        QTest::newRow("malformed file") << QByteArray("{\"iceServers\": [") << fromServer;
+        QTest::newRow("not an object") << QByteArray("[1, 2]") << fromServer;
     }
     void iceServerList()
     {
@@ -429,13 +581,19 @@ private Q_SLOTS:
         }
         QSignalSpy iceLists(link(), &WSClient::setIceServers);
         const QJsonObject announced {{"iceServers", kAnnouncedIceServers}};
+        const QJsonObject fromServer {
+            {"iceServers", QJsonArray {QJsonObject {{"urls", "stun:server.invalid"}}}}};
+        const bool fileInCharge = !file.isNull() && expected != fromServer;
         openWindow(true);
         // The server's own answer to the start of the connection comes first,
         // before the call objects exist: they start from it once somebody signs in.
         QTRY_VERIFY_WITH_TIMEOUT(iceLists.count() >= 1, kWait);
         QVERIFY(!m_window->callObjects());
+        if (!file.isNull() && !fileInCharge)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "webRTC.config holds no JSON object; the server's ICE servers stay in use");
         QVERIFY(signIn());
-        const QJsonObject atSignIn = file.isNull() ? announced : expected;
+        const QJsonObject atSignIn = fileInCharge ? expected : announced;
         QCOMPARE(m_window->callsDirector()->iceServers(), atSignIn);
         QCOMPARE(m_window->chatCallsDirector()->iceServers(), atSignIn);
 

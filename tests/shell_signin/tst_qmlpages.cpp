@@ -2,6 +2,7 @@
 #include "TestRunner.h"
 #include "Wnd_Loading.h"
 #include "Wnd_PinCode.h"
+#include "ZK_Crypt.h"
 
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -229,6 +230,33 @@ private Q_SLOTS:
         clickItem(page, item(page, "okButton"));
         QCOMPARE(check.count(), 2);
         QCOMPARE(check.at(1).at(0).toString(), QStringLiteral("right"));
+    }
+
+    // In a signed-in session a password that is not the session's fails on
+    // the page: nothing goes out, and the page takes a new try at once.
+    void pinPasswordOfAnotherSessionStaysOnThePage()
+    {
+        m_store->parameters.setLoggedIn(true);
+        m_store->parameters.setPasswordHash1(ZK_Crypt::Hash1("right"));
+        Wnd_PinCode page(nullptr, &m_store->settings, &m_store->parameters);
+        showAndWait(page);
+        QSignalSpy check(&page, &Wnd_PinCode::checkPassword);
+        QSignalSpy failed(&page, &Wnd_PinCode::authFailed);
+        QTRY_VERIFY(passwordField(page)->hasActiveFocus());
+        QTest::keyClicks(&page, QStringLiteral("wrong"));
+        QTest::keyClick(&page, Qt::Key_Return);
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
+        QCOMPARE(check.count(), 0);
+        QCOMPARE(page.rootObject()->property("state").toString(), QString());
+        QQuickItem *field = passwordField(page);
+        QCOMPARE(field->property("currentError").toString(), QStringLiteral("Invalid login or password"));
+        QVERIFY(item(page, "okButton")->isEnabled());
+
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClicks(&page, QStringLiteral("right"));
+        QTest::keyClick(&page, Qt::Key_Return);
+        QCOMPARE(check.count(), 1);
+        QCOMPARE(page.rootObject()->property("state").toString(), QStringLiteral("loading"));
     }
 
     void pinEmptyPasswordIsRefused()

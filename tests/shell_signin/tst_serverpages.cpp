@@ -1,3 +1,4 @@
+#include "ScriptedPrompt.h"
 #include "ServerEditor.h"
 #include "ServerEditorDialog.h"
 #include "ServerSelector.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegExpValidator>
 
@@ -17,37 +19,27 @@ using SignInTest::ModalDriver;
 
 namespace {
 
-// Types into the open server dialog and confirms or cancels it.
-ModalDriver::Action typeIntoDialog(const QString &text, bool confirm, QString *shownText = nullptr,
-                                   bool *okEnabledAtStart = nullptr)
+// The server dialog the page has open, or null.
+ServerEditorDialog *openDialog(QWidget &page)
 {
-    return [=](QWidget *modal) {
-        auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("serverEdit"));
-        auto *box = modal->findChild<QDialogButtonBox *>();
-        if (!edit || !box)
-            return;
-        if (shownText)
-            *shownText = edit->text();
-        if (okEnabledAtStart)
-            *okEnabledAtStart = box->button(QDialogButtonBox::Ok)->isEnabled();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QPushButton *button = box->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
-        QTest::mouseClick(button, Qt::LeftButton);
-    };
+    auto *dialog = page.findChild<ServerEditorDialog *>();
+    return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
-ModalDriver::Action answerMessageBox(const QString &buttonText, QString *shownText)
+// Types into the open server dialog and confirms or cancels it.
+void typeIntoDialog(ServerEditorDialog *dialog, const QString &text, bool confirm)
 {
-    return [=](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box)
-            return;
-        *shownText = box->windowTitle() + QLatin1Char('|') + box->text();
-        for (QAbstractButton *button : box->buttons())
-            if (button->text() == buttonText)
-                button->click();
-    };
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("serverEdit"));
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QPushButton *button = dialog->findChild<QDialogButtonBox *>()->button(confirm ? QDialogButtonBox::Ok
+                                                                                  : QDialogButtonBox::Cancel);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+bool okEnabled(ServerEditorDialog *dialog)
+{
+    return dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled();
 }
 
 QStringList rows(QListWidget *list)
@@ -180,16 +172,19 @@ private Q_SLOTS:
         QFETCH(int, updates);
         ServerEditor editor(nullptr, &settings());
         QSignalSpy updated(&editor, &ServerEditor::serversUpdated);
-        QString shown;
-        bool okEnabled = true;
-        ModalDriver driver(typeIntoDialog(typed, confirm, &shown, &okEnabled));
         QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("addServerButton")), Qt::LeftButton);
-        QVERIFY(driver.ran());
-        QVERIFY(shown.isEmpty());
-        QVERIFY(!okEnabled);
+        // Open, and the click has returned: no nested event loop.
+        ServerEditorDialog *dialog = openDialog(editor);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Add server"));
+        QVERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("serverEdit"))->text().isEmpty());
+        QVERIFY(!okEnabled(dialog));
+        QPointer<ServerEditorDialog> guard(dialog);
+        typeIntoDialog(dialog, typed, confirm);
         QCOMPARE(settings().servers(), expected);
         QCOMPARE(rows(editor.findChild<QListWidget *>(QStringLiteral("serversListWidget"))), expected);
         QCOMPARE(updated.count(), updates);
+        QTRY_VERIFY(!guard);
     }
 
     void editorEditsSelectedRow()
@@ -205,13 +200,14 @@ private Q_SLOTS:
         QVERIFY(deleteButton->isEnabled());
 
         QSignalSpy updated(&editor, &ServerEditor::serversUpdated);
-        QString shown;
-        bool okEnabled = true;
-        ModalDriver driver(typeIntoDialog(QStringLiteral("beta.example.com:9443"), true, &shown, &okEnabled));
         QTest::mouseClick(editButton, Qt::LeftButton);
-        QVERIFY(driver.ran());
-        QCOMPARE(shown, QStringLiteral("beta.example.com:8443"));
-        QVERIFY(!okEnabled); // unchanged text cannot be confirmed
+        ServerEditorDialog *dialog = openDialog(editor);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit server"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("serverEdit"))->text(),
+                 QStringLiteral("beta.example.com:8443"));
+        QVERIFY(!okEnabled(dialog)); // unchanged text cannot be confirmed
+        typeIntoDialog(dialog, QStringLiteral("beta.example.com:9443"), true);
         QCOMPARE(settings().servers(), QStringList({"alpha.example.com", "beta.example.com:9443"}));
         QCOMPARE(list->item(1)->text(), QStringLiteral("beta.example.com:9443"));
         QCOMPARE(updated.count(), 1);
@@ -224,9 +220,10 @@ private Q_SLOTS:
         ServerEditor editor(nullptr, &settings());
         auto *list = editor.findChild<QListWidget *>(QStringLiteral("serversListWidget"));
         list->setCurrentRow(1);
-        ModalDriver driver(typeIntoDialog(QStringLiteral("alpha.example.com"), true));
         emit list->itemDoubleClicked(list->item(1));
-        QVERIFY(driver.ran());
+        ServerEditorDialog *dialog = openDialog(editor);
+        QVERIFY(dialog);
+        typeIntoDialog(dialog, QStringLiteral("alpha.example.com"), true);
         QCOMPARE(settings().servers(), QStringList({"alpha.example.com"}));
         QCOMPARE(rows(list), QStringList({"alpha.example.com", "alpha.example.com"}));
         editor.show();
@@ -240,26 +237,61 @@ private Q_SLOTS:
         QTest::addColumn<int>("updates");
         QTest::newRow("yes") << "Yes" << QStringList {"beta.example.com:8443"} << 1;
         QTest::newRow("no") << "No" << QStringList {"alpha.example.com", "beta.example.com:8443"} << 0;
+        QTest::newRow("box closed") << "" << QStringList {"alpha.example.com", "beta.example.com:8443"} << 0;
     }
     void editorDeletesAfterConfirmation()
     {
         QFETCH(QString, answer);
         QFETCH(QStringList, expected);
         QFETCH(int, updates);
+        TestSupport::ScriptedPrompt prompt;
+        if (!answer.isEmpty())
+            prompt.clickNext(answer);
         ServerEditor editor(nullptr, &settings());
         auto *list = editor.findChild<QListWidget *>(QStringLiteral("serversListWidget"));
         list->setCurrentRow(0);
         QSignalSpy updated(&editor, &ServerEditor::serversUpdated);
-        QString shown;
-        ModalDriver driver(answerMessageBox(answer, &shown));
         QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("deleteServerButton")),
                           Qt::LeftButton);
-        QVERIFY(driver.ran());
-        QCOMPARE(shown,
-                 QStringLiteral("Server removal|Are you sure you want to remove this server from the list?"));
-        QCOMPARE(settings().servers(), expected);
+        QCOMPARE(prompt.seen().size(), 1);
+        const UserPrompt::Request asked = prompt.seen().first();
+        QCOMPARE(asked.kind, UserPrompt::Kind::Question);
+        QCOMPARE(asked.title, QStringLiteral("Server removal"));
+        QCOMPARE(asked.text, QStringLiteral("Are you sure you want to remove this server from the list?"));
+        QCOMPARE(asked.buttons, QStringList({"Yes", "No"}));
+        // The answer comes on a later turn of the event loop, as from a real box.
+        QTRY_COMPARE(settings().servers(), expected);
+        QCoreApplication::processEvents();
         QCOMPARE(rows(list), expected);
         QCOMPARE(updated.count(), updates);
+    }
+
+    // The page may go (its window rebuilt) while its dialog or question is
+    // open: nothing is stored and nothing touches the gone page.
+    void pageGoneWhileItsDialogIsOpen_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("add") << "addServerButton";
+        QTest::newRow("edit") << "editServerButton";
+        QTest::newRow("delete") << "deleteServerButton";
+    }
+    void pageGoneWhileItsDialogIsOpen()
+    {
+        QFETCH(QString, button);
+        QPointer<ServerEditor> editor = new ServerEditor(nullptr, &settings());
+        editor->show();
+        editor->findChild<QListWidget *>(QStringLiteral("serversListWidget"))->setCurrentRow(0);
+        QPointer<QWidget> modal;
+        // Works whether the click returns at once or waits for the modal window.
+        ModalDriver driver([&modal, &editor](QWidget *window) {
+            modal = window;
+            delete editor.data();
+        });
+        QTest::mouseClick(editor->findChild<QPushButton *>(button), Qt::LeftButton);
+        QTRY_VERIFY(driver.ran());
+        QVERIFY(!editor);
+        QTRY_VERIFY(!modal);
+        QCOMPARE(settings().servers(), QStringList({"alpha.example.com", "beta.example.com:8443"}));
     }
 
     void editorBackClearsSelection()
@@ -320,8 +352,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(int, state);
-        bool accepted = false;
-        ServerEditorDialog dialog(nullptr, QString(), QString(), QString(), &accepted);
+        ServerEditorDialog dialog(nullptr, QString(), QString(), QString());
         const QValidator *validator
             = dialog.findChild<QLineEdit *>(QStringLiteral("serverEdit"))->validator();
         QVERIFY(validator);
@@ -331,11 +362,10 @@ private Q_SLOTS:
 
     void dialogRefusesImpossibleKeystrokesAndGatesOk()
     {
-        bool accepted = false;
-        ServerEditorDialog dialog(nullptr, QStringLiteral("Add server"), QStringLiteral("Server address:"),
-                                  QString(), &accepted);
-        auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("serverEdit"));
-        QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QPointer<ServerEditorDialog> dialog = new ServerEditorDialog(
+            nullptr, QStringLiteral("Add server"), QStringLiteral("Server address:"), QString());
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("serverEdit"));
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
         QVERIFY(!ok->isEnabled());
         QTest::keyClicks(edit, QStringLiteral("localhost:36015"));
         QCOMPARE(edit->text(), QStringLiteral("localhost:36015"));
@@ -346,25 +376,41 @@ private Q_SLOTS:
         edit->clear();
         QVERIFY(!ok->isEnabled());
 
-        ModalDriver driver([](QWidget *modal) {
-            QTest::keyClicks(modal->findChild<QLineEdit *>(QStringLiteral("serverEdit")),
-                             QStringLiteral("chat.example.com"));
-            QTest::keyClick(modal->findChild<QLineEdit *>(QStringLiteral("serverEdit")), Qt::Key_Return);
-        });
-        QCOMPARE(dialog.getText(), QStringLiteral("chat.example.com"));
-        QVERIFY(driver.ran());
-        QVERIFY(accepted);
+        QStringList given;
+        dialog->getText(this, [&given](const QString &text) { given << text; });
+        QVERIFY(dialog->isVisible());
+        QTest::keyClicks(edit, QStringLiteral("chat.example.com"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(given, QStringList {QStringLiteral("chat.example.com")});
+        QVERIFY(dialog->isAccepted());
         QVERIFY(edit->text().isEmpty());
+        QTRY_VERIFY(!dialog); // it deletes itself once closed
     }
 
-    void dialogEscapeLeavesFlagFalse()
+    void dialogEscapeGivesNothing()
     {
-        bool accepted = false;
-        ServerEditorDialog dialog(nullptr, QString(), QString(), QStringLiteral("example.com"), &accepted);
-        ModalDriver driver([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-        dialog.getText();
-        QVERIFY(driver.ran());
-        QVERIFY(!accepted);
+        QPointer<ServerEditorDialog> dialog
+            = new ServerEditorDialog(nullptr, QString(), QString(), QStringLiteral("example.com"));
+        bool called = false;
+        dialog->getText(this, [&called](const QString &) { called = true; });
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!called);
+        QVERIFY(!dialog->isAccepted());
+        QTRY_VERIFY(!dialog);
+    }
+
+    // A context gone before the answer: the text goes nowhere.
+    void dialogAnswerAfterItsContextIsDropped()
+    {
+        QPointer<ServerEditorDialog> dialog
+            = new ServerEditorDialog(nullptr, QString(), QString(), QStringLiteral("example.com"));
+        bool called = false;
+        auto context = std::make_unique<QObject>();
+        dialog->getText(context.get(), [&called](const QString &) { called = true; });
+        context.reset();
+        typeIntoDialog(dialog, QStringLiteral("example.org"), true);
+        QVERIFY(!called);
+        QTRY_VERIFY(!dialog);
     }
 };
 

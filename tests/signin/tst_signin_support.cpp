@@ -4,7 +4,6 @@
 #include "TlsListener.h"
 #include "UpdaterHttpClient.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QSslKey>
@@ -100,10 +99,9 @@ private Q_SLOTS:
     {
         EmptyUpdateList service;
         QTemporaryDir folder;
-        UpdaterHttpClient client(
-            QStringLiteral("https://localhost:%1/update").arg(service.serverPort()), QStringLiteral("t"),
-            [](const QByteArray &data) { return QCryptographicHash::hash(data, QCryptographicHash::Md5); },
-            [](const QByteArray &hash) { return QString::fromLatin1(hash.toHex()); });
+        // Without an update key the check asks for the list alone.
+        UpdaterHttpClient client(QStringLiteral("https://localhost:%1/update").arg(service.serverPort()),
+                                 QStringLiteral("t"), QByteArray());
         client.setApplicationDir(folder.path());
         QSignalSpy ended(&client, &UpdaterHttpClient::checkEnded);
         client.checkUpdates();

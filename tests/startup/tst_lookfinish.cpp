@@ -67,7 +67,8 @@ private Q_SLOTS:
             static_cast<QDialog *>(dialog)->reject();
         });
         QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("addServerButton")), Qt::LeftButton);
-        QVERIFY(addDriver.ran());
+        // The dialog opens without a nested event loop: the driver runs on a later turn.
+        QTRY_VERIFY(addDriver.ran());
 
         editor.findChild<QListWidget *>(QStringLiteral("serversListWidget"))->setCurrentRow(0);
         SignInTest::ModalDriver deleteDriver([](QWidget *box) {
@@ -77,7 +78,7 @@ private Q_SLOTS:
         });
         QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("deleteServerButton")),
                           Qt::LeftButton);
-        QVERIFY(deleteDriver.ran());
+        QTRY_VERIFY(deleteDriver.ran());
         QCOMPARE(store.settings.servers(), servers);
     }
 

@@ -139,17 +139,22 @@ void CallCommands::accept(Connection &connection, const QJsonObject &json)
         return;
     }
     it->calleeSession = connection.sessionId;
+    // The step is the callee's: "from" is the callee in both copies.
     QJsonObject accepted = recorded(QStringLiteral("call_accept"), it->callee, it->caller);
     accepted.insert("invite_id", inviteId);
     if (json.contains("stream_session"))
         accepted.insert("stream_session", json.value("stream_session"));
     m_server.deliverToSession(it->callerSession, accepted);
-    // The callee's other programs stop ringing.
+    // The callee's other programs stop ringing; every program of the callee
+    // gets the new row of the dialog (its own accept, without its streamer
+    // session).
     QJsonObject elsewhere = event(QStringLiteral("call_reject"), it->caller, it->callee);
     elsewhere.insert("invite_id", inviteId);
+    accepted.remove("stream_session");
     for (const QString &session : m_server.sessionsOf(it->callee)) {
         if (session != connection.sessionId)
             m_server.deliverToSession(session, elsewhere);
+        m_server.deliverToSession(session, accepted);
     }
 }
 
@@ -194,7 +199,9 @@ void CallCommands::reject(Connection &connection, const QJsonObject &json)
 void CallCommands::endCall(const QString &inviteId)
 {
     const Call call = m_calls.take(inviteId);
-    QJsonObject rejected = recorded(QStringLiteral("call_reject"), call.caller, call.callee);
+    // Whoever hangs up, the ended call is recorded as the callee's step, as an
+    // accept is: the caller reads an outgoing call, the callee an incoming one.
+    QJsonObject rejected = recorded(QStringLiteral("call_reject"), call.callee, call.caller);
     rejected.insert("invite_id", inviteId);
     m_server.deliverToSession(call.callerSession, rejected);
     sendToParty(call.callee, call.calleeSession, rejected);

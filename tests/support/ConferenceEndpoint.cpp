@@ -1,8 +1,11 @@
 #include "ConferenceEndpoint.h"
 
+#include "TlsListener.h"
+
+#include <QFile>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -35,13 +38,32 @@ QByteArray reasonOf(int status)
     }
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The development CA's server certificate, as the test server has it.
+QSslConfiguration serverTls()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(
+        QSslCertificate::fromData(fileBytes(QStringLiteral(QUORVEL_DEV_CERT_DIR "/server.crt")), QSsl::Pem));
+    configuration.setPrivateKey(
+        QSslKey(fileBytes(QStringLiteral(QUORVEL_DEV_CERT_DIR "/server.key")), QSsl::Rsa, QSsl::Pem));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    return configuration;
+}
+
 } // namespace
 
 ConferenceEndpoint::ConferenceEndpoint(QObject *parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
+    , m_server(new TlsListener(serverTls(), this))
 {
-    connect(m_server, &QTcpServer::newConnection, this, &ConferenceEndpoint::onNewConnection);
+    connect(m_server, &TlsListener::encrypted, this, &ConferenceEndpoint::onEncrypted);
 }
 
 bool ConferenceEndpoint::listen()
@@ -51,7 +73,7 @@ bool ConferenceEndpoint::listen()
 
 QString ConferenceEndpoint::address() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(m_server->serverPort());
+    return QStringLiteral("https://localhost:%1/").arg(m_server->serverPort());
 }
 
 QString ConferenceEndpoint::linkFor(const QString &roomId) const
@@ -59,15 +81,15 @@ QString ConferenceEndpoint::linkFor(const QString &roomId) const
     return QStringLiteral("https://meet.demo.test/rooms/%1?secret=c0nf-%1-pass").arg(roomId);
 }
 
-void ConferenceEndpoint::onNewConnection()
+void ConferenceEndpoint::onEncrypted(QSslSocket *socket)
 {
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-    }
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        m_buffers.remove(socket);
+        socket->deleteLater();
+    });
+    if (socket->bytesAvailable() > 0)
+        onReadyRead(socket);
 }
 
 void ConferenceEndpoint::onReadyRead(QTcpSocket *socket)

@@ -6,13 +6,15 @@
 #include <QObject>
 #include <QString>
 
-class QTcpServer;
+class QSslSocket;
 class QTcpSocket;
 
 namespace TestSupport {
 
-// The conference service of tests, over plain HTTP on 127.0.0.1 (its real
-// counterpart would not trust the development CA): POST "room/" with a form
+class TlsListener;
+
+// The conference service of tests, over HTTPS on 127.0.0.1 with the
+// development CA's server certificate: POST "room/" with a form
 // body of "id" (8 lower-case hexadecimal digits) and "name" answers 200 with
 // the room's link. Anything else is refused: another method or path 404, a
 // wrong content type 415, a missing or malformed field 400. Tests script the
@@ -60,13 +62,13 @@ Q_SIGNALS:
     void requestServed(int status);
 
 private:
-    void onNewConnection();
+    void onEncrypted(QSslSocket *socket);
     void onReadyRead(QTcpSocket *socket);
     void serve(QTcpSocket *socket, Request request);
     void respond(QTcpSocket *socket, Request &request, int status, const QByteArray &body,
                  const QByteArray &contentType);
 
-    QTcpServer *m_server = nullptr;
+    TlsListener *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Answer> m_script;
     QByteArray m_linkOverride;

@@ -83,15 +83,25 @@ QList<QJsonObject> everyKind(bool dialog, const QList<int> &senders, int keyVers
     return items;
 }
 
-// Texts over kDays days ending an hour ago: senders take turns in blocks of
+// When the seeded history ends: an hour ago.
+qint64 historyEnd()
+{
+    return QDateTime::currentSecsSinceEpoch() - 3600;
+}
+
+qint64 historyStart(qint64 end)
+{
+    return end - qint64(kDays) * 24 * 3600;
+}
+
+// Texts over kDays days ending at end: senders take turns in blocks of
 // one to four, except for a long run of the second sender; the items of
 // every kind are spread over the history. Returns the ids of the items.
 QList<int> fillHistory(const AddItem &add, const QList<int> &senders, const QByteArray &key, int keyVersion,
-                       bool dialog, quint32 seed)
+                       bool dialog, quint32 seed, qint64 end)
 {
     QRandomGenerator random(seed);
-    const qint64 end = QDateTime::currentSecsSinceEpoch() - 3600;
-    const qint64 start = end - qint64(kDays) * 24 * 3600;
+    const qint64 start = historyStart(end);
     const QList<QJsonObject> kinds = everyKind(dialog, senders, keyVersion);
     const int kindEvery = kMessages / (kinds.size() + 1);
     const int textCount = int(sizeof kTexts / sizeof kTexts[0]);
@@ -154,6 +164,11 @@ bool DemoHistory::seed(TestServer &server, int chatId, const QString &owner, con
             earlierChatIds.prepend(message.id);
         before = earlier.last().id;
     }
+    // They come first in the history, so they are dated before it too: ten
+    // minutes apart, the last ten minutes before its start.
+    const qint64 end = historyEnd();
+    for (int i = 0; i < earlierChatIds.size(); ++i)
+        messages.setTime(earlierChatIds.at(i), historyStart(end) - qint64(earlierChatIds.size() - i) * 600);
     const QByteArray chatKey = PeerCrypto::randomBytes(32);
     const int chatVersion = organisation.addChatKey(chatId, chatKey);
     if (chatVersion < 0)
@@ -161,7 +176,7 @@ bool DemoHistory::seed(TestServer &server, int chatId, const QString &owner, con
     const QList<int> chatIds = earlierChatIds
         + fillHistory([&](int from,
                           const QJsonObject &item) { return messages.addRawChatItem(chatId, from, item).id; },
-                      chatSenders, chatKey, chatVersion, false, 19);
+                      chatSenders, chatKey, chatVersion, false, 19, end);
 
     // The dialog of the owner with the peer.
     const QByteArray dialogKey = PeerCrypto::randomBytes(32);
@@ -175,7 +190,7 @@ bool DemoHistory::seed(TestServer &server, int chatId, const QString &owner, con
         [&](int from, const QJsonObject &item) {
             return messages.addRawDialogItem(from, from == ownerId ? peerId : ownerId, item).id;
         },
-        {ownerId, peerId}, dialogKey, dialogVersion, true, 20);
+        {ownerId, peerId}, dialogKey, dialogVersion, true, 20, end);
     // The newest: a self-destructing message the owner has not revealed yet.
     messages.addDialogMessage(
         peerId, ownerId, QStringLiteral("msg_sd"),

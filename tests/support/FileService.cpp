@@ -5,6 +5,7 @@
 #include "PeerCrypto.h"
 #include "SessionStore.h"
 #include "TlsListener.h"
+#include "UpdateService.h"
 #include "support_logging.h"
 
 #include <QFile>
@@ -127,6 +128,7 @@ struct FileService::Exchange
     // Download.
     std::unique_ptr<QFile> source;
     qint64 remaining = 0;
+    qint64 blobLeft = 0; // of remaining, what comes from the blob; the rest is filler
     qint64 sent = 0;
     qint64 corruptAt = -1;
     bool chunked = false;
@@ -441,6 +443,15 @@ void FileService::onHead(Exchange &exchange)
         startDownload(exchange, query.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded));
         return;
     }
+    if (m_updates && UpdateService::handles(action)) {
+        QHash<QByteArray, QByteArray> headers;
+        for (const auto &header : qAsConst(exchange.request.headers))
+            headers.insert(header.first.toLower(), header.second);
+        const UpdateService::Reply reply = m_updates->answer(QString::fromLatin1(exchange.request.method),
+                                                             exchange.request.target, headers);
+        respond(exchange, reply.status, reply.contentType, reply.body);
+        return;
+    }
     respondError(exchange, 400, 1);
 }
 
@@ -584,8 +595,11 @@ void FileService::startDownload(Exchange &exchange, const QString &key)
         return;
     }
     exchange.remaining = script == Script::Truncated ? it->blobSize / 2 : it->blobSize;
+    exchange.blobLeft = exchange.remaining;
+    if (script == Script::Oversized || script == Script::OversizedChunked)
+        exchange.remaining += m_oversizeBytes;
     exchange.corruptAt = script == Script::Corrupt ? it->blobSize / 2 : -1;
-    exchange.chunked = script == Script::Chunked;
+    exchange.chunked = script == Script::Chunked || script == Script::OversizedChunked;
 
     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
     if (script != Script::NoDisposition) {
@@ -622,11 +636,13 @@ void FileService::pump(QSslSocket *socket)
     if (!exchange.streaming)
         return;
     while (exchange.remaining > 0 && socket->bytesToWrite() + socket->encryptedBytesToWrite() < kHighWater) {
-        QByteArray piece = exchange.source->read(qMin(kPiece, exchange.remaining));
+        QByteArray piece = exchange.blobLeft > 0 ? exchange.source->read(qMin(kPiece, exchange.blobLeft))
+                                                 : QByteArray(int(qMin(kPiece, exchange.remaining)), '\x5a');
         if (piece.isEmpty()) {
             socket->abort();
             return;
         }
+        exchange.blobLeft = qMax<qint64>(0, exchange.blobLeft - piece.size());
         if (exchange.corruptAt >= exchange.sent && exchange.corruptAt < exchange.sent + piece.size())
             piece[int(exchange.corruptAt - exchange.sent)]
                 = char(piece.at(int(exchange.corruptAt - exchange.sent)) ^ 0x5a);

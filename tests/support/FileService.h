@@ -20,6 +20,7 @@ namespace TestSupport {
 class TlsListener;
 class Organisation;
 class SessionStore;
+class UpdateService;
 
 // The HTTPS file service of the organisation, on 127.0.0.1:
 //   POST <base>?action=file_upload&from=<id>   header "session", multipart body
@@ -50,6 +51,8 @@ public:
         Corrupt, // download: one byte of the blob flipped
         Truncated, // download: only the first half of the blob, well formed
         NoDisposition, // download: no Content-Disposition header
+        Oversized, // download: the blob and then oversizeBytes more, all in Content-Length
+        OversizedChunked, // download: the same, chunked, with no length announced
     };
 
     struct StoredFile
@@ -85,9 +88,14 @@ public:
     quint16 port() const;
     QString baseUrl() const; // "https://localhost:<port>/files"
 
+    // Answers the update requests ("last_version_info", ...) of this address.
+    void setUpdateService(UpdateService *updates) { m_updates = updates; }
+
     void script(Script script, int errorCode = 0, int times = 1);
     void clearScripts() { m_scripts.clear(); }
     void setSlowMs(int ms) { m_slowMs = ms; }
+    // What an oversized download sends beyond the blob.
+    void setOversizeBytes(qint64 bytes) { m_oversizeBytes = bytes; }
     // Refuses bodies larger than this; 0 (the default): the organisation's
     // "MAX_FILE_SIZE" (100 MiB when it sets none) plus 64 KiB of framing.
     void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
@@ -142,6 +150,7 @@ private:
 
     const Organisation &m_organisation;
     const SessionStore &m_sessions;
+    UpdateService *m_updates = nullptr;
     TlsListener *m_listener = nullptr;
     QTemporaryDir m_storage;
     std::map<QSslSocket *, std::unique_ptr<Exchange>> m_exchanges;
@@ -149,6 +158,7 @@ private:
     QList<Request> m_requests;
     QList<QPair<Script, int>> m_scripts;
     int m_slowMs = 1500;
+    qint64 m_oversizeBytes = 64 * 1024 * 1024;
     qint64 m_maxBodySize = 0;
     int m_nextBody = 1;
     int m_nextFileId = 1;

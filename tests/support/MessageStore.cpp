@@ -35,6 +35,17 @@ const StoredMessage &MessageStore::addRawChatItem(int chatId, int from, const QJ
     return append(message);
 }
 
+bool MessageStore::setTime(int id, qint64 time)
+{
+    for (StoredMessage &message : m_messages) {
+        if (message.id == id) {
+            message.time = time;
+            return true;
+        }
+    }
+    return false;
+}
+
 const StoredMessage *MessageStore::startSelfDestruct(int id, int reader)
 {
     for (StoredMessage &message : m_messages) {

@@ -38,6 +38,9 @@ public:
     // others; its own members override the stored ones.
     const StoredMessage &addRawDialogItem(int from, int to, const QJsonObject &raw);
     const StoredMessage &addRawChatItem(int chatId, int from, const QJsonObject &raw);
+    // Seeding hook: the message was received at that time (seconds since the
+    // epoch); false for an unknown id.
+    bool setTime(int id, qint64 time);
     // The recipient revealed a self-destructing dialog message: null when the
     // id is no such message to that reader.
     const StoredMessage *startSelfDestruct(int id, int reader);

@@ -22,6 +22,7 @@
 #include "SettingsCommands.h"
 #include "SignInCommands.h"
 #include "TlsListener.h"
+#include "UpdateService.h"
 #include "support_logging.h"
 
 #include <QFile>
@@ -69,6 +70,7 @@ TestServer::TestServer(QObject *parent)
     , m_groupChats(std::make_unique<GroupChatCommands>(*this))
     , m_dialogs(std::make_unique<DialogCommands>(*this))
     , m_envelope(std::make_unique<EnvelopeCommands>(*this))
+    , m_updates(std::make_unique<UpdateService>())
     , m_files(std::make_unique<FileService>(m_organisation, m_sessions))
     , m_fileCommands(std::make_unique<FileCommands>(*this))
     , m_fileMessages(std::make_unique<FileMessageCommands>(*this))
@@ -83,6 +85,7 @@ TestServer::TestServer(QObject *parent)
     , m_settings(std::make_unique<SettingsCommands>(*this))
 {
     qRegisterMetaType<TestSupport::ReceivedFrame>();
+    m_files->setUpdateService(m_updates.get());
     const bool emptyLoaded = m_organisation.load({});
     Q_ASSERT(emptyLoaded);
     Q_UNUSED(emptyLoaded)

@@ -32,6 +32,7 @@ class GroupChatCommands;
 class DialogCommands;
 class EnvelopeCommands;
 class FileService;
+class UpdateService;
 class FileCommands;
 class FileMessageCommands;
 class ContactCommands;
@@ -78,6 +79,8 @@ public:
     SessionStore &sessions() { return m_sessions; }
     // The HTTPS file service; it listens with the server and is its "FILES_URL".
     FileService &files() { return *m_files; }
+    // The update requests of the file service's address.
+    UpdateService &updates() { return *m_updates; }
     AccountCommands &accounts() { return *m_accounts; }
 
     // A restart as the clients see it: every connection drops, the sessions
@@ -156,6 +159,8 @@ private:
     std::unique_ptr<GroupChatCommands> m_groupChats;
     std::unique_ptr<DialogCommands> m_dialogs;
     std::unique_ptr<EnvelopeCommands> m_envelope;
+    // Outlives the file service that answers through it.
+    std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<FileService> m_files;
     std::unique_ptr<FileCommands> m_fileCommands;
     std::unique_ptr<FileMessageCommands> m_fileMessages;

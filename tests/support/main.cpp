@@ -6,6 +6,7 @@
 #include "DemoVault.h"
 #include "Organisation.h"
 #include "TestServer.h"
+#include "UpdateService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <limits>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -66,7 +68,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption key(QStringLiteral("key"),
                                  QStringLiteral("Server key (PEM); default: the development one."),
                                  QStringLiteral("file"));
-    parser.addOptions({demo, fixture, port, certificate, key});
+    const QCommandLineOption maxFileSize(
+        QStringLiteral("max-file-size"),
+        QStringLiteral(
+            "The largest file the organisation accepts, in bytes (default: the organisation's own, "
+            "100 MiB for the demo)."),
+        QStringLiteral("bytes"));
+    parser.addOptions({demo, fixture, port, certificate, key, maxFileSize});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -83,9 +91,21 @@ int main(int argc, char *argv[])
     }
 
     QString error;
-    const QJsonObject organisation = parser.isSet(demo)
+    QJsonObject organisation = parser.isSet(demo)
         ? DemoOrganisation::fixture()
         : Organisation::readFixtureFile(parser.value(fixture), &error);
+    if (parser.isSet(maxFileSize)) {
+        bool sizeOk = false;
+        const qint64 bytes = parser.value(maxFileSize).toLongLong(&sizeOk);
+        // The client keeps the limit in an int.
+        if (!sizeOk || bytes <= 0 || bytes > std::numeric_limits<int>::max()) {
+            err << "Not a file size: " << parser.value(maxFileSize) << "\n";
+            return 2;
+        }
+        QJsonObject serverInfo = organisation.value("server_info").toObject();
+        serverInfo.insert("MAX_FILE_SIZE", bytes);
+        organisation.insert("server_info", serverInfo);
+    }
     TestServer server;
     server.setOptions({parser.value(certificate), parser.value(key), QHostAddress::LocalHost});
     if (!error.isEmpty() || !server.loadOrganisation(organisation, &error)
@@ -103,6 +123,9 @@ int main(int argc, char *argv[])
         err << "quorvel-testserver: the demo history could not be seeded\n";
     if (parser.isSet(demo) && !DemoChatFile::seed(server, organisation, 100, QStringLiteral("bob")))
         err << "quorvel-testserver: the demo chat's file could not be seeded\n";
+    // The demo's update checks get a small update, signed with the development key.
+    if (parser.isSet(demo))
+        server.updates().seedDemo();
     if (parser.isSet(demo)) {
         out << "Demo accounts (login / password):\n";
         for (const auto &account : DemoOrganisation::accounts())

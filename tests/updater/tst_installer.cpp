@@ -1,14 +1,20 @@
 #include "InstallJob.h"
+#include "InstallLog.h"
+#include "InstallRecovery.h"
 #include "TestRunner.h"
+#include "UpdateManifest.h"
+#include "UpdatePaths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-void writeTestFile(const QString &path, const QByteArray &data, QFileDevice::Permissions permissions = {})
+void writeInstallFile(const QString &path, const QByteArray &data, QFileDevice::Permissions permissions = {})
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -19,7 +25,7 @@ void writeTestFile(const QString &path, const QByteArray &data, QFileDevice::Per
         QVERIFY(file.setPermissions(permissions));
 }
 
-QByteArray readTestFile(const QString &path)
+QByteArray readInstallFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -28,78 +34,250 @@ QByteArray readTestFile(const QString &path)
 const QFileDevice::Permissions kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
     | QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
+// Every file under root with its content, the install's own leftovers included.
+QMap<QString, QByteArray> treeOf(const QString &root)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        tree.insert(QDir(root).relativeFilePath(it.filePath()), readInstallFile(it.filePath()));
+    }
+    return tree;
+}
+
 } // namespace
 
+// An installation looks like <root>/bin/quorvel: the executable's folder is
+// <root>/bin, the downloads wait in <root>/bin/temp, the log is
+// <root>/Resources/log_upd.log.
 class TestInstaller : public QObject
 {
     Q_OBJECT
 
+private:
+    QTemporaryDir *m_dir = nullptr;
+    QString root() const { return m_dir->path(); }
+    QString appDir() const { return root() + QStringLiteral("/bin"); }
+    QString temp() const { return appDir() + QStringLiteral("/temp"); }
+    QString logPath() const { return root() + QStringLiteral("/Resources/log_upd.log"); }
+
+    // A verified download of path (relative to the root) waiting in "temp".
+    void download(const QString &path, const QByteArray &content)
+    {
+        writeInstallFile(temp() + QLatin1Char('/') + path, content);
+    }
+
+    void writeManifest(const QString &version, const QStringList &paths)
+    {
+        UpdateManifest manifest;
+        manifest.version = version;
+        for (const QString &path : paths) {
+            const QByteArray content = readInstallFile(temp() + QLatin1Char('/') + path);
+            manifest.files.append({path, content.size(),
+                                   QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()});
+        }
+        QVERIFY(manifest.write(UpdatePaths::manifestPath(appDir())));
+    }
+
+    // The old version installed and the new one downloaded: a replaced
+    // executable, a replaced resource and a file that is new in a new folder.
+    void prepareThreeFileUpdate()
+    {
+        writeInstallFile(appDir() + "/quorvel", "old binary", kExecutable);
+        writeInstallFile(root() + "/Resources/data.txt", "old data");
+        writeInstallFile(root() + "/Resources/log_upd.log", "earlier log\n");
+        download("bin/quorvel", "new binary");
+        download("Resources/data.txt", "new data");
+        download("Resources/new/added.txt", "added");
+        writeManifest("v2", {"bin/quorvel", "Resources/data.txt", "Resources/new/added.txt"});
+    }
+
+    QMap<QString, QByteArray> installedTree() const
+    {
+        QMap<QString, QByteArray> tree = treeOf(root());
+        tree.remove(QStringLiteral("Resources/log_upd.log"));
+        for (const QString &path : tree.keys()) {
+            if (path.startsWith(QLatin1String("bin/temp/")))
+                tree.remove(path);
+        }
+        return tree;
+    }
+    static QMap<QString, QByteArray> oldTree()
+    {
+        return {{"bin/quorvel", "old binary"}, {"Resources/data.txt", "old data"}};
+    }
+    static QMap<QString, QByteArray> newTree()
+    {
+        return {{"bin/quorvel", "new binary"},
+                {"Resources/data.txt", "new data"},
+                {"Resources/new/added.txt", "added"}};
+    }
+
 private Q_SLOTS:
-    void replacesAndAddsKeepingModes()
+    void init()
     {
-        QTemporaryDir root;
-        const QString install = root.filePath("install");
-        const QString temp = root.filePath("install/bin/temp");
-        writeTestFile(install + "/bin/quorvel", "old binary", kExecutable);
-        writeTestFile(install + "/lib/libx.so", "old lib");
-        writeTestFile(temp + "/bin/quorvel", "new binary", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        writeTestFile(temp + "/share/new/data.txt", "added");
-
-        InstallJob job(temp, install);
-        QVERIFY(job.run());
-        QCOMPARE(readTestFile(install + "/bin/quorvel"), QByteArray("new binary"));
-        QVERIFY(QFileInfo(install + "/bin/quorvel").permissions() & QFileDevice::ExeOwner);
-        QCOMPARE(readTestFile(install + "/share/new/data.txt"), QByteArray("added"));
-        QCOMPARE(readTestFile(install + "/lib/libx.so"), QByteArray("old lib"));
-        QVERIFY(!QFile::exists(install + "/bin/quorvel.quorvel-backup"));
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        delete m_dir;
+        m_dir = nullptr;
     }
 
-    void rollsBackWhenACopyFailsMidway()
+    void installsTheConfirmedVersionKeepingModes()
     {
-        QTemporaryDir root;
-        const QString install = root.filePath("install");
-        const QString temp = root.filePath("temp");
-        writeTestFile(install + "/a.txt", "old a");
-        // "z" is a folder in the installation, so the file "z" cannot replace it.
-        QDir().mkpath(install + "/z");
-        writeTestFile(temp + "/a.txt", "new a");
-        writeTestFile(temp + "/m/added.txt", "added");
-        writeTestFile(temp + "/z", "not a folder");
+        prepareThreeFileUpdate();
+        writeInstallFile(appDir() + "/libx.so", "old lib");
+        InstallLog log;
+        InstallJob job(appDir(), log);
+        QVERIFY(job.run("v2"));
 
-        InstallJob job(temp, install);
-        QVERIFY(!job.run());
-        QCOMPARE(readTestFile(install + "/a.txt"), QByteArray("old a"));
-        QVERIFY(!QFile::exists(install + "/m/added.txt"));
-        QVERIFY(!QFileInfo::exists(install + "/m"));
-        QVERIFY(QFileInfo(install + "/z").isDir());
-        QVERIFY(!QFile::exists(install + "/a.txt.quorvel-backup"));
+        QMap<QString, QByteArray> expected = newTree();
+        expected.insert("bin/libx.so", "old lib");
+        QCOMPARE(installedTree(), expected);
+        QVERIFY(QFileInfo(appDir() + "/quorvel").permissions() & QFileDevice::ExeOwner);
+        QVERIFY(!QFileInfo::exists(temp()));
+        QVERIFY(log.lines().last().startsWith("update installed: 3 files"));
     }
 
-    void refusesToWriteThroughALink()
+    void refusedInstallsChangeNothing_data()
     {
-        QTemporaryDir root;
+        QTest::addColumn<QString>("confirmed");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("another version confirmed") << "v1"
+                                                   << "bin/extra.so"
+                                                   << ""
+                                                   << "not the one confirmed";
+        QTest::newRow("download changed since") << "v2"
+                                                << "bin/extra.so"
+                                                << "tamper"
+                                                << "does not match";
+        QTest::newRow("outside the application's folders") << "v2"
+                                                           << "lib/extra.so"
+                                                           << ""
+                                                           << "not a file of the application";
+        QTest::newRow("dot component") << "v2"
+                                       << "bin/.config/extra.so"
+                                       << ""
+                                       << "not a file of the application";
+        QTest::newRow("parent folder") << "v2"
+                                       << "bin/../../extra.so"
+                                       << ""
+                                       << "not a file of the application";
+        QTest::newRow("through a link") << "v2"
+                                        << "bin/linked/extra.so"
+                                        << "link"
+                                        << "through a link";
+        QTest::newRow("file over a folder") << "v2"
+                                            << "bin/folder"
+                                            << "folder"
+                                            << "not a regular file";
+    }
+    void refusedInstallsChangeNothing()
+    {
+        // Guards the last line of defence: whatever reaches the install step,
+        // it writes nothing that is not the confirmed, verified version inside
+        // the application's own folders.
+        QFETCH(QString, confirmed);
+        QFETCH(QString, path);
+        QFETCH(QString, setup);
+        QFETCH(QString, logged);
         QTemporaryDir outside;
-        const QString install = root.filePath("install");
-        const QString temp = root.filePath("temp");
-        QDir().mkpath(install);
-        QVERIFY(QFile::link(outside.path(), install + "/linked"));
-        writeTestFile(temp + "/linked/evil.txt", "evil");
+        prepareThreeFileUpdate();
+        if (setup == QLatin1String("link"))
+            QVERIFY(QFile::link(outside.path(), appDir() + "/linked"));
+        if (setup == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(appDir() + "/folder"));
+        download(path, "extra");
+        writeManifest("v2", {"bin/quorvel", "Resources/data.txt", "Resources/new/added.txt", path});
+        if (setup == QLatin1String("tamper"))
+            writeInstallFile(temp() + QLatin1Char('/') + path, "tampered");
+        const QMap<QString, QByteArray> before = treeOf(root());
 
-        InstallJob job(temp, install);
-        QVERIFY(!job.run());
-        QVERIFY(!QFile::exists(outside.filePath("evil.txt")));
+        InstallLog log;
+        InstallJob job(appDir(), log);
+        QVERIFY(!job.run(confirmed));
+        QMap<QString, QByteArray> after = treeOf(root());
+        QCOMPARE(after, before);
+        QVERIFY(!QFile::exists(root() + "/../extra.so"));
+        QVERIFY(QDir(outside.path()).isEmpty());
+        QVERIFY2(log.lines().join('\n').contains(logged), qPrintable(log.lines().join('\n')));
+        QVERIFY(!QFileInfo::exists(UpdatePaths::journalPath(appDir())));
+    }
+
+    void killedInstallIsWholeAfterTheNextStart_data()
+    {
+        QTest::addColumn<QString>("killAt");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("journal written") << "journal" << false << "rolled back";
+        QTest::newRow("first backup made") << "backup 1" << false << "rolled back";
+        QTest::newRow("first file replaced") << "replace 1" << false << "rolled back";
+        QTest::newRow("second backup made") << "backup 2" << false << "rolled back";
+        QTest::newRow("second file replaced") << "replace 2" << false << "rolled back";
+        QTest::newRow("new file written") << "replace 3" << false << "rolled back";
+        QTest::newRow("every file in place") << "commit" << true << "interrupted install completed";
+        QTest::newRow("backups dropped") << "installed" << true << "update installed";
+    }
+    void killedInstallIsWholeAfterTheNextStart()
+    {
+        // The install helper killed mid-install used to leave old and new
+        // files side by side, and backups, with nothing to resume it.
+        QFETCH(QString, killAt);
+        QFETCH(bool, installed);
+        QFETCH(QString, logged);
+        prepareThreeFileUpdate();
+
+        QProcess helper;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVEL_TEST_KILL_AT"), killAt);
+        helper.setProcessEnvironment(environment);
+        helper.start(QStringLiteral(QUORVEL_KILLABLE_INSTALLER),
+                     {"--pid", "0", "--app-dir", appDir(), "--version", "v2"});
+        QVERIFY(helper.waitForFinished(QuorvelTest::kEventWait));
+        QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+
+        // The next start of the client.
+        const InstallRecovery::Outcome outcome = InstallRecovery::recoverInterruptedInstall(appDir());
+        QCOMPARE(installedTree(), installed ? newTree() : oldTree());
+        QVERIFY(QFileInfo(appDir() + "/quorvel").permissions() & QFileDevice::ExeOwner);
+        if (killAt == QLatin1String("installed"))
+            QCOMPARE(outcome, InstallRecovery::Outcome::NothingToDo);
+        else
+            QCOMPARE(outcome,
+                     installed ? InstallRecovery::Outcome::Completed : InstallRecovery::Outcome::RolledBack);
+        const QByteArray log = readInstallFile(logPath());
+        QVERIFY2(log.contains(logged.toUtf8()), log.constData());
+        QVERIFY(!QFileInfo::exists(UpdatePaths::journalPath(appDir())));
+        // A second start finds nothing left to do.
+        QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir()), InstallRecovery::Outcome::NothingToDo);
+
+        // A rolled-back update can be installed again later.
+        if (!installed) {
+            InstallLog again;
+            InstallJob job(appDir(), again);
+            QVERIFY(job.run("v2"));
+            QCOMPARE(installedTree(), newTree());
+        }
+    }
+
+    void startWithoutJournalTouchesNothing()
+    {
+        writeInstallFile(appDir() + "/quorvel", "binary");
+        QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir()), InstallRecovery::Outcome::NothingToDo);
+        QVERIFY(!QFileInfo::exists(temp()));
+        QVERIFY(!QFileInfo::exists(logPath()));
     }
 
     void helperInstallsLogsCleansAndRelaunches()
     {
-        QTemporaryDir root;
-        const QString install = root.filePath("install");
-        const QString appDir = install + "/bin";
-        const QString temp = appDir + "/temp";
-        const QString log = install + "/Resources/log_upd.log";
-        const QString marker = root.filePath("relaunched");
-        writeTestFile(appDir + "/quorvel", "old", kExecutable);
-        writeTestFile(temp + "/bin/quorvel", "new");
+        prepareThreeFileUpdate();
+        QTemporaryDir elsewhere;
+        const QString marker = elsewhere.filePath("relaunched");
 
         // A process that is still running when the helper starts: it must wait.
         // The process runs until its input closes.
@@ -112,38 +290,38 @@ private Q_SLOTS:
         env.insert(QStringLiteral("QUORVEL_STUB_MARKER"), marker);
         helper.setProcessEnvironment(env);
         helper.start(QStringLiteral(QUORVEL_INSTALLER),
-                     {"--pid", QString::number(client.processId()), "--source", temp, "--target", install,
-                      "--log", log, "--relaunch", QStringLiteral(QUORVEL_RELAUNCH_STUB)});
+                     {"--pid", QString::number(client.processId()), "--app-dir", appDir(), "--version", "v2",
+                      "--relaunch", QStringLiteral(QUORVEL_RELAUNCH_STUB)});
         QVERIFY(helper.waitForStarted(QuorvelTest::kEventWait));
         QTest::qWait(200);
-        QCOMPARE(readTestFile(appDir + "/quorvel"), QByteArray("old"));
+        QCOMPARE(installedTree(), oldTree());
         client.closeWriteChannel();
         QVERIFY(client.waitForFinished(QuorvelTest::kEventWait));
         QVERIFY(helper.waitForFinished(QuorvelTest::kEventWait));
-        QCOMPARE(helper.exitCode(), 0);
+        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
+                 readInstallFile(logPath()) + helper.readAllStandardError());
 
-        QCOMPARE(readTestFile(appDir + "/quorvel"), QByteArray("new"));
-        QVERIFY(QFileInfo(appDir + "/quorvel").permissions() & QFileDevice::ExeOwner);
-        QVERIFY(!QFileInfo::exists(temp));
-        QVERIFY(readTestFile(log).contains("update installed"));
+        QCOMPARE(installedTree(), newTree());
+        QVERIFY(QFileInfo(appDir() + "/quorvel").permissions() & QFileDevice::ExeOwner);
+        QVERIFY(!QFileInfo::exists(temp()));
+        const QByteArray log = readInstallFile(logPath());
+        QVERIFY2(log.contains("update installed: 3 files"), log.constData());
+        QVERIFY(log.contains("relaunched"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), QuorvelTest::kEventWait);
     }
 
     void helperKeepsTempWhenInstallFails()
     {
-        QTemporaryDir root;
-        const QString install = root.filePath("install");
-        const QString temp = install + "/bin/temp";
-        QDir().mkpath(install + "/z");
-        writeTestFile(temp + "/z", "file over a folder");
+        prepareThreeFileUpdate();
+        writeInstallFile(temp() + "/Resources/data.txt", "changed after the check");
         QProcess helper;
         helper.start(QStringLiteral(QUORVEL_INSTALLER),
-                     {"--pid", "0", "--source", temp, "--target", install, "--log",
-                      install + "/Resources/log_upd.log"});
+                     {"--pid", "0", "--app-dir", appDir(), "--version", "v2"});
         QVERIFY(helper.waitForFinished(QuorvelTest::kEventWait));
         QCOMPARE(helper.exitCode(), 1);
-        QVERIFY(QFileInfo::exists(temp + "/z"));
-        QVERIFY(readTestFile(install + "/Resources/log_upd.log").contains("update failed"));
+        QCOMPARE(installedTree(), oldTree());
+        QVERIFY(QFileInfo::exists(temp() + "/bin/quorvel"));
+        QVERIFY(readInstallFile(logPath()).contains("update failed"));
     }
 };
 

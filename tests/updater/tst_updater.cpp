@@ -1,24 +1,30 @@
+#include "DemoOrganisation.h"
+#include "FileService.h"
 #include "TestRunner.h"
+#include "TestServer.h"
+#include "UpdatePaths.h"
 #include "UpdateService.h"
+#include "UpdateSignature.h"
 #include "Updater.h"
-#include "UpdaterHttpClient.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using TestSupport::UpdateService;
+
 namespace {
 
-QByteArray md5(const QByteArray &data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Md5);
-}
+// Far above what a check needs on a slow, busy machine.
+constexpr int kCheckWaitMs = 60000;
 
-QString hexText(const QByteArray &data)
+QByteArray md5Text(const QByteArray &data)
 {
-    return QString::fromLatin1(data.toHex());
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex();
 }
 
 QByteArray readFile(const QString &path)
@@ -35,10 +41,36 @@ void writeFile(const QString &path, const QByteArray &data)
     file.write(data);
 }
 
+QByteArray developmentKey()
+{
+    return readFile(QStringLiteral(QUORVEL_DEV_CERT_DIR "/update-signing.pub"));
+}
+
+// Runs the openssl tool; false when it fails.
+bool openssl(const QStringList &arguments, const QByteArray &input = QByteArray(),
+             QByteArray *output = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral("openssl"), arguments);
+    if (!process.waitForStarted(kCheckWaitMs))
+        return false;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(kCheckWaitMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+
 } // namespace
 
 // The installation looks like <root>/bin/quorvel: the executable's folder is
-// <root>/bin, installed files live under <root>, downloads under <root>/bin/temp.
+// <root>/bin, the update may write under <root>/bin and <root>/Resources,
+// downloads wait in <root>/bin/temp. The file service is our test server's
+// update service over HTTPS with the development certificate; it signs its
+// lists with the development update key unless told otherwise.
 class TestUpdater : public QObject
 {
     Q_OBJECT
@@ -46,25 +78,35 @@ class TestUpdater : public QObject
 private:
     QTemporaryDir *m_dir = nullptr;
     UpdateService *m_service = nullptr;
+    QString root() const { return m_dir->path(); }
     QString appDir() const { return m_dir->path() + QStringLiteral("/bin"); }
     QString installed(const QString &fn) const { return m_dir->path() + QLatin1Char('/') + fn; }
     QString downloaded(const QString &fn) const { return appDir() + QStringLiteral("/temp/") + fn; }
 
-    Updater *makeUpdater(const QString &target)
+    Updater *makeUpdater(const QString &target, const QByteArray &key = developmentKey(),
+                         QString url = QString())
     {
-        auto *updater = new Updater(m_service->baseUrl(), target, md5, hexText, this);
+        auto *updater = new Updater(url.isNull() ? m_service->baseUrl() : url, target, key, this);
         updater->setApplicationDir(appDir());
         updater->setInstallerProgram(QStringLiteral("/nonexistent/installer"));
         return updater;
     }
 
-    // Runs one check and waits until the client has answered it one way or the other.
+    // Runs one check and waits until the client has ended it one way or the other.
     void runCheck(Updater *updater)
     {
         QSignalSpy served(m_service, &UpdateService::requestServed);
         updater->start(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!served.isEmpty(), QuorvelTest::kEventWait);
-        QTRY_VERIFY_WITH_TIMEOUT(updater->state() != Updater::Checking, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!served.isEmpty(), kCheckWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(updater->state() != Updater::Checking, kCheckWaitMs);
+    }
+
+    QStringList requestedTypes() const
+    {
+        QStringList types;
+        for (const auto &request : m_service->received())
+            types << QString::fromLatin1(request.headers.value("type"));
+        return types;
     }
 
 private Q_SLOTS:
@@ -81,34 +123,224 @@ private Q_SLOTS:
         delete m_dir;
     }
 
-    void requestsCarryUrlsAndHeaders()
+    void signedUpdateInstallsOnlyAfterConfirmation()
     {
-        writeFile(installed(QStringLiteral("lib/same.so")), "same");
-        m_service->addFile(QStringLiteral("zelkor_mac_beta"), QStringLiteral("lib/same.so"), "same");
-        m_service->addFile(QStringLiteral("zelkor_mac_beta"), QStringLiteral("lib/changed.so"),
-                           "new content");
-        QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("zelkor_mac_beta")));
+        writeFile(installed("bin/quorvel"), "old binary");
+        writeFile(installed("bin/same.so"), "same");
+        m_service->addFile("t", "bin/same.so", "same");
+        m_service->addFile("t", "bin/quorvel", "new binary");
+        m_service->addFile("t", "Resources/new/data.txt", "new data");
+        QScopedPointer<Updater> updater(makeUpdater("t"));
+        QVERIFY(updater->installsUpdates());
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
+        QSignalSpy quit(updater.data(), &Updater::quitRequested);
+        QSignalSpy started(updater.data(), &Updater::installStarted);
         updater->start(true);
-        QVERIFY(ready.wait(QuorvelTest::kEventWait));
+        QVERIFY(ready.wait(kCheckWaitMs));
         QCOMPARE(updater->state(), int(Updater::Ready));
 
         const auto received = m_service->received();
-        QCOMPARE(received.size(), 2);
-        QCOMPARE(received[0].target,
-                 QStringLiteral("/update?action=last_version_info&target=zelkor_mac_beta"));
-        QCOMPARE(received[0].headers.value("type"), QByteArray("lastVersionData"));
-        QVERIFY(!received[0].headers.contains("filename"));
-        QCOMPARE(received[1].target, QStringLiteral("/update?action=get_version_file&id=2"));
-        QCOMPARE(received[1].headers.value("type"), QByteArray("versionFile"));
-        QCOMPARE(received[1].headers.value("filename"), QByteArray("lib/changed.so"));
-        QCOMPARE(readFile(downloaded(QStringLiteral("lib/changed.so"))), QByteArray("new content"));
-        QVERIFY(!QFile::exists(downloaded(QStringLiteral("lib/same.so"))));
+        QCOMPARE(requestedTypes(),
+                 QStringList({"lastVersionData", "lastVersionSig", "versionFile", "versionFile"}));
+        QCOMPARE(received[0].target, QStringLiteral("/update?action=last_version_info&target=t"));
+        QCOMPARE(received[1].target, QStringLiteral("/update?action=last_version_sig&target=t"));
+        // The two files come over parallel connections, in any order.
+        QMap<QString, QByteArray> files;
+        for (int i = 2; i < received.size(); ++i)
+            files.insert(received[i].target, received[i].headers.value("filename"));
+        const QMap<QString, QByteArray> expectedFiles {
+            {QStringLiteral("/update?action=get_version_file&id=2"), QByteArray("bin/quorvel")},
+            {QStringLiteral("/update?action=get_version_file&id=3"), QByteArray("Resources/new/data.txt")}};
+        QCOMPARE(files, expectedFiles);
+        QCOMPARE(readFile(downloaded("bin/quorvel")), QByteArray("new binary"));
+        QVERIFY(!QFile::exists(downloaded("bin/same.so")));
+
+        // Quitting alone installs nothing.
+        updater->innerInstallUpdate();
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!QFile::exists(installed("Resources/log_upd.log")));
+
+        updater->installUpdate();
+        QCOMPARE(quit.count(), 1);
+        updater->innerInstallUpdate();
+        QCOMPARE(started.count(), 1);
+        QStringList arguments = started.at(0).at(1).toStringList();
+        QCOMPARE(arguments.value(arguments.indexOf("--app-dir") + 1), appDir());
+        QCOMPARE(arguments.value(arguments.indexOf("--version") + 1), updater->readyVersion());
+
+        // The helper, as the quitting client starts it (here without a client to wait for).
+        arguments[arguments.indexOf("--pid") + 1] = QStringLiteral("0");
+        arguments.erase(arguments.begin() + arguments.indexOf("--relaunch"), arguments.end());
+        QProcess helper;
+        helper.start(QStringLiteral(QUORVEL_INSTALLER), arguments);
+        QVERIFY(helper.waitForFinished(kCheckWaitMs));
+        QCOMPARE(helper.exitCode(), 0);
+        QCOMPARE(readFile(installed("bin/quorvel")), QByteArray("new binary"));
+        QCOMPARE(readFile(installed("Resources/new/data.txt")), QByteArray("new data"));
+        const QByteArray log = readFile(installed("Resources/log_upd.log"));
+        QVERIFY2(log.contains("the client quits to install version " + updater->readyVersion().toLatin1()),
+                 log);
+        QVERIFY2(log.contains("update installed: 2 files"), log);
+    }
+
+    void hostileListsInstallNothing_data()
+    {
+        QTest::addColumn<QString>("fn");
+        QTest::addColumn<int>("signature");
+        QTest::addColumn<bool>("tampered");
+        QTest::addColumn<bool>("filesAsked");
+        const int valid = int(UpdateService::Signature::Valid);
+        QTest::newRow("unsigned list")
+            << "bin/evil.so" << int(UpdateService::Signature::Missing) << false << false;
+        QTest::newRow("signed with another key")
+            << "bin/evil.so" << int(UpdateService::Signature::OtherKey) << false << false;
+        QTest::newRow("signature of another list")
+            << "bin/evil.so" << int(UpdateService::Signature::OtherList) << false << false;
+        QTest::newRow("beside the application") << "escape.txt" << valid << false << false;
+        QTest::newRow("parent folder") << "../escape.txt" << valid << false << false;
+        QTest::newRow("parent inside path") << "bin/../../escape.txt" << valid << false << false;
+        QTest::newRow("absolute path") << "/tmp/escape.txt" << valid << false << false;
+        QTest::newRow("dot file") << ".bashrc" << valid << false << false;
+        QTest::newRow("dot folder") << "bin/.config/autostart.desktop" << valid << false << false;
+        QTest::newRow("into the download folder")
+            << "bin/temp/update-manifest.json" << valid << false << false;
+        QTest::newRow("over the install log") << "Resources/log_upd.log" << valid << false << false;
+        QTest::newRow("digest mismatch") << "bin/tampered.so" << valid << true << true;
+    }
+    void hostileListsInstallNothing()
+    {
+        // A server that names files outside the application, serves a list
+        // its key did not sign, or serves other bytes gets nothing installed,
+        // not even the good files of the same list.
+        QFETCH(QString, fn);
+        QFETCH(int, signature);
+        QFETCH(bool, tampered);
+        QFETCH(bool, filesAsked);
+        m_service->setSignature(UpdateService::Signature(signature));
+        m_service->addFile("t", "bin/good.so", "good");
+        m_service->addFile("t", fn, "payload");
+        if (tampered)
+            m_service->overrideFileBody(fn, "something else");
+        QScopedPointer<Updater> updater(makeUpdater("t"));
+        QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
+        runCheck(updater.data());
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(updater->state(), int(Updater::Idle));
+        QCOMPARE(requestedTypes().contains("versionFile"), filesAsked);
+        QVERIFY(!QFile::exists(UpdatePaths::manifestPath(appDir())));
+        QVERIFY(!QFile::exists(root() + "/escape.txt"));
+        QVERIFY(!QFile::exists(appDir() + "/temp/escape.txt"));
+        QVERIFY(!QFile::exists(downloaded(".bashrc")));
+        QVERIFY(!QFile::exists(downloaded("bin/.config/autostart.desktop")));
+        QVERIFY(!QFile::exists(downloaded("bin/tampered.so")));
+
+        QSignalSpy quit(updater.data(), &Updater::quitRequested);
+        QSignalSpy started(updater.data(), &Updater::installStarted);
+        updater->installUpdate();
+        updater->innerInstallUpdate();
+        QCOMPARE(quit.count(), 0);
+        QCOMPARE(started.count(), 0);
+    }
+
+    void plainHttpAddressTurnsUpdatesOff()
+    {
+        UpdateService plain;
+        QVERIFY(plain.listenPlain());
+        plain.addFile("t", "bin/new.so", "new");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("updates are off: the file service address is not https"));
+        QScopedPointer<Updater> updater(makeUpdater("t", developmentKey(), plain.baseUrl()));
+        QVERIFY(!updater->hasClient());
+        updater->start(true);
+        QTest::qWait(200);
+        QCOMPARE(plain.received().size(), 0);
+        QCOMPARE(updater->remainingTime(), 0);
+    }
+
+    void withoutKeyOnlyAnnounces()
+    {
+        writeFile(installed("bin/quorvel"), "old binary");
+        m_service->addFile("t", "bin/quorvel", "new binary");
+        QScopedPointer<Updater> updater(makeUpdater("t", QByteArray()));
+        QVERIFY(updater->hasClient());
+        QVERIFY(!updater->installsUpdates());
+        QSignalSpy announced(updater.data(), &Updater::newVersionAvailable);
+        QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
+        updater->start(true);
+        QVERIFY(announced.wait(kCheckWaitMs));
+        QCOMPARE(requestedTypes(), QStringList({"lastVersionData"}));
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(!QFileInfo::exists(appDir() + "/temp"));
+
+        QSignalSpy quit(updater.data(), &Updater::quitRequested);
+        QSignalSpy started(updater.data(), &Updater::installStarted);
+        updater->installUpdate();
+        updater->innerInstallUpdate();
+        QCOMPARE(quit.count(), 0);
+        QCOMPARE(started.count(), 0);
+    }
+
+    void oversizedDownloadIsCutOff()
+    {
+        // A file service that sends more than the list gives (to fill the
+        // disk or the memory) is cut off at the listed size.
+        constexpr qint64 kJunk = 32 * 1024 * 1024;
+        m_service->addFile("t", "bin/big.so", "hello");
+        m_service->overrideFileBody("bin/big.so", "hello" + QByteArray(int(kJunk), 'x'));
+        QScopedPointer<Updater> updater(makeUpdater("t"));
+        QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
+        QSignalSpy ended(m_service, &UpdateService::answerEnded);
+        runCheck(updater.data());
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(!QFile::exists(downloaded("bin/big.so")));
+        QVERIFY(QDir(appDir() + "/temp/bin").entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_service->received().size() == 3 && m_service->received().at(2).bodySent >= 0, kCheckWaitMs);
+        const auto download = m_service->received().at(2);
+        QVERIFY2(
+            download.bodySent < download.bodySize / 2,
+            qPrintable(QStringLiteral("%1 of %2 bytes sent").arg(download.bodySent).arg(download.bodySize)));
+    }
+
+    void sha256ReplacesTheMd5Check_data()
+    {
+        QTest::addColumn<QString>("crc");
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("sha256 right, crc of other bytes")
+            << QString(md5Text("other")) << QByteArray("new") << true;
+        QTest::newRow("crc right, sha256 of other bytes")
+            << QString(md5Text("served")) << QByteArray("served") << false;
+    }
+    void sha256ReplacesTheMd5Check()
+    {
+        QFETCH(QString, crc);
+        QFETCH(QByteArray, served);
+        QFETCH(bool, accepted);
+        m_service->addFile("t", "bin/lib.so", "new", {crc, false, true});
+        m_service->overrideFileBody("bin/lib.so", served);
+        QScopedPointer<Updater> updater(makeUpdater("t"));
+        QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
+        runCheck(updater.data());
+        QCOMPARE(ready.count(), accepted ? 1 : 0);
+        QCOMPARE(QFile::exists(downloaded("bin/lib.so")), accepted);
+    }
+
+    void installedCopyMatchingTheSha256IsKept()
+    {
+        writeFile(installed("bin/lib.so"), "same");
+        m_service->addFile("t", "bin/lib.so", "same",
+                           {QStringLiteral("0123456789abcdef0123456789abcdef"), true, true});
+        QScopedPointer<Updater> updater(makeUpdater("t"));
+        QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
+        runCheck(updater.data());
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(requestedTypes(), QStringList({"lastVersionData", "lastVersionSig"}));
     }
 
     void targetIsEscapedInTheUrl()
     {
-        QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("zelkor_mac_a&b c")));
+        QScopedPointer<Updater> updater(makeUpdater("zelkor_mac_a&b c"));
         runCheck(updater.data());
         QCOMPARE(m_service->received().value(0).target,
                  QStringLiteral("/update?action=last_version_info&target=zelkor_mac_a%26b%20c"));
@@ -116,82 +348,56 @@ private Q_SLOTS:
 
     void nothingChangedReportsNothing()
     {
-        writeFile(installed(QStringLiteral("a.txt")), "a");
-        writeFile(installed(QStringLiteral("b.txt")), "b");
-        m_service->addFile(QStringLiteral("t"), QStringLiteral("a.txt"), "a");
-        m_service->addFile(QStringLiteral("t"), QStringLiteral("b.txt"), "b");
-        QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("t")));
+        writeFile(installed("bin/a.txt"), "a");
+        writeFile(installed("Resources/b.txt"), "b");
+        m_service->addFile("t", "bin/a.txt", "a");
+        m_service->addFile("t", "Resources/b.txt", "b");
+        QScopedPointer<Updater> updater(makeUpdater("t"));
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
         runCheck(updater.data());
         QCOMPARE(ready.count(), 0);
-        QCOMPARE(m_service->received().size(), 1);
-        QCOMPARE(updater->state(), int(Updater::Idle));
-    }
-
-    void refusedDownloads_data()
-    {
-        QTest::addColumn<QString>("fn");
-        QTest::addColumn<bool>("tampered");
-        QTest::newRow("parent folder") << QStringLiteral("../escape.txt") << false;
-        QTest::newRow("parent inside path") << QStringLiteral("lib/../../escape.txt") << false;
-        QTest::newRow("absolute path") << QStringLiteral("/tmp/escape.txt") << false;
-        QTest::newRow("digest mismatch") << QStringLiteral("lib/tampered.so") << true;
-    }
-    void refusedDownloads()
-    {
-        // Guards against a version list or a download that could write outside
-        // the installation or install bytes the list did not vouch for.
-        QFETCH(QString, fn);
-        QFETCH(bool, tampered);
-        m_service->addFile(QStringLiteral("t"), fn, "payload");
-        if (tampered)
-            m_service->overrideFileBody(fn, "something else");
-        QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("t")));
-        QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
-        runCheck(updater.data());
-        QCOMPARE(ready.count(), 0);
-        QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/escape.txt")));
-        QVERIFY(!QFile::exists(QStringLiteral("/tmp/escape.txt")));
-        QVERIFY(!QFile::exists(downloaded(QStringLiteral("lib/tampered.so"))));
+        QCOMPARE(requestedTypes(), QStringList({"lastVersionData", "lastVersionSig"}));
         QCOMPARE(updater->state(), int(Updater::Idle));
     }
 
     void nonObjectEntryEndsTheScan()
     {
-        m_service->addFile(QStringLiteral("t"), QStringLiteral("first.txt"), "1");
-        m_service->addRawEntry(QStringLiteral("t"), "42");
-        m_service->addFile(QStringLiteral("t"), QStringLiteral("third.txt"), "3");
-        QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("t")));
+        m_service->addFile("t", "bin/first.txt", "1");
+        m_service->addRawEntry("t", "42");
+        m_service->addFile("t", "bin/third.txt", "3");
+        QScopedPointer<Updater> updater(makeUpdater("t"));
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
         updater->start(true);
-        QVERIFY(ready.wait(QuorvelTest::kEventWait));
-        QVERIFY(QFile::exists(downloaded(QStringLiteral("first.txt"))));
-        QVERIFY(!QFile::exists(downloaded(QStringLiteral("third.txt"))));
+        QVERIFY(ready.wait(kCheckWaitMs));
+        QVERIFY(QFile::exists(downloaded("bin/first.txt")));
+        QVERIFY(!QFile::exists(downloaded("bin/third.txt")));
     }
 
-    void exactlyOneMebibyteFile()
+    void largeAndEmptyFiles()
     {
-        const QByteArray big(1048576, 'x');
-        m_service->addFile(QStringLiteral("t"), QStringLiteral("big.bin"), big);
-        m_service->addFile(QStringLiteral("t"), QStringLiteral("empty.bin"), QByteArray());
-        QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("t")));
+        const QByteArray big(3 * 1048576 + 17, 'x');
+        m_service->addFile("t", "bin/big.bin", big);
+        m_service->addFile("t", "bin/unsized.bin", big, {QString(), false, false});
+        m_service->addFile("t", "bin/empty.bin", QByteArray());
+        QScopedPointer<Updater> updater(makeUpdater("t"));
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
         updater->start(true);
-        QVERIFY(ready.wait(QuorvelTest::kEventWait));
-        QCOMPARE(readFile(downloaded(QStringLiteral("big.bin"))), big);
-        QVERIFY(QFile::exists(downloaded(QStringLiteral("empty.bin"))));
-        QCOMPARE(QFileInfo(downloaded(QStringLiteral("empty.bin"))).size(), 0);
+        QVERIFY(ready.wait(kCheckWaitMs));
+        QCOMPARE(readFile(downloaded("bin/big.bin")), big);
+        QCOMPARE(readFile(downloaded("bin/unsized.bin")), big);
+        QVERIFY(QFile::exists(downloaded("bin/empty.bin")));
+        QCOMPARE(QFileInfo(downloaded("bin/empty.bin")).size(), 0);
     }
 
     void upperCaseDigestNeverMatches()
     {
-        writeFile(installed(QStringLiteral("a.txt")), "a");
-        m_service->addFile(QStringLiteral("t"), QStringLiteral("a.txt"), "a", hexText(md5("a")).toUpper());
-        QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("t")));
+        writeFile(installed("bin/a.txt"), "a");
+        m_service->addFile("t", "bin/a.txt", "a", {QString::fromLatin1(md5Text("a").toUpper())});
+        QScopedPointer<Updater> updater(makeUpdater("t"));
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
         runCheck(updater.data());
         // Requested, but the download cannot match an upper-case digest either.
-        QCOMPARE(m_service->received().size(), 2);
+        QCOMPARE(requestedTypes(), QStringList({"lastVersionData", "lastVersionSig", "versionFile"}));
         QCOMPARE(ready.count(), 0);
     }
 
@@ -199,51 +405,112 @@ private Q_SLOTS:
     {
         // Regression: a check that finds nothing used to leave the updater in
         // "checking" for good, so UPDATE could never install the ready files.
-        m_service->addFile(QStringLiteral("t"), QStringLiteral("new.txt"), "new");
-        QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("t")));
+        m_service->addFile("t", "bin/new.txt", "new");
+        QScopedPointer<Updater> updater(makeUpdater("t"));
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
         updater->start(true);
-        QVERIFY(ready.wait(QuorvelTest::kEventWait));
+        QVERIFY(ready.wait(kCheckWaitMs));
         QCOMPARE(updater->state(), int(Updater::Ready));
 
-        m_service->clearTarget(QStringLiteral("t"));
+        m_service->clearTarget("t");
         m_service->clearReceived();
         QSignalSpy served(m_service, &UpdateService::requestServed);
         updater->start(true);
-        QVERIFY(served.wait(QuorvelTest::kEventWait));
+        QTRY_COMPARE_WITH_TIMEOUT(served.count(), 2, kCheckWaitMs);
         QTRY_COMPARE(updater->state(), int(Updater::Ready));
 
-        QSignalSpy installed(updater.data(), &Updater::installStarted);
+        QSignalSpy started(updater.data(), &Updater::installStarted);
+        updater->installUpdate();
         updater->innerInstallUpdate();
-        QCOMPARE(installed.count(), 1);
-        const QStringList arguments = installed.at(0).at(1).toStringList();
-        QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--source")) + 1),
-                 appDir() + QStringLiteral("/temp"));
-        QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--target")) + 1), m_dir->path());
-        QCOMPARE(arguments.value(arguments.indexOf(QStringLiteral("--log")) + 1),
-                 m_dir->path() + QStringLiteral("/Resources/log_upd.log"));
+        QCOMPARE(started.count(), 1);
     }
 
     void updatesOff()
     {
-        m_service->addFile(QStringLiteral("no"), QStringLiteral("x"), "x");
-        QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("no")));
+        m_service->addFile("no", "bin/x", "x");
+        QScopedPointer<Updater> updater(makeUpdater("no"));
         QVERIFY(!updater->hasClient());
         updater->start(true);
         QTest::qWait(200);
         QCOMPARE(m_service->received().size(), 0);
         QCOMPARE(updater->remainingTime(), 0);
-        QSignalSpy installed(updater.data(), &Updater::installStarted);
+        QSignalSpy started(updater.data(), &Updater::installStarted);
+        updater->installUpdate();
         updater->innerInstallUpdate();
-        QCOMPARE(installed.count(), 0);
+        QCOMPARE(started.count(), 0);
     }
 
-    void quittingWithoutUpdateInstallsNothing()
+    void signatureKinds_data()
     {
-        QScopedPointer<Updater> updater(makeUpdater(QStringLiteral("t")));
-        QSignalSpy installed(updater.data(), &Updater::installStarted);
-        updater->innerInstallUpdate();
-        QCOMPARE(installed.count(), 0);
+        // The key kinds a product build may be given, signed the way the
+        // README tells the release to sign its lists.
+        QTest::addColumn<QStringList>("generate");
+        QTest::addColumn<QStringList>("sign");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("Ed25519") << QStringList {"genpkey", "-algorithm", "ed25519"}
+                                 << QStringList {"pkeyutl", "-sign", "-rawin", "-inkey", "KEY",
+                                                 "-in",     "LIST",  "-out",   "SIG"}
+                                 << true;
+        QTest::newRow("RSA 3072") << QStringList {"genpkey", "-algorithm", "RSA", "-pkeyopt",
+                                                  "rsa_keygen_bits:3072"}
+                                  << QStringList {"dgst", "-sha256", "-sign", "KEY", "-out", "SIG", "LIST"}
+                                  << true;
+        QTest::newRow("RSA 1024 is too short")
+            << QStringList {"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024"}
+            << QStringList {"dgst", "-sha256", "-sign", "KEY", "-out", "SIG", "LIST"} << false;
+        QTest::newRow("EC P-256 is not taken")
+            << QStringList {"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256"}
+            << QStringList {"dgst", "-sha256", "-sign", "KEY", "-out", "SIG", "LIST"} << false;
+    }
+    void signatureKinds()
+    {
+        QFETCH(QStringList, generate);
+        QFETCH(QStringList, sign);
+        QFETCH(bool, usable);
+        const QString keyFile = m_dir->filePath("signing.key");
+        QVERIFY(openssl(generate + QStringList {"-out", keyFile}));
+        QByteArray publicKey;
+        QVERIFY(openssl({"pkey", "-in", keyFile, "-pubout"}, QByteArray(), &publicKey));
+        const QByteArray list = R"([{"fn":"bin/quorvel","crc":"00","id":"1"}])";
+        const QString listFile = m_dir->filePath("list.json");
+        const QString signatureFile = m_dir->filePath("list.sig");
+        writeFile(listFile, list);
+        sign.replaceInStrings(QRegularExpression("^KEY$"), keyFile);
+        sign.replaceInStrings(QRegularExpression("^LIST$"), listFile);
+        sign.replaceInStrings(QRegularExpression("^SIG$"), signatureFile);
+        QVERIFY(openssl(sign));
+        const QByteArray signature = readFile(signatureFile);
+
+        UpdateSignature verifier(publicKey);
+        QCOMPARE(verifier.hasKey(), usable);
+        QCOMPARE(verifier.verify(list, signature), usable);
+        QVERIFY(!verifier.verify(list + ' ', signature));
+        QVERIFY(!verifier.verify(list, QByteArray()));
+    }
+
+    void demoServerAnswersUpdateChecks()
+    {
+        // The demo's update checks went to the file service, which answered
+        // "Bad Request"; it now serves the demo's signed update.
+        QString error;
+        const auto server
+            = TestSupport::TestServer::started(TestSupport::DemoOrganisation::fixture(), &error);
+        QVERIFY2(server, qPrintable(error));
+        server->updates().seedDemo();
+        QScopedPointer<Updater> updater(
+            makeUpdater("zelkor_mac", developmentKey(), server->files().baseUrl()));
+        QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
+        updater->start(true);
+        QVERIFY(ready.wait(kCheckWaitMs));
+        QVERIFY(readFile(downloaded("Resources/demo-update.txt")).startsWith("Quorvel demo update"));
+        QCOMPARE(server->updates().received().size(), 3);
+    }
+
+    void builtInKeyIsTheDevelopmentKey()
+    {
+        // A development build (no product CA, no key given) verifies with the
+        // key the test server signs with.
+        QCOMPARE(UpdateSignature::builtInKey(), developmentKey());
     }
 };
 

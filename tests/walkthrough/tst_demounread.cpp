@@ -52,6 +52,44 @@ private Q_SLOTS:
         QCOMPARE(unreadOnFirstPage, unread);
     }
 
+    // The chat's first messages, made before its long history, are dated
+    // before it too: every page reads in date order, oldest message first.
+    void demoHistoriesInDateOrder_data()
+    {
+        QTest::addColumn<bool>("chat");
+        QTest::newRow("group chat") << true;
+        QTest::newRow("dialog") << false;
+    }
+    void demoHistoriesInDateOrder()
+    {
+        QFETCH(bool, chat);
+        const MessageStore &messages = m_server->messages();
+        QList<StoredMessage> all; // newest first
+        for (int before = 0;;) {
+            const QList<StoredMessage> page = chat ? messages.chatHistory(100, before, 0, m_alice)
+                                                   : messages.dialogHistory(m_alice, m_carol, before, 0);
+            if (page.isEmpty())
+                break;
+            all += page;
+            before = page.last().id;
+        }
+        QVERIFY(all.size() > 3000);
+        const auto timeOf = [this](const StoredMessage &message) {
+            return MessageStore::item(message, m_alice)
+                .value(QStringLiteral("receivedtime"))
+                .toVariant()
+                .toLongLong();
+        };
+        for (int i = 1; i < all.size(); ++i) {
+            QVERIFY2(timeOf(all.at(i)) <= timeOf(all.at(i - 1)),
+                     qPrintable(QStringLiteral("message %1 is dated after the newer %2")
+                                    .arg(all.at(i).id)
+                                    .arg(all.at(i - 1).id)));
+        }
+        // The oldest is not from today: the history spans days.
+        QVERIFY(QDateTime::fromSecsSinceEpoch(timeOf(all.last())).date() < QDate::currentDate());
+    }
+
     void emptyListReadsTheWholeConversation_data()
     {
         QTest::addColumn<QString>("command");

@@ -27,6 +27,11 @@ private Q_SLOTS:
             << false << QStringLiteral("notes.md") << QStringLiteral("notes.md");
         QTest::newRow("no downloads folder, path in the name")
             << false << QStringLiteral("../../etc/passwd") << QStringLiteral("passwd");
+        QTest::newRow("right-to-left override in the name")
+            << true << QStringLiteral("photo\u202Egpj.exe") << QStringLiteral("photogpj.exe");
+        QTest::newRow("isolates in the name")
+            << false << QStringLiteral("\u2066a\u2067b\u2068c\u2069\u202A.\u202Btxt\u202C\u202D")
+            << QStringLiteral("abc.txt");
     }
 
     void proposedFolderExists()

@@ -1,5 +1,6 @@
 #include "ClickableLabel.h"
 #include "QZKWidgetInfoDialog.h"
+#include "ScriptedPrompt.h"
 #include "SubscribeRequestDialog.h"
 #include "TestRunner.h"
 #include "ZKGroupDialog.h"
@@ -47,29 +48,7 @@ class TestDialogs : public QObject
 {
     Q_OBJECT
 
-private:
-    QStringList m_boxTexts;
-
-    void closeMessageBoxes()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (box && box->isVisible()) {
-                m_boxTexts << box->text();
-                box->done(QMessageBox::Ok);
-            }
-        }
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        auto *closer = new QTimer(this);
-        closer->setInterval(10);
-        connect(closer, &QTimer::timeout, this, &TestDialogs::closeMessageBoxes);
-        closer->start();
-    }
-
     void infoDialogCountsDownAndCloses()
     {
         QZKWidgetInfoDialog dialog;
@@ -257,11 +236,15 @@ private Q_SLOTS:
         QVERIFY(message);
         QVERIFY(message->isHidden());
 
-        m_boxTexts.clear();
+        TestSupport::ScriptedPrompt prompt;
         const QString emoji = QString::fromUcs4(U"\U0001F44B");
         message->setPlainText(QString(999, QLatin1Char('a')) + emoji);
         QCOMPARE(dialog.message(), QString(999, QLatin1Char('a')));
-        QCOMPARE(m_boxTexts.size(), 1);
+        // Through the prompt seam: no nested event loop inside the text change.
+        QCOMPARE(prompt.seen().size(), 1);
+        QCOMPARE(prompt.seen().first().kind, UserPrompt::Kind::Warning);
+        QCOMPARE(prompt.seen().first().title, QStringLiteral("Запрос авторизации"));
+        QCOMPARE(prompt.seen().first().text, QStringLiteral("Сообщение не может быть длиннее 1000 символов"));
 
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.show();

@@ -1,9 +1,11 @@
+#include "ScriptedPrompt.h"
 #include "TestRunner.h"
 #include "ZKLineEdit.h"
 #include "ZKTextEdit.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -14,43 +16,12 @@ class TestTextInputs : public QObject
     Q_OBJECT
 
 private:
-    struct ShownBox
-    {
-        QString title;
-        QString text;
-    };
-    QList<ShownBox> m_boxes;
-    QTimer *m_boxCloser = nullptr;
-
-    // Every message box that opens is recorded and closed at once, so a
-    // modal box never blocks the test.
-    void closeMessageBoxes()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (box && box->isVisible()) {
-                m_boxes << ShownBox {box->windowTitle(), box->text()};
-                box->done(QMessageBox::Ok);
-            }
-        }
-    }
-
     static QToolButton *clearButton(ZKLineEdit &edit)
     {
         return edit.findChild<QToolButton *>(QStringLiteral("clearButton"));
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_boxCloser = new QTimer(this);
-        m_boxCloser->setInterval(10);
-        connect(m_boxCloser, &QTimer::timeout, this, &TestTextInputs::closeMessageBoxes);
-        m_boxCloser->start();
-    }
-
-    void init() { m_boxes.clear(); }
-
     void lineEditUserTyping()
     {
         ZKLineEdit edit;
@@ -157,17 +128,61 @@ private Q_SLOTS:
         QFETCH(QString, kept);
         QFETCH(int, boxes);
 
+        TestSupport::ScriptedPrompt prompt;
         ZKTextEdit edit;
         edit.insertPlainText(pasted);
 
         QCOMPARE(edit.toPlainText().size(), kept.size());
         QVERIFY(edit.toPlainText() == kept);
-        QCOMPARE(m_boxes.size(), boxes);
-        for (const ShownBox &box : qAsConst(m_boxes)) {
+        QCOMPARE(prompt.seen().size(), boxes);
+        for (const UserPrompt::Request &box : prompt.seen()) {
+            QCOMPARE(box.kind, UserPrompt::Kind::Information);
             QCOMPARE(box.title, QStringLiteral("Превышен максимальный объем текста"));
             QCOMPARE(box.text,
                      QStringLiteral("Превышен максимальный объем текста.\nВоспользуйтесь отправкой файла"));
         }
+    }
+
+    // The notice opens without waiting: the editor's pane may be rebuilt or
+    // closed while it is open, and closing it afterwards touches nothing.
+    // While one notice is open, a second long paste opens no other.
+    void textEditGoneWhileItsNoticeIsOpen()
+    {
+        const auto openBoxes = [] {
+            QList<QMessageBox *> boxes;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (box && box->isVisible())
+                    boxes << box;
+            }
+            return boxes;
+        };
+        QPointer<QWidget> pane = new QWidget;
+        auto *edit = new ZKTextEdit(pane);
+        pane->show();
+        QPointer<QMessageBox> notice;
+        // Acts wherever the notice is seen: at once, or inside a box that waits.
+        QTimer watcher;
+        watcher.setInterval(5);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            const QList<QMessageBox *> boxes = openBoxes();
+            if (notice || boxes.isEmpty())
+                return;
+            notice = boxes.first();
+            delete pane.data();
+            QTest::mouseClick(notice->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        watcher.start();
+        edit->insertPlainText(QString(ZKTextEdit::kMaxTextLength + 1, QLatin1Char('x')));
+        if (pane) {
+            // The notice is open and the call has returned: a second long
+            // paste opens no second notice.
+            edit->insertPlainText(QStringLiteral("y"));
+            QCOMPARE(edit->toPlainText().size(), ZKTextEdit::kMaxTextLength);
+            QCOMPARE(openBoxes().size(), 1);
+        }
+        QTRY_VERIFY(!pane);
+        QTRY_VERIFY(openBoxes().isEmpty());
     }
 
     void textEditStartsFourPixelsTaller()

@@ -84,6 +84,17 @@ Item {
         }
     }
 
+    // A user made with the create button is the one its page edits now.
+    Connections {
+        target: Director
+        function onUserCreated(user) {
+            if (createButton.state !== "select")
+                return
+            createButton.unSelect()
+            list.selectedUser = user
+        }
+    }
+
     ConfirmPopup {
         id: confirm
         property var target

@@ -3,18 +3,36 @@ import "../Component" as Quorvel
 import "../Component/Delegate"
 
 // The organisation's users; choosing one opens its page. Users are never erased here.
+// The highlight belongs to the chosen user object, not to a row number: it
+// moves with the user when a filter or a sort moves the rows, and no row is
+// highlighted while the user is filtered out or after a reload.
 Quorvel.ListView {
     id: list
 
     property bool canErase: false
+    property var selectedUser: null
     signal select(var user)
     signal deleteItem(var user)
 
     function unSelect() {
-        currentIndex = -1
+        selectedUser = null
+    }
+
+    function choose(user) {
+        selectedUser = user
+        select(user)
     }
 
     model: Presenter.userProxyModel
+
+    // A reload replaces every user object; the page shows its help then.
+    Connections {
+        target: Director
+        function onBeginResetData() {
+            list.unSelect()
+        }
+    }
+
     delegate: UserEraseDelegate {
         width: list.width
         height: 68
@@ -22,16 +40,10 @@ Quorvel.ListView {
         secondText: model.login
         showLogin: model.showLogin
         isEditable: model.isEditable
-        isSelect: ListView.isCurrentItem
+        isSelect: list.selectedUser !== null && model.user === list.selectedUser
         canErase: list.canErase
-        onClicked: {
-            list.currentIndex = index
-            list.select(model.user)
-        }
-        onOpenItem: {
-            list.currentIndex = index
-            list.select(model.user)
-        }
+        onClicked: list.choose(model.user)
+        onOpenItem: list.choose(model.user)
         onDeleteItem: list.deleteItem(model.user)
     }
 }

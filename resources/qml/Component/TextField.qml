@@ -90,6 +90,7 @@ FocusScope {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         x: input.leftPadding
         y: (field.height - height) / 2
         text: field.labelText
@@ -147,6 +148,7 @@ FocusScope {
 
     Text {
         id: help
+        textFormat: Text.PlainText
         x: input.leftPadding
         y: underline.y + 4
         text: field.currentError

@@ -52,6 +52,7 @@ BasePopup {
 
         TextEdit {
             objectName: "inviteCode"
+            textFormat: TextEdit.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             readOnly: true
             selectByMouse: true

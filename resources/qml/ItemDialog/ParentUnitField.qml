@@ -39,6 +39,7 @@ Rectangle {
     }
 
     TextEdit {
+        textFormat: TextEdit.PlainText
         anchors.left: parent.left
         anchors.leftMargin: 8
         anchors.right: parent.right

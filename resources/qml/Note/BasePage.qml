@@ -13,6 +13,9 @@ Page {
     property alias icon: iconImage.source
     default property alias content: column.data
     property bool changed: false
+    // A create or change sent to the controller and not answered yet: its
+    // success leaves nothing unsaved on the page.
+    property bool saving: false
     property string newTitle
 
     signal create()
@@ -61,11 +64,14 @@ Page {
     function accept() {
         page.view2data()
         if (isCreate) {
-            if (Director.canCreateNode(currentNode.name))
+            if (Director.canCreateNode(currentNode.name)) {
+                page.saving = true
                 page.create()
-            else
+            } else {
                 warning.open()
+            }
         } else {
+            page.saving = true
             page.change()
         }
     }
@@ -89,9 +95,14 @@ Page {
     Connections {
         target: Director
         function onOkMessage(message) {
+            if (page.saving) {
+                page.saving = false
+                page.changed = false
+            }
             page.showOk(message)
         }
         function onErrorMessage(message) {
+            page.saving = false
             page.showError(message)
         }
     }

@@ -34,6 +34,7 @@ BasePage {
             Director.loadFile(file, page.chosenUrl)
             page.close()
         } else {
+            page.saving = true
             page.change()
         }
     }

@@ -48,7 +48,11 @@ Kit.ListView {
                 list.selected(model.node)
         }
         onDoubleClicked: {
-            list.currentIndex = index
+            // Only a row that took the first click of the pair: a double
+            // click on ".." goes up with its first click, and its second
+            // click must not open the row that moved under the pointer.
+            if (list.currentIndex !== index)
+                return
             list.selected(model.node)
         }
         onDeleteItem: list.deleted(model.node)

@@ -11,9 +11,11 @@ namespace command::ou {
 
 namespace {
 
+// A target deleted meanwhile (a reload) is the same as nothing.
 template<class Command> bool sameTargetName(const Command *same, const logic::QuorvelObject *mine)
 {
-    return same && std::get<0>(same->targets())->name().value() == mine->name().value();
+    const logic::QuorvelObject *theirs = same ? std::get<0>(same->targets()) : nullptr;
+    return theirs && mine && theirs->name().value() == mine->name().value();
 }
 
 } // namespace

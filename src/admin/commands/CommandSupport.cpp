@@ -3,6 +3,7 @@
 #include "BaseObject.h"
 #include "Links.h"
 #include "OrganizationalUnit.h"
+#include "QuorvelObject.h"
 #include "User.h"
 
 namespace command::ou {
@@ -10,7 +11,22 @@ namespace command::ou {
 int ownerId(const logic::ou::BaseObject *object)
 {
     const logic::ou::LinkUnit *owner = object ? object->owner() : nullptr;
-    return owner ? owner->id() : 0;
+    if (!owner)
+        return 0;
+    if (owner->object())
+        return owner->object()->id();
+    // An empty link keeps -1, an id no server has: no owner.
+    return owner->storedId() > 0 ? owner->storedId() : 0;
+}
+
+bool sameName(const logic::QuorvelObject *a, const logic::QuorvelObject *b)
+{
+    return a && b && a->name().value() == b->name().value();
+}
+
+bool sameLogin(const logic::ou::User *a, const logic::ou::User *b)
+{
+    return a && b && a->login().value() == b->login().value();
 }
 
 QJsonObject userJson(const logic::ou::User *user)

@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QList>
 
+namespace logic {
+class QuorvelObject;
+}
 namespace logic::ou {
 class BaseObject;
 class User;
@@ -14,8 +17,12 @@ class User;
 namespace command::ou {
 
 // The id of the object's owner unit: the target's id, else the stored id; 0
-// without an owner link.
+// without an owner link or when the link holds neither a unit nor an id.
 int ownerId(const logic::ou::BaseObject *object);
+
+// Exactly equal names, or logins; an object deleted meanwhile (null) equals nothing.
+bool sameName(const logic::QuorvelObject *a, const logic::QuorvelObject *b);
+bool sameLogin(const logic::ou::User *a, const logic::ou::User *b);
 
 // A user's JSON, with the password's Hash2 form when one was typed.
 QJsonObject userJson(const logic::ou::User *user);

@@ -5,6 +5,7 @@
 #include "OrganizationalUnit.h"
 #include "SecurityGroup.h"
 #include "User.h"
+#include "commands_logging.h"
 
 #include <QJsonObject>
 
@@ -23,6 +24,14 @@ template<class Result> bool readNewId(const QJsonValue &value, int *id, Result *
     return true;
 }
 
+// A reply for an object deleted while its creation was pending (a reload):
+// logged, and completed with no object.
+template<class Result> Result objectGone(const QString &command)
+{
+    qCInfo(lcOuCommands).noquote() << "reply to" << command << "for an object deleted meanwhile";
+    return Result::done(nullptr);
+}
+
 } // namespace
 
 CreateUnit::CreateUnit(logic::ou::OrganizationalUnit *unit)
@@ -38,6 +47,8 @@ QJsonValue CreateUnit::onSerialize() const
 
 CreateUnit::ParseResult CreateUnit::onDeserialize(const QJsonValue &value) const
 {
+    if (!m_unit)
+        return objectGone<ParseResult>(name());
     int id = 0;
     ParseResult failure;
     if (!readNewId(value, &id, &failure))
@@ -51,7 +62,7 @@ CreateUnit::ParseResult CreateUnit::onDeserialize(const QJsonValue &value) const
 bool CreateUnit::isTheSame(const ICommandHandler *other) const
 {
     const auto *same = sameClass<CreateUnit>(other);
-    return same && same->m_unit->name().value() == m_unit->name().value();
+    return same && sameName(same->m_unit, m_unit);
 }
 
 CreateGroup::CreateGroup(logic::ou::SecurityGroup *group)
@@ -69,6 +80,8 @@ QJsonValue CreateGroup::onSerialize() const
 
 CreateGroup::ParseResult CreateGroup::onDeserialize(const QJsonValue &value) const
 {
+    if (!m_group)
+        return objectGone<ParseResult>(name());
     int id = 0;
     ParseResult failure;
     if (!readNewId(value, &id, &failure))
@@ -82,7 +95,7 @@ CreateGroup::ParseResult CreateGroup::onDeserialize(const QJsonValue &value) con
 bool CreateGroup::isTheSame(const ICommandHandler *other) const
 {
     const auto *same = sameClass<CreateGroup>(other);
-    return same && same->m_group->name().value() == m_group->name().value();
+    return same && sameName(same->m_group, m_group);
 }
 
 CreateUser::CreateUser(logic::ou::User *user)
@@ -100,6 +113,8 @@ QJsonValue CreateUser::onSerialize() const
 
 CreateUser::ParseResult CreateUser::onDeserialize(const QJsonValue &value) const
 {
+    if (!m_user)
+        return objectGone<ParseResult>(name());
     int id = 0;
     ParseResult failure;
     if (!readNewId(value, &id, &failure))
@@ -113,7 +128,7 @@ CreateUser::ParseResult CreateUser::onDeserialize(const QJsonValue &value) const
 bool CreateUser::isTheSame(const ICommandHandler *other) const
 {
     const auto *same = sameClass<CreateUser>(other);
-    return same && same->m_user->login().value() == m_user->login().value();
+    return same && sameLogin(same->m_user, m_user);
 }
 
 } // namespace command::ou

@@ -2,6 +2,8 @@
 
 #include "CommandHandler.h"
 
+#include <QPointer>
+
 namespace logic::ou {
 class OrganizationalUnit;
 class SecurityGroup;
@@ -10,7 +12,11 @@ class User;
 
 namespace command::ou {
 
-// "admin.CreateOrgUnit": the reply's id becomes the unit's id.
+// The creation requests: the reply's id becomes the new object's id. The
+// object is held through a QPointer: a reload may delete it while the request
+// is pending, and the late reply is then only logged.
+
+// "admin.CreateOrgUnit".
 class CreateUnit : public CommandHandler<logic::ou::OrganizationalUnit *>
 {
 public:
@@ -22,7 +28,7 @@ protected:
     bool isTheSame(const ICommandHandler *other) const override;
 
 private:
-    logic::ou::OrganizationalUnit *m_unit;
+    QPointer<logic::ou::OrganizationalUnit> m_unit;
 };
 
 // "admin.CreateSecGroup".
@@ -37,7 +43,7 @@ protected:
     bool isTheSame(const ICommandHandler *other) const override;
 
 private:
-    logic::ou::SecurityGroup *m_group;
+    QPointer<logic::ou::SecurityGroup> m_group;
 };
 
 // "admin.CreateUser": the password travels only as its Hash2.
@@ -52,7 +58,7 @@ protected:
     bool isTheSame(const ICommandHandler *other) const override;
 
 private:
-    logic::ou::User *m_user;
+    QPointer<logic::ou::User> m_user;
 };
 
 } // namespace command::ou

@@ -3,10 +3,26 @@
 #include "Invite.h"
 #include "JsonReader.h"
 #include "OrganizationalUnit.h"
+#include "commands_logging.h"
 
 #include <QJsonObject>
 
 namespace command::invite {
+
+namespace {
+
+template<class Result> Result invitationGone(const QString &command)
+{
+    qCInfo(lcOuCommands).noquote() << "reply to" << command << "for an invitation deleted meanwhile";
+    return Result::done(nullptr);
+}
+
+bool sameInvitation(const logic::Invite *a, const logic::Invite *b)
+{
+    return a && b && a->id() == b->id();
+}
+
+} // namespace
 
 CreateInvite::CreateInvite(logic::Invite *invite)
     : CommandHandler(QStringLiteral("create_invite"))
@@ -25,6 +41,8 @@ QJsonValue CreateInvite::onSerialize() const
 
 CreateInvite::ParseResult CreateInvite::onDeserialize(const QJsonValue &value) const
 {
+    if (!m_invite)
+        return invitationGone<ParseResult>(name());
     if (!value.isObject())
         return ParseResult::fail(QStringLiteral("it is not QJsonObject"));
     const QJsonObject json = value.toObject();
@@ -45,6 +63,8 @@ InviteRequest::InviteRequest(const QString &name, logic::Invite *invite)
 
 InviteRequest::ParseResult InviteRequest::onDeserialize(const QJsonValue &) const
 {
+    if (!m_invite)
+        return invitationGone<ParseResult>(name());
     return ParseResult::done(m_invite);
 }
 
@@ -70,6 +90,8 @@ QJsonValue GetInvite::onSerialize() const
 
 GetInvite::ParseResult GetInvite::onDeserialize(const QJsonValue &value) const
 {
+    if (!m_invite)
+        return invitationGone<ParseResult>(name());
     if (!value.isObject())
         return ParseResult::fail(QStringLiteral("it is not QJsonObject"));
     m_invite->fromJson(value);
@@ -104,7 +126,7 @@ QJsonValue EditInvite::onSerialize() const
 bool EditInvite::isTheSame(const ICommandHandler *other) const
 {
     const auto *same = dynamic_cast<const EditInvite *>(other);
-    return same && same->m_invite->id() == m_invite->id();
+    return same && sameInvitation(same->m_invite, m_invite);
 }
 
 DeleteInvite::DeleteInvite(logic::Invite *invite)
@@ -120,7 +142,7 @@ QJsonValue DeleteInvite::onSerialize() const
 bool DeleteInvite::isTheSame(const ICommandHandler *other) const
 {
     const auto *same = dynamic_cast<const DeleteInvite *>(other);
-    return same && same->m_invite->id() == m_invite->id();
+    return same && sameInvitation(same->m_invite, m_invite);
 }
 
 } // namespace command::invite

@@ -2,11 +2,16 @@
 
 #include "CommandHandler.h"
 
+#include <QPointer>
+
 namespace logic {
 class Invite;
 }
 
 namespace command::invite {
+
+// The invitation is held through a QPointer: a reply that comes after it was
+// deleted is only logged.
 
 // "create_invite": the reply's id, code and time to live go into the invitation.
 class CreateInvite : public CommandHandler<logic::Invite *>
@@ -19,7 +24,7 @@ protected:
     ParseResult onDeserialize(const QJsonValue &value) const override;
 
 private:
-    logic::Invite *m_invite;
+    QPointer<logic::Invite> m_invite;
 };
 
 // The invitation requests whose reply is not read.
@@ -31,7 +36,7 @@ public:
 protected:
     ParseResult onDeserialize(const QJsonValue &value) const override;
 
-    logic::Invite *m_invite;
+    QPointer<logic::Invite> m_invite;
 };
 
 // "send_invite": the server mails the code to the address.

@@ -9,20 +9,6 @@
 
 namespace command::ou {
 
-namespace {
-
-bool sameName(const logic::QuorvelObject *a, const logic::QuorvelObject *b)
-{
-    return a && b && a->name().value() == b->name().value();
-}
-
-bool sameLogin(const logic::ou::User *a, const logic::ou::User *b)
-{
-    return a && b && a->login().value() == b->login().value();
-}
-
-} // namespace
-
 ChangeUnit::ChangeUnit(logic::ou::OrganizationalUnit *unit)
     : PassThroughCommand(QStringLiteral("admin.ChangeOrgUnit"), unit)
 {
@@ -78,7 +64,7 @@ MoveUnit::MoveUnit(logic::ou::OrganizationalUnit *unit, logic::ou::Organizationa
 
 QJsonValue MoveUnit::onSerialize() const
 {
-    const auto *parentUnit = std::get<1>(m_targets);
+    const logic::ou::OrganizationalUnit *parentUnit = std::get<1>(m_targets);
     return QJsonObject {{"id", std::get<0>(m_targets)->id()}, {"ou_id", parentUnit ? parentUnit->id() : 0}};
 }
 

@@ -173,8 +173,10 @@ void OrganizationalUnit::removeAdmin(User *user, bool recursive)
 OrganizationalUnit *OrganizationalUnit::child(int row) const
 {
     if (row < 0 || row >= units.size()) {
-        qCritical() << "logic::ou::OrganizationalUnit *logic::ou::OrganizationalUnit::child(int)"
-                    << "bad index " << row;
+        qCritical().noquote()
+            << QStringLiteral("logic::ou::OrganizationalUnit *logic::ou::OrganizationalUnit::child(int) "
+                              "bad index %1")
+                   .arg(row);
         return nullptr;
     }
     return units.at(row);

@@ -184,7 +184,7 @@ void UnitModel::remove(OrganizationalUnit *unit)
     OrganizationalUnit *owner = ownerOrRoot(unit);
     const int row = owner->units.indexOf(unit);
     if (row < 0) {
-        qCritical() << "can't find unit " << unit->name().value();
+        qCritical().noquote() << QStringLiteral("can't find unit ") + unit->name().value();
         return;
     }
     beginRemoveRows(indexOfOwner(owner), row, row);

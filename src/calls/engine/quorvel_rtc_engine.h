@@ -50,6 +50,8 @@ typedef struct
 int64_t Offer(int32_t key, const char *config, int64_t configLength);
 int64_t Answer(int32_t key, const char *config, int64_t configLength, const char *offer, int64_t offerLength);
 void SetAnswerSDP(int32_t handle, const char *answer, int64_t answerLength);
+/* A remote candidate: the JSON text onIceCandidate gives, or the bare
+ * candidate line ("candidate:...", "a=" in front or not) of the audio m-line. */
 void AddIceCandidate(int32_t handle, const char *candidate, int64_t candidateLength);
 void SendAudioPacket(int32_t handle, const char *packet, int32_t length, int32_t samples);
 void SendVideoPacket(int32_t handle, int32_t clockRate, QrtcBuffer frame);

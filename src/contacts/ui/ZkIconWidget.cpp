@@ -1,39 +1,10 @@
 #include "ZkIconWidget.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "PictureDecoder.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
-
-namespace {
-
-// Formats a chat picture may come in; vector and container formats that can
-// expand without bound are not decoded.
-bool isRasterFormat(const QByteArray &format)
-{
-    static const QList<QByteArray> kRaster {"png", "jpg", "jpeg", "gif", "bmp", "webp", "ico"};
-    return kRaster.contains(format.toLower());
-}
-
-QPixmap decodePicture(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (!isRasterFormat(reader.format()))
-        return {};
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > ZkIconWidget::kMaxPictureSide
-        || size.height() > ZkIconWidget::kMaxPictureSide)
-        return {};
-    const QImage image = reader.read();
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
-}
-
-} // namespace
 
 ZkIconWidget::ZkIconWidget(QWidget *parent)
     : ClickableLabel(parent)
@@ -43,7 +14,8 @@ ZkIconWidget::ZkIconWidget(QWidget *parent)
 void ZkIconWidget::fromPixmapData(const QList<QByteArray> &parts)
 {
     const QByteArray base64 = parts.value(1);
-    setPixmap(decodePicture(QByteArray::fromBase64(base64)));
+    const QImage picture = PictureDecoder::decode(QByteArray::fromBase64(base64));
+    setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
 }
 
 QString ZkIconWidget::initialsOf(const QString &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClickableLabel.h"
+#include "PictureDecoder.h"
 
 #include <QColor>
 #include <QList>
@@ -15,7 +16,7 @@ class ZkIconWidget : public ClickableLabel
 
 public:
     // Pictures larger than this on either side are refused.
-    static constexpr int kMaxPictureSide = 4096;
+    static constexpr int kMaxPictureSide = PictureDecoder::kMaxSide;
 
     explicit ZkIconWidget(QWidget *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "ConferenceRoomRequest.h"
 
+#include "TrustedTls.h"
 #include "conversations_common_logging.h"
 
 #include <QCoreApplication>
@@ -90,12 +91,15 @@ ConferenceRoomRequest::ConferenceRoomRequest(QNetworkAccessManager *network, con
     , m_acceptedStatuses(acceptedStatuses)
 {
     const QUrl url = endpoint(serviceAddress);
-    if (!network || serviceAddress.isEmpty() || !url.isValid() || !isWebScheme(url)) {
-        qCWarning(lcConference) << "no conference request: the service address is not usable";
+    // The room's link is a credential: it is asked for over TLS only.
+    if (!network || serviceAddress.isEmpty() || !url.isValid()
+        || url.scheme().toLower() != QLatin1String("https") || url.host().isEmpty()) {
+        qCWarning(lcConference) << "no conference request: the service address is not an https address";
         QTimer::singleShot(0, this, [this] { finish(QString()); });
         return;
     }
     QNetworkRequest request(url);
+    request.setSslConfiguration(TrustedTls::configured());
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     const QByteArray body = formBody(roomId, roomName);

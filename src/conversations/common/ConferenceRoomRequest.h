@@ -11,10 +11,10 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // One room request to the conference service: a form POST of "id" and "name"
-// to the service address (the server parameter "BBB_URL") followed by
-// "room/". A reply with an accepted status whose body is one http(s) link
-// ends in linkReady; anything else in failed. The link is a credential: the
-// reply body is never logged, only its status and length.
+// to the service address (the server parameter "BBB_URL", https only, the
+// peer verified as every TLS peer of the client) followed by "room/". A reply with an accepted status whose
+// body is one http(s) link ends in linkReady; anything else in failed. The link is a credential: the reply
+// body is never logged, only its status and length.
 //
 // The request is a child of its context and goes away with it; the reply
 // belongs to the given network manager.
@@ -46,7 +46,7 @@ public:
     [[nodiscard]] static QString invitationText();
 
     // Posts at once; acceptedStatuses are the HTTP statuses whose body counts
-    // as the link. An address that is empty or not http(s) fails on the next
+    // as the link. An address that is empty or not https fails on the next
     // turn of the event loop without a request.
     ConferenceRoomRequest(QNetworkAccessManager *network, const QString &serviceAddress,
                           const QString &roomId, const QString &roomName,

@@ -2,6 +2,7 @@
 
 #include "ContactListWidget.h"
 #include "Functions.h"
+#include "PictureDecoder.h"
 #include "Ui_ChatInfoWidget.h"
 #include "ZK_Chat.h"
 #include "conversations_group_logging.h"
@@ -17,16 +18,6 @@ namespace {
 const char kDefaultPicture[] = ":/style/newStyle/pics/chat/group_chat_120x120.png";
 const char kCanvas[] = ":/style/newStyle/pics/chat/canvas.png";
 const char kStyleSheet[] = ":/style/newStyle/qss/Forms/Chat/ChatInfoWidget.qss";
-
-// The picture's format from "data:image/<format>;base64"; empty when not named.
-QByteArray formatOf(const QByteArray &header)
-{
-    const int slash = header.indexOf('/');
-    if (slash < 0)
-        return QByteArray();
-    const int end = header.indexOf(';', slash);
-    return header.mid(slash + 1, end < 0 ? -1 : end - slash - 1).trimmed();
-}
 
 } // namespace
 
@@ -79,15 +70,11 @@ QPixmap ChatInfoWidget::chatPicture(const QByteArray &iconData)
         qCWarning(lcChatInfo) << "chat picture data without a comma; the default picture is shown";
         return fallback;
     }
-    const QByteArray bytes = QByteArray::fromBase64(pieces.at(1));
-    const QByteArray format = formatOf(pieces.at(0));
-    QImage picture;
-    if (bytes.isEmpty() || !picture.loadFromData(bytes, format.isEmpty() ? nullptr : format.constData())) {
-        // The named format may be wrong; let the reader guess before giving up.
-        if (bytes.isEmpty() || !picture.loadFromData(bytes)) {
-            qCWarning(lcChatInfo) << "chat picture does not decode; the default picture is shown";
-            return fallback;
-        }
+    // The header's format is not consulted: the decoder reads it from the bytes.
+    const QImage picture = PictureDecoder::decode(QByteArray::fromBase64(pieces.at(1)));
+    if (picture.isNull()) {
+        qCWarning(lcChatInfo) << "chat picture refused; the default picture is shown";
+        return fallback;
     }
 
     QPixmap canvas {QString::fromLatin1(kCanvas)};

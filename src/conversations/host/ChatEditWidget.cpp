@@ -3,6 +3,7 @@
 #include "ClickableLabel.h"
 #include "ContactList.h"
 #include "ContactSelectionWidget.h"
+#include "PictureDecoder.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "Ui_ChatEditWidget.h"
@@ -45,15 +46,11 @@ QString readStyleSheet()
 }
 
 // The picture of a data URL ("data:image/png;base64,<Base64>"); null when
-// the text has no Base64 part or it is not a picture.
+// the text has no Base64 part or the decoder refuses it.
 QPixmap pictureOfDataUrl(const QByteArray &dataUrl)
 {
-    const int comma = dataUrl.indexOf(',');
-    if (comma < 0)
-        return QPixmap();
-    QPixmap picture;
-    picture.loadFromData(QByteArray::fromBase64(dataUrl.mid(comma + 1)));
-    return picture;
+    const QImage picture = PictureDecoder::decodeDataUrl(dataUrl);
+    return picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
 }
 
 } // namespace
@@ -221,10 +218,8 @@ void ChatEditWidget::selectChatIcon()
 
 void ChatEditWidget::applyChosenPicture(const QString &path)
 {
-    QFile file(path);
-    QImage image;
-    if (file.open(QIODevice::ReadOnly))
-        image.loadFromData(file.readAll());
+    PictureDecoder::Outcome outcome = PictureDecoder::Outcome::Empty;
+    QImage image = PictureDecoder::decodeOwnFile(path, &outcome);
     const QString suffix = QFileInfo(path).suffix();
     QByteArray encoded;
     if (!image.isNull()) {
@@ -237,7 +232,11 @@ void ChatEditWidget::applyChosenPicture(const QString &path)
     if (encoded.isEmpty()) {
         // An empty picture would replace the chat's picture with nothing.
         qCWarning(lcConversationHost) << "chat picture not usable:" << path;
-        UserPrompt::warning(this, tr("Внимание"), tr("Не удалось прочитать изображение"));
+        UserPrompt::warning(this, tr("Внимание"),
+                            outcome == PictureDecoder::Outcome::TooLarge
+                                ? tr("Изображение слишком большое: не больше %1 точек по стороне")
+                                      .arg(PictureDecoder::kMaxOwnSide)
+                                : tr("Не удалось прочитать изображение"));
         return;
     }
     const QByteArray iconText = QByteArrayLiteral("data:image/") + suffix.toUtf8()
@@ -274,7 +273,7 @@ void ChatEditWidget::createChat()
 
     QVector<int> withoutKey;
     for (const QPointer<ZK_User> &member : qAsConst(members)) {
-        if (member->publicKey().isEmpty())
+        if (member != me && member->publicKey().isEmpty())
             withoutKey.append(member->id());
     }
     const int chatId = m_chat ? m_chat->id() : 0;
@@ -301,6 +300,13 @@ void ChatEditWidget::wrapAndSave(int chatId, const QString &name, const QByteArr
     QByteArray key = ZK_Crypt::genKey(ZK_Crypt::kKeySize, true);
     QMap<ZKModelAbstract *, QByteArray> keys;
     for (const QPointer<ZK_User> &member : members) {
+        if (member && store()->isMyId(member->id())) {
+            // The user's own copy: wrapped with the half of the own private key.
+            const QByteArray wrapped = crypt()->encodeOwnGroupKey(key);
+            if (!wrapped.isEmpty())
+                keys.insert(member, wrapped);
+            continue;
+        }
         if (!member || member->publicKey().isEmpty()) {
             qCWarning(lcConversationHost)
                 << "chat" << chatId << "saved without a key for a member" << (member ? member->id() : 0);

@@ -47,30 +47,30 @@ ZKBaseChat::KeyTable ReceivedGroupKeys::read(const QJsonValue &keys, const ZK_Cr
     return table;
 }
 
+namespace {
+
+// The carried versions that unwrap; a hand-over adds nothing it cannot open.
+ZKBaseChat::KeyTable unwrappedOnly(const ZKBaseChat::KeyTable &carried, const ZKBaseChat &record)
+{
+    ZKBaseChat::KeyTable table;
+    for (auto it = carried.constBegin(); it != carried.constEnd(); ++it) {
+        if (it->valid)
+            table.insert(it.key(), it.value());
+        else
+            qCInfo(lcConversationHost) << "handed-over key version" << it.key() << "for conversation"
+                                       << record.id() << "does not unwrap";
+    }
+    return table;
+}
+
+} // namespace
+
 bool ReceivedGroupKeys::applyToDialog(ZK_User *contact, const QJsonObject &event, const ZK_Crypt &crypt)
 {
     if (!contact)
         return false;
     const ZKBaseChat::KeyTable carried = read(event.value(QLatin1String("keys")), crypt, true);
-    const ZKBaseChat::KeyTable &held = contact->groupKeys();
-    ZKBaseChat::KeyTable table;
-    bool anyUnwrapped = false;
-    for (auto it = carried.constBegin(); it != carried.constEnd(); ++it) {
-        if (it->valid) {
-            table.insert(it.key(), it.value());
-            anyUnwrapped = true;
-        } else if (held.value(it.key()).valid) {
-            table.insert(it.key(), held.value(it.key()));
-        }
-    }
-    if (!anyUnwrapped) {
-        if (!carried.isEmpty())
-            qCWarning(lcConversationHost) << "keys handed over for the dialog with" << contact->id()
-                                          << "do not unwrap; the held keys stay";
-        return false;
-    }
-    contact->setGroupKeys(table);
-    return true;
+    return contact->mergeGroupKeys(unwrappedOnly(carried, *contact)) > 0;
 }
 
 bool ReceivedGroupKeys::applyToChat(ZK_Chat *chat, const QJsonObject &event, const ZK_Crypt &crypt)
@@ -78,15 +78,5 @@ bool ReceivedGroupKeys::applyToChat(ZK_Chat *chat, const QJsonObject &event, con
     if (!chat)
         return false;
     const ZKBaseChat::KeyTable carried = read(event.value(QLatin1String("keys")), crypt, false);
-    bool stored = false;
-    for (auto it = carried.constBegin(); it != carried.constEnd(); ++it) {
-        if (!it->valid) {
-            qCWarning(lcConversationHost)
-                << "key version" << it.key() << "handed over for the chat" << chat->id() << "does not unwrap";
-            continue;
-        }
-        chat->setGroupKey(it.key(), it.value());
-        stored = true;
-    }
-    return stored;
+    return chat->mergeGroupKeys(unwrappedOnly(carried, *chat)) > 0;
 }

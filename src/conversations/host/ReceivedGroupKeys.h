@@ -13,9 +13,9 @@ class ZK_User;
 // one entry per version, named by the version in decimal: {"date", "key"},
 // the key wrapped with the user's public key as Base64 text.
 //
-// A version that does not unwrap never displaces a valid key already held,
-// and a hand-over in which nothing unwraps (for instance another member's
-// copy) leaves the table as it was.
+// A hand-over only adds: a version held with a valid key is never replaced
+// or dropped (ZKBaseChat::mergeGroupKeys), and a version that does not unwrap
+// (for instance another member's copy) adds nothing.
 class ReceivedGroupKeys
 {
 public:
@@ -26,12 +26,8 @@ public:
     // with entries, an array is read, element i being version i (dialogs).
     static ZKBaseChat::KeyTable read(const QJsonValue &keys, const ZK_Crypt &crypt, bool arrayForm);
 
-    // Dialog: the contact's table becomes the carried versions that unwrap
-    // (a carried version that does not unwrap keeps the valid key held for
-    // it); versions not carried are dropped. True when the table changed.
+    // Stores the carried versions that unwrap and are not held yet (or held
+    // without a valid key). True when a version became readable.
     static bool applyToDialog(ZK_User *contact, const QJsonObject &event, const ZK_Crypt &crypt);
-
-    // Group chat: each carried version that unwraps replaces only the version
-    // of the same number; the others stay. True when a version was stored.
     static bool applyToChat(ZK_Chat *chat, const QJsonObject &event, const ZK_Crypt &crypt);
 };

@@ -27,7 +27,8 @@ class ZK_User;
 // conversation once its keys are known, relays every request of every pane
 // under its own signals (the hub connects those to the server link once),
 // routes the server's conversation events to their page and counts unread
-// messages, and applies group keys that other members hand over.
+// messages, and applies group keys that other members hand over: an open
+// page is rebuilt as soon as keys make more of its history readable.
 //
 // History pages name no request; the server answers requests in order. The
 // host counts the pages each conversation waits for, and drops the pages that
@@ -186,6 +187,8 @@ private:
 
     // Rebuilds the page of the record after its keys changed; a current page stays current.
     void rebuildPage(QWidget *pane, ZKBaseChat *record);
+    // Keys of a hand-over came as a key answer: the conversation's open page is rebuilt.
+    void onGroupKeysArrived(ZKBaseChat *record);
     // The pages the pane still waits for will be dropped when they come.
     void abandonPendingPages(QWidget *pane);
 

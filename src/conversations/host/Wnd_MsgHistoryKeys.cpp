@@ -12,8 +12,9 @@
 namespace Json = QuorvelCommon::Json;
 
 // "gk_sent": keys handed over in the dialog. Keys for the user are stored
-// whether or not the dialog is open; an open page is rebuilt so that it
-// decrypts with them. The user's own hand-over shows as a row.
+// whether or not the dialog is open (only versions not held yet); an open
+// page is rebuilt so that it decrypts with them. The user's own hand-over
+// shows as a row.
 void Wnd_MsgHistory::sendGKMsg(QJsonObject *event)
 {
     const int from = Json::toInt(event->value(QLatin1String("from")));
@@ -45,6 +46,17 @@ void Wnd_MsgHistory::sendChatGKmsg(QJsonObject *event)
         else if (changed && host)
             host->rebuildPage(pane, pane->chat());
     });
+}
+
+void Wnd_MsgHistory::onGroupKeysArrived(ZKBaseChat *record)
+{
+    int index = -1;
+    if (auto *user = qobject_cast<ZK_User *>(record))
+        index = findUserIndex(user);
+    else if (auto *chat = qobject_cast<ZK_Chat *>(record))
+        index = findChatIndex(chat);
+    if (index >= 0)
+        rebuildPage(m_tabs->widget(index), record);
 }
 
 void Wnd_MsgHistory::rebuildPage(QWidget *pane, ZKBaseChat *record)

@@ -258,3 +258,16 @@ QString ErrorList::descriptionText(int code, QuorvelCommon::Language::Language l
         return {};
     return language == QuorvelCommon::Language::Russian ? it->second.ruFullText : it->second.enFullText;
 }
+
+QString ErrorList::failureText(const QString &failure)
+{
+    const int colon = failure.indexOf(QLatin1String(": "));
+    if (colon <= 0)
+        return failure;
+    bool isNumber = false;
+    const int code = failure.left(colon).toInt(&isNumber);
+    if (!isNumber)
+        return failure;
+    const QString text = descriptionText(code);
+    return text.isEmpty() ? failure : text;
+}

@@ -24,4 +24,8 @@ public:
     // The full text of `code` in `language`: Russian gives the Russian text,
     // every other language the English one.
     static QString descriptionText(int code, QuorvelCommon::Language::Language language);
+    // What a user reads for the failure text of an "error" reply ("<code>: <server
+    // text>"): the full text of a known code in the interface language, or the
+    // failure text itself when the code is unknown or its text is empty.
+    static QString failureText(const QString &failure);
 };

@@ -2,6 +2,7 @@
 
 #include "DownloadManager.h"
 #include "FileItemWidget.h"
+#include "Functions.h"
 #include "Json.h"
 #include "UserPrompt.h"
 #include "ZKListWidget.h"
@@ -17,7 +18,9 @@ namespace FileSystem {
 
 QString StoredFileActions::safeFileName(const QString &storedName)
 {
-    QString name = storedName;
+    // Direction controls would make the name read as another one ("photo<U+202E>gpj.exe" shows as
+    // "photoexe.jpg").
+    QString name = QuorvelCommon::Functions::withoutDirectionControls(storedName);
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
     name.remove(QChar(0));

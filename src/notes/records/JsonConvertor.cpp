@@ -62,7 +62,7 @@ Node *JsonConvertor::createNode(const QJsonValue &value, QObject *parent, const 
         node->setParent(parent);
         return node.release();
     } catch (const JsonError &error) {
-        qCritical() << "bad json, " << error.what();
+        qCritical().noquote() << QStringLiteral("bad json, ") + QString::fromUtf8(error.what());
         return nullptr;
     }
 }

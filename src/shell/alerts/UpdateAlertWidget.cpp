@@ -2,9 +2,9 @@
 
 #include "Parameters.h"
 #include "Updater.h"
-#include "ZK_Crypt.h"
 #include "alerts_logging.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,32 +23,58 @@ UpdateAlertWidget::UpdateAlertWidget(QWidget *parent, Qt::WindowFlags flags)
     row->setContentsMargins(kUpdateRowMargin, kUpdateRowMargin, kUpdateRowMargin, kUpdateRowMargin);
     auto *text = new QVBoxLayout;
     text->setSpacing(0);
-    auto *textLabel = new QLabel(tr("Доступно обновление"), this);
-    textLabel->setObjectName(QStringLiteral("textLabel"));
-    auto *helpLabel = new QLabel(tr("При перезапуске Quorvel обновится автоматически"), this);
-    helpLabel->setObjectName(QStringLiteral("helpTextLabel"));
-    text->addWidget(textLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    text->addWidget(helpLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_textLabel = new QLabel(this);
+    m_textLabel->setObjectName(QStringLiteral("textLabel"));
+    m_helpLabel = new QLabel(this);
+    m_helpLabel->setObjectName(QStringLiteral("helpTextLabel"));
+    text->addWidget(m_textLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    text->addWidget(m_helpLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
     row->addLayout(text);
     row->addStretch();
-    auto *button = new QPushButton(tr("ОБНОВИТЬ"), this);
-    button->setObjectName(QStringLiteral("updateButton"));
-    row->addWidget(button, 0, Qt::AlignRight | Qt::AlignVCenter);
-    connect(button, &QPushButton::clicked, this, [this] {
-        installUpdate();
+    m_button = new QPushButton(this);
+    m_button->setObjectName(QStringLiteral("updateButton"));
+    row->addWidget(m_button, 0, Qt::AlignRight | Qt::AlignVCenter);
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        // A client that only announces has nothing to install.
+        if (!m_updater || m_updater->installsUpdates())
+            installUpdate();
         Q_EMIT updateAccepted();
     });
+    showInstallTexts();
 
     applyStyle(QStringLiteral("UpdateAlertWidget.qss"));
+}
+
+void UpdateAlertWidget::showInstallTexts()
+{
+    m_textLabel->setText(tr("Доступно обновление"));
+    m_helpLabel->setText(
+        tr("Нажмите «ОБНОВИТЬ»: Quorvel закроется, установит обновление и запустится снова"));
+    m_button->setText(tr("ОБНОВИТЬ"));
+}
+
+void UpdateAlertWidget::showAnnouncementTexts()
+{
+    m_textLabel->setText(tr("Доступна новая версия Quorvel"));
+    m_helpLabel->setText(tr("Эта сборка не обновляется сама: установите новую версию вручную"));
+    m_button->setText(tr("ПОНЯТНО"));
 }
 
 void UpdateAlertWidget::startUpdater()
 {
     if (!m_updater) {
         const QuorvelSettings::Parameters *parameters = QuorvelSettings::Parameters::getInstance();
-        m_updater = new Updater(parameters->getFilesUrl(), parameters->getUpdateTarget(), &ZK_Crypt::md5,
-                                &ZK_Crypt::hashToText, this);
-        connect(m_updater, &Updater::readyToUpdate, this, &UpdateAlertWidget::readyToUpdate);
+        m_updater = new Updater(parameters->getFilesUrl(), parameters->getUpdateTarget(), this);
+        connect(m_updater, &Updater::readyToUpdate, this, [this] {
+            showInstallTexts();
+            Q_EMIT readyToUpdate();
+        });
+        connect(m_updater, &Updater::newVersionAvailable, this, [this] {
+            showAnnouncementTexts();
+            Q_EMIT readyToUpdate();
+        });
+        // The files are replaced once the program has ended.
+        connect(m_updater, &Updater::quitRequested, this, [] { QCoreApplication::quit(); });
     }
     m_updater->start(true);
 }

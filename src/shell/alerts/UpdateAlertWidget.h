@@ -2,11 +2,15 @@
 
 #include "AlertWidget.h"
 
+class QLabel;
+class QPushButton;
 class Updater;
 
 // The update banner: shown when the updater has a new version ready; its
-// button quits the program so the update is installed on the way out. The
-// banner creates and owns the updater.
+// button confirms that version, and the program quits so that it is
+// installed on the way out and started again. A client built without an
+// update key only announces new versions: the banner then says so and its
+// button just hides it. The banner creates and owns the updater.
 class UpdateAlertWidget : public AlertWidget
 {
     Q_OBJECT
@@ -28,5 +32,11 @@ Q_SIGNALS:
     void readyToUpdate();
 
 private:
+    void showInstallTexts();
+    void showAnnouncementTexts();
+
     Updater *m_updater = nullptr;
+    QLabel *m_textLabel = nullptr;
+    QLabel *m_helpLabel = nullptr;
+    QPushButton *m_button = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ServerEditorDialog.h"
 #include "Settings.h"
 #include "SignInForm.h"
+#include "UserPrompt.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -95,14 +96,12 @@ void ServerEditor::back()
 
 void ServerEditor::addServer()
 {
-    bool accepted = false;
-    ServerEditorDialog dialog(this, tr("Добавление сервера"), tr("Адрес сервера:"), QString(), &accepted);
-    const QString text = dialog.getText();
-    if (!accepted)
-        return;
-    m_settings->addServer(text);
-    fillList();
-    Q_EMIT serversUpdated();
+    auto *dialog = new ServerEditorDialog(this, tr("Добавление сервера"), tr("Адрес сервера:"), QString());
+    dialog->getText(this, [this](const QString &text) {
+        m_settings->addServer(text);
+        fillList();
+        Q_EMIT serversUpdated();
+    });
 }
 
 void ServerEditor::editServer()
@@ -110,30 +109,36 @@ void ServerEditor::editServer()
     const QModelIndexList rows = m_selection->selectedRows();
     if (rows.isEmpty())
         return;
-    QListWidgetItem *item = m_serversListWidget->item(rows.first().row());
-    const QString oldText = item->text();
+    const int row = rows.first().row();
+    const QString oldText = m_serversListWidget->item(row)->text();
 
-    bool accepted = false;
-    ServerEditorDialog dialog(this, tr("Редактирование сервера"), tr("Адрес сервера:"), oldText, &accepted);
-    const QString text = dialog.getText();
-    if (!accepted)
-        return;
-    item->setText(text);
-    m_settings->updateServer(oldText, text);
-    Q_EMIT serversUpdated();
+    auto *dialog = new ServerEditorDialog(this, tr("Редактирование сервера"), tr("Адрес сервера:"), oldText);
+    dialog->getText(this, [this, row, oldText](const QString &text) {
+        // The row is found again: the list may have been refilled meanwhile.
+        QListWidgetItem *item = m_serversListWidget->item(row);
+        if (item && item->text() == oldText)
+            item->setText(text);
+        m_settings->updateServer(oldText, text);
+        Q_EMIT serversUpdated();
+    });
 }
 
 void ServerEditor::deleteServer()
 {
-    QMessageBox box(QMessageBox::Question, tr("Удаление сервера"),
-                    tr("Вы уверены, что хотите удалить этот сервер из списка?"), QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("deleteServerBox"));
-    QPushButton *yes = box.addButton(tr("Да"), QMessageBox::YesRole);
-    box.addButton(tr("Нет"), QMessageBox::NoRole);
-    box.exec();
-    if (box.clickedButton() != yes)
-        return;
+    UserPrompt::question(
+        this, QMessageBox::Question, tr("Удаление сервера"),
+        tr("Вы уверены, что хотите удалить этот сервер из списка?"),
+        {{tr("Да"), QMessageBox::YesRole}, {tr("Нет"), QMessageBox::NoRole}}, this,
+        [this](int clicked) {
+            if (clicked == 0)
+                removeSelectedServer();
+        },
+        // The page's style sheet dresses the box by this name.
+        [](QWidget *box) { box->setObjectName(QStringLiteral("deleteServerBox")); });
+}
 
+void ServerEditor::removeSelectedServer()
+{
     const QModelIndexList rows = m_selection->selectedRows();
     if (rows.isEmpty())
         return;

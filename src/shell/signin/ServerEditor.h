@@ -40,6 +40,7 @@ private:
     void buildForm();
     void retranslateUi() override;
     void fillList();
+    void removeSelectedServer();
 
     QuorvelSettings::Settings *m_settings = nullptr;
     QItemSelectionModel *m_selection = nullptr;

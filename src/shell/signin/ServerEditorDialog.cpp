@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QVBoxLayout>
@@ -24,9 +25,8 @@ const QString ServerEditorDialog::kHostPattern
           .arg(kPort);
 
 ServerEditorDialog::ServerEditorDialog(QWidget *parent, const QString &title, const QString &labelText,
-                                       const QString &initialText, bool *accepted, Qt::WindowFlags flags)
+                                       const QString &initialText, Qt::WindowFlags flags)
     : QDialog(parent, flags)
-    , m_accepted(accepted)
 {
     setWindowTitle(title);
     setObjectName(QStringLiteral("ServerEditorDialog"));
@@ -53,12 +53,17 @@ ServerEditorDialog::ServerEditorDialog(QWidget *parent, const QString &title, co
     connect(buttons, &QDialogButtonBox::rejected, this, &ServerEditorDialog::rejected);
 }
 
-QString ServerEditorDialog::getText()
+void ServerEditorDialog::getText(QObject *context, std::function<void(const QString &)> done)
 {
-    exec();
-    const QString text = m_edit->text();
-    m_edit->clear();
-    return text;
+    setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QObject> guard(context);
+    connect(this, &QDialog::finished, this, [this, guard, done](int) {
+        const QString text = m_edit->text();
+        m_edit->clear();
+        if (m_accepted && guard && done)
+            done(text);
+    });
+    open();
 }
 
 void ServerEditorDialog::serverNameChanged(QString name)
@@ -68,26 +73,20 @@ void ServerEditorDialog::serverNameChanged(QString name)
 
 void ServerEditorDialog::accepted()
 {
-    if (m_accepted)
-        *m_accepted = true;
+    m_accepted = true;
     QDialog::accept();
 }
 
 void ServerEditorDialog::rejected()
 {
-    if (m_accepted)
-        *m_accepted = false;
+    m_accepted = false;
     QDialog::reject();
 }
 
 void ServerEditorDialog::open()
 {
+    m_accepted = false;
     QDialog::open();
-}
-
-int ServerEditorDialog::exec()
-{
-    return QDialog::exec();
 }
 
 void ServerEditorDialog::done(int r)

@@ -2,21 +2,29 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 
-// The small modal dialog in which one server address is typed.
+// The small dialog in which one server address is typed. It opens without a
+// nested event loop: getText() shows it and returns at once.
 class ServerEditorDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    // accepted: set to whether the user confirmed; may be null.
     ServerEditorDialog(QWidget *parent, const QString &title, const QString &labelText,
-                       const QString &initialText, bool *accepted, Qt::WindowFlags flags = Qt::WindowFlags());
+                       const QString &initialText, Qt::WindowFlags flags = Qt::WindowFlags());
 
-    // Runs the dialog modally; returns the typed text and empties the field.
-    QString getText();
+    // Opens the dialog (modal to its window) and returns at once. Once the
+    // user confirms, done gets the typed text and the field is emptied;
+    // nothing is called for a cancel, nor when context is gone by then. The
+    // dialog deletes itself when it closes.
+    void getText(QObject *context, std::function<void(const QString &)> done);
+
+    // Whether the last run ended with OK.
+    bool isAccepted() const { return m_accepted; }
 
     // A host name, optionally followed by "/wss", "/ws" or ":" and a port.
     static const QString kHostPattern;
@@ -26,13 +34,12 @@ public Q_SLOTS:
     void accepted();
     void rejected();
     void open() override;
-    int exec() override;
     void done(int r) override;
     void accept() override;
     void reject() override;
 
 private:
-    bool *m_accepted = nullptr;
+    bool m_accepted = false;
     QLineEdit *m_edit = nullptr;
     QPushButton *m_okButton = nullptr;
 };

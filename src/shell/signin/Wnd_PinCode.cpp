@@ -1,14 +1,19 @@
 #include "Wnd_PinCode.h"
 
+#include "Parameters.h"
 #include "Settings.h"
 #include "SignInForm.h"
+#include "ZK_Crypt.h"
 #include "signin_logging.h"
 
+#include <QMetaObject>
 #include <QQmlContext>
 
-Wnd_PinCode::Wnd_PinCode(QWidget *parent, QuorvelSettings::Settings *settings)
+Wnd_PinCode::Wnd_PinCode(QWidget *parent, QuorvelSettings::Settings *settings,
+                         QuorvelSettings::Parameters *parameters)
     : QQuickWidget(parent)
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
+    , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
 {
     rootContext()->setContextProperty(QStringLiteral("pinCodeController"), this);
     setSource(QUrl(QStringLiteral("qrc:/qml/pincode.qml")));
@@ -23,6 +28,15 @@ QString Wnd_PinCode::sessionShort() const
 
 void Wnd_PinCode::login(QString password)
 {
+    // A session signed in here holds the Hash1 its private key opened with;
+    // a session the server kept while this program was closed has none yet,
+    // and its private key opens only with the right password.
+    if (m_parameters->isLoggedIn() && !ZK_Crypt::isHash1Of(password, m_parameters->getPasswordHash1())) {
+        qCInfo(lcPinCode) << "the lock page's password is not the session's; nothing sent";
+        // After the page has taken its own step for this attempt.
+        QMetaObject::invokeMethod(this, &Wnd_PinCode::authFailed, Qt::QueuedConnection);
+        return;
+    }
     Q_EMIT checkPassword(password);
 }
 

@@ -3,23 +3,30 @@
 #include <QQuickWidget>
 
 namespace QuorvelSettings {
+class Parameters;
 class Settings;
-}
+} // namespace QuorvelSettings
 
 // The lock page of a running session: the account password unlocks it again.
-// Published to its QML page as "pinCodeController".
+// Published to its QML page as "pinCodeController". In a signed-in session
+// the password must match the session's own (its Hash1) before it goes to
+// the server, so the server's answer alone never lifts the lock.
 class Wnd_PinCode : public QQuickWidget
 {
     Q_OBJECT
 
 public:
-    // settings: where the stored session is read; the process-wide store when null.
-    explicit Wnd_PinCode(QWidget *parent = nullptr, QuorvelSettings::Settings *settings = nullptr);
+    // settings: where the stored session is read; parameters: the session's
+    // values; the process-wide ones when null.
+    explicit Wnd_PinCode(QWidget *parent = nullptr, QuorvelSettings::Settings *settings = nullptr,
+                         QuorvelSettings::Parameters *parameters = nullptr);
 
     Q_INVOKABLE QString sessionShort() const;
     Q_INVOKABLE void login(QString password);
 
 Q_SIGNALS:
+    // A password to send to the server (it matched the session's, or the
+    // session has none to compare with yet).
     void checkPassword(QString password);
     void logout();
     // The password was refused; the page accepts a new try.
@@ -27,4 +34,5 @@ Q_SIGNALS:
 
 private:
     QuorvelSettings::Settings *m_settings = nullptr;
+    QuorvelSettings::Parameters *m_parameters = nullptr;
 };

@@ -1,168 +1,184 @@
 #include "InstallJob.h"
 
+#include "FileDigest.h"
+#include "InstallFiles.h"
+#include "InstallJournal.h"
+#include "InstallLog.h"
+#include "UpdateManifest.h"
+#include "UpdatePaths.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 
-namespace {
-
-const QString kBackupSuffix = QStringLiteral(".quorvel-backup");
-
-} // namespace
-
-InstallJob::InstallJob(const QString &sourceDir, const QString &targetDir)
-    : m_source(QDir(sourceDir).canonicalPath())
-    , m_target(QDir(targetDir).canonicalPath())
+InstallJob::InstallJob(const QString &applicationDir, InstallLog &log)
+    : m_applicationDir(QDir::cleanPath(applicationDir))
+    , m_root(QDir(UpdatePaths::installationRoot(applicationDir)).canonicalPath())
+    , m_temp(UpdatePaths::tempFolder(applicationDir))
+    , m_log(log)
 {
 }
 
-bool InstallJob::collect(QStringList *relativePaths)
+void InstallJob::step(const QString &name)
 {
-    if (m_source.isEmpty() || m_target.isEmpty()) {
-        m_log << QStringLiteral("source or target folder does not exist");
-        return false;
-    }
-    QDirIterator it(m_source, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString relative = QDir(m_source).relativeFilePath(info.filePath());
-        if (info.isSymLink()) {
-            m_log << QStringLiteral("skipped link %1").arg(relative);
-            continue;
-        }
-        if (info.isFile())
-            *relativePaths << relative;
-    }
-    relativePaths->sort();
-    return true;
+    if (m_hook)
+        m_hook(name);
 }
 
 bool InstallJob::targetPathIsSafe(const QString &relative) const
 {
-    // Walk the target path component by component: nothing may be a link and
-    // nothing may climb out of the installation.
-    if (relative.startsWith(QLatin1Char('/'))
-        || relative.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-        return false;
-    QString path = m_target;
-    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    // Nothing on the way may be a link: a link could lead out of the tree.
+    QString path = m_root;
+    for (const QString &part : relative.split(QLatin1Char('/'))) {
         path += QLatin1Char('/') + part;
-        const QFileInfo info(path);
-        if (info.isSymLink())
+        if (QFileInfo(path).isSymLink())
             return false;
     }
-    return QDir::cleanPath(path).startsWith(m_target + QLatin1Char('/'));
+    return QDir::cleanPath(path).startsWith(m_root + QLatin1Char('/'));
 }
 
-bool InstallJob::installOne(const QString &relative)
+bool InstallJob::plan(const UpdateManifest &manifest, QList<Planned> *planned, QStringList *createdFolders)
 {
-    const QString from = m_source + QLatin1Char('/') + relative;
-    const QString to = m_target + QLatin1Char('/') + relative;
-    if (!targetPathIsSafe(relative)) {
-        m_log << QStringLiteral("refused %1: outside the installation or through a link").arg(relative);
-        return false;
-    }
-    const QFileInfo toInfo(to);
-    if (toInfo.exists() && !toInfo.isFile()) {
-        m_log << QStringLiteral("refused %1: not a regular file").arg(relative);
-        return false;
-    }
-
-    // Folders the file needs, remembered so a rollback removes them again.
-    QString dir = QFileInfo(to).path();
-    QStringList missing;
-    while (!QFileInfo::exists(dir) && dir.startsWith(m_target)) {
-        missing.prepend(dir);
-        dir = QFileInfo(dir).path();
-    }
-    for (const QString &d : missing) {
-        if (!QDir().mkdir(d)) {
-            m_log << QStringLiteral("cannot create folder %1").arg(d);
+    QSet<QString> seen;
+    for (const UpdateManifest::File &file : manifest.files) {
+        const QString relative = UpdatePaths::installablePath(file.path, m_applicationDir);
+        if (relative.isEmpty() || relative != file.path || seen.contains(relative)) {
+            m_log.add(
+                QStringLiteral("refused %1: not a file of the application's own folders").arg(file.path));
             return false;
         }
-        m_createdDirs.prepend(d);
-    }
+        seen.insert(relative);
+        Planned item;
+        item.path = relative;
+        item.source = m_temp + QLatin1Char('/') + relative;
+        item.target = m_root + QLatin1Char('/') + relative;
 
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) {
-        m_log << QStringLiteral("cannot read %1").arg(from);
-        return false;
-    }
-    const bool existed = toInfo.exists();
-    const QFileDevice::Permissions permissions = existed ? toInfo.permissions() : source.permissions();
-
-    Done done {to, QString()};
-    if (existed) {
-        done.backup = to + kBackupSuffix;
-        QFile::remove(done.backup);
-        if (!QFile::copy(to, done.backup)) {
-            m_log << QStringLiteral("cannot back up %1").arg(to);
+        FileDigest digest;
+        if (!digest.read(item.source) || digest.size != file.size || digest.sha256 != file.sha256) {
+            m_log.add(
+                QStringLiteral("refused %1: the download does not match the confirmed update").arg(relative));
             return false;
         }
+        if (!targetPathIsSafe(relative)) {
+            m_log.add(QStringLiteral("refused %1: outside the installation or through a link").arg(relative));
+            return false;
+        }
+        const QFileInfo targetInfo(item.target);
+        item.hadOriginal = InstallFiles::entryExists(item.target);
+        if (item.hadOriginal && !targetInfo.isFile()) {
+            m_log.add(QStringLiteral("refused %1: not a regular file").arg(relative));
+            return false;
+        }
+        // Folders the file needs, parents first.
+        QStringList missing;
+        for (QString dir = QFileInfo(relative).path(); dir != QLatin1String(".");
+             dir = QFileInfo(dir).path()) {
+            const QFileInfo dirInfo(m_root + QLatin1Char('/') + dir);
+            if (dirInfo.exists()) {
+                if (!dirInfo.isDir()) {
+                    m_log.add(QStringLiteral("refused %1: %2 is not a folder").arg(relative, dir));
+                    return false;
+                }
+                break;
+            }
+            missing.prepend(dir);
+        }
+        for (const QString &dir : qAsConst(missing)) {
+            if (!createdFolders->contains(dir))
+                createdFolders->append(dir);
+        }
+        planned->append(item);
     }
-    m_done << done;
-
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) {
-        m_log << QStringLiteral("cannot write %1: %2").arg(to, out.errorString());
-        return false;
-    }
-    while (!source.atEnd()) {
-        const QByteArray piece = source.read(1 << 20);
-        if (piece.isEmpty() && source.error() != QFileDevice::NoError)
-            break;
-        if (out.write(piece) != piece.size())
-            break;
-    }
-    if (source.error() != QFileDevice::NoError || !out.setPermissions(permissions) || !out.commit()) {
-        m_log << QStringLiteral("cannot replace %1: %2").arg(to, out.errorString());
-        return false;
-    }
-    QFile::setPermissions(to, permissions);
-    m_log << QStringLiteral("'%1' -> '%2'").arg(from, to);
     return true;
 }
 
-void InstallJob::rollback()
+bool InstallJob::installOne(const Planned &file, int number)
 {
-    for (auto it = m_done.crbegin(); it != m_done.crend(); ++it) {
-        if (it->backup.isEmpty()) {
-            QFile::remove(it->target);
-        } else {
-            QFile::remove(it->target);
-            QFile::rename(it->backup, it->target);
-        }
-        m_log << QStringLiteral("restored %1").arg(it->target);
-    }
-    for (const QString &dir : qAsConst(m_createdDirs))
-        QDir().rmdir(dir);
-    m_done.clear();
-}
-
-void InstallJob::dropBackups()
-{
-    for (const Done &done : qAsConst(m_done))
-        if (!done.backup.isEmpty())
-            QFile::remove(done.backup);
-}
-
-bool InstallJob::run()
-{
-    QStringList files;
-    if (!collect(&files))
-        return false;
-    for (const QString &relative : qAsConst(files)) {
-        if (!installOne(relative)) {
-            rollback();
-            m_log << QStringLiteral("update failed, nothing changed");
+    const QString backup = file.target + UpdatePaths::kBackupSuffix;
+    if (file.hadOriginal) {
+        if (!InstallFiles::keepCopy(file.target, backup)) {
+            m_log.add(QStringLiteral("cannot back up %1").arg(file.target));
             return false;
         }
+        step(QStringLiteral("backup %1").arg(number));
     }
-    dropBackups();
-    m_log << QStringLiteral("update installed: %1 files").arg(files.size());
+    const QFileDevice::Permissions permissions
+        = file.hadOriginal ? QFileInfo(file.target).permissions() : QFileInfo(file.source).permissions();
+    const QString fresh = file.target + UpdatePaths::kNewSuffix;
+    if (!InstallFiles::copy(file.source, fresh, permissions) || !InstallFiles::replace(fresh, file.target)) {
+        QFile::remove(fresh);
+        m_log.add(QStringLiteral("cannot replace %1").arg(file.target));
+        return false;
+    }
+    m_log.add(QStringLiteral("'%1' -> '%2'").arg(file.source, file.target));
+    step(QStringLiteral("replace %1").arg(number));
+    return true;
+}
+
+bool InstallJob::run(const QString &confirmedVersion)
+{
+    if (m_root.isEmpty()) {
+        m_log.add(QStringLiteral("the installation folder does not exist"));
+        return false;
+    }
+    UpdateManifest manifest;
+    QString error;
+    if (!UpdateManifest::read(UpdatePaths::manifestPath(m_applicationDir), &manifest, &error)) {
+        m_log.add(QStringLiteral("no downloaded update to install (%1); nothing changed").arg(error));
+        return false;
+    }
+    if (confirmedVersion.isEmpty() || manifest.version != confirmedVersion) {
+        m_log.add(QStringLiteral("the downloaded update %1 is not the one confirmed (%2); nothing changed")
+                      .arg(manifest.version, confirmedVersion));
+        return false;
+    }
+    QList<Planned> planned;
+    InstallJournal journal;
+    if (!plan(manifest, &planned, &journal.createdFolders)) {
+        m_log.add(QStringLiteral("update failed, nothing changed"));
+        return false;
+    }
+    m_log.add(QStringLiteral("installing version %1: %2 files").arg(manifest.version).arg(planned.size()));
+
+    journal.version = manifest.version;
+    for (const Planned &file : qAsConst(planned))
+        journal.files.append({file.path, file.hadOriginal});
+    const QString journalPath = UpdatePaths::journalPath(m_applicationDir);
+    if (!journal.write(journalPath, &error)) {
+        m_log.add(QStringLiteral("cannot write the install journal: %1; nothing changed").arg(error));
+        return false;
+    }
+    step(QStringLiteral("journal"));
+
+    bool ok = true;
+    for (const QString &dir : qAsConst(journal.createdFolders)) {
+        if (!QDir().mkdir(m_root + QLatin1Char('/') + dir)) {
+            m_log.add(QStringLiteral("cannot create folder %1").arg(dir));
+            ok = false;
+            break;
+        }
+    }
+    for (int i = 0; ok && i < planned.size(); ++i)
+        ok = installOne(planned.at(i), i + 1);
+    if (ok) {
+        journal.phase = InstallJournal::Phase::Committed;
+        ok = journal.write(journalPath, &error);
+        if (!ok)
+            m_log.add(QStringLiteral("cannot write the install journal: %1").arg(error));
+    }
+    if (!ok) {
+        if (journal.rollBack(m_root, m_log))
+            QFile::remove(journalPath);
+        m_log.add(QStringLiteral("update failed, nothing changed"));
+        return false;
+    }
+    step(QStringLiteral("commit"));
+
+    journal.dropBackups(m_root);
+    QFile::remove(journalPath);
+    m_log.add(QStringLiteral("update installed: %1 files").arg(planned.size()));
+    step(QStringLiteral("installed"));
+    InstallFiles::clearFolder(m_temp, QFileInfo(UpdatePaths::lockPath(m_applicationDir)).fileName());
     return true;
 }

@@ -3,37 +3,51 @@
 #include <QString>
 #include <QStringList>
 
-// Replaces the installation's files with the downloaded ones: every regular
-// file under the source folder goes to the same relative path under the
-// target folder, each file replaced atomically; any failure puts every file
-// back as it was.
+#include <functional>
+
+class InstallLog;
+struct InstallJournal;
+struct UpdateManifest;
+
+// Installs the downloaded update of one application folder: every file the
+// manifest names goes from the download folder to the same path under the
+// installation root. Nothing is replaced unless every download still matches
+// the manifest, the manifest is the version the user confirmed, and every
+// path lies in the application's own tree. A journal written before the
+// first replacement lets an interrupted install be rolled back (or finished)
+// later; a failure rolls back at once.
 class InstallJob
 {
 public:
-    InstallJob(const QString &sourceDir, const QString &targetDir);
+    // Called after each step with its name ("journal", "backup 1",
+    // "replace 1", ..., "commit", "installed"); tests stop the process there.
+    using StepHook = std::function<void(const QString &step)>;
 
-    // Copies everything; on failure rolls back and returns false.
-    bool run();
+    InstallJob(const QString &applicationDir, InstallLog &log);
 
-    // One line per step, for "log_upd.log".
-    QStringList log() const { return m_log; }
+    void setStepHook(StepHook hook) { m_hook = std::move(hook); }
+
+    // Installs the version the user confirmed; false (and nothing changed)
+    // on any failure.
+    [[nodiscard]] bool run(const QString &confirmedVersion);
 
 private:
-    struct Done
+    struct Planned
     {
+        QString path; // relative to the root
+        QString source;
         QString target;
-        QString backup; // empty when the file did not exist before
+        bool hadOriginal = false;
     };
 
-    bool collect(QStringList *relativePaths);
-    bool installOne(const QString &relative);
+    bool plan(const UpdateManifest &manifest, QList<Planned> *planned, QStringList *createdFolders);
     bool targetPathIsSafe(const QString &relative) const;
-    void rollback();
-    void dropBackups();
+    bool installOne(const Planned &file, int number);
+    void step(const QString &name);
 
-    QString m_source;
-    QString m_target;
-    QList<Done> m_done;
-    QStringList m_createdDirs;
-    QStringList m_log;
+    QString m_applicationDir;
+    QString m_root;
+    QString m_temp;
+    InstallLog &m_log;
+    StepHook m_hook;
 };

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 
 Text {
+    textFormat: Text.PlainText
     font.family: semiBold.name
     renderType: Text.NativeRendering
 

@@ -41,6 +41,7 @@ TextArea {
     bottomPadding: 30
     selectByMouse: true
     mouseSelectionMode: TextEdit.SelectWords
+    textFormat: TextEdit.PlainText
     wrapMode: TextEdit.WrapAnywhere
     font.pixelSize: fontMainSize
     onTextChanged: grow()

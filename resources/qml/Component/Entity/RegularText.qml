@@ -1,6 +1,7 @@
 import QtQuick 2.12
 
 Text {
+    textFormat: Text.PlainText
     font.family: regular.name
     renderType: Text.NativeRendering
     elide: Text.ElideRight

@@ -12,6 +12,7 @@ import "C"
 import (
 	"encoding/binary"
 	"encoding/json"
+	"strings"
 	"sync"
 	"time"
 	"unsafe"
@@ -316,11 +317,21 @@ func AddIceCandidate(handle C.int32_t, candidateText *C.char, candidateLength C.
 	if c == nil {
 		return
 	}
+	_ = c.pc.AddICECandidate(remoteCandidate(C.GoBytes(unsafe.Pointer(candidateText), C.int(candidateLength))))
+}
+
+// A remote candidate as the client hands it on: the JSON form that
+// onIceCandidate gives, or the bare candidate line ("candidate:...", with or
+// without "a="), which belongs to the one bundled audio m-line.
+func remoteCandidate(text []byte) webrtc.ICECandidateInit {
 	var candidate webrtc.ICECandidateInit
-	if json.Unmarshal(C.GoBytes(unsafe.Pointer(candidateText), C.int(candidateLength)), &candidate) != nil {
-		return
+	if json.Unmarshal(text, &candidate) == nil {
+		return candidate
 	}
-	_ = c.pc.AddICECandidate(candidate)
+	mid := "0"
+	index := uint16(0)
+	line := strings.TrimPrefix(strings.TrimSpace(string(text)), "a=")
+	return webrtc.ICECandidateInit{Candidate: line, SDPMid: &mid, SDPMLineIndex: &index}
 }
 
 //export SendAudioPacket

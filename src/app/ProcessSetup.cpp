@@ -1,0 +1,45 @@
+#include "ProcessSetup.h"
+
+#include "AdminQmlTypes.h"
+#include "AllocatorTuning.h"
+#include "AppModule.h"
+#include "Application.h"
+#include "QuickRendering.h"
+#include "SectionQmlTypes.h"
+
+#include <QApplication>
+#include <QSurfaceFormat>
+
+namespace QuorvelApp {
+
+void ProcessSetup::beforeApplication()
+{
+    QuorvelCommon::tuneAllocator();
+    // Without TZ, glibc reads the zone file again on every local-time
+    // conversion, which makes loading a large contact list several times slower.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+
+    QSurfaceFormat format;
+    format.setAlphaBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
+    qputenv("QML_DISABLE_DISK_CACHE", "1");
+    QuickRendering::choose();
+    // Qt reads these when the application object is made, not later.
+    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES, true);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+}
+
+void ProcessSetup::afterApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
+
+    Quorvel::AppModule::registerQmlTypes();
+    Application::registerQmlType();
+    Quorvel::registerSectionQmlTypes();
+    AdminQmlTypes::registerQmlTypes();
+}
+
+} // namespace QuorvelApp

@@ -1,0 +1,88 @@
+#include "PictureDecoder.h"
+
+#include "common_logging.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+
+namespace {
+
+QImage refused(PictureDecoder::Outcome reason, PictureDecoder::Outcome *outcome)
+{
+    if (outcome)
+        *outcome = reason;
+    return QImage();
+}
+
+} // namespace
+
+bool PictureDecoder::isRasterFormat(const QByteArray &format)
+{
+    // Vector and container formats (svg, svgz, pdf, tiff with its pages...)
+    // can expand without bound and are not taken.
+    static const QList<QByteArray> kRaster {"png", "jpg", "jpeg", "gif", "bmp", "webp", "ico"};
+    return kRaster.contains(format.toLower());
+}
+
+QImage PictureDecoder::decode(const QByteArray &bytes, Outcome *outcome)
+{
+    if (bytes.isEmpty())
+        return refused(Outcome::Empty, outcome);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decodeDevice(&buffer, outcome);
+}
+
+QImage PictureDecoder::decodeFile(const QString &path, Outcome *outcome)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return refused(Outcome::Empty, outcome);
+    return decodeDevice(&file, outcome);
+}
+
+QImage PictureDecoder::decodeOwnFile(const QString &path, Outcome *outcome)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return refused(Outcome::Empty, outcome);
+    return decodeDevice(&file, outcome, true);
+}
+
+QImage PictureDecoder::decodeDevice(QIODevice *device, Outcome *outcome, bool scaleDown)
+{
+    QImageReader reader(device);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    if (!isRasterFormat(format)) {
+        qCInfo(lcCommon) << "picture refused: format" << (format.isEmpty() ? QByteArray("unknown") : format);
+        return refused(Outcome::NotRaster, outcome);
+    }
+    const QSize size = reader.size();
+    const bool overSide = size.width() > kMaxSide || size.height() > kMaxSide;
+    if (scaleDown && size.isValid() && overSide && size.width() <= kMaxOwnSide && size.height() <= kMaxOwnSide
+        && qint64(size.width()) * size.height() <= kMaxOwnPixels) {
+        reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
+    } else if (!size.isValid() || overSide) {
+        qCInfo(lcCommon) << "picture refused: size" << size << "format" << format;
+        return refused(size.isValid() ? Outcome::TooLarge : Outcome::Broken, outcome);
+    }
+    QImage image = reader.read();
+    if (image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide) {
+        qCInfo(lcCommon) << "picture refused:" << reader.errorString();
+        return refused(Outcome::Broken, outcome);
+    }
+    if (outcome)
+        *outcome = Outcome::Decoded;
+    return image;
+}
+
+QImage PictureDecoder::decodeDataUrl(const QByteArray &dataUrl, Outcome *outcome)
+{
+    const int comma = dataUrl.indexOf(',');
+    if (comma < 0)
+        return refused(Outcome::Empty, outcome);
+    return decode(QByteArray::fromBase64(dataUrl.mid(comma + 1)), outcome);
+}

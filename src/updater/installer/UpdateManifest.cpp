@@ -1,0 +1,76 @@
+#include "UpdateManifest.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+
+constexpr qint64 kMaxManifestSize = 16 * 1024 * 1024;
+
+bool isSha256Text(const QByteArray &text)
+{
+    if (text.size() != 64)
+        return false;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool UpdateManifest::write(const QString &path, QString *error) const
+{
+    QJsonArray entries;
+    for (const File &file : files) {
+        entries.append(QJsonObject {{QStringLiteral("path"), file.path},
+                                    {QStringLiteral("size"), double(file.size)},
+                                    {QStringLiteral("sha256"), QString::fromLatin1(file.sha256)}});
+    }
+    const QJsonObject root {{QStringLiteral("version"), version}, {QStringLiteral("files"), entries}};
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) < 0 || !out.commit()) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool UpdateManifest::read(const QString &path, UpdateManifest *manifest, QString *error)
+{
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    if (in.size() > kMaxManifestSize)
+        return fail(QStringLiteral("too large"));
+    const QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
+    UpdateManifest result;
+    result.version = root.value(QStringLiteral("version")).toString();
+    if (result.version.isEmpty())
+        return fail(QStringLiteral("no version"));
+    for (const QJsonValue &value : root.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        File file;
+        file.path = entry.value(QStringLiteral("path")).toString();
+        const double size = entry.value(QStringLiteral("size")).toDouble(-1);
+        file.size = qint64(size);
+        file.sha256 = entry.value(QStringLiteral("sha256")).toString().toLatin1();
+        if (file.path.isEmpty() || size < 0 || double(file.size) != size || !isSha256Text(file.sha256))
+            return fail(QStringLiteral("malformed entry"));
+        result.files.append(file);
+    }
+    if (result.files.isEmpty())
+        return fail(QStringLiteral("no files"));
+    *manifest = result;
+    return true;
+}

@@ -1,0 +1,287 @@
+// A server that slips its own public key into a running call: the call key
+// goes to one public key per connection, never to a later one and never to a
+// side that sent its own key, in one-to-one and in group calls.
+
+#include "AudioBackend.h"
+#include "AudioInput.h"
+#include "CallsDirector.h"
+#include "ChatCallKeyStorage.h"
+#include "ChatCallsDirector.h"
+#include "ContactList.h"
+#include "FixtureEditor.h"
+#include "LoopbackEngine.h"
+#include "Parameters.h"
+#include "PeerCrypto.h"
+#include "RsaKeyStorage.h"
+#include "Settings.h"
+#include "SmallKeyPair.h"
+#include "SyntheticAudioBackend.h"
+#include "TestRunner.h"
+#include "TestServer.h"
+#include "WSClient.h"
+#include "ZK_Crypt.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+#include <memory>
+
+using namespace TestSupport;
+using Calls::CallsDirector;
+using Calls::ChatCallsDirector;
+
+namespace {
+
+constexpr int kKeysWait = 20000;
+constexpr int kKeysChat = 100; // alice and bob
+
+// The public key the server slips in, and its private half to try the leak with.
+const PeerCrypto::KeyPair &serverPair()
+{
+    static const PeerCrypto::KeyPair pair = PeerCrypto::generateKeyPair(1024);
+    return pair;
+}
+
+QJsonObject callKeysFixture()
+{
+    return FixtureEditor(Organisation::readFixtureFile(
+                             QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
+        .withKeyPair("alice", PeerCrypto::generateKeyPair(1024))
+        .withKeyPair("bob", PeerCrypto::generateKeyPair(1024))
+        .withChatKeys(kKeysChat, {{1, QByteArray(32, 'c')}})
+        .fixture();
+}
+
+// One signed-in program with both call directors, wired as the main window wires them.
+struct KeyedCaller
+{
+    explicit KeyedCaller(const QString &name)
+        : login(name)
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("quorvel-callkeys-") + name);
+        parameters = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath()
+                                                                   + QStringLiteral("/no-update-") + name);
+        settings = std::make_unique<QuorvelSettings::Settings>(parameters.get());
+        contacts = std::make_unique<ContactList>();
+        crypt = std::make_unique<ZK_Crypt>(parameters.get(), contacts.get());
+        client = std::make_unique<WSClient>(settings.get(), parameters.get(), crypt.get(), contacts.get());
+        microphone = std::make_unique<AudioInput>();
+        microphone->setAudioInput(name);
+        const auto anyCall
+            = [this] { return (group && group->callInProgress()) || (direct && direct->callInProgress()); };
+        direct = std::make_unique<CallsDirector>(microphone.get(), anyCall);
+        group = std::make_unique<ChatCallsDirector>(client.get(), anyCall, microphone.get(), contacts.get());
+        WSClient *link = client.get();
+        CallsDirector *d = direct.get();
+        QObject::connect(link, &WSClient::setIceServers, d, &CallsDirector::setIceServers);
+        QObject::connect(link, &WSClient::call_invite, d, &CallsDirector::answerRequestCall);
+        QObject::connect(link, &WSClient::call_sdp, d, &CallsDirector::handleCallSDP);
+        QObject::connect(d, &CallsDirector::sendCallSDP, link, &WSClient::callSdpV2);
+        QObject::connect(d, &CallsDirector::callAccept, link, &WSClient::callAccept);
+        QObject::connect(d, &CallsDirector::callReject, link, &WSClient::callReject);
+        QObject::connect(d, &CallsDirector::requestCallInvite, link, &WSClient::requestCall);
+        QObject::connect(link, &WSClient::call_invite_id, d, &CallsDirector::requestPerformCall);
+        QObject::connect(link, &WSClient::call_accept, d, &CallsDirector::performCall);
+        QObject::connect(link, &WSClient::call_reject, d, &CallsDirector::hendleCallReject);
+        ChatCallsDirector *g = group.get();
+        QObject::connect(link, &WSClient::chatCallRinging, g, &ChatCallsDirector::handleIncomingCall);
+        QObject::connect(link, &WSClient::chatCallUserAnswered, g, &ChatCallsDirector::handleNewCompanion);
+        QObject::connect(link, &WSClient::chatCallPayload, g, &ChatCallsDirector::handlePayload);
+        QObject::connect(link, &WSClient::chatCallState, g, &ChatCallsDirector::call);
+        QObject::connect(link, &WSClient::chatCallP2pStates, g, &ChatCallsDirector::handleCompanionList);
+    }
+    ~KeyedCaller()
+    {
+        group.reset();
+        direct.reset();
+        client.reset();
+    }
+
+    QString login;
+    std::unique_ptr<QuorvelSettings::Parameters> parameters;
+    std::unique_ptr<QuorvelSettings::Settings> settings;
+    std::unique_ptr<ContactList> contacts;
+    std::unique_ptr<ZK_Crypt> crypt;
+    std::unique_ptr<WSClient> client;
+    std::unique_ptr<AudioInput> microphone;
+    std::unique_ptr<CallsDirector> direct;
+    std::unique_ptr<ChatCallsDirector> group;
+};
+
+} // namespace
+
+class TestCallKeys : public QObject
+{
+    Q_OBJECT
+
+private:
+    SyntheticAudioBackend m_devices;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<KeyedCaller> m_alice;
+    std::unique_ptr<KeyedCaller> m_bob;
+
+    bool signIn(KeyedCaller &member)
+    {
+        QSignalSpy auth(member.client.get(), &WSClient::auth);
+        member.client->start(m_server->address());
+        if (!auth.wait(kKeysWait))
+            return false;
+        QSignalSpy ready(member.client.get(), &WSClient::contactListReceived);
+        member.client->sendLogin(member.login, member.login + QStringLiteral("-pass"));
+        if (!ready.wait(kKeysWait))
+            return false;
+        Q_EMIT member.client->setIceServers(QJsonObject {{"iceServers", QJsonArray()}});
+        return true;
+    }
+
+    // A request and its answer: the server has read everything the member sent before it.
+    static bool roundTrip(KeyedCaller &member)
+    {
+        QSignalSpy answered(member.client.get(), &WSClient::contactListReceived);
+        member.client->getUnreaded();
+        return answered.wait(kKeysWait);
+    }
+
+    QString sessionOf(int userId) const { return m_server->sessionsOf(userId).value(0); }
+
+    // The call keys a user sent: one-to-one ("callSdp") or group ("chatCall.SendPayloadToUser").
+    QStringList callKeysFrom(int userId, bool group) const
+    {
+        QStringList keys;
+        const QString command
+            = group ? QStringLiteral("chatCall.SendPayloadToUser") : QStringLiteral("callSdp");
+        for (const ReceivedFrame &frame : m_server->framesOf(command)) {
+            const QString kind = frame.json.value(group ? "kind" : "type").toString();
+            if (frame.userId == userId && kind == QLatin1String("call_key"))
+                keys << frame.json.value(group ? "payload" : "call_key").toString();
+        }
+        return keys;
+    }
+
+    // What the server gets when it unwraps a call key with its own pair.
+    static bool serverCanOpen(const QStringList &wrappedKeys)
+    {
+        for (const QString &wrapped : wrappedKeys) {
+            if (!PeerCrypto::unwrapKey(wrapped.toLatin1(), serverPair().privatePem).isEmpty())
+                return true;
+        }
+        return false;
+    }
+
+    // The server's own public key as a call's "pub_key" value.
+    static QString slippedKey() { return QString::fromLatin1(serverPair().publicPem.toBase64()); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Calls::RsaKeyStorage::instance().setGenerator(&smallKeyPair);
+        m_devices.setDevices(QAudio::AudioInput, {"alice", "bob"});
+        AudioBackend::install(&m_devices);
+        serverPair();
+    }
+    void cleanupTestCase() { AudioBackend::install(nullptr); }
+
+    void init()
+    {
+        QString error;
+        m_server = TestServer::started(callKeysFixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        m_alice = std::make_unique<KeyedCaller>(QStringLiteral("alice"));
+        m_bob = std::make_unique<KeyedCaller>(QStringLiteral("bob"));
+        QVERIFY(signIn(*m_alice));
+        QVERIFY(signIn(*m_bob));
+    }
+    void cleanup()
+    {
+        m_bob.reset();
+        m_alice.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_server.reset();
+        LoopbackEngine::waitIdle();
+    }
+
+    // alice calls bob; once connected the server sends each side a public key of its own.
+    void oneToOneAnswersOnePublicKey()
+    {
+        QSignalSpy aliceUp(m_alice->direct.get(), &CallsDirector::connectionEstablished);
+        QSignalSpy bobUp(m_bob->direct.get(), &CallsDirector::connectionEstablished);
+        QSignalSpy ringing(m_bob->direct.get(), &CallsDirector::incomingCall);
+        m_alice->direct->createRequestCallInvite(2);
+        QVERIFY(ringing.wait(kKeysWait));
+        m_bob->direct->createRequestCallAccept();
+        QTRY_VERIFY_WITH_TIMEOUT(aliceUp.count() == 1 && bobUp.count() == 1, kKeysWait);
+        QCOMPARE(callKeysFrom(2, false).size(), 1);
+        QVERIFY(callKeysFrom(1, false).isEmpty());
+        const QString inviteId = m_alice->direct->inviteId();
+
+        // bob answered alice's key: a second one is refused. alice sent her own: she answers none.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("further public key"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("further public key"));
+        int slipped = 0;
+        QObject listening;
+        for (KeyedCaller *member : {m_alice.get(), m_bob.get()})
+            connect(member->client.get(), &WSClient::call_sdp, &listening, [&slipped](QJsonObject *message) {
+                slipped += message->value("pub_key").toString() == slippedKey() ? 1 : 0;
+            });
+        for (const auto &[to, from] : {std::pair {2, 1}, std::pair {1, 2}}) {
+            m_server->push(sessionOf(to),
+                           {{"command", "call_sdp"},
+                            {"from", from},
+                            {"to", to},
+                            {"invite_id", inviteId},
+                            {"type", "pub_key"},
+                            {"data", ""},
+                            {"pub_key", slippedKey()}});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(slipped, 2, kKeysWait);
+        QVERIFY(roundTrip(*m_alice) && roundTrip(*m_bob));
+        QCOMPARE(callKeysFrom(2, false).size(), 1);
+        QVERIFY(callKeysFrom(1, false).isEmpty());
+        QVERIFY(!serverCanOpen(callKeysFrom(2, false) + callKeysFrom(1, false)));
+        QCOMPARE(m_bob->direct->callInProgress(), true);
+    }
+
+    // bob joins alice's group call and sends his key; the server then sends
+    // alice another one in bob's name, and bob one in alice's.
+    void groupCallAnswersOnePublicKeyPerConnection()
+    {
+        ChatCallsDirector *alice = m_alice->group.get();
+        ChatCallsDirector *bob = m_bob->group.get();
+        QSignalSpy bobRinging(bob, &ChatCallsDirector::incomingCall);
+        alice->requestCallState(kKeysChat);
+        QVERIFY(bobRinging.wait(kKeysWait));
+        bob->accept();
+        QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), QList<int> {2}, kKeysWait);
+        QTRY_COMPARE_WITH_TIMEOUT(bob->companions(), QList<int> {1}, kKeysWait);
+        QVERIFY(bob->connectionTo(1)->sendsKeyFirst());
+        QTRY_VERIFY_WITH_TIMEOUT(!bob->keyStorage()->key().isEmpty(), kKeysWait);
+        QCOMPARE(callKeysFrom(1, true).size(), 1);
+        QVERIFY(callKeysFrom(2, true).isEmpty());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("further public key"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("further public key"));
+        int slipped = 0;
+        QObject listening;
+        for (KeyedCaller *member : {m_alice.get(), m_bob.get()})
+            connect(member->client.get(), &WSClient::chatCallPayload, &listening,
+                    [&slipped](QJsonObject *message) {
+                        slipped += message->value("payload").toString() == slippedKey() ? 1 : 0;
+                    });
+        for (const auto &[to, from] : {std::pair {1, 2}, std::pair {2, 1}}) {
+            m_server->push(sessionOf(to),
+                           {{"command", "chatCall.Notification.Payload"},
+                            {"from_user_id", from},
+                            {"kind", "pub_key"},
+                            {"payload", slippedKey()}});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(slipped, 2, kKeysWait);
+        QVERIFY(roundTrip(*m_alice) && roundTrip(*m_bob));
+        QCOMPARE(callKeysFrom(1, true).size(), 1);
+        QVERIFY(callKeysFrom(2, true).isEmpty());
+        QVERIFY(!serverCanOpen(callKeysFrom(1, true) + callKeysFrom(2, true)));
+        QCOMPARE(alice->companions(), QList<int> {2});
+    }
+};
+
+QUORVEL_TEST_MAIN(TestCallKeys)
+#include "tst_callkeys.moc"

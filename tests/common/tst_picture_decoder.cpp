@@ -1,0 +1,161 @@
+// The decoder every picture from outside goes through: the format from the
+// content, raster formats only, the declared size checked before decoding.
+
+#include "../support/HostilePictures.h"
+#include "PictureDecoder.h"
+#include "TestRunner.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace TestSupport;
+using Outcome = PictureDecoder::Outcome;
+
+Q_DECLARE_METATYPE(PictureDecoder::Outcome)
+
+namespace {
+
+QByteArray encodedAs(const char *format, int width = 8, int height = 8)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+class TestPictureDecoder : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decode_data();
+    void decode();
+    void dataUrlHeaderNotConsulted();
+    void fileRefusedBeforeReading();
+    void ownPhotoScaledDown_data();
+    void ownPhotoScaledDown();
+};
+
+void TestPictureDecoder::decode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<PictureDecoder::Outcome>("outcome");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("png") << encodedAs("PNG") << Outcome::Decoded << QSize(8, 8);
+    QTest::newRow("jpeg") << encodedAs("JPEG") << Outcome::Decoded << QSize(8, 8);
+    // Qt writes no GIF: one white pixel, by hand.
+    QTest::newRow("gif") << QByteArray::fromHex(
+        "47494638396101000100800000ffffff00000021f90401000000002c0000000001"
+        "0001000002024401003b")
+                         << Outcome::Decoded << QSize(1, 1);
+    QTest::newRow("bmp") << encodedAs("BMP") << Outcome::Decoded << QSize(8, 8);
+    QTest::newRow("largest side") << HostilePictures::png(PictureDecoder::kMaxSide, 2) << Outcome::Decoded
+                                  << QSize(PictureDecoder::kMaxSide, 2);
+    QTest::newRow("one pixel too wide")
+        << HostilePictures::png(PictureDecoder::kMaxSide + 1, 2) << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("one pixel too high")
+        << HostilePictures::png(2, PictureDecoder::kMaxSide + 1) << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("5000 by 5000") << HostilePictures::png(5000, 5000) << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("header claiming 20000 by 20000")
+        << HostilePictures::pngHeaderClaiming(20000, 20000) << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("svg") << HostilePictures::svg() << Outcome::NotRaster << QSize(0, 0);
+    QTest::newRow("svg with an xml declaration")
+        << QByteArray("<?xml version=\"1.0\"?>\n" + HostilePictures::svg()) << Outcome::NotRaster
+        << QSize(0, 0);
+    QTest::newRow("text") << QByteArray("no picture at all") << Outcome::NotRaster << QSize(0, 0);
+    QTest::newRow("empty") << QByteArray() << Outcome::Empty << QSize(0, 0);
+}
+
+void TestPictureDecoder::decode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(PictureDecoder::Outcome, outcome);
+    QFETCH(QSize, size);
+
+    Outcome got = Outcome::Decoded;
+    const QImage image = PictureDecoder::decode(bytes, &got);
+    QCOMPARE(got, outcome);
+    QCOMPARE(image.size(), size);
+    QCOMPARE(image.isNull(), outcome != Outcome::Decoded);
+}
+
+void TestPictureDecoder::dataUrlHeaderNotConsulted()
+{
+    // A PNG named SVG decodes; an SVG named PNG does not.
+    QCOMPARE(PictureDecoder::decodeDataUrl(HostilePictures::dataUrl("svg+xml", encodedAs("PNG"))).size(),
+             QSize(8, 8));
+    Outcome outcome = Outcome::Decoded;
+    QVERIFY(PictureDecoder::decodeDataUrl(HostilePictures::dataUrl("png", HostilePictures::svg()), &outcome)
+                .isNull());
+    QCOMPARE(outcome, Outcome::NotRaster);
+    QVERIFY(PictureDecoder::decodeDataUrl("data:image/png;base64", &outcome).isNull());
+    QCOMPARE(outcome, Outcome::Empty);
+}
+
+void TestPictureDecoder::fileRefusedBeforeReading()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const auto write = [&folder](const QString &name, const QByteArray &bytes) {
+        QFile file(folder.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    };
+    Outcome outcome = Outcome::Decoded;
+    QCOMPARE(PictureDecoder::decodeFile(write("a.png", encodedAs("PNG")), &outcome).size(), QSize(8, 8));
+    QCOMPARE(outcome, Outcome::Decoded);
+    QVERIFY(PictureDecoder::decodeFile(write("b.png", HostilePictures::pngHeaderClaiming(9000, 10)), &outcome)
+                .isNull());
+    QCOMPARE(outcome, Outcome::TooLarge);
+    QVERIFY(PictureDecoder::decodeFile(write("c.png", HostilePictures::svg()), &outcome).isNull());
+    QCOMPARE(outcome, Outcome::NotRaster);
+    QVERIFY(PictureDecoder::decodeFile(folder.filePath("missing.png"), &outcome).isNull());
+    QCOMPARE(outcome, Outcome::Empty);
+}
+
+// A photo the user picks for an avatar may be larger than a picture from
+// outside: it is scaled down on reading instead of refused, within bounds.
+void TestPictureDecoder::ownPhotoScaledDown_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Outcome>("expected");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("small kept") << encodedAs("PNG") << Outcome::Decoded << QSize(8, 8);
+    QTest::newRow("6000 by 3000 scaled")
+        << HostilePictures::png(6000, 3000) << Outcome::Decoded << QSize(4096, 2048);
+    QTest::newRow("over the own side")
+        << HostilePictures::pngHeaderClaiming(PictureDecoder::kMaxOwnSide + 1, 10) << Outcome::TooLarge
+        << QSize(0, 0);
+    QTest::newRow("over the own pixels")
+        << HostilePictures::pngHeaderClaiming(12000, 12000) << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("svg") << HostilePictures::svg() << Outcome::NotRaster << QSize(0, 0);
+}
+
+void TestPictureDecoder::ownPhotoScaledDown()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Outcome, expected);
+    QFETCH(QSize, size);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile file(folder.filePath("own.png"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    Outcome outcome = Outcome::Empty;
+    const QImage image = PictureDecoder::decodeOwnFile(file.fileName(), &outcome);
+    QCOMPARE(outcome, expected);
+    QCOMPARE(image.isNull() ? QSize(0, 0) : image.size(), size);
+}
+
+QUORVEL_TEST_MAIN(TestPictureDecoder)
+#include "tst_picture_decoder.moc"
