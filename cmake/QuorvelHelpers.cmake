@@ -40,7 +40,8 @@ set(QUORVEL_TEST_RUNNER "${CMAKE_CURRENT_LIST_DIR}/run-isolated.sh")
 
 # quorvel_add_test(<folder> <name> [GROUP <group>] [ALONE] [LIBS ...] [SOURCES ...])
 # Registers tests/<folder>/tst_<name>.cpp with CTest as <folder>.<name>, run
-# offscreen with a private HOME, XDG_CONFIG_HOME and TMPDIR.
+# offscreen with a private HOME, XDG_CONFIG_HOME and TMPDIR, within the time
+# limit QUORVEL_TEST_TIME_LIMITS gives it (300 s when it names none).
 #
 # The tests of one folder are one program, tests_<folder>, compiled in unity
 # batches: a test source costs mostly the parsing of the Qt headers, and each
@@ -75,7 +76,14 @@ function(quorvel_add_test folder name)
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
     add_test(NAME ${folder}.${name} COMMAND "${QUORVEL_TEST_RUNNER}" $<TARGET_FILE:${target}> ${arguments})
-    set_tests_properties(${folder}.${name} PROPERTIES TIMEOUT 300)
+    # 300 s unless QUORVEL_TEST_TIME_LIMITS (tests/CMakeLists.txt) names the test.
+    set(time_limit 300)
+    foreach(entry IN LISTS QUORVEL_TEST_TIME_LIMITS)
+        if(entry MATCHES "^${folder}\\.${name}=([0-9]+)$")
+            set(time_limit ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    set_tests_properties(${folder}.${name} PROPERTIES TIMEOUT ${time_limit})
     set(QUORVEL_TEST_TARGET ${target} PARENT_SCOPE)
 endfunction()
 
@@ -90,6 +98,8 @@ function(quorvel_test_program_settings target)
         set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
     endif()
     target_compile_options(${target} PRIVATE ${QUORVEL_WARNINGS})
+    # The bound of the test waits, and QTRY_* without a timeout waiting that long.
+    target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/runner/TestWaits.h")
     target_compile_definitions(${target} PRIVATE
         QUORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         QUORVEL_BINARY_DIR="${CMAKE_BINARY_DIR}"

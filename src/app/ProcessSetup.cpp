@@ -26,14 +26,15 @@ void ProcessSetup::beforeApplication()
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     qputenv("QML_DISABLE_DISK_CACHE", "1");
     QuickRendering::choose();
+    // Qt reads these when the application object is made, not later.
+    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES, true);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
 }
 
 void ProcessSetup::afterApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
-    QApplication::setAttribute(Qt::AA_UseOpenGLES, true);
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
 
     Quorvel::AppModule::registerQmlTypes();
     Application::registerQmlType();

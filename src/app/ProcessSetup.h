@@ -9,9 +9,9 @@ class ProcessSetup
 {
 public:
     // Before the QApplication is made: allocator, time zone, surface format,
-    // environment and the Qt Quick renderer.
+    // environment, the Qt Quick renderer and the application attributes.
     static void beforeApplication();
-    // Once the QApplication exists: names, attributes and the QML types.
+    // Once the QApplication exists: names and the QML types.
     static void afterApplication();
 };
 

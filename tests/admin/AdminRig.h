@@ -39,7 +39,7 @@ struct AdminRig
     {
         QSignalSpy auth(client.get(), &WSClient::auth);
         client->start(server.address());
-        if (!auth.wait(10000))
+        if (!auth.wait(QuorvelTest::kEventWait))
             return false;
         QSignalSpy ready(client.get(), &WSClient::contactListReceived);
         client->sendLogin(login, password);

@@ -142,7 +142,7 @@ class TestAdminPages : public QObject
         window.show();
         QSignalSpy loaded(section->director(), &logic::ou::Director::endResetData);
         section->setActive(true);
-        if (!loaded.wait(10000))
+        if (!loaded.wait(QuorvelTest::kEventWait))
             return nullptr;
         settle();
         return section;
@@ -188,7 +188,7 @@ private slots:
         logic::ou::Director director;
         QSignalSpy loaded(&director, &logic::ou::Director::endResetData);
         director.getAllList();
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(QuorvelTest::kEventWait));
         QQmlEngine engine;
         QQmlContext *context = engine.rootContext();
         context->setContextProperty(QStringLiteral("Director"), &director);
@@ -267,7 +267,8 @@ private slots:
         QTRY_COMPARE(adminCommands(), QStringList {"admin.ChangeUser"});
         QTRY_VERIFY(user->name().value().endsWith(QLatin1Char('X')));
         QTRY_COMPARE_WITH_TIMEOUT(userPage->source(),
-                                  QUrl(QStringLiteral("qrc:/qml/UserDialog/HelpPage.qml")), 4000);
+                                  QUrl(QStringLiteral("qrc:/qml/UserDialog/HelpPage.qml")),
+                                  QuorvelTest::kEventWait);
         QCOMPARE(m_server->organisation().userById(user->id())->name, user->name().value());
     }
 
@@ -330,7 +331,7 @@ private slots:
         click(userPage, child(userPage, "saveButton"));
         QObject *error = userPage->rootObject()->findChild<QObject *>(QStringLiteral("errorPopup"));
         QVERIFY(error);
-        QTRY_VERIFY_WITH_TIMEOUT(error->property("opened").toBool(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(error->property("opened").toBool(), QuorvelTest::kEventWait);
         QTest::qWait(1700);
         QCOMPARE(userPage->source(), QUrl(QStringLiteral("qrc:/qml/UserDialog/Main.qml")));
     }
@@ -356,7 +357,7 @@ private slots:
         m_server->clearFrames();
         save(&window, "user_page_new_filled");
         click(userPage, child(userPage, "saveButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(adminCommands(), QStringList {"admin.CreateUser"}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(adminCommands(), QStringList {"admin.CreateUser"}, QuorvelTest::kEventWait);
         QTRY_VERIFY(m_server->organisation().userByLogin(QStringLiteral("petr")));
         QCOMPARE(m_server->organisation().userByLogin(QStringLiteral("petr"))->unitId, 1);
         QTest::qWait(1800);
@@ -408,7 +409,7 @@ private slots:
         section->setActive(false);
         QSignalSpy loaded(section->director(), &logic::ou::Director::endResetData);
         section->setActive(true);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(QuorvelTest::kEventWait));
         QTRY_COMPARE(highlightedUsers(list), QStringList());
     }
 
@@ -432,7 +433,8 @@ private slots:
             QTest::keyClicks(userPage, field.second);
         }
         click(userPage, child(userPage, "saveButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->organisation().userByLogin(QStringLiteral("petr")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->organisation().userByLogin(QStringLiteral("petr")),
+                                 QuorvelTest::kEventWait);
         const int id = m_server->organisation().userByLogin(QStringLiteral("petr"))->id;
         QTRY_COMPARE(userPage->rootContext()->contextProperty("isCreate").toBool(), false);
         auto *user = userPage->rootContext()->contextProperty("currentUser").value<logic::ou::User *>();
@@ -454,7 +456,7 @@ private slots:
         QTRY_VERIFY(child(userPage, "saveButton")->isEnabled());
         click(userPage, child(userPage, "saveButton"));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->organisation().userByLogin(QStringLiteral("petr"))->name,
-                                  QStringLiteral("Petr Novyich"), 10000);
+                                  QStringLiteral("Petr Novyich"), QuorvelTest::kEventWait);
         QCOMPARE(adminCommands(), QStringList {"admin.ChangeUser"});
     }
 
@@ -495,7 +497,7 @@ private slots:
         QTRY_VERIFY(child(userPage, "saveButton")->isEnabled());
         QSignalSpy errors(section->director(), &logic::ou::Director::errorMessage);
         click(userPage, child(userPage, "saveButton"));
-        QVERIFY(errors.wait(10000));
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
         QCOMPARE(errors.first().first().toString(), shown);
         QObject *popup = userPage->rootObject()->findChild<QObject *>(QStringLiteral("errorPopup"));
         QTRY_VERIFY(popup->property("opened").toBool());
@@ -511,7 +513,7 @@ private slots:
         auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
         QSignalSpy code(section->director()->invite(), &logic::Invite::codeChanged);
         click(view, child(view, "inviteButton"));
-        QVERIFY(code.wait(10000));
+        QVERIFY(code.wait(QuorvelTest::kEventWait));
         QCOMPARE(section->director()->invite()->unit(), section->director()->firstUnit());
         QQuickItem *dialog = userPage->rootObject()->findChild<QQuickItem *>(QStringLiteral("inviteDialog"));
         QTest::qWait(400);
@@ -539,7 +541,7 @@ private slots:
         logic::ou::Director director;
         QSignalSpy loaded(&director, &logic::ou::Director::endResetData);
         director.getAllList();
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(QuorvelTest::kEventWait));
         settle();
         AdministrationWidget view(&director, false, nullptr);
         view.resize(360, 700);
@@ -564,7 +566,7 @@ private slots:
         save(&unitPage, "unit_page_new");
         m_server->clearFrames();
         click(&unitPage, child(&unitPage, "saveButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(adminCommands().size(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(adminCommands().size(), 4, QuorvelTest::kEventWait);
         QCOMPARE(adminCommands().first(), QStringLiteral("admin.CreateOrgUnit"));
 
         GroupWidget groupPage(&director, nullptr);
@@ -613,7 +615,7 @@ private slots:
         logic::ou::Director director;
         QSignalSpy loaded(&director, &logic::ou::Director::endResetData);
         director.getAllList();
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(QuorvelTest::kEventWait));
         AdministrationWidget view(&director, false, nullptr);
         view.resize(360, 700);
         view.show();

@@ -54,7 +54,7 @@ class TestAdminWire : public QObject
     {
         QSignalSpy loaded(&director, &Director::endResetData);
         director.getAllList();
-        return loaded.wait(10000);
+        return loaded.wait(QuorvelTest::kEventWait);
     }
 
     // Runs the action and waits for the next okMessage or errorMessage; returns
@@ -64,7 +64,7 @@ class TestAdminWire : public QObject
         QSignalSpy ok(&director, &Director::okMessage);
         QSignalSpy error(&director, &Director::errorMessage);
         action();
-        if (!QTest::qWaitFor([&] { return ok.count() + error.count() > 0; }, 10000))
+        if (!QTest::qWaitFor([&] { return ok.count() + error.count() > 0; }, QuorvelTest::kEventWait))
             return QStringLiteral("none");
         return ok.count() ? QStringLiteral("ok:") + ok.first().first().toString()
                           : QStringLiteral("error:") + error.first().first().toString();
@@ -311,7 +311,7 @@ private slots:
         UserList none;
         CacheUserList admins(none, nullptr);
         director.createUnitClose(unit, &admins);
-        QTRY_COMPARE_WITH_TIMEOUT(adminCommands().size(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(adminCommands().size(), 4, QuorvelTest::kEventWait);
         QCOMPARE(
             adminCommands(),
             (QStringList {"admin.CreateOrgUnit", "admin.CreateSecGroup",
@@ -340,7 +340,7 @@ private slots:
         director.invite()->setUnit(director.firstUnit());
         QSignalSpy code(director.invite(), &logic::Invite::codeChanged);
         director.createInvite();
-        QVERIFY(code.wait(10000));
+        QVERIFY(code.wait(QuorvelTest::kEventWait));
         QCOMPARE(director.invite()->code().size(), 10);
         QVERIFY(m_server->admin().issuedCodes().contains(director.invite()->code()));
         director.invite()->setEmail(EmailValue(QStringLiteral("New.Person@Demo.Invalid")));
@@ -435,7 +435,7 @@ private slots:
                         {"command", "admin.CreateOrgUnit"},
                         {"status", "ok"},
                         {"payload", QJsonObject {{"id", 44}}}});
-        QVERIFY(replies.wait(10000));
+        QVERIFY(replies.wait(QuorvelTest::kEventWait));
         QCoreApplication::processEvents();
         QCOMPARE(ok.count(), 0);
         QCOMPARE(errors.count(), 0);
@@ -456,7 +456,7 @@ private slots:
         QCOMPARE(begin.count(), 2);
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.first().first().toString(), QStringLiteral("Данные в процессе получения"));
-        QVERIFY(end.wait(5000));
+        QVERIFY(end.wait(QuorvelTest::kEventWait));
         QTest::qWait(100);
         QCOMPARE(end.count(), 1);
     }

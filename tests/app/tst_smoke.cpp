@@ -21,7 +21,7 @@ private:
         QProcess process;
         prepare(&process, 500);
         process.start(QStringLiteral(QUORVEL_EXECUTABLE), arguments);
-        if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+        if (!process.waitForStarted(QuorvelTest::kEventWait) || !process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
             return -1;
@@ -42,7 +42,7 @@ private:
                 *log += process->readAllStandardError();
                 return log->contains(text);
             },
-            30000);
+            QuorvelTest::kEventWait);
     }
 
     static void touch(const QString &path)
@@ -68,6 +68,15 @@ private Q_SLOTS:
         QCOMPARE(output, QByteArray());
     }
 
+    // Attributes set once the application object exists are ignored, and Qt says so.
+    void attributesComeBeforeTheApplication()
+    {
+        QByteArray output;
+        QByteArray errors;
+        QCOMPARE(runClient({}, &output, &errors), 0);
+        QVERIFY2(!errors.contains("must be set before QCoreApplication is created"), errors.constData());
+    }
+
     void removesTemporaryFilesOfEarlierRuns()
     {
         const QDir temp(QDir::tempPath());
@@ -88,12 +97,19 @@ private Q_SLOTS:
     // else: it neither opens a window nor removes the first one's files.
     void secondStartRaisesTheFirst()
     {
+        // The first runs until the test ends it: on a busy machine the steps
+        // below take longer than any time after which it could quit by itself.
         QProcess first;
-        prepare(&first, 60000);
+        // Its start-up time line says when it has removed the files of earlier runs.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QUORVEL_QUIT_AFTER_MS"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.startup.info=true"));
+        first.setProcessEnvironment(env);
         first.start(QStringLiteral(QUORVEL_EXECUTABLE), QStringList());
-        QVERIFY(first.waitForStarted(10000));
+        QVERIFY(first.waitForStarted(QuorvelTest::kEventWait));
         QByteArray firstLog;
-        QVERIFY(waitForLog(&first, &firstLog, "first instance: running"));
+        QVERIFY2(waitForLog(&first, &firstLog, "first instance: running"), firstLog.constData());
+        QVERIFY2(waitForLog(&first, &firstLog, "temporary files removed"), firstLog.constData());
 
         const QString inUse = QDir(QDir::tempPath()).filePath(QStringLiteral("Quorvel.inUse"));
         touch(inUse);
@@ -108,6 +124,11 @@ private Q_SLOTS:
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
         first.waitForFinished();
+        // The next start runs, and its clean end takes away the shared
+        // segment the killed instance left behind.
+        QByteArray thirdLog;
+        QCOMPARE(runClient({}, &output, &thirdLog), 0);
+        QVERIFY2(thirdLog.contains("first instance: running"), thirdLog.constData());
     }
 };
 

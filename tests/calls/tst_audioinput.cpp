@@ -90,7 +90,7 @@ private Q_SLOTS:
         QSignalSpy started(&input, &AudioInput::captureStarted);
         m_devices.setDevices(QAudio::AudioInput,
                              {QStringLiteral("built-in"), QStringLiteral("USB"), QStringLiteral("Headset")});
-        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, QuorvelTest::kEventWait);
         QCOMPARE(m_devices.captureOpens().last(), QStringLiteral("Headset"));
         QVERIFY(input.micEnabled());
     }

@@ -34,7 +34,7 @@ using Calls::ChatCallsDirector;
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kWait = QuorvelTest::kEventWait;
 constexpr int kTrio = 102;
 
 // alice (1), bob (2) and carol (3) with key pairs; chat 102 holds all three.
@@ -396,14 +396,14 @@ private Q_SLOTS:
         QSignalSpy rejects(&director, &CallsDirector::callReject);
         QSignalSpy invites(&director, &CallsDirector::requestCallInvite);
         director.createRequestCallInvite(2);
-        QVERIFY(notDetected.wait(5000));
+        QVERIFY(notDetected.wait(QuorvelTest::kEventWait));
         QVERIFY(!director.callInProgress());
         QCOMPARE(invites.count(), 0);
         QCOMPARE(rejects.count(), 0);
 
         QJsonObject invitation {{"invite_id", 5}, {"from", 3}};
         director.answerRequestCall(&invitation);
-        QVERIFY(notDetected.wait(5000));
+        QVERIFY(notDetected.wait(QuorvelTest::kEventWait));
         QCOMPARE(rejects.count(), 1);
         QCOMPARE(rejects.first().first().toString(), QStringLiteral("5"));
         QVERIFY(!director.callInProgress());

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(seen, QStringList());
 
         m_poolGate.release();
-        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 4, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 4, QuorvelTest::kEventWait);
         QCOMPARE(seen,
                  (QStringList {QStringLiteral("state sending_data"), QStringLiteral("text pub_key отправлен"),
                                QStringLiteral("chatCall.SendPayloadToUser pub_key"),

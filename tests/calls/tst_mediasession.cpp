@@ -197,21 +197,23 @@ private Q_SLOTS:
             m_devices.feed(QStringLiteral("alice-mic"), tone(440, 2, i * 1920));
             m_devices.feed(QStringLiteral("bob-mic"), tone(1000, 2, i * 1920));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(bob.heard.size(), 50 * kFrameBytes, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(alice.heard.size(), 50 * kFrameBytes, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(bob.heard.size(), 50 * kFrameBytes, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(alice.heard.size(), 50 * kFrameBytes, QuorvelTest::kEventWait);
         // Past the codec's start-up the sent pitch comes through.
         const double bobHears = frequencyOf(bob.heard.mid(10 * kFrameBytes));
         const double aliceHears = frequencyOf(alice.heard.mid(10 * kFrameBytes));
         QVERIFY2(qAbs(bobHears - 440) < 20, qPrintable(QString::number(bobHears)));
         QVERIFY2(qAbs(aliceHears - 1000) < 30, qPrintable(QString::number(aliceHears)));
         // And reaches the speaker.
-        QTRY_VERIFY_WITH_TIMEOUT(m_devices.played(QStringLiteral("speaker")).size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_devices.played(QStringLiteral("speaker")).size() > 0,
+                                 QuorvelTest::kEventWait);
 
         // A new preferred output replaces the playback object; later audio goes there.
         QuorvelSettings::Settings::getInstance()->setPreferredAudioOutput(QStringLiteral("headphones"));
         for (int i = 0; i < 5; ++i)
             m_devices.feed(QStringLiteral("alice-mic"), tone(440, 2, i * 1920));
-        QTRY_VERIFY_WITH_TIMEOUT(m_devices.played(QStringLiteral("headphones")).size() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_devices.played(QStringLiteral("headphones")).size() > 0,
+                                 QuorvelTest::kEventWait);
         QuorvelSettings::Settings::getInstance()->setPreferredAudioOutput(QStringLiteral("speaker"));
         alice.microphone.finishCall();
         bob.microphone.finishCall();

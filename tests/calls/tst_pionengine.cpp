@@ -86,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(offered >> 32, int64_t(0));
         const int32_t offerer = int32_t(offered & 0xffffffff);
         QTRY_VERIFY_WITH_TIMEOUT(locked<bool>([] { return !g_record.descriptions.value(0).isEmpty(); }),
-                                 10000);
+                                 QuorvelTest::kEventWait);
         const QByteArray offer = locked<QByteArray>([] { return g_record.descriptions.value(0).first(); });
         const QJsonObject offerJson = QJsonDocument::fromJson(offer).object();
         QCOMPARE(offerJson.value("type").toString(), QStringLiteral("offer"));
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(answered >> 32, int64_t(0));
         const int32_t answerer = int32_t(answered & 0xffffffff);
         QTRY_VERIFY_WITH_TIMEOUT(locked<bool>([] { return !g_record.descriptions.value(1).isEmpty(); }),
-                                 10000);
+                                 QuorvelTest::kEventWait);
         const QByteArray answer = locked<QByteArray>([] { return g_record.descriptions.value(1).first(); });
         SetAnswerSDP(offerer, answer.constData(), answer.size());
 
@@ -106,11 +106,11 @@ private Q_SLOTS:
                                      return !g_record.candidates.value(0).isEmpty()
                                          && !g_record.candidates.value(1).isEmpty();
                                  }),
-                                 10000);
+                                 QuorvelTest::kEventWait);
         QSet<QByteArray> sent;
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 15000) {
+        while (clock.elapsed() < QuorvelTest::kEventWait) {
             const QList<QByteArray> fromOfferer
                 = locked<QList<QByteArray>>([] { return g_record.candidates.value(0); });
             const QList<QByteArray> fromAnswerer
@@ -155,8 +155,10 @@ private Q_SLOTS:
             SendAudioPacket(answerer, packets[i].constData(), packets[i].size(), 960);
             QTest::qWait(20);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(locked<bool>([] { return g_record.audio.value(1).size() >= 15; }), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(locked<bool>([] { return g_record.audio.value(0).size() >= 15; }), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(locked<bool>([] { return g_record.audio.value(1).size() >= 15; }),
+                                 QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(locked<bool>([] { return g_record.audio.value(0).size() >= 15; }),
+                                 QuorvelTest::kEventWait);
         for (int key : {0, 1}) {
             for (const QByteArray &packet :
                  locked<QList<QByteArray>>([key] { return g_record.audio.value(key); }))
@@ -202,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(offered >> 32, int64_t(0));
         const int32_t offerer = int32_t(offered & 0xffffffff);
         QTRY_VERIFY_WITH_TIMEOUT(
-            locked<bool>([offerKey] { return !g_record.descriptions.value(offerKey).isEmpty(); }), 10000);
+            locked<bool>([offerKey] { return !g_record.descriptions.value(offerKey).isEmpty(); }), QuorvelTest::kEventWait);
         const QByteArray offer
             = locked<QByteArray>([offerKey] { return g_record.descriptions.value(offerKey).first(); });
         const int64_t answered
@@ -210,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(answered >> 32, int64_t(0));
         const int32_t answerer = int32_t(answered & 0xffffffff);
         QTRY_VERIFY_WITH_TIMEOUT(
-            locked<bool>([answerKey] { return !g_record.descriptions.value(answerKey).isEmpty(); }), 10000);
+            locked<bool>([answerKey] { return !g_record.descriptions.value(answerKey).isEmpty(); }), QuorvelTest::kEventWait);
         const QByteArray answer
             = locked<QByteArray>([answerKey] { return g_record.descriptions.value(answerKey).first(); });
         SetAnswerSDP(offerer, answer.constData(), answer.size());
@@ -239,7 +241,7 @@ private Q_SLOTS:
             }
             return connected();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(forward(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(forward(), QuorvelTest::kEventWait);
         DeleteConnection(offerer);
         DeleteConnection(answerer);
     }

@@ -2,6 +2,7 @@
 #include "PionFacade.h"
 #include "TestRunner.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -211,7 +212,8 @@ private Q_SLOTS:
         // Media is lossy like the network it models: the first packet may go
         // before the receiving side is wired, so send until one arrives.
         QSignalSpy audio(&answerer, &PionFacade::audioReceived);
-        for (int attempt = 0; attempt < 50 && audio.isEmpty(); ++attempt) {
+        const QDeadlineTimer deadline(QuorvelTest::kEventWait);
+        while (audio.isEmpty() && !deadline.hasExpired()) {
             offerer.sendAudio(QByteArray("packet"));
             audio.wait(100);
         }

@@ -178,7 +178,7 @@ private Q_SLOTS:
         QSignalSpy errors(output, &AudioOutput::error);
         output->start(AudioDevice {QString(), true}, 0);
         // The output lives on its own thread: the error may come before any wait starts.
-        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, QuorvelTest::kEventWait);
         QCOMPARE(errors.first().first().toString(), QStringLiteral("Failed to open output audio device"));
         output->write(QByteArray(3840, 'x'));
         AudioOutput::release(output);

@@ -51,7 +51,7 @@ private Q_SLOTS:
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
         ticker.start(10);
-        QTRY_COMPARE_WITH_TIMEOUT(answers, kRequests, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers, kRequests, QuorvelTest::kEventWait);
         QCOMPARE(received.size(), kRequests);
         QVERIFY(ticks > 0);
         // Every pair taken was replaced: two ahead plus one per request.

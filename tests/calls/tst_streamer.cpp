@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(folder.path() + QStringLiteral("/out.json"))); // taken and deleted
 
         reply(folder.path(), {{"command", "getSession"}, {"streamerSession", "S-1"}});
-        QVERIFY(ready.wait(5000));
+        QVERIFY(ready.wait(QuorvelTest::kEventWait));
         QCOMPARE(ready.first().first().toString(), QStringLiteral("S-1"));
         QTest::qWait(2200);
         QCOMPARE(timeouts.count(), 0); // the answered probe stopped the time-out
@@ -91,7 +91,7 @@ private Q_SLOTS:
         channel.initChannel(folder.path());
         QSignalSpy timeouts(&channel, &StreamerChannel::timeout);
         channel.initStreamer(QStringLiteral("server:1"));
-        QVERIFY(timeouts.wait(3000));
+        QVERIFY(timeouts.wait(QuorvelTest::kEventWait));
         // A late answer still asks for a session, now without an address.
         reply(folder.path(), {{"command", "checkStreamer"}});
         QTRY_COMPARE(readRequest(folder.path()), (QJsonObject {{"command", "getSession"}, {"url", ""}}));

@@ -91,10 +91,10 @@ private Q_SLOTS:
 
         QSignalSpy auth(&client, &WSClient::auth);
         client.start(server->address());
-        QVERIFY(auth.wait(10000));
+        QVERIFY(auth.wait(QuorvelTest::kEventWait));
         QSignalSpy listed(&client, &WSClient::contactListReceived);
         client.sendLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
-        QVERIFY(listed.wait(30000));
+        QVERIFY(listed.wait(QuorvelTest::kEventWait));
 
         // The viewer's book: bob and carol, not dave, never alice herself.
         QCOMPARE(serverPanelRows(panel->contactsProxy()),
@@ -129,10 +129,10 @@ private Q_SLOTS:
         client.stop();
         auth.clear();
         client.start(server->address());
-        QVERIFY(auth.wait(10000));
+        QVERIFY(auth.wait(QuorvelTest::kEventWait));
         listed.clear();
         client.sendFakeRelogin();
-        QVERIFY(listed.wait(30000));
+        QVERIFY(listed.wait(QuorvelTest::kEventWait));
         QCOMPARE(panel->mode(), ContactListWidgetV2::Chats);
         g_serverInfoLines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureServerInfo);
@@ -162,7 +162,7 @@ private Q_SLOTS:
 
         QSignalSpy auth(&client, &WSClient::auth);
         client.start(server->address());
-        QVERIFY(auth.wait(10000));
+        QVERIFY(auth.wait(QuorvelTest::kEventWait));
         QSignalSpy listed(&client, &WSClient::contactListReceived);
         client.sendLogin(QStringLiteral("alice"), QStringLiteral("alice-demo"));
         QVERIFY(listed.wait(120000));

@@ -121,7 +121,7 @@ private:
         QSignalSpy handled(m_client.get(), &WSClient::response);
         m_server->push(m_session, event);
         m_server->push(m_session, {{"command", "test.sentinel"}});
-        QVERIFY(handled.wait(10000));
+        QVERIFY(handled.wait(QuorvelTest::kEventWait));
     }
 
     // Every frame alice sent with that command since the last clearFrames.
@@ -132,7 +132,7 @@ private:
     {
         QSignalSpy info(m_client.get(), &WSClient::sgAnyDataReceived);
         m_client->send(QStringLiteral("getServerInfo"));
-        QVERIFY(info.wait(10000));
+        QVERIFY(info.wait(QuorvelTest::kEventWait));
     }
 
 private Q_SLOTS:
@@ -157,10 +157,10 @@ private Q_SLOTS:
 
         QSignalSpy auth(m_client.get(), &WSClient::auth);
         m_client->start(m_server->address());
-        QVERIFY(auth.wait(10000));
+        QVERIFY(auth.wait(QuorvelTest::kEventWait));
         QSignalSpy listed(m_client.get(), &WSClient::contactListReceived);
         m_client->sendLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
-        QVERIFY(listed.wait(30000));
+        QVERIFY(listed.wait(QuorvelTest::kEventWait));
         m_session = m_settings->session();
         QVERIFY(m_store->findUserById(2));
     }
@@ -550,7 +550,7 @@ private Q_SLOTS:
         m_store->countSumUnread();
         QSignalSpy listed(m_client.get(), &WSClient::contactListReceived);
         m_client->getContactList();
-        QVERIFY(listed.wait(10000));
+        QVERIFY(listed.wait(QuorvelTest::kEventWait));
     }
 };
 

@@ -75,7 +75,7 @@ Outcome ConferenceRoomTest::run(const QString &address, const QString &roomId, c
         outcome.link = link;
     });
     connect(request, &ConferenceRoomRequest::failed, &context, [&outcome] { outcome.finished = true; });
-    outcome.finished = QTest::qWaitFor([&outcome] { return outcome.finished; }, 10000);
+    outcome.finished = QTest::qWaitFor([&outcome] { return outcome.finished; }, QuorvelTest::kEventWait);
     return outcome;
 }
 

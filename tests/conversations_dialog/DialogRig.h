@@ -58,11 +58,11 @@ inline bool signIn(WSClient *client, const TestSupport::TestServer &server, cons
 {
     QSignalSpy auth(client, &WSClient::auth);
     client->start(server.address());
-    if (!auth.wait(15000))
+    if (!auth.wait(QuorvelTest::kEventWait))
         return false;
     QSignalSpy ready(client, &WSClient::contactListReceived);
     client->sendLogin(login, password);
-    return ready.wait(30000);
+    return ready.wait(QuorvelTest::kEventWait);
 }
 
 // Runs a key request of the crypto service and waits for its answer.
@@ -70,7 +70,7 @@ inline bool await(const std::function<void(std::function<void()>)> &request)
 {
     bool done = false;
     request([&done] { done = true; });
-    return QTest::qWaitFor([&done] { return done; }, 15000);
+    return QTest::qWaitFor([&done] { return done; }, QuorvelTest::kEventWait);
 }
 
 inline QString seal(const QString &text, const QByteArray &key)

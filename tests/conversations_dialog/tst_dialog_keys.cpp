@@ -163,13 +163,13 @@ private Q_SLOTS:
         m_conference->scriptNext(ConferenceEndpoint::Answer(answer));
         QSignalSpy served(m_conference.get(), &ConferenceEndpoint::requestServed);
         m_pane->createConferenceRoom();
-        QVERIFY(served.wait(10000));
+        QVERIFY(served.wait(QuorvelTest::kEventWait));
         if (!sends) {
             QTest::qWait(300);
             QVERIFY(sent("sendMsg").isEmpty());
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(sent("sendMsg").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sent("sendMsg").size(), 1, QuorvelTest::kEventWait);
         const QJsonObject frame = sent("sendMsg").first();
         QCOMPARE(frame.value("to").toInt(), 2);
         QCOMPARE(DialogRig::unseal(frame.value("msg").toString(), contact(2)->lastGroupKey()),

@@ -41,7 +41,8 @@ private:
         const int before = m_pane->pendingReadIds().size();
         for (const QString &text : texts)
             m_bob->client->sendMessage(1, DialogRig::seal(text, key), version);
-        if (!QTest::qWaitFor([&] { return m_pane->pendingReadIds().size() >= before + texts.size(); }, 20000))
+        if (!QTest::qWaitFor([&] { return m_pane->pendingReadIds().size() >= before + texts.size(); },
+                             QuorvelTest::kEventWait))
             return {};
         return m_pane->pendingReadIds().mid(before);
     }
@@ -112,11 +113,15 @@ private Q_SLOTS:
         // by itself too): the older page is asked for once.
         emit m_pane->view()->needToLoadMoreMessages();
         emit m_pane->view()->needToLoadMoreMessages();
+        const auto older = [this] {
+            int count = 0;
+            for (const QJsonObject &frame : sent("historyLoad"))
+                count += frame.value("msg_id").toString() == QLatin1String("6");
+            return count;
+        };
+        QTRY_VERIFY(older() >= 1);
         QTest::qWait(500);
-        int older = 0;
-        for (const QJsonObject &frame : sent("historyLoad"))
-            older += frame.value("msg_id").toString() == QLatin1String("6");
-        QCOMPARE(older, 1);
+        QCOMPARE(older(), 1);
         QTRY_COMPARE(records().size(), 15);
     }
 
@@ -151,7 +156,7 @@ private Q_SLOTS:
         m_seen = true;
         QSignalSpy request(link(), &WSClient::dialog_gk_request);
         m_bob->client->requestDialogGK(1);
-        QVERIFY(request.wait(10000));
+        QVERIFY(request.wait(QuorvelTest::kEventWait));
         QTRY_COMPARE(readBatches(), QList<QList<int>> {ids});
         QCOMPARE(m_pane->pendingReadIds().size(), 1);
         QVERIFY(m_pane->pendingReadIds().first() > ids.last());
@@ -208,7 +213,7 @@ private Q_SLOTS:
         bobSends({"пока страница в пути"}, aliceAtBob()->lastGroupKey(), aliceAtBob()->maxKeyVersion());
         QCOMPARE(records().size(), 1);
         QSignalSpy page(link(), &WSClient::historyReceived);
-        QVERIFY(page.wait(10000));
+        QVERIFY(page.wait(QuorvelTest::kEventWait));
         QTest::qWait(200);
         QCOMPARE(records().size(), 1);
         QVERIFY(records().first().contains(QStringLiteral("[пока страница в пути]")));

@@ -160,7 +160,7 @@ private Q_SLOTS:
             QCOMPARE(m_prompt->seen().first().text, warning);
         }
         if (row) // the file at the limit goes all the way
-            QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
     }
 
     void dropOfForty_data()
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(localRows(kind).size(), 1);
         const int localId = localRows(kind).first()->id();
 
-        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
         QCOMPARE(uploaded.size(), 1);
         const QJsonObject answer = uploaded.first().at(0).toJsonObject();
         const QJsonObject frame = frames(kind).first();
@@ -229,7 +229,7 @@ private Q_SLOTS:
         const QString key = answer.value("key").toString();
 
         // The server's message takes the place of the local row.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), QuorvelTest::kEventWait);
         QCOMPARE(rowsWithKey(kind, key), 1);
         const UserFileMessage *stored = m_panes->files(kind).last();
         QVERIFY(stored->id() > 0);
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(m_panes->transfer(kind)->send(newFile("try again")));
         auto *row = const_cast<UserFileMessage *>(localRows(kind).first());
         const int localId = row->id();
-        QTRY_VERIFY_WITH_TIMEOUT(row->hasFailed(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(row->hasFailed(), QuorvelTest::kEventWait);
         QVERIFY(!row->isLoading());
         QCOMPARE(row->failureText(), QStringLiteral("Файл не отправлен. Дважды щёлкните, чтобы повторить."));
         std::unique_ptr<QWidget> shown(row->createWidget());
@@ -273,8 +273,8 @@ private Q_SLOTS:
 
         row->startDownload();
         QVERIFY(!failure->isVisibleTo(shown.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), QuorvelTest::kEventWait);
     }
 
     void anotherKeyOnlyAddsARow_data()
@@ -290,7 +290,7 @@ private Q_SLOTS:
         m_panes->seen = true;
         m_panes->announce = false; // the upload stays a local row
         QVERIFY(m_panes->transfer(kind)->send(newFile("mine")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_panes->transfer(kind)->uploadRows().size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_panes->transfer(kind)->uploadRows().size(), 1, QuorvelTest::kEventWait);
         const int localId = localRows(kind).first()->id();
         QCOMPARE(m_panes->transfer(kind)->uploadRows().values(), QList<int> {localId});
         const int before = m_panes->files(kind).size();
@@ -298,7 +298,7 @@ private Q_SLOTS:
         ZKBaseChat *conversation = m_panes->conversation(kind);
         const QString key = m_panes->bobSends(*m_bob, kind, QStringLiteral("theirs.txt"), "theirs",
                                               conversation->maxKeyVersion(), conversation->lastGroupKey());
-        QTRY_COMPARE_WITH_TIMEOUT(rowsWithKey(kind, key), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsWithKey(kind, key), 1, QuorvelTest::kEventWait);
         QVERIFY(m_panes->fileRecord(kind, localId));
         QCOMPARE(m_panes->files(kind).size(), before + 1);
         QCOMPARE(m_panes->transfer(kind)->uploadRows().size(), 1);
@@ -322,7 +322,7 @@ private Q_SLOTS:
         const QJsonObject info {{"key", key}, {"name", "elsewhere.txt"}, {"size", "1"}};
         WSClient *from = sender == FilePaneRig::kAlice ? link() : m_bob->client.get();
         from->sendChatFile(FilePaneRig::kChatId, info, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(rowsWithKey(Kind::Group, key), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsWithKey(Kind::Group, key), 1, QuorvelTest::kEventWait);
         const int id = m_panes->files(Kind::Group).last()->id();
         const auto marked = [&] {
             for (const QJsonObject &frame : DialogRig::sent(*m_server, "sendReadedChat"))
@@ -331,7 +331,7 @@ private Q_SLOTS:
             return false;
         };
         if (markedRead)
-            QTRY_VERIFY_WITH_TIMEOUT(marked(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(marked(), QuorvelTest::kEventWait);
         QTest::qWait(200);
         QCOMPARE(marked(), markedRead);
         QCOMPARE(m_panes->group->pendingReadMarks().contains(id), !markedRead);
@@ -372,7 +372,7 @@ private Q_SLOTS:
             client->sendDialogFile(peer, info, 0);
         else
             client->sendChatFile(chatId, info, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(DialogRig::sent(*m_server, command).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(DialogRig::sent(*m_server, command).size(), 1, QuorvelTest::kEventWait);
         QTest::qWait(200);
         const QList<StoredMessage> history = chatId == 0
             ? m_server->messages().dialogHistory(FilePaneRig::kAlice, FilePaneRig::kBob, 0, 1000)
@@ -421,11 +421,11 @@ private Q_SLOTS:
         QCOMPARE(conversation->maxKeyVersion(), before + 1);
         QCOMPARE(frames(kind).size(), 0); // still on its way
 
-        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
         QCOMPARE(frames(kind).first().value("key_version").toInt(), before);
         const QString key = frames(kind).first().value("info").toObject().value("key").toString();
         QCOMPARE(PeerCrypto::decryptBlob(m_server->files().blob(key), oldKey), bytes);
-        QTRY_COMPARE_WITH_TIMEOUT(rowsWithKey(kind, key), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(rowsWithKey(kind, key), 1, QuorvelTest::kEventWait);
         QVERIFY(localRows(kind).isEmpty());
     }
 };

@@ -49,11 +49,11 @@ inline bool signIn(WSClient *client, const QString &serverAddress, const QString
 {
     QSignalSpy auth(client, &WSClient::auth);
     client->start(serverAddress);
-    if (!auth.wait(10000))
+    if (!auth.wait(QuorvelTest::kEventWait))
         return false;
     QSignalSpy ready(client, &WSClient::contactListReceived);
     client->sendLogin(login, login + QStringLiteral("-pass"));
-    return ready.wait(30000);
+    return ready.wait(QuorvelTest::kEventWait);
 }
 
 // Runs one "getChatKey" to its answer.
@@ -62,7 +62,7 @@ inline bool fetchChatKeys(ZK_Crypt *crypt, ZK_Chat *chat, QObject *context)
     bool done = false;
     crypt->getChatKey(
         chat, [&done] { done = true; }, context);
-    return QTest::qWaitFor([&done] { return done; }, 10000);
+    return QTest::qWaitFor([&done] { return done; }, QuorvelTest::kEventWait);
 }
 
 // The history's records as text lines.

@@ -99,7 +99,7 @@ private:
         bool done = false;
         m_alice->crypt->getChatKey(
             chat(chatId), [&done] { done = true; }, this);
-        return QTest::qWaitFor([&done] { return done; }, 10000);
+        return QTest::qWaitFor([&done] { return done; }, QuorvelTest::kEventWait);
     }
 
     // A pane as the host opens it: keys fetched, first page in.
@@ -111,7 +111,7 @@ private:
         auto pane = std::make_unique<ChatWidget>(chat(chatId), m_alice->services());
         GroupPaneWiring::wire(pane.get(), m_alice->client.get(), &m_seen);
         pane->resize(700, 600);
-        if (!firstPage.wait(10000))
+        if (!firstPage.wait(QuorvelTest::kEventWait))
             return nullptr;
         return pane;
     }

@@ -57,7 +57,7 @@ private:
             {alice.contacts->findUserById(2), alice.contacts->findUserById(3)});
         editor.form().chatNameEdit->setText(name);
         QTest::mouseClick(editor.form().createButton, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("chatSave").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("chatSave").size(), 1, QuorvelTest::kEventWait);
     }
 
 private Q_SLOTS:
@@ -116,8 +116,8 @@ private Q_SLOTS:
         connect(bob.client.get(), &WSClient::chat_update, this,
                 [&update](QJsonObject *message) { update = *message; });
         saveThroughTheEditor(alice, "Команда 2");
-        QTRY_VERIFY_WITH_TIMEOUT(!update.isEmpty(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(aliceUpdates.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!update.isEmpty(), QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(aliceUpdates.count(), 1, QuorvelTest::kEventWait);
 
         const QJsonObject chat = update.value("chat").toObject();
         const int chatId = chat.value("id").toInt();
@@ -143,7 +143,7 @@ private Q_SLOTS:
                 ZK_Crypt::encrypt(QByteArray("привет"), aliceKey, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7)
                     .toBase64()),
             1);
-        QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), QuorvelTest::kEventWait);
         QCOMPARE(QString::fromUtf8(ZK_Crypt::decrypt(QByteArray::fromBase64(received.toLatin1()), bobKey)),
                  QStringLiteral("привет"));
     }
@@ -195,11 +195,11 @@ private Q_SLOTS:
             users.insert(member, QJsonObject {{"key", "d3JhcHBlZA=="}});
         sender.client->sendServerMessage("chatSave",
                                          {{"chat_id", chatId}, {"chat_name", name}, {"users", users}});
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("chatSave").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("chatSave").size(), 1, QuorvelTest::kEventWait);
         // A push of the save reaches carol before the answer to a later request of hers.
         QSignalSpy marker(carol.client.get(), &WSClient::user_public_key);
         carol.client->sendServerMessage("getPublicKey", {{"user_id", 1}, {"action_id", 0}});
-        QVERIFY(marker.wait(10000));
+        QVERIFY(marker.wait(QuorvelTest::kEventWait));
 
         const ChatRecord *record = m_server->organisation().chat(chatId);
         QCOMPARE(record->name, expectedName);

@@ -136,13 +136,13 @@ private:
         if (groupChat) {
             ZK_Chat *team = m_alice->contacts->findChatById(100);
             m_host->openChat(team, true);
-            if (QTest::qWaitFor([&] { return m_host->findChatIndex(team) >= 0; }, 10000))
+            if (QTest::qWaitFor([&] { return m_host->findChatIndex(team) >= 0; }, QuorvelTest::kEventWait))
                 pane.chat = m_host->chatPane(m_host->findChatIndex(team));
         } else {
             ZK_User *bobRecord = m_alice->contacts->findUserById(2);
             bobRecord->setGroupKey(1, {QDateTime::currentDateTime(), true, kHostDialogKey});
             m_host->openChat(bobRecord, true);
-            if (QTest::qWaitFor([&] { return m_host->findUserIndex(bobRecord) >= 0; }, 10000))
+            if (QTest::qWaitFor([&] { return m_host->findUserIndex(bobRecord) >= 0; }, QuorvelTest::kEventWait))
                 pane.dialog = m_host->dialogPane(m_host->findUserIndex(bobRecord));
         }
         return pane;
@@ -221,7 +221,7 @@ private Q_SLOTS:
         ZK_User *bobRecord = alice.contacts->findUserById(2);
         QVERIFY(bobRecord->groupKeys().isEmpty());
         host.openChat(bobRecord, true);
-        QTRY_VERIFY_WITH_TIMEOUT(host.findUserIndex(bobRecord) >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(host.findUserIndex(bobRecord) >= 0, QuorvelTest::kEventWait);
         UserMessageWidget *pane = host.dialogPane(host.tabs()->currentIndex());
         QVERIFY(pane);
         QCOMPARE(pane->peerId(), 2);
@@ -229,15 +229,15 @@ private Q_SLOTS:
         // alice writes through her pane; bob reads it with his copy of the dialog key.
         QJsonObject atBob;
         connect(bob.client.get(), &WSClient::messageReceived, this, [&atBob](QJsonObject *m) { atBob = *m; });
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf("saveGroupKey").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf("saveGroupKey").isEmpty(), QuorvelTest::kEventWait);
         pane->sendMessage(QStringLiteral("привет, Борис"));
-        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), QuorvelTest::kEventWait);
         ZK_User *aliceAtBob = bob.contacts->findUserById(1);
         QVERIFY(SignedInClient::await(
             [&](std::function<void()> done) { bob.crypt->getGroupKey(aliceAtBob, done, this); }));
         QCOMPARE(decrypted(atBob, aliceAtBob->groupKey(atBob.value("key_version").toInt())),
                  QStringLiteral("привет, Борис"));
-        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > 0, QuorvelTest::kEventWait);
 
         // bob answers while alice's window is not active: counted, the page gets it unseen.
         QApplication::setActiveWindow(nullptr);
@@ -248,15 +248,15 @@ private Q_SLOTS:
                                                   ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7)
                                     .toBase64()),
             aliceAtBob->maxKeyVersion());
-        QTRY_COMPARE_WITH_TIMEOUT(bobRecord->unreadCount(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > rows, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(bobRecord->unreadCount(), 1, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > rows, QuorvelTest::kEventWait);
         QCOMPARE(pane->pendingReadIds().size(), 1);
 
         // Back on view: the read mark goes to the server.
         QApplication::setActiveWindow(&host);
         m_server->clearFrames();
         host.activeChatSection();
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendReaded").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendReaded").size(), 1, QuorvelTest::kEventWait);
     }
 
     void groupChatThroughThePane()
@@ -267,14 +267,14 @@ private Q_SLOTS:
 
         ZK_Chat *team = alice.contacts->findChatById(100);
         host.openChat(team, true);
-        QTRY_VERIFY_WITH_TIMEOUT(host.findChatIndex(team) >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(host.findChatIndex(team) >= 0, QuorvelTest::kEventWait);
         ChatWidget *pane = host.chatPane(host.findChatIndex(team));
         QJsonObject atBob;
         connect(bob.client.get(), &WSClient::chat_message, this, [&atBob](QJsonObject *m) { atBob = *m; });
         pane->sendMessage(QStringLiteral("всем привет"));
-        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), QuorvelTest::kEventWait);
         QCOMPARE(decrypted(atBob, kChatKey), QStringLiteral("всем привет"));
-        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > 0, QuorvelTest::kEventWait);
     }
 
     // The server answers history requests in order but names no request in
@@ -335,8 +335,9 @@ private Q_SLOTS:
 
         m_server->clearFrames();
         host.openChat(record, true);
-        QTRY_VERIFY_WITH_TIMEOUT(paneModel(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), askedBeforeEnd, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(paneModel(), QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), askedBeforeEnd,
+                                  QuorvelTest::kEventWait);
         QVERIFY(paneModel()->isLoading());
         switch (end) {
         case PaneEnd::Removed:
@@ -352,13 +353,13 @@ private Q_SLOTS:
             break;
         }
         host.openChat(record, true);
-        QTRY_VERIFY_WITH_TIMEOUT(paneModel(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(paneModel(), QuorvelTest::kEventWait);
 
         // The new pane shows the history once and pages to its end: its own
         // first page, then the empty one after it.
         const int asked = askedBeforeEnd + 2;
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), asked, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!paneModel()->isLoading(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), asked, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!paneModel()->isLoading(), QuorvelTest::kEventWait);
         QTest::qWait(600); // no page still on its way changes it
         QCOMPARE(m_server->framesOf(request).size(), asked);
         QCOMPARE(plainTextsOf(paneModel()), texts);
@@ -386,15 +387,15 @@ private Q_SLOTS:
         m_server->clearFrames();
         const OpenPane pane = openPane(groupChat);
         QVERIFY(pane.dialog || pane.chat);
-        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), texts.mid(5), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), texts.mid(5), QuorvelTest::kEventWait);
         QTRY_VERIFY(!pane.model()->isLoading());
 
         m_server->script(request, CommandScript::ignore(1));
         emit pane.view()->needToLoadMoreMessages();
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), 2, QuorvelTest::kEventWait);
         QVERIFY(pane.model()->isLoading());
         m_server->dropConnection(aliceSession());
-        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), QuorvelTest::kEventWait);
         // Scrolling to the top while the link is gone asks nothing.
         emit pane.view()->needToLoadMoreMessages();
         QTest::qWait(200);
@@ -402,11 +403,11 @@ private Q_SLOTS:
 
         m_server->clearFrames();
         QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
-        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), texts, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), texts, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), QuorvelTest::kEventWait);
         // Scrolling to the top asks again: the (empty) page after the first one.
         emit pane.view()->needToLoadMoreMessages();
-        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->canLoad(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->canLoad(), QuorvelTest::kEventWait);
         QCOMPARE(plainTextsOf(pane.model()), texts);
     }
 
@@ -427,10 +428,10 @@ private Q_SLOTS:
             bobWrites(groupChat, text, false);
         const OpenPane pane = openPane(groupChat);
         QVERIFY(pane.dialog || pane.chat);
-        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 3), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 3), QuorvelTest::kEventWait);
 
         m_server->dropConnection(aliceSession());
-        QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), QuorvelTest::kEventWait);
         // More than a page while she is away.
         for (const QString &text : numbered(4, 16))
             bobWrites(groupChat, text);
@@ -445,7 +446,7 @@ private Q_SLOTS:
         connect(m_alice->client.get(), &WSClient::contactListReceived, this,
                 [&] { bobWrites(groupChat, QStringLiteral("сообщение 17")); });
         QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
-        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 17), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 17), QuorvelTest::kEventWait);
 
         // Now it leaves, shown as hers until the server confirms it, then once.
         if (pane.dialog)
@@ -453,7 +454,7 @@ private Q_SLOTS:
         else
             pane.chat->sendMessageEnter();
         QVERIFY(pane.editor()->toPlainText().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(pane.pendingOwnTexts(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.pendingOwnTexts(), 0, QuorvelTest::kEventWait);
         QCOMPARE(plainTextsOf(pane.model()), numbered(1, 17) << QStringLiteral("пока нет связи"));
     }
 
@@ -477,7 +478,7 @@ private Q_SLOTS:
         bobWrites(groupChat, QStringLiteral("сообщение 1"), false);
         const OpenPane pane = openPane(groupChat);
         QVERIFY(pane.dialog || pane.chat);
-        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 1), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 1), QuorvelTest::kEventWait);
         const QString command = groupChat ? QStringLiteral("chatSendMsg") : QStringLiteral("sendMsg");
         if (!stored)
             m_server->script(command, CommandScript::ignore(1));
@@ -490,13 +491,13 @@ private Q_SLOTS:
         pane.send(QStringLiteral("моё"));
         QCOMPARE(plainTextsOf(pane.model()),
                  QStringList({QStringLiteral("сообщение 1"), QStringLiteral("моё")}));
-        QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), QuorvelTest::kEventWait);
         m_server.get()->disconnect(this);
         QCOMPARE(plainTextsOf(pane.model()),
                  QStringList({QStringLiteral("сообщение 1"), QStringLiteral("моё")}));
 
         QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
-        QTRY_COMPARE_WITH_TIMEOUT(pane.pendingOwnTexts(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pane.pendingOwnTexts(), 0, QuorvelTest::kEventWait);
         if (stored) {
             QCOMPARE(plainTextsOf(pane.model()),
                      QStringList({QStringLiteral("сообщение 1"), QStringLiteral("моё")}));
@@ -518,15 +519,17 @@ private Q_SLOTS:
         m_server->script(QStringLiteral("historyChatLoad"), CommandScript::ignore(1));
         m_server->clearFrames();
         host.openChat(team, true);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(QStringLiteral("historyChatLoad")).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(QStringLiteral("historyChatLoad")).size(), 1,
+                                  QuorvelTest::kEventWait);
         host.removeGroupChat(team);
         host.forgetPendingHistory();
 
         host.openChat(team, true);
-        QTRY_VERIFY_WITH_TIMEOUT(host.findChatIndex(team) >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(host.findChatIndex(team) >= 0, QuorvelTest::kEventWait);
         const ChatModel *model = host.chatPane(host.findChatIndex(team))->model();
-        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(model), QStringList {QStringLiteral("один")}, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!model->canLoad(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(model), QStringList {QStringLiteral("один")},
+                                  QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->canLoad(), QuorvelTest::kEventWait);
     }
 };
 

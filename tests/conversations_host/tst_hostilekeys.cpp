@@ -250,7 +250,7 @@ private Q_SLOTS:
                                            {"currtime", QDateTime::currentSecsSinceEpoch()}},
                               record));
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("saveGroupKey").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("saveGroupKey").size(), 1, QuorvelTest::kEventWait);
         const QJsonObject saved = m_server->framesOf("saveGroupKey").first().json;
         const QByteArray made = record->lastGroupKey();
         QCOMPARE(made.size(), 32);
@@ -272,7 +272,7 @@ private Q_SLOTS:
         m_server->organisation().editUser(kAlice)->publicKey = TestKeys::pair(kForeignPair).publicPem;
         QSignalSpy listed(m_alice->client.get(), &WSClient::contactListReceived);
         m_alice->client->getContactList();
-        QVERIFY(listed.wait(10000));
+        QVERIFY(listed.wait(QuorvelTest::kEventWait));
         QCOMPARE(m_alice->contacts->ownRecord()->publicKey(), TestKeys::pair(kForeignPair).publicPem);
 
         m_server->clearFrames();
@@ -283,7 +283,7 @@ private Q_SLOTS:
         editor.form().contactSelectionWidget->setChecked({bobAtAlice(), m_alice->contacts->findUserById(3)});
         editor.form().chatNameEdit->setText(QStringLiteral("Трое"));
         QTest::mouseClick(editor.form().createButton, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("chatSave").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("chatSave").size(), 1, QuorvelTest::kEventWait);
 
         const QJsonObject users = m_server->framesOf("chatSave").first().json.value("users").toObject();
         const QByteArray own
@@ -359,7 +359,7 @@ private Q_SLOTS:
                                 {"msg_id", 900 + round},
                                 {"receivedtime", QDateTime::currentSecsSinceEpoch()},
                                 {"keys", handOverKeys(offered)}});
-                QVERIFY(delivered.wait(10000));
+                QVERIFY(delivered.wait(QuorvelTest::kEventWait));
             } else {
                 const QJsonObject answer {{"command", "group_key"},
                                           {"your_id", kAlice},
@@ -412,9 +412,9 @@ private Q_SLOTS:
         const auto pane
             = [&]() -> UserMessageWidget * { return host.dialogPane(host.findUserIndex(aliceAtBob)); };
         QTRY_VERIFY_WITH_TIMEOUT(
-            pane() && !pane()->model()->isLoading() && undecryptedRows(pane()->model()) == 1, 10000);
+            pane() && !pane()->model()->isLoading() && undecryptedRows(pane()->model()) == 1, QuorvelTest::kEventWait);
         // bob made a key of his own for what he writes next.
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("saveGroupKey").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("saveGroupKey").size(), 1, QuorvelTest::kEventWait);
         QVERIFY(plainTextsOf(pane()->model()).isEmpty());
 
         // alice holds every version, bob's new one too, and hands them over.
@@ -426,10 +426,10 @@ private Q_SLOTS:
         QVERIFY(wrapped && wrapped->contains(version));
         QSignalSpy handedOver(bob.client.get(), &WSClient::gk_sent);
         m_alice->client->sendDialogGKToUser(kBob, *wrapped);
-        QVERIFY(handedOver.wait(10000));
+        QVERIFY(handedOver.wait(QuorvelTest::kEventWait));
 
         const auto texts = [&] { return pane() ? plainTextsOf(pane()->model()) : QStringList(); };
-        QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList {QStringLiteral("до ключа")}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList {QStringLiteral("до ключа")}, QuorvelTest::kEventWait);
         QCOMPARE(undecryptedRows(pane()->model()), 0);
         QCOMPARE(host.tabs()->currentWidget(), pane());
         QCOMPARE(aliceAtBob->groupKey(version), oldKey);

@@ -123,7 +123,7 @@ private Q_SLOTS:
         if (warning.isEmpty()) {
             QVERIFY(prompt.seen().isEmpty());
             QVERIFY(page.isSending());
-            QTRY_VERIFY_WITH_TIMEOUT(!page.isSending(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!page.isSending(), QuorvelTest::kEventWait);
         } else {
             QCOMPARE(prompt.titles(), QStringList {warning});
             QVERIFY(!page.isSending());
@@ -154,8 +154,8 @@ private Q_SLOTS:
         QVERIFY(page.findChild<QProgressBar *>("progressBar")->isVisible());
         QCOMPARE(labelText(page, "count"), QStringLiteral("4"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendMsg").size(), 2, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!page.isSending(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendMsg").size(), 2, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.isSending(), QuorvelTest::kEventWait);
         QCOMPARE(m_server->framesOf("getGroupKey").size(), 1);
         QCOMPARE(m_server->framesOf("getGroupKey").first().json.value("user_id").toInt(), 2);
 
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(page->isSending());
         delete page;
         // bob's key answer arrives (the client then stores a new key) and the pause ends.
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("saveGroupKey").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("saveGroupKey").size(), 1, QuorvelTest::kEventWait);
         QTest::qWait(MassMailingWidget::kDefaultPause + 100);
         QVERIFY(m_server->framesOf("sendMsg").isEmpty());
     }

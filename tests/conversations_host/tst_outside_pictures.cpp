@@ -116,7 +116,7 @@ void TestOutsidePictures::chatPictureFromServer()
             [&history](QJsonObject *message) { history = message->value("history").toArray(); });
     QSignalSpy page(alice.client.get(), &WSClient::history_chat_recv);
     alice.client->loadChatHistory(100, QString());
-    QVERIFY(page.wait(10000));
+    QVERIFY(page.wait(QuorvelTest::kEventWait));
     JsonChatAdapter converter(chat, false, alice.contacts.get());
     const QVector<BaseMessage *> records = converter.getMessages(history, false);
     QCOMPARE(records.size(), 1);

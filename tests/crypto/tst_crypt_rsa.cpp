@@ -230,7 +230,7 @@ private Q_SLOTS:
         QSignalSpy saved(&crypt, &ZK_Crypt::sgSaveUserKeys);
         QSignalSpy failed(&crypt, &ZK_Crypt::sgUserKeysFailed);
         crypt.generateKeys();
-        QVERIFY(failed.wait(5000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(saved.count(), 0);
     }
 

@@ -12,6 +12,7 @@
 #include "TestRunner.h"
 #include "TestServer.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -35,7 +36,7 @@ using Calls::ChatCallsDirector;
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kWait = QuorvelTest::kEventWait;
 
 // What one client's dialog with its peer shows of calls: every call event its
 // link hands on to the conversation host, and its next history page, as the
@@ -119,7 +120,8 @@ private:
     bool speakUntil(const std::function<bool()> &pred)
     {
         const QList<QPair<QString, double>> voices {{"alice", 440}, {"bob", 1000}, {"carol", 700}};
-        for (int frame = 0; frame < 1500; ++frame) {
+        const QDeadlineTimer deadline(QuorvelTest::kEventWait);
+        for (int frame = 0; !deadline.hasExpired(); ++frame) {
             for (const auto &voice : voices)
                 m_devices.feed(voice.first, tone(voice.second, 1, frame * kFrameSamples));
             QTest::qWait(5);

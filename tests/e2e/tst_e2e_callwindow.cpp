@@ -19,7 +19,7 @@ using CallRig::Member;
 
 namespace {
 
-constexpr int kCallWindowWait = 20000;
+constexpr int kCallWindowWait = QuorvelTest::kEventWait;
 
 QuorvelSettings::Settings *settings()
 {
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_bob->label("callStatus"), QStringLiteral("Соединение установлено"),
                                   kCallWindowWait);
         // The talk time runs.
-        QTRY_COMPARE_WITH_TIMEOUT(label("timer"), QStringLiteral("00:00:02"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(label("timer"), QStringLiteral("00:00:02"), QuorvelTest::kEventWait);
 
         // Closing the window ends the call on both sides.
         QVERIFY(window->close());

@@ -95,7 +95,7 @@ public:
     {
         QSignalSpy auth(client.get(), &WSClient::auth);
         client->start(m_address);
-        if (!auth.wait(20000))
+        if (!auth.wait(QuorvelTest::kEventWait))
             return false;
         client->sendLogin(login, password);
         return QTest::qWaitFor([this] { return m_signedIn; }, 30000);
@@ -243,7 +243,7 @@ private Q_SLOTS:
         do {
             const int pages = bob.historyPages;
             bob.client->loadChatHistory(kChatId, oldest);
-            QVERIFY(QTest::qWaitFor([&] { return bob.historyPages > pages; }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return bob.historyPages > pages; }, QuorvelTest::kEventWait));
             if (!bob.history.isEmpty())
                 oldest = QString::number(bob.history.firstKey());
         } while (bob.lastHistoryPage > 0);

@@ -102,7 +102,7 @@ private:
     {
         QSignalSpy auth(rig.client.get(), &WSClient::auth);
         rig.client->start(m_server->address());
-        if (!auth.wait(10000))
+        if (!auth.wait(QuorvelTest::kEventWait))
             return false;
         if (code)
             *code = auth.first().first().toString();
@@ -115,7 +115,7 @@ private:
             return false;
         QSignalSpy ready(rig.client.get(), &WSClient::contactListReceived);
         rig.client->sendLogin(login, password);
-        return ready.wait(30000);
+        return ready.wait(QuorvelTest::kEventWait);
     }
 
     // Runs one key request of the crypto service to its answer.
@@ -123,7 +123,7 @@ private:
     {
         bool done = false;
         request([&done] { done = true; });
-        return QTest::qWaitFor([&done] { return done; }, 10000);
+        return QTest::qWaitFor([&done] { return done; }, QuorvelTest::kEventWait);
     }
 
     QStringList commandsOf(const QString &sessionId) const
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QSignalSpy ready(rig.client.get(), &WSClient::contactListReceived);
         QSignalSpy refused(rig.client.get(), &WSClient::checkPasswordError);
         rig.client->sendRelogin(password);
-        QVERIFY(accepted ? ready.wait(10000) : refused.wait(10000));
+        QVERIFY(accepted ? ready.wait(QuorvelTest::kEventWait) : refused.wait(QuorvelTest::kEventWait));
         QCOMPARE(rig.parameters->getPasswordHash1().isEmpty(), !accepted);
     }
 
@@ -227,7 +227,7 @@ private Q_SLOTS:
 
         QSignalSpy ready(rig.client.get(), &WSClient::contactListReceived);
         rig.client->sendFakeRelogin();
-        QVERIFY(ready.wait(10000));
+        QVERIFY(ready.wait(QuorvelTest::kEventWait));
         QCOMPARE(m_server->framesOf("login").last().json, QJsonObject());
         QCOMPARE(rig.settings->sessionOTC().toLatin1(), headers.value("nextsessionotc"));
     }
@@ -372,7 +372,7 @@ private Q_SLOTS:
 
         QSignalSpy critical(rig.client.get(), &WSClient::criticalError);
         rig.client->start(m_server->address());
-        QVERIFY(critical.wait(10000));
+        QVERIFY(critical.wait(QuorvelTest::kEventWait));
         QVERIFY(rig.settings->session().isEmpty());
         QVERIFY(!m_server->sessions().contains(session));
 

@@ -112,10 +112,10 @@ private Q_SLOTS:
         WSClient *link = WSClient::getInstance();
         QSignalSpy auth(link, &WSClient::auth);
         link->start(server->address());
-        QVERIFY(auth.wait(10000));
+        QVERIFY(auth.wait(QuorvelTest::kEventWait));
         QSignalSpy listed(link, &WSClient::contactListReceived);
         link->sendLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
-        QVERIFY(listed.wait(30000));
+        QVERIFY(listed.wait(QuorvelTest::kEventWait));
         auto workspace = std::make_unique<DoubleWidget>();
         workspace->resize(1100, 700);
         workspace->show();
@@ -131,14 +131,14 @@ private Q_SLOTS:
         // Contacts: alice picks bob; opening the dialog makes its key.
         workspace->controller()->setCurrent(workspace->contactsSection()->id());
         QVERIFY(clickRow(hub.listWidget(), QStringLiteral("Борис")));
-        QTRY_VERIFY_WITH_TIMEOUT(host->findUserIndex(bobRecord) >= 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(host->findUserIndex(bobRecord) >= 0, QuorvelTest::kEventWait);
         QCOMPARE(workspace->contactsSection()->rightStack()->currentWidget(), host);
         UserMessageWidget *dialog = host->dialogPane(host->findUserIndex(bobRecord));
-        QTRY_VERIFY_WITH_TIMEOUT(!server->framesOf("saveGroupKey").isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!server->framesOf("saveGroupKey").isEmpty(), QuorvelTest::kEventWait);
         QJsonObject atBob;
         connect(bob.client.get(), &WSClient::messageReceived, this, [&atBob](QJsonObject *m) { atBob = *m; });
         typeAndSend(dialog, QStringLiteral("привет, Борис"));
-        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!atBob.isEmpty(), QuorvelTest::kEventWait);
         ZK_User *aliceAtBob = bob.contacts->findUserById(1);
         QVERIFY(SignedInClient::await(
             [&](std::function<void()> done) { bob.crypt->getGroupKey(aliceAtBob, done, this); }));
@@ -148,45 +148,48 @@ private Q_SLOTS:
         // Chats: the group chat, typed the same way; bob reads it with the chat key.
         workspace->controller()->setCurrent(workspace->chatsSection()->id());
         QVERIFY(clickRow(hub.listWidget(), QStringLiteral("Команда")));
-        QTRY_VERIFY_WITH_TIMEOUT(host->findChatIndex(team) >= 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(host->findChatIndex(team) >= 0, QuorvelTest::kEventWait);
         ChatWidget *chat = host->chatPane(host->findChatIndex(team));
         QJsonObject inChat;
         connect(bob.client.get(), &WSClient::chat_message, this, [&inChat](QJsonObject *m) { inChat = *m; });
         typeAndSend(chat, QStringLiteral("всем привет"));
-        QTRY_VERIFY_WITH_TIMEOUT(!inChat.isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!inChat.isEmpty(), QuorvelTest::kEventWait);
         QCOMPARE(opened(inChat, kDemoChatKey), QStringLiteral("всем привет"));
 
         // bob answers in the dialog while the chat is current: her pane decrypts it, the badge counts it.
         bob.client->sendMessage(1, sealed(QStringLiteral("и тебе привет"), aliceAtBob->lastGroupKey()),
                                 aliceAtBob->maxKeyVersion());
         QTRY_VERIFY_WITH_TIMEOUT(plainTextsOf(dialog->model()).contains(QStringLiteral("и тебе привет")),
-                                 15000);
+                                 QuorvelTest::kEventWait);
         QTRY_COMPARE_WITH_TIMEOUT(workspace->chatsSection()->info()->indicatorText(), QStringLiteral("1"),
-                                  15000);
+                                  QuorvelTest::kEventWait);
 
         // ...and in the chat while the dialog is current.
         workspace->onNotificationMessageClicked(bobRecord);
         QTRY_COMPARE(host->tabs()->currentIndex(), host->findUserIndex(bobRecord));
         bob.client->sendChatMessage(100, sealed(QStringLiteral("и в чате привет"), kDemoChatKey), 1);
         QTRY_VERIFY_WITH_TIMEOUT(plainTextsOf(chat->model()).contains(QStringLiteral("и в чате привет")),
-                                 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(workspace->chatsSection()->info()->indicatorText().toInt() >= 1, 15000);
+                                 QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(workspace->chatsSection()->info()->indicatorText().toInt() >= 1,
+                                 QuorvelTest::kEventWait);
 
         // Reopened, both conversations load their history from the server.
         hub.reset();
         QCOMPARE(host->findUserIndex(bobRecord), -1);
         workspace->chatsSection()->openChat(bobRecord);
-        QTRY_VERIFY_WITH_TIMEOUT(host->findUserIndex(bobRecord) >= 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(host->findUserIndex(bobRecord) >= 0, QuorvelTest::kEventWait);
         dialog = host->dialogPane(host->findUserIndex(bobRecord));
         QTRY_COMPARE_WITH_TIMEOUT(
             plainTextsOf(dialog->model()),
-            (QStringList {QStringLiteral("привет, Борис"), QStringLiteral("и тебе привет")}), 15000);
+            (QStringList {QStringLiteral("привет, Борис"), QStringLiteral("и тебе привет")}),
+            QuorvelTest::kEventWait);
         workspace->chatsSection()->openChat(team);
-        QTRY_VERIFY_WITH_TIMEOUT(host->findChatIndex(team) >= 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(host->findChatIndex(team) >= 0, QuorvelTest::kEventWait);
         chat = host->chatPane(host->findChatIndex(team));
         QTRY_COMPARE_WITH_TIMEOUT(
             plainTextsOf(chat->model()),
-            (QStringList {QStringLiteral("всем привет"), QStringLiteral("и в чате привет")}), 15000);
+            (QStringList {QStringLiteral("всем привет"), QStringLiteral("и в чате привет")}),
+            QuorvelTest::kEventWait);
 
         const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
         if (!folder.isEmpty()) {

@@ -119,7 +119,7 @@ private Q_SLOTS:
     void textsBothWays()
     {
         type(QStringLiteral("Привет, Боб!"));
-        QTRY_VERIFY_WITH_TIMEOUT(!inbox("newmsg").isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox("newmsg").isEmpty(), QuorvelTest::kEventWait);
         QCOMPARE(bobReads(inbox("newmsg").last()), QStringLiteral("Привет, Боб!"));
         QCOMPARE(m_pane->editor()->toPlainText(), QString());
         QTRY_VERIFY(records().join('\n').contains(QStringLiteral("[Привет, Боб!]")));
@@ -127,7 +127,8 @@ private Q_SLOTS:
         m_bob->client->sendMessage(
             1, DialogRig::seal(QStringLiteral("Привет, Алиса"), aliceAtBob()->lastGroupKey()),
             aliceAtBob()->maxKeyVersion());
-        QTRY_VERIFY_WITH_TIMEOUT(records().last().contains(QStringLiteral("from 2")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(records().last().contains(QStringLiteral("from 2")),
+                                 QuorvelTest::kEventWait);
         QVERIFY(records().last().contains(QStringLiteral("[Привет, Алиса]")));
         QVERIFY(records().last().startsWith(QStringLiteral("text")));
         // Seen at once: its read mark went to the server.
@@ -139,7 +140,7 @@ private Q_SLOTS:
     {
         m_pane->setTypeMsgSD(Msg_SD_Widget::SD_ONCE, 2);
         type(QStringLiteral("исчезну через две секунды"));
-        QTRY_VERIFY_WITH_TIMEOUT(!inbox("newmsg_sd").isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox("newmsg_sd").isEmpty(), QuorvelTest::kEventWait);
         const QJsonObject hidden = inbox("newmsg_sd").last();
         const int id = hidden.value("msg_id").toInt();
         QCOMPARE(bobReads(hidden), QString()); // the text comes only when revealed
@@ -147,13 +148,13 @@ private Q_SLOTS:
         QTRY_VERIFY(record(id));
 
         m_bob->client->showSDMessage(1, id);
-        QTRY_VERIFY_WITH_TIMEOUT(!inbox("newmsg_sd_text").isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox("newmsg_sd_text").isEmpty(), QuorvelTest::kEventWait);
         QCOMPARE(bobReads(inbox("newmsg_sd_text").last()), QStringLiteral("исчезну через две секунды"));
         QTRY_VERIFY(record(id) && static_cast<const UserSdMessage *>(record(id))->isCounting());
 
         // The countdown ends in alice's pane, which asks the server to remove it.
-        QTRY_VERIFY_WITH_TIMEOUT(!record(id), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!inbox("remove_dialog_msg_by_id").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!record(id), QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox("remove_dialog_msg_by_id").isEmpty(), QuorvelTest::kEventWait);
         QCOMPARE(inbox("remove_dialog_msg_by_id").last().value("msg_id").toInt(), id);
         for (const StoredMessage &message : m_server->messages().dialogHistory(2, 1, 0, 100))
             QVERIFY(message.id != id);
@@ -176,13 +177,14 @@ private Q_SLOTS:
         type(QStringLiteral("под новым ключом"));
         QTRY_VERIFY_WITH_TIMEOUT(!inbox("newmsg").isEmpty()
                                      && inbox("newmsg").last().value("key_version").toInt() == version,
-                                 15000);
+                                 QuorvelTest::kEventWait);
         const QJsonObject unreadable = inbox("newmsg").last();
         QCOMPARE(bobReads(unreadable), QString());
 
         // bob asks; alice presses "Отправить ключи" in the request's row.
         m_bob->client->requestDialogGK(1);
-        QTRY_VERIFY_WITH_TIMEOUT(records().last().startsWith(QStringLiteral("gkrequest")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(records().last().startsWith(QStringLiteral("gkrequest")),
+                                 QuorvelTest::kEventWait);
         QZKLabel *send = nullptr;
         QTRY_VERIFY([&] {
             for (QZKLabel *label : m_pane->findChildren<QZKLabel *>("acceptButton"))
@@ -193,8 +195,8 @@ private Q_SLOTS:
         screenshot(m_pane.get(), QStringLiteral("dialog-key-request"));
         QTest::mouseClick(send, Qt::LeftButton);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!inbox("gk_sent").isEmpty(), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(aliceAtBob()->groupKey(version), newer, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!inbox("gk_sent").isEmpty(), QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(aliceAtBob()->groupKey(version), newer, QuorvelTest::kEventWait);
         QCOMPARE(bobReads(unreadable), QStringLiteral("под новым ключом"));
         QTRY_VERIFY(records().last().startsWith(QStringLiteral("gksent")));
     }
@@ -220,7 +222,7 @@ private Q_SLOTS:
         favourites.show();
         QTRY_VERIFY_WITH_TIMEOUT(
             DialogRig::recordTexts(favourites.model()).join('\n').contains(QStringLiteral("[Заметка себе]")),
-            15000);
+            QuorvelTest::kEventWait);
         QTRY_VERIFY(!favourites.model()->isLoading());
         QVERIFY(!favourites.findChild<QZKLabel *>("call_btn"));
         screenshot(&favourites, QStringLiteral("favourites"));

@@ -180,7 +180,8 @@ private Q_SLOTS:
         drop(kind, path);
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(!files(kind).isEmpty() && files(kind).last()->id() < 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!files(kind).isEmpty() && files(kind).last()->id() < 0,
+                                 QuorvelTest::kEventWait);
 
         QTRY_COMPARE_WITH_TIMEOUT(inbox(eventOf(kind)).size(), before + 1, 60000);
         const QJsonObject event = inbox(eventOf(kind)).last();
@@ -198,7 +199,7 @@ private Q_SLOTS:
                     rows += file->fileInfo().key == key && file->id() > 0 ? 1 : 0;
                 return rows == 1 && files(kind).last()->id() > 0;
             }(),
-            20000);
+            QuorvelTest::kEventWait);
 
         // bob downloads with his own loader and keys.
         FileLoader loader(atBob(kind), FilePaneRig::kBob, QString(), bobsLoader());
@@ -243,7 +244,7 @@ private Q_SLOTS:
                         row = file;
                 return row != nullptr;
             }(),
-            20000);
+            QuorvelTest::kEventWait);
         QCOMPARE(row->senderId(), FilePaneRig::kBob);
 
         // Her double-click downloads it; she saves it under a name of her choice.

@@ -142,7 +142,7 @@ private Q_SLOTS:
         typed.setCommitString(QStringLiteral("Привет, команда!"));
         QCoreApplication::sendEvent(editor, &typed);
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(bobMessages.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(bobMessages.size(), 1, QuorvelTest::kEventWait);
         QCOMPARE(bobMessages.first().value("key_version").toInt(), 2);
         QCOMPARE(textOf(bobMessages.first(), bobChat), QStringLiteral("Привет, команда!"));
 
@@ -154,7 +154,8 @@ private Q_SLOTS:
                                                   ZK_Crypt::PaddingPKCS7)
                                     .toBase64()),
             bobChat->maxKeyVersion());
-        QTRY_VERIFY_WITH_TIMEOUT(history(pane->model()).contains(QStringLiteral("Привет, Алиса")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(history(pane->model()).contains(QStringLiteral("Привет, Алиса")),
+                                 QuorvelTest::kEventWait);
         QVERIFY(history(pane->model()).contains(QStringLiteral("Привет, команда!")));
         keepPicture(pane.get(), "group_messages.png");
         pane->openChatInfo();
@@ -174,19 +175,20 @@ private Q_SLOTS:
         GroupPaneWiring::wire(pane.get(), aliceLink, &seen);
         pane->resize(760, 560);
         pane->show();
-        QTRY_VERIFY_WITH_TIMEOUT(history(pane->model()).contains(QStringLiteral("Привет, Алиса")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(history(pane->model()).contains(QStringLiteral("Привет, Алиса")),
+                                 QuorvelTest::kEventWait);
         QVERIFY(history(pane->model()).contains(QStringLiteral("Привет, команда!")));
 
         // carol cannot read version 2, asks; alice sends the keys; carol reads.
         QTRY_VERIFY(!carolMessages.isEmpty());
         QVERIFY(textOf(carolMessages.first(), carolChat).isEmpty());
         carol.client->requestChatGK(100);
-        QTRY_VERIFY_WITH_TIMEOUT(sendKeysButton(pane.get()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sendKeysButton(pane.get()), QuorvelTest::kEventWait);
         QLabel *send = sendKeysButton(pane.get());
         keepPicture(pane.get(), "group_key_request.png");
         QSignalSpy carolGotKeys(carol.client.get(), &WSClient::chat_gk_sent);
         QTest::mouseClick(send, Qt::LeftButton);
-        QVERIFY(carolGotKeys.wait(10000));
+        QVERIFY(carolGotKeys.wait(QuorvelTest::kEventWait));
         QVERIFY(fetchChatKeys(carol.crypt.get(), carolChat));
         QCOMPARE(textOf(carolMessages.first(), carolChat), QStringLiteral("Привет, команда!"));
 

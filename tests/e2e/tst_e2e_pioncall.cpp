@@ -5,6 +5,7 @@
 #include "TestRunner.h"
 #include "TestServer.h"
 
+#include <QDeadlineTimer>
 #include <QtTest>
 
 #include <memory>
@@ -15,7 +16,7 @@ using CallRig::Member;
 
 namespace {
 
-constexpr int kWait = 30000;
+constexpr int kWait = QuorvelTest::kEventWait;
 
 } // namespace
 
@@ -72,7 +73,8 @@ private Q_SLOTS:
         aliceEar.listen(m_alice->direct()->mediaSession(), this);
         bobEar.listen(m_bob->direct()->mediaSession(), this);
         bool heard = false;
-        for (int frame = 0; frame < 1500 && !heard; ++frame) {
+        const QDeadlineTimer deadline(QuorvelTest::kEventWait);
+        for (int frame = 0; !heard && !deadline.hasExpired(); ++frame) {
             m_devices.feed(QStringLiteral("alice"), CallRig::tone(440, 1, frame * CallRig::kFrameSamples));
             m_devices.feed(QStringLiteral("bob"), CallRig::tone(1000, 1, frame * CallRig::kFrameSamples));
             QTest::qWait(10);

@@ -52,11 +52,11 @@ struct ClientRig
     {
         QSignalSpy auth(client.get(), &WSClient::auth);
         client->start(server.address());
-        if (!auth.wait(10000))
+        if (!auth.wait(QuorvelTest::kEventWait))
             return false;
         QSignalSpy ready(client.get(), &WSClient::contactListReceived);
         client->sendLogin(login, password);
-        return ready.wait(30000);
+        return ready.wait(QuorvelTest::kEventWait);
     }
 
     FileSystem::DownloadManager::Services download()

@@ -264,14 +264,14 @@ private Q_SLOTS:
         ChatFilesWidget list(kChatId, ChatFilesWidget::Chat, listServices());
         list.findChild<QLineEdit *>("search")->setText("report");
         list.show();
-        QTRY_COMPARE_WITH_TIMEOUT(list.rows().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(list.rows().size(), 2, QuorvelTest::kEventWait);
         const ReceivedFrame shown = m_server->framesOf("file_storage.file.search").first();
         QCOMPARE(shown.json, (QJsonObject {{"chat_id", kChatId}}));
         // Valid key versions only, newest first.
         QCOMPARE(rowNames(list.rows()), (QStringList {"notes.txt", "report.pdf"}));
 
         QTest::mouseClick(list.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(list.rows().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(list.rows().size(), 1, QuorvelTest::kEventWait);
         QCOMPARE(rowNames(list.rows()), QStringList {"report.pdf"});
         QCOMPARE(m_server->framesOf("file_storage.file.search")
                      .last()
@@ -293,10 +293,11 @@ private Q_SLOTS:
         ChatFilesWidget chatList(kChatId, ChatFilesWidget::Chat, listServices());
         ChatFilesWidget dialogList(2, ChatFilesWidget::Dialog, listServices());
         dialogList.show();
-        QTRY_COMPARE_WITH_TIMEOUT(dialogList.rows().size(), 0, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->framesOf("file_storage.file.search").size() == 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogList.rows().size(), 0, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->framesOf("file_storage.file.search").size() == 1,
+                                 QuorvelTest::kEventWait);
         chatList.show();
-        QTRY_COMPARE_WITH_TIMEOUT(chatList.rows().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(chatList.rows().size(), 2, QuorvelTest::kEventWait);
         QCOMPARE(dialogList.rows().size(), 0);
         // A reply naming no conversation reaches only a shown list that waits.
         QJsonObject anonymous {{"payload", QJsonArray()}};
@@ -309,14 +310,14 @@ private Q_SLOTS:
         ScriptedPrompt prompt;
         ChatFilesWidget list(kChatId, ChatFilesWidget::Chat, listServices());
         list.show();
-        QTRY_COMPARE_WITH_TIMEOUT(list.rows().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(list.rows().size(), 2, QuorvelTest::kEventWait);
         FileItemWidget *report = list.rows().last();
         QCOMPARE(report->model()->data.name, QStringLiteral("report.pdf"));
         const QString chosen = m_dir.filePath(QStringLiteral("copy"));
         prompt.chooseNext(chosen);
         prompt.clickNext(QStringLiteral("Да"));
         report->fileMenuItemClicked(report->contextMenu()->actions().first());
-        QTRY_COMPARE_WITH_TIMEOUT(m_opens.opened.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_opens.opened.size(), 1, QuorvelTest::kEventWait);
         QCOMPARE(m_opens.opened.first(), QUrl::fromLocalFile(chosen + ".pdf"));
         QCOMPARE(contentOf(chosen + ".pdf"), QStringLiteral("pdf body"));
         QCOMPARE(prompt.seen().first().kind, UserPrompt::Kind::SaveFile);
@@ -345,7 +346,7 @@ private Q_SLOTS:
         ScriptedPrompt prompt;
         ChatFilesWidget list(kChatId, ChatFilesWidget::Chat, listServices());
         list.show();
-        QTRY_COMPARE_WITH_TIMEOUT(list.rows().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(list.rows().size(), 2, QuorvelTest::kEventWait);
         FileItemWidget *notes = list.rows().first();
         QCOMPARE(notes->model()->data.name, QStringLiteral("notes.txt"));
         QAction *download = notes->contextMenu()->actions().first();
@@ -359,7 +360,7 @@ private Q_SLOTS:
         prompt.chooseNext(m_dir.filePath(QStringLiteral("failing")));
         notes->fileMenuItemClicked(notes->contextMenu()->actions().first());
         QVERIFY(notes->isDownloading());
-        QTRY_VERIFY_WITH_TIMEOUT(!notes->isDownloading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!notes->isDownloading(), QuorvelTest::kEventWait);
         QCOMPARE(notes->failureText(), QStringLiteral("Файл не скачан. Дважды щёлкните, чтобы повторить."));
         QVERIFY(!notes->progressShown());
         notes->resize(600, 76);
@@ -371,7 +372,7 @@ private Q_SLOTS:
         notes->fileMenuItemClicked(notes->contextMenu()->actions().first());
         QVERIFY(notes->failureText().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(contentOf(m_dir.filePath(QStringLiteral("again.txt"))),
-                                  QStringLiteral("the notes"), 20000);
+                                  QStringLiteral("the notes"), QuorvelTest::kEventWait);
         QVERIFY(notes->failureText().isEmpty());
     }
 
@@ -385,24 +386,25 @@ private Q_SLOTS:
         m_rig->contacts->findUserById(2)->setGroupKey(
             1, {QDateTime::currentDateTime(), true, QByteArray(32, '\x02')});
         list.show();
-        QTRY_COMPARE_WITH_TIMEOUT(list.rows().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(list.rows().size(), 2, QuorvelTest::kEventWait);
         FileItemWidget *newest = list.rows().first();
         QCOMPARE(newest->model()->data.name, QStringLiteral("doomed.txt"));
         prompt.clickNext(QStringLiteral("Да"));
         emit newest->sgFileDelete(newest->model());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->files().file(doomed), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(list.list()->item(0)->isHidden(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->files().file(doomed), QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(list.list()->item(0)->isHidden(), QuorvelTest::kEventWait);
         QCOMPARE(prompt.titles().first(), QStringLiteral("Подтверждение действий"));
         QVERIFY(m_server->files().file(m_aliceFileKey));
 
         // Bob's file in the chat: the server refuses, the list says so.
         ChatFilesWidget chatList(kChatId, ChatFilesWidget::Chat, listServices());
         chatList.show();
-        QTRY_COMPARE_WITH_TIMEOUT(chatList.rows().size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(chatList.rows().size(), 2, QuorvelTest::kEventWait);
         prompt.clearSeen();
         prompt.clickNext(QStringLiteral("Да"));
         emit chatList.rows().first()->sgFileDelete(chatList.rows().first()->model());
-        QTRY_VERIFY_WITH_TIMEOUT(prompt.titles().contains(QStringLiteral("Ошибка удаления файла")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(prompt.titles().contains(QStringLiteral("Ошибка удаления файла")),
+                                 QuorvelTest::kEventWait);
         QCOMPARE(chatList.rows().size(), 2);
     }
 
@@ -434,7 +436,7 @@ private Q_SLOTS:
         page.showListType(FileSystem::Incomings);
         QSignalSpy listed(m_rig->client.get(), &WSClient::init_files_list);
         page.init();
-        QVERIFY(listed.wait(10000));
+        QVERIFY(listed.wait(QuorvelTest::kEventWait));
         auto shown = [&page] {
             QStringList names;
             for (FileItemWidget *row : page.rows()) {

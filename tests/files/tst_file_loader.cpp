@@ -68,7 +68,8 @@ private:
         QSignalSpy done(&loader, &FileLoader::sgUploadComplete);
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         loader.sendFileByPath(path);
-        if (!QTest::qWaitFor([&] { return done.count() + failed.count() > 0 && loader.isReady(); }, 20000))
+        if (!QTest::qWaitFor([&] { return done.count() + failed.count() > 0 && loader.isReady(); },
+                             QuorvelTest::kEventWait))
             return {};
         return done.isEmpty() ? QJsonObject() : done.first().first().toJsonObject();
     }
@@ -103,6 +104,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        // A request of this case still on its way must not reach the next one.
+        QTRY_COMPARE(m_server->files().openConnections(), 0);
         m_server->files().clearRequests();
         m_server->files().clearScripts();
         m_server->files().setMaxBodySize(0);
@@ -150,7 +153,7 @@ private Q_SLOTS:
         // The record's size as the vault keeps it (the file's own): the
         // blob's framing fits within the limit that gives.
         downloader.downloadFile(key, true, 1, size);
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(QuorvelTest::kEventWait));
         QCOMPARE(readAll(done.first().first().value<QSharedPointer<QTemporaryFile>>()), content);
         QCOMPARE(nameDuringSignal, QStringLiteral("round trip.bin"));
         QCOMPARE(downloader.fileName(), QString());
@@ -207,7 +210,8 @@ private Q_SLOTS:
         FileLoader loader(m_dialog.get(), 1, QString(), services());
         QSignalSpy done(&loader, &FileLoader::sgUploadComplete);
         loader.sendFileByPath(path);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->files().requests().isEmpty() && loader.isReady(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->files().requests().isEmpty() && loader.isReady(),
+                                 QuorvelTest::kEventWait);
         // One request, never sent again: a dropped upload is a failed one.
         QCOMPARE(m_server->files().requests().size(), 1);
         QCOMPARE(done.count(), completes ? 1 : 0);
@@ -255,7 +259,7 @@ private Q_SLOTS:
                 [&] { nameDuringSignal = loader.fileName(); });
         QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
         loader.downloadFile(key, true, 1);
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(QuorvelTest::kEventWait));
         QCOMPARE(readAll(done.first().first().value<QSharedPointer<QTemporaryFile>>()), content);
         QCOMPARE(nameDuringSignal, name);
     }
@@ -378,7 +382,7 @@ private Q_SLOTS:
         QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         loader.downloadFile(fileKey, true, 1);
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(failed.first().first().value<FileLoader::Error>(), FileLoader::EmptyDecryptedFile);
         QCOMPARE(done.count(), 0);
     }
@@ -414,7 +418,7 @@ private Q_SLOTS:
         connect(&loader, &FileLoader::sgLoadProgress, this,
                 [&mostReceived](qint64 received, qint64) { mostReceived = qMax(mostReceived, received); });
         loader.downloadFile(key, true, 1, recordSize);
-        QVERIFY(failed.wait(30000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(failed.first().first().value<FileLoader::Error>(), FileLoader::DownloadTooLarge);
         QCOMPARE(done.count(), 0);
         // It stopped at the limit (and what the network stack had read ahead), not at the end.
@@ -422,7 +426,8 @@ private Q_SLOTS:
                  qPrintable(QString::number(mostReceived)));
         QCOMPARE(prompt.titles(), QStringList {QStringLiteral("Внимание")});
         QVERIFY(prompt.seen().first().text.contains(QStringLiteral("больше данных")));
-        QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<QNetworkAccessManager *>().size(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<QNetworkAccessManager *>().size(), 0,
+                                  QuorvelTest::kEventWait);
         QCOMPARE(QDir::temp().entryList(QDir::Files | QDir::Hidden), before);
     }
 
@@ -439,7 +444,7 @@ private Q_SLOTS:
         FileLoader loader(m_dialog.get(), 1, QString(), services());
         QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
         loader.downloadFile(key, true, 1);
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(QuorvelTest::kEventWait));
         const auto decrypted = done.first().first().value<QSharedPointer<QTemporaryFile>>();
         QVERIFY(decrypted);
         // What a receiver does with it: look for it and copy it by its name.
@@ -461,7 +466,7 @@ private Q_SLOTS:
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         QTest::ignoreMessage(QtCriticalMsg, "failed to found group key");
         loader.downloadFile(key, true, 7);
-        QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<QNetworkAccessManager *>().size(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<QNetworkAccessManager *>().size(), 0, QuorvelTest::kEventWait);
         // Once it ended without a word and its row stayed "downloading".
         QCOMPARE(done.count(), 0);
         QCOMPARE(failed.count(), 1);
@@ -496,7 +501,7 @@ private Q_SLOTS:
         } else {
             loader.sendFileByPath(path);
         }
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QVERIFY(cut);
         QCOMPARE(failed.first().first().value<FileLoader::Error>(),
                  upload ? FileLoader::UploadNetworkError : FileLoader::EmptyDecryptedFile);
@@ -507,14 +512,14 @@ private Q_SLOTS:
         if (upload) {
             QSignalSpy stored(&loader, &FileLoader::sgUploadComplete);
             loader.sendFileByPath(path);
-            QVERIFY(stored.wait(20000));
+            QVERIFY(stored.wait(QuorvelTest::kEventWait));
             QVERIFY(
                 m_server->files().blob(stored.first().first().toJsonObject().value("key").toString()).size()
                 > content.size());
         } else {
             QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
             loader.downloadFile(key, true, 1);
-            QVERIFY(done.wait(20000));
+            QVERIFY(done.wait(QuorvelTest::kEventWait));
             QCOMPARE(readAll(done.first().first().value<QSharedPointer<QTemporaryFile>>()), content);
         }
     }
@@ -530,7 +535,7 @@ private Q_SLOTS:
         QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
         loader.downloadFile(keyA, true, 1);
         loader.downloadFile(keyB, true, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, QuorvelTest::kEventWait);
         QSet<QByteArray> contents;
         for (const auto &signal : done)
             contents.insert(readAll(signal.first().value<QSharedPointer<QTemporaryFile>>()));
@@ -549,12 +554,12 @@ private Q_SLOTS:
         FileLoader loader(m_dialog.get(), 3, QString(), services());
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         loader.downloadFile(key, true, 1);
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(m_server->files().requests().last().status, 403);
         m_server->files().shareWithUser(key, 3);
         QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
         loader.downloadFile(key, true, 1);
-        QVERIFY(done.wait(20000));
+        QVERIFY(done.wait(QuorvelTest::kEventWait));
     }
 
     // The loader's own connection sends exactly what Qt's network stack sent
@@ -574,7 +579,7 @@ private Q_SLOTS:
         QVERIFY(body.seek(0));
         QNetworkReply *reply = manager.post(request, &body);
         QSignalSpy replied(reply, &QNetworkReply::finished);
-        QVERIFY(replied.wait(20000));
+        QVERIFY(replied.wait(QuorvelTest::kEventWait));
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         delete reply;
 
@@ -583,7 +588,7 @@ private Q_SLOTS:
         QSignalSpy progress(&upload, &FileUploadConnection::uploadProgress);
         QSignalSpy finished(&upload, &FileUploadConnection::finished);
         upload.start();
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(QuorvelTest::kEventWait));
         QVERIFY2(!upload.failed(), qPrintable(upload.errorString()));
         QCOMPARE(upload.statusCode(), 200);
         QVERIFY(upload.replyBody().startsWith("<?xml"));
@@ -615,7 +620,7 @@ private Q_SLOTS:
                                     &body, 20);
         QSignalSpy finished(&upload, &FileUploadConnection::finished);
         upload.start();
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(QuorvelTest::kEventWait));
         QVERIFY(!upload.failed());
         QCOMPARE(upload.replyBody(), QByteArray("<?xml version=\"1.0\" "));
     }
@@ -629,7 +634,7 @@ private Q_SLOTS:
         FileLoader loader(m_dialog.get(), 1, QString(), services());
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         loader.sendFileByPath(writeFile(QStringLiteral("too long.bin"), randomBytes(3 * 1024 * 1024)));
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(int(loader.error()), int(FileLoader::UploadNetworkError));
         QVERIFY(loader.isReady());
         QCOMPARE(m_server->files().requests().size(), 1);
@@ -661,11 +666,11 @@ private Q_SLOTS:
         FileLoader loader(m_dialog.get(), 1, QString(), {m_settings.get(), &parameters});
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         loader.sendFileByPath(writeFile(QStringLiteral("secret.txt"), "secret"));
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(int(loader.error()), int(FileLoader::UploadNetworkError));
         QVERIFY(loader.isReady());
         loader.downloadFile(QStringLiteral("k"), true, 1);
-        QVERIFY(failed.wait(20000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(failed.last().first().value<FileLoader::Error>(), FileLoader::EmptyDecryptedFile);
         QCOMPARE(server.files().requests().size(), 0);
     }

@@ -178,7 +178,7 @@ private Q_SLOTS:
         m_server->clearFrames();
         queue.addFile(target, file);
         QVERIFY(queue.contains(file->data.fileKey));
-        QVERIFY(opened.wait(20000));
+        QVERIFY(opened.wait(QuorvelTest::kEventWait));
         QCOMPARE(opened.first().first().toString(), target);
         QCOMPARE(contentOf(target), content);
         QCOMPARE(m_server->framesOf("getChatKey").size(), 1);
@@ -190,7 +190,7 @@ private Q_SLOTS:
         // Now the key is at hand: no second request.
         const QString again = m_dir.filePath(QStringLiteral("plan-again.txt"));
         queue.addFile(again, file);
-        QVERIFY(opened.wait(20000));
+        QVERIFY(opened.wait(QuorvelTest::kEventWait));
         QCOMPARE(m_server->framesOf("getChatKey").size(), 1);
         QCOMPARE(contentOf(again), content);
     }
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QSignalSpy errors(&queue, &FileSystem::DownloadManager::sgErrorMsg);
         QSignalSpy opened(&queue, &FileSystem::DownloadManager::sgOpenFile);
         queue.addFile(m_dir.filePath(QStringLiteral("never.txt")), file);
-        QVERIFY(errors.wait(20000));
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Отсутствует ключ шифрования"));
         QVERIFY(errors.first().at(1).toString().contains(QStringLiteral("\nBосстановите")));
@@ -235,7 +235,7 @@ private Q_SLOTS:
         QSignalSpy opened(&queue, &FileSystem::DownloadManager::sgOpenFile);
         queue.addFile(m_dir.filePath(QStringLiteral("damaged.txt")), file);
         QVERIFY(queue.contains(file->data.fileKey));
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(QuorvelTest::kEventWait));
         QVERIFY(!queue.contains(file->data.fileKey));
         QCOMPARE(opened.count(), 0);
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("damaged.txt"))));
@@ -257,12 +257,13 @@ private Q_SLOTS:
         queue.addFile(second, file);
         queue.addFile(second, file);
         QCOMPARE(queue.findChildren<FileLoader *>().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!queue.contains(file->data.fileKey) && opened.count() == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!queue.contains(file->data.fileKey) && opened.count() == 1,
+                                 QuorvelTest::kEventWait);
         QCOMPARE(opened.first().first().toString(), second);
         QCOMPARE(contentOf(first), QByteArray("twice"));
         QCOMPARE(contentOf(second), QByteArray("twice"));
         QCOMPARE(finished.count(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(queue.findChildren<FileLoader *>().size(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(queue.findChildren<FileLoader *>().size(), 0, QuorvelTest::kEventWait);
     }
 
     void clearWhileWaitingForKeys()
@@ -276,7 +277,7 @@ private Q_SLOTS:
         queue.addFile(m_dir.filePath(QStringLiteral("cleared.txt")), file);
         QVERIFY(m_rig->crypt->hasTask(task));
         queue.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_rig->crypt->hasTask(task), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig->crypt->hasTask(task), QuorvelTest::kEventWait);
         QCOMPARE(opened.count() + errors.count(), 0);
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("cleared.txt"))));
     }

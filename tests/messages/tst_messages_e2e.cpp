@@ -94,18 +94,18 @@ private:
     {
         QSignalSpy auth(rig.client.get(), &WSClient::auth);
         rig.client->start(m_server->address());
-        if (!auth.wait(10000))
+        if (!auth.wait(QuorvelTest::kEventWait))
             return false;
         QSignalSpy ready(rig.client.get(), &WSClient::contactListReceived);
         rig.client->sendLogin(login, password);
-        return ready.wait(30000);
+        return ready.wait(QuorvelTest::kEventWait);
     }
 
     template<class Request> bool await(Request request)
     {
         bool done = false;
         request([&done] { done = true; });
-        return QTest::qWaitFor([&done] { return done; }, 10000);
+        return QTest::qWaitFor([&done] { return done; }, QuorvelTest::kEventWait);
     }
 
 private Q_SLOTS:
@@ -172,7 +172,7 @@ private Q_SLOTS:
                 alice.client.get(), &WSClient::historyReceived, this,
                 [&history](QJsonObject *message) { history = message->value("history").toArray(); });
             alice.client->loadHistory(2, converter.getOldestMessageId());
-            QVERIFY(page.wait(10000));
+            QVERIFY(page.wait(QuorvelTest::kEventWait));
             disconnect(connection);
             if (history.isEmpty())
                 break;
@@ -234,7 +234,7 @@ private Q_SLOTS:
                 }
                 return !model.canLoad();
             }(),
-            30000);
+            QuorvelTest::kEventWait);
         QVERIFY(requests >= 4);
         int texts = 0;
         for (int row = 0; row < model.rowCount(); ++row)
@@ -281,14 +281,14 @@ private Q_SLOTS:
 
         bob.client->sendSDMessage(1, seal("исчезну", aliceAtBob->lastGroupKey()), 2,
                                   aliceAtBob->maxKeyVersion());
-        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 2, QuorvelTest::kEventWait);
         auto *hidden = static_cast<UserSdMessage *>(model.messagesAt(1).first());
         QCOMPARE(hidden->sdInfo().text, QString());
         Q_EMIT view.showSdMessage(hidden->id()); // what the row's "Показать" does
         QTRY_COMPARE(static_cast<UserSdMessage *>(model.messagesAt(1).first())->sdInfo().text,
                      QStringLiteral("исчезну"));
         QVERIFY(static_cast<UserSdMessage *>(model.messagesAt(1).first())->isCounting());
-        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 0, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 0, QuorvelTest::kEventWait);
         // Later pages carry it as started with the time used up.
         const QJsonObject stored
             = MessageStore::item(m_server->messages().dialogHistory(1, 2, 0, 1).first(), 1);

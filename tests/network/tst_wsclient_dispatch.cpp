@@ -395,7 +395,7 @@ private Q_SLOTS:
         feed(QStringLiteral(R"({"command":"not_authorized"})"));
         QVERIFY(m_parameters->getPasswordHash1().isEmpty());
         QCOMPARE(checks.count(), 0);
-        QVERIFY(checks.wait());
+        QVERIFY(checks.wait(QuorvelTest::kEventWait));
         QCOMPARE(checks.count(), 1);
     }
 
@@ -521,7 +521,7 @@ private Q_SLOTS:
         m_parameters->clearPasswordHash1();
         QSignalSpy errors(m_client.get(), &WSClient::authError);
         feed(QStringLiteral(R"({"command":"login","status":"ok","id":7})"));
-        QVERIFY(errors.wait());
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
         QVERIFY(!m_parameters->isLoggedIn());
         QVERIFY(m_frames.isEmpty());
     }

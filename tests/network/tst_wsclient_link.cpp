@@ -243,12 +243,12 @@ private Q_SLOTS:
         QSignalSpy connected(&client, &WSClient::connected);
 
         client.start(address(server.port()));
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(QuorvelTest::kEventWait));
         QCOMPARE(m_settings->lastConnectedServer(), QStringLiteral("wss://") + address(server.port()));
         client.stop();
 
         client.start(QStringLiteral("wss://") + address(server.port()));
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(QuorvelTest::kEventWait));
         QCOMPARE(server.headers.size(), 2);
         const QNetworkRequest &first = server.headers.at(0);
         const QNetworkRequest &second = server.headers.at(1);
@@ -263,13 +263,14 @@ private Q_SLOTS:
     {
         TestServer server(QStringLiteral("server"));
         WSClient client;
-        client.setPingInterval(50);
-        client.setKillConnectionInterval(400);
+        // Pongs come far within the kill interval; the check lasts more than twice as long.
+        client.setPingInterval(100);
+        client.setKillConnectionInterval(2000);
         QSignalSpy connected(&client, &WSClient::connected);
         QSignalSpy errors(&client, &WSClient::connectionError);
         client.start(address(server.port()));
-        QVERIFY(connected.wait());
-        QVERIFY(!errors.wait(1500));
+        QVERIFY(connected.wait(QuorvelTest::kEventWait));
+        QVERIFY(!errors.wait(5000));
     }
 
     void silentServerIsCut()
@@ -281,9 +282,9 @@ private Q_SLOTS:
         QSignalSpy connected(&client, &WSClient::connected);
         QSignalSpy errors(&client, &WSClient::connectionError);
         client.start(address(server.serverPort()));
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(QuorvelTest::kEventWait));
         QTRY_VERIFY(server.pings >= 2);
-        QVERIFY(errors.wait(5000));
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
         QCOMPARE(errors.first().first().toString(), QStringLiteral("Пожалуйста, переподключитесь к серверу"));
     }
 
@@ -302,7 +303,7 @@ private Q_SLOTS:
         QSignalSpy connected(&client, &WSClient::connected);
         QSignalSpy errors(&client, &WSClient::connectionError);
         client.start(address(server.port()));
-        QVERIFY(errors.wait());
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
         QVERIFY2(errors.first().first().toString().startsWith(
                      QStringLiteral("Сертификат сервера не прошёл проверку")),
                  qPrintable(errors.first().first().toString()));
@@ -344,12 +345,12 @@ private Q_SLOTS:
         QSignalSpy errors(&client, &WSClient::connectionError);
         QSignalSpy messages(&client, &WSClient::messageReceived);
         client.start(address(server.port()));
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(QuorvelTest::kEventWait));
         client.start(address(server.port()));
         QTRY_COMPARE(connected.count(), 2);
         QTRY_COMPARE(server.peers.size(), 2);
         server.peers.last()->sendTextMessage(QStringLiteral(R"({"command":"newmsg"})"));
-        QVERIFY(messages.wait());
+        QVERIFY(messages.wait(QuorvelTest::kEventWait));
         QVERIFY(!errors.wait(500));
     }
 
@@ -368,7 +369,7 @@ private Q_SLOTS:
             reconnected = true;
         });
         client.start(target);
-        QVERIFY(connected.wait());
+        QVERIFY(connected.wait(QuorvelTest::kEventWait));
         server.peers.first()->close();
         QTRY_COMPARE(errors.count(), 1);
         QTRY_COMPARE(connected.count(), 2);
@@ -424,12 +425,12 @@ private Q_SLOTS:
             client.sendLogin(QStringLiteral("alice"), QString::fromLatin1(password));
         });
         client.start(address(server.port()));
-        QVERIFY(listed.wait());
+        QVERIFY(listed.wait(QuorvelTest::kEventWait));
         client.saveAccountSettings(QStringLiteral("Alice"), QString::fromLatin1(password),
                                    QStringLiteral("new secret"));
         client.changeBlockPassword(QString::fromLatin1(password), QStringLiteral("block secret"));
         client.passwordReset(QStringLiteral("resetcode123"), QStringLiteral("reset secret"));
-        QVERIFY(saved.wait());
+        QVERIFY(saved.wait(QuorvelTest::kEventWait));
         QTRY_VERIFY(server.frames.last().startsWith(QLatin1String("passwordReset=")));
         client.stop();
 

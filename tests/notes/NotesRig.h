@@ -50,11 +50,11 @@ struct NotesClient
     {
         QSignalSpy auth(client.get(), &WSClient::auth);
         client->start(server.address());
-        if (!auth.wait(10000))
+        if (!auth.wait(QuorvelTest::kEventWait))
             return false;
         QSignalSpy ready(client.get(), &WSClient::contactListReceived);
         client->sendLogin(login, password);
-        return ready.wait(30000);
+        return ready.wait(QuorvelTest::kEventWait);
     }
 
     // The own group keys, fetched (and made on the first call) as the vault does.
@@ -62,7 +62,7 @@ struct NotesClient
     {
         bool done = false;
         crypt->getGroupKey(contacts->ownRecord(), [&done] { done = true; });
-        return QTest::qWaitFor([&done] { return done; }, 20000);
+        return QTest::qWaitFor([&done] { return done; }, QuorvelTest::kEventWait);
     }
 
     ZK_User *owner() const { return contacts->ownRecord(); }

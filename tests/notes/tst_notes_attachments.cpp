@@ -79,7 +79,7 @@ private:
         file->create(QUrl::fromLocalFile(path));
         QSignalSpy ok(m_director.get(), &Director::okMessage);
         m_director->loadFile(file, QUrl::fromLocalFile(path));
-        if (!ok.wait(20000))
+        if (!ok.wait(QuorvelTest::kEventWait))
             return nullptr;
         return file;
     }
@@ -108,7 +108,8 @@ private Q_SLOTS:
         };
         m_director = std::make_unique<Director>(services);
         m_director->init();
-        QVERIFY(QTest::qWaitFor([this] { return m_director->storage().root()->isLoaded(); }, 20000));
+        QVERIFY(QTest::qWaitFor([this] { return m_director->storage().root()->isLoaded(); },
+                                QuorvelTest::kEventWait));
     }
     void cleanupTestCase()
     {
@@ -134,7 +135,7 @@ private Q_SLOTS:
 
         QTemporaryDir target;
         m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
-        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), 1, QuorvelTest::kEventWait);
         const QString saved = target.filePath("Myscan.png");
         QCOMPARE(m_opened.urls.last(), QUrl::fromLocalFile(saved));
         QFile out(saved);
@@ -197,7 +198,7 @@ private Q_SLOTS:
         const QString chosen = root.filePath("a/b");
         const int opened = m_opened.urls.size();
         m_director->saveFile(file, QUrl::fromLocalFile(chosen));
-        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), opened + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), opened + 1, QuorvelTest::kEventWait);
         QVERIFY(m_opened.urls.last().toLocalFile().startsWith(chosen + "/"));
         QVERIFY(!QFile::exists(root.filePath("outside.txt")));
     }
@@ -217,7 +218,7 @@ private Q_SLOTS:
         m_answers.button = 1; // "Отмена"
         m_answers.titles.clear();
         m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
-        QTRY_COMPARE_WITH_TIMEOUT(m_answers.titles.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_answers.titles.size(), 1, QuorvelTest::kEventWait);
         QFile check(path);
         QVERIFY(check.open(QIODevice::ReadOnly));
         QCOMPARE(check.readAll(), QByteArray("old content"));
@@ -232,7 +233,7 @@ private Q_SLOTS:
         m_answers.button = 0; // "Заменить"
         const int opened = m_opened.urls.size();
         m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
-        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), opened + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), opened + 1, QuorvelTest::kEventWait);
         QVERIFY(check.open(QIODevice::ReadOnly));
         QCOMPARE(check.readAll(), QByteArray("new content"));
         m_answers.button = 0;
@@ -260,7 +261,8 @@ private Q_SLOTS:
         m_answers.openButtons = {button};
         const int openedBefore = m_opened.urls.size();
         m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
-        QTRY_COMPARE_WITH_TIMEOUT(m_answers.titles, QStringList {QStringLiteral("Открыть файл")}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_answers.titles, QStringList {QStringLiteral("Открыть файл")},
+                                  QuorvelTest::kEventWait);
         QCOMPARE(m_answers.texts, QStringList {QStringLiteral("Открыть файл сейчас?")});
         QCoreApplication::processEvents();
         QCOMPARE(m_opened.urls.size(), openedBefore + (opened ? 1 : 0));
@@ -280,7 +282,7 @@ private Q_SLOTS:
         QTemporaryDir target;
         const int opened = m_opened.urls.size();
         m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
-        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), opened + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), opened + 1, QuorvelTest::kEventWait);
         QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList {QStringLiteral("reporttxt.exe")});
     }
 
@@ -294,7 +296,8 @@ private Q_SLOTS:
         QSignalSpy ok(m_director.get(), &Director::okMessage);
         m_director->loadFile(file, QUrl::fromLocalFile(path));
         m_director->init();
-        QVERIFY(QTest::qWaitFor([this] { return m_director->storage().root()->isLoaded(); }, 20000));
+        QVERIFY(QTest::qWaitFor([this] { return m_director->storage().root()->isLoaded(); },
+                                QuorvelTest::kEventWait));
         QTest::qWait(1000);
         QCOMPARE(ok.count(), 0);
         for (Node *child : m_director->storage().root()->children())

@@ -48,7 +48,7 @@ struct VaultSession
                     && !director->isReading(director->storage().root())
                     && director->storage().root()->isLoaded();
             },
-            20000);
+            QuorvelTest::kEventWait);
     }
 
     QStringList names(Folder *folder) const
@@ -214,7 +214,7 @@ private Q_SLOTS:
         m_server->script("getGroupKey", noOwnKeyAnswer(1));
         QSignalSpy errors(alice.director.get(), &Director::errorMessage);
         alice.director->init();
-        QVERIFY(errors.wait(20000));
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
         QCOMPARE(errors.first().first().toString(), QStringLiteral("Ключ шифрования записей недоступен"));
         auto *memo = new Memo(alice.director->storage().root());
         alice.director->createOldNode(memo);
@@ -270,7 +270,7 @@ private Q_SLOTS:
             folder->setName("не создана");
             director.createOldFolder(root, folder);
         }
-        QVERIFY(failed.wait(10000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QVERIFY(!failed.first().first().toString().isEmpty());
         // Read again from the server, and until then nothing is written.
         QTRY_VERIFY(m_server->framesOf("getNode").size() > reads);

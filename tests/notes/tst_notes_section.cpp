@@ -127,7 +127,7 @@ private Q_SLOTS:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_section->setActive(true);
-        QTRY_COMPARE_WITH_TIMEOUT(rows(), (QStringList {"Работа", "Список дел"}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(), (QStringList {"Работа", "Список дел"}), QuorvelTest::kEventWait);
     }
     void cleanup()
     {
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QSignalSpy ok(director(), &Director::okMessage);
         QSignalSpy errors(director(), &Director::errorMessage);
         QTest::mouseClick(page(), Qt::LeftButton, Qt::NoModifier, centreOf(accept));
-        QTRY_COMPARE_WITH_TIMEOUT(ok.count() + errors.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ok.count() + errors.count(), 1, QuorvelTest::kEventWait);
         QTest::qWait(100);
         save(QStringLiteral("notes-saved-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
         // A refused save keeps its buttons, so the user can try again.

@@ -34,7 +34,7 @@ bool RawClient::open(const QUrl &url, const Handshake &handshake)
     request.setRawHeader("protocol", handshake.protocol);
     QSignalSpy connected(&m_socket, &QWebSocket::connected);
     m_socket.open(request);
-    return connected.wait(5000);
+    return connected.wait(QuorvelTest::kEventWait);
 }
 
 bool RawClient::signIn(const QUrl &url, const QString &session, const QString &login, const QString &password)

@@ -344,7 +344,7 @@ private Q_SLOTS:
 
         QSignalSpy pong(&client.socket(), &QWebSocket::pong);
         client.socket().ping();
-        QVERIFY(pong.wait());
+        QVERIFY(pong.wait(QuorvelTest::kEventWait));
         m_server->stopAnswering("s-alice");
         client.socket().ping();
         client.send("getServerInfo");
@@ -354,7 +354,7 @@ private Q_SLOTS:
         QSignalSpy gone(m_server.get(), &TestServer::clientDisconnected);
         m_server->dropConnection("s-alice");
         QVERIFY(client.waitForDisconnected());
-        QVERIFY(gone.count() == 1 || gone.wait());
+        QVERIFY(gone.count() == 1 || gone.wait(QuorvelTest::kEventWait));
         QCOMPARE(gone.first().first().toString(), QStringLiteral("s-alice"));
     }
 

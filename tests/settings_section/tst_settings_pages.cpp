@@ -335,7 +335,7 @@ private Q_SLOTS:
             QCOMPARE(m_prompt->seen().last().kind, UserPrompt::Kind::Warning);
             return;
         }
-        QVERIFY(info.wait(2000));
+        QVERIFY(info.wait(QuorvelTest::kEventWait));
         const QString url = info.first().first().toJsonObject().value("dataUrl").toString();
         QVERIFY(url.startsWith(QLatin1String("data:image/png;base64,")));
         QImage sent;

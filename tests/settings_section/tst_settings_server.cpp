@@ -94,11 +94,11 @@ struct SettingsClient : ISettingsSectionCallback
     {
         QSignalSpy auth(client.get(), &WSClient::auth);
         client->start(address);
-        if (!auth.wait(10000))
+        if (!auth.wait(QuorvelTest::kEventWait))
             return false;
         QSignalSpy ready(client.get(), &WSClient::contactListReceived);
         client->sendLogin(login, password);
-        if (!ready.wait(30000))
+        if (!ready.wait(QuorvelTest::kEventWait))
             return false;
         section->setActive(true);
         return true;
@@ -115,7 +115,7 @@ struct SettingsClient : ISettingsSectionCallback
         serverChild<QLineEdit>(account(), "confirmPassEdit")->setText(newPassword);
         QSignalSpy result(client.get(), &WSClient::accountSettingsChangeResult);
         account()->save();
-        if (!result.wait(10000))
+        if (!result.wait(QuorvelTest::kEventWait))
             return QString();
         return serverChild<QLabel>(account(), "msg")->text();
     }
@@ -183,7 +183,7 @@ private Q_SLOTS:
 
             QSignalSpy loggedOut(alice.client.get(), &WSClient::logout);
             QTest::mouseClick(serverChild<QPushButton>(alice.account(), "exitBtn"), Qt::LeftButton);
-            QVERIFY(loggedOut.wait(10000));
+            QVERIFY(loggedOut.wait(QuorvelTest::kEventWait));
             QVERIFY(alice.parameters->getPrivateKey().isEmpty());
         }
 
@@ -194,10 +194,10 @@ private Q_SLOTS:
         SettingsClient old("alice-c");
         QSignalSpy auth(old.client.get(), &WSClient::auth);
         old.client->start(address());
-        QVERIFY(auth.wait(10000));
+        QVERIFY(auth.wait(QuorvelTest::kEventWait));
         QSignalSpy refused(old.client.get(), &WSClient::authError);
         old.client->sendLogin("alice", "alice-pass");
-        QVERIFY(refused.wait(10000));
+        QVERIFY(refused.wait(QuorvelTest::kEventWait));
         QVERIFY(old.parameters->getPrivateKey().isEmpty());
     }
 
@@ -226,7 +226,7 @@ private Q_SLOTS:
         serverChild<QLineEdit>(alice.security(), "confirmBlockPassEdit")->setText("duress-pass");
         QSignalSpy blockReply(alice.client.get(), &WSClient::change_block_password);
         alice.security()->setBlockPass();
-        QVERIFY(blockReply.wait(10000));
+        QVERIFY(blockReply.wait(QuorvelTest::kEventWait));
         QCOMPARE(serverChild<QLabel>(alice.security(), "statusBlockPass")->text(),
                  QStringLiteral("Пароль под принуждением успешно изменен"));
         QCOMPARE(m_server->accountSettings().blockPasswordOf(1), hash2Text("duress-pass"));
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
         QSignalSpy reply(alice.client.get(), &WSClient::change_block_password);
         alice.client->changeBlockPassword("not-alice", "duress-pass");
-        QVERIFY(reply.wait(10000));
+        QVERIFY(reply.wait(QuorvelTest::kEventWait));
         alice.security()->onBlockPass(reply.first().first().toJsonObject());
         QCOMPARE(serverChild<QLabel>(alice.security(), "statusBlockPass")->text(),
                  QStringLiteral("Неверный текущий пароль"));
@@ -263,7 +263,7 @@ private Q_SLOTS:
         serverChild<QLineEdit>(alice.account(), "nameEdit")->setText("Алиса Новая");
         QSignalSpy result(alice.client.get(), &WSClient::accountSettingsChangeResult);
         alice.account()->save();
-        QVERIFY(result.wait(10000));
+        QVERIFY(result.wait(QuorvelTest::kEventWait));
         QCOMPARE(m_server->organisation().userById(1)->name, QStringLiteral("Алиса Новая"));
         QCOMPARE(alice.contacts->ownRecord()->name(), QStringLiteral("Алиса Новая"));
     }
@@ -278,7 +278,7 @@ private Q_SLOTS:
 
         QSignalSpy list(first.client.get(), &WSClient::onSessionList);
         first.security()->init();
-        QVERIFY(list.wait(10000));
+        QVERIFY(list.wait(QuorvelTest::kEventWait));
         // Ids are short prefixes, never the tokens.
         for (const QJsonValue &item : list.first().first().toJsonObject().value("payload").toArray())
             QCOMPARE(item.toObject().value("session_id").toString().size(),
@@ -294,9 +294,9 @@ private Q_SLOTS:
         QSignalSpy ended(second.client.get(), &WSClient::logout);
         QSignalSpy reloaded(first.client.get(), &WSClient::onSessionList);
         other->menu()->actions().first()->trigger();
-        QVERIFY(ended.wait(10000));
+        QVERIFY(ended.wait(QuorvelTest::kEventWait));
         QVERIFY(second.parameters->getPrivateKey().isEmpty());
-        QVERIFY(reloaded.wait(10000));
+        QVERIFY(reloaded.wait(QuorvelTest::kEventWait));
         QCOMPARE(rows->count(), 0);
         QVERIFY(!m_server->sessions().contains(secondSession));
 
@@ -304,14 +304,14 @@ private Q_SLOTS:
         second.client->stop();
         QSignalSpy auth(second.client.get(), &WSClient::auth);
         second.client->start(address());
-        QVERIFY(auth.wait(10000));
+        QVERIFY(auth.wait(QuorvelTest::kEventWait));
         QCOMPARE(auth.first().first().toString(), QStringLiteral("ok"));
         QCOMPARE(m_server->sessions().userOf(second.settings->session()), 0);
 
         // The caller's own session never ends; an unknown id ends nothing.
         QSignalSpy refused(first.client.get(), &WSClient::onTerminateSession);
         first.client->terminateSession(QJsonArray({current->model().sessionId()}));
-        QVERIFY(refused.wait(10000));
+        QVERIFY(refused.wait(QuorvelTest::kEventWait));
         QCOMPARE(refused.first().first().toJsonObject().value("status").toString(), QStringLiteral("error"));
         QVERIFY(m_server->sessions().contains(first.settings->session()));
     }
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
         QSignalSpy code(alice.client.get(), &WSClient::onUserSearchCode);
         QTest::mouseClick(serverChild<QPushButton>(alice.account(), "userSearchCode"), Qt::LeftButton);
-        QVERIFY(code.wait(10000));
+        QVERIFY(code.wait(QuorvelTest::kEventWait));
         auto *dialog = alice.account()->findChild<UserSearchCode *>();
         QVERIFY(dialog);
         QCOMPARE(dialog->code().size(), SettingsCommands::kSearchCodeLength);
@@ -335,7 +335,7 @@ private Q_SLOTS:
         auto *invite = alice.account()->findChild<EmailForInviteDialog *>();
         QTest::keyClicks(serverChild<QLineEdit>(invite, "email"), "team@example.org");
         QTest::mouseClick(serverChild<QPushButton>(invite, "send"), Qt::LeftButton);
-        QVERIFY(invited.wait(10000));
+        QVERIFY(invited.wait(QuorvelTest::kEventWait));
         QVERIFY(alice.account()->findChild<QDialog *>(QStringLiteral("notice")));
         QCOMPARE(m_server->accountSettings().invites().size(), 1);
         QCOMPARE(m_server->accountSettings().invites().first().email, QStringLiteral("team@example.org"));
@@ -345,7 +345,7 @@ private Q_SLOTS:
         QVERIFY(bob.signIn(address(), "bob", "bob-pass"));
         QSignalSpy refused(bob.client.get(), &WSClient::onSendInvite);
         bob.client->trySendInvite("team@example.org", 0);
-        QVERIFY(refused.wait(10000));
+        QVERIFY(refused.wait(QuorvelTest::kEventWait));
         QCOMPARE(m_prompt->titles(), QStringList({"Ошибка"}));
         QCOMPARE(m_server->accountSettings().invites().size(), 1);
     }
@@ -362,7 +362,7 @@ private Q_SLOTS:
             m_prompt->chooseNext(path);
             QSignalSpy sent(alice.account(), &AccountWidget::saveUserInfo);
             alice.account()->selectIcon();
-            QVERIFY(sent.wait(5000));
+            QVERIFY(sent.wait(QuorvelTest::kEventWait));
             QTRY_VERIFY(m_server->organisation().userById(1)->infoPublic.contains("dataUrl"));
         }
         SettingsClient bob("bob");
@@ -407,7 +407,7 @@ private Q_SLOTS:
         QSignalSpy sessions(alice.client.get(), &WSClient::onSessionList);
         QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
         alice.security()->init();
-        QVERIFY(sessions.wait(10000));
+        QVERIFY(sessions.wait(QuorvelTest::kEventWait));
         QCOMPARE(alice.changePassword("alice-pass", kNewPassword), hostile);
 
         const auto *rows = serverChild<ZKListWidget>(alice.security(), "listSesson");

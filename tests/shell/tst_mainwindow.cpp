@@ -40,7 +40,7 @@ const QString kPassword = QStringLiteral("alice-pass");
 const QString kIceFile = QStringLiteral("webRTC.config");
 // What the server announces when a connection starts.
 const QJsonArray kAnnouncedIceServers {QJsonObject {{"urls", "stun:announced.invalid"}}};
-constexpr int kWait = 20000;
+constexpr int kWait = QuorvelTest::kEventWait;
 
 // The shared test organisation; alice (1) has a key pair, so signing in needs
 // no key generation.

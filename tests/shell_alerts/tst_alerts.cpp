@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(countdown->text(), QStringLiteral("5"));
         QVERIFY(banner.findChild<QPushButton *>(QStringLiteral("connectButton"))->isVisible());
 
-        QVERIFY(reconnect.wait(5000));
+        QVERIFY(reconnect.wait(QuorvelTest::kEventWait));
         QCOMPARE(reconnect.count(), 1);
         QVERIFY(!banner.isCountingDown());
         QCOMPARE(labelText(&banner, "captionLabel"), QStringLiteral("Переподключение..."));

@@ -131,12 +131,12 @@ private Q_SLOTS:
         QTRY_VERIFY(button->property("hovered").toBool());
         const QImage before = page.grabFramebuffer();
         QTest::mousePress(&page, Qt::LeftButton, Qt::NoModifier, press);
-        QTest::qWait(400);
-        const QImage pressed = page.grabFramebuffer();
+        // Inside: the press point and, once the spread reaches it, a point near the edge.
+        const QPoint nearEdge = box.topLeft() + QPoint(20, 6);
+        QImage pressed;
+        QTRY_VERIFY((pressed = page.grabFramebuffer()).pixel(nearEdge) != before.pixel(nearEdge));
         QTest::mouseRelease(&page, Qt::LeftButton, Qt::NoModifier, press);
-
-        // Inside: the press point and, reached by the spread, a point near the edge.
-        for (const QPoint inside : {press, box.topLeft() + QPoint(20, 6)})
+        for (const QPoint inside : {press, nearEdge})
             QVERIFY(pressed.pixel(inside) != before.pixel(inside));
         for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
             QCOMPARE(pressed.pixelColor(corner), before.pixelColor(corner));
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QTRY_VERIFY(passwordField(page)->hasActiveFocus());
         QTest::keyClicks(&page, QStringLiteral("wrong"));
         QTest::keyClick(&page, Qt::Key_Return);
-        QVERIFY(failed.wait(5000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(check.count(), 0);
         QCOMPARE(page.rootObject()->property("state").toString(), QString());
         QQuickItem *field = passwordField(page);

@@ -25,7 +25,7 @@ using namespace TestSupport;
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kWait = QuorvelTest::kEventWait;
 const QString kGeneralFailure = QStringLiteral("Не удалось подключиться к серверу. Проверьте адрес сервера и "
                                                "подключение к интернету и повторите попытку.");
 const QString kRefused = QStringLiteral("Сервер отклонил запрос. Повторите попытку позже.");
@@ -156,7 +156,10 @@ private Q_SLOTS:
             client.start(localhost(webSocket.serverPort()));
         } else {
             m_server->script(phase, CommandScript::ignore());
+            // Connecting is not the phase under test: it keeps the usual clock.
+            client.setSignInPhaseTimeout(WSClient::kDefaultSignInPhaseTimeout);
             QVERIFY(awaitAuth(client, m_server->address()));
+            client.setSignInPhaseTimeout(700);
             client.sendLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
         }
         QVERIFY(errors.wait(kWait));
@@ -168,17 +171,19 @@ private Q_SLOTS:
     // The phase clock stops once signed in: a slow but answering server is fine.
     void slowAnswersWithinThePhaseSignIn()
     {
+        // Each answer comes well within a phase; all of them together take longer.
+        constexpr int kPhase = 3000;
         WSClient client;
-        client.setSignInPhaseTimeout(1500);
         QSignalSpy errors(&client, &WSClient::connectionError);
         QSignalSpy ready(&client, &WSClient::contactListReceived);
         m_server->script(QStringLiteral("login"), CommandScript::delay(500));
         m_server->script(QStringLiteral("getContactList"), CommandScript::delay(500));
         QVERIFY(awaitAuth(client, m_server->address()));
-        QTest::qWait(1000); // the user takes longer to type than a phase may last
+        client.setSignInPhaseTimeout(kPhase);
+        QTest::qWait(kPhase + 500); // the user takes longer to type than a phase may last
         client.sendLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
         QVERIFY(ready.wait(kWait));
-        QVERIFY(!errors.wait(2000));
+        QVERIFY(!errors.wait(kPhase + 500));
         client.stop();
     }
 
@@ -193,8 +198,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, serverReads);
         WSClient client;
+        // Pongs come far within the kill interval; the check lasts more than twice as long.
         client.setPingInterval(100);
-        client.setKillConnectionInterval(800);
+        client.setKillConnectionInterval(2000);
         QSignalSpy errors(&client, &WSClient::connectionError);
         QSignalSpy ready(&client, &WSClient::contactListReceived);
         QVERIFY(awaitAuth(client, m_server->address()));
@@ -211,7 +217,7 @@ private Q_SLOTS:
         });
         pusher.start(50);
         if (serverReads) {
-            QVERIFY(!errors.wait(2500));
+            QVERIFY(!errors.wait(5000));
         } else {
             QVERIFY(errors.wait(kWait));
             QCOMPARE(errors.first().first().toString(),
@@ -364,7 +370,8 @@ private Q_SLOTS:
         QFETCH(int, request);
         QFETCH(bool, silent);
         WSClient client;
-        client.setAccountRequestTimeout(500);
+        // Only an unanswered request is to run into the time-out.
+        client.setAccountRequestTimeout(silent ? 500 : WSClient::kDefaultAccountRequestTimeout);
         QSignalSpy failed(&client, &WSClient::accountRequestFailed);
         m_server->script(command,
                          silent ? CommandScript::ignore()
@@ -390,14 +397,16 @@ private Q_SLOTS:
     // The real answers end the wait without a failure.
     void answeredAccountRequestsDoNotFail()
     {
+        // The answer comes well within the time-out, which then must not fire.
+        constexpr int kRequestTimeout = 3000;
         WSClient client;
-        client.setAccountRequestTimeout(500);
+        client.setAccountRequestTimeout(kRequestTimeout);
         QSignalSpy failed(&client, &WSClient::accountRequestFailed);
         QSignalSpy rejected(&client, &WSClient::registrationCodeRejected);
         QVERIFY(awaitAuth(client, m_server->address()));
         client.checkRegistrationCode(QStringLiteral("no-such-code-at-all"));
         QVERIFY(rejected.wait(kWait));
-        QVERIFY(!failed.wait(1000));
+        QVERIFY(!failed.wait(kRequestTimeout + 500));
         client.stop();
     }
 };

@@ -16,7 +16,7 @@ using namespace TestSupport;
 
 namespace {
 
-constexpr int kSupportWait = 20000;
+constexpr int kSupportWait = QuorvelTest::kEventWait;
 
 // An HTTPS file service with the development certificate that answers every
 // request with an empty update list.

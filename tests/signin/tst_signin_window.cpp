@@ -31,7 +31,7 @@ using namespace TestSupport;
 
 namespace {
 
-constexpr int kWindowWait = 20000;
+constexpr int kWindowWait = QuorvelTest::kEventWait;
 // A new account makes its RSA-4096 key pair at its first sign-in.
 constexpr int kKeyPairWait = 120000;
 const QString kSessionEnded = QStringLiteral("Сервер завершил сеанс. Войдите снова.");
@@ -274,7 +274,8 @@ private Q_SLOTS:
     void requestsWithoutAnAnswerEnd()
     {
         QFETCH(bool, silent);
-        link()->setAccountRequestTimeout(600);
+        // Only an unanswered request is to run into the time-out.
+        link()->setAccountRequestTimeout(silent ? 600 : WSClient::kDefaultAccountRequestTimeout);
         const CommandScript script
             = silent ? CommandScript::ignore() : CommandScript::replyWith({{"command", "not_authorized"}});
         m_server->script(QStringLiteral("checkRegistrationCode"), script);
@@ -308,10 +309,11 @@ private Q_SLOTS:
     // the connection banner, not on a spinner.
     void unansweredLoginReturnsToTheForm()
     {
-        link()->setSignInPhaseTimeout(700);
         m_server->script(QStringLiteral("login"), CommandScript::ignore());
         openWindow();
         QVERIFY(waitForPage(m_window->authPage()));
+        // Connecting is not the step under test: it keeps the usual clock.
+        link()->setSignInPhaseTimeout(700);
         edit(m_window->authPage(), "loginEdit")->setText(QStringLiteral("alice"));
         edit(m_window->authPage(), "passwdEdit")->setText(QStringLiteral("alice-pass"));
         button(m_window->authPage(), "entranceButton")->click();

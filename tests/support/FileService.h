@@ -122,6 +122,8 @@ public:
 
     QList<Request> requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // Connections still open: a request on one of them may yet be recorded.
+    int openConnections() const { return int(m_exchanges.size()); }
 
 Q_SIGNALS:
     void requestServed(const TestSupport::FileService::Request &request);

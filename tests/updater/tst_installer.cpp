@@ -238,7 +238,7 @@ private Q_SLOTS:
         helper.setProcessEnvironment(environment);
         helper.start(QStringLiteral(QUORVEL_KILLABLE_INSTALLER),
                      {"--pid", "0", "--app-dir", appDir(), "--version", "v2"});
-        QVERIFY(helper.waitForFinished(60000));
+        QVERIFY(helper.waitForFinished(QuorvelTest::kEventWait));
         QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 
         // The next start of the client.
@@ -280,9 +280,10 @@ private Q_SLOTS:
         const QString marker = elsewhere.filePath("relaunched");
 
         // A process that is still running when the helper starts: it must wait.
+        // The process runs until its input closes.
         QProcess client;
-        client.start(QStringLiteral("sleep"), {QStringLiteral("1")});
-        QVERIFY(client.waitForStarted());
+        client.start(QStringLiteral("cat"), QStringList());
+        QVERIFY(client.waitForStarted(QuorvelTest::kEventWait));
 
         QProcess helper;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -291,9 +292,12 @@ private Q_SLOTS:
         helper.start(QStringLiteral(QUORVEL_INSTALLER),
                      {"--pid", QString::number(client.processId()), "--app-dir", appDir(), "--version", "v2",
                       "--relaunch", QStringLiteral(QUORVEL_RELAUNCH_STUB)});
-        QVERIFY(helper.waitForStarted());
-        QVERIFY(client.waitForFinished(30000));
-        QVERIFY(helper.waitForFinished(60000));
+        QVERIFY(helper.waitForStarted(QuorvelTest::kEventWait));
+        QTest::qWait(200);
+        QCOMPARE(installedTree(), oldTree());
+        client.closeWriteChannel();
+        QVERIFY(client.waitForFinished(QuorvelTest::kEventWait));
+        QVERIFY(helper.waitForFinished(QuorvelTest::kEventWait));
         QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
                  readInstallFile(logPath()) + helper.readAllStandardError());
 
@@ -303,7 +307,7 @@ private Q_SLOTS:
         const QByteArray log = readInstallFile(logPath());
         QVERIFY2(log.contains("update installed: 3 files"), log.constData());
         QVERIFY(log.contains("relaunched"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), QuorvelTest::kEventWait);
     }
 
     void helperKeepsTempWhenInstallFails()
@@ -313,7 +317,7 @@ private Q_SLOTS:
         QProcess helper;
         helper.start(QStringLiteral(QUORVEL_INSTALLER),
                      {"--pid", "0", "--app-dir", appDir(), "--version", "v2"});
-        QVERIFY(helper.waitForFinished(60000));
+        QVERIFY(helper.waitForFinished(QuorvelTest::kEventWait));
         QCOMPARE(helper.exitCode(), 1);
         QCOMPARE(installedTree(), oldTree());
         QVERIFY(QFileInfo::exists(temp() + "/bin/quorvel"));

@@ -103,7 +103,10 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 6);
         QTRY_COMPARE(entries.at(0)->width(), (300.0 - 20) / 6);
         // The icon size animation settles.
-        QTest::qWait(400);
+        for (int i = 0; i < entries.size(); ++i) {
+            const qreal size = i == current ? 32 : 24;
+            QTRY_VERIFY(iconOf(entries.at(i)) && iconOf(entries.at(i))->width() == size);
+        }
 
         // The current title is whole, inside the bar, clear of every other icon.
         const QList<QQuickItem *> shownTitles = [&] {

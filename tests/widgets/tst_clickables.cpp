@@ -136,7 +136,7 @@ private Q_SLOTS:
         QWidgetClick widget;
         QSignalSpy ticks(&widget, &QWidgetClick::timer);
         const int id = widget.startTimer(1);
-        QVERIFY(ticks.wait(2000));
+        QVERIFY(ticks.wait(QuorvelTest::kEventWait));
         widget.killTimer(id);
     }
 

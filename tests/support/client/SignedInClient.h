@@ -39,11 +39,11 @@ struct SignedInClient
     {
         QSignalSpy auth(client.get(), &WSClient::auth);
         client->start(server.address());
-        if (!auth.wait(10000))
+        if (!auth.wait(QuorvelTest::kEventWait))
             return false;
         QSignalSpy ready(client.get(), &WSClient::contactListReceived);
         client->sendLogin(login, password);
-        return ready.wait(30000);
+        return ready.wait(QuorvelTest::kEventWait);
     }
 
     // Runs one key request of the crypto service to its answer; false when none comes.
@@ -51,7 +51,7 @@ struct SignedInClient
     {
         bool done = false;
         request([&done] { done = true; });
-        return QTest::qWaitFor([&done] { return done; }, 10000);
+        return QTest::qWaitFor([&done] { return done; }, QuorvelTest::kEventWait);
     }
 
     std::unique_ptr<QuorvelSettings::Parameters> parameters;
