@@ -26,6 +26,22 @@ QSize gifScreenSize(const QByteArray &head)
     return QSize(word(6), word(8));
 }
 
+// An icon's first directory entry (the picture read) names the size and the
+// place of its picture's bytes (bytes 14..21, little-endian), and the reader
+// takes that many bytes at once: they must lie within the data.
+bool iconWithinData(const QByteArray &head, qint64 dataSize)
+{
+    if (head.size() < 22)
+        return false;
+    const auto dword = [&head](int at) {
+        quint32 value = 0;
+        for (int byte = 3; byte >= 0; --byte)
+            value = value << 8 | uchar(head.at(at + byte));
+        return quint64(value);
+    };
+    return dword(14) + dword(18) <= quint64(dataSize);
+}
+
 } // namespace
 
 bool PictureDecoder::isRasterFormat(const QByteArray &format)
@@ -64,13 +80,17 @@ QImage PictureDecoder::decodeOwnFile(const QString &path, Outcome *outcome)
 
 QImage PictureDecoder::decodeDevice(QIODevice *device, Outcome *outcome, bool scaleDown)
 {
-    const QByteArray head = device->peek(10);
+    const QByteArray head = device->peek(22);
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
     if (!isRasterFormat(format)) {
         qCInfo(lcCommon) << "picture refused: format" << (format.isEmpty() ? QByteArray("unknown") : format);
         return refused(Outcome::NotRaster, outcome);
+    }
+    if (format == "ico" && !iconWithinData(head, device->size())) {
+        qCInfo(lcCommon) << "picture refused: an icon whose bytes lie beyond its data";
+        return refused(Outcome::Broken, outcome);
     }
     QSize size = reader.size();
     if (format == "gif" && size.isValid())

@@ -36,6 +36,23 @@ QByteArray onePixelGif(int screenWidth = 1, int screenHeight = 1)
         + QByteArray::fromHex("800000ffffff00000021f90401000000002c00000000010001000002024401003b");
 }
 
+// An icon holding one 1x1 PNG; its directory entry claims the PNG's own
+// size unless claimedBytes says otherwise.
+QByteArray pngIcon(quint32 claimedBytes = 0)
+{
+    const QByteArray png = encodedAs("PNG", 1, 1);
+    const auto dword = [](quint32 value) {
+        QByteArray bytes;
+        for (int byte = 0; byte < 4; ++byte)
+            bytes += char(value >> (8 * byte) & 0xff);
+        return bytes;
+    };
+    return QByteArray::fromHex("000001000100")
+        + QByteArray::fromHex("010100000100"
+                              "2000")
+        + dword(claimedBytes ? claimedBytes : quint32(png.size())) + dword(22) + png;
+}
+
 } // namespace
 
 class TestPictureDecoder : public QObject
@@ -67,6 +84,11 @@ void TestPictureDecoder::decode_data()
     QTest::newRow("gif screen one pixel too wide")
         << onePixelGif(PictureDecoder::kMaxSide + 1, 1) << Outcome::TooLarge << QSize(0, 0);
     QTest::newRow("gif screen 8195 by 16642") << onePixelGif(8195, 16642) << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("icon") << pngIcon() << Outcome::Decoded << QSize(1, 1);
+    // The reader would take the claimed bytes at once (1.6 GB for a
+    // 182-byte file): refused before reading.
+    QTest::newRow("icon claiming more bytes than it has")
+        << pngIcon(0x60000000) << Outcome::Broken << QSize(0, 0);
     QTest::newRow("bmp") << encodedAs("BMP") << Outcome::Decoded << QSize(8, 8);
     QTest::newRow("largest side") << HostilePictures::png(PictureDecoder::kMaxSide, 2) << Outcome::Decoded
                                   << QSize(PictureDecoder::kMaxSide, 2);
