@@ -15,6 +15,33 @@ QImage refused(PictureDecoder::Outcome reason, PictureDecoder::Outcome *outcome)
     return QImage();
 }
 
+// A GIF's frames are drawn onto its logical screen, whose size the header
+// declares apart from the frames' (bytes 6..9, little-endian): the picture
+// read has the screen's size, which the reader's size() does not report.
+QSize gifScreenSize(const QByteArray &head)
+{
+    if (head.size() < 10)
+        return QSize();
+    const auto word = [&head](int at) { return uchar(head.at(at)) | uchar(head.at(at + 1)) << 8; };
+    return QSize(word(6), word(8));
+}
+
+// An icon's first directory entry (the picture read) names the size and the
+// place of its picture's bytes (bytes 14..21, little-endian), and the reader
+// takes that many bytes at once: they must lie within the data.
+bool iconWithinData(const QByteArray &head, qint64 dataSize)
+{
+    if (head.size() < 22)
+        return false;
+    const auto dword = [&head](int at) {
+        quint32 value = 0;
+        for (int byte = 3; byte >= 0; --byte)
+            value = value << 8 | uchar(head.at(at + byte));
+        return quint64(value);
+    };
+    return dword(14) + dword(18) <= quint64(dataSize);
+}
+
 } // namespace
 
 bool PictureDecoder::isRasterFormat(const QByteArray &format)
@@ -53,6 +80,7 @@ QImage PictureDecoder::decodeOwnFile(const QString &path, Outcome *outcome)
 
 QImage PictureDecoder::decodeDevice(QIODevice *device, Outcome *outcome, bool scaleDown)
 {
+    const QByteArray head = device->peek(22);
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
@@ -60,7 +88,13 @@ QImage PictureDecoder::decodeDevice(QIODevice *device, Outcome *outcome, bool sc
         qCInfo(lcCommon) << "picture refused: format" << (format.isEmpty() ? QByteArray("unknown") : format);
         return refused(Outcome::NotRaster, outcome);
     }
-    const QSize size = reader.size();
+    if (format == "ico" && !iconWithinData(head, device->size())) {
+        qCInfo(lcCommon) << "picture refused: an icon whose bytes lie beyond its data";
+        return refused(Outcome::Broken, outcome);
+    }
+    QSize size = reader.size();
+    if (format == "gif" && size.isValid())
+        size = size.expandedTo(gifScreenSize(head));
     const bool overSide = size.width() > kMaxSide || size.height() > kMaxSide;
     if (scaleDown && size.isValid() && overSide && size.width() <= kMaxOwnSide && size.height() <= kMaxOwnSide
         && qint64(size.width()) * size.height() <= kMaxOwnPixels) {

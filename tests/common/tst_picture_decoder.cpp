@@ -27,6 +27,32 @@ QByteArray encodedAs(const char *format, int width = 8, int height = 8)
     return bytes;
 }
 
+// Qt writes no GIF: one white pixel, by hand, on a logical screen of the
+// given size (the header declares it apart from the pixel's frame).
+QByteArray onePixelGif(int screenWidth = 1, int screenHeight = 1)
+{
+    const auto word = [](int value) { return QByteArray(1, char(value & 0xff)) + char(value >> 8 & 0xff); };
+    return "GIF89a" + word(screenWidth) + word(screenHeight)
+        + QByteArray::fromHex("800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+}
+
+// An icon holding one 1x1 PNG; its directory entry claims the PNG's own
+// size unless claimedBytes says otherwise.
+QByteArray pngIcon(quint32 claimedBytes = 0)
+{
+    const QByteArray png = encodedAs("PNG", 1, 1);
+    const auto dword = [](quint32 value) {
+        QByteArray bytes;
+        for (int byte = 0; byte < 4; ++byte)
+            bytes += char(value >> (8 * byte) & 0xff);
+        return bytes;
+    };
+    return QByteArray::fromHex("000001000100")
+        + QByteArray::fromHex("010100000100"
+                              "2000")
+        + dword(claimedBytes ? claimedBytes : quint32(png.size())) + dword(22) + png;
+}
+
 } // namespace
 
 class TestPictureDecoder : public QObject
@@ -50,11 +76,19 @@ void TestPictureDecoder::decode_data()
 
     QTest::newRow("png") << encodedAs("PNG") << Outcome::Decoded << QSize(8, 8);
     QTest::newRow("jpeg") << encodedAs("JPEG") << Outcome::Decoded << QSize(8, 8);
-    // Qt writes no GIF: one white pixel, by hand.
-    QTest::newRow("gif") << QByteArray::fromHex(
-        "47494638396101000100800000ffffff00000021f90401000000002c0000000001"
-        "0001000002024401003b")
-                         << Outcome::Decoded << QSize(1, 1);
+    QTest::newRow("gif") << onePixelGif() << Outcome::Decoded << QSize(1, 1);
+    QTest::newRow("gif on the largest screen")
+        << onePixelGif(PictureDecoder::kMaxSide, 3) << Outcome::Decoded << QSize(PictureDecoder::kMaxSide, 3);
+    // The frame is small, the screen it is drawn on is not: refused before
+    // a screen-sized picture is made.
+    QTest::newRow("gif screen one pixel too wide")
+        << onePixelGif(PictureDecoder::kMaxSide + 1, 1) << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("gif screen 8195 by 16642") << onePixelGif(8195, 16642) << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("icon") << pngIcon() << Outcome::Decoded << QSize(1, 1);
+    // The reader would take the claimed bytes at once (1.6 GB for a
+    // 182-byte file): refused before reading.
+    QTest::newRow("icon claiming more bytes than it has")
+        << pngIcon(0x60000000) << Outcome::Broken << QSize(0, 0);
     QTest::newRow("bmp") << encodedAs("BMP") << Outcome::Decoded << QSize(8, 8);
     QTest::newRow("largest side") << HostilePictures::png(PictureDecoder::kMaxSide, 2) << Outcome::Decoded
                                   << QSize(PictureDecoder::kMaxSide, 2);
