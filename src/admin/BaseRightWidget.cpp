@@ -20,7 +20,12 @@ BaseRightWidget::BaseRightWidget(logic::ou::Director *director, QWidget *parent)
 
 void BaseRightWidget::setHelpPage()
 {
-    setSource(QUrl(helpPage()));
+    // The help page holds nothing of the object last edited: one already
+    // shown stays, rather than being built again on every reload.
+    const QUrl help(helpPage());
+    if (source() == help && rootObject() && status() == QQuickWidget::Ready)
+        return;
+    setSource(help);
 }
 
 void BaseRightWidget::setMainPage()

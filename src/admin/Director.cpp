@@ -87,6 +87,11 @@ QString Director::timeoutText() const
     return tr("Сервер не отвечает");
 }
 
+std::function<void()> Director::reportError(const QString &text)
+{
+    return [this, text] { emit errorMessage(text); };
+}
+
 template<class Request> void Director::setShared(Request &request)
 {
     request.onFail = [this](ResponseError error, const QString &text) {
@@ -131,7 +136,7 @@ void Director::getAllList()
         emit okMessage(tr("Данные успешно получены"));
         emit endResetData();
     };
-    request->onAlreadyRunning = [this] { emit errorMessage(tr("Данные в процессе получения")); };
+    request->onAlreadyRunning = reportError(tr("Данные в процессе получения"));
     send(std::move(request));
 }
 
@@ -149,9 +154,7 @@ void Director::createUnit(OrganizationalUnit *unit)
         m_presenter->unitModel()->append(target);
         emit okMessage(tr("отдел ") + nameOf(target) + tr(" успешно создан"));
     };
-    const QString name = nameOf(unit);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Отдел ") + name + tr(" в процессе создания")); };
+    request->onAlreadyRunning = reportError(tr("Отдел ") + nameOf(unit) + tr(" в процессе создания"));
     send(std::move(request));
 }
 
@@ -171,9 +174,7 @@ void Director::createUnitFull(OrganizationalUnit *unit, CacheUserList *list)
             changeUsersToUnitAsAdmin(target, admins);
         emit okMessage(tr("отдел ") + nameOf(target) + tr(" успешно создан"));
     };
-    const QString name = nameOf(unit);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Отдел ") + name + tr(" в процессе создания")); };
+    request->onAlreadyRunning = reportError(tr("Отдел ") + nameOf(unit) + tr(" в процессе создания"));
     send(std::move(request));
 }
 
@@ -203,9 +204,7 @@ void Director::createUnitClose(OrganizationalUnit *unit, CacheUserList *list)
         createGroupChain(group, users, groups, units, {true, true, true});
         emit okMessage(tr("отдел ") + nameOf(target) + tr(" успешно создан"));
     };
-    const QString name = nameOf(unit);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Отдел ") + name + tr(" в процессе создания")); };
+    request->onAlreadyRunning = reportError(tr("Отдел ") + nameOf(unit) + tr(" в процессе создания"));
     send(std::move(request));
 }
 
@@ -223,9 +222,7 @@ void Director::createGroup(SecurityGroup *group)
         m_presenter->groupModel()->append(target);
         emit okMessage(tr("Группа видимости ") + nameOf(target) + tr(" успешно создана"));
     };
-    const QString name = nameOf(group);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" в процессе создания")); };
+    request->onAlreadyRunning = reportError(tr("Группа ") + nameOf(group) + tr(" в процессе создания"));
     send(std::move(request));
 }
 
@@ -283,7 +280,7 @@ void Director::createGroupChain(SecurityGroup *group, CacheLinkUserList *users, 
             releaseOwned();
     };
     request->onTimeout = [this, releaseOwned] {
-        emit errorMessage(tr("Сервер не отвечает"));
+        emit errorMessage(timeoutText());
         releaseOwned();
     };
     const QString name = nameOf(group);
@@ -319,21 +316,7 @@ void Director::createUser(User *user)
     const auto *parameters = QuorvelSettings::Parameters::getInstance();
     if (!checkUser(user, parameters->getMinLoginLength(), parameters->getMinNameLength()))
         return;
-    auto request = std::make_unique<command::ou::CreateUser>(user);
-    setShared(*request);
-    QPointer<User> target(user);
-    request->onDone = [this, target](User *) {
-        if (!target)
-            return;
-        m_storage->addUser(target);
-        m_presenter->userModel()->append(target);
-        emit userCreated(target);
-        emit okMessage(tr("Пользователь ") + loginOf(target) + tr(" успешно создан"));
-    };
-    const QString name = nameOf(user);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Пользователь ") + name + tr(" в процессе создания")); };
-    send(std::move(request));
+    sendCreateUser(user, false);
 }
 
 void Director::createUserAsAdmin(User *user)
@@ -343,21 +326,25 @@ void Director::createUserAsAdmin(User *user)
     const int search = QuorvelSettings::Parameters::getInstance()->getSearchLength();
     if (!checkUser(user, search, search))
         return;
+    sendCreateUser(user, true);
+}
+
+void Director::sendCreateUser(User *user, bool adminOfFirstUnit)
+{
     auto request = std::make_unique<command::ou::CreateUser>(user);
     setShared(*request);
     QPointer<User> target(user);
-    request->onDone = [this, target](User *) {
+    request->onDone = [this, target, adminOfFirstUnit](User *) {
         if (!target)
             return;
         m_storage->addUser(target);
         m_presenter->userModel()->append(target);
         emit userCreated(target);
         emit okMessage(tr("Пользователь ") + loginOf(target) + tr(" успешно создан"));
-        changeUserToUnitAsAdmin(firstUnit(), target);
+        if (adminOfFirstUnit)
+            changeUserToUnitAsAdmin(firstUnit(), target);
     };
-    const QString name = nameOf(user);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Пользователь ") + name + tr(" в процессе создания")); };
+    request->onAlreadyRunning = reportError(tr("Пользователь ") + nameOf(user) + tr(" в процессе создания"));
     send(std::move(request));
 }
 
@@ -379,9 +366,7 @@ void Director::changeUnit(OrganizationalUnit *unit)
         m_presenter->unitModel()->change(target);
         emit okMessage(tr("данные отдела успешно изменены"));
     };
-    const QString name = nameOf(unit);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Отдел ") + name + tr(" уже модифицируется")); };
+    request->onAlreadyRunning = reportError(tr("Отдел ") + nameOf(unit) + tr(" уже модифицируется"));
     send(std::move(request));
 }
 
@@ -398,9 +383,7 @@ void Director::changeGroup(SecurityGroup *group)
         m_presenter->groupModel()->change(target);
         emit okMessage(tr("данные группы изменены успешно"));
     };
-    const QString name = nameOf(group);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" уже модифицируется")); };
+    request->onAlreadyRunning = reportError(tr("Группа ") + nameOf(group) + tr(" уже модифицируется"));
     send(std::move(request));
 }
 
@@ -420,9 +403,7 @@ void Director::changeUser(User *user)
         m_presenter->userModel()->change(target);
         emit okMessage(tr("данные пользователя успешно изменены"));
     };
-    const QString name = nameOf(user);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Пользователь ") + name + tr(" уже модифицируется")); };
+    request->onAlreadyRunning = reportError(tr("Пользователь ") + nameOf(user) + tr(" уже модифицируется"));
     send(std::move(request));
 }
 
@@ -439,8 +420,7 @@ void Director::deleteUnit(OrganizationalUnit *unit)
         m_presenter->unitModel()->remove(target);
         emit okMessage(tr("Отдел ") + nameOf(target) + tr(" удален"));
     };
-    const QString name = nameOf(unit);
-    request->onAlreadyRunning = [this, name] { emit errorMessage(tr("Отдел ") + name + tr(" удаляется")); };
+    request->onAlreadyRunning = reportError(tr("Отдел ") + nameOf(unit) + tr(" удаляется"));
     send(std::move(request));
 }
 
@@ -457,8 +437,7 @@ void Director::deleteGroup(SecurityGroup *group)
         m_presenter->groupModel()->remove(target);
         emit okMessage(tr("Группа ") + nameOf(target) + tr(" удалена"));
     };
-    const QString name = nameOf(group);
-    request->onAlreadyRunning = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" удаляется")); };
+    request->onAlreadyRunning = reportError(tr("Группа ") + nameOf(group) + tr(" удаляется"));
     send(std::move(request));
 }
 
@@ -475,9 +454,7 @@ void Director::deleteUser(User *user)
         m_presenter->userModel()->remove(target);
         emit okMessage(tr("Пользователь ") + loginOf(target) + tr(" удален"));
     };
-    const QString name = nameOf(user);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Пользователь ") + name + tr(" удаляется")); };
+    request->onAlreadyRunning = reportError(tr("Пользователь ") + nameOf(user) + tr(" удаляется"));
     send(std::move(request));
 }
 
@@ -502,9 +479,7 @@ void Director::moveUnit(OrganizationalUnit *unit, OrganizationalUnit *parentUnit
         m_presenter->unitModel()->move(target, newParent);
         emit okMessage(tr("Отдел ") + nameOf(target) + tr(" сменил владельца"));
     };
-    const QString name = nameOf(unit);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Отдел ") + name + tr(" уже переносится")); };
+    request->onAlreadyRunning = reportError(tr("Отдел ") + nameOf(unit) + tr(" уже переносится"));
     send(std::move(request));
 }
 
@@ -521,9 +496,7 @@ void Director::moveGroup(SecurityGroup *group)
         m_presenter->groupModel()->change(target);
         emit okMessage(tr("Группа ") + nameOf(target) + tr(" поменяла владельца"));
     };
-    const QString name = nameOf(group);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Группа ") + name + tr(" уже переносится")); };
+    request->onAlreadyRunning = reportError(tr("Группа ") + nameOf(group) + tr(" уже переносится"));
     send(std::move(request));
 }
 
@@ -540,9 +513,7 @@ void Director::moveUser(User *user)
         m_presenter->userModel()->change(target);
         emit okMessage(tr("Пользователь ") + loginOf(target) + tr(" изменил свой отдел"));
     };
-    const QString name = nameOf(user);
-    request->onAlreadyRunning
-        = [this, name] { emit errorMessage(tr("Пользователь ") + name + tr(" уже переносится")); };
+    request->onAlreadyRunning = reportError(tr("Пользователь ") + nameOf(user) + tr(" уже переносится"));
     send(std::move(request));
 }
 
@@ -559,8 +530,7 @@ void Director::sendAdmins(OrganizationalUnit *unit, CacheUserList *list, const Q
         set->commit();
         emit okMessage(tr("Список администраторов ") + nameOf(target) + tr(" изменен"));
     };
-    request->onAlreadyRunning
-        = [this, runningName] { emit errorMessage(tr("Отдел ") + runningName + tr(" уже меняет админов")); };
+    request->onAlreadyRunning = reportError(tr("Отдел ") + runningName + tr(" уже меняет админов"));
     if (release)
         releaseWith(*request, list);
     send(std::move(request));
@@ -568,10 +538,7 @@ void Director::sendAdmins(OrganizationalUnit *unit, CacheUserList *list, const Q
 
 void Director::changeUsersToUnitAsAdmin(OrganizationalUnit *unit, CacheUserList *list)
 {
-    qCInfo(lcOuDirector)
-        << "void logic::ou::Director::changeUsersToUnitAsAdmin(logic::ou::OrganizationalUnit *, "
-           "logic::ou::CacheUserList *)"
-        << (unit ? unit->id() : -1);
+    qCInfo(lcOuDirector) << Q_FUNC_INFO << (unit ? unit->id() : -1);
     if (!unit || !list || !list->hasChanges())
         return;
     sendAdmins(unit, list, nameOf(unit), false);
@@ -579,36 +546,31 @@ void Director::changeUsersToUnitAsAdmin(OrganizationalUnit *unit, CacheUserList 
 
 void Director::changeUserToUnitAsAdmin(OrganizationalUnit *unit, User *user)
 {
-    qCInfo(lcOuDirector)
-        << "void logic::ou::Director::changeUserToUnitAsAdmin(logic::ou::OrganizationalUnit *, "
-           "logic::ou::User *)"
-        << loginOf(user);
+    qCInfo(lcOuDirector) << Q_FUNC_INFO << loginOf(user);
     if (!unit || !user)
         return;
-    auto *list = new CacheUserList(unit->admins, this);
-    if (user->isAdmin())
-        list->append(user);
-    else
-        list->remove(user);
-    sendAdmins(unit, list, nameOf(unit), true);
+    sendAdminFlag(unit, user, nameOf(unit));
 }
 
 void Director::changeUserToLinkUnitAsAdmin(LinkUnit *unit, User *user)
 {
-    qCInfo(lcOuDirector) << "void logic::ou::Director::changeUserToLinkUnitAsAdmin(logic::ou::LinkUnit *, "
-                            "logic::ou::User *)"
-                         << loginOf(user);
+    qCInfo(lcOuDirector) << Q_FUNC_INFO << loginOf(user);
     // Without a resolved unit there is nothing to change on the server.
     if (!unit || !unit->object() || !user) {
         emit errorMessage(tr("Отдел пользователя не найден"));
         return;
     }
-    auto *list = new CacheUserList(unit->object()->admins, this);
+    sendAdminFlag(unit->object(), user, unit->name().value());
+}
+
+void Director::sendAdminFlag(OrganizationalUnit *unit, User *user, const QString &runningName)
+{
+    auto *list = new CacheUserList(unit->admins, this);
     if (user->isAdmin())
         list->append(user);
     else
         list->remove(user);
-    sendAdmins(unit->object(), list, unit->name().value(), true);
+    sendAdmins(unit, list, runningName, true);
 }
 
 template<class Request, class List>
@@ -632,7 +594,7 @@ void Director::sendGroupLinks(SecurityGroup *group, List *list, bool release, co
         set->commit();
         emit okMessage(donePrefix + nameOf(target) + doneSuffix);
     };
-    request->onAlreadyRunning = [this, busyText] { emit errorMessage(busyText); };
+    request->onAlreadyRunning = reportError(busyText);
     if (release)
         releaseWith(*request, list);
     send(std::move(request));
@@ -680,7 +642,7 @@ void Director::createInvite()
     request->onFail = [this](ResponseError, const QString &) {
         emit errorMessage(tr("Проблема при создании приглашения"));
     };
-    request->onTimeout = [this] { emit errorMessage(tr("Сервер не отвечает")); };
+    request->onTimeout = reportError(timeoutText());
     send(std::move(request));
 }
 
@@ -697,7 +659,7 @@ void Director::sendInvite()
     request->onFail = [this](ResponseError, const QString &) {
         emit errorMessage(tr("Приглашение не было отправленно"));
     };
-    request->onTimeout = [this] { emit errorMessage(tr("Сервер не отвечает")); };
+    request->onTimeout = reportError(timeoutText());
     send(std::move(request));
 }
 

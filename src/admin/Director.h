@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class ICommandHandler;
@@ -103,8 +104,15 @@ private:
     // A set the Director made goes when its request ends, whatever the outcome.
     template<class Request> void releaseWith(Request &request, QObject *editSet);
     QString timeoutText() const;
+    // A callback that shows the text as an error.
+    std::function<void()> reportError(const QString &text);
     bool checkUser(User *user, int minLogin, int minName);
+    // Sends a checked new user; adminOfFirstUnit also makes the stored user an
+    // administrator of the first unit the signed-in user may edit.
+    void sendCreateUser(User *user, bool adminOfFirstUnit);
     void sendAdmins(OrganizationalUnit *unit, CacheUserList *list, const QString &runningName, bool release);
+    // The user joins or leaves the unit's administrators, as the user's admin flag says.
+    void sendAdminFlag(OrganizationalUnit *unit, User *user, const QString &runningName);
     // Sends a changed membership set of a group (no request without changes);
     // the set is committed on success, deleted with the request when released.
     template<class Request, class List>

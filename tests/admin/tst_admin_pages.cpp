@@ -85,6 +85,24 @@ QStringList highlightedUsers(QQuickItem *list)
     return names;
 }
 
+// The names of the user rows shown, in the order of the list.
+QStringList shownUsers(QQuickItem *list)
+{
+    QList<QQuickItem *> rows;
+    const auto *view = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (view) {
+        for (QQuickItem *row : view->childItems()) {
+            if (row->isVisible() && !row->property("firstText").toString().isEmpty())
+                rows << row;
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+    QStringList names;
+    for (QQuickItem *row : qAsConst(rows))
+        names << row->property("firstText").toString();
+    return names;
+}
+
 // The proxy row of the user with this display name, -1 when it is not listed.
 int userRow(const logic::ou::Director &director, const QString &name)
 {
@@ -411,6 +429,67 @@ private slots:
         section->setActive(true);
         QVERIFY(loaded.wait(QuorvelTest::kEventWait));
         QTRY_COMPARE(highlightedUsers(list), QStringList());
+    }
+
+    // Each activation loads the organisation into the page built once: the
+    // list shows the users as the server has them now, the search filter still
+    // applies, nothing is highlighted and the help page is the one shown before.
+    void reloadRefreshesThePageInPlace_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("no filter") << QString() << QStringList()
+                                   << QStringList {"Алиса Демидова", "Борис Петров-Водкин"};
+        QTest::newRow("filtered: renamed, added, removed")
+            << QStringLiteral("петр") << QStringList {"Борис Петров"}
+            << QStringList {"Борис Петров-Водкин", "Пётр Петренко"};
+    }
+    void reloadRefreshesThePageInPlace()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        AdministrationWidget *view = section->administrationView();
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        QVERIFY(userPage);
+        QQuickItem *list = child(view, "userList");
+        QVERIFY(list);
+        presenter::ou::UserProxyModel *proxy = section->director()->presenter()->userProxyModel();
+        proxy->setFilter(filter);
+        if (!before.isEmpty())
+            QTRY_COMPARE(shownUsers(list), before);
+        const int rowsBefore = proxy->rowCount();
+        QQuickItem *helpPage = userPage->rootObject();
+        QVERIFY(helpPage);
+
+        // Meanwhile on the server: Борис renamed, a user added, Максим removed.
+        Organisation &organisation = m_server->organisation();
+        organisation.editUser(2)->name = QStringLiteral("Борис Петров-Водкин");
+        UserRecord added = *organisation.userById(12);
+        added.id = 0;
+        added.login = QStringLiteral("petr");
+        added.name = QStringLiteral("Пётр Петренко");
+        added.email = QStringLiteral("petr@demo.test");
+        QVERIFY(organisation.addUser(added) > 0);
+        QVERIFY(organisation.removeUser(12));
+
+        section->setActive(false);
+        QSignalSpy loaded(section->director(), &logic::ou::Director::endResetData);
+        section->setActive(true);
+        QVERIFY(loaded.wait(10000));
+        // The list's first rows (all of them when filtered).
+        QTRY_COMPARE(shownUsers(list).mid(0, after.size()), after);
+        QCOMPARE(proxy->rowCount(), filter.isEmpty() ? rowsBefore : after.size());
+        QCOMPARE(proxy->filter(), filter);
+        QCOMPARE(highlightedUsers(list), QStringList());
+        QCOMPARE(userPage->source(), QUrl(QStringLiteral("qrc:/qml/UserDialog/HelpPage.qml")));
+        QCOMPARE(userPage->rootObject(), helpPage);
+        save(&window,
+             QStringLiteral("reloaded_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
     }
 
     // Regression: after a successful create the page still offered to create the

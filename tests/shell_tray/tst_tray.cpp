@@ -182,6 +182,50 @@ private Q_SLOTS:
         QVERIFY(!badgeShown());
     }
 
+    // The pictures are drawn once and shown again on every blink: after other
+    // counts the tray shows what a tray that started at the last count shows.
+    void badgeFollowsTheLatestCount_data()
+    {
+        QTest::addColumn<QList<int>>("earlier");
+        QTest::addColumn<int>("count");
+        QTest::newRow("one digit after another") << QList<int> {3} << 4;
+        QTest::newRow("two digits after one") << QList<int> {3, 5} << 42;
+        QTest::newRow("above 99 after 99") << QList<int> {99} << 150;
+        QTest::newRow("one digit after above 99") << QList<int> {150, 0} << 7;
+    }
+
+    void badgeFollowsTheLatestCount()
+    {
+        QFETCH(QList<int>, earlier);
+        QFETCH(int, count);
+        makeTray(true);
+        for (const int each : qAsConst(earlier)) {
+            m_tray->setUnreadCount(each);
+            redrawWithBadgePhase(*m_tray);
+            redrawWithBadgePhase(*m_tray);
+        }
+        m_tray->setUnreadCount(count);
+        redrawWithBadgePhase(*m_tray);
+        const QImage shown = m_tray->currentPicture().toImage();
+
+        AppSystemTray fresh(m_store.get(), m_parameters.get());
+        fresh.setUnreadCount(count);
+        redrawWithBadgePhase(fresh);
+        QCOMPARE(shown, fresh.currentPicture().toImage());
+        if (!earlier.isEmpty() && earlier.last() > 0) {
+            AppSystemTray before(m_store.get(), m_parameters.get());
+            before.setUnreadCount(earlier.last());
+            redrawWithBadgePhase(before);
+            QVERIFY(shown != before.currentPicture().toImage());
+        }
+
+        // Blinking off shows the plain picture, and on again the same badge.
+        m_tray->blinkTimer();
+        QCOMPARE(m_tray->currentPicture().toImage().convertToFormat(QImage::Format_ARGB32), plainPicture());
+        m_tray->blinkTimer();
+        QCOMPARE(m_tray->currentPicture().toImage(), shown);
+    }
+
     void noticeChoice_data()
     {
         QTest::addColumn<QJsonObject>("message");

@@ -11,7 +11,7 @@ using namespace logic::ou;
 
 namespace {
 
-QHash<int, QByteArray> withRoles(QHash<int, QByteArray> roles, std::initializer_list<QByteArray> names)
+QHash<int, QByteArray> withRoles(QHash<int, QByteArray> roles, const QList<QByteArray> &names)
 {
     int role = Qt::UserRole + 1;
     for (const QByteArray &name : names)
@@ -32,79 +32,109 @@ QVariant groupData(SecurityGroup *group, int role)
 
 } // namespace
 
-GroupInUnitModel::GroupInUnitModel(QObject *parent)
+ObjectListModel::ObjectListModel(QList<QByteArray> roles, QObject *parent)
     : QAbstractListModel(parent)
+    , m_roles(std::move(roles))
 {
 }
 
-int GroupInUnitModel::rowCount(const QModelIndex &parent) const
+int ObjectListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_unit ? 0 : m_unit->groups.size();
+    return parent.isValid() || !m_object ? 0 : count();
 }
 
-QVariant GroupInUnitModel::data(const QModelIndex &index, int role) const
+QVariant ObjectListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
-    return groupData(m_unit->groups.at(index.row()), role);
+    return rowData(index.row(), role);
 }
 
-QHash<int, QByteArray> GroupInUnitModel::roleNames() const
+QHash<int, QByteArray> ObjectListModel::roleNames() const
 {
-    return withRoles(QAbstractListModel::roleNames(), {"name", "group"});
+    return withRoles(QAbstractListModel::roleNames(), m_roles);
+}
+
+void ObjectListModel::setObject(QObject *object)
+{
+    beginResetModel();
+    m_object = object;
+    endResetModel();
+}
+
+GroupInUnitModel::GroupInUnitModel(QObject *parent)
+    : ObjectListModel({"name", "group"}, parent)
+{
 }
 
 void GroupInUnitModel::setUnit(OrganizationalUnit *unit)
 {
-    beginResetModel();
-    m_unit = unit;
-    endResetModel();
+    setObject(unit);
+}
+
+OrganizationalUnit *GroupInUnitModel::unit() const
+{
+    return static_cast<OrganizationalUnit *>(object());
+}
+
+int GroupInUnitModel::count() const
+{
+    return unit()->groups.size();
+}
+
+QVariant GroupInUnitModel::rowData(int row, int role) const
+{
+    return groupData(unit()->groups.at(row), role);
 }
 
 GroupInUserModel::GroupInUserModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : ObjectListModel({"name", "group"}, parent)
 {
-}
-
-int GroupInUserModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() || !m_user ? 0 : m_user->groups.size();
-}
-
-QVariant GroupInUserModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return QVariant();
-    return groupData(m_user->groups.at(index.row()), role);
-}
-
-QHash<int, QByteArray> GroupInUserModel::roleNames() const
-{
-    return withRoles(QAbstractListModel::roleNames(), {"name", "group"});
 }
 
 void GroupInUserModel::setUser(User *user)
 {
-    beginResetModel();
-    m_user = user;
-    endResetModel();
+    setObject(user);
+}
+
+User *GroupInUserModel::user() const
+{
+    return static_cast<User *>(object());
+}
+
+int GroupInUserModel::count() const
+{
+    return user()->groups.size();
+}
+
+QVariant GroupInUserModel::rowData(int row, int role) const
+{
+    return groupData(user()->groups.at(row), role);
 }
 
 UserInUnitModel::UserInUnitModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : ObjectListModel({"login", "name", "user"}, parent)
 {
 }
 
-int UserInUnitModel::rowCount(const QModelIndex &parent) const
+void UserInUnitModel::setUnit(OrganizationalUnit *unit)
 {
-    return parent.isValid() || !m_unit ? 0 : m_unit->users.size();
+    setObject(unit);
 }
 
-QVariant UserInUnitModel::data(const QModelIndex &index, int role) const
+OrganizationalUnit *UserInUnitModel::unit() const
 {
-    if (!index.isValid() || index.row() >= rowCount())
-        return QVariant();
-    User *user = m_unit->users.at(index.row());
+    return static_cast<OrganizationalUnit *>(object());
+}
+
+int UserInUnitModel::count() const
+{
+    return unit()->users.size();
+}
+
+QVariant UserInUnitModel::rowData(int row, int role) const
+{
+    User *user = unit()->users.at(row);
     switch (role) {
     case LoginRole:
         return user->login().value();
@@ -117,33 +147,29 @@ QVariant UserInUnitModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QHash<int, QByteArray> UserInUnitModel::roleNames() const
-{
-    return withRoles(QAbstractListModel::roleNames(), {"login", "name", "user"});
-}
-
-void UserInUnitModel::setUnit(OrganizationalUnit *unit)
-{
-    beginResetModel();
-    m_unit = unit;
-    endResetModel();
-}
-
 UnitWhenAdminModel::UnitWhenAdminModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : ObjectListModel({"name", "unit"}, parent)
 {
 }
 
-int UnitWhenAdminModel::rowCount(const QModelIndex &parent) const
+void UnitWhenAdminModel::setUser(User *user)
 {
-    return parent.isValid() || !m_user ? 0 : m_user->adminInUnits.size();
+    setObject(user);
 }
 
-QVariant UnitWhenAdminModel::data(const QModelIndex &index, int role) const
+User *UnitWhenAdminModel::user() const
 {
-    if (!index.isValid() || index.row() >= rowCount())
-        return QVariant();
-    OrganizationalUnit *unit = m_user->adminInUnits.at(index.row())->object();
+    return static_cast<User *>(object());
+}
+
+int UnitWhenAdminModel::count() const
+{
+    return user()->adminInUnits.size();
+}
+
+QVariant UnitWhenAdminModel::rowData(int row, int role) const
+{
+    OrganizationalUnit *unit = user()->adminInUnits.at(row)->object();
     if (!unit)
         return QVariant();
     if (role == NameRole)
@@ -151,18 +177,6 @@ QVariant UnitWhenAdminModel::data(const QModelIndex &index, int role) const
     if (role == UnitRole)
         return QVariant::fromValue(unit);
     return QVariant();
-}
-
-QHash<int, QByteArray> UnitWhenAdminModel::roleNames() const
-{
-    return withRoles(QAbstractListModel::roleNames(), {"name", "unit"});
-}
-
-void UnitWhenAdminModel::setUser(User *user)
-{
-    beginResetModel();
-    m_user = user;
-    endResetModel();
 }
 
 SearchModel::SearchModel(QObject *parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QList>
 #include <QPointer>
 
 namespace logic::ou {
@@ -10,75 +11,97 @@ class User;
 
 namespace presenter::ou {
 
-// Per-object models that read one list of their object live. The object is
-// held through QPointer: once it is gone the model has no rows.
+// A model that reads one list of one object live, with the roles named at
+// construction (numbered from Qt::UserRole + 1). The object is held through
+// QPointer: once it is gone the model has no rows.
+class ObjectListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void detach() { setObject(nullptr); }
+
+protected:
+    ObjectListModel(QList<QByteArray> roles, QObject *parent);
+    void setObject(QObject *object);
+    QObject *object() const { return m_object.data(); }
+    // Only called while the object exists.
+    virtual int count() const = 0;
+    virtual QVariant rowData(int row, int role) const = 0;
+
+private:
+    QPointer<QObject> m_object;
+    const QList<QByteArray> m_roles;
+};
 
 // The security groups a unit owns.
-class GroupInUnitModel : public QAbstractListModel
+class GroupInUnitModel : public ObjectListModel
 {
     Q_OBJECT
 public:
     enum Role { NameRole = Qt::UserRole + 1, GroupRole };
     explicit GroupInUnitModel(QObject *parent = nullptr);
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
     void setUnit(logic::ou::OrganizationalUnit *unit);
-    void detach() { setUnit(nullptr); }
+
+protected:
+    int count() const override;
+    QVariant rowData(int row, int role) const override;
 
 private:
-    QPointer<logic::ou::OrganizationalUnit> m_unit;
+    logic::ou::OrganizationalUnit *unit() const;
 };
 
 // The security groups of a user.
-class GroupInUserModel : public QAbstractListModel
+class GroupInUserModel : public ObjectListModel
 {
     Q_OBJECT
 public:
     enum Role { NameRole = Qt::UserRole + 1, GroupRole };
     explicit GroupInUserModel(QObject *parent = nullptr);
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
     void setUser(logic::ou::User *user);
-    void detach() { setUser(nullptr); }
+
+protected:
+    int count() const override;
+    QVariant rowData(int row, int role) const override;
 
 private:
-    QPointer<logic::ou::User> m_user;
+    logic::ou::User *user() const;
 };
 
 // The users of a unit.
-class UserInUnitModel : public QAbstractListModel
+class UserInUnitModel : public ObjectListModel
 {
     Q_OBJECT
 public:
     enum Role { LoginRole = Qt::UserRole + 1, NameRole, UserRole };
     explicit UserInUnitModel(QObject *parent = nullptr);
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
     void setUnit(logic::ou::OrganizationalUnit *unit);
-    void detach() { setUnit(nullptr); }
+
+protected:
+    int count() const override;
+    QVariant rowData(int row, int role) const override;
 
 private:
-    QPointer<logic::ou::OrganizationalUnit> m_unit;
+    logic::ou::OrganizationalUnit *unit() const;
 };
 
 // The units a user administers; a link without a resolved unit gives no data.
-class UnitWhenAdminModel : public QAbstractListModel
+class UnitWhenAdminModel : public ObjectListModel
 {
     Q_OBJECT
 public:
     enum Role { NameRole = Qt::UserRole + 1, UnitRole };
     explicit UnitWhenAdminModel(QObject *parent = nullptr);
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
     void setUser(logic::ou::User *user);
-    void detach() { setUser(nullptr); }
+
+protected:
+    int count() const override;
+    QVariant rowData(int row, int role) const override;
 
 private:
-    QPointer<logic::ou::User> m_user;
+    logic::ou::User *user() const;
 };
 
 // A placeholder list with the single role "name" and no rows.

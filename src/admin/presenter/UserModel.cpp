@@ -3,6 +3,8 @@
 #include "Links.h"
 #include "User.h"
 
+#include <algorithm>
+
 namespace presenter::ou {
 
 using logic::ou::User;
@@ -15,12 +17,14 @@ UserModel::UserModel(logic::ou::UserList &users, QObject *parent)
 
 int UserModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_users.size();
+    if (parent.isValid())
+        return 0;
+    return m_reloading ? m_shownRows : m_users.size();
 }
 
 QVariant UserModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_users.size())
+    if (m_stale || !index.isValid() || index.row() >= std::min(rowCount(), int(m_users.size())))
         return QVariant();
     User *user = m_users.at(index.row());
     if (!user)
@@ -51,7 +55,7 @@ QVariant UserModel::data(const QModelIndex &index, int role) const
 
 bool UserModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || index.row() >= m_users.size())
+    if (m_stale || !index.isValid() || index.row() >= std::min(rowCount(), int(m_users.size())))
         return false;
     User *user = m_users.at(index.row());
     switch (role) {
@@ -125,13 +129,34 @@ void UserModel::remove(User *user)
 
 void UserModel::beginReset()
 {
-    beginResetModel();
+    if (m_reloading)
+        return;
+    m_shownRows = m_users.size();
+    m_reloading = true;
+    m_stale = true;
     m_links.clear();
 }
 
 void UserModel::endReset()
 {
-    endResetModel();
+    if (!m_reloading)
+        return;
+    // The store holds the new users now; the rows the views know read them.
+    m_stale = false;
+    const int before = m_shownRows;
+    const int after = m_users.size();
+    if (after < before) {
+        beginRemoveRows(QModelIndex(), after, before - 1);
+        m_shownRows = after;
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        m_shownRows = after;
+        endInsertRows();
+    }
+    m_reloading = false;
+    if (const int kept = std::min(before, after); kept > 0)
+        emit dataChanged(index(0), index(kept - 1));
 }
 
 } // namespace presenter::ou

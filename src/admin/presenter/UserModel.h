@@ -37,11 +37,19 @@ public:
     void change(logic::ou::User *user);
     void remove(logic::ou::User *user);
 
+    // A reload of the store, refreshed in place: until endReset() the model
+    // keeps its row count and gives no data (the store deletes the users it
+    // held); then it inserts or removes the rows the count changed by and
+    // announces every remaining row as changed. Views keep their rows, and
+    // with them their scroll position and filter, instead of building them anew.
     void beginReset();
     void endReset();
 
 private:
     logic::ou::UserList &m_users;
+    bool m_reloading = false;
+    bool m_stale = false; // the store's list may hold deleted users
+    int m_shownRows = 0; // the row count views know while reloading
     mutable LinkCache<logic::ou::LinkUser, logic::ou::User> m_links;
 };
 

@@ -108,14 +108,36 @@ void AppSystemTray::setUnreadCount(int count)
 void AppSystemTray::blinkTimer()
 {
     s_blinkPhase = !s_blinkPhase;
-    QPixmap picture = QIcon(trayPicturePath()).pixmap(kIconSize, kIconSize, QIcon::Normal, QIcon::Off);
     // A negative total (a miscount) shows no badge, like 0.
-    if (s_blinkPhase && m_unreadCount > 0 && !picture.isNull())
-        paintAppTrayIcon(&picture, kIconSize / 2, 0);
-    m_currentPicture = picture;
-    const QIcon icon(picture);
-    setIcon(icon);
-    QApplication::setWindowIcon(icon);
+    const bool badge = s_blinkPhase && m_unreadCount > 0;
+    const Picture &shown = badge ? badgePicture() : plainPicture();
+    m_currentPicture = shown.pixmap;
+    setIcon(shown.icon);
+    QApplication::setWindowIcon(shown.icon);
+}
+
+const AppSystemTray::Picture &AppSystemTray::plainPicture()
+{
+    if (!m_plain) {
+        const QPixmap picture
+            = QIcon(trayPicturePath()).pixmap(kIconSize, kIconSize, QIcon::Normal, QIcon::Off);
+        m_plain = Picture {picture, QIcon(picture)};
+    }
+    return *m_plain;
+}
+
+const AppSystemTray::Picture &AppSystemTray::badgePicture()
+{
+    // The badge shows at most "99+": every count above 99 looks the same.
+    const int shownCount = qMin(m_unreadCount, 100);
+    if (!m_badge || m_badgeCount != shownCount) {
+        QPixmap picture = plainPicture().pixmap;
+        if (!picture.isNull())
+            paintAppTrayIcon(&picture, kIconSize / 2, 0);
+        m_badge = Picture {picture, QIcon(picture)};
+        m_badgeCount = shownCount;
+    }
+    return *m_badge;
 }
 
 void AppSystemTray::paintAppTrayIcon(QPixmap *picture, int x, int y) const

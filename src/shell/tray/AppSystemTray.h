@@ -2,7 +2,9 @@
 
 #include "ZKBaseChat.h"
 
+#include <QIcon>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -100,6 +102,17 @@ Q_SIGNALS:
     void notificationMessageClicked(ZKBaseChat *model);
 
 private:
+    // An icon state drawn once and shown again on every blink.
+    struct Picture
+    {
+        QPixmap pixmap;
+        QIcon icon;
+    };
+    const Picture &plainPicture();
+    // The picture with the badge of the current count, drawn again only when
+    // the badge's text changes.
+    const Picture &badgePicture();
+
     void closePopup(QWidgetClick *popup);
     void playSound();
     ContactList *contacts() const;
@@ -115,5 +128,8 @@ private:
     int m_notificationDuration = kNotificationDuration;
     int m_unreadCount = 0;
     QPixmap m_currentPicture;
+    std::optional<Picture> m_plain;
+    std::optional<Picture> m_badge;
+    int m_badgeCount = 0;
     QPointer<ZKBaseChat> m_lastNotified;
 };
