@@ -7,6 +7,10 @@
         <source>Внимание</source>
         <translation>Attention</translation>
     </message>
+    <message>
+        <source>Файловый сервис прислал больше данных, чем занимает файл. Загрузка прервана, полученная часть удалена.</source>
+        <translation>The file service sent more data than the file takes. The download was stopped and the part received was deleted.</translation>
+    </message>
 </context>
 <context>
     <name>FileSystem::DownloadManager</name>

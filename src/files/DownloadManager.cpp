@@ -71,7 +71,7 @@ void DownloadManager::addFile(const QString &filePath, FileSystem::FileItemPtr f
             return;
         const FileItemModel::FileData &data = file->data;
         if (data.conversation && data.conversation->groupKeys().value(data.keyVersion).valid)
-            guardedLoader->downloadFile(data.fileKey, true, data.keyVersion);
+            guardedLoader->downloadFile(data.fileKey, true, data.keyVersion, data.size);
         else
             queue->errorKey(file);
     };

@@ -43,6 +43,7 @@ public:
         FileProcessingFailed = 2,
         EmptyDecryptedFile = 3,
         UploadNetworkError = 4,
+        DownloadTooLarge = 5, // the service sent more than the file's record allows
     };
     Q_ENUM(Error)
 
@@ -79,6 +80,14 @@ public:
     // The system's roots plus the product CA of the file service.
     static QSslConfiguration fileTransferSslConfiguration();
 
+    // What the blob of a file takes beyond the file: the two type bytes, the
+    // CRC-32 and at most a block of padding.
+    static constexpr qint64 kBlobFraming = 2 + 4 + 16;
+    // The most a download of a file of recordSize bytes (as its record says;
+    // 0 or less: not known) may bring: the record's size and the framing, or
+    // without a size the largest file the server takes and the framing.
+    qint64 downloadLimit(qint64 recordSize) const;
+
     // The name as the multipart part header carries it: UTF-8, with a
     // backslash before every double quote and backslash, and CR and LF
     // written as \r and \n.
@@ -88,6 +97,9 @@ public Q_SLOTS:
     void prepareFileSending();
     void sendFile();
     void downloadFile(const QString &key, bool isCrypted, int keyVersion);
+    // The same for a file whose record gives its size: the service may send
+    // no more than downloadLimit(recordSize).
+    void downloadFile(const QString &key, bool isCrypted, int keyVersion, qint64 recordSize);
     void setIsNote(bool isNote = true);
     void uploadComplete(QNetworkReply *reply);
     void downloadComplete(QNetworkReply *reply, QIODevice *replyData, bool isCrypted, int keyVersion);

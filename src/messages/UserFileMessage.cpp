@@ -134,7 +134,7 @@ void UserFileMessage::startDownload()
     }
     m_uploading = false;
     const FileInfo file = fileInfo();
-    m_loader->downloadFile(file.key, true, file.keyVersion);
+    m_loader->downloadFile(file.key, true, file.keyVersion, file.size);
 }
 
 QWidget *UserFileMessage::createWidget()

@@ -2,6 +2,7 @@
 #include "FileLoader.h"
 #include "FileService.h"
 #include "FileUploadConnection.h"
+#include "Functions.h"
 #include "Organisation.h"
 #include "Parameters.h"
 #include "PeerCrypto.h"
@@ -146,7 +147,9 @@ private Q_SLOTS:
         connect(&downloader, &FileLoader::sgDownloadCompleted, this,
                 [&] { nameDuringSignal = downloader.fileName(); });
         QSignalSpy done(&downloader, &FileLoader::sgDownloadCompleted);
-        downloader.downloadFile(key, true, 1);
+        // The record's size as the vault keeps it (the file's own): the
+        // blob's framing fits within the limit that gives.
+        downloader.downloadFile(key, true, 1, size);
         QVERIFY(done.wait(20000));
         QCOMPARE(readAll(done.first().first().value<QSharedPointer<QTemporaryFile>>()), content);
         QCOMPARE(nameDuringSignal, QStringLiteral("round trip.bin"));
@@ -378,6 +381,75 @@ private Q_SLOTS:
         QVERIFY(failed.wait(20000));
         QCOMPARE(failed.first().first().value<FileLoader::Error>(), FileLoader::EmptyDecryptedFile);
         QCOMPARE(done.count(), 0);
+    }
+
+    // A hostile file service sends more than the file's record allows: the
+    // download stops there, nothing is kept, and the user is told.
+    void oversizedDownloadStops_data()
+    {
+        QTest::addColumn<int>("script");
+        QTest::addColumn<bool>("sizeKnown");
+        QTest::newRow("length announced") << int(Script::Oversized) << true;
+        QTest::newRow("chunked, no length") << int(Script::OversizedChunked) << true;
+        QTest::newRow("record without a size: the server's limit") << int(Script::OversizedChunked) << false;
+    }
+    void oversizedDownloadStops()
+    {
+        QFETCH(int, script);
+        QFETCH(bool, sizeKnown);
+        const QByteArray content = randomBytes(100000);
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QJsonObject answer = upload(uploader, writeFile(QStringLiteral("big.bin"), content));
+        const QString key = answer.value("key").toString();
+        const qint64 recordSize = sizeKnown ? answer.value("size").toString().toLongLong() : 0;
+        m_server->files().setOversizeBytes(64 * 1024 * 1024);
+        m_server->files().script(Script(script));
+        const QStringList before = QDir::temp().entryList(QDir::Files | QDir::Hidden);
+
+        ScriptedPrompt prompt;
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+        QSignalSpy failed(&loader, &FileLoader::sgInternalError);
+        qint64 mostReceived = 0;
+        connect(&loader, &FileLoader::sgLoadProgress, this,
+                [&mostReceived](qint64 received, qint64) { mostReceived = qMax(mostReceived, received); });
+        loader.downloadFile(key, true, 1, recordSize);
+        QVERIFY(failed.wait(30000));
+        QCOMPARE(failed.first().first().value<FileLoader::Error>(), FileLoader::DownloadTooLarge);
+        QCOMPARE(done.count(), 0);
+        // It stopped at the limit (and what the network stack had read ahead), not at the end.
+        QVERIFY2(mostReceived < loader.downloadLimit(recordSize) + 4 * 1024 * 1024,
+                 qPrintable(QString::number(mostReceived)));
+        QCOMPARE(prompt.titles(), QStringList {QStringLiteral("Внимание")});
+        QVERIFY(prompt.seen().first().text.contains(QStringLiteral("больше данных")));
+        QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<QNetworkAccessManager *>().size(), 0, 20000);
+        QCOMPARE(QDir::temp().entryList(QDir::Files | QDir::Hidden), before);
+    }
+
+    // The decrypted file has no name in the temporary folder, not even once
+    // a receiver has read it by its path: a crash leaves nothing behind.
+    void decryptedFileLeavesNoName()
+    {
+        const QByteArray content = randomBytes(300000);
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QString key
+            = upload(uploader, writeFile(QStringLiteral("secret.bin"), content)).value("key").toString();
+        const QStringList before = QDir::temp().entryList(QDir::Files | QDir::Hidden);
+
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+        loader.downloadFile(key, true, 1);
+        QVERIFY(done.wait(20000));
+        const auto decrypted = done.first().first().value<QSharedPointer<QTemporaryFile>>();
+        QVERIFY(decrypted);
+        // What a receiver does with it: look for it and copy it by its name.
+        QVERIFY(QFileInfo::exists(decrypted->fileName()));
+        const QString copy = m_dir.filePath(QStringLiteral("saved copy.bin"));
+        QVERIFY(QuorvelCommon::Functions::copyReplacing(decrypted->fileName(), copy));
+        QFile saved(copy);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), content);
+        QCOMPARE(QDir::temp().entryList(QDir::Files | QDir::Hidden), before);
     }
 
     void downloadWithoutKeyVersion()

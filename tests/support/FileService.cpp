@@ -127,6 +127,7 @@ struct FileService::Exchange
     // Download.
     std::unique_ptr<QFile> source;
     qint64 remaining = 0;
+    qint64 blobLeft = 0; // of remaining, what comes from the blob; the rest is filler
     qint64 sent = 0;
     qint64 corruptAt = -1;
     bool chunked = false;
@@ -597,8 +598,11 @@ void FileService::startDownload(Exchange &exchange, const QString &key)
         return;
     }
     exchange.remaining = script == Script::Truncated ? it->blobSize / 2 : it->blobSize;
+    exchange.blobLeft = exchange.remaining;
+    if (script == Script::Oversized || script == Script::OversizedChunked)
+        exchange.remaining += m_oversizeBytes;
     exchange.corruptAt = script == Script::Corrupt ? it->blobSize / 2 : -1;
-    exchange.chunked = script == Script::Chunked;
+    exchange.chunked = script == Script::Chunked || script == Script::OversizedChunked;
 
     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
     if (script != Script::NoDisposition) {
@@ -635,11 +639,13 @@ void FileService::pump(QSslSocket *socket)
     if (!exchange.streaming)
         return;
     while (exchange.remaining > 0 && socket->bytesToWrite() + socket->encryptedBytesToWrite() < kHighWater) {
-        QByteArray piece = exchange.source->read(qMin(kPiece, exchange.remaining));
+        QByteArray piece = exchange.blobLeft > 0 ? exchange.source->read(qMin(kPiece, exchange.blobLeft))
+                                                 : QByteArray(int(qMin(kPiece, exchange.remaining)), '\x5a');
         if (piece.isEmpty()) {
             socket->abort();
             return;
         }
+        exchange.blobLeft = qMax<qint64>(0, exchange.blobLeft - piece.size());
         if (exchange.corruptAt >= exchange.sent && exchange.corruptAt < exchange.sent + piece.size())
             piece[int(exchange.corruptAt - exchange.sent)]
                 = char(piece.at(int(exchange.corruptAt - exchange.sent)) ^ 0x5a);

@@ -50,6 +50,8 @@ public:
         Corrupt, // download: one byte of the blob flipped
         Truncated, // download: only the first half of the blob, well formed
         NoDisposition, // download: no Content-Disposition header
+        Oversized, // download: the blob and then oversizeBytes more, all in Content-Length
+        OversizedChunked, // download: the same, chunked, with no length announced
     };
 
     struct StoredFile
@@ -91,6 +93,8 @@ public:
     int cutTransfers();
     void clearScripts() { m_scripts.clear(); }
     void setSlowMs(int ms) { m_slowMs = ms; }
+    // What an oversized download sends beyond the blob.
+    void setOversizeBytes(qint64 bytes) { m_oversizeBytes = bytes; }
     // Refuses bodies larger than this; 0 (the default): the organisation's
     // "MAX_FILE_SIZE" (100 MiB when it sets none) plus 64 KiB of framing.
     void setMaxBodySize(qint64 bytes) { m_maxBodySize = bytes; }
@@ -150,6 +154,7 @@ private:
     QList<Request> m_requests;
     QList<QPair<Script, int>> m_scripts;
     int m_slowMs = 1500;
+    qint64 m_oversizeBytes = 64 * 1024 * 1024;
     qint64 m_maxBodySize = 0;
     int m_nextBody = 1;
     int m_nextFileId = 1;
