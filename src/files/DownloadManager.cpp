@@ -40,14 +40,26 @@ void DownloadManager::addFile(const QString &filePath, FileSystem::FileItemPtr f
     if (!file)
         return;
     const FileItemModel::FileData &data = file->data;
-    auto *loader = new FileLoader(data.conversation, data.accountId, QString(), m_services.loader, this);
-    if (FileLoader *replaced = m_queue.value(data.fileKey).second)
-        qCInfo(lcDownloadManager) << "the file is queued again; the newest target wins" << replaced;
-    m_queue.insert(data.fileKey, qMakePair(filePath, loader));
-
     FileItemModel *record = file.data();
-    connect(loader, &FileLoader::sgLoadProgress, record, &FileItemModel::setLoadProgress);
-    connect(loader, &FileLoader::sgDownloadCompleted, record, &FileItemModel::downoadFinish);
+    const auto queued = m_queue.find(data.fileKey);
+    if (queued != m_queue.end() && queued->loader) {
+        qCInfo(lcDownloadManager) << "the file is downloading already; one more target";
+        if (!queued->paths.contains(filePath))
+            queued->paths.append(filePath);
+        // A record of a refreshed list shows the same download.
+        connect(queued->loader, &FileLoader::sgLoadProgress, record, &FileItemModel::setLoadProgress,
+                Qt::UniqueConnection);
+        connect(queued->loader, &FileLoader::sgDownloadCompleted, record, &FileItemModel::downoadFinish,
+                Qt::UniqueConnection);
+        return;
+    }
+    auto *loader = new FileLoader(data.conversation, data.accountId, QString(), m_services.loader, this);
+    m_queue.insert(data.fileKey, Entry {{filePath}, loader});
+
+    connect(loader, &FileLoader::sgLoadProgress, record, &FileItemModel::setLoadProgress,
+            Qt::UniqueConnection);
+    connect(loader, &FileLoader::sgDownloadCompleted, record, &FileItemModel::downoadFinish,
+            Qt::UniqueConnection);
     connect(loader, &FileLoader::sgDownloadCompleted, this, &DownloadManager::downloadComplete);
     // A download that fails inside the loader ends its entry, so its row
     // does not stay "downloading" and the file can be deleted again; the
@@ -55,7 +67,7 @@ void DownloadManager::addFile(const QString &filePath, FileSystem::FileItemPtr f
     connect(loader, &FileLoader::sgInternalError, this, [this, loader, file](FileLoader::Error error) {
         qCCritical(lcDownloadManager) << "download failed inside the loader:" << error;
         const QString key = file->data.fileKey;
-        if (m_queue.value(key).second == loader)
+        if (m_queue.value(key).loader == loader)
             m_queue.remove(key);
         loader->deleteLater();
         file->downloadFailed();
@@ -66,8 +78,8 @@ void DownloadManager::addFile(const QString &filePath, FileSystem::FileItemPtr f
     const auto continuation = [queue, guardedLoader, file] {
         qCInfo(lcDownloadManager) << "auto FileSystem::DownloadManager::addFile(const QString &, "
                                      "FileSystem::FileItemPtr)::(anonymous class)::operator()() const";
-        // Released by clear() or replaced meanwhile: nothing to do.
-        if (!queue || !guardedLoader || queue->m_queue.value(file->data.fileKey).second != guardedLoader)
+        // Released by clear() meanwhile (or queued anew since): nothing to do.
+        if (!queue || !guardedLoader || queue->m_queue.value(file->data.fileKey).loader != guardedLoader)
             return;
         const FileItemModel::FileData &data = file->data;
         if (data.conversation && data.conversation->groupKeys().value(data.keyVersion).valid)
@@ -111,8 +123,8 @@ void DownloadManager::dropEntry(const QString &fileKey)
     const auto it = m_queue.find(fileKey);
     if (it == m_queue.end())
         return;
-    if (it->second)
-        it->second->deleteLater();
+    if (it->loader)
+        it->loader->deleteLater();
     m_queue.erase(it);
 }
 
@@ -127,37 +139,53 @@ void DownloadManager::downloadComplete(QSharedPointer<QTemporaryFile> tmpFile)
         loader->deleteLater();
         return;
     }
-    const QString path = m_queue.value(key).first;
-    m_queue.remove(key);
+    const QStringList paths = m_queue.take(key).paths;
     loader->deleteLater();
-    saveFile(path, tmpFile);
+    if (paths.size() <= 1) {
+        saveFile(paths.value(0), tmpFile);
+        return;
+    }
+    // Every chosen path gets the file; the newest one saved is offered to open.
+    QString saved;
+    for (const QString &path : paths) {
+        if (copyTo(path, tmpFile))
+            saved = path;
+    }
+    if (!saved.isEmpty())
+        emit sgOpenFile(saved);
 }
 
 void DownloadManager::saveFile(const QString &filePath, QSharedPointer<QTemporaryFile> tmpFile)
 {
     qCInfo(lcDownloadManager) << Q_FUNC_INFO;
+    if (copyTo(filePath, tmpFile))
+        emit sgOpenFile(filePath);
+}
+
+bool DownloadManager::copyTo(const QString &filePath, const QSharedPointer<QTemporaryFile> &tmpFile)
+{
     if (filePath.isEmpty()) {
         qCritical() << "filePath is empty";
-        return;
+        return false;
     }
     if (!tmpFile || !QFile::exists(tmpFile->fileName())) {
         qCritical() << "Downloaded file doesn't exist:" << (tmpFile ? tmpFile->fileName() : QString());
-        return;
+        return false;
     }
     if (!QuorvelCommon::Functions::copyReplacing(tmpFile->fileName(), filePath)) {
         qCritical() << "Failed to copy file";
         emit sgErrorMsg(tr("Внимание"), tr("Не удалось сохранить файл %1.").arg(filePath));
-        return;
+        return false;
     }
-    emit sgOpenFile(filePath);
+    return true;
 }
 
 void DownloadManager::clear()
 {
     qCInfo(lcDownloadManager) << Q_FUNC_INFO;
-    for (const auto &entry : qAsConst(m_queue)) {
-        if (entry.second)
-            entry.second->deleteLater();
+    for (const Entry &entry : qAsConst(m_queue)) {
+        if (entry.loader)
+            entry.loader->deleteLater();
     }
     m_queue.clear();
 }

@@ -5,8 +5,8 @@
 
 #include <QMap>
 #include <QObject>
-#include <QPair>
 #include <QSharedPointer>
+#include <QStringList>
 #include <QTemporaryFile>
 
 class ContactList;
@@ -17,7 +17,9 @@ namespace FileSystem {
 // Saves stored files where the user chose: makes sure the group key of the
 // file's version is at hand (asking the server for the conversation's keys
 // when it is not), downloads and decrypts with a loader of its own, replaces
-// the target atomically and asks the list to open it.
+// the target atomically and asks the list to open it. A file queued again
+// while it downloads is not fetched twice: the one download is saved to
+// every path chosen for it.
 //
 // Owns its loaders (children, released with deleteLater when their download
 // ends or is dropped); records are shared, never owned. One queue per page.
@@ -52,13 +54,22 @@ Q_SIGNALS:
     void sgErrorMsg(const QString &title, const QString &message);
 
 private:
+    // One download of a file, and every path the user chose for it meanwhile.
+    struct Entry
+    {
+        QStringList paths;
+        FileLoader *loader = nullptr;
+    };
+
     void errorKey(FileSystem::FileItemPtr file);
     void dropEntry(const QString &fileKey);
+    // Replaces filePath with a copy of the decrypted file; false (logged) when it cannot.
+    bool copyTo(const QString &filePath, const QSharedPointer<QTemporaryFile> &tmpFile);
     ContactList *contacts() const;
     ZK_Crypt *crypt() const;
 
     Services m_services;
-    QMap<QString, QPair<QString, FileLoader *>> m_queue;
+    QMap<QString, Entry> m_queue;
 };
 
 } // namespace FileSystem

@@ -241,20 +241,28 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("damaged.txt"))));
     }
 
-    void sameFileTwiceSavesToTheLatestPath()
+    // A file chosen again while it downloads: one download, and both chosen
+    // paths get the file; the newest is offered to open.
+    void sameFileTwiceSavesToBothPaths()
     {
         const FileItemPtr file = FileItemPtr::create(storedChatFile("twice", 1), m_rig->contacts.get());
         m_rig->contacts->findChatById(kChatId)->setGroupKey(1,
                                                             {QDateTime::currentDateTime(), true, kChatKey});
         FileSystem::DownloadManager queue(m_rig->download());
         QSignalSpy opened(&queue, &FileSystem::DownloadManager::sgOpenFile);
-        queue.addFile(m_dir.filePath(QStringLiteral("first.txt")), file);
-        queue.addFile(m_dir.filePath(QStringLiteral("second.txt")), file);
-        QTest::ignoreMessage(QtCriticalMsg, "filePath is empty");
+        QSignalSpy finished(file.data(), &FileItemModel::sgDownoadFinish);
+        const QString first = m_dir.filePath(QStringLiteral("first.txt"));
+        const QString second = m_dir.filePath(QStringLiteral("second.txt"));
+        queue.addFile(first, file);
+        queue.addFile(second, file);
+        queue.addFile(second, file);
+        QCOMPARE(queue.findChildren<FileLoader *>().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!queue.contains(file->data.fileKey) && opened.count() == 1, 20000);
-        QCOMPARE(opened.first().first().toString(), m_dir.filePath(QStringLiteral("second.txt")));
+        QCOMPARE(opened.first().first().toString(), second);
+        QCOMPARE(contentOf(first), QByteArray("twice"));
+        QCOMPARE(contentOf(second), QByteArray("twice"));
+        QCOMPARE(finished.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(queue.findChildren<FileLoader *>().size(), 0, 20000);
-        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("first.txt"))));
     }
 
     void clearWhileWaitingForKeys()
