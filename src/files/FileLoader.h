@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+class FileDownloadConnection;
 class QIODevice;
 class QNetworkReply;
 class ZKBaseChat;
@@ -75,6 +76,10 @@ public:
     void setErrorState(FileLoader::Error err);
 
     [[nodiscard]] bool buildUploadString(const QString &boundary, QIODevice &out) const;
+    // The multipart body of an upload of filePath, its blob encrypted under
+    // key, written to out. Touches nothing but the file and out: any thread.
+    [[nodiscard]] static bool spoolUploadBody(const QString &filePath, const QByteArray &key,
+                                              const QString &boundary, QIODevice &out);
     QNetworkRequest buildUploadFileReq(const QUrl &url, quint64 size, const QString &boundary) const;
     QNetworkRequest buildDownloadFileReq(const QUrl &url) const;
     // The system's roots plus the product CA of the file service.
@@ -102,7 +107,6 @@ public Q_SLOTS:
     void downloadFile(const QString &key, bool isCrypted, int keyVersion, qint64 recordSize);
     void setIsNote(bool isNote = true);
     void uploadComplete(QNetworkReply *reply);
-    void downloadComplete(QNetworkReply *reply, QIODevice *replyData, bool isCrypted, int keyVersion);
 
 Q_SIGNALS:
     void sgUploadStart(const ZKBaseChat *baseChat, const QString &fileName, const QByteArray &fileID);
@@ -118,10 +122,16 @@ private:
     bool filesUrlUsable() const;
     void clearError();
     void send();
+    void startUpload(const QSharedPointer<QTemporaryFile> &body, const QString &boundary);
     void showServiceError(const QByteArray &body);
     // The service's answer to an upload: failed for a network or HTTP error,
     // body the start of the answer's body.
     void uploadAnswered(bool failed, const QString &errorString, QByteArray body);
+    // The service's answer to a download whose body is in received: on
+    // success the body is decrypted (on a worker) into the file handed out
+    // by sgDownloadCompleted.
+    void downloadAnswered(const FileDownloadConnection &download, QSharedPointer<QTemporaryFile> received,
+                          int keyVersion);
 
     QString m_fileName;
     QString m_filePath;
