@@ -1,7 +1,7 @@
 #include "DownloadManager.h"
 
+#include "BackgroundCopy.h"
 #include "ContactList.h"
-#include "Functions.h"
 #include "ZKBaseChat.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
@@ -9,10 +9,7 @@
 #include "files_logging.h"
 
 #include <QFile>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QVector>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace FileSystem {
 
@@ -170,10 +167,7 @@ void DownloadManager::saveCopies(const QStringList &paths, const QSharedPointer<
         return;
     // Copying (and syncing) a large file takes seconds: on a worker, so the
     // window stays live. The outcome is told here, on this thread.
-    auto *copying = new QFutureWatcher<QVector<bool>>(this);
-    connect(copying, &QFutureWatcher<QVector<bool>>::finished, this, [this, copying, targets] {
-        copying->deleteLater();
-        const QVector<bool> copied = copying->result();
+    copyInBackground(tmpFile, targets, this, [this, targets](const QVector<bool> &copied) {
         // Every chosen path gets the file; the newest one saved is offered to open.
         QString saved;
         for (int i = 0; i < targets.size(); ++i) {
@@ -187,13 +181,6 @@ void DownloadManager::saveCopies(const QStringList &paths, const QSharedPointer<
         if (!saved.isEmpty())
             emit sgOpenFile(saved);
     });
-    const QString source = tmpFile->fileName();
-    copying->setFuture(QtConcurrent::run([source, targets, tmpFile] {
-        QVector<bool> copied;
-        for (const QString &target : targets)
-            copied.append(QuorvelCommon::Functions::copyReplacing(source, target));
-        return copied;
-    }));
 }
 
 void DownloadManager::clear()

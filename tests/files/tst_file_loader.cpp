@@ -246,6 +246,7 @@ private Q_SLOTS:
         QTest::newRow("chunked") << int(Script::Chunked) << "variant.bin";
         QTest::newRow("no disposition") << int(Script::NoDisposition) << "";
         QTest::newRow("slow") << int(Script::Slow) << "variant.bin";
+        QTest::newRow("gzip-coded") << int(Script::Gzipped) << "variant.bin";
     }
     void downloadVariant()
     {
