@@ -25,12 +25,16 @@ class Settings;
 // encrypted under a group key of its conversation. An upload spools the whole
 // multipart body to a temporary file first (exact Content-Length, never the
 // file in memory) and streams it over a connection of its own
-// (FileUploadConnection); a download streams the ciphertext to a
-// temporary file and decrypts it into another, handed out by shared pointer.
+// (FileUploadConnection); a download streams the ciphertext over a connection
+// of its own (FileDownloadConnection) to a temporary file and decrypts it
+// into another, handed out by shared pointer. The spooling and the
+// decryption run on a worker thread: what they touch is theirs alone, and
+// their outcome is reported on the loader's thread as before.
 //
 // One upload at a time; downloads may run side by side. GUI thread only. The
 // conversation is not owned and must outlive the loader. Every transfer's
-// network objects are children of the loader and end with it.
+// network objects are children of the loader and end with it; a spooling or
+// decryption under way when the loader goes finishes unreported.
 // uploadComplete() takes the answer of an upload sent through Qt's network
 // stack; the loader's own uploads end in the same handling.
 class FileLoader : public QObject
