@@ -227,6 +227,9 @@ int main(int argc, char *argv[])
     conversation.setGroupKey(1, {QDateTime::currentDateTime(), true, ZK_Crypt::genKey(32, true)});
     const FileLoader::Services services {&settings, &parameters};
     StallMeter stalls;
+    // The client reads the trusted authorities once, off the GUI thread at
+    // start-up; here they are read before anything is timed.
+    FileLoader::fileTransferSslConfiguration();
 
     // The streamed blob alone: the same encryption the upload spools, then the decryption.
     qint64 blobMs = 0;
