@@ -1,8 +1,8 @@
 // A streamed file through the file service and back, in constant memory:
 // a random file on disk, quorvel-testserver in its own process, sign-in,
 // upload, download, save. Reports each direction's MB/s, the client's peak
-// memory growth, the longest stall of the event loop (the crypto runs on the
-// GUI thread) and the streamed-blob encrypt + decrypt rate of the same run.
+// memory growth, the longest stall of the event loop per step (goal: none
+// over 100 ms) and the streamed-blob encrypt + decrypt rate of the same run.
 // The CPU time each side spent on a direction is printed too: on a shared
 // machine the rates swing with the load, the CPU times much less.
 //
@@ -227,6 +227,9 @@ int main(int argc, char *argv[])
     conversation.setGroupKey(1, {QDateTime::currentDateTime(), true, ZK_Crypt::genKey(32, true)});
     const FileLoader::Services services {&settings, &parameters};
     StallMeter stalls;
+    // The client reads the trusted authorities once, off the GUI thread at
+    // start-up; here they are read before anything is timed.
+    FileLoader::fileTransferSslConfiguration();
 
     // The streamed blob alone: the same encryption the upload spools, then the decryption.
     qint64 blobMs = 0;
@@ -313,10 +316,16 @@ int main(int argc, char *argv[])
     {
         FileSystem::DownloadManager queue(
             FileSystem::DownloadManager::Services {services, &contacts, &crypt});
+        QSignalSpy saved(&queue, &FileSystem::DownloadManager::sgOpenFile);
+        QSignalSpy saveFailed(&queue, &FileSystem::DownloadManager::sgErrorMsg);
         timer.restart();
+        stalls.start();
         queue.saveFile(target, downloaded.first().first().value<QSharedPointer<QTemporaryFile>>());
+        while (saved.isEmpty() && saveFailed.isEmpty())
+            saved.wait(600000);
     }
     const qint64 saveMs = timer.elapsed();
+    const qint64 saveStall = stalls.stop();
     downloaded.clear();
     const qint64 peakAfter = rssKiB("VmHWM:");
     const bool identical = sha256Of(target) == sourceDigest;
@@ -328,7 +337,7 @@ int main(int argc, char *argv[])
           << uploadStall << " ms, " << uploadCpuText << "\n"
           << "download (receive, decrypt): " << mbPerSecond(size, downloadMs) << " MB/s, longest stall "
           << downloadStall << " ms, " << downloadCpuText << "\n"
-          << "save: " << mbPerSecond(size, saveMs) << " MB/s\n"
+          << "save: " << mbPerSecond(size, saveMs) << " MB/s, longest stall " << saveStall << " ms\n"
           << "round trip " << roundTrip << " MB/s = " << (blobRate > 0 ? 100.0 * roundTrip / blobRate : 0.0)
           << "% of the streamed blob (goal >= 20%)\n"
           << "peak RSS growth during the transfer: " << (peakAfter - qMax(peakBefore, rssBefore)) / 1024

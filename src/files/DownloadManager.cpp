@@ -1,7 +1,7 @@
 #include "DownloadManager.h"
 
+#include "BackgroundCopy.h"
 #include "ContactList.h"
-#include "Functions.h"
 #include "ZKBaseChat.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
@@ -141,43 +141,46 @@ void DownloadManager::downloadComplete(QSharedPointer<QTemporaryFile> tmpFile)
     }
     const QStringList paths = m_queue.take(key).paths;
     loader->deleteLater();
-    if (paths.size() <= 1) {
-        saveFile(paths.value(0), tmpFile);
-        return;
-    }
-    // Every chosen path gets the file; the newest one saved is offered to open.
-    QString saved;
-    for (const QString &path : paths) {
-        if (copyTo(path, tmpFile))
-            saved = path;
-    }
-    if (!saved.isEmpty())
-        emit sgOpenFile(saved);
+    saveCopies(paths, tmpFile);
 }
 
 void DownloadManager::saveFile(const QString &filePath, QSharedPointer<QTemporaryFile> tmpFile)
 {
     qCInfo(lcDownloadManager) << Q_FUNC_INFO;
-    if (copyTo(filePath, tmpFile))
-        emit sgOpenFile(filePath);
+    saveCopies({filePath}, tmpFile);
 }
 
-bool DownloadManager::copyTo(const QString &filePath, const QSharedPointer<QTemporaryFile> &tmpFile)
+void DownloadManager::saveCopies(const QStringList &paths, const QSharedPointer<QTemporaryFile> &tmpFile)
 {
-    if (filePath.isEmpty()) {
-        qCritical() << "filePath is empty";
-        return false;
-    }
     if (!tmpFile || !QFile::exists(tmpFile->fileName())) {
         qCritical() << "Downloaded file doesn't exist:" << (tmpFile ? tmpFile->fileName() : QString());
-        return false;
+        return;
     }
-    if (!QuorvelCommon::Functions::copyReplacing(tmpFile->fileName(), filePath)) {
-        qCritical() << "Failed to copy file";
-        emit sgErrorMsg(tr("Внимание"), tr("Не удалось сохранить файл %1.").arg(filePath));
-        return false;
+    QStringList targets;
+    for (const QString &path : paths) {
+        if (path.isEmpty())
+            qCritical() << "filePath is empty";
+        else
+            targets.append(path);
     }
-    return true;
+    if (targets.isEmpty())
+        return;
+    // Copying (and syncing) a large file takes seconds: on a worker, so the
+    // window stays live. The outcome is told here, on this thread.
+    copyInBackground(tmpFile, targets, this, [this, targets](const QVector<bool> &copied) {
+        // Every chosen path gets the file; the newest one saved is offered to open.
+        QString saved;
+        for (int i = 0; i < targets.size(); ++i) {
+            if (copied.value(i)) {
+                saved = targets.at(i);
+                continue;
+            }
+            qCritical() << "Failed to copy file";
+            emit sgErrorMsg(tr("Внимание"), tr("Не удалось сохранить файл %1.").arg(targets.at(i)));
+        }
+        if (!saved.isEmpty())
+            emit sgOpenFile(saved);
+    });
 }
 
 void DownloadManager::clear()

@@ -17,7 +17,7 @@ namespace FileSystem {
 // Saves stored files where the user chose: makes sure the group key of the
 // file's version is at hand (asking the server for the conversation's keys
 // when it is not), downloads and decrypts with a loader of its own, replaces
-// the target atomically and asks the list to open it. A file queued again
+// the target atomically (on a worker) and asks the list to open it. A file queued again
 // while it downloads is not fetched twice: the one download is saved to
 // every path chosen for it.
 //
@@ -63,8 +63,9 @@ private:
 
     void errorKey(FileSystem::FileItemPtr file);
     void dropEntry(const QString &fileKey);
-    // Replaces filePath with a copy of the decrypted file; false (logged) when it cannot.
-    bool copyTo(const QString &filePath, const QSharedPointer<QTemporaryFile> &tmpFile);
+    // Replaces each of paths with a copy of the decrypted file, on a worker;
+    // then says which could not be saved and offers the newest saved to open.
+    void saveCopies(const QStringList &paths, const QSharedPointer<QTemporaryFile> &tmpFile);
     ContactList *contacts() const;
     ZK_Crypt *crypt() const;
 

@@ -12,10 +12,12 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -179,34 +181,57 @@ void FileLoader::send()
         setErrorState(UploadNetworkError);
         return;
     }
-    // The spooled body lives as long as its upload, and never past the loader.
-    auto *body = new QTemporaryFile(this);
-    bool built = false;
-    try {
-        built = body->open() && buildUploadString(boundary, *body) && body->seek(0);
-    } catch (const std::exception &error) {
-        qCritical() << error.what();
-        built = false;
-    }
-    if (!built) {
-        delete body;
+    const QByteArray key = m_chat ? m_chat->lastGroupKey() : QByteArray();
+    if (key.isEmpty()) {
+        qCCritical(lcFileLoader) << "chat key was not found";
         m_ready = true;
         setErrorState(FileProcessingFailed);
         return;
     }
-    m_keyVersion = m_chat ? m_chat->maxKeyVersion() : 0;
+    m_keyVersion = m_chat->maxKeyVersion();
+    // The spooled body lives as long as its upload. Shared: the spooling may
+    // still write it after the loader is gone.
+    QSharedPointer<QTemporaryFile> body(new QTemporaryFile);
+    if (!body->open()) {
+        qCCritical(lcFileLoader) << "cannot create the upload body:" << body->errorString();
+        m_ready = true;
+        setErrorState(FileProcessingFailed);
+        return;
+    }
+    // Reading, encrypting and writing the whole file: on a worker, so the
+    // window stays live; the upload starts here, on the loader's thread.
+    auto *spooling = new QFutureWatcher<bool>(this);
+    connect(spooling, &QFutureWatcher<bool>::finished, this, [this, spooling, body, boundary] {
+        spooling->deleteLater();
+        if (!spooling->result() || !body->seek(0)) {
+            m_ready = true;
+            setErrorState(FileProcessingFailed);
+            return;
+        }
+        startUpload(body, boundary);
+    });
+    spooling->setFuture(QtConcurrent::run([path = m_filePath, key, boundary, body] {
+        try {
+            return spoolUploadBody(path, key, boundary, *body);
+        } catch (const std::exception &error) {
+            qCCritical(lcFileLoader) << error.what();
+            return false;
+        }
+    }));
+}
 
+void FileLoader::startUpload(const QSharedPointer<QTemporaryFile> &body, const QString &boundary)
+{
     QUrl url(m_filesUrl);
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("action"), QStringLiteral("file_upload"));
     query.addQueryItem(QStringLiteral("from"), QString::number(m_from));
     url.setQuery(query);
 
-    auto *upload = new FileUploadConnection(buildUploadFileReq(url, quint64(body->size()), boundary), body,
-                                            kMaxReplyBody, this);
-    body->setParent(upload);
+    auto *upload = new FileUploadConnection(buildUploadFileReq(url, quint64(body->size()), boundary),
+                                            body.data(), kMaxReplyBody, this);
     connect(upload, &FileUploadConnection::uploadProgress, this, &FileLoader::sgLoadProgress);
-    connect(upload, &FileUploadConnection::finished, this, [this, upload] {
+    connect(upload, &FileUploadConnection::finished, this, [this, upload, body] {
         upload->deleteLater();
         uploadAnswered(upload->failed(), upload->errorString(), upload->replyBody());
     });
@@ -242,14 +267,25 @@ QByteArray FileLoader::escapedPartFileName(const QString &fileName)
 bool FileLoader::buildUploadString(const QString &boundary, QIODevice &out) const
 {
     qCInfo(lcFileLoader) << Q_FUNC_INFO;
+    const QByteArray key = m_chat ? m_chat->lastGroupKey() : QByteArray();
+    if (key.isEmpty()) {
+        qCCritical(lcFileLoader) << "chat key was not found";
+        return false;
+    }
+    return spoolUploadBody(m_filePath, key, boundary, out);
+}
+
+bool FileLoader::spoolUploadBody(const QString &filePath, const QByteArray &key, const QString &boundary,
+                                 QIODevice &out)
+{
     const QByteArray head = "--" + boundary.toLatin1() + "\r\n"
         + "Content-Disposition: form-data; name=\"uf\"; filename=\""
-        + escapedPartFileName(QFileInfo(m_filePath).fileName()) + "\"" + "\r\n"
+        + escapedPartFileName(QFileInfo(filePath).fileName()) + "\"" + "\r\n"
         + "Content-Type: application/octet-stream\r\n\r\n";
     if (out.write(head) != head.size())
         return false;
 
-    QFile file(m_filePath);
+    QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         qCCritical(lcFileLoader) << "failed to open file" << file.errorString();
         return false;
@@ -260,11 +296,6 @@ bool FileLoader::buildUploadString(const QString &boundary, QIODevice &out) cons
         if (piece.isEmpty())
             break;
         crc = ZK_Crypt::CRC32(crc, piece);
-    }
-    const QByteArray key = m_chat ? m_chat->lastGroupKey() : QByteArray();
-    if (key.isEmpty()) {
-        qCCritical(lcFileLoader) << "chat key was not found";
-        return false;
     }
 
     if (out.write(QByteArray(2, '\0')) != 2 || !file.seek(0))

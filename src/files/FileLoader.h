@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+class FileDownloadConnection;
 class QIODevice;
 class QNetworkReply;
 class ZKBaseChat;
@@ -24,12 +25,16 @@ class Settings;
 // encrypted under a group key of its conversation. An upload spools the whole
 // multipart body to a temporary file first (exact Content-Length, never the
 // file in memory) and streams it over a connection of its own
-// (FileUploadConnection); a download streams the ciphertext to a
-// temporary file and decrypts it into another, handed out by shared pointer.
+// (FileUploadConnection); a download streams the ciphertext over a connection
+// of its own (FileDownloadConnection) to a temporary file and decrypts it
+// into another, handed out by shared pointer. The spooling and the
+// decryption run on a worker thread: what they touch is theirs alone, and
+// their outcome is reported on the loader's thread as before.
 //
 // One upload at a time; downloads may run side by side. GUI thread only. The
 // conversation is not owned and must outlive the loader. Every transfer's
-// network objects are children of the loader and end with it.
+// network objects are children of the loader and end with it; a spooling or
+// decryption under way when the loader goes finishes unreported.
 // uploadComplete() takes the answer of an upload sent through Qt's network
 // stack; the loader's own uploads end in the same handling.
 class FileLoader : public QObject
@@ -75,6 +80,10 @@ public:
     void setErrorState(FileLoader::Error err);
 
     [[nodiscard]] bool buildUploadString(const QString &boundary, QIODevice &out) const;
+    // The multipart body of an upload of filePath, its blob encrypted under
+    // key, written to out. Touches nothing but the file and out: any thread.
+    [[nodiscard]] static bool spoolUploadBody(const QString &filePath, const QByteArray &key,
+                                              const QString &boundary, QIODevice &out);
     QNetworkRequest buildUploadFileReq(const QUrl &url, quint64 size, const QString &boundary) const;
     QNetworkRequest buildDownloadFileReq(const QUrl &url) const;
     // The system's roots plus the product CA of the file service.
@@ -102,7 +111,6 @@ public Q_SLOTS:
     void downloadFile(const QString &key, bool isCrypted, int keyVersion, qint64 recordSize);
     void setIsNote(bool isNote = true);
     void uploadComplete(QNetworkReply *reply);
-    void downloadComplete(QNetworkReply *reply, QIODevice *replyData, bool isCrypted, int keyVersion);
 
 Q_SIGNALS:
     void sgUploadStart(const ZKBaseChat *baseChat, const QString &fileName, const QByteArray &fileID);
@@ -118,10 +126,16 @@ private:
     bool filesUrlUsable() const;
     void clearError();
     void send();
+    void startUpload(const QSharedPointer<QTemporaryFile> &body, const QString &boundary);
     void showServiceError(const QByteArray &body);
     // The service's answer to an upload: failed for a network or HTTP error,
     // body the start of the answer's body.
     void uploadAnswered(bool failed, const QString &errorString, QByteArray body);
+    // The service's answer to a download whose body is in received: on
+    // success the body is decrypted (on a worker) into the file handed out
+    // by sgDownloadCompleted.
+    void downloadAnswered(const FileDownloadConnection &download, QSharedPointer<QTemporaryFile> received,
+                          int keyVersion);
 
     QString m_fileName;
     QString m_filePath;

@@ -2,6 +2,7 @@
 
 #include "FileLoader.h"
 
+#include "FileDownloadConnection.h"
 #include "Parameters.h"
 #include "UnnamedTemporaryFile.h"
 #include "UserPrompt.h"
@@ -9,21 +10,26 @@
 #include "ZK_Crypt.h"
 #include "files_logging.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
-#include <memory>
 
 namespace {
 
 constexpr int kMaxErrorBody = 64 * 1024;
-// What the network stack may hold of a download before the loader has
-// written it out; without a bound a slow disk or a busy GUI thread lets the
-// whole file pile up in memory.
-constexpr qint64 kReadBufferSize = 1024 * 1024;
+
+QString attachmentName(QByteArray disposition)
+{
+    const int nul = disposition.indexOf('\0');
+    if (nul >= 0)
+        disposition.truncate(nul);
+    static const QRegularExpression namePattern(QStringLiteral("attachment; filename=\"(.*)\""));
+    const QRegularExpressionMatch match = namePattern.match(QString::fromUtf8(disposition));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
 
 } // namespace
 
@@ -56,126 +62,88 @@ void FileLoader::downloadFile(const QString &key, bool isCrypted, int keyVersion
     query.addQueryItem(QStringLiteral("from"), QString::number(m_from));
     url.setQuery(query);
 
-    auto *manager = new QNetworkAccessManager(this);
     // Unnamed: neither the ciphertext nor anything else of the file stays
-    // behind in the temporary folder when the process ends.
-    auto *received = new UnnamedTemporaryFile(manager);
+    // behind in the temporary folder when the process ends. Shared: the
+    // decryption may still read it after the loader is gone.
+    QSharedPointer<UnnamedTemporaryFile> received(new UnnamedTemporaryFile);
     if (!received->openUnnamed()) {
         qCCritical(lcFileLoader) << "cannot create the download file:" << received->errorString();
-        delete manager;
         setErrorState(EmptyDecryptedFile);
         return;
     }
-    const qint64 limit = downloadLimit(recordSize);
-    // Set once the service sends more than the limit; the download then fails.
-    auto overLimit = std::make_shared<bool>(false);
-    QNetworkReply *reply = manager->get(buildDownloadFileReq(url));
-    reply->setReadBufferSize(kReadBufferSize);
-    connect(reply, &QNetworkReply::downloadProgress, this, &FileLoader::sgLoadProgress);
-    const auto refuseOverLimit = [reply, received, limit, overLimit](qint64 size) {
-        if (size <= limit || *overLimit)
-            return;
-        qCCritical(lcFileLoader) << "the file service sends" << size << "bytes where at most" << limit
-                                 << "were expected; the download stops";
-        *overLimit = true;
-        // The part received so far is dropped: the file is cut to nothing now
-        // and goes with the loader's temporary file.
-        received->resize(0);
-        reply->abort();
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, refuseOverLimit] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            refuseOverLimit(length.toLongLong());
+    auto *download = new FileDownloadConnection(buildDownloadFileReq(url), received.data(),
+                                                downloadLimit(recordSize), kMaxErrorBody, this);
+    connect(download, &FileDownloadConnection::downloadProgress, this, &FileLoader::sgLoadProgress);
+    connect(download, &FileDownloadConnection::finished, this, [this, download, received, keyVersion] {
+        download->deleteLater();
+        downloadAnswered(*download, received, keyVersion);
     });
-    connect(reply, &QIODevice::readyRead, this, [reply, received, refuseOverLimit, overLimit] {
-        if (*overLimit)
-            return;
-        const QByteArray piece = reply->readAll();
-        refuseOverLimit(received->pos() + piece.size());
-        if (*overLimit)
-            return;
-        if (received->write(piece) != piece.size()) {
-            qCCritical(lcFileLoader) << "writing the download failed:" << received->errorString();
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::errorOccurred, this,
-            [this, reply, received, overLimit](QNetworkReply::NetworkError) {
-                qCCritical(lcFileLoader) << "download failed:" << reply->errorString();
-                if (*overLimit)
-                    return;
-                const qint64 end = received->pos();
-                received->seek(0);
-                const QByteArray body = received->read(kMaxErrorBody);
-                received->seek(end);
-                showServiceError(body);
-            });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, received, manager, keyVersion, overLimit] {
-        qCInfo(lcFileLoader) << "auto FileLoader::downloadFile(const QString &, bool, int)::(anonymous "
-                                "class)::operator()() const"
-                             << "QNetworkAccessManager::finished";
-        if (*overLimit) {
-            reply->deleteLater();
-            manager->deleteLater();
-            UserPrompt::warning(nullptr, tr("Внимание"),
-                                tr("Файловый сервис прислал больше данных, чем занимает файл. "
-                                   "Загрузка прервана, полученная часть удалена."));
-            setErrorState(DownloadTooLarge);
-            return;
-        }
-        const QByteArray rest = reply->readAll();
-        received->write(rest);
-        received->seek(0);
-        try {
-            downloadComplete(reply, received, false, keyVersion);
-        } catch (const std::exception &error) {
-            qCCritical(lcFileLoader) << error.what();
-            setErrorState(FileProcessingFailed);
-        }
-        reply->deleteLater();
-        manager->deleteLater();
-    });
+    download->start();
 }
 
-void FileLoader::downloadComplete(QNetworkReply *reply, QIODevice *replyData, bool isCrypted, int keyVersion)
+void FileLoader::downloadAnswered(const FileDownloadConnection &download,
+                                  QSharedPointer<QTemporaryFile> received, int keyVersion)
 {
-    Q_UNUSED(isCrypted)
     qCInfo(lcFileLoader) << Q_FUNC_INFO;
-    QByteArray disposition = reply->rawHeader("Content-Disposition");
-    const int nul = disposition.indexOf('\0');
-    if (nul >= 0)
-        disposition.truncate(nul);
-    static const QRegularExpression namePattern(QStringLiteral("attachment; filename=\"(.*)\""));
-    const QRegularExpressionMatch match = namePattern.match(QString::fromUtf8(disposition));
-    m_fileName = match.hasMatch() ? match.captured(1) : QString();
-
+    if (download.tooLarge()) {
+        // The part received so far is dropped: the file is cut to nothing now
+        // and goes with its last holder.
+        received->resize(0);
+        UserPrompt::warning(nullptr, tr("Внимание"),
+                            tr("Файловый сервис прислал больше данных, чем занимает файл. "
+                               "Загрузка прервана, полученная часть удалена."));
+        setErrorState(DownloadTooLarge);
+        return;
+    }
+    if (download.failed()) {
+        qCCritical(lcFileLoader) << "download failed:" << download.errorString();
+        showServiceError(download.errorBody());
+        setErrorState(EmptyDecryptedFile);
+        return;
+    }
+    const QString name = attachmentName(download.header("Content-Disposition"));
     const QByteArray key = m_chat ? m_chat->groupKey(keyVersion) : QByteArray();
     if (key.isEmpty()) {
+        m_fileName = name;
         qCCritical(lcFileLoader) << "failed to found group key";
         setErrorState(EmptyDecryptedFile);
         return;
     }
     auto *unnamed = new UnnamedTemporaryFile;
     QSharedPointer<QTemporaryFile> decrypted(unnamed);
-    if (!unnamed->openUnnamed()) {
+    if (!unnamed->openUnnamed() || !received->flush()) {
+        m_fileName = name;
         qCCritical(lcFileLoader) << "cannot create the decrypted file:" << decrypted->errorString();
         setErrorState(EmptyDecryptedFile);
         return;
     }
-    // Success is the stream passing its CRC check; an empty file is a file.
-    const bool decryptedOk
-        = reply->error() == QNetworkReply::NoError && ZK_Crypt::decrypt(replyData, decrypted.data(), key);
-    if (!decryptedOk) {
-        if (decrypted->size() == 0)
-            qCCritical(lcFileLoader) << "Result file size is 0";
-        setErrorState(EmptyDecryptedFile);
-        return;
-    }
-    // Still open: an unnamed file lives only as long as it is open. Readers
-    // reach it by its fileName() while a holder keeps the pointer.
-    decrypted->flush();
-    decrypted->seek(0);
-    emit sgDownloadCompleted(decrypted);
-    reset();
+    // The decryption reads and writes the whole file: on a worker, so the
+    // window stays live. Nothing else touches either file meanwhile; the
+    // result is handed out here, on the loader's thread, as before.
+    auto *decryption = new QFutureWatcher<bool>(this);
+    connect(decryption, &QFutureWatcher<bool>::finished, this, [this, decryption, decrypted, name] {
+        decryption->deleteLater();
+        m_fileName = name;
+        // Success is the stream passing its CRC check; an empty file is a file.
+        if (!decryption->result()) {
+            if (decrypted->size() == 0)
+                qCCritical(lcFileLoader) << "Result file size is 0";
+            setErrorState(EmptyDecryptedFile);
+            return;
+        }
+        // Still open: an unnamed file lives only as long as it is open.
+        // Readers reach it by its fileName() while a holder keeps the pointer.
+        decrypted->flush();
+        decrypted->seek(0);
+        emit sgDownloadCompleted(decrypted);
+        reset();
+    });
+    decryption->setFuture(QtConcurrent::run([received, decrypted, key] {
+        try {
+            return ZK_Crypt::decrypt(received.data(), decrypted.data(), key);
+        } catch (const std::exception &error) {
+            qCCritical(lcFileLoader) << error.what();
+            return false;
+        }
+    }));
 }

@@ -1,8 +1,8 @@
 #include "FileUploadConnection.h"
 
+#include "FileServiceRequest.h"
 #include "files_logging.h"
 
-#include <QLocale>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
@@ -16,17 +16,6 @@ constexpr qint64 kUploadPiece = 64 * 1024;
 constexpr qint64 kUploadHighWater = 512 * 1024;
 // The answer is small; the socket holds no more than this of it unread.
 constexpr qint64 kAnswerReadBuffer = 64 * 1024;
-
-// What Qt's network stack sends when the request does not set it.
-QByteArray acceptLanguage()
-{
-    const QString locale = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
-    if (locale == QLatin1String("C"))
-        return "en,*";
-    if (locale.startsWith(QLatin1String("en-")))
-        return locale.toLatin1() + ",*";
-    return locale.toLatin1() + ",en,*";
-}
 
 } // namespace
 
@@ -47,49 +36,7 @@ FileUploadConnection::~FileUploadConnection()
 
 QByteArray FileUploadConnection::requestHead(const QNetworkRequest &request, qint64 bodySize)
 {
-    QUrl target = request.url();
-    QUrl::FormattingOptions format(QUrl::RemoveFragment | QUrl::RemoveUserInfo | QUrl::FullyEncoded
-                                   | QUrl::RemoveScheme | QUrl::RemoveAuthority);
-    if (target.path().isEmpty())
-        target.setPath(QStringLiteral("/"));
-    else
-        format |= QUrl::NormalizePathSegments;
-
-    QList<QPair<QByteArray, QByteArray>> headers;
-    const auto set = [&headers](const QByteArray &name, const QByteArray &value) {
-        // A header set again moves to the end, as in Qt's stack.
-        for (auto it = headers.begin(); it != headers.end();) {
-            if (it->first.compare(name, Qt::CaseInsensitive) == 0)
-                it = headers.erase(it);
-            else
-                ++it;
-        }
-        headers.append({name, value});
-    };
-    const auto has = [&headers](const QByteArray &name) {
-        for (const auto &header : headers) {
-            if (header.first.compare(name, Qt::CaseInsensitive) == 0)
-                return !header.second.isEmpty();
-        }
-        return false;
-    };
-    for (const QByteArray &name : request.rawHeaderList())
-        set(name, request.rawHeader(name));
-    set("Content-Length", QByteArray::number(bodySize));
-    if (!has("connection"))
-        set("Connection", "Keep-Alive");
-    if (!has("accept-encoding"))
-        set("Accept-Encoding", "gzip, deflate");
-    if (!has("accept-language"))
-        set("Accept-Language", acceptLanguage());
-    if (!has("user-agent"))
-        set("User-Agent", "Mozilla/5.0");
-
-    QByteArray head = "POST " + target.toEncoded(format) + " HTTP/1.1\r\n";
-    for (const auto &header : qAsConst(headers))
-        head += header.first + ": " + header.second + "\r\n";
-    head += "\r\n";
-    return head;
+    return FileServiceRequest::head("POST", request, bodySize);
 }
 
 void FileUploadConnection::start()

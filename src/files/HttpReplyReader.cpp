@@ -64,7 +64,7 @@ bool HttpReplyReader::feed(const QByteArray &bytes)
     while (m_state != State::Done && !m_buffer.isEmpty()) {
         const State before = m_state;
         const int size = m_buffer.size();
-        if (!step())
+        if (!step() || m_sinkRefused)
             return false;
         if (m_state == before && m_buffer.size() == size)
             break; // needs more bytes
@@ -185,6 +185,11 @@ void HttpReplyReader::takeCounted(State next)
 
 void HttpReplyReader::keep(const char *data, qint64 size)
 {
+    if (m_sink && m_status >= 200 && m_status < 300) {
+        if (size > 0 && !m_sink(data, size))
+            m_sinkRefused = true;
+        return;
+    }
     const qint64 room = qMin<qint64>(size, m_maxBody - m_body.size());
     if (room > 0)
         m_body.append(data, int(room));

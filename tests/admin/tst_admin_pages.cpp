@@ -480,7 +480,7 @@ private slots:
         section->setActive(false);
         QSignalSpy loaded(section->director(), &logic::ou::Director::endResetData);
         section->setActive(true);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(QuorvelTest::kEventWait));
         // The list's first rows (all of them when filtered).
         QTRY_COMPARE(shownUsers(list).mid(0, after.size()), after);
         QCOMPARE(proxy->rowCount(), filter.isEmpty() ? rowsBefore : after.size());

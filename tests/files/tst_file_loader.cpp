@@ -1,4 +1,5 @@
 #include "ErrorList.h"
+#include "FileDownloadConnection.h"
 #include "FileLoader.h"
 #include "FileService.h"
 #include "FileUploadConnection.h"
@@ -16,6 +17,7 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -150,10 +152,16 @@ private Q_SLOTS:
         connect(&downloader, &FileLoader::sgDownloadCompleted, this,
                 [&] { nameDuringSignal = downloader.fileName(); });
         QSignalSpy done(&downloader, &FileLoader::sgDownloadCompleted);
+        QSignalSpy progress(&downloader, &FileLoader::sgLoadProgress);
         // The record's size as the vault keeps it (the file's own): the
         // blob's framing fits within the limit that gives.
         downloader.downloadFile(key, true, 1, size);
         QVERIFY(done.wait(QuorvelTest::kEventWait));
+        // The whole blob reported before the file is handed out, never more.
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), (QList<QVariant> {qint64(blob.size()), qint64(blob.size())}));
+        for (const auto &step : qAsConst(progress))
+            QVERIFY(step.first().toLongLong() <= blob.size());
         QCOMPARE(readAll(done.first().first().value<QSharedPointer<QTemporaryFile>>()), content);
         QCOMPARE(nameDuringSignal, QStringLiteral("round trip.bin"));
         QCOMPARE(downloader.fileName(), QString());
@@ -242,6 +250,7 @@ private Q_SLOTS:
         QTest::newRow("chunked") << int(Script::Chunked) << "variant.bin";
         QTest::newRow("no disposition") << int(Script::NoDisposition) << "";
         QTest::newRow("slow") << int(Script::Slow) << "variant.bin";
+        QTest::newRow("gzip-coded") << int(Script::Gzipped) << "variant.bin";
     }
     void downloadVariant()
     {
@@ -426,7 +435,7 @@ private Q_SLOTS:
                  qPrintable(QString::number(mostReceived)));
         QCOMPARE(prompt.titles(), QStringList {QStringLiteral("Внимание")});
         QVERIFY(prompt.seen().first().text.contains(QStringLiteral("больше данных")));
-        QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<QNetworkAccessManager *>().size(), 0,
+        QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<FileDownloadConnection *>().size(), 0,
                                   QuorvelTest::kEventWait);
         QCOMPARE(QDir::temp().entryList(QDir::Files | QDir::Hidden), before);
     }
@@ -466,7 +475,8 @@ private Q_SLOTS:
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         QTest::ignoreMessage(QtCriticalMsg, "failed to found group key");
         loader.downloadFile(key, true, 7);
-        QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<QNetworkAccessManager *>().size(), 0, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(loader.findChildren<FileDownloadConnection *>().size(), 0,
+                                  QuorvelTest::kEventWait);
         // Once it ended without a word and its row stayed "downloading".
         QCOMPARE(done.count(), 0);
         QCOMPARE(failed.count(), 1);
@@ -604,6 +614,100 @@ private Q_SLOTS:
         QVERIFY(body.seek(0));
         QCOMPARE(requests.last().bodySha256,
                  QCryptographicHash::hash(body.readAll(), QCryptographicHash::Sha256));
+    }
+
+    // The loader's download connection sends exactly what Qt's network stack
+    // sent for the same request: request line and headers in order.
+    void downloadSendsWhatQtsStackSent_data()
+    {
+        QTest::addColumn<bool>("isNote");
+        QTest::newRow("conversation file") << false;
+        QTest::newRow("note attachment") << true;
+    }
+    void downloadSendsWhatQtsStackSent()
+    {
+        QFETCH(bool, isNote);
+        const QByteArray content = randomBytes(300000);
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QString key
+            = upload(uploader, writeFile(QStringLiteral("same get.bin"), content)).value("key").toString();
+        m_server->files().clearRequests();
+
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        loader.setIsNote(isNote);
+        QUrl url(m_server->files().baseUrl());
+        url.setQuery(QStringLiteral("action=file_download&key=%1&from=1").arg(key));
+        const QNetworkRequest request = loader.buildDownloadFileReq(url);
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.get(request);
+        QSignalSpy replied(reply, &QNetworkReply::finished);
+        QVERIFY(replied.wait(20000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        const QByteArray viaQt = reply->readAll();
+        delete reply;
+
+        QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+        loader.downloadFile(key, true, 1);
+        QVERIFY(done.wait(20000));
+        QCOMPARE(readAll(done.first().first().value<QSharedPointer<QTemporaryFile>>()), content);
+        QCOMPARE(PeerCrypto::decryptBlob(viaQt, kKey1), content);
+
+        const QList<FileService::Request> requests = m_server->files().requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.last().method, QByteArray("GET"));
+        QCOMPARE(requests.last().method, requests.first().method);
+        QCOMPARE(requests.last().target, requests.first().target);
+        QCOMPARE(requests.last().headers, requests.first().headers);
+        QCOMPARE(requests.last().header("note"), QByteArray(isNote ? "true" : "false"));
+        QCOMPARE(requests.last().bodySize, qint64(0));
+        QCOMPARE(requests.last().status, 200);
+    }
+
+    // The loader goes while its upload is spooled or its download decrypted
+    // on a worker: nothing is reported to it, nothing breaks, the files go.
+    void loaderGoneWhileWorkerRuns_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("spooling an upload") << true;
+        QTest::newRow("decrypting a download") << false;
+    }
+    void loaderGoneWhileWorkerRuns()
+    {
+        QFETCH(bool, upload);
+        const QByteArray content = randomBytes(8 * 1024 * 1024);
+        const QString path = writeFile(QStringLiteral("gone.bin"), content);
+        QString key;
+        if (!upload) {
+            FileLoader uploader(m_dialog.get(), 1, QString(), services());
+            key = this->upload(uploader, path).value("key").toString();
+            QVERIFY(!key.isEmpty());
+        }
+        m_server->files().clearRequests();
+        const QStringList before = QDir::temp().entryList(QDir::Files | QDir::Hidden);
+        auto *loader = new FileLoader(m_dialog.get(), 1, QString(), services());
+        QSignalSpy failed(loader, &FileLoader::sgInternalError);
+        QSignalSpy downloaded(loader, &FileLoader::sgDownloadCompleted);
+        QSignalSpy uploaded(loader, &FileLoader::sgUploadComplete);
+        if (upload) {
+            loader->sendFileByPath(path);
+            delete loader; // the spooling has just begun
+        } else {
+            loader->downloadFile(key, true, 1);
+            auto *download = loader->findChild<FileDownloadConnection *>();
+            QVERIFY(download);
+            // Connected after the loader: runs once the decryption has begun.
+            connect(download, &FileDownloadConnection::finished, loader, &QObject::deleteLater);
+            QTRY_VERIFY_WITH_TIMEOUT(failed.isEmpty() && downloaded.isEmpty() && uploaded.isEmpty()
+                                         && m_server->files().requests().size() == 1
+                                         && m_server->files().requests().first().status == 200,
+                                     20000);
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(failed.count() + downloaded.count() + uploaded.count(), 0);
+        if (upload)
+            QCOMPARE(m_server->files().requests().size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir::temp().entryList(QDir::Files | QDir::Hidden), before, 20000);
     }
 
     void answerBodyIsBounded()

@@ -293,8 +293,11 @@ private Q_SLOTS:
         // A folder in the way: the copy cannot replace it.
         const QString target = m_dir.filePath(QStringLiteral("a-folder"));
         QVERIFY(QDir().mkpath(target));
+        QSignalSpy errors(&queue, &FileSystem::DownloadManager::sgErrorMsg);
         QTest::ignoreMessage(QtCriticalMsg, "Failed to copy file");
         queue.saveFile(target, source);
+        QVERIFY(errors.wait(20000));
+        QVERIFY(errors.first().at(1).toString().contains(target));
         QCOMPARE(opened.count(), 0);
         QVERIFY(QFileInfo(target).isDir());
     }

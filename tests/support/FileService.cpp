@@ -607,6 +607,15 @@ void FileService::startDownload(Exchange &exchange, const QString &key)
         respondError(exchange, 404, 120003);
         return;
     }
+    if (script == Script::Gzipped) {
+        // The whole blob coded at once: for the small files of the tests.
+        QString name = it->name;
+        name.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        respond(exchange, 200, "application/octet-stream", gzipped(exchange.source->read(it->blobSize)),
+                {{"Content-Disposition", "attachment; filename=\"" + name.toUtf8() + "\""},
+                 {"Content-Encoding", "gzip"}});
+        return;
+    }
     exchange.remaining = script == Script::Truncated ? it->blobSize / 2 : it->blobSize;
     exchange.blobLeft = exchange.remaining;
     if (script == Script::Oversized || script == Script::OversizedChunked)

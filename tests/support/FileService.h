@@ -46,7 +46,7 @@ public:
         Slow, // the answer waits slowMs
         Dropped, // the connection closes without an answer
         Chunked, // chunked transfer, no Content-Length (a download, an upload's answer)
-        Gzipped, // upload: the answer gzip-coded (Content-Encoding: gzip)
+        Gzipped, // the answer gzip-coded (Content-Encoding: gzip): an upload's, a download's blob
         UntilClose, // upload: the answer without Content-Length, ended by closing the connection
         Corrupt, // download: one byte of the blob flipped
         Truncated, // download: only the first half of the blob, well formed

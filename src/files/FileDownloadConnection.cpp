@@ -1,0 +1,279 @@
+#include "FileDownloadConnection.h"
+
+#include "FileServiceRequest.h"
+#include "files_logging.h"
+
+#include <QIODevice>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
+
+#include <zlib.h>
+
+namespace {
+
+// The socket holds no more than this of the answer unread: the service is
+// held back rather than the download piling up in memory.
+constexpr qint64 kReadBufferSize = 1024 * 1024;
+// Progress is reported no more often than this.
+constexpr qint64 kProgressIntervalMs = 100;
+constexpr int kInflatePiece = 256 * 1024;
+
+} // namespace
+
+// Undoes a gzip, zlib or raw deflate content coding as the bytes arrive.
+class FileDownloadConnection::Inflater
+{
+public:
+    ~Inflater()
+    {
+        if (m_started)
+            inflateEnd(&m_stream);
+    }
+
+    // Decodes the next bytes into write; false on a broken stream or when
+    // write refuses. Bytes after the end of the stream are ignored.
+    template<typename Write> bool feed(const char *data, qint64 size, Write write)
+    {
+        if (m_ended)
+            return true;
+        if (!m_started && !begin(MAX_WBITS + 32))
+            return false;
+        m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        m_stream.avail_in = uInt(size);
+        while (m_stream.avail_in > 0) {
+            m_stream.next_out = reinterpret_cast<Bytef *>(m_out.data());
+            m_stream.avail_out = uInt(m_out.size());
+            const int result = inflate(&m_stream, Z_NO_FLUSH);
+            const qint64 produced = m_out.size() - qint64(m_stream.avail_out);
+            if (result == Z_DATA_ERROR && !m_produced && !m_raw) {
+                // Not gzip nor zlib framing: a raw deflate stream, from its start.
+                inflateEnd(&m_stream);
+                m_started = false;
+                m_raw = true;
+                if (!begin(-MAX_WBITS))
+                    return false;
+                m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+                m_stream.avail_in = uInt(size);
+                continue;
+            }
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                return false;
+            if (produced > 0) {
+                m_produced = true;
+                if (!write(m_out.constData(), produced))
+                    return false;
+            }
+            if (result == Z_STREAM_END) {
+                m_ended = true;
+                return true;
+            }
+            if (result == Z_BUF_ERROR && produced == 0)
+                break;
+        }
+        return true;
+    }
+
+private:
+    bool begin(int windowBits)
+    {
+        m_stream = z_stream {};
+        m_started = inflateInit2(&m_stream, windowBits) == Z_OK;
+        return m_started;
+    }
+
+    z_stream m_stream {};
+    QByteArray m_out = QByteArray(kInflatePiece, Qt::Uninitialized);
+    bool m_started = false;
+    bool m_raw = false;
+    bool m_produced = false;
+    bool m_ended = false;
+};
+
+FileDownloadConnection::FileDownloadConnection(const QNetworkRequest &request, QIODevice *body,
+                                               qint64 maxBody, int maxErrorBody, QObject *parent)
+    : QObject(parent)
+    , m_request(request)
+    , m_body(body)
+    , m_maxBody(maxBody)
+    , m_reply(maxErrorBody)
+{
+    m_reply.setBodySink([this](const char *data, qint64 size) { return take(data, size); });
+}
+
+FileDownloadConnection::~FileDownloadConnection()
+{
+    if (m_socket)
+        m_socket->disconnect(this);
+}
+
+QByteArray FileDownloadConnection::requestHead(const QNetworkRequest &request)
+{
+    return FileServiceRequest::head("GET", request, -1);
+}
+
+void FileDownloadConnection::start()
+{
+    const QUrl url = m_request.url();
+    m_socket = new QSslSocket(this);
+    QSslConfiguration configuration = m_request.sslConfiguration();
+    configuration.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
+    m_socket->setSslConfiguration(configuration);
+    m_socket->setReadBufferSize(kReadBufferSize);
+    connect(m_socket, &QSslSocket::encrypted, this, &FileDownloadConnection::onEncrypted);
+    connect(m_socket, &QSslSocket::readyRead, this, &FileDownloadConnection::onReadyRead);
+    connect(m_socket, &QSslSocket::disconnected, this, &FileDownloadConnection::onDisconnected);
+    connect(m_socket, &QSslSocket::errorOccurred, this, &FileDownloadConnection::onSocketError);
+    connect(m_socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this,
+            [](const QList<QSslError> &errors) {
+                qCCritical(lcFileLoader) << "the file service's certificate is refused:" << errors;
+            });
+    m_socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+}
+
+void FileDownloadConnection::onEncrypted()
+{
+    m_socket->write(requestHead(m_request));
+}
+
+bool FileDownloadConnection::acceptHead()
+{
+    if (m_headChecked)
+        return true;
+    m_headChecked = true;
+    const QByteArray length = m_reply.header("content-length");
+    if (!length.isEmpty() && !m_reply.header("transfer-encoding").toLower().contains("chunked"))
+        m_total = length.toLongLong();
+    const QByteArray coding = m_reply.header("content-encoding").trimmed().toLower();
+    if (coding == "gzip" || coding == "x-gzip" || coding == "deflate") {
+        m_inflater = std::make_unique<Inflater>();
+        m_total = -1; // the announced length is the coded one
+    } else if (!coding.isEmpty() && coding != "identity") {
+        m_bodyError = QStringLiteral("the file service sends an unknown content coding: %1")
+                          .arg(QString::fromLatin1(coding));
+        return false;
+    }
+    if (m_total > m_maxBody) {
+        qCCritical(lcFileLoader) << "the file service announces" << m_total << "bytes where at most"
+                                 << m_maxBody << "were expected; the download stops";
+        m_tooLarge = true;
+        return false;
+    }
+    return true;
+}
+
+bool FileDownloadConnection::take(const char *data, qint64 size)
+{
+    if (!acceptHead())
+        return false;
+    if (!m_inflater)
+        return write(data, size);
+    const bool decoded = m_inflater->feed(
+        data, size, [this](const char *plain, qint64 length) { return write(plain, length); });
+    if (!decoded && !m_tooLarge && m_bodyError.isEmpty())
+        m_bodyError = QStringLiteral("the file service's content coding is broken");
+    return decoded;
+}
+
+bool FileDownloadConnection::write(const char *data, qint64 size)
+{
+    if (m_received + size > m_maxBody) {
+        qCCritical(lcFileLoader) << "the file service sends" << m_received + size << "bytes where at most"
+                                 << m_maxBody << "were expected; the download stops";
+        m_tooLarge = true;
+        return false;
+    }
+    if (m_body->write(data, size) != size) {
+        m_bodyError = QStringLiteral("writing the download failed: %1").arg(m_body->errorString());
+        return false;
+    }
+    m_received += size;
+    return true;
+}
+
+void FileDownloadConnection::reportProgress(bool force)
+{
+    if (m_received == m_reported)
+        return;
+    if (!force && m_sinceReport.isValid() && m_sinceReport.elapsed() < kProgressIntervalMs)
+        return;
+    m_reported = m_received;
+    m_sinceReport.start();
+    emit downloadProgress(m_received, m_total);
+}
+
+void FileDownloadConnection::onReadyRead()
+{
+    if (m_done)
+        return;
+    if (!m_reply.feed(m_socket->readAll())) {
+        if (m_tooLarge)
+            finish(true, QStringLiteral("the file service sends more than the file holds"));
+        else if (!m_bodyError.isEmpty())
+            finish(true, m_bodyError);
+        else
+            finish(true, QStringLiteral("the file service's answer is no HTTP"));
+        return;
+    }
+    if (m_reply.headerDone() && m_reply.statusCode() >= 200 && m_reply.statusCode() < 300 && !acceptHead()) {
+        finish(true,
+               m_tooLarge ? QStringLiteral("the file service announces more than the file holds")
+                          : m_bodyError);
+        return;
+    }
+    if (m_reply.isComplete())
+        finishWithAnswer();
+    else
+        reportProgress(false);
+}
+
+void FileDownloadConnection::onDisconnected()
+{
+    onReadyRead();
+    if (m_done)
+        return;
+    if (m_reply.closed())
+        finishWithAnswer();
+    else
+        finish(true, QStringLiteral("the file service closed the connection before the answer's end"));
+}
+
+void FileDownloadConnection::onSocketError()
+{
+    // The answer may have ended with the connection.
+    onReadyRead();
+    if (m_done)
+        return;
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError && m_reply.closed())
+        finishWithAnswer();
+    else
+        finish(true, m_socket->errorString());
+}
+
+void FileDownloadConnection::finishWithAnswer()
+{
+    const int status = m_reply.statusCode();
+    if (status >= 200 && status < 300) {
+        reportProgress(true);
+        finish(false, QString());
+        return;
+    }
+    finish(true,
+           QStringLiteral("the file service answered %1 %2")
+               .arg(status)
+               .arg(QString::fromLatin1(m_reply.reasonPhrase())));
+}
+
+void FileDownloadConnection::finish(bool failed, const QString &errorString)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_failed = failed;
+    m_errorString = failed ? errorString : QString();
+    m_socket->disconnect(this);
+    m_socket->abort();
+    emit finished();
+}
+
+#include "moc_FileDownloadConnection.cpp"

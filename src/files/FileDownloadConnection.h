@@ -1,0 +1,93 @@
+#pragma once
+
+#include "HttpReplyReader.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class QSslSocket;
+
+// One download from the file service over a TLS connection of its own: an
+// HTTP/1.1 GET, and the answer's body written to a device as it arrives.
+// Qt's network stack reads on its HTTP thread and wakes the GUI thread for
+// every piece it queues, which cost four to five times the CPU time of an
+// upload over the same wire.
+//
+// The request carries the same bytes Qt's stack sends for it (see
+// FileServiceRequest). TLS as the request's configuration says; no
+// certificate error is accepted. A gzip or deflate content coding is undone.
+// The body of a successful answer may be no longer than maxBody bytes: a
+// longer one (announced or sent) stops the download. The connection is closed
+// after the answer. GUI thread; the body device is not owned and must stay
+// open until finished().
+class FileDownloadConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    // maxErrorBody: how much of a failed answer's body is kept.
+    FileDownloadConnection(const QNetworkRequest &request, QIODevice *body, qint64 maxBody, int maxErrorBody,
+                           QObject *parent = nullptr);
+    ~FileDownloadConnection() override;
+
+    void start();
+
+    // After finished(): a network failure, an answer other than 2xx, or a
+    // body that could not be written or was too long.
+    bool failed() const { return m_failed; }
+    // The service sent, or announced, more than maxBody bytes.
+    bool tooLarge() const { return m_tooLarge; }
+    QString errorString() const { return m_errorString; }
+    int statusCode() const { return m_reply.statusCode(); }
+    QByteArray header(const QByteArray &name) const { return m_reply.header(name); }
+    // The start of a failed answer's body, content coding undone.
+    QByteArray errorBody() const { return m_reply.body(); }
+
+    // The request line and headers as sent.
+    static QByteArray requestHead(const QNetworkRequest &request);
+
+Q_SIGNALS:
+    // As the body arrives, at most every 100 ms, and once with the whole
+    // body before a successful finished(); total is -1 when not announced.
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    // Once, after the answer or the failure.
+    void finished();
+
+private:
+    class Inflater;
+
+    void onEncrypted();
+    void onReadyRead();
+    void onDisconnected();
+    void onSocketError();
+    // Checks the head of a successful answer once; false when it is refused.
+    bool acceptHead();
+    bool take(const char *data, qint64 size);
+    bool write(const char *data, qint64 size);
+    void reportProgress(bool force);
+    void finishWithAnswer();
+    void finish(bool failed, const QString &errorString);
+
+    QNetworkRequest m_request;
+    QIODevice *m_body = nullptr;
+    const qint64 m_maxBody;
+    QSslSocket *m_socket = nullptr;
+    HttpReplyReader m_reply;
+    std::unique_ptr<Inflater> m_inflater;
+    bool m_headChecked = false;
+    qint64 m_total = -1;
+    qint64 m_received = 0; // body bytes written, content coding undone
+    qint64 m_reported = -1;
+    QElapsedTimer m_sinceReport;
+    QString m_bodyError; // why the body could not be taken
+    bool m_tooLarge = false;
+    bool m_done = false;
+    bool m_failed = false;
+    QString m_errorString;
+};
