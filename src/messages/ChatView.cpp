@@ -9,7 +9,9 @@
 #include "RecordRelay.h"
 #include "SharedDefaults.h"
 #include "SystemUserNameMessage.h"
+#include "TextBubbleMeasurer.h"
 #include "UserSdMessage.h"
+#include "UserSimpleMessage.h"
 #include "messages_logging.h"
 
 #include <QLabel>
@@ -352,6 +354,17 @@ int ChatView::measureRecord(BaseMessage *message, bool blockChild, int width)
             message->setCachedHeight(key, m_nameLineHeight);
             return m_nameLineHeight;
         }
+    }
+    // Text bubbles are measured without building them (an empty text keeps
+    // the label without a document: built as it is).
+    if (blockChild && message->kind() == BaseMessage::User
+        && static_cast<BaseUserMessage *>(message)->userType() == BaseUserMessage::Simple
+        && !static_cast<UserSimpleMessage *>(message)->text().isEmpty()) {
+        if (!m_textMeasurer)
+            m_textMeasurer = std::make_unique<TextBubbleMeasurer>(m_measureBlock);
+        const int height = m_textMeasurer->childHeight(static_cast<UserSimpleMessage *>(message));
+        message->setCachedHeight(key, height);
+        return height;
     }
     QWidget *widget = message->createWidget();
     if (!widget)

@@ -7,6 +7,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
+
 class BaseMessage;
 class BlockEditorWidget;
 class ChatModel;
@@ -15,6 +17,7 @@ class QLabel;
 class QModelIndex;
 class QMovie;
 class QScrollBar;
+class TextBubbleMeasurer;
 
 // One conversation's history on screen: a virtualised contents widget driven
 // by a scroll bar, loading and empty screens, paging at the very top, the
@@ -126,6 +129,8 @@ private:
 
     // Where row widgets are measured (hidden, styled like the real rows).
     BlockEditorWidget *m_measureBlock = nullptr;
+    // Text bubbles are measured without building them.
+    std::unique_ptr<TextBubbleMeasurer> m_textMeasurer;
     // The measured height of a sender's name line, once known.
     int m_nameLineHeight = -1;
     // Rows changed in this event-loop turn, and those changed again since,

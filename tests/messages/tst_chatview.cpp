@@ -2,6 +2,7 @@
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ContentsWidget.h"
+#include "MessageWidget.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
 #include "SystemCallMessage.h"
@@ -67,6 +68,22 @@ protected:
         if (event->type() == QEvent::ChildAdded
             && qobject_cast<BlockEditorWidget *>(static_cast<QChildEvent *>(event)->child()))
             ++built;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Counts the message rows put under any widget of the application.
+class ChatViewRowCounter : public QObject
+{
+public:
+    int rows = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded
+            && qobject_cast<MessageWidget *>(static_cast<QChildEvent *>(event)->child()))
+            ++rows;
         return QObject::eventFilter(watched, event);
     }
 };
@@ -264,6 +281,92 @@ private Q_SLOTS:
         auto *block = qobject_cast<BlockEditorWidget *>(contents->liveWidget(1));
         QVERIFY(block);
         QCOMPARE(contents->sizeHints().itemHeight(1), block->sizeHint().height());
+    }
+
+    // A text bubble's height is known before the bubble is built: what the
+    // history reserved for a row is what the bubble shows, for every kind
+    // of text, at narrow and wide windows, for own and others' messages.
+    void textBubbleMeasuredAsShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString words
+            = QStringLiteral("Длинное сообщение из многих слов, которое переносится ").repeated(6);
+        QTest::newRow("short") << QStringLiteral("ok");
+        QTest::newRow("one character") << QStringLiteral(".");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("sentence") << QStringLiteral("Message number 1234 with a little text");
+        QTest::newRow("long wrapped") << words;
+        QTest::newRow("long word") << QStringLiteral("x").repeated(300);
+        QTest::newRow("emoji") << QStringLiteral("Привет 😀👍🏽 🇷🇺 ")
+                + QStringLiteral("🎉").repeated(40);
+        QTest::newRow("link") << QStringLiteral("see https://example.org/some/very/long/path/"
+                                                "that/goes/on/and/on/index.html?a=1&b=2 ok");
+        QTest::newRow("markup") << QStringLiteral("<b>not bold</b> &amp; <i>x</i> < > \" '");
+        QTest::newRow("multi-line") << QStringLiteral("one\ntwo\n\nfour\n") + words;
+        QTest::newRow("right to left") << QStringLiteral("שלום עולם, זו הודעה ארוכה בעברית ").repeated(5)
+                + QStringLiteral("مرحبا بالعالم");
+        QTest::newRow("tabs and spaces") << QStringLiteral("a\tb    c      ").repeated(20);
+    }
+
+    void textBubbleMeasuredAsShown()
+    {
+        QFETCH(QString, text);
+        for (const int width : {450, 700, 1000}) {
+            for (const bool own : {false, true}) {
+                for (const auto state : {BaseUserMessage::Sent, BaseUserMessage::Read}) {
+                    ChatModel model(ChatView::GroupChat);
+                    ChatView view(1, ChatView::GroupChat, &model);
+                    view.resize(width, 500);
+                    view.show();
+                    const int sender = own ? 1 : 2;
+                    view.addMessage(new UserSimpleMessage(7, QDateTime(kViewDay, QTime(21, 47)), false, state,
+                                                          sender, QStringLiteral("User"), text, QPixmap()));
+                    QCoreApplication::processEvents();
+                    const QString where
+                        = QStringLiteral("width %1, own %2, state %3").arg(width).arg(own).arg(state);
+                    const int row = model.rowCount() - 1;
+                    auto *block = qobject_cast<BlockEditorWidget *>(view.contents()->liveWidget(row));
+                    QVERIFY2(block, qPrintable(where));
+                    QCOMPARE(block->builtChildren(), model.messagesAt(row).size());
+                    // What was reserved (the measured height) against what is shown.
+                    QVERIFY2(view.measureRow(row) == block->sizeHint().height(),
+                             qPrintable(QStringLiteral("%1: measured %2, shown %3")
+                                            .arg(where)
+                                            .arg(view.measureRow(row))
+                                            .arg(block->sizeHint().height())));
+                    QCOMPARE(view.contents()->sizeHints().itemHeight(row), block->sizeHint().height());
+                }
+            }
+        }
+    }
+
+    // Pages of a long history (a block of ten per sender) are measured
+    // without building a bubble for each message: only the bubbles in the
+    // window are built.
+    void historyMeasuredWithoutBuildingBubbles()
+    {
+        ChatModel model(ChatView::GroupChat);
+        ChatView view(1, ChatView::GroupChat, &model);
+        view.resize(700, 400);
+        view.show();
+        QCoreApplication::processEvents();
+        ChatViewRowCounter counter;
+        qApp->installEventFilter(&counter);
+        for (int page = 0; page < 30; ++page) {
+            QVector<BaseMessage *> messages;
+            for (int i = 0; i < 10; ++i)
+                messages.prepend(viewText(1000 - page * 10 - i, 2 + page % 2, 0, 1 + i % 3));
+            model.checkAndSetReadyToLoad();
+            view.loadMoreMessages(messages);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        qApp->removeEventFilter(&counter);
+        checkLiveRows(view, model);
+        checkBuiltChildren(*view.contents());
+        QVERIFY(model.rowCount() >= 30);
+        // A window of 400 pixels shows about eight bubbles.
+        QVERIFY2(counter.rows < 60, qPrintable(QString::number(counter.rows)));
     }
 
     void liveMessageScrollsToTheBottom()
