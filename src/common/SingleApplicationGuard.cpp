@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cstring>
+
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -41,6 +43,7 @@ private:
 SingleApplicationGuard::SingleApplicationGuard(const QString &key, QObject *parent)
     : QObject(parent)
     , m_key(key)
+    , m_ownerTag(QCryptographicHash::hash(key.toUtf8() + "_owner", QCryptographicHash::Sha1))
     , m_memLockKey(generateKeyHash(key, QStringLiteral("_memLockKey")))
     , m_sharedMemKey(generateKeyHash(key, QStringLiteral("_sharedMemKey")))
     , m_sharedMem(m_sharedMemKey)
@@ -95,8 +98,12 @@ bool SingleApplicationGuard::tryToRun()
     QString errorText;
     {
         SemaphoreLocker lock(m_memLock);
-        if (m_sharedMem.isAttached() || m_sharedMem.create(1)) {
-            // A freshly created segment starts at 0: nothing asked yet.
+        if (m_sharedMem.isAttached())
+            return true;
+        if (m_sharedMem.create(1 + kTagSize)) {
+            // A freshly created segment starts at 0: nothing asked yet. The
+            // tag is in place before the semaphore lets anyone else look.
+            std::memcpy(static_cast<char *>(m_sharedMem.data()) + 1, m_ownerTag.constData(), kTagSize);
             return true;
         }
         error = m_sharedMem.error();
@@ -144,6 +151,11 @@ bool SingleApplicationGuard::markOtherInstance()
     SemaphoreLocker lock(m_memLock);
     if (!m_sharedMem.attach())
         return false;
+    if (!holdsOwnTag()) {
+        qCWarning(lcCommon) << Q_FUNC_INFO << "a segment of another program carries the guard's name";
+        detachLocked();
+        return false;
+    }
     // Under the segment's own lock, so that the owner's poll never misses or
     // half-reads the mark.
     if (m_sharedMem.lock()) {
@@ -152,6 +164,14 @@ bool SingleApplicationGuard::markOtherInstance()
     }
     detachLocked();
     return true;
+}
+
+bool SingleApplicationGuard::holdsOwnTag()
+{
+    return m_sharedMem.size() >= 1 + kTagSize
+        && std::memcmp(static_cast<const char *>(m_sharedMem.constData()) + 1, m_ownerTag.constData(),
+                       kTagSize)
+        == 0;
 }
 
 void SingleApplicationGuard::detachLocked()

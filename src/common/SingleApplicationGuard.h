@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QSharedMemory>
 #include <QString>
@@ -8,9 +9,14 @@
 class QTimer;
 
 // Lets one instance of the client run per user and settings location. A second start leaves
-// a mark in a one-byte shared segment and ends; the first instance polls the
+// a mark in the first byte of a shared segment and ends; the first instance polls the
 // mark and answers with raiseAndShine(). A system semaphore serialises every
 // access to the segment between processes.
+//
+// The system names a segment by a number made from a few bits of a file's
+// identity, so the segment of an unrelated program can carry the guard's
+// name. The segment therefore also holds a tag made from the key: one
+// without it is no instance of ours.
 class SingleApplicationGuard : public QObject
 {
     Q_OBJECT
@@ -46,10 +52,14 @@ public slots:
     void checkSharedMemory();
 
 private:
+    static constexpr int kTagSize = 20;
+
     bool markOtherInstance();
+    bool holdsOwnTag();
     void detachLocked();
 
     const QString m_key;
+    const QByteArray m_ownerTag;
     const QString m_memLockKey;
     const QString m_sharedMemKey;
     QSharedMemory m_sharedMem;

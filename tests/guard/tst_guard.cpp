@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kWait = 10000;
+constexpr int kWait = QuorvelTest::kEventWait;
 
 // A fresh key per test so no other guard on the machine (another test, a
 // running client) shares the segment.
@@ -144,6 +144,20 @@ private Q_SLOTS:
             QVERIFY(raised.wait(kWait));
         }
         removeSemaphoresOf(key);
+    }
+
+    // The system names a segment by a few bits of a file's identity, so an
+    // unrelated program's segment may carry the guard's name: it is no
+    // instance of ours, and its memory stays untouched.
+    void foreignSegmentUnderTheNameIsNoInstance()
+    {
+        const QString key = uniqueKey();
+        QSharedMemory foreign(SingleApplicationGuard::generateKeyHash(key, QStringLiteral("_sharedMemKey")));
+        QVERIFY(foreign.create(1));
+        SingleApplicationGuard guard(key);
+        QVERIFY(!guard.isAnotherRunning());
+        QVERIFY(guard.tryToRun());
+        QCOMPARE(*static_cast<const char *>(foreign.constData()), char(0));
     }
 
     void isAnotherRunningSeesOwnerOnly()
