@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kWait = QuorvelTest::kEventWait;
+constexpr int kWait = 10000;
 
 // A fresh key per test so no other guard on the machine (another test, a
 // running client) shares the segment.
