@@ -982,7 +982,7 @@ int runParent(const Options &options)
     QElapsedTimer waiting;
     waiting.start();
     QByteArray serverOut;
-    while (address.isEmpty() && waiting.elapsed() < 30000 && server.state() != QProcess::NotRunning) {
+    while (address.isEmpty() && waiting.elapsed() < 120000 && server.state() != QProcess::NotRunning) {
         server.waitForReadyRead(1000);
         serverOut += server.readAllStandardOutput();
         const auto match
@@ -991,7 +991,7 @@ int runParent(const Options &options)
             address = match.captured(1);
     }
     if (address.isEmpty()) {
-        std::fprintf(stderr, "quorvel-testserver --demo did not start within 30 s (%s)\n%s\n",
+        std::fprintf(stderr, "quorvel-testserver --demo did not start within 120 s (%s)\n%s\n",
                      options.server.toUtf8().constData(), serverOut.constData());
         server.kill();
         server.waitForFinished(5000);
