@@ -2,6 +2,7 @@
 
 #include "common_logging.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSet>
 #include <QSslSocket>
@@ -75,13 +76,28 @@ const Authorities &authorities(std::launch policy)
     return loading.get();
 }
 
+// The library's own clean-up at exit must not meet a reading still at work.
+void finishLoading()
+{
+    std::shared_future<Authorities> loading;
+    {
+        const std::lock_guard<std::mutex> lock(s_loadingMutex);
+        loading = s_loading;
+    }
+    if (loading.valid())
+        loading.wait();
+}
+
 } // namespace
 
 void TrustedTls::preload()
 {
     const std::lock_guard<std::mutex> lock(s_loadingMutex);
-    if (!s_loading.valid())
-        s_loading = std::async(std::launch::async, loadAuthorities).share();
+    if (s_loading.valid())
+        return;
+    s_loading = std::async(std::launch::async, loadAuthorities).share();
+    // Run by the application object's destructor, before the process's exit handlers.
+    qAddPostRoutine(finishLoading);
 }
 
 const QList<QSslCertificate> &TrustedTls::certificates()
