@@ -26,6 +26,7 @@
 //
 //   bench_interactions [--runs N] [--platform xvfb|offscreen] [--server PATH]
 //                      [--file-mib M] [--visits K] [--quiet MS] [--keep-logs] [--trace]
+//                      [--qml-cache warm|cold]
 //
 // The server is built only in a tree with tests: configure the release tree
 // with -DQUORVEL_BUILD_TESTS=ON (scripts/run does) and build the target
@@ -830,6 +831,7 @@ struct Options
     int quietMs = 300;
     bool keepLogs = false;
     bool trace = false;
+    bool warmQmlCache = true;
 };
 
 // Xvfb on a free display, found with -displayfd; stopped with the object.
@@ -920,8 +922,10 @@ QString figure(double value)
 int runParent(const Options &options)
 {
     const QString startLoad = loadAverage();
-    std::printf("bench_interactions: %d runs, load average at the start %s\n", options.runs,
-                startLoad.toUtf8().constData());
+    std::printf("bench_interactions: %d runs, load average at the start %s, QML cache %s\n", options.runs,
+                startLoad.toUtf8().constData(),
+                options.warmQmlCache ? "warm (shared by the runs; the first run fills it)"
+                                     : "cold (per run)");
     if (!QFileInfo(options.server).isExecutable()) {
         std::fprintf(
             stderr,
@@ -956,7 +960,10 @@ int runParent(const Options &options)
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        // A warm QML cache: the runs share the compiled pages of the first.
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                           options.warmQmlCache ? folder.filePath(QStringLiteral("cache"))
+                                                : home + QStringLiteral("/.cache"));
         environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
         QDir().mkpath(home + QStringLiteral("/run"));
         QFile::setPermissions(home + QStringLiteral("/run"),
@@ -975,7 +982,7 @@ int runParent(const Options &options)
     QElapsedTimer waiting;
     waiting.start();
     QByteArray serverOut;
-    while (address.isEmpty() && waiting.elapsed() < 30000 && server.state() != QProcess::NotRunning) {
+    while (address.isEmpty() && waiting.elapsed() < 120000 && server.state() != QProcess::NotRunning) {
         server.waitForReadyRead(1000);
         serverOut += server.readAllStandardOutput();
         const auto match
@@ -984,7 +991,7 @@ int runParent(const Options &options)
             address = match.captured(1);
     }
     if (address.isEmpty()) {
-        std::fprintf(stderr, "quorvel-testserver --demo did not start within 30 s (%s)\n%s\n",
+        std::fprintf(stderr, "quorvel-testserver --demo did not start within 120 s (%s)\n%s\n",
                      options.server.toUtf8().constData(), serverOut.constData());
         server.kill();
         server.waitForFinished(5000);
@@ -1179,6 +1186,10 @@ int main(int argc, char **argv)
         {QStringLiteral("quiet"), QStringLiteral("Quiet period that ends an interaction, ms (300)."),
          QStringLiteral("ms"), QStringLiteral("300")},
         {QStringLiteral("keep-logs"), QStringLiteral("Keep the clients' and the server's logs.")},
+        {QStringLiteral("qml-cache"),
+         QStringLiteral("warm (default): the runs share one cache folder, the first run fills it; cold: "
+                        "each run compiles the QML pages anew, as the first start of a build."),
+         QStringLiteral("warm|cold"), QStringLiteral("warm")},
         {QStringLiteral("trace"),
          QStringLiteral(
              "Write every significant delivery of each interaction to the client's log (keeps the logs).")},
@@ -1197,6 +1208,7 @@ int main(int argc, char **argv)
     options.visits = std::max(1, parser.value(QStringLiteral("visits")).toInt());
     options.quietMs = std::max(50, parser.value(QStringLiteral("quiet")).toInt());
     options.trace = parser.isSet(QStringLiteral("trace"));
+    options.warmQmlCache = parser.value(QStringLiteral("qml-cache")) != QLatin1String("cold");
     options.keepLogs = parser.isSet(QStringLiteral("keep-logs")) || options.trace;
     return runParent(options);
 }

@@ -11,6 +11,7 @@
 #include "SingleApplicationGuard.h"
 #include "SingletoneRegistrar.h"
 #include "StartupTrace.h"
+#include "TrustedTls.h"
 #include "app_logging.h"
 
 #include <QApplication>
@@ -151,6 +152,9 @@ int Application::exec()
 
 MainWindow *Application::openMainWindow()
 {
+    // The first connection needs the trusted authorities; they are read on a
+    // worker while the window is built.
+    TrustedTls::preload();
     removeTempFiles();
     QuorvelCommon::StartupTrace::mark("temporary files removed");
 

@@ -4,6 +4,7 @@
 #include "AllocatorTuning.h"
 #include "AppModule.h"
 #include "Application.h"
+#include "QmlDiskCache.h"
 #include "QuickRendering.h"
 #include "SectionQmlTypes.h"
 
@@ -24,7 +25,6 @@ void ProcessSetup::beforeApplication()
     format.setAlphaBufferSize(8);
     QSurfaceFormat::setDefaultFormat(format);
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
-    qputenv("QML_DISABLE_DISK_CACHE", "1");
     QuickRendering::choose();
     // Qt reads these when the application object is made, not later.
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES, true);
@@ -35,6 +35,9 @@ void ProcessSetup::afterApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
+
+    // Pages compiled by an earlier run of the same build are loaded from disk.
+    QmlDiskCache::useFolderOfThisBuild(QmlDiskCache::defaultRoot());
 
     Quorvel::AppModule::registerQmlTypes();
     Application::registerQmlType();

@@ -53,13 +53,8 @@ SingleApplicationGuard::SingleApplicationGuard(const QString &key, QObject *pare
     connect(m_timer, &QTimer::timeout, this, &SingleApplicationGuard::checkSharedMemory);
 
     {
-        // A segment left behind by a crashed instance has no process attached
-        // any more; attaching and detaching once removes it, while a segment
-        // of a running instance stays.
         SemaphoreLocker lock(m_memLock);
-        QSharedMemory stale(m_sharedMemKey);
-        if (stale.attach())
-            stale.detach();
+        removeStaleLocked();
     }
 
     m_timer->start(kPollInterval);
@@ -94,28 +89,37 @@ bool SingleApplicationGuard::tryToRun()
     if (!m_sharedMem.isAttached() && markOtherInstance())
         return false;
 
-    QSharedMemory::SharedMemoryError error = QSharedMemory::NoError;
     QString errorText;
-    {
-        SemaphoreLocker lock(m_memLock);
-        if (m_sharedMem.isAttached())
-            return true;
-        if (m_sharedMem.create(1 + kTagSize)) {
-            // A freshly created segment starts at 0: nothing asked yet. The
-            // tag is in place before the semaphore lets anyone else look.
-            std::memcpy(static_cast<char *>(m_sharedMem.data()) + 1, m_ownerTag.constData(), kTagSize);
-            return true;
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        QSharedMemory::SharedMemoryError error = QSharedMemory::NoError;
+        {
+            SemaphoreLocker lock(m_memLock);
+            if (m_sharedMem.isAttached())
+                return true;
+            // Making the key file may have given the name the identity of a
+            // segment a killed process left (the system hands out a freed
+            // file identity again): that one goes first.
+            removeStaleLocked();
+            if (m_sharedMem.create(1 + kTagSize)) {
+                // A freshly created segment starts at 0: nothing asked yet. The
+                // tag is in place before the semaphore lets anyone else look.
+                std::memcpy(static_cast<char *>(m_sharedMem.data()) + 1, m_ownerTag.constData(), kTagSize);
+                return true;
+            }
+            error = m_sharedMem.error();
+            errorText = m_sharedMem.errorString();
         }
-        error = m_sharedMem.error();
-        errorText = m_sharedMem.errorString();
+        if (error != QSharedMemory::AlreadyExists)
+            break;
+        // Another process of ours created the segment in between.
+        if (markOtherInstance())
+            return false;
+        // A live segment of another program holds the name: try once more,
+        // in case it went in the meantime.
     }
-
-    // Another process of ours created the segment in between.
-    if (error == QSharedMemory::AlreadyExists && markOtherInstance())
-        return false;
     // Any other failure (no rights on a segment of that name, no shared
-    // memory at all) says nothing about another instance: this one runs,
-    // without the guard.
+    // memory at all, another program's segment under the name) says nothing
+    // about another instance: this one runs, without the guard.
     qCWarning(lcCommon) << Q_FUNC_INFO << "running without the single-instance guard:" << errorText;
     return true;
 }
@@ -149,6 +153,8 @@ void SingleApplicationGuard::checkSharedMemory()
 bool SingleApplicationGuard::markOtherInstance()
 {
     SemaphoreLocker lock(m_memLock);
+    // Only a segment some process still holds can be a running instance.
+    removeStaleLocked();
     if (!m_sharedMem.attach())
         return false;
     if (!holdsOwnTag()) {
@@ -172,6 +178,22 @@ bool SingleApplicationGuard::holdsOwnTag()
         && std::memcmp(static_cast<const char *>(m_sharedMem.constData()) + 1, m_ownerTag.constData(),
                        kTagSize)
         == 0;
+}
+
+void SingleApplicationGuard::removeStaleLocked()
+{
+    if (m_sharedMem.isAttached())
+        return;
+    // A segment whose owner was killed has no process attached any more:
+    // attaching and detaching once removes it (and its key file), while the
+    // segment of a running process stays.
+    QSharedMemory stale(m_sharedMemKey);
+    if (stale.attach())
+        stale.detach();
+    // The handle of a segment is made from its key file's identity, which
+    // the removal may have changed: it is made again on the next use.
+    m_sharedMem.setKey(QString());
+    m_sharedMem.setKey(m_sharedMemKey);
 }
 
 void SingleApplicationGuard::detachLocked()

@@ -11,7 +11,9 @@ class QTimer;
 // Lets one instance of the client run per user and settings location. A second start leaves
 // a mark in the first byte of a shared segment and ends; the first instance polls the
 // mark and answers with raiseAndShine(). A system semaphore serialises every
-// access to the segment between processes.
+// access to the segment between processes. A segment no process holds any
+// more (its owner was killed) is removed before every look, so only a live
+// instance ever ends a start.
 //
 // The system names a segment by a number made from a few bits of a file's
 // identity, so the segment of an unrelated program can carry the guard's
@@ -53,9 +55,11 @@ public slots:
 
 private:
     static constexpr int kTagSize = 20;
+    static constexpr int kCreateAttempts = 2;
 
     bool markOtherInstance();
     bool holdsOwnTag();
+    void removeStaleLocked();
     void detachLocked();
 
     const QString m_key;

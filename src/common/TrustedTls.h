@@ -7,11 +7,21 @@
 // The TLS settings every connection of the client uses: the peer is
 // verified against the system's roots plus the certificates bundled under
 // ":/certificate/", and its host name is checked.
+//
+// Reading the system's roots takes a while (a few hundred files), so they
+// are read once per run and shared by every connection. preload() starts the
+// reading on a worker thread early in the start-up; the first connection
+// then finds the list ready (or waits for the rest of it). Without preload()
+// the first use reads the list itself.
 class TrustedTls
 {
 public:
     // base with the trusted list and peer verification set.
     static QSslConfiguration configured(QSslConfiguration base = QSslConfiguration::defaultConfiguration());
-    // Read once per run: reading the system's roots takes a while.
+    // Starts reading the authorities on a worker thread; does nothing once started.
+    static void preload();
+    // The system's roots and the bundled certificates, each authority once.
     static const QList<QSslCertificate> &certificates();
+    // The system's roots alone, each authority once.
+    static const QList<QSslCertificate> &systemCertificates();
 };

@@ -4,6 +4,7 @@
 #include "FileUploadConnection.h"
 #include "Parameters.h"
 #include "Settings.h"
+#include "TrustedTls.h"
 #include "UserPrompt.h"
 #include "ZKBaseChat.h"
 #include "ZK_Crypt.h"
@@ -37,13 +38,6 @@ QByteArray crcBytes(ZK_Crypt::Crc32Context running)
     for (int i = 0; i < kCrcSize; ++i)
         bytes[i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
     return bytes;
-}
-
-// Reading the system's roots takes a while; they are read once per run.
-const QList<QSslCertificate> &systemRoots()
-{
-    static const QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
-    return roots;
 }
 
 } // namespace
@@ -349,7 +343,7 @@ QNetworkRequest FileLoader::buildDownloadFileReq(const QUrl &url) const
 QSslConfiguration FileLoader::fileTransferSslConfiguration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> authorities = systemRoots();
+    QList<QSslCertificate> authorities = TrustedTls::systemCertificates();
     QFile file(QString::fromLatin1(kProductCa));
     if (file.open(QIODevice::ReadOnly))
         authorities.append(QSslCertificate::fromData(file.readAll(), QSsl::Pem));

@@ -6,6 +6,10 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 namespace {
 
 constexpr int kWait = QuorvelTest::kEventWait;
@@ -38,6 +42,16 @@ bool runsAsSecond(const QString &key)
     const QString answer = startHelper(process, key);
     return answer == QLatin1String("second") && process.waitForFinished(kWait)
         && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Whether a segment exists under the guard's name, without attaching to it
+// (an attachment would count as a live holder). The segment's system key is
+// made from its key file as the shared memory class of the library makes it.
+bool segmentExists(const QString &key)
+{
+    const QSharedMemory memory(SingleApplicationGuard::generateKeyHash(key, QStringLiteral("_sharedMemKey")));
+    const key_t systemKey = ::ftok(QFile::encodeName(memory.nativeKey()).constData(), 'Q');
+    return systemKey != -1 && ::shmget(systemKey, 0, 0400) != -1;
 }
 
 // A killed process leaves its system semaphores behind; taking them over in
@@ -126,16 +140,24 @@ private Q_SLOTS:
         QVERIFY(guard.tryToRun());
     }
 
-    // A first instance killed without clean-up leaves its segment behind; it
-    // must not lock out every later start.
+    // A first instance ended without clean-up leaves its segment behind; it
+    // must not lock out any later start, and the start after it is guarded.
+    void killedFirstInstanceDoesNotBlock_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
     void killedFirstInstanceDoesNotBlock()
     {
+        QFETCH(int, signal);
         const QString key = uniqueKey();
         QProcess first;
         QCOMPARE(startHelper(first, key), QStringLiteral("first"));
-        first.kill();
+        ::kill(pid_t(first.processId()), signal);
         QVERIFY(first.waitForFinished(kWait));
         QCOMPARE(first.exitStatus(), QProcess::CrashExit);
+        QVERIFY(segmentExists(key));
 
         {
             SingleApplicationGuard guard(key);
@@ -147,15 +169,35 @@ private Q_SLOTS:
         removeSemaphoresOf(key);
     }
 
+    // The guard of this start was made while its predecessor still ran; the
+    // predecessor is killed before this start asks: its segment, tag and all,
+    // is no instance.
+    void predecessorKilledAfterTheGuardWasMade()
+    {
+        const QString key = uniqueKey();
+        QProcess first;
+        QCOMPARE(startHelper(first, key), QStringLiteral("first"));
+        SingleApplicationGuard guard(key);
+        first.kill();
+        QVERIFY(first.waitForFinished(kWait));
+        QVERIFY(segmentExists(key));
+
+        QVERIFY(!guard.isAnotherRunning());
+        QVERIFY(guard.tryToRun());
+        QVERIFY(runsAsSecond(key));
+        guard.release();
+        removeSemaphoresOf(key);
+    }
+
     // The system names a segment by a few bits of a file's identity, so an
     // unrelated program's segment may carry the guard's name: it is no
     // instance of ours, and its memory stays untouched.
     void foreignSegmentUnderTheNameIsNoInstance()
     {
         const QString key = uniqueKey();
-        SingleApplicationGuard guard(key); // first, as it clears what a killed process left
         QSharedMemory foreign(SingleApplicationGuard::generateKeyHash(key, QStringLiteral("_sharedMemKey")));
         QVERIFY(foreign.create(1));
+        SingleApplicationGuard guard(key);
         QVERIFY(!guard.isAnotherRunning());
         QVERIFY(guard.tryToRun());
         QCOMPARE(*static_cast<const char *>(foreign.constData()), char(0));
