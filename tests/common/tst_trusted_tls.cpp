@@ -22,7 +22,7 @@ QSslCertificate firstOf(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return QSslCertificate();
     const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
     return certificates.isEmpty() ? QSslCertificate() : certificates.first();
 }
