@@ -391,5 +391,7 @@ private:
     QAbstractSocket::SocketError m_failureError = QAbstractSocket::UnknownSocketError;
     QByteArray m_pendingPasswordHash1;
     QString m_nextSessionOTC;
+    // The server and account the held group keys belong to.
+    QString m_groupKeysOwner;
     FrameSink m_frameSink;
 };

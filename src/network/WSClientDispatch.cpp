@@ -265,6 +265,7 @@ void WSClient::handleLogout(QJsonObject &message)
     m_parameters->clearPrivateKey();
     m_parameters->clearPasswordHash1();
     contacts()->forgetGroupKeys();
+    m_groupKeysOwner.clear();
     emit logout(&message);
 }
 
@@ -293,9 +294,16 @@ void WSClient::handleLogin(QJsonObject &message)
         return;
     }
     m_parameters->setLoggedIn(true);
-    // Keys held from an earlier session (another account or server) would
-    // never give way to this one's: answers only add.
-    contacts()->forgetGroupKeys();
+    // Keys held from an earlier session of another account or server would
+    // never give way to this one's (answers only add): they go. The same
+    // account signing in again after a lost link keeps them, and with them
+    // its open conversations.
+    const QString keysOwner
+        = m_settings->getCurrentServer() + QLatin1Char('#') + QString::number(m_parameters->getId());
+    if (keysOwner != m_groupKeysOwner) {
+        contacts()->forgetGroupKeys();
+        m_groupKeysOwner = keysOwner;
+    }
     const QByteArray privateKey = Json::toString(message.value(QLatin1String("priv_key"))).toLocal8Bit();
     if (privateKey.isEmpty()) {
         // No key pair yet: the new one goes to the server, which answers

@@ -199,16 +199,21 @@ private Q_SLOTS:
         }
         QSignalSpy ok(director(), &Director::okMessage);
         QSignalSpy errors(director(), &Director::errorMessage);
+        QSignalSpy failed(director(), &Director::writeFailed);
         QTest::mouseClick(page(), Qt::LeftButton, Qt::NoModifier, centreOf(accept));
-        QTRY_COMPARE_WITH_TIMEOUT(ok.count() + errors.count(), 1, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(ok.count() + errors.count() + failed.count(), 1, QuorvelTest::kEventWait);
         QTest::qWait(100);
         save(QStringLiteral("notes-saved-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
-        // A refused save keeps its buttons, so the user can try again.
-        QCOMPARE(accept->isVisible(), refused);
-        QCOMPARE(cancel->isVisible(), refused);
-        QCOMPARE(accept->property("text").toString(), QStringLiteral("Изменить"));
-        if (refused)
+        if (refused) {
+            // A refused save is undone, said in words, and the records are read again.
+            QCOMPARE(failed.count(), 1);
+            QVERIFY(!failed.first().first().toString().contains(QStringLiteral("10003")));
+            QCOMPARE(ok.count(), 0);
             return;
+        }
+        QVERIFY(!accept->isVisible());
+        QVERIFY(!cancel->isVisible());
+        QCOMPARE(accept->property("text").toString(), QStringLiteral("Изменить"));
         QCOMPARE(pageItem(page(), "pageTitle")->property("text").toString(),
                  isNew ? QStringLiteral("Shopping") : QStringLiteral("ShoppingСписок дел"));
 
