@@ -4,8 +4,6 @@
 #include "files_logging.h"
 
 #include <QIODevice>
-#include <QSslConfiguration>
-#include <QSslError>
 #include <QSslSocket>
 
 #include <zlib.h>
@@ -114,21 +112,12 @@ QByteArray FileDownloadConnection::requestHead(const QNetworkRequest &request)
 
 void FileDownloadConnection::start()
 {
-    const QUrl url = m_request.url();
-    m_socket = new QSslSocket(this);
-    QSslConfiguration configuration = m_request.sslConfiguration();
-    configuration.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
-    m_socket->setSslConfiguration(configuration);
-    m_socket->setReadBufferSize(kReadBufferSize);
+    m_socket = FileServiceRequest::newSocket(m_request, kReadBufferSize, this);
     connect(m_socket, &QSslSocket::encrypted, this, &FileDownloadConnection::onEncrypted);
     connect(m_socket, &QSslSocket::readyRead, this, &FileDownloadConnection::onReadyRead);
     connect(m_socket, &QSslSocket::disconnected, this, &FileDownloadConnection::onDisconnected);
     connect(m_socket, &QSslSocket::errorOccurred, this, &FileDownloadConnection::onSocketError);
-    connect(m_socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this,
-            [](const QList<QSslError> &errors) {
-                qCCritical(lcFileLoader) << "the file service's certificate is refused:" << errors;
-            });
-    m_socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+    FileServiceRequest::connectToService(m_socket, m_request);
 }
 
 void FileDownloadConnection::onEncrypted()
@@ -232,7 +221,7 @@ void FileDownloadConnection::onDisconnected()
     onReadyRead();
     if (m_done)
         return;
-    if (m_reply.closed())
+    if (FileServiceRequest::answerEndsWithClose(*m_socket, m_reply, false))
         finishWithAnswer();
     else
         finish(true, QStringLiteral("the file service closed the connection before the answer's end"));
@@ -244,7 +233,7 @@ void FileDownloadConnection::onSocketError()
     onReadyRead();
     if (m_done)
         return;
-    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError && m_reply.closed())
+    if (FileServiceRequest::answerEndsWithClose(*m_socket, m_reply, true))
         finishWithAnswer();
     else
         finish(true, m_socket->errorString());
@@ -271,8 +260,7 @@ void FileDownloadConnection::finish(bool failed, const QString &errorString)
     m_done = true;
     m_failed = failed;
     m_errorString = failed ? errorString : QString();
-    m_socket->disconnect(this);
-    m_socket->abort();
+    FileServiceRequest::drop(m_socket, this);
     emit finished();
 }
 

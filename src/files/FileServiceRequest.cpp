@@ -1,9 +1,15 @@
 #include "FileServiceRequest.h"
 
+#include "HttpReplyReader.h"
+#include "files_logging.h"
+
 #include <QList>
 #include <QLocale>
 #include <QNetworkRequest>
 #include <QPair>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
 #include <QUrl>
 
 namespace {
@@ -67,4 +73,38 @@ QByteArray FileServiceRequest::head(const QByteArray &method, const QNetworkRequ
         head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
     return head;
+}
+
+QSslSocket *FileServiceRequest::newSocket(const QNetworkRequest &request, qint64 readBufferSize,
+                                          QObject *owner)
+{
+    auto *socket = new QSslSocket(owner);
+    QSslConfiguration configuration = request.sslConfiguration();
+    configuration.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
+    socket->setSslConfiguration(configuration);
+    socket->setReadBufferSize(readBufferSize);
+    QObject::connect(socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), owner,
+                     [](const QList<QSslError> &errors) {
+                         qCCritical(lcFileLoader) << "the file service's certificate is refused:" << errors;
+                     });
+    return socket;
+}
+
+void FileServiceRequest::connectToService(QSslSocket *socket, const QNetworkRequest &request)
+{
+    const QUrl url = request.url();
+    socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+}
+
+bool FileServiceRequest::answerEndsWithClose(const QSslSocket &socket, HttpReplyReader &reply, bool failed)
+{
+    if (failed && socket.error() != QAbstractSocket::RemoteHostClosedError)
+        return false;
+    return reply.closed();
+}
+
+void FileServiceRequest::drop(QSslSocket *socket, QObject *owner)
+{
+    socket->disconnect(owner);
+    socket->abort();
 }

@@ -3,8 +3,6 @@
 #include "FileServiceRequest.h"
 #include "files_logging.h"
 
-#include <QSslConfiguration>
-#include <QSslError>
 #include <QSslSocket>
 
 namespace {
@@ -41,25 +39,16 @@ QByteArray FileUploadConnection::requestHead(const QNetworkRequest &request, qin
 
 void FileUploadConnection::start()
 {
-    const QUrl url = m_request.url();
     m_bodySize = m_body ? m_body->size() - m_body->pos() : 0;
     m_bodyLeft = m_bodySize;
-    m_socket = new QSslSocket(this);
-    QSslConfiguration configuration = m_request.sslConfiguration();
-    configuration.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
-    m_socket->setSslConfiguration(configuration);
-    m_socket->setReadBufferSize(kAnswerReadBuffer);
+    m_socket = FileServiceRequest::newSocket(m_request, kAnswerReadBuffer, this);
     connect(m_socket, &QSslSocket::encrypted, this, &FileUploadConnection::onEncrypted);
     connect(m_socket, &QSslSocket::bytesWritten, this, &FileUploadConnection::onBytesWritten);
     connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &FileUploadConnection::pump);
     connect(m_socket, &QSslSocket::readyRead, this, &FileUploadConnection::onReadyRead);
     connect(m_socket, &QSslSocket::disconnected, this, &FileUploadConnection::onDisconnected);
     connect(m_socket, &QSslSocket::errorOccurred, this, &FileUploadConnection::onSocketError);
-    connect(m_socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this,
-            [](const QList<QSslError> &errors) {
-                qCCritical(lcFileLoader) << "the file service's certificate is refused:" << errors;
-            });
-    m_socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+    FileServiceRequest::connectToService(m_socket, m_request);
 }
 
 void FileUploadConnection::onEncrypted()
@@ -109,7 +98,7 @@ void FileUploadConnection::onDisconnected()
     onReadyRead();
     if (m_done)
         return;
-    if (m_reply.closed())
+    if (FileServiceRequest::answerEndsWithClose(*m_socket, m_reply, false))
         finishWithAnswer();
     else
         finish(true, QStringLiteral("the file service closed the connection before its answer"));
@@ -121,7 +110,7 @@ void FileUploadConnection::onSocketError()
     onReadyRead();
     if (m_done)
         return;
-    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError && m_reply.closed())
+    if (FileServiceRequest::answerEndsWithClose(*m_socket, m_reply, true))
         finishWithAnswer();
     else
         finish(true, m_socket->errorString());
@@ -142,8 +131,7 @@ void FileUploadConnection::finish(bool failed, const QString &errorString)
     m_done = true;
     m_failed = failed;
     m_errorString = failed ? errorString : QString();
-    m_socket->disconnect(this);
-    m_socket->abort();
+    FileServiceRequest::drop(m_socket, this);
     emit finished();
 }
 
