@@ -8,6 +8,7 @@
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ContactList.h"
+#include "ConversationCatchUp.h"
 #include "Json.h"
 #include "JsonAdapter.h"
 #include "RecordRelay.h"
@@ -94,11 +95,8 @@ void UserMessageWidget::linkLost()
     qCInfo(lcUserWidget) << "the link of dialog" << m_peerId << "is lost";
     // What was asked for on the lost link never comes: the loading row goes
     // and the page is asked for again once the link is back.
-    const bool olderLost = m_sync.lose(m_newestShownId);
-    if (olderLost || m_model->isLoading()) {
-        m_model->cancelLoading();
+    if (ConversationCatchUp::loseLink(m_sync, *m_model, m_newestShownId))
         m_olderWanted = true;
-    }
     m_lastHistoryRequestId.clear();
 }
 
@@ -106,21 +104,19 @@ void UserMessageWidget::linkRestored()
 {
     if (m_sync.linkUp())
         return;
-    m_sync.restore();
-    if (m_olderWanted) {
-        if (m_adapter->getOldestMessageId().isEmpty())
-            loadHistory();
-        else
-            tryToLoadMoreMessages();
-    }
-    if (m_sync.mergeFrom() > 0) {
+    const bool refreshing = ConversationCatchUp::restoreLink(
+        m_sync, m_olderWanted,
+        [this] {
+            if (m_adapter->getOldestMessageId().isEmpty())
+                loadHistory();
+            else
+                tryToLoadMoreMessages();
+        },
+        [this](ConversationSync::HeldEvent &held) { messageReceive(&held.event, held.markRead, false); });
+    if (refreshing) {
         qCInfo(lcUserWidget) << "dialog" << m_peerId << "asks for what came after" << m_sync.mergeFrom();
-        m_sync.startRefresh();
         askPage(ConversationSync::Page::Newest, QString());
-        return;
     }
-    for (ConversationSync::HeldEvent &held : m_sync.takeHeld())
-        messageReceive(&held.event, held.markRead, false);
 }
 
 void UserMessageWidget::noteShown(const BaseMessage *record)
@@ -208,15 +204,10 @@ void UserMessageWidget::mergeRefreshPage(const QJsonArray &history)
         }
     };
     // Own texts the server holds take the place of their rows.
-    const QHash<int, QJsonObject> confirmed = m_sync.takeConfirmed();
-    for (auto it = confirmed.cbegin(); it != confirmed.cend(); ++it) {
-        BaseMessage *record = convert(it.value());
-        if (!record)
-            continue;
+    ConversationCatchUp::replaceConfirmed(m_sync, *m_model, convert, [this](BaseMessage *record) {
         m_liveIds.insert(record->id());
         noteShown(record);
-        m_model->replaceMessage(it.key(), record);
-    }
+    });
     // What came while the link was gone, oldest first, once.
     const QJsonArray missing = m_sync.takeMissing();
     for (int i = missing.size() - 1; i >= 0; --i) {
@@ -232,12 +223,9 @@ void UserMessageWidget::mergeRefreshPage(const QJsonArray &history)
         addLive(record);
     }
     // Texts the server never stored go back to the editor: nothing vanishes.
-    for (const ConversationSync::OwnText &lost : m_sync.takeLostTexts()) {
+    ConversationCatchUp::returnLostTexts(m_sync, *m_model, *m_editor, [this] {
         qCInfo(lcUserWidget) << "a text of dialog" << m_peerId << "was not stored; back in the editor";
-        m_model->deleteMessage(lost.localId);
-        const QString typed = m_editor->toPlainText();
-        m_editor->setPlainText(typed.isEmpty() ? lost.plain : typed + QLatin1Char('\n') + lost.plain);
-    }
+    });
     m_sync.finishRefresh();
     if (isVisible())
         markUnread();

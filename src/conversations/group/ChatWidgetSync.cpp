@@ -6,6 +6,7 @@
 
 #include "ChatModel.h"
 #include "ChatView.h"
+#include "ConversationCatchUp.h"
 #include "Json.h"
 #include "JsonChatAdapter.h"
 #include "SystemGkRequestMessage.h"
@@ -59,11 +60,8 @@ void ChatWidget::linkLost()
     qCInfo(lcChatWidget) << "the link of chat" << m_chatId << "is lost";
     // What was asked for on the lost link never comes: the loading row goes
     // and the page is asked for again once the link is back.
-    const bool olderLost = m_sync.lose(m_newestShownId);
-    if (olderLost || m_model->isLoading()) {
-        m_model->cancelLoading();
+    if (ConversationCatchUp::loseLink(m_sync, *m_model, m_newestShownId))
         m_olderWanted = true;
-    }
     m_oldestRequestedId.clear();
 }
 
@@ -71,21 +69,19 @@ void ChatWidget::linkRestored()
 {
     if (m_sync.linkUp())
         return;
-    m_sync.restore();
-    if (m_olderWanted) {
-        if (m_adapter->getOldestMessageId().isEmpty())
-            loadHistory();
-        else
-            onNeedMoreMessages();
-    }
-    if (m_sync.mergeFrom() > 0) {
+    const bool refreshing = ConversationCatchUp::restoreLink(
+        m_sync, m_olderWanted,
+        [this] {
+            if (m_adapter->getOldestMessageId().isEmpty())
+                loadHistory();
+            else
+                onNeedMoreMessages();
+        },
+        [this](ConversationSync::HeldEvent &held) { messageReceive(&held.event, held.markRead, false); });
+    if (refreshing) {
         qCInfo(lcChatWidget) << "chat" << m_chatId << "asks for what came after" << m_sync.mergeFrom();
-        m_sync.startRefresh();
         askPage(ConversationSync::Page::Newest, QString());
-        return;
     }
-    for (ConversationSync::HeldEvent &held : m_sync.takeHeld())
-        messageReceive(&held.event, held.markRead, false);
 }
 
 BaseMessage *ChatWidget::convertOne(const QJsonObject &item)
@@ -111,15 +107,12 @@ void ChatWidget::mergeRefreshPage(const QJsonArray &items)
         return;
     }
     // Own texts the server holds take the place of their rows.
-    const QHash<int, QJsonObject> confirmed = m_sync.takeConfirmed();
-    for (auto it = confirmed.cbegin(); it != confirmed.cend(); ++it) {
-        BaseMessage *record = convertOne(it.value());
-        if (!record)
-            continue;
-        m_liveIds.insert(record->id());
-        noteShown(record);
-        m_model->replaceMessage(it.key(), record);
-    }
+    ConversationCatchUp::replaceConfirmed(
+        m_sync, *m_model, [this](const QJsonObject &item) { return convertOne(item); },
+        [this](BaseMessage *record) {
+            m_liveIds.insert(record->id());
+            noteShown(record);
+        });
     // What came while the link was gone, oldest first, once.
     const QJsonArray missing = m_sync.takeMissing();
     for (int i = missing.size() - 1; i >= 0; --i) {
@@ -139,16 +132,12 @@ void ChatWidget::mergeRefreshPage(const QJsonArray &items)
         m_view->addMessage(record);
     }
     // Texts the server never stored go back to the editor: nothing vanishes.
-    for (const ConversationSync::OwnText &lost : m_sync.takeLostTexts()) {
+    ConversationCatchUp::returnLostTexts(m_sync, *m_model, *m_editor, [this] {
         qCInfo(lcChatWidget) << "a text of chat" << m_chatId << "was not stored; back in the editor";
-        m_model->deleteMessage(lost.localId);
-        const QString typed = m_editor->toPlainText();
-        m_editor->setPlainText(typed.isEmpty() ? lost.plain : typed + QLatin1Char('\n') + lost.plain);
-    }
+    });
     m_sync.finishRefresh();
     if (isVisible())
         markUnread();
     for (ConversationSync::HeldEvent &held : m_sync.takeHeld())
         messageReceive(&held.event, held.markRead, false);
 }
-
