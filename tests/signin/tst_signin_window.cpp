@@ -313,7 +313,7 @@ private Q_SLOTS:
         openWindow();
         QVERIFY(waitForPage(m_window->authPage()));
         // Connecting is not the step under test: it keeps the usual clock.
-        link()->setSignInPhaseTimeout(700);
+        link()->setSignInPhaseTimeout(3000);
         edit(m_window->authPage(), "loginEdit")->setText(QStringLiteral("alice"));
         edit(m_window->authPage(), "passwdEdit")->setText(QStringLiteral("alice-pass"));
         button(m_window->authPage(), "entranceButton")->click();
