@@ -1,6 +1,7 @@
 #include "AudioBackend.h"
 #include "AudioInput.h"
 #include "CallCommands.h"
+#include "CallMember.h"
 #include "CallsDirector.h"
 #include "CallsSPD.h"
 #include "ChatCallConnection.h"
@@ -56,66 +57,6 @@ QJsonObject fixture()
         .fixture();
 }
 
-// One signed-in program: its own link, stores, microphone and both directors,
-// wired as the main window wires them.
-struct Member
-{
-    explicit Member(const QString &name)
-        : login(name)
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("quorvel-calls-") + name);
-        parameters = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath()
-                                                                   + QStringLiteral("/no-update-") + name);
-        settings = std::make_unique<QuorvelSettings::Settings>(parameters.get());
-        contacts = std::make_unique<ContactList>();
-        crypt = std::make_unique<ZK_Crypt>(parameters.get(), contacts.get());
-        client = std::make_unique<WSClient>(settings.get(), parameters.get(), crypt.get(), contacts.get());
-        microphone = std::make_unique<AudioInput>();
-        microphone->setAudioInput(name);
-        const auto anyCall
-            = [this] { return (group && group->callInProgress()) || (direct && direct->callInProgress()); };
-        direct = std::make_unique<CallsDirector>(microphone.get(), anyCall);
-        group = std::make_unique<ChatCallsDirector>(client.get(), anyCall, microphone.get(), contacts.get());
-        WSClient *link = client.get();
-        CallsDirector *d = direct.get();
-        QObject::connect(link, &WSClient::setIceServers, d, &CallsDirector::setIceServers);
-        QObject::connect(link, &WSClient::call_invite, d, &CallsDirector::answerRequestCall);
-        QObject::connect(link, &WSClient::call_sdp, d, &CallsDirector::handleCallSDP);
-        QObject::connect(d, &CallsDirector::sendCallSDP, link, &WSClient::callSdpV2);
-        QObject::connect(d, &CallsDirector::callAccept, link, &WSClient::callAccept);
-        QObject::connect(d, &CallsDirector::callReject, link, &WSClient::callReject);
-        QObject::connect(d, &CallsDirector::requestCallInvite, link, &WSClient::requestCall);
-        QObject::connect(link, &WSClient::call_invite_id, d, &CallsDirector::requestPerformCall);
-        QObject::connect(link, &WSClient::call_accept, d, &CallsDirector::performCall);
-        QObject::connect(link, &WSClient::call_reject, d, &CallsDirector::hendleCallReject);
-        QObject::connect(link, &WSClient::call_busy, d, &CallsDirector::callBusy);
-        QObject::connect(link, &WSClient::connectionError, d, &CallsDirector::linkLost);
-        QObject::connect(link, &WSClient::contactListReceived, d, &CallsDirector::linkRestored);
-        ChatCallsDirector *g = group.get();
-        QObject::connect(link, &WSClient::chatCallRinging, g, &ChatCallsDirector::handleIncomingCall);
-        QObject::connect(link, &WSClient::chatCallUserAnswered, g, &ChatCallsDirector::handleNewCompanion);
-        QObject::connect(link, &WSClient::chatCallPayload, g, &ChatCallsDirector::handlePayload);
-        QObject::connect(link, &WSClient::chatCallState, g, &ChatCallsDirector::call);
-        QObject::connect(link, &WSClient::chatCallP2pStates, g, &ChatCallsDirector::handleCompanionList);
-    }
-    ~Member()
-    {
-        group.reset();
-        direct.reset();
-        client.reset();
-    }
-
-    QString login;
-    std::unique_ptr<QuorvelSettings::Parameters> parameters;
-    std::unique_ptr<QuorvelSettings::Settings> settings;
-    std::unique_ptr<ContactList> contacts;
-    std::unique_ptr<ZK_Crypt> crypt;
-    std::unique_ptr<WSClient> client;
-    std::unique_ptr<AudioInput> microphone;
-    std::unique_ptr<CallsDirector> direct;
-    std::unique_ptr<ChatCallsDirector> group;
-};
-
 } // namespace
 
 class TestCallDirectors : public QObject
@@ -125,24 +66,11 @@ class TestCallDirectors : public QObject
 private:
     SyntheticAudioBackend m_devices;
     std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<Member> m_alice;
-    std::unique_ptr<Member> m_bob;
-    std::unique_ptr<Member> m_carol;
+    std::unique_ptr<CallMember> m_alice;
+    std::unique_ptr<CallMember> m_bob;
+    std::unique_ptr<CallMember> m_carol;
 
-    bool signIn(Member &member)
-    {
-        QSignalSpy auth(member.client.get(), &WSClient::auth);
-        member.client->start(m_server->address());
-        if (!auth.wait(kWait))
-            return false;
-        QSignalSpy ready(member.client.get(), &WSClient::contactListReceived);
-        member.client->sendLogin(member.login, member.login + QStringLiteral("-pass"));
-        if (!ready.wait(kWait))
-            return false;
-        // The directors get their ICE list the way the link hands it on.
-        Q_EMIT member.client->setIceServers(QJsonObject {{"iceServers", QJsonArray()}});
-        return true;
-    }
+    bool signIn(CallMember &member) { return member.signIn(*m_server, kWait); }
 
     QList<ReceivedFrame> framesFrom(int userId, const QString &command) const
     {
@@ -191,9 +119,9 @@ private Q_SLOTS:
         QString error;
         m_server = TestServer::started(fixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
-        m_alice = std::make_unique<Member>(QStringLiteral("alice"));
-        m_bob = std::make_unique<Member>(QStringLiteral("bob"));
-        m_carol = std::make_unique<Member>(QStringLiteral("carol"));
+        m_alice = std::make_unique<CallMember>(QStringLiteral("alice"));
+        m_bob = std::make_unique<CallMember>(QStringLiteral("bob"));
+        m_carol = std::make_unique<CallMember>(QStringLiteral("carol"));
         QVERIFY(signIn(*m_alice));
         QVERIFY(signIn(*m_bob));
         QVERIFY(signIn(*m_carol));
@@ -333,8 +261,8 @@ private Q_SLOTS:
             m_alice->direct->createRequestCallInvite(2);
             QVERIFY(ringing.wait(kWait));
         }
-        Member &lost = victim == QLatin1String("alice") ? *m_alice : *m_bob;
-        Member &other = victim == QLatin1String("alice") ? *m_bob : *m_alice;
+        CallMember &lost = victim == QLatin1String("alice") ? *m_alice : *m_bob;
+        CallMember &other = victim == QLatin1String("alice") ? *m_bob : *m_alice;
         const int lostId = victim == QLatin1String("alice") ? 1 : 2;
         const QString inviteId = lost.direct->inviteId();
         QVERIFY(!inviteId.isEmpty());

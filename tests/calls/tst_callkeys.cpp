@@ -4,6 +4,7 @@
 
 #include "AudioBackend.h"
 #include "AudioInput.h"
+#include "CallMember.h"
 #include "CallsDirector.h"
 #include "ChatCallKeyStorage.h"
 #include "ChatCallsDirector.h"
@@ -52,62 +53,6 @@ QJsonObject callKeysFixture()
         .fixture();
 }
 
-// One signed-in program with both call directors, wired as the main window wires them.
-struct KeyedCaller
-{
-    explicit KeyedCaller(const QString &name)
-        : login(name)
-    {
-        QCoreApplication::setApplicationName(QStringLiteral("quorvel-callkeys-") + name);
-        parameters = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath()
-                                                                   + QStringLiteral("/no-update-") + name);
-        settings = std::make_unique<QuorvelSettings::Settings>(parameters.get());
-        contacts = std::make_unique<ContactList>();
-        crypt = std::make_unique<ZK_Crypt>(parameters.get(), contacts.get());
-        client = std::make_unique<WSClient>(settings.get(), parameters.get(), crypt.get(), contacts.get());
-        microphone = std::make_unique<AudioInput>();
-        microphone->setAudioInput(name);
-        const auto anyCall
-            = [this] { return (group && group->callInProgress()) || (direct && direct->callInProgress()); };
-        direct = std::make_unique<CallsDirector>(microphone.get(), anyCall);
-        group = std::make_unique<ChatCallsDirector>(client.get(), anyCall, microphone.get(), contacts.get());
-        WSClient *link = client.get();
-        CallsDirector *d = direct.get();
-        QObject::connect(link, &WSClient::setIceServers, d, &CallsDirector::setIceServers);
-        QObject::connect(link, &WSClient::call_invite, d, &CallsDirector::answerRequestCall);
-        QObject::connect(link, &WSClient::call_sdp, d, &CallsDirector::handleCallSDP);
-        QObject::connect(d, &CallsDirector::sendCallSDP, link, &WSClient::callSdpV2);
-        QObject::connect(d, &CallsDirector::callAccept, link, &WSClient::callAccept);
-        QObject::connect(d, &CallsDirector::callReject, link, &WSClient::callReject);
-        QObject::connect(d, &CallsDirector::requestCallInvite, link, &WSClient::requestCall);
-        QObject::connect(link, &WSClient::call_invite_id, d, &CallsDirector::requestPerformCall);
-        QObject::connect(link, &WSClient::call_accept, d, &CallsDirector::performCall);
-        QObject::connect(link, &WSClient::call_reject, d, &CallsDirector::hendleCallReject);
-        ChatCallsDirector *g = group.get();
-        QObject::connect(link, &WSClient::chatCallRinging, g, &ChatCallsDirector::handleIncomingCall);
-        QObject::connect(link, &WSClient::chatCallUserAnswered, g, &ChatCallsDirector::handleNewCompanion);
-        QObject::connect(link, &WSClient::chatCallPayload, g, &ChatCallsDirector::handlePayload);
-        QObject::connect(link, &WSClient::chatCallState, g, &ChatCallsDirector::call);
-        QObject::connect(link, &WSClient::chatCallP2pStates, g, &ChatCallsDirector::handleCompanionList);
-    }
-    ~KeyedCaller()
-    {
-        group.reset();
-        direct.reset();
-        client.reset();
-    }
-
-    QString login;
-    std::unique_ptr<QuorvelSettings::Parameters> parameters;
-    std::unique_ptr<QuorvelSettings::Settings> settings;
-    std::unique_ptr<ContactList> contacts;
-    std::unique_ptr<ZK_Crypt> crypt;
-    std::unique_ptr<WSClient> client;
-    std::unique_ptr<AudioInput> microphone;
-    std::unique_ptr<CallsDirector> direct;
-    std::unique_ptr<ChatCallsDirector> group;
-};
-
 } // namespace
 
 class TestCallKeys : public QObject
@@ -117,25 +62,13 @@ class TestCallKeys : public QObject
 private:
     SyntheticAudioBackend m_devices;
     std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<KeyedCaller> m_alice;
-    std::unique_ptr<KeyedCaller> m_bob;
+    std::unique_ptr<CallMember> m_alice;
+    std::unique_ptr<CallMember> m_bob;
 
-    bool signIn(KeyedCaller &member)
-    {
-        QSignalSpy auth(member.client.get(), &WSClient::auth);
-        member.client->start(m_server->address());
-        if (!auth.wait(kKeysWait))
-            return false;
-        QSignalSpy ready(member.client.get(), &WSClient::contactListReceived);
-        member.client->sendLogin(member.login, member.login + QStringLiteral("-pass"));
-        if (!ready.wait(kKeysWait))
-            return false;
-        Q_EMIT member.client->setIceServers(QJsonObject {{"iceServers", QJsonArray()}});
-        return true;
-    }
+    bool signIn(CallMember &member) { return member.signIn(*m_server, kKeysWait); }
 
     // A request and its answer: the server has read everything the member sent before it.
-    static bool roundTrip(KeyedCaller &member)
+    static bool roundTrip(CallMember &member)
     {
         QSignalSpy answered(member.client.get(), &WSClient::contactListReceived);
         member.client->getUnreaded();
@@ -186,8 +119,8 @@ private Q_SLOTS:
         QString error;
         m_server = TestServer::started(callKeysFixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
-        m_alice = std::make_unique<KeyedCaller>(QStringLiteral("alice"));
-        m_bob = std::make_unique<KeyedCaller>(QStringLiteral("bob"));
+        m_alice = std::make_unique<CallMember>(QStringLiteral("alice"));
+        m_bob = std::make_unique<CallMember>(QStringLiteral("bob"));
         QVERIFY(signIn(*m_alice));
         QVERIFY(signIn(*m_bob));
     }
@@ -219,7 +152,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("further public key"));
         int slipped = 0;
         QObject listening;
-        for (KeyedCaller *member : {m_alice.get(), m_bob.get()})
+        for (CallMember *member : {m_alice.get(), m_bob.get()})
             connect(member->client.get(), &WSClient::call_sdp, &listening, [&slipped](QJsonObject *message) {
                 slipped += message->value("pub_key").toString() == slippedKey() ? 1 : 0;
             });
@@ -262,7 +195,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("further public key"));
         int slipped = 0;
         QObject listening;
-        for (KeyedCaller *member : {m_alice.get(), m_bob.get()})
+        for (CallMember *member : {m_alice.get(), m_bob.get()})
             connect(member->client.get(), &WSClient::chatCallPayload, &listening,
                     [&slipped](QJsonObject *message) {
                         slipped += message->value("payload").toString() == slippedKey() ? 1 : 0;
