@@ -466,6 +466,44 @@ private Q_SLOTS:
         QCOMPARE(QDir::temp().entryList(QDir::Files | QDir::Hidden), before);
     }
 
+    // Closing a large file frees its space, which holds the thread that does
+    // it: when the window's thread lets go of the downloaded file last, a
+    // worker deletes it. Until then it is whole for whoever holds it.
+    void downloadedFileIsDeletedOffTheWindowThread()
+    {
+        const QByteArray content = randomBytes(200000);
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QString key
+            = upload(uploader, writeFile(QStringLiteral("large.bin"), content)).value("key").toString();
+
+        QThread *deletedOn = nullptr;
+        QMutex deletion;
+        {
+            FileLoader loader(m_dialog.get(), 1, QString(), services());
+            QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+            loader.downloadFile(key, true, 1);
+            QVERIFY(done.wait(QuorvelTest::kEventWait));
+            auto decrypted = done.takeFirst().first().value<QSharedPointer<QTemporaryFile>>();
+            QVERIFY(decrypted);
+            connect(
+                decrypted.data(), &QObject::destroyed, decrypted.data(),
+                [&] {
+                    const QMutexLocker locker(&deletion);
+                    deletedOn = QThread::currentThread();
+                },
+                Qt::DirectConnection);
+            QCoreApplication::processEvents();
+            QCOMPARE(decrypted->readAll(), content);
+            decrypted.reset();
+        }
+        QTRY_VERIFY([&] {
+            const QMutexLocker locker(&deletion);
+            return deletedOn != nullptr;
+        }());
+        const QMutexLocker locker(&deletion);
+        QVERIFY(deletedOn != QThread::currentThread());
+    }
+
     void downloadWithoutKeyVersion()
     {
         FileLoader uploader(m_dialog.get(), 1, QString(), services());
