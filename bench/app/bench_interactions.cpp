@@ -74,8 +74,10 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -702,9 +704,19 @@ private:
                     QFile::remove(path);
             }
         } removal {{source, QDir::temp().filePath(QStringLiteral("saved/") + name)}};
-        if (!writeRandomFile(source, size))
+        // Made beside the running window, whose loop (and the link's pings)
+        // would otherwise wait for a busy disk.
+        QByteArray digest;
+        std::atomic<bool> made {false};
+        std::thread maker([&] {
+            if (writeRandomFile(source, size))
+                digest = sha256Of(source);
+            made = true;
+        });
+        m_app.waitFor([&] { return made.load(); }, 60 * 60 * 1000);
+        maker.join();
+        if (digest.isEmpty())
             return fail(QStringLiteral("cannot write %1").arg(source)), false;
-        const QByteArray digest = sha256Of(source);
         QDir::temp().mkpath(QStringLiteral("saved"));
         m_prompt.openPath = source;
         m_prompt.savePath = QDir::temp().filePath(QStringLiteral("saved/") + name);
@@ -760,7 +772,15 @@ private:
         const bench::Interaction save = m_app.waitSettled(30 * 60 * 1000);
         const double saveStall = stalls.stopMs();
         m_prompt.onOpenOffered = {};
-        const bool identical = sha256Of(m_prompt.savePath) == digest;
+        QByteArray savedDigest;
+        std::atomic<bool> hashed {false};
+        std::thread hasher([&] {
+            savedDigest = sha256Of(m_prompt.savePath);
+            hashed = true;
+        });
+        m_app.waitFor([&] { return hashed.load(); }, 60 * 60 * 1000);
+        hasher.join();
+        const bool identical = savedDigest == digest;
 
         const auto rate = [size](double ms) { return ms > 0 ? size / 1e6 / (ms / 1e3) : 0.0; };
         const auto phase = [&](const QString &what, double stall, const QString &speed,

@@ -1,5 +1,6 @@
 #include "FileDownloadConnection.h"
 
+#include "BackgroundWriter.h"
 #include "FileServiceRequest.h"
 #include "files_logging.h"
 
@@ -92,7 +93,7 @@ FileDownloadConnection::FileDownloadConnection(const QNetworkRequest &request, Q
                                                qint64 maxBody, int maxErrorBody, QObject *parent)
     : QObject(parent)
     , m_request(request)
-    , m_body(body)
+    , m_writer(std::make_unique<BackgroundWriter>(body))
     , m_maxBody(maxBody)
     , m_reply(maxErrorBody)
 {
@@ -114,7 +115,9 @@ void FileDownloadConnection::start()
 {
     m_socket = FileServiceRequest::newSocket(m_request, kReadBufferSize, this);
     connect(m_socket, &QSslSocket::encrypted, this, &FileDownloadConnection::onEncrypted);
-    connect(m_socket, &QSslSocket::readyRead, this, &FileDownloadConnection::onReadyRead);
+    connect(m_socket, &QSslSocket::readyRead, this, [this] { onReadyRead(); });
+    // The writer caught up: what the socket holds meanwhile is read now.
+    connect(m_writer.get(), &BackgroundWriter::drained, this, [this] { onReadyRead(); });
     connect(m_socket, &QSslSocket::disconnected, this, &FileDownloadConnection::onDisconnected);
     connect(m_socket, &QSslSocket::errorOccurred, this, &FileDownloadConnection::onSocketError);
     FileServiceRequest::connectToService(m_socket, m_request);
@@ -172,8 +175,8 @@ bool FileDownloadConnection::write(const char *data, qint64 size)
         m_tooLarge = true;
         return false;
     }
-    if (m_body->write(data, size) != size) {
-        m_bodyError = QStringLiteral("writing the download failed: %1").arg(m_body->errorString());
+    if (!m_writer->write(QByteArray(data, int(size)))) {
+        m_bodyError = QStringLiteral("writing the download failed: %1").arg(m_writer->errorString());
         return false;
     }
     m_received += size;
@@ -191,9 +194,13 @@ void FileDownloadConnection::reportProgress(bool force)
     emit downloadProgress(m_received, m_total);
 }
 
-void FileDownloadConnection::onReadyRead()
+void FileDownloadConnection::onReadyRead(bool force)
 {
     if (m_done)
+        return;
+    // The answer waits in the socket (and then in the service) while the
+    // writer is behind: the download holds no more than that in memory.
+    if (!force && m_writer->isFull())
         return;
     if (!m_reply.feed(m_socket->readAll())) {
         if (m_tooLarge)
@@ -218,7 +225,7 @@ void FileDownloadConnection::onReadyRead()
 
 void FileDownloadConnection::onDisconnected()
 {
-    onReadyRead();
+    onReadyRead(true);
     if (m_done)
         return;
     if (FileServiceRequest::answerEndsWithClose(*m_socket, m_reply, false))
@@ -230,7 +237,7 @@ void FileDownloadConnection::onDisconnected()
 void FileDownloadConnection::onSocketError()
 {
     // The answer may have ended with the connection.
-    onReadyRead();
+    onReadyRead(true);
     if (m_done)
         return;
     if (FileServiceRequest::answerEndsWithClose(*m_socket, m_reply, true))
@@ -261,7 +268,16 @@ void FileDownloadConnection::finish(bool failed, const QString &errorString)
     m_failed = failed;
     m_errorString = failed ? errorString : QString();
     FileServiceRequest::drop(m_socket, this);
-    emit finished();
+    // Told once the writer has let go of the body: every byte written, or
+    // (failed) what still waited dropped.
+    connect(m_writer.get(), &BackgroundWriter::finished, this, [this] {
+        if (!m_failed && m_writer->failed()) {
+            m_failed = true;
+            m_errorString = QStringLiteral("writing the download failed: %1").arg(m_writer->errorString());
+        }
+        emit finished();
+    });
+    m_writer->finish(failed);
 }
 
 #include "moc_FileDownloadConnection.cpp"

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class BackgroundWriter;
 class QIODevice;
 class QSslSocket;
 
@@ -24,8 +25,11 @@ class QSslSocket;
 // certificate error is accepted. A gzip or deflate content coding is undone.
 // The body of a successful answer may be no longer than maxBody bytes: a
 // longer one (announced or sent) stops the download. The connection is closed
-// after the answer. GUI thread; the body device is not owned and must stay
-// open until finished().
+// after the answer. The body is written on a thread of its own
+// (BackgroundWriter), so that a disk busy writing back holds up that thread
+// and not the window; the answer is read no faster than it is written.
+// GUI thread; the body device is not owned, must stay open until finished()
+// and is not touched here before then.
 class FileDownloadConnection : public QObject
 {
     Q_OBJECT
@@ -55,6 +59,7 @@ public:
 Q_SIGNALS:
     // As the body arrives, at most every 100 ms, and once with the whole
     // body before a successful finished(); total is -1 when not announced.
+    // finished() comes once every byte of the body has been written.
     void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
     // Once, after the answer or the failure.
     void finished();
@@ -63,7 +68,8 @@ private:
     class Inflater;
 
     void onEncrypted();
-    void onReadyRead();
+    // force: read even while the writer is full (the connection has ended).
+    void onReadyRead(bool force = false);
     void onDisconnected();
     void onSocketError();
     // Checks the head of a successful answer once; false when it is refused.
@@ -75,7 +81,8 @@ private:
     void finish(bool failed, const QString &errorString);
 
     QNetworkRequest m_request;
-    QIODevice *m_body = nullptr;
+    // Before the connections go: its thread may be writing the body.
+    std::unique_ptr<BackgroundWriter> m_writer;
     const qint64 m_maxBody;
     QSslSocket *m_socket = nullptr;
     HttpReplyReader m_reply;

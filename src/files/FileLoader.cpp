@@ -4,6 +4,7 @@
 #include "FileUploadConnection.h"
 #include "Parameters.h"
 #include "Settings.h"
+#include "TemporaryFileRelease.h"
 #include "TrustedTls.h"
 #include "UserPrompt.h"
 #include "ZKBaseChat.h"
@@ -184,8 +185,8 @@ void FileLoader::send()
     }
     m_keyVersion = m_chat->maxKeyVersion();
     // The spooled body lives as long as its upload. Shared: the spooling may
-    // still write it after the loader is gone.
-    QSharedPointer<QTemporaryFile> body(new QTemporaryFile);
+    // still write it after the loader is gone. Let go of off the GUI thread.
+    QSharedPointer<QTemporaryFile> body = FileSystem::sharedTemporaryFile(new QTemporaryFile);
     if (!body->open()) {
         qCCritical(lcFileLoader) << "cannot create the upload body:" << body->errorString();
         m_ready = true;

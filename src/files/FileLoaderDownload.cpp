@@ -4,6 +4,7 @@
 
 #include "FileDownloadConnection.h"
 #include "Parameters.h"
+#include "TemporaryFileRelease.h"
 #include "UnnamedTemporaryFile.h"
 #include "UserPrompt.h"
 #include "ZKBaseChat.h"
@@ -64,8 +65,9 @@ void FileLoader::downloadFile(const QString &key, bool isCrypted, int keyVersion
 
     // Unnamed: neither the ciphertext nor anything else of the file stays
     // behind in the temporary folder when the process ends. Shared: the
-    // decryption may still read it after the loader is gone.
-    QSharedPointer<UnnamedTemporaryFile> received(new UnnamedTemporaryFile);
+    // decryption may still read it after the loader is gone. Let go of off
+    // the GUI thread, as the decrypted file.
+    QSharedPointer<UnnamedTemporaryFile> received = FileSystem::sharedTemporaryFile(new UnnamedTemporaryFile);
     if (!received->openUnnamed()) {
         qCCritical(lcFileLoader) << "cannot create the download file:" << received->errorString();
         setErrorState(EmptyDecryptedFile);
@@ -110,7 +112,7 @@ void FileLoader::downloadAnswered(const FileDownloadConnection &download,
         return;
     }
     auto *unnamed = new UnnamedTemporaryFile;
-    QSharedPointer<QTemporaryFile> decrypted(unnamed);
+    QSharedPointer<QTemporaryFile> decrypted = FileSystem::sharedTemporaryFile<QTemporaryFile>(unnamed);
     if (!unnamed->openUnnamed() || !received->flush()) {
         m_fileName = name;
         qCCritical(lcFileLoader) << "cannot create the decrypted file:" << decrypted->errorString();

@@ -5,6 +5,7 @@
 #include "Director.h"
 #include "Functions.h"
 
+#include "BackgroundCopy.h"
 #include "File.h"
 #include "FileLoader.h"
 #include "UserPrompt.h"
@@ -102,13 +103,19 @@ void Director::saveFile(File *file, const QUrl &url)
                     return;
                 }
                 const QString path = QDir(folder).filePath(safeFileName(target->name(), target->type()));
+                // Copying (and syncing) a large file takes seconds: on a
+                // worker, so the window stays live. The outcome is told when
+                // the copy has ended; nothing when the controller is gone.
                 const auto store = [this, temporary, path] {
-                    if (!QuorvelCommon::Functions::copyReplacing(temporary->fileName(), path)) {
-                        qCritical() << "Failed to copy file";
-                        emit errorMessage(tr("Не удалось сохранить файл"));
-                        return;
-                    }
-                    offerToOpen(path);
+                    FileSystem::copyInBackground(temporary, {path}, this,
+                                                 [this, path](const QVector<bool> &copied) {
+                                                     if (!copied.value(0)) {
+                                                         qCritical() << "Failed to copy file";
+                                                         emit errorMessage(tr("Не удалось сохранить файл"));
+                                                         return;
+                                                     }
+                                                     offerToOpen(path);
+                                                 });
                 };
                 if (!QFileInfo::exists(path)) {
                     store();

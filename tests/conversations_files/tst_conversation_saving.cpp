@@ -1,10 +1,12 @@
 // Saving a downloaded file from both conversation panes: the proposed name
 // (only the base name of what the peer sent), the suffix, asking before a
 // replace the dialog did not ask about, an atomic replace that keeps the old
-// file when the copy fails, and the offer to open the saved file.
+// file when the copy fails, and the offer to open the saved file, made only
+// once the copy (on a worker) has ended.
 
 #include "FilePaneRig.h"
 
+#include "GatedSource.h"
 #include "ScriptedPrompt.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
@@ -43,6 +45,13 @@ private:
             m_panes->dialog->fileDownloadCompleted(fileName, file);
         else
             m_panes->group->fileDownloadCompleted(fileName, file);
+    }
+
+    static void addKindRows()
+    {
+        QTest::addColumn<Kind>("kind");
+        for (const Kind kind : {Kind::Dialog, Kind::Group})
+            QTest::newRow(qPrintable(FilePaneRig::kindName(kind))) << kind;
     }
 
 private Q_SLOTS:
@@ -213,6 +222,89 @@ private Q_SLOTS:
         // No stray file beside the target (an unfinished copy, a second name).
         const QStringList left = QDir(m_dir->path()).entryList(QDir::Files);
         QCOMPARE(left, content == "<none>" ? QStringList() : QStringList {target});
+    }
+
+    // A target that cannot be written (a folder of that name): the failure is
+    // said, nothing is offered to open and the folder stays as it was.
+    void unwritableTargetIsSaid_data() { addKindRows(); }
+    void unwritableTargetIsSaid()
+    {
+        QFETCH(Kind, kind);
+        const QString targetPath = m_dir->filePath(QStringLiteral("copy.pdf"));
+        QVERIFY(QDir().mkpath(targetPath));
+        QVERIFY(!FilePaneRig::writeFile(targetPath + QStringLiteral("/inside"), "old").isEmpty());
+        auto download = QSharedPointer<QTemporaryFile>::create();
+        QVERIFY(download->open());
+        download->write("new");
+        download->flush();
+
+        m_prompt->chooseNext(m_dir->filePath(QStringLiteral("copy")));
+        m_prompt->clickNext(QStringLiteral("Да"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Failed to copy file ")));
+        this->download(kind, QStringLiteral("report.pdf"), download);
+
+        const QStringList titles {QStringLiteral("Сохранение файла"), QStringLiteral("Файл уже существует"),
+                                  QStringLiteral("Внимание")};
+        QTRY_COMPARE(m_prompt->titles(), titles);
+        QTest::qWait(50);
+        QCOMPARE(m_prompt->titles(), titles);
+        QCOMPARE(m_prompt->seen().last().text,
+                 QStringLiteral("Не удалось сохранить файл %1.").arg(QDir::toNativeSeparators(targetPath)));
+        QVERIFY(QFileInfo(targetPath).isDir());
+        QCOMPARE(contentOf(targetPath + QStringLiteral("/inside")), QByteArray("old"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList {QStringLiteral("copy.pdf")});
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    // The copy runs beside the window: while it waits for the download's
+    // bytes the window goes on, nothing is there under the target's name
+    // and nothing is offered; the offer comes once the copy is complete.
+    void savedOnlyOnceCopied_data() { addKindRows(); }
+    void savedOnlyOnceCopied()
+    {
+        QFETCH(Kind, kind);
+        TestSupport::GatedSource source("new");
+        QVERIFY(source.isValid());
+        const QString targetPath = m_dir->filePath(QStringLiteral("copy.pdf"));
+        m_prompt->chooseNext(targetPath);
+        m_prompt->clickNext(QStringLiteral("Да"));
+        this->download(kind, QStringLiteral("report.pdf"), source.file());
+
+        QTRY_VERIFY(source.readerWaiting());
+        QTest::qWait(50);
+        QVERIFY(!source.gaveByItself());
+        QCOMPARE(m_prompt->titles(), QStringList {QStringLiteral("Сохранение файла")});
+        QVERIFY(!QFileInfo::exists(targetPath));
+
+        QVERIFY(source.release());
+        QTRY_COMPARE(m_prompt->titles(),
+                     (QStringList {QStringLiteral("Сохранение файла"), QStringLiteral("Открыть файл")}));
+        QCOMPARE(contentOf(targetPath), QByteArray("new"));
+        QCOMPARE(m_opened, QList<QUrl> {QUrl::fromLocalFile(targetPath)});
+    }
+
+    // A pane closed while its copy runs: the copy completes, nobody is
+    // asked anything, nothing touches the gone pane.
+    void paneGoneWhileCopying_data() { addKindRows(); }
+    void paneGoneWhileCopying()
+    {
+        QFETCH(Kind, kind);
+        TestSupport::GatedSource source("new");
+        QVERIFY(source.isValid());
+        const QString targetPath = m_dir->filePath(QStringLiteral("copy.pdf"));
+        m_prompt->chooseNext(targetPath);
+        m_prompt->clickNext(QStringLiteral("Да"));
+        this->download(kind, QStringLiteral("report.pdf"), source.file());
+        QTRY_VERIFY(source.readerWaiting());
+        QVERIFY(!source.gaveByItself());
+
+        m_panes.reset();
+        QVERIFY(source.release());
+        QTRY_COMPARE(contentOf(targetPath), QByteArray("new"));
+        QTest::qWait(200);
+        QCOMPARE(m_prompt->titles(), QStringList {QStringLiteral("Сохранение файла")});
+        QVERIFY(m_opened.isEmpty());
     }
 
     // A pane gone before the user answers: the answer is dropped.

@@ -13,12 +13,18 @@
 #include "TestServer.h"
 #include "ZK_User.h"
 
+#include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using namespace TestSupport;
 using Script = FileService::Script;
@@ -37,6 +43,47 @@ QByteArray randomBytes(int size)
         bytes[i] = char(QRandomGenerator::global()->bounded(256));
     return bytes;
 }
+
+// A download's body device whose first write waits until the test lets it
+// go, as a write waits on a disk busy writing back. A write on the test's
+// own thread would wait for ever: after kEventWait a guard lets it go (and
+// releasedByGuard() says so), so the test fails instead of hanging.
+class HeldBodyDevice : public QBuffer
+{
+public:
+    bool isHeld() const { return m_held; }
+    bool releasedByGuard() const { return m_byGuard; }
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_wake.notify_all();
+    }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_open) {
+                m_held = true;
+                if (!m_wake.wait_for(lock, std::chrono::milliseconds(QuorvelTest::kEventWait),
+                                     [this] { return m_open; })) {
+                    m_byGuard = true;
+                    m_open = true;
+                }
+            }
+        }
+        return QBuffer::writeData(data, size);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_open = false;
+    std::atomic<bool> m_held {false};
+    std::atomic<bool> m_byGuard {false};
+};
 
 } // namespace
 
@@ -464,6 +511,75 @@ private Q_SLOTS:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), content);
         QCOMPARE(QDir::temp().entryList(QDir::Files | QDir::Hidden), before);
+    }
+
+    // Closing a large file frees its space, which holds the thread that does
+    // it: when the window's thread lets go of the downloaded file last, a
+    // worker deletes it. Until then it is whole for whoever holds it.
+    void downloadedFileIsDeletedOffTheWindowThread()
+    {
+        const QByteArray content = randomBytes(200000);
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QString key
+            = upload(uploader, writeFile(QStringLiteral("large.bin"), content)).value("key").toString();
+
+        QThread *deletedOn = nullptr;
+        QMutex deletion;
+        {
+            FileLoader loader(m_dialog.get(), 1, QString(), services());
+            QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+            loader.downloadFile(key, true, 1);
+            QVERIFY(done.wait(QuorvelTest::kEventWait));
+            auto decrypted = done.takeFirst().first().value<QSharedPointer<QTemporaryFile>>();
+            QVERIFY(decrypted);
+            connect(
+                decrypted.data(), &QObject::destroyed, decrypted.data(),
+                [&] {
+                    const QMutexLocker locker(&deletion);
+                    deletedOn = QThread::currentThread();
+                },
+                Qt::DirectConnection);
+            QCoreApplication::processEvents();
+            QCOMPARE(decrypted->readAll(), content);
+            decrypted.reset();
+        }
+        QTRY_VERIFY([&] {
+            const QMutexLocker locker(&deletion);
+            return deletedOn != nullptr;
+        }());
+        const QMutexLocker locker(&deletion);
+        QVERIFY(deletedOn != QThread::currentThread());
+    }
+
+    // The body is written beside the window: while a write waits on the
+    // disk the window's thread goes on, and finished() comes only once every
+    // byte is written.
+    void downloadWrittenBesideTheWindow()
+    {
+        const QByteArray content = randomBytes(3 * 1024 * 1024 + 7);
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QString key
+            = upload(uploader, writeFile(QStringLiteral("held.bin"), content)).value("key").toString();
+        QVERIFY(!key.isEmpty());
+
+        const FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QUrl url(m_server->files().baseUrl());
+        url.setQuery(QStringLiteral("action=file_download&key=%1&from=1").arg(key));
+        HeldBodyDevice body;
+        QVERIFY(body.open(QIODevice::WriteOnly));
+        FileDownloadConnection download(loader.buildDownloadFileReq(url), &body, loader.downloadLimit(0),
+                                        64 * 1024);
+        QSignalSpy finished(&download, &FileDownloadConnection::finished);
+        download.start();
+        QTRY_VERIFY(body.isHeld());
+        QTest::qWait(100);
+        QVERIFY(!body.releasedByGuard());
+        QCOMPARE(finished.count(), 0);
+
+        body.release();
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY2(!download.failed(), qPrintable(download.errorString()));
+        QCOMPARE(PeerCrypto::decryptBlob(body.data(), kKey1), content);
     }
 
     void downloadWithoutKeyVersion()

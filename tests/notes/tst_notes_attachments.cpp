@@ -5,6 +5,7 @@
 #include "FileLoader.h"
 #include "FileService.h"
 #include "Functions.h"
+#include "GatedSource.h"
 #include "TestRunner.h"
 #include "UserPrompt.h"
 
@@ -61,6 +62,9 @@ private:
     OpenedUrls m_opened;
     Answers m_answers;
     QTemporaryDir m_dir;
+    Director::Services m_services;
+    // The loader of the latest transfer.
+    QPointer<FileLoader> m_lastLoader;
 
     QString writeFile(const QString &name, const QByteArray &content)
     {
@@ -69,6 +73,29 @@ private:
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
             return QString();
         return path;
+    }
+
+    // A controller of alice's vault with its root read; null when it was not.
+    std::unique_ptr<Director> openedDirector()
+    {
+        auto director = std::make_unique<Director>(m_services);
+        director->init();
+        if (!QTest::qWaitFor([&director] { return director->storage().root()->isLoaded(); },
+                             QuorvelTest::kEventWait))
+            return nullptr;
+        return director;
+    }
+
+    // Saves the record into folder, its download ending with source's file
+    // (the loader's own transfer goes with the loader).
+    bool saveFrom(Director &director, File *file, const QString &folder, const GatedSource &source)
+    {
+        m_lastLoader.clear();
+        director.saveFile(file, QUrl::fromLocalFile(folder));
+        if (!m_lastLoader)
+            return false;
+        emit m_lastLoader->sgDownloadCompleted(source.file());
+        return true;
     }
 
     // A file record uploaded and stored in the root.
@@ -96,20 +123,18 @@ private Q_SLOTS:
         QVERIFY2(m_server, qPrintable(error));
         m_alice = std::make_unique<NotesClient>("alice");
         QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
-        Director::Services services;
-        services.contacts = m_alice->contacts.get();
-        services.crypt = m_alice->crypt.get();
-        services.manager = m_alice->gate.get();
+        m_services.contacts = m_alice->contacts.get();
+        m_services.crypt = m_alice->crypt.get();
+        m_services.manager = m_alice->gate.get();
         NotesClient *alice = m_alice.get();
-        services.makeLoader = [alice](const ZKBaseChat *owner, QObject *parent) {
-            return new FileLoader(owner, owner ? owner->id() : 0, QString(),
-                                  FileLoader::Services {alice->settings.get(), alice->parameters.get()},
-                                  parent);
+        m_services.makeLoader = [this, alice](const ZKBaseChat *owner, QObject *parent) {
+            m_lastLoader = new FileLoader(
+                owner, owner ? owner->id() : 0, QString(),
+                FileLoader::Services {alice->settings.get(), alice->parameters.get()}, parent);
+            return m_lastLoader.data();
         };
-        m_director = std::make_unique<Director>(services);
-        m_director->init();
-        QVERIFY(QTest::qWaitFor([this] { return m_director->storage().root()->isLoaded(); },
-                                QuorvelTest::kEventWait));
+        m_director = openedDirector();
+        QVERIFY(m_director);
     }
     void cleanupTestCase()
     {
@@ -237,6 +262,86 @@ private Q_SLOTS:
         QVERIFY(check.open(QIODevice::ReadOnly));
         QCOMPARE(check.readAll(), QByteArray("new content"));
         m_answers.button = 0;
+    }
+
+    // A file that cannot be written where it goes (a folder of that name):
+    // the failure is said and the folder stays as it was.
+    void unwritableTargetIsSaid()
+    {
+        File *file = uploaded("new content", "blocked.txt");
+        QVERIFY(file);
+        QTemporaryDir target;
+        const QString path = target.filePath("blocked.txt");
+        QVERIFY(QDir().mkpath(path));
+        m_answers.button = 0; // "Заменить"
+        m_answers.titles.clear();
+        const int opened = m_opened.urls.size();
+        QSignalSpy errors(m_director.get(), &Director::errorMessage);
+        QTest::ignoreMessage(QtCriticalMsg, "Failed to copy file");
+        m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("Не удалось сохранить файл"));
+        QCOMPARE(m_answers.titles, QStringList {QStringLiteral("Файл уже существует")});
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList {QStringLiteral("blocked.txt")});
+        QCOMPARE(m_opened.urls.size(), opened);
+    }
+
+    // The copy runs beside the window: while it waits for the download's
+    // bytes nothing is there under the file's name and nothing is offered;
+    // the offer comes once the copy is complete.
+    void savedOnlyOnceCopied()
+    {
+        File *file = uploaded("unused", "gated.txt");
+        QVERIFY(file);
+        QTemporaryDir target;
+        const QString path = target.filePath("gated.txt");
+        GatedSource source("gated content");
+        QVERIFY(source.isValid());
+        m_answers.titles.clear();
+        m_answers.openButtons = {1};
+        QVERIFY(saveFrom(*m_director, file, target.path(), source));
+        QTRY_VERIFY(source.readerWaiting());
+        QTest::qWait(50);
+        QVERIFY(!source.gaveByItself());
+        QVERIFY(m_answers.titles.isEmpty());
+        QVERIFY(!QFileInfo::exists(path));
+
+        QVERIFY(source.release());
+        QTRY_COMPARE(m_answers.titles, QStringList {QStringLiteral("Открыть файл")});
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("gated content"));
+        m_answers.openButtons.clear();
+    }
+
+    // The controller gone while its copy runs: the copy completes, nobody
+    // is asked anything and nothing touches the gone controller.
+    void directorGoneWhileCopying()
+    {
+        std::unique_ptr<Director> director = openedDirector();
+        QVERIFY(director);
+        auto *file = new File(director->storage().root());
+        file->setName("left");
+        file->setType("txt");
+        QTemporaryDir target;
+        const QString path = target.filePath("left.txt");
+        GatedSource source("left content");
+        QVERIFY(source.isValid());
+        m_answers.titles.clear();
+        QVERIFY(saveFrom(*director, file, target.path(), source));
+        QTRY_VERIFY(source.readerWaiting());
+        QVERIFY(!source.gaveByItself());
+
+        director.reset();
+        QVERIFY(source.release());
+        QTRY_VERIFY(QFileInfo::exists(path));
+        QTest::qWait(200);
+        QVERIFY(m_answers.titles.isEmpty());
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("left content"));
     }
 
     // A saved attachment is opened only when the user says so; the question

@@ -1,5 +1,6 @@
 #include "ConversationFiles.h"
 
+#include "BackgroundCopy.h"
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "FileLoader.h"
@@ -196,14 +197,21 @@ void ConversationFiles::writeSaved(const QString &target, const QString &fileNam
         qCritical() << "Downloaded file doesn't exist:" << source;
         return;
     }
-    if (!QuorvelCommon::Functions::copyReplacing(source, target)) {
-        qCritical() << "Failed to copy file" << source << "to" << target;
-        UserPrompt::warning(m_pane, tr("Внимание"),
-                            tr("Не удалось сохранить файл %1.").arg(QDir::toNativeSeparators(target)));
-        return;
-    }
-    qCInfo(lcConversationFiles) << "saved" << fileName << "as" << target;
-    offerToOpen(target);
+    // Copying (and syncing) a large file takes seconds: on a worker, so the
+    // window stays live. The outcome is told when the copy has ended; a pane
+    // closed meanwhile hears nothing of it.
+    FileSystem::copyInBackground(
+        tmpFile, {target}, this, [this, source, target, fileName](const QVector<bool> &copied) {
+            if (!copied.value(0)) {
+                qCritical() << "Failed to copy file" << source << "to" << target;
+                UserPrompt::warning(
+                    m_pane, tr("Внимание"),
+                    tr("Не удалось сохранить файл %1.").arg(QDir::toNativeSeparators(target)));
+                return;
+            }
+            qCInfo(lcConversationFiles) << "saved" << fileName << "as" << target;
+            offerToOpen(target);
+        });
 }
 
 void ConversationFiles::offerToOpen(const QString &path)

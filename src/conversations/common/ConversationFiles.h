@@ -81,7 +81,8 @@ public:
     bool settle(const BaseMessage *record);
     QHash<QString, int> uploadRows() const { return m_uploadRows; }
 
-    // Asks where to save a downloaded file and copies it there.
+    // Asks where to save a downloaded file and copies it there on a worker;
+    // the failure or the offer to open the copy comes once it has ended.
     void saveDownloaded(const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile);
 
 Q_SIGNALS:
