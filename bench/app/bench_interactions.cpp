@@ -332,6 +332,9 @@ private:
                 .arg(figures.longestUntilProbeMs, 0, 'f', 1)
                 .arg(figures.probeMs, 0, 'f', 0)
                 .arg(figures.longestUntilProbeWhat));
+        say(QStringLiteral("stall\tsign-in, GUI CPU of its heaviest delivery\t%1\t%2")
+                .arg(figures.heaviestCpuMs, 0, 'f', 1)
+                .arg(figures.heaviestCpuWhat));
         m_app.watchSocket(WSClient::getInstance()->findChild<QWebSocket *>());
         // The navigation bar's entries take their widths.
         m_app.idle(600);
