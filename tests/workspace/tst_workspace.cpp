@@ -132,6 +132,7 @@ private Q_SLOTS:
         for (AppSection *each : sections)
             QVERIFY(!each->widgetsBuilt());
         QVERIFY(!commands.contains(QStringLiteral("admin.getAllList")));
+        const QSize leastAtSignIn = m_workspace->minimumSizeHint();
 
         const int position = controller()->infos().indexOf(
             [&](AppSectionInfo *info) { return info->id() == sections.value(section)->id(); });
@@ -147,6 +148,8 @@ private Q_SLOTS:
         QCOMPARE(controller()->rightLayout()->indexOf(right), position);
         QCOMPARE(controller()->leftLayout()->count(), 6);
         QVERIFY(left->isVisible() && right->isVisible());
+        // The window need not grow for pages built late.
+        QCOMPARE(m_workspace->minimumSizeHint(), leastAtSignIn);
         if (section == QLatin1String("administration")) {
             QCOMPARE(left, m_workspace->adminSection()->administrationView());
             QCOMPARE(right, m_workspace->adminSection()->rightPane());
