@@ -366,6 +366,10 @@ private:
         if (!entry->property("current").toBool())
             return fail(QStringLiteral("the click did not make %1 current").arg(section.name)), false;
         report(label, figures);
+        say(QStringLiteral("stall\t%1, GUI CPU of its heaviest delivery\t%2\t%3")
+                .arg(label)
+                .arg(figures.heaviestCpuMs, 0, 'f', 1)
+                .arg(figures.heaviestCpuWhat));
         return true;
     }
 
