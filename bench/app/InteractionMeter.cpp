@@ -222,6 +222,10 @@ void MeteredApplication::finishDelivery(qint64 start, qint64 end, double cpuMs,
         m_longestNs = duration;
         m_longestWhat = eventName(type) + QStringLiteral(" to ") + receiver.text();
     }
+    if (cpuMs > m_heaviestCpuMs) {
+        m_heaviestCpuMs = cpuMs;
+        m_heaviestCpuWhat = eventName(type) + QStringLiteral(" to ") + receiver.text();
+    }
     // Work that paints nothing counts when it takes processor time, unless
     // it is the tick of a repeating timer (a blink, a ping, a poll): that
     // runs whatever the person does.
@@ -271,6 +275,8 @@ void MeteredApplication::begin(std::function<bool()> probe)
     m_longestNs = 0;
     m_longestUntilProbeNs = -1;
     m_longestWhat.clear();
+    m_heaviestCpuMs = 0;
+    m_heaviestCpuWhat.clear();
     m_framesRead = 0;
     m_answerRead = false;
     m_beginCpuMs = threadCpuMs();
@@ -292,6 +298,8 @@ Interaction MeteredApplication::current() const
     figures.probeMs = m_probeNs < 0 ? -1 : (m_probeNs - m_beginNs) / 1e6;
     figures.longestMs = m_longestNs / 1e6;
     figures.longestWhat = m_longestWhat;
+    figures.heaviestCpuMs = m_heaviestCpuMs;
+    figures.heaviestCpuWhat = m_heaviestCpuWhat;
     figures.longestUntilProbeMs = m_longestUntilProbeNs < 0 ? -1 : m_longestUntilProbeNs / 1e6;
     figures.longestUntilProbeWhat = m_longestUntilProbeWhat;
     figures.cpuMs = m_cpuAtLastSignificantMs - m_beginCpuMs;

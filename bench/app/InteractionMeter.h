@@ -51,6 +51,10 @@ struct Interaction
     double longestUntilProbeMs = -1; // the longest delivery until the probe held
     QString longestUntilProbeWhat;
     double cpuMs = 0; // processor time of the GUI thread until settledMs
+    // The single delivery that took the most processor time of the GUI
+    // thread: the longest the window cannot react on an idle machine.
+    double heaviestCpuMs = 0;
+    QString heaviestCpuWhat;
     int framesReceived = 0; // server frames read until the wait ended
     bool timedOut = false;
 };
@@ -128,6 +132,8 @@ private:
     qint64 m_longestUntilProbeNs = -1;
     QString m_longestUntilProbeWhat;
     QString m_longestWhat;
+    double m_heaviestCpuMs = 0;
+    QString m_heaviestCpuWhat;
     std::function<bool()> m_probe;
     qint64 m_lastWrittenNs = -1;
     qint64 m_lastReadNs = -1;

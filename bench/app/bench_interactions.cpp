@@ -334,6 +334,9 @@ private:
                 .arg(figures.longestUntilProbeMs, 0, 'f', 1)
                 .arg(figures.probeMs, 0, 'f', 0)
                 .arg(figures.longestUntilProbeWhat));
+        say(QStringLiteral("stall\tsign-in, GUI CPU of its heaviest delivery\t%1\t%2")
+                .arg(figures.heaviestCpuMs, 0, 'f', 1)
+                .arg(figures.heaviestCpuWhat));
         m_app.watchSocket(WSClient::getInstance()->findChild<QWebSocket *>());
         // The navigation bar's entries take their widths.
         m_app.idle(600);
@@ -365,6 +368,10 @@ private:
         if (!entry->property("current").toBool())
             return fail(QStringLiteral("the click did not make %1 current").arg(section.name)), false;
         report(label, figures);
+        say(QStringLiteral("stall\t%1, GUI CPU of its heaviest delivery\t%2\t%3")
+                .arg(label)
+                .arg(figures.heaviestCpuMs, 0, 'f', 1)
+                .arg(figures.heaviestCpuWhat));
         return true;
     }
 

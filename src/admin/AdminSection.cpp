@@ -13,9 +13,14 @@
 #include <QStackedWidget>
 
 AdminSection::AdminSection()
-    : m_director(std::make_unique<logic::ou::Director>())
-    , m_right(new QStackedWidget)
+    : AppSection(Widgets::BuiltOnFirstUse)
+    , m_director(std::make_unique<logic::ou::Director>())
 {
+}
+
+void AdminSection::onBuildWidgets()
+{
+    m_right = new QStackedWidget;
     m_view = new AdministrationWidget(m_director.get(), true, nullptr);
     auto *empty = new QPaintedWidgetClick;
     m_right->addWidget(empty);
@@ -33,24 +38,27 @@ AdminSection::~AdminSection()
     delete m_right.data();
 }
 
-AdministrationWidget *AdminSection::administrationView() const
+AdministrationWidget *AdminSection::administrationView()
 {
+    buildWidgets();
     return m_view;
 }
 
-QStackedWidget *AdminSection::rightPane() const
+QStackedWidget *AdminSection::rightPane()
 {
+    buildWidgets();
     return m_right;
+}
+
+void AdminSection::onDescribe(AppSectionInfo *info) const
+{
+    info->setIcon(QStringLiteral("image://icons/style/newStyle/pics/panel/admin_active.png"));
+    info->setTitle(QObject::tr("Админ"));
 }
 
 void AdminSection::onLoaded(IAppSectionHandler::Data *data) const
 {
-    const QString icon = QStringLiteral("image://icons/style/newStyle/pics/panel/admin_active.png");
-    const QString title = QObject::tr("Админ");
-    if (data->info->icon() != icon)
-        data->info->setIcon(icon);
-    if (data->info->title() != title)
-        data->info->setTitle(title);
+    onDescribe(data->info);
     data->leftWidget = m_view;
     data->rightWidget = m_right;
 }
@@ -62,6 +70,7 @@ void AdminSection::onActivated()
 
 UserWidget *AdminSection::setupUser()
 {
+    buildWidgets();
     auto *page = new UserWidget(m_director.get(), true, nullptr);
     m_right->addWidget(page);
     QStackedWidget *right = m_right;
@@ -89,6 +98,7 @@ UserWidget *AdminSection::setupUser()
 
 UnitWidget *AdminSection::setupUnit()
 {
+    buildWidgets();
     auto *page = new UnitWidget(m_director.get(), nullptr);
     m_right->addWidget(page);
     QStackedWidget *right = m_right;
@@ -122,6 +132,7 @@ UnitWidget *AdminSection::setupUnit()
 
 GroupWidget *AdminSection::setupGroup()
 {
+    buildWidgets();
     auto *page = new GroupWidget(m_director.get(), nullptr);
     m_right->addWidget(page);
     QStackedWidget *right = m_right;
@@ -149,6 +160,7 @@ GroupWidget *AdminSection::setupGroup()
 
 void AdminSection::setupEmpty()
 {
+    buildWidgets();
     auto *empty = new QPaintedWidgetClick;
     m_right->addWidget(empty);
     m_right->setCurrentWidget(empty);

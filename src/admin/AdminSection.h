@@ -19,7 +19,8 @@ class Director;
 
 // The "Админ" section: the organisation's users (simple view) or its units,
 // groups and users (full view) on the left, their pages on the right. Each
-// activation reloads the whole organisation.
+// activation reloads the whole organisation. The view and the pages are built
+// on first use: when the section first becomes current or one is asked for.
 class AdminSection : public AppSection
 {
     Q_DECLARE_TR_FUNCTIONS(AdminSection)
@@ -29,8 +30,9 @@ public:
     ~AdminSection() override;
 
     logic::ou::Director *director() const { return m_director.get(); }
-    AdministrationWidget *administrationView() const;
-    QStackedWidget *rightPane() const;
+    // Each builds the view and the pages when they do not exist yet.
+    AdministrationWidget *administrationView();
+    QStackedWidget *rightPane();
 
     UserWidget *setupUser();
     UnitWidget *setupUnit();
@@ -39,6 +41,8 @@ public:
 
 protected:
     void onLoaded(IAppSectionHandler::Data *data) const override;
+    void onDescribe(AppSectionInfo *info) const override;
+    void onBuildWidgets() override;
     void onActivated() override;
 
 private:

@@ -15,11 +15,27 @@
 #include <QStackedWidget>
 
 NoteSection::NoteSection(const logic::note::Director::Services &services)
-    : m_director(services)
-    , m_stack(new QStackedWidget)
-    , m_list(new NoteListWidget(&m_director))
-    , m_entity(new EntityWidget(&m_director))
+    : AppSection(Widgets::BuiltOnFirstUse)
+    , m_director(services)
 {
+    // A change the server did not take is said wherever the user is.
+    QObject::connect(&m_director, &logic::note::Director::writeFailed, &m_director,
+                     [this](const QString &message) { UserPrompt::warning(m_list, tr("Заметки"), message); });
+}
+
+NoteSection::~NoteSection()
+{
+    // The pages use the controller, which ends with the section: they end
+    // first, whoever holds them.
+    delete m_list.data();
+    delete m_stack.data();
+}
+
+void NoteSection::onBuildWidgets()
+{
+    m_stack = new QStackedWidget;
+    m_list = new NoteListWidget(&m_director);
+    m_entity = new EntityWidget(&m_director);
     m_stack->addWidget(m_entity);
     m_stack->setCurrentWidget(m_entity);
 
@@ -65,26 +81,17 @@ NoteSection::NoteSection(const logic::note::Director::Services &services)
         m_entity->closePage();
         m_director.deleteOldNode(node);
     });
-    // A change the server did not take is said wherever the user is.
-    QObject::connect(&m_director, &logic::note::Director::writeFailed, &m_director,
-                     [this](const QString &message) { UserPrompt::warning(m_list, tr("Заметки"), message); });
 }
 
-NoteSection::~NoteSection()
+NoteListWidget *NoteSection::listWidget()
 {
-    // The pages use the controller, which ends with the section: they end
-    // first, whoever holds them.
-    delete m_list.data();
-    delete m_stack.data();
-}
-
-NoteListWidget *NoteSection::listWidget() const
-{
+    buildWidgets();
     return m_list;
 }
 
-EntityWidget *NoteSection::entityWidget() const
+EntityWidget *NoteSection::entityWidget()
 {
+    buildWidgets();
     return m_entity;
 }
 
@@ -102,10 +109,15 @@ template<class Record> void NoteSection::addRecord()
     m_entity->setNode(new Record(folder), true);
 }
 
+void NoteSection::onDescribe(AppSectionInfo *info) const
+{
+    info->setIcon(QStringLiteral("image://icons/style/newStyle/pics/panel/records.png"));
+    info->setTitle(QObject::tr("Заметки"));
+}
+
 void NoteSection::onLoaded(IAppSectionHandler::Data *data) const
 {
-    data->info->setIcon(QStringLiteral("image://icons/style/newStyle/pics/panel/records.png"));
-    data->info->setTitle(QObject::tr("Заметки"));
+    onDescribe(data->info);
     data->leftWidget = m_list;
     data->rightWidget = m_stack;
 }

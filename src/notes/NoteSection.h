@@ -12,7 +12,8 @@ class QStackedWidget;
 
 // The notes vault in the workspace: the folder list on the left, the record
 // page on the right, and the controller behind both. Every activation closes
-// the record page and reloads the vault from the root.
+// the record page and reloads the vault from the root. The pages are built on
+// first use: when the section first becomes current or one is asked for.
 class NoteSection : public AppSection
 {
     Q_DECLARE_TR_FUNCTIONS(NoteSection)
@@ -22,11 +23,14 @@ public:
     ~NoteSection() override;
 
     logic::note::Director *director() { return &m_director; }
-    NoteListWidget *listWidget() const;
-    EntityWidget *entityWidget() const;
+    // Each builds the pages when they do not exist yet.
+    NoteListWidget *listWidget();
+    EntityWidget *entityWidget();
 
 protected:
     void onLoaded(IAppSectionHandler::Data *data) const override;
+    void onDescribe(AppSectionInfo *info) const override;
+    void onBuildWidgets() override;
     void onActivated() override;
 
 private:

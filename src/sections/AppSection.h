@@ -6,22 +6,32 @@
 // The base of every section. Each constructed section takes the next id of a
 // process-wide counter (0 first, never reset), so sections of a later
 // workspace continue the numbering. Sections override only the on* hooks.
+//
+// A section either builds its widgets with itself, or on first use: then the
+// workspace shows its navigation entry at once (onDescribe) and the widgets
+// are built (onBuildWidgets) when the section first becomes current or when
+// the section itself first needs them.
 class AppSection : public IAppSectionHandler
 {
 public:
-    AppSection();
+    enum class Widgets { BuiltWithSection, BuiltOnFirstUse };
+
+    explicit AppSection(Widgets widgets = Widgets::BuiltWithSection);
     ~AppSection() override = default;
 
     AppSection(const AppSection &) = delete;
     AppSection &operator=(const AppSection &) = delete;
 
-    Data load() const final;
+    Data entry() final;
+    Data load() final;
     void setActive(bool active) final;
     void reset() final;
 
     QVariant id() const { return m_info.id(); }
     AppSectionInfo *info() { return &m_info; }
     const AppSectionInfo *info() const { return &m_info; }
+    // Whether the widgets exist: always for a section built with them.
+    bool widgetsBuilt() const { return m_widgetsBuilt; }
 
     // The id the next constructed section will take.
     static int nextId();
@@ -29,10 +39,21 @@ public:
 protected:
     // Fills the two widgets and describes the section through data->info.
     virtual void onLoaded(IAppSectionHandler::Data *data) const = 0;
+    // A section built on first use: describes its navigation entry (at least
+    // icon and title) without building anything.
+    virtual void onDescribe(AppSectionInfo *info) const { Q_UNUSED(info) }
+    // A section built on first use: builds its widgets; runs once.
+    virtual void onBuildWidgets() { }
     virtual void onActivated() { }
     virtual void onDeactivated() { }
     virtual void onReseted() { }
 
+    // Builds the widgets when they do not exist yet.
+    void buildWidgets();
+
 private:
-    mutable AppSectionInfo m_info;
+    Data describe(bool withWidgets);
+
+    AppSectionInfo m_info;
+    bool m_widgetsBuilt;
 };

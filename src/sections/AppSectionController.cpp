@@ -16,6 +16,25 @@ void dropUnplacedLayout(QStackedLayout *layout)
         delete layout;
 }
 
+// Gives the layout the widget, or an empty one holding the place when there
+// is none yet; returns that empty widget.
+QWidget *addOrHoldPlace(QStackedLayout *layout, QWidget *widget)
+{
+    QWidget *placeholder = widget ? nullptr : new QWidget;
+    layout->addWidget(widget ? widget : placeholder);
+    return placeholder;
+}
+
+// Swaps the placeholder at the position for the widget.
+void replacePlaceholder(QStackedLayout *layout, int position, QWidget *placeholder, QWidget *widget)
+{
+    if (!placeholder || !widget)
+        return;
+    layout->insertWidget(position, widget);
+    layout->removeWidget(placeholder);
+    delete placeholder;
+}
+
 } // namespace
 
 AppSectionController::AppSectionController(QObject *parent, WSClient *link)
@@ -42,9 +61,12 @@ QVariant AppSectionController::append(IAppSectionHandler *section)
 {
     std::unique_ptr<IAppSectionHandler> owned(section);
     section->dynamicWidgetHandler = this;
-    const IAppSectionHandler::Data data = section->load();
-    m_leftLayout->addWidget(data.leftWidget);
-    m_rightLayout->addWidget(data.rightWidget);
+    const IAppSectionHandler::Data data = section->entry();
+    const int position = int(m_sections.size());
+    const Placeholders placeholders {addOrHoldPlace(m_leftLayout, data.leftWidget),
+                                     addOrHoldPlace(m_rightLayout, data.rightWidget)};
+    if (placeholders.left || placeholders.right)
+        m_placeholders.insert(position, placeholders);
 
     AppSectionInfo *info = data.info;
     connect(info, &AppSectionInfo::visibleChanged, this, [this, info] { onVisibleChanged(info); });
@@ -52,7 +74,7 @@ QVariant AppSectionController::append(IAppSectionHandler *section)
         ++m_visibleCount;
         Q_EMIT visibleCountChanged();
     }
-    m_idByIndex.insert(int(m_sections.size()), info->id());
+    m_idByIndex.insert(position, info->id());
     m_sections.push_back(std::move(owned));
     m_list.model()->append(info, false);
     return info->id();
@@ -62,6 +84,7 @@ void AppSectionController::setCurrent(const QVariant &id)
 {
     const int position = m_list.indexOf([&id](AppSectionInfo *info) { return info && info->id() == id; });
     if (position >= 0) {
+        placeWidgets(position);
         m_leftLayout->setCurrentIndex(position);
         m_rightLayout->setCurrentIndex(position);
     }
@@ -73,6 +96,18 @@ void AppSectionController::setCurrent(const QVariant &id)
 void AppSectionController::handleDynamicWidget(QWidget *widget)
 {
     Q_EMIT widgetActivated(widget);
+}
+
+void AppSectionController::placeWidgets(int position)
+{
+    const auto found = m_placeholders.constFind(position);
+    if (found == m_placeholders.constEnd())
+        return;
+    const Placeholders placeholders = found.value();
+    m_placeholders.erase(found);
+    const IAppSectionHandler::Data data = m_sections.at(size_t(position))->load();
+    replacePlaceholder(m_leftLayout, position, placeholders.left, data.leftWidget);
+    replacePlaceholder(m_rightLayout, position, placeholders.right, data.rightWidget);
 }
 
 void AppSectionController::onCurentIndexChanged(int position)

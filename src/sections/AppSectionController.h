@@ -19,7 +19,9 @@ class WSClient;
 
 // Owns the sections, stacks their widgets into a left and a right layout in
 // append order, keeps the current section and resets every section when the
-// server reports a logout.
+// server reports a logout. A section that builds its widgets on first use
+// holds its place in the layouts with an empty widget until it first becomes
+// current; then its own widgets take that place.
 class AppSectionController : public QObject, public IDynamicWidgetHandler
 {
     Q_OBJECT
@@ -32,7 +34,8 @@ public:
     explicit AppSectionController(QObject *parent = nullptr, WSClient *link = nullptr);
     ~AppSectionController() override;
 
-    // Takes ownership of the section; returns its id.
+    // Takes ownership of the section; returns its id. Its navigation entry is
+    // complete at once; its widgets may come later (see above).
     QVariant append(IAppSectionHandler *section);
 
     QQmlListProperty<AppSectionInfo> list() { return m_list.qmlList(); }
@@ -55,6 +58,15 @@ Q_SIGNALS:
     void widgetActivated(QWidget *widget);
 
 private:
+    // The widgets that hold a section's place until it is built.
+    struct Placeholders
+    {
+        QPointer<QWidget> left;
+        QPointer<QWidget> right;
+    };
+
+    // Puts the section's own widgets in place of its placeholders.
+    void placeWidgets(int position);
     void onCurentIndexChanged(int position);
     void onVisibleChanged(const AppSectionInfo *info);
     void resetSections();
@@ -66,6 +78,7 @@ private:
     QPointer<QStackedLayout> m_rightLayout;
     std::vector<std::unique_ptr<IAppSectionHandler>> m_sections;
     QHash<int, QVariant> m_idByIndex;
+    QHash<int, Placeholders> m_placeholders;
     ObjectList<AppSectionInfo> m_list;
     QMetaObject::Connection m_logoutConnection;
 };

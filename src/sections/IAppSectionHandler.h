@@ -18,8 +18,14 @@ public:
 
     virtual ~IAppSectionHandler() = default;
 
-    // Called once, when the section is appended to the controller.
-    virtual Data load() const = 0;
+    // Called once, when the section is appended: its navigation entry
+    // (data.info) and the widgets it already has. A section that builds its
+    // widgets on first use leaves them null here.
+    virtual Data entry() = 0;
+    // The section's widgets and entry; a section that builds its widgets on
+    // first use builds them on the first call. The controller calls it before
+    // such a section first becomes current.
+    virtual Data load() = 0;
     virtual void setActive(bool active) = 0;
     // The server reported a logout.
     virtual void reset() = 0;

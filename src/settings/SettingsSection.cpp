@@ -18,18 +18,12 @@ SettingsSection::SettingsSection(ISettingsSectionCallback *callback, WSClient *l
 }
 
 SettingsSection::SettingsSection(ISettingsSectionCallback *callback, WSClient *link, const Services &services)
-    : m_callback(callback)
+    : AppSection(Widgets::BuiltOnFirstUse)
+    , m_callback(callback)
     , m_link(link ? link : WSClient::getInstance())
     , m_services(services)
-    , m_menu(new SettingsWidget(nullptr, services.settings, services.parameters))
-    , m_pages(new QStackedWidget)
 {
     Q_ASSERT(m_callback);
-    setupAccount();
-    setupSecurity();
-    setupLanguage();
-    setupCalls();
-    m_pages->setCurrentWidget(m_account);
 }
 
 SettingsSection::~SettingsSection()
@@ -39,51 +33,73 @@ SettingsSection::~SettingsSection()
     delete m_pages.data();
 }
 
-SettingsWidget *SettingsSection::menu() const
+SettingsWidget *SettingsSection::menu()
 {
+    buildWidgets();
     return m_menu;
 }
 
-QStackedWidget *SettingsSection::pages() const
+QStackedWidget *SettingsSection::pages()
 {
+    buildWidgets();
     return m_pages;
 }
 
-AccountWidget *SettingsSection::accountPage() const
+AccountWidget *SettingsSection::accountPage()
 {
+    buildWidgets();
     return m_account;
 }
 
-SecurityWidget *SettingsSection::securityPage() const
+SecurityWidget *SettingsSection::securityPage()
 {
+    buildWidgets();
     return m_security;
 }
 
-ChoiceOfLanguageWidget *SettingsSection::languagePage() const
+ChoiceOfLanguageWidget *SettingsSection::languagePage()
 {
+    buildWidgets();
     return m_language;
 }
 
-CallsSettingsWidget *SettingsSection::callsPage() const
+CallsSettingsWidget *SettingsSection::callsPage()
 {
+    buildWidgets();
     return m_calls;
 }
 
 void SettingsSection::setVisibleAdminTools(bool isAdmin)
 {
-    m_account->setVisibleAdminTools(isAdmin);
+    m_adminTools = isAdmin;
+    if (m_account)
+        m_account->setVisibleAdminTools(isAdmin);
+}
+
+void SettingsSection::onDescribe(AppSectionInfo *info) const
+{
+    info->setIcon(QStringLiteral("image://icons/style/newStyle/pics/panel/properties_new_active.png"));
+    info->setTitle(QObject::tr("Настройки"));
 }
 
 void SettingsSection::onLoaded(IAppSectionHandler::Data *data) const
 {
-    const QString icon = QStringLiteral("image://icons/style/newStyle/pics/panel/properties_new_active.png");
-    const QString title = QObject::tr("Настройки");
-    if (data->info->icon() != icon)
-        data->info->setIcon(icon);
-    if (data->info->title() != title)
-        data->info->setTitle(title);
+    onDescribe(data->info);
     data->leftWidget = m_menu;
     data->rightWidget = m_pages;
+}
+
+void SettingsSection::onBuildWidgets()
+{
+    m_menu = new SettingsWidget(nullptr, m_services.settings, m_services.parameters);
+    m_pages = new QStackedWidget;
+    setupAccount();
+    setupSecurity();
+    setupLanguage();
+    setupCalls();
+    m_pages->setCurrentWidget(m_account);
+    if (m_adminTools)
+        m_account->setVisibleAdminTools(*m_adminTools);
 }
 
 void SettingsSection::onActivated()
@@ -94,6 +110,9 @@ void SettingsSection::onActivated()
 
 void SettingsSection::onReseted()
 {
+    // Pages not built yet hold nothing of the signed-in user.
+    if (!widgetsBuilt())
+        return;
     m_account->reset();
     m_security->reset();
     m_language->init();

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 class AccountWidget;
 class ContactList;
 class CallsSettingsWidget;
@@ -23,7 +25,8 @@ class Settings;
 
 // The "Настройки" section: the menu on the left, the profile, security,
 // language and calls pages on the right. The only place where the pages
-// meet the server link and the workspace.
+// meet the server link and the workspace. The menu and the pages are built
+// on first use: when the section first becomes current or a page is asked for.
 class SettingsSection : public AppSection
 {
     Q_DECLARE_TR_FUNCTIONS(SettingsSection)
@@ -45,15 +48,18 @@ public:
 
     void setVisibleAdminTools(bool isAdmin);
 
-    SettingsWidget *menu() const;
-    QStackedWidget *pages() const;
-    AccountWidget *accountPage() const;
-    SecurityWidget *securityPage() const;
-    ChoiceOfLanguageWidget *languagePage() const;
-    CallsSettingsWidget *callsPage() const;
+    // Each builds the menu and the pages when they do not exist yet.
+    SettingsWidget *menu();
+    QStackedWidget *pages();
+    AccountWidget *accountPage();
+    SecurityWidget *securityPage();
+    ChoiceOfLanguageWidget *languagePage();
+    CallsSettingsWidget *callsPage();
 
 protected:
     void onLoaded(IAppSectionHandler::Data *data) const override;
+    void onDescribe(AppSectionInfo *info) const override;
+    void onBuildWidgets() override;
     void onActivated() override;
     void onReseted() override;
 
@@ -79,4 +85,6 @@ private:
     int m_securityIndex = -1;
     int m_languageIndex = -1;
     int m_callsIndex = -1;
+    // The administrator flag of the last sign-in, for a profile page built later.
+    std::optional<bool> m_adminTools;
 };

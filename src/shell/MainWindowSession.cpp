@@ -3,6 +3,7 @@
 
 #include "MainWindow.h"
 
+#include "AppSectionController.h"
 #include "AppSystemTray.h"
 #include "CallsDirector.h"
 #include "ChatCallsDirector.h"
@@ -77,6 +78,9 @@ void MainWindow::initDoubleWidget()
             &DoubleWidget::onNotificationMessageClicked);
     addWidgetToStack(m_workspace);
     recursiveDisableFocusFrame(m_workspace);
+    // Sections built on their first visit get the same treatment then.
+    connect(m_workspace->controller(), &AppSectionController::widgetActivated, this,
+            [](QWidget *widget) { recursiveDisableFocusFrame(widget); });
 }
 
 void MainWindow::resetDoubleWidget()

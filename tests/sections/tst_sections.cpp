@@ -22,16 +22,15 @@ class LoggedSection : public AppSection
 {
 public:
     LoggedSection(const QString &name, QStringList *log, const QString &title = QString(),
-                  const QString &tooltip = QString())
-        : m_name(name)
+                  const QString &tooltip = QString(), Widgets widgets = Widgets::BuiltWithSection)
+        : AppSection(widgets)
+        , m_name(name)
         , m_log(log)
         , m_title(title)
         , m_tooltip(tooltip)
-        , m_left(new QWidget)
-        , m_right(new QWidget)
     {
-        m_left->setObjectName(name + QStringLiteral("Left"));
-        m_right->setObjectName(name + QStringLiteral("Right"));
+        if (widgets == Widgets::BuiltWithSection)
+            makeWidgets();
     }
 
     ~LoggedSection() override
@@ -51,8 +50,17 @@ protected:
     {
         data->leftWidget = m_left;
         data->rightWidget = m_right;
-        data->info->setTitle(m_title);
-        data->info->setTooltip(m_tooltip);
+        onDescribe(data->info);
+    }
+    void onDescribe(AppSectionInfo *info) const override
+    {
+        info->setTitle(m_title);
+        info->setTooltip(m_tooltip);
+    }
+    void onBuildWidgets() override
+    {
+        *m_log << m_name + QStringLiteral(":built");
+        makeWidgets();
     }
     void onActivated() override
     {
@@ -64,6 +72,14 @@ protected:
     void onReseted() override { *m_log << m_name + QStringLiteral(":reset"); }
 
 private:
+    void makeWidgets()
+    {
+        m_left = new QWidget;
+        m_right = new QWidget;
+        m_left->setObjectName(m_name + QStringLiteral("Left"));
+        m_right->setObjectName(m_name + QStringLiteral("Right"));
+    }
+
     QString m_name;
     QStringList *m_log;
     QString m_title;
@@ -217,6 +233,70 @@ private Q_SLOTS:
         QCOMPARE(widgets.at(1).at(0).value<QWidget *>(), m_sections.at(2)->right());
         QVERIFY(m_sections.at(2)->info()->active());
         QVERIFY(!m_sections.at(0)->info()->active());
+    }
+
+    // A section built on first use has its whole entry once appended; its
+    // widgets are built when it first becomes current, and take its place.
+    void sectionBuiltOnFirstUseTakesItsPlaceWhenFirstCurrent()
+    {
+        buildController(1);
+        auto *later = new LoggedSection(QStringLiteral("l"), &m_log, QStringLiteral("Заметки"), QString(),
+                                        AppSection::Widgets::BuiltOnFirstUse);
+        auto *last = new LoggedSection(QStringLiteral("c"), &m_log);
+        m_controller->append(later);
+        m_controller->append(last);
+        QCOMPARE(later->info()->title(), QStringLiteral("Заметки"));
+        QCOMPARE(later->info()->tooltip(), QStringLiteral("Заметки"));
+        QCOMPARE(m_controller->visibleCount(), 3);
+        QCOMPARE(m_controller->leftLayout()->count(), 3);
+        QCOMPARE(m_controller->rightLayout()->widget(2), last->right());
+        m_controller->setCurrent(last->id());
+        m_controller->setCurrent(m_sections.at(0)->id());
+        QVERIFY(!m_log.contains(QStringLiteral("l:built")));
+        QVERIFY(!later->widgetsBuilt());
+        QVERIFY(!later->left());
+
+        m_log.clear();
+        QSignalSpy widgets(m_controller, &AppSectionController::widgetActivated);
+        m_controller->setCurrent(later->id());
+        QCOMPARE(m_log, QStringList({"l:built", "a:deactivated", "l:activated"}));
+        QVERIFY(later->left() && later->right());
+        QCOMPARE(m_controller->leftLayout()->count(), 3);
+        QCOMPARE(m_controller->leftLayout()->indexOf(later->left()), 1);
+        QCOMPARE(m_controller->rightLayout()->indexOf(later->right()), 1);
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), later->left());
+        QCOMPARE(m_controller->rightLayout()->currentWidget(), later->right());
+        QVERIFY(later->left()->isVisibleTo(m_host.get()));
+        QCOMPARE(widgets.at(0).at(0).value<QWidget *>(), later->left());
+        QCOMPARE(widgets.at(1).at(0).value<QWidget *>(), later->right());
+        // The neighbours keep their places.
+        QCOMPARE(m_controller->leftLayout()->widget(0), m_sections.at(0)->left());
+        QCOMPARE(m_controller->leftLayout()->widget(2), last->left());
+
+        // Later visits build nothing more.
+        QPointer<QWidget> left = later->left();
+        m_controller->setCurrent(last->id());
+        m_controller->setCurrent(later->id());
+        QCOMPARE(m_log.count(QStringLiteral("l:built")), 1);
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), left.data());
+    }
+
+    // Whoever needs the widgets first builds them: the section's own
+    // activation, or load(); the controller then places those same widgets.
+    void sectionBuiltBeforeItsFirstVisitIsPlacedOnIt()
+    {
+        buildController(1);
+        auto *later = new LoggedSection(QStringLiteral("l"), &m_log, QString(), QString(),
+                                        AppSection::Widgets::BuiltOnFirstUse);
+        m_controller->append(later);
+        const IAppSectionHandler::Data data = later->load();
+        QVERIFY(data.leftWidget && data.rightWidget);
+        QVERIFY(!data.leftWidget->parent());
+        m_controller->setCurrent(later->id());
+        QCOMPARE(m_log.count(QStringLiteral("l:built")), 1);
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), data.leftWidget);
+        QCOMPARE(m_controller->rightLayout()->currentWidget(), data.rightWidget);
+        QCOMPARE(m_controller->leftLayout()->count(), 2);
     }
 
     void reselectingTheCurrentSectionRunsBothHooks()

@@ -480,6 +480,7 @@ private Q_SLOTS:
         m_window->resize(size);
         QTRY_COMPARE(m_window->size(), size);
         const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const QSize leastAtSignIn = m_window->minimumSize();
         AppSectionController *controller = m_window->workspace()->controller();
         for (int section = 0; section < controller->infos().count(); ++section) {
             controller->setCurrent(controller->infos().at(section)->id());
@@ -496,6 +497,8 @@ private Q_SLOTS:
                 saveScreenshot(m_window.get(), name);
             }
         }
+        // Pages built on a section's first visit fit the window as it was.
+        QCOMPARE(m_window->minimumSize(), leastAtSignIn);
     }
 
     void windowSystemCannotShrinkTheWindow()

@@ -1,5 +1,6 @@
 #include "AccountWidget.h"
 #include "AdminSection.h"
+#include "AdministrationWidget.h"
 #include "AppSectionController.h"
 #include "AppSectionPanel.h"
 #include "ApplicationEngineFixture.h"
@@ -7,16 +8,23 @@
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
 #include "DoubleWidget.h"
+#include "EntityWidget.h"
+#include "NetworkGate.h"
+#include "NoteListWidget.h"
 #include "NoteSection.h"
 #include "SecurityWidget.h"
 #include "SettingsSection.h"
+#include "SettingsWidget.h"
 #include "TestRunner.h"
+#include "UserWidget.h"
 #include "WSClient.h"
 #include "ZK_User.h"
 
 #include <QJsonArray>
 #include <QListView>
 #include <QSplitter>
+#include <QStackedLayout>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <memory>
@@ -83,6 +91,86 @@ private Q_SLOTS:
         // A second workspace continues the numbering.
         DoubleWidget second(nullptr, m_link.get());
         QCOMPARE(navigationIds(*second.controller()).first(), QVariant(base + 6 + 3));
+    }
+
+    // The pages of the administration, notes and settings sections are built
+    // when the section is first shown, not at sign-in; then they show what
+    // the section always showed and the section asks the server what it
+    // always asked.
+    void sectionPagesWaitForTheFirstVisit_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::newRow("administration") << QStringLiteral("administration");
+        QTest::newRow("notes") << QStringLiteral("notes");
+        QTest::newRow("settings") << QStringLiteral("settings");
+    }
+
+    void sectionPagesWaitForTheFirstVisit()
+    {
+        QFETCH(QString, section);
+        QStringList commands;
+        NetworkGate gate([&commands](const QString &command, const QJsonObject &) { commands << command; });
+        m_workspace.reset();
+        m_workspace = std::make_unique<DoubleWidget>(nullptr, m_link.get());
+        m_workspace->onLogin(true);
+        m_workspace->resize(1000, 700);
+        m_workspace->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
+
+        // Signed in: every entry is there, no page of the three.
+        QCOMPARE(controller()->visibleCount(), 6);
+        QCOMPARE(controller()->leftLayout()->count(), 6);
+        QCOMPARE(controller()->rightLayout()->count(), 6);
+        QVERIFY(m_workspace->findChildren<AdministrationWidget *>().isEmpty());
+        QVERIFY(m_workspace->findChildren<NoteListWidget *>().isEmpty());
+        QVERIFY(m_workspace->findChildren<EntityWidget *>().isEmpty());
+        QVERIFY(m_workspace->findChildren<SettingsWidget *>().isEmpty());
+        QVERIFY(m_workspace->findChildren<AccountWidget *>().isEmpty());
+        const QHash<QString, AppSection *> sections {{"administration", m_workspace->adminSection()},
+                                                     {"notes", m_workspace->noteSection()},
+                                                     {"settings", m_workspace->settingsSection()}};
+        for (AppSection *each : sections)
+            QVERIFY(!each->widgetsBuilt());
+        QVERIFY(!commands.contains(QStringLiteral("admin.getAllList")));
+
+        const int position = controller()->infos().indexOf(
+            [&](AppSectionInfo *info) { return info->id() == sections.value(section)->id(); });
+        controller()->setCurrent(sections.value(section)->id());
+        QCoreApplication::processEvents();
+
+        // The first visit builds this section's pages, in its place, and no other's.
+        for (AppSection *each : sections)
+            QCOMPARE(each->widgetsBuilt(), each == sections.value(section));
+        QWidget *left = controller()->leftLayout()->currentWidget();
+        QWidget *right = controller()->rightLayout()->currentWidget();
+        QCOMPARE(controller()->leftLayout()->indexOf(left), position);
+        QCOMPARE(controller()->rightLayout()->indexOf(right), position);
+        QCOMPARE(controller()->leftLayout()->count(), 6);
+        QVERIFY(left->isVisible() && right->isVisible());
+        if (section == QLatin1String("administration")) {
+            QCOMPARE(left, m_workspace->adminSection()->administrationView());
+            QCOMPARE(right, m_workspace->adminSection()->rightPane());
+            QVERIFY(qobject_cast<UserWidget *>(m_workspace->adminSection()->rightPane()->currentWidget()));
+            QCOMPARE(commands.count(QStringLiteral("admin.getAllList")), 1);
+        } else if (section == QLatin1String("notes")) {
+            QCOMPARE(left, m_workspace->noteSection()->listWidget());
+            QCOMPARE(m_workspace->noteSection()->listWidget()->status(), QQuickWidget::Ready);
+            QCOMPARE(qobject_cast<QStackedWidget *>(right)->currentWidget(),
+                     m_workspace->noteSection()->entityWidget());
+        } else {
+            QCOMPARE(left, m_workspace->settingsSection()->menu());
+            QCOMPARE(right, m_workspace->settingsSection()->pages());
+            QCOMPARE(m_workspace->settingsSection()->pages()->currentWidget(),
+                     m_workspace->settingsSection()->accountPage());
+            // The administrator flag of the sign-in reached the page built after it.
+            QVERIFY(!searchCodeBlock()->isHidden());
+        }
+
+        // Later visits show the same pages.
+        controller()->setCurrent(m_workspace->chatsSection()->id());
+        controller()->setCurrent(sections.value(section)->id());
+        QCOMPARE(controller()->leftLayout()->currentWidget(), left);
+        QCOMPARE(controller()->rightLayout()->currentWidget(), right);
     }
 
     void chatsIsCurrentAfterConstruction()
