@@ -101,6 +101,9 @@ private:
     void flushRowChanges();
     void scheduleFlush();
     int measureRecord(BaseMessage *message, bool blockChild, int width);
+    // A record's widget in a block: text bubbles paint until they are reached.
+    QWidget *createBlockChild(BaseMessage *message);
+    TextBubbleMeasurer *textMeasurer();
     // Asks for the next page once the current operation is over (the model
     // may still be taking a page when the view notices it needs more).
     void requestMoreLater();

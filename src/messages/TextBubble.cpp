@@ -1,0 +1,118 @@
+#include "TextBubble.h"
+
+#include "TextBubbleMeasurer.h"
+#include "UserSimpleMessage.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextDocument>
+
+TextBubble::TextBubble(UserSimpleMessage *message, TextBubbleMeasurer *measurer, QWidget *parent)
+    : MessageWidget(parent)
+    , m_message(message)
+    , m_measurer(measurer)
+{
+    // The label it becomes takes the focus by the keyboard and the mouse.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+TextBubble::~TextBubble() = default;
+
+void TextBubble::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    m_document.reset();
+    setFocusPolicy(Qt::NoFocus);
+    m_message->fillRow(this);
+    layout()->activate();
+    update();
+}
+
+QSize TextBubble::sizeHint() const
+{
+    return m_built ? MessageWidget::sizeHint() : m_measurer->sizeHint(m_message);
+}
+
+bool TextBubble::hasHeightForWidth() const
+{
+    return true;
+}
+
+int TextBubble::heightForWidth(int width) const
+{
+    return m_built ? MessageWidget::heightForWidth(width) : m_measurer->heightForWidth(m_message, width);
+}
+
+bool TextBubble::forward(QMouseEvent *event, QWidget *target)
+{
+    if (!target || target == this)
+        return false;
+    QMouseEvent copy(event->type(), target->mapFrom(this, event->localPos().toPoint()), event->windowPos(),
+                     event->screenPos(), event->button(), event->buttons(), event->modifiers(),
+                     event->source());
+    QCoreApplication::sendEvent(target, &copy);
+    event->setAccepted(copy.isAccepted());
+    return true;
+}
+
+bool TextBubble::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+        build();
+        break;
+    case QEvent::FocusIn:
+        if (!m_built) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            build();
+            if (auto *label = findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+                label->setFocus(reason);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (!m_built) {
+            build();
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            m_pressTarget = childAt(mouse->pos());
+            if (forward(mouse, m_pressTarget))
+                return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return MessageWidget::event(event);
+}
+
+void TextBubble::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!forward(event, m_pressTarget))
+        MessageWidget::mouseMoveEvent(event);
+}
+
+void TextBubble::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPointer<QWidget> target = std::exchange(m_pressTarget, nullptr);
+    if (!forward(event, target))
+        MessageWidget::mouseReleaseEvent(event);
+}
+
+void TextBubble::paintEvent(QPaintEvent *event)
+{
+    // The bubble's own background, as every row paints it.
+    MessageWidget::paintEvent(event);
+    if (m_built)
+        return;
+    if (!m_document) {
+        m_document = std::make_unique<QTextDocument>();
+        m_measurer->setUpDocument(*m_document, m_message);
+    }
+    QPainter painter(this);
+    m_measurer->paintContents(painter, m_message, *m_document, m_measurer->parts(m_message, size()));
+}
