@@ -66,7 +66,9 @@ bool TextBubble::event(QEvent *event)
         build();
         break;
     case QEvent::FocusIn:
-        if (!m_built) {
+        // The focus the window hands its first child when it is activated
+        // shows nothing on a label: the bubble keeps it until reached.
+        if (!m_built && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             build();
             if (auto *label = findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly))

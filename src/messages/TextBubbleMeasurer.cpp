@@ -287,13 +287,30 @@ void TextBubbleMeasurer::paintContents(QPainter &painter, const UserSimpleMessag
     document.documentLayout()->draw(&painter, context);
     painter.restore();
 
-    // The time and the read mark: the sample labels painted in place.
-    bubble.time->setText(message->time().toString(QStringLiteral("HH:mm")));
-    bubble.time->resize(parts.time.size());
-    bubble.time->render(&painter, parts.time.topLeft(), QRegion(), QWidget::RenderFlags());
-    if (bubble.ticks && !parts.ticks.isEmpty()) {
-        bubble.ticks->setText(ticksText(message));
-        bubble.ticks->resize(parts.ticks.size());
-        bubble.ticks->render(&painter, parts.ticks.topLeft(), QRegion(), QWidget::RenderFlags());
-    }
+    // The time and the read mark, as their labels paint plain text.
+    const bool active = !shown || shown->isActiveWindow();
+    paintPlainLabel(painter, bubble.time, parts.time, message->time().toString(QStringLiteral("HH:mm")),
+                    active);
+    if (bubble.ticks && !parts.ticks.isEmpty())
+        paintPlainLabel(painter, bubble.ticks, parts.ticks, ticksText(message), active);
+}
+
+void TextBubbleMeasurer::paintPlainLabel(QPainter &painter, const QLabel *label, const QRect &rect,
+                                         const QString &text, bool active)
+{
+    // The label's contents rectangle less its margin (these labels have no indent).
+    const QMargins margins = label->contentsMargins();
+    const int margin = label->margin();
+    const QRect textRect = rect.adjusted(margins.left() + margin, margins.top() + margin,
+                                         -margins.right() - margin, -margins.bottom() - margin);
+    QPalette palette = label->palette();
+    palette.setCurrentColorGroup(active ? QPalette::Active : QPalette::Inactive);
+    const bool rightToLeft = text.isRightToLeft();
+    const int flags = int(QStyle::visualAlignment(label->layoutDirection(), label->alignment()))
+        | (rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    painter.save();
+    painter.setFont(label->font());
+    label->style()->drawItemText(&painter, textRect, flags, palette, label->isEnabled(), text,
+                                 label->foregroundRole());
+    painter.restore();
 }

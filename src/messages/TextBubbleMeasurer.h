@@ -90,6 +90,9 @@ private:
     // QLabel's size of its text for a width (-1: its preferred width).
     QSize labelSize(const QString &html, int minimumWidth, int width);
     void prepare(QTextDocument &document, const QString &html) const;
+    // Paints `text` in `rect` as the plain-text label `label` would.
+    static void paintPlainLabel(QPainter &painter, const QLabel *label, const QRect &rect, const QString &text,
+                                bool active);
     int minimumTextWidth(const UserSimpleMessage *message) const;
     // The label's share of the preferred width.
     int labelWidth(const UserSimpleMessage *message, const QString &text, int minimumWidth, QString &html);
