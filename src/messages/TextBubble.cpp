@@ -29,6 +29,10 @@ void TextBubble::build()
     setFocusPolicy(Qt::NoFocus);
     m_message->fillRow(this);
     layout()->activate();
+    // Shown now rather than at the next turn of the event loop, so that a
+    // press that built them reaches them.
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->show();
     update();
 }
 
@@ -51,9 +55,16 @@ bool TextBubble::forward(QMouseEvent *event, QWidget *target)
 {
     if (!target || target == this)
         return false;
-    QMouseEvent copy(event->type(), target->mapFrom(this, event->localPos().toPoint()), event->windowPos(),
-                     event->screenPos(), event->button(), event->buttons(), event->modifiers(),
-                     event->source());
+    const QPoint pos = target->mapFrom(this, event->localPos().toPoint());
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        // The pointer was over the target before the press (a link reacts
+        // to a press only where the pointer hovered).
+        QMouseEvent hover(QEvent::MouseMove, pos, event->windowPos(), event->screenPos(), Qt::NoButton,
+                          Qt::NoButton, event->modifiers(), event->source());
+        QCoreApplication::sendEvent(target, &hover);
+    }
+    QMouseEvent copy(event->type(), pos, event->windowPos(), event->screenPos(), event->button(),
+                     event->buttons(), event->modifiers(), event->source());
     QCoreApplication::sendEvent(target, &copy);
     event->setAccepted(copy.isAccepted());
     return true;

@@ -86,8 +86,13 @@ TextBubbleMeasurer::Frame &TextBubbleMeasurer::frame(bool own)
     QLabel *label = frame.label;
     m_font = label->font();
     m_alignment = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
-    if (label->wordWrap())
+    // The document takes the alignment as set (a leading alignment stays
+    // relative: right-to-left paragraphs start on the right).
+    m_documentAlignment = label->alignment();
+    if (label->wordWrap()) {
         m_alignment |= Qt::Alignment(Qt::TextWordWrap);
+        m_documentAlignment |= Qt::Alignment(Qt::TextWordWrap);
+    }
     const QMargins margins = label->contentsMargins();
     int extraWidth = 2 * label->margin();
     int extraHeight = extraWidth;
@@ -142,7 +147,7 @@ void TextBubbleMeasurer::prepare(QTextDocument &document, const QString &html) c
 {
     document.setHtml(html);
     QTextOption option = document.defaultTextOption();
-    option.setAlignment(m_alignment);
+    option.setAlignment(m_documentAlignment);
     option.setWrapMode((m_alignment & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::ManualWrap);
     document.setDefaultTextOption(option);
     QTextFrameFormat format = document.rootFrame()->frameFormat();
@@ -237,7 +242,10 @@ TextBubbleMeasurer::Parts TextBubbleMeasurer::parts(const UserSimpleMessage *mes
     const Footer widths = footerOf(bubble, message);
     Parts parts;
     const int labelHeight = size.height() - bubble.aroundHeight;
-    parts.label = QRect(bubble.labelTopLeft, QSize(size.width() - bubble.sideWidth, labelHeight));
+    // The label is never narrower than its minimum width, even where the
+    // bubble is (a widget's geometry is held to its minimum size).
+    const int labelWidth = qMax(size.width() - bubble.sideWidth, minimumTextWidth(message));
+    parts.label = QRect(bubble.labelTopLeft, QSize(labelWidth, labelHeight));
     const int footerTop = parts.label.bottom() + 1;
     parts.time = QRect(bubble.labelTopLeft.x(), footerTop, widths.time, bubble.footerHeight);
     if (bubble.ticks)

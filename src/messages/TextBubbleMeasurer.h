@@ -91,8 +91,8 @@ private:
     QSize labelSize(const QString &html, int minimumWidth, int width);
     void prepare(QTextDocument &document, const QString &html) const;
     // Paints `text` in `rect` as the plain-text label `label` would.
-    static void paintPlainLabel(QPainter &painter, const QLabel *label, const QRect &rect, const QString &text,
-                                bool active);
+    static void paintPlainLabel(QPainter &painter, const QLabel *label, const QRect &rect,
+                                const QString &text, bool active);
     int minimumTextWidth(const UserSimpleMessage *message) const;
     // The label's share of the preferred width.
     int labelWidth(const UserSimpleMessage *message, const QString &text, int minimumWidth, QString &html);
@@ -105,6 +105,7 @@ private:
     // The label's look, read from the styled sample.
     QFont m_font;
     Qt::Alignment m_alignment;
+    Qt::Alignment m_documentAlignment;
     int m_extraWidth = 0;
     int m_extraHeight = 0;
     int m_minimumHeight = 0;

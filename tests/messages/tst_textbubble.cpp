@@ -181,6 +181,8 @@ private Q_SLOTS:
             QVERIFY(bubble->isBuilt());
             auto *label = bubble->findChild<QLabel *>();
             QVERIFY(label);
+            // The pointer moves over the link, then clicks.
+            QTest::mouseMove(label, label->mapFrom(bubble, onLink));
             QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->mapFrom(bubble, onLink));
         } else {
             sendMouse(bubble, QEvent::MouseButtonPress, onLink, Qt::LeftButton);
