@@ -181,10 +181,8 @@ int TextBubbleMeasurer::minimumTextWidth(const UserSimpleMessage *message) const
                 UserSimpleMessage::kMaxTextWidth);
 }
 
-int TextBubbleMeasurer::labelWidth(const UserSimpleMessage *message, const QString &text, int minimumWidth,
-                                   QString &html)
+int TextBubbleMeasurer::labelWidth(const QString &text, int minimumWidth)
 {
-    Q_UNUSED(message)
     if (m_labelWidths.size() > kMaxCachedTexts) {
         m_labelWidths.clear();
         m_labelHeights.clear();
@@ -193,7 +191,7 @@ int TextBubbleMeasurer::labelWidth(const UserSimpleMessage *message, const QStri
     if (widthIt == m_labelWidths.cend()) {
         // What the label asks of the bubble's layout: its preferred size,
         // grown to its smallest (the longest word) and its minimum width.
-        html = UserSimpleMessage::displayText(text);
+        const QString html = UserSimpleMessage::displayText(text);
         const int preferred = labelSize(html, minimumWidth, -1).width();
         const int smallest = labelSize(html, minimumWidth, 0).width();
         widthIt = m_labelWidths.insert(text, qMax(qMax(preferred, smallest), minimumWidth));
@@ -218,8 +216,7 @@ int TextBubbleMeasurer::labelHeight(const UserSimpleMessage *message, Frame &bub
 QSize TextBubbleMeasurer::sizeHint(const UserSimpleMessage *message)
 {
     Frame &bubble = frame(isOwn(message));
-    QString html;
-    const int label = labelWidth(message, message->text(), minimumTextWidth(message), html);
+    const int label = labelWidth(message->text(), minimumTextWidth(message));
     const int width = qMax(label, footerOf(bubble, message).width) + bubble.sideWidth;
     return QSize(width, heightForWidth(message, width));
 }

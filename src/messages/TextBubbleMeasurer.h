@@ -95,7 +95,7 @@ private:
                                 const QString &text, bool active);
     int minimumTextWidth(const UserSimpleMessage *message) const;
     // The label's share of the preferred width.
-    int labelWidth(const UserSimpleMessage *message, const QString &text, int minimumWidth, QString &html);
+    int labelWidth(const QString &text, int minimumWidth);
     int labelHeight(const UserSimpleMessage *message, Frame &bubble, int labelWidth);
 
     QWidget *m_styleParent;
