@@ -366,6 +366,14 @@ int ChatView::measureRecord(BaseMessage *message, bool blockChild, int width)
             return m_nameLineHeight;
         }
     }
+    // The loading row shows one animation of a fixed size: built once to be
+    // measured, not for every page asked for.
+    const bool loadingRow = !blockChild && message->kind() == BaseMessage::System
+        && static_cast<BaseSystemMessage *>(message)->systemType() == BaseSystemMessage::Loading;
+    if (loadingRow && m_loadingRowHeight >= 0) {
+        message->setCachedHeight(key, m_loadingRowHeight);
+        return m_loadingRowHeight;
+    }
     // Text bubbles are measured without building them (an empty text keeps
     // the label without a document: built as it is).
     if (blockChild && isPaintedText(message)) {
@@ -383,6 +391,8 @@ int ChatView::measureRecord(BaseMessage *message, bool blockChild, int width)
         = blockChild ? BlockEditorWidget::childHeight(widget) : ContentsWidget::widgetHeight(widget, width);
     delete widget;
     message->setCachedHeight(key, height);
+    if (loadingRow)
+        m_loadingRowHeight = height;
     if (nameLine && m_nameLineHeight < 0) {
         const QString name = static_cast<SystemUserNameMessage *>(message)->userInfo().userName;
         if (!name.isEmpty() && !name.contains(QLatin1Char('\n')))

@@ -20,6 +20,11 @@ TextBubble::TextBubble(UserSimpleMessage *message, TextBubbleMeasurer *measurer,
 
 TextBubble::~TextBubble() = default;
 
+QString TextBubble::text() const
+{
+    return m_message->text();
+}
+
 void TextBubble::build()
 {
     if (m_built)

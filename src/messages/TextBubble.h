@@ -28,6 +28,8 @@ public:
     ~TextBubble() override;
 
     bool isBuilt() const { return m_built; }
+    // The message's text as written.
+    QString text() const;
     // Builds the label and the footer now (nothing when built already).
     void build();
 
