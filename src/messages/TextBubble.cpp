@@ -16,6 +16,9 @@ TextBubble::TextBubble(UserSimpleMessage *message, TextBubbleMeasurer *measurer,
 {
     // The label it becomes takes the focus by the keyboard and the mouse.
     setFocusPolicy(Qt::StrongFocus);
+    // The pointer moving over it builds it (rows scrolled under a pointer
+    // at rest get an enter event, not a move: they stay painted).
+    setMouseTracking(true);
 }
 
 TextBubble::~TextBubble() = default;
@@ -32,6 +35,7 @@ void TextBubble::build()
     m_built = true;
     m_document.reset();
     setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(false);
     m_message->fillRow(this);
     layout()->activate();
     // Shown now rather than at the next turn of the event loop, so that a
@@ -78,8 +82,15 @@ bool TextBubble::forward(QMouseEvent *event, QWidget *target)
 bool TextBubble::event(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::Enter:
-        build();
+    case QEvent::MouseMove:
+        if (!m_built) {
+            build();
+            // The label hears of the pointer from its first move (a link
+            // under it reacts as hovered).
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (forward(mouse, childAt(mouse->pos())))
+                return true;
+        }
         break;
     case QEvent::FocusIn:
         // The focus the window hands its first child when it is activated

@@ -11,7 +11,7 @@ class TextBubbleMeasurer;
 class UserSimpleMessage;
 
 // A text message's bubble in the history. Until a person reaches it (the
-// pointer enters it, a button is pressed on it, it takes the focus) it has
+// pointer moves over it, a button is pressed on it, it takes the focus) it has
 // no child widgets: it paints what the built bubble shows (the text laid out
 // as the label lays it out, the time and the read mark) and takes its sizes
 // from the measurer. Then it builds the real label and footer

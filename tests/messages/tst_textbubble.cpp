@@ -77,7 +77,7 @@ int differingPixels(const QImage &a, const QImage &b)
 void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, pos, target->mapTo(target->window(), pos), target->mapToGlobal(pos),
-                      Qt::LeftButton, buttons, Qt::NoModifier);
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
 }
 
@@ -155,19 +155,19 @@ private Q_SLOTS:
         }
     }
 
-    // A link opens with one click, whether the pointer entered the bubble
-    // before (the label is there to take the click) or the click is the
-    // first thing the bubble hears of.
+    // A link opens with one click, whether the pointer moved over the
+    // bubble before (the label is there to take the click) or the click is
+    // the first thing the bubble hears of.
     void linkOpensWithOneClick_data()
     {
-        QTest::addColumn<bool>("enteredFirst");
-        QTest::newRow("pointer entered first") << true;
+        QTest::addColumn<bool>("movedOverFirst");
+        QTest::newRow("pointer moved over it first") << true;
         QTest::newRow("pressed before being built") << false;
     }
 
     void linkOpensWithOneClick()
     {
-        QFETCH(bool, enteredFirst);
+        QFETCH(bool, movedOverFirst);
         BubbleLinkCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
         BubbleInView shown(700, false, BaseUserMessage::Sent,
@@ -175,9 +175,13 @@ private Q_SLOTS:
         TextBubble *bubble = shown.bubble();
         QVERIFY(bubble && !bubble->isBuilt());
         const QPoint onLink(14, 16); // the first letters of the text
-        if (enteredFirst) {
+        if (movedOverFirst) {
+            // Rows scrolled under a pointer at rest hear of it entering:
+            // they stay painted until it moves.
             QEvent enter(QEvent::Enter);
             QCoreApplication::sendEvent(bubble, &enter);
+            QVERIFY(!bubble->isBuilt());
+            sendMouse(bubble, QEvent::MouseMove, QPoint(bubble->width() - 4, 4), Qt::NoButton);
             QVERIFY(bubble->isBuilt());
             auto *label = bubble->findChild<QLabel *>();
             QVERIFY(label);
