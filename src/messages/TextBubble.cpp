@@ -142,6 +142,10 @@ void TextBubble::paintEvent(QPaintEvent *event)
         m_document = std::make_unique<QTextDocument>();
         m_measurer->setUpDocument(*m_document, m_message);
     }
+    if (m_partsSize != size()) {
+        m_parts = m_measurer->parts(m_message, size());
+        m_partsSize = size();
+    }
     QPainter painter(this);
-    m_measurer->paintContents(painter, m_message, *m_document, m_measurer->parts(m_message, size()));
+    m_measurer->paintContents(painter, m_message, *m_document, m_parts);
 }

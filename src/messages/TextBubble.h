@@ -1,13 +1,13 @@
 #pragma once
 
 #include "MessageWidget.h"
+#include "TextBubbleMeasurer.h"
 
 #include <QPointer>
 
 #include <memory>
 
 class QTextDocument;
-class TextBubbleMeasurer;
 class UserSimpleMessage;
 
 // A text message's bubble in the history. Until a person reaches it (the
@@ -50,6 +50,9 @@ private:
     UserSimpleMessage *m_message;
     TextBubbleMeasurer *m_measurer;
     std::unique_ptr<QTextDocument> m_document;
+    // Where the parts go, for the size they were found for.
+    TextBubbleMeasurer::Parts m_parts;
+    QSize m_partsSize;
     bool m_built = false;
     // The child that took a press made before the bubble was built: the
     // rest of that press goes to it.

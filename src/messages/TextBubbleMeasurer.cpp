@@ -175,10 +175,15 @@ QSize TextBubbleMeasurer::labelSize(const QString &html, int minimumWidth, int w
         .expandedTo(QSize(minimumWidth, m_minimumHeight));
 }
 
-int TextBubbleMeasurer::minimumTextWidth(const UserSimpleMessage *message) const
+int TextBubbleMeasurer::minimumTextWidth(const UserSimpleMessage *message)
 {
-    return qMin(message->getMessageWidth(m_plainMetrics, message->text().toHtmlEscaped()),
-                UserSimpleMessage::kMaxTextWidth);
+    const QString text = message->text();
+    auto found = m_minimumWidths.constFind(text);
+    if (found == m_minimumWidths.cend())
+        found = m_minimumWidths.insert(text,
+                                       qMin(message->getMessageWidth(m_plainMetrics, text.toHtmlEscaped()),
+                                            UserSimpleMessage::kMaxTextWidth));
+    return *found;
 }
 
 int TextBubbleMeasurer::labelWidth(const QString &text, int minimumWidth)
@@ -186,6 +191,7 @@ int TextBubbleMeasurer::labelWidth(const QString &text, int minimumWidth)
     if (m_labelWidths.size() > kMaxCachedTexts) {
         m_labelWidths.clear();
         m_labelHeights.clear();
+        m_minimumWidths.clear();
     }
     auto widthIt = m_labelWidths.constFind(text);
     if (widthIt == m_labelWidths.cend()) {
@@ -267,10 +273,10 @@ void TextBubbleMeasurer::paintContents(QPainter &painter, const UserSimpleMessag
     // in the label's height when the label is taller.
     QRect textRect(parts.label.topLeft() + m_textOffset,
                    QSize(parts.label.width() - m_extraWidth, parts.label.height() - m_extraHeight));
-    if (m_alignment & Qt::TextWordWrap)
-        document.setTextWidth(qMax(textRect.width(), 0));
-    else
-        document.setTextWidth(-1);
+    // Setting a width lays the document out again, even the same width.
+    const qreal textWidth = (m_alignment & Qt::TextWordWrap) ? qMax(textRect.width(), 0) : -1;
+    if (document.textWidth() != textWidth)
+        document.setTextWidth(textWidth);
     const qreal documentHeight = document.documentLayout()->documentSize().height();
     qreal top = 0;
     if (m_alignment & Qt::AlignVCenter)

@@ -93,7 +93,7 @@ private:
     // Paints `text` in `rect` as the plain-text label `label` would.
     static void paintPlainLabel(QPainter &painter, const QLabel *label, const QRect &rect,
                                 const QString &text, bool active);
-    int minimumTextWidth(const UserSimpleMessage *message) const;
+    int minimumTextWidth(const UserSimpleMessage *message);
     // The label's share of the preferred width.
     int labelWidth(const QString &text, int minimumWidth);
     int labelHeight(const UserSimpleMessage *message, Frame &bubble, int labelWidth);
@@ -116,5 +116,6 @@ private:
     QString m_documentHtml;
     bool m_documentSet = false;
     QHash<QString, int> m_labelWidths; // per text
+    QHash<QString, int> m_minimumWidths; // the label's minimum width, per text
     QHash<QString, QHash<int, int>> m_labelHeights; // per text, per label width
 };
