@@ -19,6 +19,8 @@ TextBubble::TextBubble(UserSimpleMessage *message, TextBubbleMeasurer *measurer,
     // The pointer moving over it builds it (rows scrolled under a pointer
     // at rest get an enter event, not a move: they stay painted).
     setMouseTracking(true);
+    // What the label would tell assistive tools until it is built.
+    setAccessibleName(message->text());
 }
 
 TextBubble::~TextBubble() = default;
@@ -36,6 +38,7 @@ void TextBubble::build()
     m_document.reset();
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(false);
+    setAccessibleName(QString());
     m_message->fillRow(this);
     layout()->activate();
     // Shown now rather than at the next turn of the event loop, so that a
@@ -98,6 +101,9 @@ bool TextBubble::event(QEvent *event)
         if (!m_built && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             build();
+            // A click gives the focus before its press is delivered: the
+            // press still comes to the bubble and goes on to the label.
+            m_pressExpected = reason == Qt::MouseFocusReason;
             if (auto *label = findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
                 label->setFocus(reason);
             return true;
@@ -105,7 +111,7 @@ bool TextBubble::event(QEvent *event)
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (!m_built) {
+        if (!m_built || std::exchange(m_pressExpected, false)) {
             build();
             auto *mouse = static_cast<QMouseEvent *>(event);
             m_pressTarget = childAt(mouse->pos());

@@ -54,6 +54,8 @@ private:
     TextBubbleMeasurer::Parts m_parts;
     QSize m_partsSize;
     bool m_built = false;
+    // Built by the focus a click gave: that click's press comes next.
+    bool m_pressExpected = false;
     // The child that took a press made before the bubble was built: the
     // rest of that press goes to it.
     QPointer<QWidget> m_pressTarget;

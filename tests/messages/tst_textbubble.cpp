@@ -160,14 +160,16 @@ private Q_SLOTS:
     // the first thing the bubble hears of.
     void linkOpensWithOneClick_data()
     {
-        QTest::addColumn<bool>("movedOverFirst");
-        QTest::newRow("pointer moved over it first") << true;
-        QTest::newRow("pressed before being built") << false;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("pointer moved over it first") << QStringLiteral("move");
+        QTest::newRow("pressed before being built") << QStringLiteral("press");
+        // A click from the window system: the focus comes before the press.
+        QTest::newRow("clicked before being built") << QStringLiteral("click");
     }
 
     void linkOpensWithOneClick()
     {
-        QFETCH(bool, movedOverFirst);
+        QFETCH(QString, how);
         BubbleLinkCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
         BubbleInView shown(700, false, BaseUserMessage::Sent,
@@ -175,7 +177,7 @@ private Q_SLOTS:
         TextBubble *bubble = shown.bubble();
         QVERIFY(bubble && !bubble->isBuilt());
         const QPoint onLink(14, 16); // the first letters of the text
-        if (movedOverFirst) {
+        if (how == QLatin1String("move")) {
             // Rows scrolled under a pointer at rest hear of it entering:
             // they stay painted until it moves.
             QEvent enter(QEvent::Enter);
@@ -188,6 +190,8 @@ private Q_SLOTS:
             // The pointer moves over the link, then clicks.
             QTest::mouseMove(label, label->mapFrom(bubble, onLink));
             QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->mapFrom(bubble, onLink));
+        } else if (how == QLatin1String("click")) {
+            QTest::mouseClick(bubble, Qt::LeftButton, Qt::NoModifier, onLink);
         } else {
             sendMouse(bubble, QEvent::MouseButtonPress, onLink, Qt::LeftButton);
             QVERIFY(bubble->isBuilt());
