@@ -42,6 +42,7 @@
 #include "MainWindow.h"
 #include "ProcessSetup.h"
 #include "Settings.h"
+#include "TextBubble.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
@@ -584,8 +585,11 @@ private:
     bool bubbleShows(const QString &token) const
     {
         ChatView *view = historyView();
+        // A bubble nobody has pointed at paints its text without a label.
         return view
-            && visibleChild<QLabel>(view, [&](QLabel *label) { return label->text().contains(token); });
+            && (visibleChild<QLabel>(view, [&](QLabel *label) { return label->text().contains(token); })
+                || visibleChild<TextBubble>(
+                    view, [&](TextBubble *bubble) { return bubble->text().contains(token); }));
     }
 
     bool send()

@@ -94,6 +94,11 @@ int BlockEditorWidget::measure(BaseMessage *message)
     return m_measure ? m_measure(message) : 0;
 }
 
+QWidget *BlockEditorWidget::widgetOf(BaseMessage *message)
+{
+    return m_builder ? m_builder(message) : message->createWidget();
+}
+
 bool BlockEditorWidget::isShown(const Child &child) const
 {
     return child.top + child.height >= m_spanTop && child.top <= m_spanBottom;
@@ -104,7 +109,7 @@ void BlockEditorWidget::build(int index)
     Child &child = m_children[index];
     if (child.widget || !child.message)
         return;
-    QWidget *widget = child.message->createWidget();
+    QWidget *widget = widgetOf(child.message);
     if (!widget)
         return;
     wire(widget);
@@ -132,7 +137,7 @@ void BlockEditorWidget::addMessage(BaseMessage *message)
     if (!message)
         return;
     if (!m_measure) {
-        QWidget *widget = message->createWidget();
+        QWidget *widget = widgetOf(message);
         if (!widget)
             return;
         addWidget(widget);

@@ -33,6 +33,8 @@ public:
     enum Placement { Right = 0, Left = 1, LeftWithAvatar = 2 };
     // The height a record's widget takes as a block child, without building it.
     using Measurer = std::function<int(BaseMessage *)>;
+    // The widget of a record's child (default: the record's createWidget()).
+    using Builder = std::function<QWidget *(BaseMessage *)>;
 
     static int m_divideWidth;
     static constexpr int kMaxChildWidth = 390;
@@ -49,6 +51,7 @@ public:
     QVector<BaseMessage *> messages() const;
 
     void setMeasurer(Measurer measurer) { m_measure = std::move(measurer); }
+    void setBuilder(Builder builder) { m_builder = std::move(builder); }
     // The part of the block (block coordinates, both ends included) whose
     // children need widgets; everything until set.
     void setShownSpan(int top, int bottom);
@@ -110,6 +113,7 @@ private:
     static void drawCircle(QPainter &painter, const QRect &circle);
     void drop(int index);
     int measure(BaseMessage *message);
+    QWidget *widgetOf(BaseMessage *message);
     static int stampOf(const BaseMessage *message);
 
     QRect m_bubbleRect {QPoint(6, 6), QPoint(17, 17)};
@@ -120,6 +124,7 @@ private:
     // Children in stacking order.
     QVector<Child> m_children;
     Measurer m_measure;
+    Builder m_builder;
     int m_spanTop = std::numeric_limits<int>::min();
     int m_spanBottom = std::numeric_limits<int>::max();
     // Indexes between which record children may have widgets.

@@ -9,6 +9,7 @@
 #include "RecordRelay.h"
 #include "SharedDefaults.h"
 #include "SystemUserNameMessage.h"
+#include "TextBubble.h"
 #include "TextBubbleMeasurer.h"
 #include "UserSdMessage.h"
 #include "UserSimpleMessage.h"
@@ -32,6 +33,14 @@ namespace {
 constexpr int kBlockChildKey = -2;
 constexpr int kBlockMargin = 6;
 constexpr int kBlockGap = 4;
+
+// A text message with a text: measured and painted without building its label.
+bool isPaintedText(const BaseMessage *message)
+{
+    return message->kind() == BaseMessage::User
+        && static_cast<const BaseUserMessage *>(message)->userType() == BaseUserMessage::Simple
+        && !static_cast<const UserSimpleMessage *>(message)->text().isEmpty();
+}
 
 bool startsBlock(const BaseMessage *first)
 {
@@ -106,6 +115,8 @@ ChatView::ChatView(int ownId, ChatView::ChatType type, ChatModel *model, QWidget
 
 ChatView::~ChatView()
 {
+    // The rows go before the text measurer their bubbles use.
+    delete m_contents;
     delete m_loaderMovie;
 }
 
@@ -355,14 +366,18 @@ int ChatView::measureRecord(BaseMessage *message, bool blockChild, int width)
             return m_nameLineHeight;
         }
     }
+    // The loading row shows one animation of a fixed size: built once to be
+    // measured, not for every page asked for.
+    const bool loadingRow = !blockChild && message->kind() == BaseMessage::System
+        && static_cast<BaseSystemMessage *>(message)->systemType() == BaseSystemMessage::Loading;
+    if (loadingRow && m_loadingRowHeight >= 0) {
+        message->setCachedHeight(key, m_loadingRowHeight);
+        return m_loadingRowHeight;
+    }
     // Text bubbles are measured without building them (an empty text keeps
     // the label without a document: built as it is).
-    if (blockChild && message->kind() == BaseMessage::User
-        && static_cast<BaseUserMessage *>(message)->userType() == BaseUserMessage::Simple
-        && !static_cast<UserSimpleMessage *>(message)->text().isEmpty()) {
-        if (!m_textMeasurer)
-            m_textMeasurer = std::make_unique<TextBubbleMeasurer>(m_measureBlock);
-        const int height = m_textMeasurer->childHeight(static_cast<UserSimpleMessage *>(message));
+    if (blockChild && isPaintedText(message)) {
+        const int height = textMeasurer()->childHeight(static_cast<UserSimpleMessage *>(message));
         message->setCachedHeight(key, height);
         return height;
     }
@@ -376,12 +391,28 @@ int ChatView::measureRecord(BaseMessage *message, bool blockChild, int width)
         = blockChild ? BlockEditorWidget::childHeight(widget) : ContentsWidget::widgetHeight(widget, width);
     delete widget;
     message->setCachedHeight(key, height);
+    if (loadingRow)
+        m_loadingRowHeight = height;
     if (nameLine && m_nameLineHeight < 0) {
         const QString name = static_cast<SystemUserNameMessage *>(message)->userInfo().userName;
         if (!name.isEmpty() && !name.contains(QLatin1Char('\n')))
             m_nameLineHeight = height;
     }
     return height;
+}
+
+TextBubbleMeasurer *ChatView::textMeasurer()
+{
+    if (!m_textMeasurer)
+        m_textMeasurer = std::make_unique<TextBubbleMeasurer>(m_contents, m_chatType);
+    return m_textMeasurer.get();
+}
+
+QWidget *ChatView::createBlockChild(BaseMessage *message)
+{
+    if (isPaintedText(message))
+        return new TextBubble(static_cast<UserSimpleMessage *>(message), textMeasurer());
+    return message->createWidget();
 }
 
 int ChatView::measureRow(int row)
@@ -431,6 +462,7 @@ BlockEditorWidget *ChatView::createBlock(int row, bool own, const QString &name,
     // with the sheet they are shown with.
     block->setParent(m_contents);
     block->setMeasurer([this](BaseMessage *message) { return measureRecord(message, true, 0); });
+    block->setBuilder([this](BaseMessage *message) { return createBlockChild(message); });
     if (row >= 0 && row < m_contents->sizeHints().size()) {
         const QPair<int, int> span = m_contents->shownSpanOfRow(row);
         block->setShownSpan(span.first, span.second);

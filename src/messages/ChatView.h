@@ -101,6 +101,9 @@ private:
     void flushRowChanges();
     void scheduleFlush();
     int measureRecord(BaseMessage *message, bool blockChild, int width);
+    // A record's widget in a block: text bubbles paint until they are reached.
+    QWidget *createBlockChild(BaseMessage *message);
+    TextBubbleMeasurer *textMeasurer();
     // Asks for the next page once the current operation is over (the model
     // may still be taking a page when the view notices it needs more).
     void requestMoreLater();
@@ -133,6 +136,8 @@ private:
     std::unique_ptr<TextBubbleMeasurer> m_textMeasurer;
     // The measured height of a sender's name line, once known.
     int m_nameLineHeight = -1;
+    // The measured height of the loading row, once known.
+    int m_loadingRowHeight = -1;
     // Rows changed in this event-loop turn, and those changed again since,
     // applied once at the end of the turn with the scroll mode they came with.
     QSet<int> m_changedThisTurn;

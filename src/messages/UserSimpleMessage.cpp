@@ -58,6 +58,12 @@ QString UserSimpleMessage::displayText(const QString &text)
 QWidget *UserSimpleMessage::createWidget()
 {
     auto *row = new MessageWidget;
+    fillRow(row);
+    return row;
+}
+
+void UserSimpleMessage::fillRow(MessageWidget *row)
+{
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
@@ -139,5 +145,4 @@ QWidget *UserSimpleMessage::createWidget()
         }
         menu->popup(row->mapToGlobal(pos));
     });
-    return row;
 }

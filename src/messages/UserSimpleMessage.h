@@ -2,6 +2,7 @@
 
 #include "BaseUserMessage.h"
 
+class MessageWidget;
 class QFontMetrics;
 
 // One decrypted text message; its row is the content of a chat bubble.
@@ -14,6 +15,9 @@ public:
                       const QString &senderName, const QString &text, const QPixmap &avatar);
 
     QWidget *createWidget() override;
+    // Gives an empty row the text bubble's contents: the text label, the
+    // time and read-mark line and the context menu.
+    void fillRow(MessageWidget *row);
 
     QString text() const { return info().toString(); }
     // The preferred width of a text: its widest line times 1.44.

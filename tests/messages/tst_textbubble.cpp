@@ -1,0 +1,239 @@
+#include "BlockEditorWidget.h"
+#include "ChatModel.h"
+#include "ChatView.h"
+#include "ContentsWidget.h"
+#include "Parameters.h"
+#include "TestRunner.h"
+#include "TextBubble.h"
+#include "UserSimpleMessage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QtTest>
+
+namespace {
+
+const QDate kBubbleDay(2024, 3, 5);
+
+// Takes the links the application opens.
+class BubbleLinkCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// One message shown in a history view of the given width.
+struct BubbleInView
+{
+    BubbleInView(int width, bool own, BaseUserMessage::ReadState state, const QString &text)
+        : model(ChatView::GroupChat)
+        , view(1, ChatView::GroupChat, &model)
+    {
+        view.resize(width, 600);
+        view.show();
+        view.addMessage(new UserSimpleMessage(7, QDateTime(kBubbleDay, QTime(21, 47)), false, state,
+                                              own ? 1 : 2, QStringLiteral("User"), text, QPixmap()));
+        QCoreApplication::processEvents();
+    }
+
+    BlockEditorWidget *block() const
+    {
+        return qobject_cast<BlockEditorWidget *>(view.contents()->liveWidget(model.rowCount() - 1));
+    }
+    TextBubble *bubble() const
+    {
+        BlockEditorWidget *shown = block();
+        return shown ? shown->findChild<TextBubble *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    }
+
+    ChatModel model;
+    ChatView view;
+};
+
+// Pixels that differ between two pictures of the same size.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+    int differing = 0;
+    for (int y = 0; y < left.height(); ++y)
+        for (int x = 0; x < left.width(); ++x)
+            differing += left.pixel(x, y) != right.pixel(x, y) ? 1 : 0;
+    return differing;
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, target->mapTo(target->window(), pos), target->mapToGlobal(pos),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TestTextBubble : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QuorvelSettings::Parameters::getInstance()->setId(1); }
+
+    // A bubble nobody has reached paints exactly what it shows once its
+    // label is built, at the same size, for every kind of text, at narrow
+    // and wide windows, for own and others' messages, sent and read.
+    void paintedAsBuilt_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString words
+            = QStringLiteral("Длинное сообщение из многих слов, которое переносится ").repeated(6);
+        QTest::newRow("short") << QStringLiteral("ok");
+        QTest::newRow("one character") << QStringLiteral(".");
+        QTest::newRow("sentence") << QStringLiteral("Message number 1234 with a little text");
+        QTest::newRow("long wrapped") << words;
+        QTest::newRow("long word") << QStringLiteral("x").repeated(300);
+        QTest::newRow("emoji") << QStringLiteral("Привет 😀👍🏽 🇷🇺 ")
+                + QStringLiteral("🎉").repeated(40);
+        QTest::newRow("link") << QStringLiteral("see https://example.org/some/very/long/path/"
+                                                "that/goes/on/and/on/index.html?a=1&b=2 ok");
+        QTest::newRow("markup") << QStringLiteral("<b>not bold</b> &amp; <i>x</i> < > \" '");
+        QTest::newRow("multi-line") << QStringLiteral("one\ntwo\n\nfour\n") + words;
+        QTest::newRow("right to left") << QStringLiteral("שלום עולם, זו הודעה ארוכה בעברית ").repeated(5)
+                + QStringLiteral("مرحبا بالعالم");
+        QTest::newRow("tabs and spaces") << QStringLiteral("a\tb    c      ").repeated(20);
+    }
+
+    void paintedAsBuilt()
+    {
+        QFETCH(QString, text);
+        for (const int width : {450, 700, 1000}) {
+            for (const bool own : {false, true}) {
+                for (const auto state : {BaseUserMessage::Sent, BaseUserMessage::Read}) {
+                    const QString where
+                        = QStringLiteral("width %1, own %2, state %3").arg(width).arg(own).arg(state);
+                    BubbleInView shown(width, own, state, text);
+                    TextBubble *bubble = shown.bubble();
+                    QVERIFY2(bubble, qPrintable(where));
+                    QVERIFY2(!bubble->isBuilt(), qPrintable(where));
+                    QVERIFY2(bubble->findChildren<QWidget *>().isEmpty(), qPrintable(where));
+                    const QRect painted = bubble->geometry();
+                    const QSize paintedHint = bubble->sizeHint();
+                    const int paintedHeight = bubble->heightForWidth(painted.width());
+                    const QImage before = shown.block()->grab().toImage();
+
+                    bubble->build();
+                    QCoreApplication::processEvents();
+                    QVERIFY2(bubble->isBuilt() && bubble->findChild<QLabel *>(), qPrintable(where));
+                    QCOMPARE(bubble->geometry(), painted);
+                    QCOMPARE(bubble->sizeHint().width(), paintedHint.width());
+                    QCOMPARE(bubble->heightForWidth(painted.width()), paintedHeight);
+                    const QImage after = shown.block()->grab().toImage();
+                    const int differing = differingPixels(before, after);
+                    if (differing) {
+                        const QString folder = QDir::tempPath();
+                        before.save(folder + QStringLiteral("/bubble-painted.png"));
+                        after.save(folder + QStringLiteral("/bubble-built.png"));
+                    }
+                    QVERIFY2(differing == 0,
+                             qPrintable(QStringLiteral("%1: %2 pixels differ (pictures in %3)")
+                                            .arg(where)
+                                            .arg(differing)
+                                            .arg(QDir::tempPath())));
+                }
+            }
+        }
+    }
+
+    // A link opens with one click, whether the pointer moved over the
+    // bubble before (the label is there to take the click) or the click is
+    // the first thing the bubble hears of.
+    void linkOpensWithOneClick_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("pointer moved over it first") << QStringLiteral("move");
+        QTest::newRow("pressed before being built") << QStringLiteral("press");
+        // A click from the window system: the focus comes before the press.
+        QTest::newRow("clicked before being built") << QStringLiteral("click");
+    }
+
+    void linkOpensWithOneClick()
+    {
+        QFETCH(QString, how);
+        BubbleLinkCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        BubbleInView shown(700, false, BaseUserMessage::Sent,
+                           QStringLiteral("https://example.org/page?a=1 и ещё немного слов"));
+        TextBubble *bubble = shown.bubble();
+        QVERIFY(bubble && !bubble->isBuilt());
+        const QPoint onLink(14, 16); // the first letters of the text
+        if (how == QLatin1String("move")) {
+            // Rows scrolled under a pointer at rest hear of it entering:
+            // they stay painted until it moves.
+            QEvent enter(QEvent::Enter);
+            QCoreApplication::sendEvent(bubble, &enter);
+            QVERIFY(!bubble->isBuilt());
+            sendMouse(bubble, QEvent::MouseMove, QPoint(bubble->width() - 4, 4), Qt::NoButton);
+            QVERIFY(bubble->isBuilt());
+            auto *label = bubble->findChild<QLabel *>();
+            QVERIFY(label);
+            // The pointer moves over the link, then clicks.
+            QTest::mouseMove(label, label->mapFrom(bubble, onLink));
+            QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, label->mapFrom(bubble, onLink));
+        } else if (how == QLatin1String("click")) {
+            QTest::mouseClick(bubble, Qt::LeftButton, Qt::NoModifier, onLink);
+        } else {
+            sendMouse(bubble, QEvent::MouseButtonPress, onLink, Qt::LeftButton);
+            QVERIFY(bubble->isBuilt());
+            sendMouse(bubble, QEvent::MouseButtonRelease, onLink, Qt::NoButton);
+        }
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/page?a=1"))}));
+    }
+
+    // Text dragged over from the first press on is selected, and the
+    // bubble's menu copies it.
+    void selectionCopiedFromTheFirstPress()
+    {
+        const QString text = QStringLiteral("первое второе третье");
+        BubbleInView shown(700, true, BaseUserMessage::Read, text);
+        TextBubble *bubble = shown.bubble();
+        QVERIFY(bubble && !bubble->isBuilt());
+        const int middle = 8 + QFontMetrics(bubble->font()).height() / 2;
+        sendMouse(bubble, QEvent::MouseButtonPress, QPoint(9, middle), Qt::LeftButton);
+        sendMouse(bubble, QEvent::MouseMove, QPoint(bubble->width() / 2, middle), Qt::LeftButton);
+        sendMouse(bubble, QEvent::MouseMove, QPoint(bubble->width() - 2, middle), Qt::LeftButton);
+        sendMouse(bubble, QEvent::MouseButtonRelease, QPoint(bubble->width() - 2, middle), Qt::NoButton);
+        auto *label = bubble->findChild<QLabel *>();
+        QVERIFY(label);
+        QCOMPARE(label->selectedText(), text);
+
+        QApplication::clipboard()->clear();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, middle),
+                                    bubble->mapToGlobal(QPoint(20, middle)));
+        QCoreApplication::sendEvent(bubble, &menuEvent);
+        auto *menu = bubble->findChild<QMenu *>(QStringLiteral("customMenu"));
+        QVERIFY(menu);
+        QAction *copy = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == QStringLiteral("Копировать"))
+                copy = action;
+        QVERIFY(copy);
+        copy->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), text);
+        menu->close();
+    }
+};
+
+QUORVEL_TEST_MAIN(TestTextBubble)
+#include "tst_textbubble.moc"
