@@ -26,7 +26,10 @@
 //
 //   bench_interactions [--runs N] [--platform xvfb|offscreen] [--server PATH]
 //                      [--file-mib M] [--visits K] [--quiet MS] [--keep-logs] [--trace]
-//                      [--qml-cache warm|cold]
+//                      [--qml-cache warm|cold] [--conversations-only]
+//
+// --conversations-only times sign-in and the opens of the two conversations
+// alone (no section visits, wheel, paste, send or file), for work on them.
 //
 // The server is built only in a tree with tests: configure the release tree
 // with -DQUORVEL_BUILD_TESTS=ON (scripts/run does) and build the target
@@ -227,6 +230,7 @@ public:
         , m_visits(options.value(QStringLiteral("visits")).toInt())
         , m_fileMiB(options.value(QStringLiteral("file-mib")).toInt())
         , m_address(options.value(QStringLiteral("address")))
+        , m_conversationsOnly(options.isSet(QStringLiteral("conversations-only")))
     {
     }
 
@@ -250,10 +254,12 @@ public:
 
         if (!signIn())
             return 1;
-        if (!switchSections())
+        if (!m_conversationsOnly && !switchSections())
             return 1;
         if (!openConversations())
             return 1;
+        if (m_conversationsOnly)
+            return 0;
         if (!wheelAtTheTop())
             return 1;
         if (!paste())
@@ -819,6 +825,7 @@ private:
     const int m_visits;
     const int m_fileMiB;
     const QString m_address;
+    const bool m_conversationsOnly;
     Application m_application;
     BenchPrompt m_prompt;
     MainWindow *m_window = nullptr;
@@ -839,7 +846,8 @@ int runChild(int argc, char **argv)
                         {QStringLiteral("visits"), QString(), QStringLiteral("k"), QStringLiteral("3")},
                         {QStringLiteral("file-mib"), QString(), QStringLiteral("m"), QStringLiteral("256")},
                         {QStringLiteral("quiet"), QString(), QStringLiteral("ms"), QStringLiteral("300")},
-                        {QStringLiteral("trace"), QString()}});
+                        {QStringLiteral("trace"), QString()},
+                        {QStringLiteral("conversations-only"), QString()}});
     options.process(app);
     app.setQuietMs(options.value(QStringLiteral("quiet")).toInt());
     app.setTrace(options.isSet(QStringLiteral("trace")));
@@ -863,6 +871,7 @@ struct Options
     bool keepLogs = false;
     bool trace = false;
     bool warmQmlCache = true;
+    bool conversationsOnly = false;
 };
 
 // Xvfb on a free display, found with -displayfd; stopped with the object.
@@ -1054,6 +1063,8 @@ int runParent(const Options &options)
                                QString::number(options.quietMs)};
         if (options.trace)
             arguments << QStringLiteral("--trace");
+        if (options.conversationsOnly)
+            arguments << QStringLiteral("--conversations-only");
         child.start(QCoreApplication::applicationFilePath(), arguments);
         std::printf("run %d ...\n", run);
         std::fflush(stdout);
@@ -1224,6 +1235,8 @@ int main(int argc, char **argv)
         {QStringLiteral("trace"),
          QStringLiteral(
              "Write every significant delivery of each interaction to the client's log (keeps the logs).")},
+        {QStringLiteral("conversations-only"),
+         QStringLiteral("Only sign-in and the opens of the demo chat and the dialog.")},
     });
     parser.process(app);
     options.runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
@@ -1241,5 +1254,6 @@ int main(int argc, char **argv)
     options.trace = parser.isSet(QStringLiteral("trace"));
     options.warmQmlCache = parser.value(QStringLiteral("qml-cache")) != QLatin1String("cold");
     options.keepLogs = parser.isSet(QStringLiteral("keep-logs")) || options.trace;
+    options.conversationsOnly = parser.isSet(QStringLiteral("conversations-only"));
     return runParent(options);
 }

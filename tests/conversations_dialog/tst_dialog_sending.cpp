@@ -6,11 +6,14 @@
 
 #include "ChatModel.h"
 #include "ContactList.h"
+#include "QZKLabel.h"
 #include "TestRunner.h"
 #include "UserMessageWidget.h"
 #include "ZKTextEdit.h"
 #include "ZK_User.h"
 
+#include <QMenu>
+#include <QRadioButton>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -156,6 +159,29 @@ private Q_SLOTS:
                  QStringLiteral("первое"));
         QCOMPARE(button->property("active").toBool(), activeAfter);
         m_pane->setTypeMsgSD(Msg_SD_Widget::SD_NONE, 0);
+    }
+
+    // The lifetime chooser is made when its button is first clicked. "Once"
+    // chosen there lasts one text; the chooser then shows "off" again.
+    void onceChosenInTheChooserLastsOneText()
+    {
+        m_pane->show();
+        QTest::mouseClick(m_pane->findChild<QZKLabel *>(QStringLiteral("send_msg")), Qt::LeftButton);
+        auto *menu = m_pane->findChild<QMenu *>(QStringLiteral("sd_menu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::mouseClick(m_pane->sdChooser()->findChild<QRadioButton *>(QStringLiteral("onceButton")),
+                          Qt::LeftButton);
+        QCOMPARE(m_pane->sdMode(), int(Msg_SD_Widget::SD_ONCE));
+        menu->hide();
+
+        type("однажды");
+        QTRY_COMPARE(sent("sendSDMsg").size(), 1);
+        QCOMPARE(m_pane->sdMode(), int(Msg_SD_Widget::SD_NONE));
+        QVERIFY(m_pane->sdChooser()->findChild<QRadioButton *>(QStringLiteral("offButton"))->isChecked());
+        type("уже обычное");
+        QTRY_COMPARE(sent("sendMsg").size(), 1);
+        QCOMPARE(sent("sendSDMsg").size(), 1);
     }
 
     void alwaysKeepsTheLifetimeOnEveryPiece()

@@ -5,11 +5,16 @@
 
 #include "FilePaneRig.h"
 
+#include "ChatFilesWidget.h"
+#include "FileItemWidget.h"
+#include "QZKLabel.h"
 #include "ScriptedPrompt.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -63,6 +68,32 @@ private:
     }
 
     static void addKinds() { QTest::addColumn<Kind>("kind"); }
+
+    // "Файлы чата" chosen in the pane's settings menu, as the user does it.
+    ChatFilesWidget *openFilesPanel(Kind kind)
+    {
+        QWidget *pane = m_panes->pane(kind);
+        QTest::mouseClick(pane->findChild<QZKLabel *>(QStringLiteral("btn_combo_box")), Qt::LeftButton);
+        QMenu *menu = kind == Kind::Dialog ? m_panes->dialog->settingsMenu() : m_panes->group->settingsMenu();
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, QuorvelTest::kEventWait))
+            return nullptr;
+        // The entry "Файлы чата" chosen: the menu reports it as it does for a click on it.
+        const int chatFiles = kind == Kind::Dialog ? int(UserMessageWidget::CommandChatFiles) : 6;
+        for (QAction *action : menu->actions()) {
+            if (!action->menu() && action->data().toInt() == chatFiles)
+                emit menu->triggered(action);
+        }
+        menu->hide();
+        return kind == Kind::Dialog ? m_panes->dialog->filesPanel() : m_panes->group->filesPanel();
+    }
+
+    static QStringList listedNames(ChatFilesWidget *panel)
+    {
+        QStringList names;
+        for (const FileSystem::FileItemWidget *row : panel->rows())
+            names << row->model()->data.name;
+        return names;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -275,6 +306,52 @@ private Q_SLOTS:
         QVERIFY(!failure->isVisibleTo(shown.get()));
         QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), QuorvelTest::kEventWait);
+    }
+
+    // The files panel is made when it is first opened: the files of the
+    // conversation sent and received before that are listed all the same.
+    void filesPanelOpenedLaterListsEarlierFiles_data()
+    {
+        addKinds();
+        QTest::addColumn<bool>("own");
+        QTest::newRow("dialog, sent from the pane") << Kind::Dialog << true;
+        QTest::newRow("dialog, received") << Kind::Dialog << false;
+        QTest::newRow("group, sent from the pane") << Kind::Group << true;
+        QTest::newRow("group, received") << Kind::Group << false;
+    }
+
+    void filesPanelOpenedLaterListsEarlierFiles()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, own);
+        m_panes->seen = true;
+        const QString name
+            = QStringLiteral("%1-%2.txt").arg(FilePaneRig::kindName(kind), own ? "sent" : "received");
+        ZKBaseChat *conversation = m_panes->conversation(kind);
+        QString key;
+        if (own) {
+            QVERIFY(
+                m_panes->transfer(kind)->send(FilePaneRig::writeFile(m_dir.filePath(name), "listed later")));
+            QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
+            key = frames(kind).first().value("info").toObject().value("key").toString();
+        } else {
+            key = m_panes->bobSends(*m_bob, kind, name, "listed later", conversation->maxKeyVersion(),
+                                    conversation->lastGroupKey());
+        }
+        // The server's file message is in the history before the panel exists.
+        QTRY_VERIFY_WITH_TIMEOUT(localRows(kind).isEmpty() && rowsWithKey(kind, key) == 1,
+                                 QuorvelTest::kEventWait);
+
+        ChatFilesWidget *panel = openFilesPanel(kind);
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(listedNames(panel).contains(name), QuorvelTest::kEventWait);
+        QVERIFY(!m_server->framesOf("file_storage.file.search").isEmpty());
+        // To look at: QUORVEL_SCREENSHOT_DIR names a folder for the picture.
+        const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            m_panes->pane(kind)->grab().save(
+                QDir(folder).filePath(QStringLiteral("files-panel-%1.png").arg(name)));
     }
 
     void anotherKeyOnlyAddsARow_data()

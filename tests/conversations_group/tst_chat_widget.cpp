@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QJsonArray>
+#include <QLabel>
 #include <QMenu>
 #include <QtTest>
 
@@ -380,6 +381,32 @@ private Q_SLOTS:
         QTest::mouseClick(pane->findChild<QZKLabel *>("btn_combo_box"), Qt::LeftButton);
         QCOMPARE(pane->settingsMenu()->actions().size(), entries.size());
         pane->settingsMenu()->hide();
+    }
+
+    // The information panel is made when it is first opened: it shows the
+    // chat as it is then, and follows later changes.
+    void infoPanelOpenedLaterShowsTheChatAsItIsNow()
+    {
+        auto pane = openPane(100);
+        QVERIFY(pane);
+        pane->show();
+        ZK_Chat *record = chat(100);
+        const QString original = record->name();
+        record->update({{"name", "Переименован до открытия"}});
+
+        QAction info;
+        info.setData(5);
+        pane->chatMenuItemClicked(&info);
+        QVERIFY(pane->infoPanel()->isVisible());
+        auto *name = pane->infoPanel()->findChild<QLabel *>(QStringLiteral("nameChat"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("Переименован до открытия"));
+
+        record->update({{"name", "Переименован при открытой панели"}});
+        QCOMPARE(name->text(), QStringLiteral("Переименован при открытой панели"));
+        pane->closeChatInfo();
+        QVERIFY(pane->conversationArea()->isVisible());
+        record->update({{"name", original}});
     }
 
     void menuActions()

@@ -71,7 +71,7 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
     , m_myId(m_parameters->getId())
     , m_peerId(user ? user->id() : 0)
     , m_isFavorites(m_peerId == m_myId)
-    , m_conferenceNetwork(std::make_unique<QNetworkAccessManager>())
+    , m_filesServices(services.files)
 {
     const auto chatType = m_isFavorites ? ChatView::Favorites : ChatView::Dialog;
     m_model = new ChatModel(chatType, this);
@@ -87,7 +87,6 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
     if (user)
         connect(user, &QObject::destroyed, this, &QObject::deleteLater);
 
-    m_filesPanel = new ChatFilesWidget(m_peerId, ChatFilesWidget::Dialog, services.files, this);
     connectFiles();
     build();
     setAcceptDrops(true);
@@ -127,9 +126,18 @@ void UserMessageWidget::build()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_contentWidget);
-    layout->addWidget(m_filesPanel);
+}
+
+ChatFilesWidget *UserMessageWidget::filesPanel()
+{
+    if (m_filesPanel)
+        return m_filesPanel;
+    // Hidden until shown: it asks the server for the dialog's files each time it is shown.
+    m_filesPanel = new ChatFilesWidget(m_peerId, ChatFilesWidget::Dialog, m_filesServices, this);
     m_filesPanel->hide();
+    layout()->addWidget(m_filesPanel);
     connect(m_filesPanel, &ChatFilesWidget::clickBack, this, [this] { showFiles(false); });
+    return m_filesPanel;
 }
 
 QWidget *UserMessageWidget::buildHeader()
@@ -177,9 +185,6 @@ QWidget *UserMessageWidget::buildHeader()
     }
 
     m_settingsButton = makeButton("btn_combo_box", tr("Настройки"), header);
-    m_settingsMenu = new QMenu(this);
-    m_settingsMenu->setObjectName(QStringLiteral("dialog_settings_menu"));
-    connect(m_settingsMenu, &QMenu::triggered, this, &UserMessageWidget::chatMenuItemClicked);
     connect(m_settingsButton, &QZKLabel::clicked, this, [this] {
         rebuildSettingsMenu();
         m_settingsMenu->popup(m_settingsButton->mapToGlobal(QPoint(0, 50)));
@@ -189,11 +194,9 @@ QWidget *UserMessageWidget::buildHeader()
     if (!m_isFavorites)
         drawChatStatus();
 
-    const QString sheet = QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
+    m_headerSheet = QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
         SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss"))));
-    header->setStyleSheet(sheet);
-    // The menu is a window of its own: it takes the header's look itself.
-    m_settingsMenu->setStyleSheet(sheet);
+    header->setStyleSheet(m_headerSheet);
     return header;
 }
 
@@ -221,7 +224,6 @@ QWidget *UserMessageWidget::buildFooter()
 
     if (!m_isFavorites) {
         m_sdButton = makeButton("send_msg", tr("Временное сообщение"), m_footer);
-        initWidgetMsgSD();
         connect(m_sdButton, &QZKLabel::clicked, this, &UserMessageWidget::openMenuMsgTimeLive);
         layout->addWidget(m_sdButton, 1, Qt::AlignBottom);
     }
@@ -275,9 +277,21 @@ void UserMessageWidget::drawChatStatus()
     m_headInfo->style()->polish(m_headInfo);
 }
 
+QMenu *UserMessageWidget::settingsMenu()
+{
+    if (m_settingsMenu)
+        return m_settingsMenu;
+    m_settingsMenu = new QMenu(this);
+    m_settingsMenu->setObjectName(QStringLiteral("dialog_settings_menu"));
+    // The menu is a window of its own: it takes the header's look itself.
+    m_settingsMenu->setStyleSheet(m_headerSheet);
+    connect(m_settingsMenu, &QMenu::triggered, this, &UserMessageWidget::chatMenuItemClicked);
+    return m_settingsMenu;
+}
+
 void UserMessageWidget::rebuildSettingsMenu()
 {
-    m_settingsMenu->clear();
+    settingsMenu()->clear();
     // Sub-menus of the last fill go with it.
     qDeleteAll(m_settingsMenu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly));
     const bool authed = m_user && m_user->authType() == CLDeclarations::Authed;
@@ -310,7 +324,7 @@ void UserMessageWidget::rebuildSettingsMenu()
 void UserMessageWidget::chatMenuItemClicked(QAction *item)
 {
     // A sub-menu's choice reaches this menu's triggered too; it is no command.
-    if (!item || !m_settingsMenu->actions().contains(item))
+    if (!item || !m_settingsMenu || !m_settingsMenu->actions().contains(item))
         return;
     bool ok = false;
     const int command = item->data().toInt(&ok);
@@ -368,7 +382,10 @@ void UserMessageWidget::quote(const QString &text)
 
 void UserMessageWidget::showFiles(bool show)
 {
-    m_filesPanel->setVisible(show);
+    if (show)
+        filesPanel()->show();
+    else if (m_filesPanel)
+        m_filesPanel->hide();
     m_contentWidget->setVisible(!show);
 }
 

@@ -117,13 +117,15 @@ public:
     // (encrypted Base64 text, key version); (empty, -1) without text or key.
     QPair<QString, int> encryptV2(const QString &text) const;
 
-    // For tests and the screenshots.
+    // For tests and the screenshots. The settings menu, the lifetime chooser
+    // and the files panel are built when first needed (the chooser does not
+    // exist in the favourites pane): these accessors build them.
     ChatModel *model() const { return m_model; }
     ChatView *view() const { return m_view; }
     ZKTextEdit *editor() const { return m_editor; }
-    QMenu *settingsMenu() const { return m_settingsMenu; }
-    Msg_SD_Widget *sdChooser() const { return m_sdChooser; }
-    ChatFilesWidget *filesPanel() const { return m_filesPanel; }
+    QMenu *settingsMenu();
+    Msg_SD_Widget *sdChooser();
+    ChatFilesWidget *filesPanel();
     QWidget *contentWidget() const { return m_contentWidget; }
     bool callAllowed() const { return m_callAllowed; }
     int sdMode() const { return m_sdMode; }
@@ -204,6 +206,7 @@ private:
     bool linkOpen() const;
     // Asks for the dialog's keys once while no answer is pending.
     void requestMissingKey();
+    // The lifetime chooser and its pop-up, built on the first use.
     void initWidgetMsgSD();
     void setStyleBtnSendByTimeLive();
     void encryptForFavorites(const QString &msg);
@@ -246,9 +249,12 @@ private:
     Msg_SD_Widget *m_sdChooser = nullptr;
     QMenu *m_settingsMenu = nullptr;
     bool m_callAllowed = true;
+    // Made by the first conference-room request.
     std::unique_ptr<QNetworkAccessManager> m_conferenceNetwork;
     QList<int> m_pendingReadIds;
+    ChatFilesWidget::Services m_filesServices;
     ChatFilesWidget *m_filesPanel = nullptr;
+    QString m_headerSheet; // the header's style sheet, for the settings menu
     QWidget *m_contentWidget = nullptr;
     bool m_keyRequestPending = false;
     // Ids of records added live, so that a page on its way does not add them again.

@@ -42,6 +42,8 @@ void UserMessageWidget::createConferenceRoom()
     if (m_isFavorites)
         return;
     const QString roomId = ConferenceRoomRequest::dialogRoomId(m_myId, m_peerId);
+    if (!m_conferenceNetwork)
+        m_conferenceNetwork = std::make_unique<QNetworkAccessManager>();
     auto *request = new ConferenceRoomRequest(m_conferenceNetwork.get(), m_parameters->getBbbServer(), roomId,
                                               tr("Quorvel Private Room"), {200}, this);
     connect(request, &ConferenceRoomRequest::linkReady, this, &UserMessageWidget::onConferenceLink);

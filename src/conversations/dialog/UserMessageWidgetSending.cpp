@@ -42,7 +42,10 @@ void UserMessageWidget::sendMessageEnter()
         break;
     case Msg_SD_Widget::SD_ONCE:
         sendMessageEv(text);
-        m_sdChooser->setNoneTypeMsg();
+        if (m_sdChooser)
+            m_sdChooser->setNoneTypeMsg();
+        else
+            setTypeMsgSD(Msg_SD_Widget::SD_NONE, 0);
         break;
     default:
         sendMessage(text);
@@ -103,6 +106,13 @@ QPair<QString, int> UserMessageWidget::encryptV2(const QString &text) const
     return {sealed, m_user->maxKeyVersion()};
 }
 
+Msg_SD_Widget *UserMessageWidget::sdChooser()
+{
+    if (!m_sdChooser && !m_isFavorites)
+        initWidgetMsgSD();
+    return m_sdChooser;
+}
+
 void UserMessageWidget::initWidgetMsgSD()
 {
     m_sdChooser = new Msg_SD_Widget();
@@ -118,6 +128,8 @@ void UserMessageWidget::initWidgetMsgSD()
 
 void UserMessageWidget::openMenuMsgTimeLive()
 {
+    if (m_sdButton && !m_sdMenu)
+        initWidgetMsgSD();
     if (m_sdMenu && m_sdButton)
         m_sdMenu->popup(m_sdButton->mapToGlobal(QPoint(-130, -190)));
 }

@@ -90,8 +90,6 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
     connect(m_view, &ChatView::saveToFavorites, this, &ChatWidget::saveToFavorites);
     connect(m_view, &ChatView::reply, this, &ChatWidget::onReply);
 
-    m_conferenceNetwork = new QNetworkAccessManager(this);
-
     // 2. The first page once the event loop turns.
     QTimer::singleShot(0, this, &ChatWidget::loadHistory);
 
@@ -142,23 +140,10 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
     m_conversationArea->setLayout(inner);
     outer->addWidget(m_conversationArea);
 
-    // 5. and 6. Chat changes, the file list and the information panel.
-    m_files = new ChatFilesWidget(m_chatId, ChatFilesWidget::Chat, m_services.files, this);
-    m_files->hide();
-    outer->addWidget(m_files);
-    connect(m_files, &ChatFilesWidget::clickBack, this, [this] {
-        m_files->hide();
-        m_conversationArea->show();
-    });
-    connect(m_files, &ChatFilesWidget::newWatchedWidget, this, &ChatWidget::newWatchedWidget);
-    m_info = new ChatInfoWidget(chat, this);
-    m_info->hide();
-    outer->addWidget(m_info);
-    connect(m_info, &ChatInfoWidget::clickBack, this, &ChatWidget::closeChatInfo);
-    if (chat) {
+    // 5. Chat changes. The file list and the information panel join the
+    // layout, hidden, when first needed (filesPanel, infoPanel).
+    if (chat)
         connect(chat, &ZK_Chat::sgChatUpdate, this, &ChatWidget::updateChat);
-        connect(chat, &ZK_Chat::sgChatUpdate, m_info, &ChatInfoWidget::infoUpdate);
-    }
 
     // 7. The footer opens once the chat's keys are there.
     setLayout(outer);
@@ -170,15 +155,56 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
 
 ChatWidget::~ChatWidget() = default;
 
+ChatFilesWidget *ChatWidget::filesPanel()
+{
+    if (m_files)
+        return m_files;
+    // It asks the server for the chat's files each time it is shown.
+    m_files = new ChatFilesWidget(m_chatId, ChatFilesWidget::Chat, m_services.files, this);
+    m_files->hide();
+    layout()->addWidget(m_files);
+    connect(m_files, &ChatFilesWidget::clickBack, this, [this] {
+        m_files->hide();
+        m_conversationArea->show();
+    });
+    connect(m_files, &ChatFilesWidget::newWatchedWidget, this, &ChatWidget::newWatchedWidget);
+    return m_files;
+}
+
+ChatInfoWidget *ChatWidget::infoPanel()
+{
+    if (m_info)
+        return m_info;
+    // Built from the chat as it is now, then kept up to date.
+    m_info = new ChatInfoWidget(m_chat, this);
+    m_info->hide();
+    layout()->addWidget(m_info);
+    connect(m_info, &ChatInfoWidget::clickBack, this, &ChatWidget::closeChatInfo);
+    if (m_chat)
+        connect(m_chat, &ZK_Chat::sgChatUpdate, m_info, &ChatInfoWidget::infoUpdate);
+    return m_info;
+}
+
+QMenu *ChatWidget::settingsMenu()
+{
+    if (m_menu)
+        return m_menu;
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("chat_menu"));
+    m_menu->setStyleSheet(m_headerSheet); // a pop-up: the header's sheet does not reach it
+    connect(m_menu, &QMenu::triggered, this, &ChatWidget::chatMenuItemClicked);
+    return m_menu;
+}
+
 void ChatWidget::drawHeader(QVBoxLayout *layout)
 {
     qCInfo(lcChatWidget) << "void ChatWidget::drawHeader(QVBoxLayout*)";
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("chat_header"));
     m_header->setFixedHeight(55);
-    const QString headerSheet = QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
+    m_headerSheet = QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
         SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss"))));
-    m_header->setStyleSheet(headerSheet);
+    m_header->setStyleSheet(m_headerSheet);
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(1, 1, 1, 1);
     row->addStretch();
@@ -206,10 +232,6 @@ void ChatWidget::drawHeader(QVBoxLayout *layout)
     m_menuButton->setObjectName(QStringLiteral("btn_combo_box"));
     m_menuButton->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_menuButton);
-    m_menu = new QMenu(this);
-    m_menu->setObjectName(QStringLiteral("chat_menu"));
-    m_menu->setStyleSheet(headerSheet); // a pop-up: the header's sheet does not reach it
-    connect(m_menu, &QMenu::triggered, this, &ChatWidget::chatMenuItemClicked);
     connect(m_menuButton, &QZKLabel::clicked, this, &ChatWidget::openMenu);
 
     layout->addWidget(m_header);
@@ -318,7 +340,7 @@ void ChatWidget::unlockFooter()
 
 void ChatWidget::fillMenu()
 {
-    m_menu->clear();
+    settingsMenu()->clear();
     const auto add = [this](const QString &text, int data) {
         QAction *action = m_menu->addAction(text);
         action->setData(data);
@@ -376,11 +398,11 @@ void ChatWidget::chatMenuItemClicked(QAction *item)
                 &ChatWidget::sgClearChat);
         break;
     case 5:
-        m_info->show();
+        infoPanel()->show();
         m_conversationArea->hide();
         break;
     case 6:
-        m_files->show();
+        filesPanel()->show();
         m_conversationArea->hide();
         break;
     case 7:
@@ -393,14 +415,16 @@ void ChatWidget::chatMenuItemClicked(QAction *item)
 
 void ChatWidget::openChatInfo()
 {
-    m_info->show();
+    infoPanel()->show();
     m_conversationArea->hide();
 }
 
 void ChatWidget::closeChatInfo()
 {
-    m_info->hide();
-    m_files->hide();
+    if (m_info)
+        m_info->hide();
+    if (m_files)
+        m_files->hide();
     m_conversationArea->show();
 }
 
@@ -718,6 +742,8 @@ void ChatWidget::createConferenceRoom()
 {
     if (!m_chat)
         return;
+    if (!m_conferenceNetwork)
+        m_conferenceNetwork = new QNetworkAccessManager(this);
     auto *request = new ConferenceRoomRequest(m_conferenceNetwork, m_services.parameters->getBbbServer(),
                                               ConferenceRoomRequest::chatRoomId(m_chatId),
                                               ConferenceRoomRequest::roomName(m_chat->name()),

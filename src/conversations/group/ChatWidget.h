@@ -101,10 +101,12 @@ public:
     QList<int> pendingReadMarks() const { return m_readQueue; }
     ChatView *view() const { return m_view; }
     ChatModel *model() const { return m_model; }
-    ChatInfoWidget *infoPanel() const { return m_info; }
-    ChatFilesWidget *filesPanel() const { return m_files; }
+    // The information panel, the file list and the settings menu are built
+    // when first needed (hidden); these accessors build them.
+    ChatInfoWidget *infoPanel();
+    ChatFilesWidget *filesPanel();
     QWidget *conversationArea() const { return m_conversationArea; }
-    QMenu *settingsMenu() const { return m_menu; }
+    QMenu *settingsMenu();
     ConversationFiles *fileTransfer() const { return m_transfer; }
 
 public Q_SLOTS:
@@ -199,10 +201,11 @@ private:
     QZKLabel *m_conferenceButton = nullptr;
     QZKLabel *m_menuButton = nullptr;
     QMenu *m_menu = nullptr;
+    QString m_headerSheet; // the header's style sheet, for the settings menu
     QWidget *m_footer = nullptr;
     QZKLabel *m_sendFileButton = nullptr;
     ZKTextEdit *m_editor = nullptr;
     QZKLabel *m_sendButton = nullptr;
-    QNetworkAccessManager *m_conferenceNetwork = nullptr;
+    QNetworkAccessManager *m_conferenceNetwork = nullptr; // made by the first conference request
     ConversationFiles *m_transfer = nullptr;
 };

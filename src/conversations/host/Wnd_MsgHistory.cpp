@@ -9,10 +9,26 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// The tab widget's own page stack. A pane made there from the start stays
+// where it is when its tab is added; made on the tab widget, addTab would
+// move it into the stack and carry the font, palette and style sheet down its
+// whole tree a second time.
+QWidget *pageStack(QTabWidget *tabs)
+{
+    auto *stack = tabs->findChild<QStackedWidget *>(QStringLiteral("qt_tabwidget_stackedwidget"),
+                                                    Qt::FindDirectChildrenOnly);
+    return stack ? static_cast<QWidget *>(stack) : tabs;
+}
+
+} // namespace
 
 Wnd_MsgHistory::Wnd_MsgHistory(QWidget *parent)
     : Wnd_MsgHistory(Services(), parent)
@@ -222,7 +238,7 @@ void Wnd_MsgHistory::activeChatSection()
 
 int Wnd_MsgHistory::addUser(ZK_User *user)
 {
-    auto *pane = new UserMessageWidget(user, m_services.dialog, m_tabs);
+    auto *pane = new UserMessageWidget(user, m_services.dialog, pageStack(m_tabs));
     connect(pane, &UserMessageWidget::newWatchedWidget, this, &Wnd_MsgHistory::newWatchedWidget);
     emit newWatchedWidget(pane);
     const int index = m_tabs->addTab(pane, user->name());
@@ -237,7 +253,7 @@ int Wnd_MsgHistory::addUser(ZK_User *user)
 
 int Wnd_MsgHistory::addChat(ZK_Chat *chat)
 {
-    auto *pane = new ChatWidget(chat, m_services.chat, m_tabs);
+    auto *pane = new ChatWidget(chat, m_services.chat, pageStack(m_tabs));
     connect(pane, &ChatWidget::newWatchedWidget, this, &Wnd_MsgHistory::newWatchedWidget);
     emit newWatchedWidget(pane);
     const int index = m_tabs->addTab(pane, chat->name());
