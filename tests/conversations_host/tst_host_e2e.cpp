@@ -458,6 +458,64 @@ private Q_SLOTS:
         QCOMPARE(plainTextsOf(pane.model()), numbered(1, 17) << QStringLiteral("пока нет связи"));
     }
 
+    // A pane whose conversation was empty when it opened once took nothing of
+    // what came while its link was gone (it had no newest message to catch up
+    // from): it catches up from the conversation's start, across more than a
+    // page and across a second cut while it asks, then takes what comes live.
+    void emptyPaneCatchesUpAfterALostLink_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::addColumn<int>("meanwhile");
+        QTest::addColumn<bool>("cutWhileAsking");
+        QTest::newRow("dialog, a few") << false << 3 << false;
+        QTest::newRow("dialog, more than a page") << false << 13 << false;
+        QTest::newRow("dialog, cut while asking") << false << 3 << true;
+        QTest::newRow("group chat, a few") << true << 3 << false;
+        QTest::newRow("group chat, more than a page") << true << 13 << false;
+        QTest::newRow("group chat, cut while asking") << true << 3 << true;
+    }
+
+    void emptyPaneCatchesUpAfterALostLink()
+    {
+        QFETCH(bool, groupChat);
+        QFETCH(int, meanwhile);
+        QFETCH(bool, cutWhileAsking);
+        const OpenPane pane = openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        // Its first page came, empty: all is loaded.
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->canLoad(), QuorvelTest::kEventWait);
+        QVERIFY(!pane.model()->isLoading());
+        QVERIFY(plainTextsOf(pane.model()).isEmpty());
+
+        m_server->dropConnection(aliceSession());
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), QuorvelTest::kEventWait);
+        for (const QString &text : numbered(1, meanwhile))
+            bobWrites(groupChat, text);
+
+        if (cutWhileAsking) {
+            // The first page asked for on the new link is never answered.
+            const QString request
+                = groupChat ? QStringLiteral("historyChatLoad") : QStringLiteral("historyLoad");
+            QMetaObject::Connection trap
+                = connect(m_server.get(), &TestServer::frameReceived, this, [&](const ReceivedFrame &frame) {
+                      if (frame.command == request)
+                          m_server->dropConnection(frame.sessionId);
+                  });
+            QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
+            QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), QuorvelTest::kEventWait);
+            disconnect(trap);
+        }
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, meanwhile),
+                                  QuorvelTest::kEventWait);
+
+        // What comes live now follows, once.
+        bobWrites(groupChat, QStringLiteral("сообщение %1").arg(meanwhile + 1));
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, meanwhile + 1),
+                                  QuorvelTest::kEventWait);
+        QVERIFY(!pane.model()->isLoading());
+    }
+
     // A text sent just before the link went stays visible as hers; when the
     // link is back it is confirmed once if the server stored it, and goes
     // back to the editor if the server never got it.
