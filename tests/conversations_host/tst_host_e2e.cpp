@@ -462,34 +462,44 @@ private Q_SLOTS:
     // what came while its link was gone (it had no newest message to catch up
     // from): it catches up from the conversation's start, across more than a
     // page and across a second cut while it asks, then takes what comes live.
-    void emptyPaneCatchesUpAfterALostLink_data()
+    // A pane that showed messages does the same from its newest one.
+    void paneCatchesUpAcrossCuts_data()
     {
         QTest::addColumn<bool>("groupChat");
+        QTest::addColumn<int>("shownBefore");
         QTest::addColumn<int>("meanwhile");
         QTest::addColumn<bool>("cutWhileAsking");
-        QTest::newRow("dialog, a few") << false << 3 << false;
-        QTest::newRow("dialog, more than a page") << false << 13 << false;
-        QTest::newRow("dialog, cut while asking") << false << 3 << true;
-        QTest::newRow("group chat, a few") << true << 3 << false;
-        QTest::newRow("group chat, more than a page") << true << 13 << false;
-        QTest::newRow("group chat, cut while asking") << true << 3 << true;
+        QTest::newRow("dialog, empty, a few") << false << 0 << 3 << false;
+        QTest::newRow("dialog, empty, more than a page") << false << 0 << 13 << false;
+        QTest::newRow("dialog, empty, cut while asking") << false << 0 << 3 << true;
+        QTest::newRow("dialog, shown, cut while asking") << false << 3 << 13 << true;
+        QTest::newRow("group chat, empty, a few") << true << 0 << 3 << false;
+        QTest::newRow("group chat, empty, more than a page") << true << 0 << 13 << false;
+        QTest::newRow("group chat, empty, cut while asking") << true << 0 << 3 << true;
+        QTest::newRow("group chat, shown, cut while asking") << true << 3 << 13 << true;
     }
 
-    void emptyPaneCatchesUpAfterALostLink()
+    void paneCatchesUpAcrossCuts()
     {
         QFETCH(bool, groupChat);
+        QFETCH(int, shownBefore);
         QFETCH(int, meanwhile);
         QFETCH(bool, cutWhileAsking);
+        for (const QString &text : numbered(1, shownBefore))
+            bobWrites(groupChat, text, false);
         const OpenPane pane = openPane(groupChat);
         QVERIFY(pane.dialog || pane.chat);
-        // Its first page came, empty: all is loaded.
-        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->canLoad(), QuorvelTest::kEventWait);
-        QVERIFY(!pane.model()->isLoading());
-        QVERIFY(plainTextsOf(pane.model()).isEmpty());
+        // Its first page came.
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, shownBefore),
+                                  QuorvelTest::kEventWait);
+        if (shownBefore == 0)
+            QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->canLoad(), QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), QuorvelTest::kEventWait);
 
         m_server->dropConnection(aliceSession());
         QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), QuorvelTest::kEventWait);
-        for (const QString &text : numbered(1, meanwhile))
+        const int all = shownBefore + meanwhile;
+        for (const QString &text : numbered(shownBefore + 1, all))
             bobWrites(groupChat, text);
 
         if (cutWhileAsking) {
@@ -506,13 +516,11 @@ private Q_SLOTS:
             disconnect(trap);
         }
         QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
-        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, meanwhile),
-                                  QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, all), QuorvelTest::kEventWait);
 
         // What comes live now follows, once.
-        bobWrites(groupChat, QStringLiteral("сообщение %1").arg(meanwhile + 1));
-        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, meanwhile + 1),
-                                  QuorvelTest::kEventWait);
+        bobWrites(groupChat, QStringLiteral("сообщение %1").arg(all + 1));
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, all + 1), QuorvelTest::kEventWait);
         QVERIFY(!pane.model()->isLoading());
     }
 
