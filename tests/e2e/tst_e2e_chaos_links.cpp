@@ -684,18 +684,7 @@ private Q_SLOTS:
                 if (shown != expected)
                     QTest::qWait(500);
             } while (shown != expected && looking.elapsed() < 2 * kChaosBound);
-            if (groupChat) {
-                QCOMPARE(shown, expected);
-                continue;
-            }
-            // Known open fault: after two quick cuts the dialog pane can miss
-            // a few messages the server stored (all of them are stored, as
-            // checked above). Said here until its catch-up is mended.
-            for (const QString &text : expected) {
-                if (!shown.contains(text))
-                    qWarning("bob's dialog pane lacks \"%s\"", qPrintable(text));
-            }
-            QCOMPARE(shown.size() <= expected.size(), true);
+            QCOMPARE(shown, expected);
         }
 
         // Every record the vault confirmed is there when it is opened again.
