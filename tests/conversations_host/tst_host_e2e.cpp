@@ -458,6 +458,72 @@ private Q_SLOTS:
         QCOMPARE(plainTextsOf(pane.model()), numbered(1, 17) << QStringLiteral("пока нет связи"));
     }
 
+    // A pane whose conversation was empty when it opened once took nothing of
+    // what came while its link was gone (it had no newest message to catch up
+    // from): it catches up from the conversation's start, across more than a
+    // page and across a second cut while it asks, then takes what comes live.
+    // A pane that showed messages does the same from its newest one.
+    void paneCatchesUpAcrossCuts_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::addColumn<int>("shownBefore");
+        QTest::addColumn<int>("meanwhile");
+        QTest::addColumn<bool>("cutWhileAsking");
+        QTest::newRow("dialog, empty, a few") << false << 0 << 3 << false;
+        QTest::newRow("dialog, empty, more than a page") << false << 0 << 13 << false;
+        QTest::newRow("dialog, empty, cut while asking") << false << 0 << 3 << true;
+        QTest::newRow("dialog, shown, cut while asking") << false << 3 << 13 << true;
+        QTest::newRow("group chat, empty, a few") << true << 0 << 3 << false;
+        QTest::newRow("group chat, empty, more than a page") << true << 0 << 13 << false;
+        QTest::newRow("group chat, empty, cut while asking") << true << 0 << 3 << true;
+        QTest::newRow("group chat, shown, cut while asking") << true << 3 << 13 << true;
+    }
+
+    void paneCatchesUpAcrossCuts()
+    {
+        QFETCH(bool, groupChat);
+        QFETCH(int, shownBefore);
+        QFETCH(int, meanwhile);
+        QFETCH(bool, cutWhileAsking);
+        for (const QString &text : numbered(1, shownBefore))
+            bobWrites(groupChat, text, false);
+        const OpenPane pane = openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        // Its first page came.
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, shownBefore),
+                                  QuorvelTest::kEventWait);
+        if (shownBefore == 0)
+            QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->canLoad(), QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), QuorvelTest::kEventWait);
+
+        m_server->dropConnection(aliceSession());
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), QuorvelTest::kEventWait);
+        const int all = shownBefore + meanwhile;
+        for (const QString &text : numbered(shownBefore + 1, all))
+            bobWrites(groupChat, text);
+
+        if (cutWhileAsking) {
+            // The first page asked for on the new link is never answered.
+            const QString request
+                = groupChat ? QStringLiteral("historyChatLoad") : QStringLiteral("historyLoad");
+            QMetaObject::Connection trap
+                = connect(m_server.get(), &TestServer::frameReceived, this, [&](const ReceivedFrame &frame) {
+                      if (frame.command == request)
+                          m_server->dropConnection(frame.sessionId);
+                  });
+            QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
+            QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), QuorvelTest::kEventWait);
+            disconnect(trap);
+        }
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, all), QuorvelTest::kEventWait);
+
+        // What comes live now follows, once.
+        bobWrites(groupChat, QStringLiteral("сообщение %1").arg(all + 1));
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, all + 1), QuorvelTest::kEventWait);
+        QVERIFY(!pane.model()->isLoading());
+    }
+
     // A text sent just before the link went stays visible as hers; when the
     // link is back it is confirmed once if the server stored it, and goes
     // back to the editor if the server never got it.

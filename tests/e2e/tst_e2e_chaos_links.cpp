@@ -315,6 +315,21 @@ private:
         return texts;
     }
 
+    // alice opens her vault. Its key asked for on a link that the watchdog of
+    // a loaded machine ends never comes: she opens it again, as a user would.
+    bool aliceOpensHerVault()
+    {
+        const auto read = [this] { return m_alice->vault->storage().root()->isLoaded(); };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!QTest::qWaitFor([this] { return m_alice->signedIn; }, kChaosBound))
+                return false;
+            m_alice->vault->init();
+            if (QTest::qWaitFor(read, kChaosBound / 3))
+                return true;
+        }
+        return false;
+    }
+
     // Faults.
 
     void notesFault()
@@ -581,14 +596,7 @@ private Q_SLOTS:
             }
             QVERIFY(open());
         }
-        const auto vaultRead = [this] { return m_alice->vault->storage().root()->isLoaded(); };
-        for (int attempt = 0; attempt < 3 && !vaultRead(); ++attempt) {
-            QVERIFY(QTest::qWaitFor([this] { return m_alice->signedIn; }, kChaosBound));
-            m_alice->vault->init();
-            if (QTest::qWaitFor(vaultRead, kChaosBound / 3))
-                break;
-        }
-        QVERIFY(vaultRead());
+        QVERIFY(aliceOpensHerVault());
 
         // alice writes now and then while she is signed in.
         QTimer writer;
@@ -684,23 +692,11 @@ private Q_SLOTS:
                 if (shown != expected)
                     QTest::qWait(500);
             } while (shown != expected && looking.elapsed() < 2 * kChaosBound);
-            if (groupChat) {
-                QCOMPARE(shown, expected);
-                continue;
-            }
-            // Known open fault: after two quick cuts the dialog pane can miss
-            // a few messages the server stored (all of them are stored, as
-            // checked above). Said here until its catch-up is mended.
-            for (const QString &text : expected) {
-                if (!shown.contains(text))
-                    qWarning("bob's dialog pane lacks \"%s\"", qPrintable(text));
-            }
-            QCOMPARE(shown.size() <= expected.size(), true);
+            QCOMPARE(shown, expected);
         }
 
         // Every record the vault confirmed is there when it is opened again.
-        m_alice->vault->init();
-        QTRY_VERIFY_WITH_TIMEOUT(m_alice->vault->storage().root()->isLoaded(), kChaosBound);
+        QVERIFY(aliceOpensHerVault());
         QStringList names;
         for (const logic::note::Node *node : m_alice->vault->storage().root()->children())
             names << node->name();

@@ -20,7 +20,7 @@ bool ConversationCatchUp::restoreLink(ConversationSync &sync, bool olderWanted,
     sync.restore();
     if (olderWanted)
         askOlder();
-    if (sync.mergeFrom() > 0) {
+    if (sync.catchUpDue()) {
         sync.startRefresh();
         return true;
     }

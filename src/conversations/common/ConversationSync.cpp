@@ -18,10 +18,14 @@ int idOf(const QJsonObject &item)
 
 ConversationSync::Page ConversationSync::answered()
 {
-    if (m_asked.empty())
-        return Page::Older;
-    const Page page = m_asked.front();
-    m_asked.pop_front();
+    Page page = Page::Older;
+    if (!m_asked.empty()) {
+        page = m_asked.front();
+        m_asked.pop_front();
+    }
+    // Its first page came: from now on the pane holds the conversation.
+    if (page == Page::Older)
+        m_pageCame = true;
     return page;
 }
 
@@ -35,8 +39,10 @@ bool ConversationSync::lose(int newestShownId)
     const bool olderLost = awaiting(Page::Older);
     m_asked.clear();
     // A refresh cut short starts over from where the first loss left off.
-    if (!m_refreshing)
+    if (!m_refreshing) {
         m_mergeFrom = std::max(m_mergeFrom, newestShownId);
+        m_catchUpDue = m_catchUpDue || m_pageCame || newestShownId > 0;
+    }
     m_refreshing = false;
     m_refreshPages = 0;
     m_missing = QJsonArray();
@@ -65,7 +71,9 @@ void ConversationSync::startRefresh()
 bool ConversationSync::takeRefreshPage(const QJsonArray &page, int ownId, QString *before)
 {
     ++m_refreshPages;
-    bool reached = m_mergeFrom <= 0 || page.isEmpty();
+    // Without a message shown before the loss, the walk ends at the start
+    // of the conversation: an empty page.
+    bool reached = page.isEmpty();
     int oldest = 0;
     for (const QJsonValue &value : page) {
         const QJsonObject item = value.toObject();
@@ -115,6 +123,7 @@ QJsonArray ConversationSync::takeMissing()
 
 void ConversationSync::finishRefresh()
 {
+    m_catchUpDue = false;
     m_refreshing = false;
     m_refreshPages = 0;
     m_mergeFrom = 0;
@@ -157,6 +166,7 @@ QList<ConversationSync::OwnText> ConversationSync::takeLostTexts()
 void ConversationSync::clear()
 {
     m_asked.clear();
+    m_catchUpDue = false;
     m_mergeFrom = 0;
     m_refreshing = false;
     m_refreshPages = 0;

@@ -18,9 +18,11 @@
 // converts and shows; this only keeps count.
 //
 // After the link returns the pane asks for its newest page; pages are walked
-// back until they reach the newest message shown before the loss (at most
-// kMaxRefreshPages), and what is missing is added in order, once, before the
-// live messages held meanwhile. An own text is confirmed by its echo or by a
+// back until they reach the newest message shown before the loss, or the
+// start of the conversation when it showed none (at most kMaxRefreshPages),
+// and what is missing is added in order, once, before the live messages held
+// meanwhile. A pane whose first page had not come when the link went asks for
+// that page again instead. An own text is confirmed by its echo or by a
 // refreshed page holding the same ciphertext; one that neither confirms goes
 // back to the editor.
 class ConversationSync
@@ -55,7 +57,11 @@ public:
     // The link is back: what was sent so far is judged by the refresh.
     void restore();
 
-    // A refresh: the newest shown message when the link went (0: none).
+    // The pane held the conversation up to the loss (a page had come, or it
+    // showed a message): what came since is to be fetched once the link is back.
+    bool catchUpDue() const { return m_catchUpDue; }
+    // A refresh: the newest shown message when the link went (0: none, so
+    // everything the server holds came since).
     int mergeFrom() const { return m_mergeFrom; }
     bool refreshing() const { return m_refreshing; }
     void startRefresh();
@@ -89,6 +95,8 @@ public:
 private:
     bool m_linkUp = true;
     std::deque<Page> m_asked;
+    bool m_pageCame = false;
+    bool m_catchUpDue = false;
     int m_mergeFrom = 0;
     bool m_refreshing = false;
     int m_refreshPages = 0;
