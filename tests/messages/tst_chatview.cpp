@@ -1,4 +1,5 @@
 #include "BlockEditorWidget.h"
+#include "BubbleTextRows.h"
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ContentsWidget.h"
@@ -286,27 +287,7 @@ private Q_SLOTS:
     // A text bubble's height is known before the bubble is built: what the
     // history reserved for a row is what the bubble shows, for every kind
     // of text, at narrow and wide windows, for own and others' messages.
-    void textBubbleMeasuredAsShown_data()
-    {
-        QTest::addColumn<QString>("text");
-        const QString words
-            = QStringLiteral("Длинное сообщение из многих слов, которое переносится ").repeated(6);
-        QTest::newRow("short") << QStringLiteral("ok");
-        QTest::newRow("one character") << QStringLiteral(".");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("sentence") << QStringLiteral("Message number 1234 with a little text");
-        QTest::newRow("long wrapped") << words;
-        QTest::newRow("long word") << QStringLiteral("x").repeated(300);
-        QTest::newRow("emoji") << QStringLiteral("Привет 😀👍🏽 🇷🇺 ")
-                + QStringLiteral("🎉").repeated(40);
-        QTest::newRow("link") << QStringLiteral("see https://example.org/some/very/long/path/"
-                                                "that/goes/on/and/on/index.html?a=1&b=2 ok");
-        QTest::newRow("markup") << QStringLiteral("<b>not bold</b> &amp; <i>x</i> < > \" '");
-        QTest::newRow("multi-line") << QStringLiteral("one\ntwo\n\nfour\n") + words;
-        QTest::newRow("right to left") << QStringLiteral("שלום עולם, זו הודעה ארוכה בעברית ").repeated(5)
-                + QStringLiteral("مرحبا بالعالم");
-        QTest::newRow("tabs and spaces") << QStringLiteral("a\tb    c      ").repeated(20);
-    }
+    void textBubbleMeasuredAsShown_data() { addBubbleTextRows(true); }
 
     void textBubbleMeasuredAsShown()
     {
