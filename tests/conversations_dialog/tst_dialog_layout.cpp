@@ -326,6 +326,9 @@ private Q_SLOTS:
         drop.ignore();
         widget->drop(&drop);
         QVERIFY(drop.isAccepted());
+        // Each file goes on its own turn: wait for the last one, then make
+        // sure nothing beyond the limit follows.
+        QTRY_COMPARE(widget->sent.size(), handled);
         QTest::qWait(50);
         QCOMPARE(widget->sent, expected);
     }
