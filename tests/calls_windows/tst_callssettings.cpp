@@ -210,8 +210,11 @@ private Q_SLOTS:
         QCOMPARE(request.title, QStringLiteral("Разделяемый каталог."));
         QCOMPARE(request.text, QStringLiteral("/srv/saved"));
         QCOMPARE(request.nonNativeDialog, autoCollapse);
-        QTest::qWait(50); // the answer comes on a later turn
-        QCOMPARE(folder()->text(), changes ? chosen : QStringLiteral("/srv/saved"));
+        // The answer comes on a later turn.
+        const QString expected = changes ? chosen : QStringLiteral("/srv/saved");
+        QTRY_COMPARE(folder()->text(), expected);
+        QTest::qWait(50);
+        QCOMPARE(folder()->text(), expected);
         QCOMPARE(save()->isVisible(), changes);
         QCOMPARE(watched.count(), 0); // no dialog was made
     }

@@ -156,6 +156,9 @@ private Q_SLOTS:
         QVERIFY(up);
         QTRY_COMPARE(up->height(), 64.0);
         doubleClick(list(), centreOf(up));
+        QTRY_COMPARE(director()->nodeModel()->folder(), director()->storage().root());
+        QTRY_COMPARE(rows(), (QStringList {"Работа", "Список дел"}));
+        // The second click must not open the folder that moved under it.
         QTest::qWait(200);
         QCOMPARE(director()->nodeModel()->folder(), director()->storage().root());
         QCOMPARE(rows(), (QStringList {"Работа", "Список дел"}));
