@@ -377,7 +377,7 @@ private Q_SLOTS:
         alice.director->createOldNode(new Memo(alice.director->storage().root()));
         QTRY_COMPARE(m_server->framesOf("changeNode").size(), 1);
         now += std::chrono::seconds(31);
-        QVERIFY(failed.wait(5000));
+        QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QVERIFY(failed.first().first().toString().startsWith(QStringLiteral("Сервер не отвечает")));
         QTRY_VERIFY(alice.director->storage().root()->isLoaded());
         QCOMPARE(alice.director->storage().root()->count(), 0);
