@@ -405,6 +405,37 @@ private Q_SLOTS:
         QCOMPARE(saved.count(), 2);
     }
 
+    // Another account signing in drops a new key made for the one before:
+    // it is not saved again, and the request that waited for it is asked
+    // again on the next sign-in.
+    void anotherAccountDropsTheNewKey()
+    {
+        bob()->setPublicKey(publicB());
+        QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
+        int runs = 0;
+        const int taskId = requestGroupKey(&runs);
+        QJsonObject empty = groupKeyAnswer(kBob, kMe, kBob, 0, {}, taskId);
+        empty.insert("my_pub_key", QString::fromLatin1(publicA()));
+        m_crypt->gotGroupKey(&empty);
+        QVERIFY(m_crypt->awaitsNewDialogKey(kBob));
+
+        m_crypt->forgetNewDialogKeys();
+        QVERIFY(!m_crypt->awaitsNewDialogKey(kBob));
+        const int askedBefore = asked.count();
+        m_crypt->linkSignedIn();
+        QCOMPARE(saved.count(), 1);
+        QList<int> again;
+        for (int i = askedBefore; i < asked.count(); ++i)
+            again << asked.at(i).at(1).toInt();
+        QVERIFY(again.contains(taskId));
+        QJsonObject held
+            = groupKeyAnswer(kBob, kMe, kBob, 0, {{"0gk", version(wrapped(publicA(), key('n')))}}, taskId);
+        m_crypt->gotGroupKey(&held);
+        QCOMPARE(runs, 1);
+        QCOMPARE(bob()->groupKey(0), key('n'));
+    }
+
     // A request whose answer went with the link is asked again, once per
     // sign-in and under its own id, and its callback runs once.
     void unansweredRequestsAskedAgain_data()
