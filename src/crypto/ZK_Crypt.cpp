@@ -66,6 +66,8 @@ ZK_Crypt::~ZK_Crypt()
 {
     // A pair being generated still posts its result to this object.
     m_keyPool->waitForDone();
+    for (auto &entry : m_newDialogKeys)
+        cleanse(entry.second.key);
 }
 
 QByteArray ZK_Crypt::Hash1(const QByteArray &data)

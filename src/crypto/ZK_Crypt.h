@@ -127,11 +127,19 @@ public:
     // Key requests. Each stores done under a new task id and emits one
     // request signal; the answer stores the keys and then runs done. When a
     // context is given, done is dropped if the context is destroyed before
-    // the answer arrives.
+    // the answer arrives. A request still unanswered when the link signs in
+    // again is asked once more (linkSignedIn); done runs once, on whichever
+    // answer comes first.
     //
     // Answers only add: a key version held with a valid key is never
     // replaced or dropped (ZKBaseChat::mergeGroupKeys), and a public key an
     // answer names for the signed-in user is never taken.
+    //
+    // A dialog the server holds no usable key for gets a new one, which is
+    // used only once the server has it: it is saved, the dialog's keys are
+    // asked for again, and the requests of the dialog wait for that answer.
+    // If it carries our key, that is held; if it carries the other person's
+    // key for the dialog instead, that one is (ours encrypted nothing).
     void getPublicKey(ZK_User *user, std::function<void()> done, QObject *context = nullptr);
     void getPublicKeys(const QVector<int> &userIds, std::function<void()> done, QObject *context = nullptr);
     void getGroupKey(ZK_User *user, std::function<void()> done, QObject *context = nullptr);
@@ -140,7 +148,11 @@ public:
     // sent with sgSaveNewGroupKey; empty (and nothing sent) when the key
     // cannot be wrapped for the signed-in user.
     QByteArray groupKeyNew(int userId);
+    // True while a new key of the dialog with userId waits for the server.
+    [[nodiscard]] bool awaitsNewDialogKey(int userId) const;
 
+    // Task ids are never reused: a late answer to a request asked twice
+    // cannot run another request's task.
     int postTask(std::function<void()> task, QObject *context = nullptr);
     void runTask(int taskId);
     [[nodiscard]] int nextTaskId() const;
@@ -150,6 +162,14 @@ public Q_SLOTS:
     void gotPublicKey(QJsonObject *message);
     void gotPublicKeys(QJsonObject *message);
     void gotGroupKey(QJsonObject *message);
+    // The link is signed in (again): whatever was asked on an earlier link
+    // (or while there was none) and is still unanswered is asked once more,
+    // under its own task id.
+    void linkSignedIn();
+    // Another account or server signs in: new dialog keys that wait for the
+    // server are dropped (they were made for the old account), and the
+    // requests waiting for them are asked again at the next sign-in.
+    void forgetNewDialogKeys();
 
 Q_SIGNALS:
     void sgGetPublicKey(int userId, int taskId);
@@ -165,11 +185,35 @@ Q_SIGNALS:
     void sgReLogin();
 
 private:
+    // What a task asked the server for; None for a task that is not asked
+    // itself (a plain postTask, or one waiting for a new dialog key).
+    struct Request
+    {
+        enum class Kind { None, PublicKey, PublicKeys, GroupKey, ChatKey };
+        Kind kind = Kind::None;
+        int id = 0; // the user or chat
+        QVector<int> userIds; // PublicKeys
+    };
+
     struct Task
     {
         std::function<void()> run;
         QPointer<QObject> context;
         bool guarded = false;
+        Request request;
+    };
+
+    // A new dialog key the server has not confirmed yet: the wrapped copies
+    // that were saved, on which link, the request asked after the save, and
+    // the tasks of the dialog waiting for it.
+    struct NewDialogKey
+    {
+        QByteArray key;
+        QByteArray mine;
+        QByteArray theirs;
+        int savedOnLink = 0;
+        int confirmTask = 0;
+        QVector<int> waiting;
     };
 
     ContactList *contacts();
@@ -177,10 +221,28 @@ private:
     // record never takes one (a different one is logged). True when set.
     bool takePublicKey(ZK_User *user, const QByteArray &publicKey);
     // Stores done under a new task id and emits signal(record id, task id).
-    void requestFor(const ZKModelAbstract *record, void (ZK_Crypt::*signal)(int, int),
-                    std::function<void()> done, QObject *context);
+    void requestFor(const ZKModelAbstract *record, Request::Kind kind, std::function<void()> done,
+                    QObject *context);
+    int postRequest(const Request &request, std::function<void()> done, QObject *context);
+    // Emits the request signal of the task.
+    void ask(int taskId);
+    // The dialog part of a "group_key" answer for userId. True when the
+    // task taskId now waits for a new dialog key; otherwise the caller runs it.
+    bool settleDialogKey(ZK_User *other, bool usable, const QJsonObject &message, int taskId);
+    // A new dialog key and its copies for the signed-in user and for
+    // userId; false (and nothing made) without the user's own key.
+    bool makeDialogKey(int userId, NewDialogKey *made);
+    // Saves the new key of the dialog on this link and asks for the
+    // dialog's keys after it.
+    void saveNewDialogKey(int userId, NewDialogKey &pending);
+    // Ends the wait for a new dialog key and runs the tasks that waited.
+    void endNewDialogKey(int userId);
 
     std::map<int, Task> m_tasks;
+    int m_lastTaskId = 0;
+    // Counts sign-ins of the link.
+    int m_linkSerial = 0;
+    std::map<int, NewDialogKey> m_newDialogKeys; // by the other user's id
     QuorvelSettings::Parameters *m_parameters = nullptr;
     ContactList *m_contacts = nullptr;
     std::unique_ptr<QThreadPool> m_keyPool;

@@ -9,6 +9,8 @@
 
 #include <QJsonObject>
 
+#include <algorithm>
+
 using namespace QuorvelCrypto;
 namespace Json = QuorvelCommon::Json;
 
@@ -41,7 +43,7 @@ ContactList *ZK_Crypt::contacts()
 
 int ZK_Crypt::nextTaskId() const
 {
-    return m_tasks.empty() ? 1 : m_tasks.rbegin()->first + 1;
+    return m_lastTaskId + 1;
 }
 
 bool ZK_Crypt::hasTask(int taskId) const
@@ -52,7 +54,8 @@ bool ZK_Crypt::hasTask(int taskId) const
 int ZK_Crypt::postTask(std::function<void()> task, QObject *context)
 {
     const int taskId = nextTaskId();
-    m_tasks[taskId] = Task {std::move(task), QPointer<QObject>(context), context != nullptr};
+    m_lastTaskId = taskId;
+    m_tasks[taskId] = Task {std::move(task), QPointer<QObject>(context), context != nullptr, Request()};
     return taskId;
 }
 
@@ -71,36 +74,105 @@ void ZK_Crypt::runTask(int taskId)
         task.run();
 }
 
-void ZK_Crypt::requestFor(const ZKModelAbstract *record, void (ZK_Crypt::*signal)(int, int),
-                          std::function<void()> done, QObject *context)
+int ZK_Crypt::postRequest(const Request &request, std::function<void()> done, QObject *context)
+{
+    const int taskId = postTask(std::move(done), context);
+    m_tasks[taskId].request = request;
+    ask(taskId);
+    return taskId;
+}
+
+void ZK_Crypt::ask(int taskId)
+{
+    const auto found = m_tasks.find(taskId);
+    if (found == m_tasks.end())
+        return;
+    const Request request = found->second.request;
+    switch (request.kind) {
+    case Request::Kind::PublicKey:
+        emit sgGetPublicKey(request.id, taskId);
+        break;
+    case Request::Kind::PublicKeys:
+        emit sgGetPublicKeys(request.userIds, taskId);
+        break;
+    case Request::Kind::GroupKey:
+        emit sgGetGroupKey(request.id, taskId);
+        break;
+    case Request::Kind::ChatKey:
+        emit sgGetChatKey(request.id, taskId);
+        break;
+    case Request::Kind::None:
+        break;
+    }
+}
+
+void ZK_Crypt::linkSignedIn()
+{
+    ++m_linkSerial;
+    // Answers of an earlier link are not coming any more, and requests made
+    // while there was no link never left. Each is asked once per sign-in.
+    QVector<int> again;
+    for (auto it = m_tasks.begin(); it != m_tasks.end();) {
+        if (it->second.guarded && !it->second.context) {
+            it = m_tasks.erase(it);
+            continue;
+        }
+        if (it->second.request.kind != Request::Kind::None)
+            again.append(it->first);
+        ++it;
+    }
+    if (!again.isEmpty())
+        qCInfo(lcCrypto) << "signed in: asking" << again.size() << "unanswered key requests again";
+    for (const int taskId : qAsConst(again))
+        ask(taskId);
+}
+
+void ZK_Crypt::forgetNewDialogKeys()
+{
+    for (auto &[userId, pending] : m_newDialogKeys) {
+        cleanse(pending.key);
+        for (const int taskId : qAsConst(pending.waiting)) {
+            const auto task = m_tasks.find(taskId);
+            if (task != m_tasks.end())
+                task->second.request = Request {Request::Kind::GroupKey, userId, {}};
+        }
+    }
+    m_newDialogKeys.clear();
+}
+
+bool ZK_Crypt::awaitsNewDialogKey(int userId) const
+{
+    return m_newDialogKeys.count(userId) != 0;
+}
+
+void ZK_Crypt::requestFor(const ZKModelAbstract *record, Request::Kind kind, std::function<void()> done,
+                          QObject *context)
 {
     if (!record) {
         qCWarning(lcCrypto) << "key request without a user or chat";
         return;
     }
-    const int taskId = postTask(std::move(done), context);
-    emit(this->*signal)(record->id(), taskId);
+    postRequest(Request {kind, record->id(), {}}, std::move(done), context);
 }
 
 void ZK_Crypt::getPublicKey(ZK_User *user, std::function<void()> done, QObject *context)
 {
-    requestFor(user, &ZK_Crypt::sgGetPublicKey, std::move(done), context);
+    requestFor(user, Request::Kind::PublicKey, std::move(done), context);
 }
 
 void ZK_Crypt::getPublicKeys(const QVector<int> &userIds, std::function<void()> done, QObject *context)
 {
-    const int taskId = postTask(std::move(done), context);
-    emit sgGetPublicKeys(userIds, taskId);
+    postRequest(Request {Request::Kind::PublicKeys, 0, userIds}, std::move(done), context);
 }
 
 void ZK_Crypt::getGroupKey(ZK_User *user, std::function<void()> done, QObject *context)
 {
-    requestFor(user, &ZK_Crypt::sgGetGroupKey, std::move(done), context);
+    requestFor(user, Request::Kind::GroupKey, std::move(done), context);
 }
 
 void ZK_Crypt::getChatKey(ZK_Chat *chat, std::function<void()> done, QObject *context)
 {
-    requestFor(chat, &ZK_Crypt::sgGetChatKey, std::move(done), context);
+    requestFor(chat, Request::Kind::ChatKey, std::move(done), context);
 }
 
 bool ZK_Crypt::takePublicKey(ZK_User *user, const QByteArray &publicKey)
@@ -180,63 +252,141 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
 
     // Held versions stay as they are: the answer only adds.
     bool usable = false;
-    int nextVersion = 0;
     int gained = 0;
     if (target) {
         gained = target->mergeGroupKeys(keys);
         const int newest = target->maxKeyVersion();
         const auto entry = target->groupKeys().constFind(newest);
         usable = entry != target->groupKeys().constEnd() && entry->valid;
-        nextVersion = target->groupKeys().isEmpty() ? 0 : newest + 1;
     }
 
     if (userId == 0 && usable && chat)
         emit chat->sgUnblockPanel();
 
-    if (userId != 0 && !usable && target) {
-        const QByteArray myPublicKey
-            = Json::toString(message->value(QLatin1String("my_pub_key"))).toLocal8Bit();
-        if (!myPublicKey.isEmpty() && !isOwnPublicKey(myPublicKey))
-            qCWarning(lcCrypto) << "group_key named another public key for the signed-in user; ignored";
-        // An answer that names no key for the user asks for no new dialog
-        // key; one that does gets a key wrapped with the user's own key.
-        ZK_User *other = store->findUserById(userId);
-        if (other && !myPublicKey.isEmpty()) {
-            takePublicKey(other, Json::toString(message->value(QLatin1String("user_pub_key"))).toLocal8Bit());
-            const QByteArray key = groupKeyNew(userId);
-            if (!key.isEmpty()) {
-                target->setGroupKey(nextVersion,
-                                    {Json::toDateTime(message->value(QLatin1String("currtime"))), true, key});
-            }
-        }
+    // Asked for by a request of ours, or the answer to another member's hand-over.
+    const bool asked = hasTask(actionId);
+    if (userId != 0 && target) {
+        if (settleDialogKey(store->findUserById(userId), usable, *message, actionId))
+            return;
     }
 
-    if (gained > 0 && target && !hasTask(actionId))
+    if (gained > 0 && target && !asked)
         emit sgGroupKeysArrived(target);
     runTask(actionId);
 }
 
-QByteArray ZK_Crypt::groupKeyNew(int userId)
+bool ZK_Crypt::settleDialogKey(ZK_User *other, bool usable, const QJsonObject &message, int taskId)
 {
-    QByteArray key = generateDialogKey();
-    ContactList *store = contacts();
-    const QByteArray mine = encodeOwnGroupKey(key);
-    if (key.isEmpty() || mine.isEmpty()) {
+    if (!other)
+        return false;
+    const int userId = other->id();
+    const auto pending = m_newDialogKeys.find(userId);
+    if (usable) {
+        if (pending != m_newDialogKeys.end()) {
+            const bool ours = std::any_of(other->groupKeys().cbegin(), other->groupKeys().cend(),
+                                          [&](const CLDeclarations::GKData &held) {
+                                              return held.valid && held.key == pending->second.key;
+                                          });
+            qCInfo(lcCrypto) << "new key of the dialog with" << userId
+                             << (ours ? "stored by the server" : "not stored: the server holds another one");
+            endNewDialogKey(userId);
+        }
+        return false;
+    }
+
+    if (pending != m_newDialogKeys.end()) {
+        NewDialogKey &key = pending->second;
+        // This task is answered: it waits for the new key, not for a frame.
+        if (const auto task = m_tasks.find(taskId); task != m_tasks.end()) {
+            task->second.request = Request();
+            key.waiting.append(taskId);
+        }
+        if (key.savedOnLink != m_linkSerial) {
+            // The save may have gone with an earlier link.
+            saveNewDialogKey(userId, key);
+            return true;
+        }
+        if (taskId == key.confirmTask) {
+            // Asked after the save on the same link, and still nothing: the
+            // server did not take it.
+            qCWarning(lcCrypto) << "the server did not store the new key of the dialog with" << userId;
+            endNewDialogKey(userId);
+        }
+        return true;
+    }
+
+    const QByteArray myPublicKey = Json::toString(message.value(QLatin1String("my_pub_key"))).toLocal8Bit();
+    if (!myPublicKey.isEmpty() && !isOwnPublicKey(myPublicKey))
+        qCWarning(lcCrypto) << "group_key named another public key for the signed-in user; ignored";
+    // An answer that names no key for the user asks for no new dialog key;
+    // one that does gets a key wrapped with the user's own key.
+    if (myPublicKey.isEmpty())
+        return false;
+    takePublicKey(other, Json::toString(message.value(QLatin1String("user_pub_key"))).toLocal8Bit());
+    NewDialogKey key;
+    if (!makeDialogKey(userId, &key))
+        return false;
+    if (const auto task = m_tasks.find(taskId); task != m_tasks.end()) {
+        task->second.request = Request();
+        key.waiting.append(taskId);
+    }
+    NewDialogKey &stored = m_newDialogKeys[userId];
+    stored = std::move(key);
+    saveNewDialogKey(userId, stored);
+    return true;
+}
+
+void ZK_Crypt::saveNewDialogKey(int userId, NewDialogKey &pending)
+{
+    pending.savedOnLink = m_linkSerial;
+    emit sgSaveNewGroupKey(userId, pending.mine, pending.theirs);
+    // The server takes frames in order: its answer to this shows what it stored.
+    pending.confirmTask = postRequest(Request {Request::Kind::GroupKey, userId, {}}, {}, nullptr);
+}
+
+void ZK_Crypt::endNewDialogKey(int userId)
+{
+    const auto pending = m_newDialogKeys.find(userId);
+    if (pending == m_newDialogKeys.end())
+        return;
+    const QVector<int> waiting = pending->second.waiting;
+    const int confirmTask = pending->second.confirmTask;
+    cleanse(pending->second.key);
+    m_newDialogKeys.erase(pending);
+    // The request asked after the save is answered or no longer needed.
+    m_tasks.erase(confirmTask);
+    for (const int taskId : waiting)
+        runTask(taskId);
+}
+
+bool ZK_Crypt::makeDialogKey(int userId, NewDialogKey *made)
+{
+    made->key = generateDialogKey();
+    made->mine = encodeOwnGroupKey(made->key);
+    if (made->key.isEmpty() || made->mine.isEmpty()) {
         // A key the user cannot unwrap later would make the dialog unreadable.
         qCWarning(lcCrypto) << "groupKeyNew: no key for the dialog with" << userId
                             << "(no private key in this session)";
-        cleanse(key);
-        return QByteArray();
+        cleanse(made->key);
+        return false;
     }
-    QByteArray theirs;
+    ContactList *store = contacts();
     if (store->isMyId(userId)) {
-        theirs = mine; // the dialog with oneself
+        made->theirs = made->mine; // the dialog with oneself
     } else {
         ZK_User *other = store->findUserById(userId);
-        theirs = other && other->isValidKey() ? encodeGroupKey(other, key) : QByteArray();
+        made->theirs = other && other->isValidKey() ? encodeGroupKey(other, made->key) : QByteArray();
     }
-    emit sgSaveNewGroupKey(userId, mine, theirs);
-    return key;
+    return true;
+}
+
+QByteArray ZK_Crypt::groupKeyNew(int userId)
+{
+    NewDialogKey made;
+    if (!makeDialogKey(userId, &made))
+        return QByteArray();
+    emit sgSaveNewGroupKey(userId, made.mine, made.theirs);
+    return made.key;
 }
 
 QByteArray ZK_Crypt::encodeGroupKey(ZK_User *user, const QByteArray &key)

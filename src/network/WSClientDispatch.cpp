@@ -265,6 +265,7 @@ void WSClient::handleLogout(QJsonObject &message)
     m_parameters->clearPrivateKey();
     m_parameters->clearPasswordHash1();
     contacts()->forgetGroupKeys();
+    m_crypt->forgetNewDialogKeys();
     m_groupKeysOwner.clear();
     emit logout(&message);
 }
@@ -302,6 +303,7 @@ void WSClient::handleLogin(QJsonObject &message)
         = m_settings->getCurrentServer() + QLatin1Char('#') + QString::number(m_parameters->getId());
     if (keysOwner != m_groupKeysOwner) {
         contacts()->forgetGroupKeys();
+        m_crypt->forgetNewDialogKeys();
         m_groupKeysOwner = keysOwner;
     }
     const QByteArray privateKey = Json::toString(message.value(QLatin1String("priv_key"))).toLocal8Bit();

@@ -1,14 +1,17 @@
 // Two real clients through our server, alice's conversations through the
 // host wired to her server link as the messaging hub wires it: a dialog opened
 // after its key answer, texts both ways, a group chat, unread counting while
-// her window is not active, and history pages that were asked for by a pane
-// closed since.
+// her window is not active, history pages that were asked for by a pane
+// closed since, key answers lost with the link, and the dialog key both
+// sides end up with when its first save is lost or raced.
 
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ChatWidget.h"
+#include "Director.h"
 #include "FixtureEditor.h"
 #include "ModelTexts.h"
+#include "NetworkGate.h"
 #include "SignedInClient.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
@@ -98,9 +101,17 @@ const QByteArray kHostDialogKey(32, '\x33');
 // How a test takes a pane away while a page it asked for is on its way.
 enum class PaneEnd { Removed, AllCleared, ReopenedInPlace };
 
+// What waits for a key answer that goes with the link.
+enum class KeyWaiter { DialogText, ChatMessage, VaultOpening };
+
+// How the first save of a dialog key meets the other side's.
+enum class FirstSave { LostBobFirst, LostAliceBackFirst, Raced };
+
 } // namespace
 
 Q_DECLARE_METATYPE(PaneEnd)
+Q_DECLARE_METATYPE(KeyWaiter)
+Q_DECLARE_METATYPE(FirstSave)
 
 class TestHostEndToEnd : public QObject
 {
@@ -142,7 +153,8 @@ private:
             ZK_User *bobRecord = m_alice->contacts->findUserById(2);
             bobRecord->setGroupKey(1, {QDateTime::currentDateTime(), true, kHostDialogKey});
             m_host->openChat(bobRecord, true);
-            if (QTest::qWaitFor([&] { return m_host->findUserIndex(bobRecord) >= 0; }, QuorvelTest::kEventWait))
+            if (QTest::qWaitFor([&] { return m_host->findUserIndex(bobRecord) >= 0; },
+                                QuorvelTest::kEventWait))
                 pane.dialog = m_host->dialogPane(m_host->findUserIndex(bobRecord));
         }
         return pane;
@@ -175,6 +187,42 @@ private:
     }
 
     QString aliceSession() const { return m_server->sessionsOf(1).value(0); }
+
+    // The link drops and alice signs in again.
+    bool aliceComesBack()
+    {
+        m_server->dropConnection(aliceSession());
+        return QTest::qWaitFor([this] { return m_host->isLinkLost(); }, QuorvelTest::kEventWait)
+            && m_alice->signIn(*m_server, "alice", "alice-pass");
+    }
+
+    // A dialog text of the writer, sealed with the writer's newest key of
+    // the dialog, as the reader's link hands it over; empty when none came.
+    static QJsonObject textOver(SignedInClient &writer, SignedInClient &reader, int readerId,
+                                const QString &text)
+    {
+        const ZK_User *peer = writer.contacts->findUserById(readerId);
+        QJsonObject received;
+        QMetaObject::Connection taken = connect(reader.client.get(), &WSClient::messageReceived,
+                                                reader.client.get(), [&](QJsonObject *m) { received = *m; });
+        writer.client->sendMessage(readerId, hostE2eSealed(text, peer->lastGroupKey()),
+                                   peer->maxKeyVersion());
+        const bool came = QTest::qWaitFor([&] { return !received.isEmpty(); }, QuorvelTest::kEventWait);
+        disconnect(taken);
+        return came ? received : QJsonObject();
+    }
+
+    // The text as the reader opens it: with the key of its version, asked
+    // for first when the reader has none for it.
+    static QString opened(SignedInClient &reader, int writerId, const QJsonObject &event)
+    {
+        ZK_User *writer = reader.contacts->findUserById(writerId);
+        const int version = event.value("key_version").toInt();
+        if (!writer->groupKeys().value(version).valid)
+            SignedInClient::await(
+                [&](std::function<void()> done) { reader.crypt->getGroupKey(writer, done); });
+        return decrypted(event, writer->groupKey(version));
+    }
 
     static QStringList numbered(int from, int to)
     {
@@ -572,6 +620,175 @@ private Q_SLOTS:
             QCOMPARE(plainTextsOf(pane.model()), numbered(1, 1));
             QCOMPARE(pane.editor()->toPlainText(), QStringLiteral("моё"));
         }
+    }
+
+    // A key answer that went with the link once left what waited for it
+    // waiting for good: a text in the editor, a live message unshown, the
+    // vault unopened. Once the link is back the key is asked for again.
+    void lostKeyAnswerIsAskedAgain_data()
+    {
+        QTest::addColumn<KeyWaiter>("waiter");
+        QTest::newRow("dialog text waiting for its key") << KeyWaiter::DialogText;
+        QTest::newRow("chat message waiting for its key") << KeyWaiter::ChatMessage;
+        QTest::newRow("vault opening") << KeyWaiter::VaultOpening;
+    }
+
+    void lostKeyAnswerIsAskedAgain()
+    {
+        QFETCH(KeyWaiter, waiter);
+        const QString request
+            = waiter == KeyWaiter::ChatMessage ? QStringLiteral("getChatKey") : QStringLiteral("getGroupKey");
+        const QString text = QStringLiteral("ключ потерялся");
+        ZK_User *bobRecord = m_alice->contacts->findUserById(2);
+        ZK_Chat *team = m_alice->contacts->findChatById(100);
+        NetworkGate gate([this](const QString &command, const QJsonObject &object) {
+            m_alice->client->sendServerMessage(command, object);
+        });
+        gate.listenTo(m_alice->client.get(), &WSClient::response);
+        gate.setLinkCheck([this] { return m_alice->client->isLinkOpen(); });
+        logic::note::Director::Services notes;
+        notes.contacts = m_alice->contacts.get();
+        notes.crypt = m_alice->crypt.get();
+        notes.manager = &gate;
+        logic::note::Director vault(notes);
+
+        OpenPane pane;
+        if (waiter == KeyWaiter::DialogText) {
+            // A version alice cannot open: the pane opens, the text waits.
+            bobRecord->setGroupKey(0, {QDateTime::currentDateTime(), false, QByteArray()});
+            m_host->openChat(bobRecord, true);
+            QTRY_VERIFY_WITH_TIMEOUT(m_host->findUserIndex(bobRecord) >= 0, QuorvelTest::kEventWait);
+            pane.dialog = m_host->dialogPane(m_host->findUserIndex(bobRecord));
+        } else if (waiter == KeyWaiter::ChatMessage) {
+            pane = openPane(true);
+            QVERIFY(pane.chat);
+            QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), QuorvelTest::kEventWait);
+        }
+        m_server->script(request, CommandScript::ignore(1));
+        m_server->clearFrames();
+        switch (waiter) {
+        case KeyWaiter::DialogText:
+            pane.editor()->setPlainText(text);
+            pane.dialog->sendMessageEnter();
+            break;
+        case KeyWaiter::ChatMessage: {
+            // bob writes with a version of the chat key alice does not hold yet.
+            const QByteArray newer(32, '\x6b');
+            const int version = m_server->organisation().addChatKey(100, newer);
+            const StoredMessage message
+                = m_server->messages().addChatMessage(100, 2, hostE2eSealed(text, newer), version);
+            QJsonObject event = MessageStore::item(message, 1);
+            event.insert("command", "chat_msg");
+            m_server->deliver(1, event);
+            break;
+        }
+        case KeyWaiter::VaultOpening:
+            vault.init();
+            break;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(request).size(), 1, QuorvelTest::kEventWait);
+        QVERIFY(aliceComesBack());
+
+        switch (waiter) {
+        case KeyWaiter::DialogText:
+            QCOMPARE(pane.editor()->toPlainText(), text);
+            QTRY_VERIFY_WITH_TIMEOUT(!bobRecord->lastGroupKey().isEmpty(), QuorvelTest::kEventWait);
+            pane.dialog->sendMessageEnter();
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendMsg").size(), 1, QuorvelTest::kEventWait);
+            QVERIFY(pane.editor()->toPlainText().isEmpty());
+            QCOMPARE(decrypted(m_server->framesOf("sendMsg").first().json, bobRecord->lastGroupKey()), text);
+            break;
+        case KeyWaiter::ChatMessage:
+            QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), QStringList {text},
+                                      QuorvelTest::kEventWait);
+            QVERIFY(team->groupKeys().size() == 2);
+            break;
+        case KeyWaiter::VaultOpening:
+            QTRY_VERIFY_WITH_TIMEOUT(vault.storage().root()->isLoaded(), QuorvelTest::kEventWait);
+            break;
+        }
+    }
+
+    // A new dialog key once went into use at once. When its save was lost
+    // with the link, or the other side made one for the same version
+    // first, the two sides held different keys for one version and could
+    // not read each other. Now both end with the key the server holds.
+    void bothSidesHoldOneDialogKey_data()
+    {
+        QTest::addColumn<FirstSave>("firstSave");
+        QTest::newRow("alice's save lost, bob makes his first") << FirstSave::LostBobFirst;
+        QTest::newRow("alice's save lost, she is back first") << FirstSave::LostAliceBackFirst;
+        QTest::newRow("both answered before either save") << FirstSave::Raced;
+    }
+
+    void bothSidesHoldOneDialogKey()
+    {
+        QFETCH(FirstSave, firstSave);
+        // bob in a program of his own, whose session is not alice's: her cuts are hers alone.
+        const QString programName = QCoreApplication::applicationName();
+        m_bob = std::make_unique<SignedInClient>(QStringLiteral("quorvel-host-e2e-bob"));
+        QCoreApplication::setApplicationName(programName);
+        QVERIFY(m_bob->signIn(*m_server, "bob", "bob-pass"));
+        SignedInClient &alice = *m_alice;
+        SignedInClient &bob = *m_bob;
+        ZK_User *bobAtAlice = alice.contacts->findUserById(2);
+        ZK_User *aliceAtBob = bob.contacts->findUserById(1);
+        QVERIFY(m_server->organisation().dialogKeys(1, 2).isEmpty());
+
+        bool aliceDone = false;
+        const auto aliceAsks
+            = [&] { alice.crypt->getGroupKey(bobAtAlice, [&aliceDone] { aliceDone = true; }); };
+        const auto bobAsks = [&] {
+            return SignedInClient::await(
+                [&](std::function<void()> done) { bob.crypt->getGroupKey(aliceAtBob, done); });
+        };
+        if (firstSave == FirstSave::Raced) {
+            aliceAsks();
+            QTRY_VERIFY_WITH_TIMEOUT(aliceDone, QuorvelTest::kEventWait);
+            // bob's question was answered before alice's save reached the server.
+            const UserRecord *bobUser = m_server->organisation().userById(2);
+            const UserRecord *aliceUser = m_server->organisation().userById(1);
+            m_server->script(
+                "getGroupKey",
+                CommandScript::replyWith({{"command", "group_key"},
+                                          {"your_id", 2},
+                                          {"from", 2},
+                                          {"user_id", 1},
+                                          {"chat_id", 0},
+                                          {"group_keys", QJsonObject()},
+                                          {"my_pub_key", QString::fromUtf8(bobUser->publicKey)},
+                                          {"user_pub_key", QString::fromUtf8(aliceUser->publicKey)}},
+                                         1));
+            QVERIFY(bobAsks());
+        } else {
+            // alice's save goes with her link.
+            const QString session = aliceSession();
+            QMetaObject::Connection trap = connect(m_server.get(), &TestServer::frameReceived, this,
+                                                   [&, session](const ReceivedFrame &frame) {
+                                                       if (frame.command == QLatin1String("saveGroupKey"))
+                                                           m_server->dropConnection(session);
+                                                   });
+            aliceAsks();
+            QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), QuorvelTest::kEventWait);
+            disconnect(trap);
+            if (firstSave == FirstSave::LostBobFirst)
+                QVERIFY(bobAsks());
+            QVERIFY(alice.signIn(*m_server, "alice", "alice-pass"));
+            QTRY_VERIFY_WITH_TIMEOUT(aliceDone, QuorvelTest::kEventWait);
+            if (firstSave == FirstSave::LostAliceBackFirst)
+                QVERIFY(bobAsks());
+        }
+
+        QVERIFY(bobAtAlice->groupKeys().value(0).valid);
+        QCOMPARE(bobAtAlice->groupKey(0), aliceAtBob->groupKey(0));
+        const QJsonObject atBob = textOver(alice, bob, 2, QStringLiteral("от Алисы"));
+        QCOMPARE(opened(bob, 1, atBob), QStringLiteral("от Алисы"));
+        const QJsonObject atAlice = textOver(bob, alice, 1, QStringLiteral("от Бориса"));
+        QCOMPARE(opened(alice, 2, atAlice), QStringLiteral("от Бориса"));
+        // Every version both hold is the same key.
+        for (auto it = bobAtAlice->groupKeys().cbegin(); it != bobAtAlice->groupKeys().cend(); ++it)
+            if (aliceAtBob->groupKeys().contains(it.key()))
+                QCOMPARE(it->key, aliceAtBob->groupKey(it.key()));
     }
 
     // A request of a connection that went is never answered: once the link

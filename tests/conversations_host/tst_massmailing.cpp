@@ -133,7 +133,8 @@ private Q_SLOTS:
 
     // Each authorised contact gets its own message under its own key; the
     // user and contacts not authorised get none. bob has no dialog key yet:
-    // one key request, then his message.
+    // a key request, the new key's save and a request that finds it stored,
+    // then his message.
     void onePerAuthorisedContactUnderItsOwnKey()
     {
         SignedInClient alice;
@@ -156,8 +157,15 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendMsg").size(), 2, QuorvelTest::kEventWait);
         QTRY_VERIFY_WITH_TIMEOUT(!page.isSending(), QuorvelTest::kEventWait);
-        QCOMPARE(m_server->framesOf("getGroupKey").size(), 1);
-        QCOMPARE(m_server->framesOf("getGroupKey").first().json.value("user_id").toInt(), 2);
+        QStringList keyFrames;
+        for (const ReceivedFrame &frame : m_server->receivedFrames()) {
+            if (frame.command == QLatin1String("getGroupKey")
+                || frame.command == QLatin1String("saveGroupKey")) {
+                keyFrames << frame.command;
+                QCOMPARE(frame.json.value("user_id").toInt(), 2);
+            }
+        }
+        QCOMPARE(keyFrames, QStringList({"getGroupKey", "saveGroupKey", "getGroupKey"}));
 
         QMap<int, QString> texts;
         for (const ReceivedFrame &frame : m_server->framesOf("sendMsg"))

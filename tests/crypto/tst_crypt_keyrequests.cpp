@@ -145,7 +145,9 @@ private Q_SLOTS:
         m_crypt->runTask(1);
         m_crypt->runTask(3);
         QCOMPARE(runs, 3);
-        QCOMPARE(m_crypt->nextTaskId(), 1);
+        // Not reused: a late answer to a request asked twice names an id
+        // that no other request may hold.
+        QCOMPARE(m_crypt->nextTaskId(), 4);
     }
 
     void requestSignals()
@@ -218,19 +220,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("namesOwnKey"); // the answer carries "my_pub_key"
         QTest::addColumn<Versions>("versions");
         QTest::addColumn<Versions>("validVersions");
-        QTest::addColumn<int>("newKeyVersion"); // -1: no new key
+        QTest::addColumn<int>("storedAs"); // the version the server stores a new key under; -1: none made
         QTest::newRow("newest unwraps") << QJsonObject {{"1ab", version(wrapped(publicA(), key('1')))},
                                                         {"2ab", version(wrapped(publicA(), key('2')))}}
                                         << true << true << Versions {1, 2} << Versions {1, 2} << -1;
-        QTest::newRow("empty table: new key as version 0")
-            << QJsonObject {} << true << true << Versions {0} << Versions {0} << 0;
-        QTest::newRow("version 2 does not unwrap: new key as 3")
+        QTest::newRow("empty table: new key")
+            << QJsonObject {} << true << true << Versions {} << Versions {} << 0;
+        QTest::newRow("version 2 does not unwrap: new key")
             << QJsonObject {{"1ab", version(wrapped(publicA(), key('1')))},
                             {"2ab", version(wrapped(publicB(), key('2')))}}
-            << true << true << Versions {1, 2, 3} << Versions {1, 3} << 3;
+            << true << true << Versions {1, 2} << Versions {1} << 3;
         QTest::newRow("empty wrapped key is no valid key")
-            << QJsonObject {{"1ab", version(QString())}} << true << true << Versions {1, 2} << Versions {2}
-            << 2;
+            << QJsonObject {{"1ab", version(QString())}} << true << true << Versions {1} << Versions {} << 2;
         QTest::newRow("no private key: no new key")
             << QJsonObject {{"1ab", version(wrapped(publicA(), key('1')))}} << false << true << Versions {1}
             << Versions {} << -1;
@@ -238,6 +239,8 @@ private Q_SLOTS:
             << QJsonObject {{"1ab", version(wrapped(publicB(), key('1')))}} << true << false << Versions {1}
             << Versions {} << -1;
     }
+    // A new dialog key is saved, and the dialog's keys asked for after it;
+    // the request's callback runs once the server's answer holds the key.
     void dialogAnswers()
     {
         QFETCH(QJsonObject, groupKeys);
@@ -245,22 +248,20 @@ private Q_SLOTS:
         QFETCH(bool, namesOwnKey);
         QFETCH(Versions, versions);
         QFETCH(Versions, validVersions);
-        QFETCH(int, newKeyVersion);
+        QFETCH(int, storedAs);
         bob()->setPublicKey(publicB());
         if (!privateKey)
             m_parameters->clearPrivateKey();
 
         QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
         int runs = 0;
-        int savesBeforeCallback = -1;
         const int taskId = requestGroupKey(&runs);
         QVERIFY(taskId > 0);
         QJsonObject answer = groupKeyAnswer(kBob, kMe, kBob, 0, groupKeys, taskId);
         if (namesOwnKey)
             answer.insert("my_pub_key", QString::fromLatin1(publicA()));
         answer.insert("user_pub_key", QString::fromLatin1(publicB()));
-        QObject probe;
-        connect(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey, &probe, [&] { savesBeforeCallback = runs; });
         m_crypt->gotGroupKey(&answer);
 
         QCOMPARE(versionsOf(bob()), versions);
@@ -269,23 +270,250 @@ private Q_SLOTS:
             if (bob()->groupKeys().value(v).valid)
                 valid << v;
         QCOMPARE(valid, validVersions);
-        QCOMPARE(runs, 1);
-        if (newKeyVersion < 0) {
+        if (storedAs < 0) {
             QCOMPARE(saved.count(), 0);
+            QCOMPARE(asked.count(), 1); // the request itself
+            QCOMPARE(runs, 1);
             return;
         }
+        // Saved wrapped for both people, each able to open it, and not used yet.
         QCOMPARE(saved.count(), 1);
-        QCOMPARE(savesBeforeCallback, 0); // saved before the callback ran
-        const CLDeclarations::GKData made = bob()->groupKeys().value(newKeyVersion);
-        QCOMPARE(made.key.size(), 32);
-        QCOMPARE(made.date, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
-        QCOMPARE(bob()->maxKeyVersion(), newKeyVersion);
-        // Sent wrapped for both people, each able to open it.
         QCOMPARE(saved.at(0).at(0).toInt(), kBob);
-        QCOMPARE(ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(saved.at(0).at(1).toByteArray()), privateA()),
-                 made.key);
+        const QByteArray made
+            = ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(saved.at(0).at(1).toByteArray()), privateA());
+        QCOMPARE(made.size(), 32);
         QCOMPARE(ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(saved.at(0).at(2).toByteArray()), privateB()),
-                 made.key);
+                 made);
+        QCOMPARE(runs, 0);
+        QVERIFY(m_crypt->awaitsNewDialogKey(kBob));
+        QCOMPARE(asked.count(), 2);
+        QCOMPARE(asked.last().at(0).toInt(), kBob);
+
+        // The server's answer after the save holds it.
+        QJsonObject stored = groupKeys;
+        stored.insert(QStringLiteral("%1gk").arg(storedAs), version(wrapped(publicA(), made)));
+        QJsonObject confirmed = groupKeyAnswer(kBob, kMe, kBob, 0, stored, asked.last().at(1).toInt());
+        confirmed.insert("my_pub_key", QString::fromLatin1(publicA()));
+        m_crypt->gotGroupKey(&confirmed);
+        QCOMPARE(runs, 1);
+        QCOMPARE(bob()->groupKey(storedAs), made);
+        QCOMPARE(bob()->maxKeyVersion(), storedAs);
+        QVERIFY(!m_crypt->awaitsNewDialogKey(kBob));
+        QCOMPARE(saved.count(), 1);
+    }
+
+    // What the server answers after the save of a new dialog key decides
+    // which key the dialog uses; a held key is never replaced.
+    void newDialogKeySettles_data()
+    {
+        QTest::addColumn<QByteArrayList>("storedKeys"); // by version; "ours" stands for the saved key
+        QTest::addColumn<QByteArrayList>("heldKeys"); // afterwards, by version
+        QTest::newRow("ours stored") << QByteArrayList {"ours"} << QByteArrayList {"ours"};
+        QTest::newRow("bob's stored first") << QByteArrayList {key('b')} << QByteArrayList {key('b')};
+        QTest::newRow("bob's first, ours after it")
+            << QByteArrayList {key('b'), "ours"} << QByteArrayList {key('b'), "ours"};
+        QTest::newRow("nothing stored") << QByteArrayList {} << QByteArrayList {};
+    }
+    void newDialogKeySettles()
+    {
+        QFETCH(QByteArrayList, storedKeys);
+        QFETCH(QByteArrayList, heldKeys);
+        bob()->setPublicKey(publicB());
+        QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
+        int runs = 0;
+        int laterRuns = 0;
+        const int first = requestGroupKey(&runs);
+        m_crypt->getGroupKey(bob(), [&laterRuns] { ++laterRuns; });
+        const int second = asked.last().at(1).toInt();
+        QJsonObject empty = groupKeyAnswer(kBob, kMe, kBob, 0, {}, first);
+        empty.insert("my_pub_key", QString::fromLatin1(publicA()));
+        m_crypt->gotGroupKey(&empty);
+        QCOMPARE(saved.count(), 1);
+        const QByteArray ours
+            = ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(saved.at(0).at(1).toByteArray()), privateA());
+        const int confirm = asked.last().at(1).toInt();
+        // The second request was answered before the save reached the
+        // server: it waits too, and no second key is made.
+        empty.insert("action_id", second);
+        m_crypt->gotGroupKey(&empty);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(runs + laterRuns, 0);
+
+        QJsonObject versions;
+        for (int v = 0; v < storedKeys.size(); ++v)
+            versions.insert(
+                QStringLiteral("%1gk").arg(v),
+                version(wrapped(publicA(), storedKeys.at(v) == "ours" ? ours : storedKeys.at(v))));
+        QJsonObject after = groupKeyAnswer(kBob, kMe, kBob, 0, versions, confirm);
+        after.insert("my_pub_key", QString::fromLatin1(publicA()));
+        m_crypt->gotGroupKey(&after);
+        QCOMPARE(runs, 1);
+        QCOMPARE(laterRuns, 1);
+        QVERIFY(!m_crypt->awaitsNewDialogKey(kBob));
+        QCOMPARE(saved.count(), 1);
+        QByteArrayList held;
+        for (int v : versionsOf(bob()))
+            held << (bob()->groupKey(v) == ours ? QByteArray("ours") : bob()->groupKey(v));
+        QCOMPARE(held, heldKeys);
+
+        // A late copy of an answer runs nothing again.
+        if (heldKeys.isEmpty())
+            return;
+        m_crypt->gotGroupKey(&after);
+        m_crypt->gotGroupKey(&empty);
+        QCOMPARE(runs, 1);
+        QCOMPARE(laterRuns, 1);
+        QCOMPARE(saved.count(), 1);
+    }
+
+    // A save that went with the link is made again on the next one, once,
+    // with the same key; the callback runs when the server holds it.
+    void newDialogKeySavedAgainAfterSignIn()
+    {
+        bob()->setPublicKey(publicB());
+        QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
+        int runs = 0;
+        const int taskId = requestGroupKey(&runs);
+        QJsonObject empty = groupKeyAnswer(kBob, kMe, kBob, 0, {}, taskId);
+        empty.insert("my_pub_key", QString::fromLatin1(publicA()));
+        m_crypt->gotGroupKey(&empty);
+        QCOMPARE(saved.count(), 1);
+        const int confirm = asked.last().at(1).toInt();
+
+        // Signed in again: the question after the save is asked again, as it was.
+        const int askedBefore = asked.count();
+        m_crypt->linkSignedIn();
+        QCOMPARE(asked.count(), askedBefore + 1);
+        QCOMPARE(asked.last().at(1).toInt(), confirm);
+        QCOMPARE(saved.count(), 1);
+        empty.insert("action_id", confirm);
+        m_crypt->gotGroupKey(&empty);
+        QCOMPARE(saved.count(), 2);
+        QCOMPARE(saved.at(1), saved.at(0));
+        QCOMPARE(runs, 0);
+
+        const QByteArray ours
+            = ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(saved.at(0).at(1).toByteArray()), privateA());
+        QJsonObject after = groupKeyAnswer(kBob, kMe, kBob, 0, {{"0gk", version(wrapped(publicA(), ours))}},
+                                           asked.last().at(1).toInt());
+        m_crypt->gotGroupKey(&after);
+        QCOMPARE(runs, 1);
+        QCOMPARE(bob()->groupKey(0), ours);
+        m_crypt->linkSignedIn();
+        QCOMPARE(saved.count(), 2);
+    }
+
+    // Another account signing in drops a new key made for the one before:
+    // it is not saved again, and the request that waited for it is asked
+    // again on the next sign-in.
+    void anotherAccountDropsTheNewKey()
+    {
+        bob()->setPublicKey(publicB());
+        QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
+        int runs = 0;
+        const int taskId = requestGroupKey(&runs);
+        QJsonObject empty = groupKeyAnswer(kBob, kMe, kBob, 0, {}, taskId);
+        empty.insert("my_pub_key", QString::fromLatin1(publicA()));
+        m_crypt->gotGroupKey(&empty);
+        QVERIFY(m_crypt->awaitsNewDialogKey(kBob));
+
+        m_crypt->forgetNewDialogKeys();
+        QVERIFY(!m_crypt->awaitsNewDialogKey(kBob));
+        const int askedBefore = asked.count();
+        m_crypt->linkSignedIn();
+        QCOMPARE(saved.count(), 1);
+        QList<int> again;
+        for (int i = askedBefore; i < asked.count(); ++i)
+            again << asked.at(i).at(1).toInt();
+        QVERIFY(again.contains(taskId));
+        QJsonObject held
+            = groupKeyAnswer(kBob, kMe, kBob, 0, {{"0gk", version(wrapped(publicA(), key('n')))}}, taskId);
+        m_crypt->gotGroupKey(&held);
+        QCOMPARE(runs, 1);
+        QCOMPARE(bob()->groupKey(0), key('n'));
+    }
+
+    // A request whose answer went with the link is asked again, once per
+    // sign-in and under its own id, and its callback runs once.
+    void unansweredRequestsAskedAgain_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("public key") << 0;
+        QTest::newRow("public keys") << 1;
+        QTest::newRow("dialog key") << 2;
+        QTest::newRow("chat key") << 3;
+    }
+    void unansweredRequestsAskedAgain()
+    {
+        QFETCH(int, kind);
+        QSignalSpy publicKey(m_crypt.get(), &ZK_Crypt::sgGetPublicKey);
+        QSignalSpy publicKeys(m_crypt.get(), &ZK_Crypt::sgGetPublicKeys);
+        QSignalSpy groupKey(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
+        QSignalSpy chatKey(m_crypt.get(), &ZK_Crypt::sgGetChatKey);
+        QSignalSpy *spies[] = {&publicKey, &publicKeys, &groupKey, &chatKey};
+        QSignalSpy &spy = *spies[kind];
+        const auto askedCount
+            = [&] { return publicKey.count() + publicKeys.count() + groupKey.count() + chatKey.count(); };
+        int runs = 0;
+        const auto done = [&runs] { ++runs; };
+        QObject requester;
+        switch (kind) {
+        case 0:
+            m_crypt->getPublicKey(bob(), done, &requester);
+            break;
+        case 1:
+            m_crypt->getPublicKeys({kBob}, done, &requester);
+            break;
+        case 2:
+            m_crypt->getGroupKey(bob(), done, &requester);
+            break;
+        default:
+            m_crypt->getChatKey(chat(), done, &requester);
+            break;
+        }
+        // Another requester's, gone before the sign-in: not asked again.
+        auto gone = std::make_unique<QObject>();
+        m_crypt->getPublicKey(
+            bob(), [] {}, gone.get());
+        const int goneTask = publicKey.last().at(1).toInt();
+        gone.reset();
+        QCOMPARE(askedCount(), 2);
+        QCOMPARE(spy.count(), kind == 0 ? 2 : 1);
+        const QList<QVariant> first = spy.first();
+
+        m_crypt->linkSignedIn();
+        QCOMPARE(askedCount(), 3);
+        QCOMPARE(spy.last(), first);
+        QVERIFY(!m_crypt->hasTask(goneTask));
+
+        const int taskId = first.at(1).toInt();
+        QJsonObject answer;
+        switch (kind) {
+        case 0:
+            answer
+                = {{"user_id", kBob}, {"public_key", QString::fromLatin1(publicB())}, {"action_id", taskId}};
+            m_crypt->gotPublicKey(&answer);
+            m_crypt->gotPublicKey(&answer);
+            break;
+        case 1:
+            answer = {{"payload", QJsonObject {{QString::number(kBob), QString::fromLatin1(publicB())}}},
+                      {"action_id", taskId}};
+            m_crypt->gotPublicKeys(&answer);
+            m_crypt->gotPublicKeys(&answer);
+            break;
+        default:
+            answer = groupKeyAnswer(kMe, kMe, kind == 2 ? kBob : 0, kind == 2 ? 0 : kChat,
+                                    {{"1ab", version(wrapped(publicA(), key('1')))}}, taskId);
+            m_crypt->gotGroupKey(&answer);
+            m_crypt->gotGroupKey(&answer);
+            break;
+        }
+        QCOMPARE(runs, 1);
+        m_crypt->linkSignedIn();
+        QCOMPARE(askedCount(), 3);
     }
 
     // An answer only adds: versions it does not carry stay, a held valid key

@@ -292,21 +292,6 @@ private:
             m_alice->dialogPane(m_bob->userId)->sendMessageEnter();
     }
 
-    // Whether alice and bob hold different keys for a version of their dialog.
-    bool dialogKeysDiffer() const
-    {
-        const ZK_User *bobAtAlice = m_alice->contacts->findUserById(m_bob->userId);
-        const ZK_User *aliceAtBob = m_bob->contacts->findUserById(m_alice->userId);
-        const ZKBaseChat::KeyTable &hers = bobAtAlice->groupKeys();
-        const ZKBaseChat::KeyTable &his = aliceAtBob->groupKeys();
-        for (auto it = hers.constBegin(); it != hers.constEnd(); ++it) {
-            const auto other = his.constFind(it.key());
-            if (other != his.constEnd() && other->valid && it->valid && other->key != it->key)
-                return true;
-        }
-        return false;
-    }
-
     // The texts of a conversation as the server stores them, oldest first.
     QStringList storedTexts(bool groupChat) const
     {
@@ -707,15 +692,6 @@ private Q_SLOTS:
                 if (shown != expected)
                     QTest::qWait(500);
             } while (shown != expected && looking.elapsed() < 2 * kChaosBound);
-            if (!groupChat && dialogKeysDiffer()) {
-                // Known open fault: a dialog key alice made while its save was
-                // lost with her link, and another one bob made for the same
-                // version, leave bob unable to read her texts. Said here, and
-                // nothing beyond what the server holds may show.
-                qWarning("alice and bob hold different keys for one version of their dialog");
-                QVERIFY(shown.size() <= expected.size());
-                continue;
-            }
             QCOMPARE(shown, expected);
         }
 
