@@ -3,15 +3,57 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QThreadPool>
 
 namespace {
 
 UserPrompt::Answerer *g_answerer = nullptr;
 
 const QString kLastFolderKey = QStringLiteral("fileDialog/lastFolder");
+
+// Storing the last folder syncs the settings file, and a sync waits for the
+// disk: right after a large download was written, that held the window's
+// thread for most of a second. A worker stores it; while a store is queued or
+// running, the folder is taken from here.
+QMutex g_lastFolderLock; // guards the two below
+QString g_lastFolderUnstored; // the newest folder not yet in the settings
+int g_lastFolderStores = 0; // stores queued or running
+QMutex g_lastFolderStoring; // one store at a time, each with the newest folder
+
+QString lastFolder()
+{
+    {
+        QMutexLocker locker(&g_lastFolderLock);
+        if (g_lastFolderStores > 0)
+            return g_lastFolderUnstored;
+    }
+    return QSettings().value(kLastFolderKey).toString();
+}
+
+void storeLastFolder(const QString &folder)
+{
+    {
+        QMutexLocker locker(&g_lastFolderLock);
+        g_lastFolderUnstored = folder;
+        ++g_lastFolderStores;
+    }
+    QThreadPool::globalInstance()->start([] {
+        QMutexLocker storing(&g_lastFolderStoring);
+        QString newest;
+        {
+            QMutexLocker locker(&g_lastFolderLock);
+            newest = g_lastFolderUnstored;
+        }
+        // Written as the object goes.
+        QSettings().setValue(kLastFolderKey, newest);
+        QMutexLocker locker(&g_lastFolderLock);
+        --g_lastFolderStores;
+    });
+}
 
 // Where a file choice starts: the place the caller gives; none means the
 // folder of the last choice, else the home folder (never the program's own
@@ -20,7 +62,7 @@ QString startingPlace(const QString &given)
 {
     if (!given.isEmpty() && !QDir::isRelativePath(given))
         return given;
-    QString folder = QSettings().value(kLastFolderKey).toString();
+    QString folder = lastFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     return given.isEmpty() ? folder : QDir(folder).filePath(given);
@@ -30,7 +72,7 @@ QString startingPlace(const QString &given)
 QString remembered(const QString &chosen, bool isFolder)
 {
     if (!chosen.isEmpty())
-        QSettings().setValue(kLastFolderKey, isFolder ? chosen : QFileInfo(chosen).absolutePath());
+        storeLastFolder(isFolder ? chosen : QFileInfo(chosen).absolutePath());
     return chosen;
 }
 
