@@ -9,20 +9,31 @@
 #include <QSettings>
 #include <QThreadPool>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 UserPrompt::Answerer *g_answerer = nullptr;
 
 const QString kLastFolderKey = QStringLiteral("fileDialog/lastFolder");
 
-// Storing the last folder syncs the settings file, and a sync waits for the
-// disk: right after a large download was written, that held the window's
-// thread for most of a second. A worker stores it; while a store is queued or
-// running, the folder is taken from here.
+// The last folder has a settings file of its own beside the program's. A
+// write syncs the file, which waits for the disk (right after a large
+// download was written, most of a second), and while it waits the file can
+// be read by no other thread. So a worker writes it, and the window's thread
+// does not read it meanwhile: while a store is queued or running, the folder
+// is taken from here.
 QMutex g_lastFolderLock; // guards the two below
-QString g_lastFolderUnstored; // the newest folder not yet in the settings
+QString g_lastFolderUnstored; // the newest folder not yet stored
 int g_lastFolderStores = 0; // stores queued or running
 QMutex g_lastFolderStoring; // one store at a time, each with the newest folder
+
+QString lastFolderFile()
+{
+    const QFileInfo settings(QSettings().fileName());
+    return settings.dir().filePath(settings.completeBaseName() + QStringLiteral("-filedialog.conf"));
+}
 
 QString lastFolder()
 {
@@ -31,7 +42,9 @@ QString lastFolder()
         if (g_lastFolderStores > 0)
             return g_lastFolderUnstored;
     }
-    return QSettings().value(kLastFolderKey).toString();
+    const QString folder = QSettings(lastFolderFile(), QSettings::IniFormat).value(kLastFolderKey).toString();
+    // Where earlier versions kept it.
+    return folder.isEmpty() ? QSettings().value(kLastFolderKey).toString() : folder;
 }
 
 void storeLastFolder(const QString &folder)
@@ -41,15 +54,22 @@ void storeLastFolder(const QString &folder)
         g_lastFolderUnstored = folder;
         ++g_lastFolderStores;
     }
-    QThreadPool::globalInstance()->start([] {
+    QThreadPool::globalInstance()->start([file = lastFolderFile()] {
         QMutexLocker storing(&g_lastFolderStoring);
         QString newest;
         {
             QMutexLocker locker(&g_lastFolderLock);
             newest = g_lastFolderUnstored;
         }
+        // Owner-only, like the program's settings, from before its first write.
+        if (!QFileInfo::exists(file) && QDir().mkpath(QFileInfo(file).absolutePath())) {
+            const int fd
+                = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        }
         // Written as the object goes.
-        QSettings().setValue(kLastFolderKey, newest);
+        QSettings(file, QSettings::IniFormat).setValue(kLastFolderKey, newest);
         QMutexLocker locker(&g_lastFolderLock);
         --g_lastFolderStores;
     });
