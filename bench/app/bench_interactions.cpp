@@ -775,8 +775,9 @@ private:
         const bench::Interaction up = m_app.waitSettled(30 * 60 * 1000);
         const double uploadStall = stalls.stopMs();
 
-        QWidget *row = fileRow(name);
-        if (!row)
+        // On a busy machine the server's row can come after the quiet period.
+        QWidget *row = nullptr;
+        if (!m_app.waitFor([&] { return (row = fileRow(name)) != nullptr; }, 60000))
             return fail(QStringLiteral("the sent file's row is gone")), false;
         stalls.start();
         m_app.begin();

@@ -3,15 +3,77 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 UserPrompt::Answerer *g_answerer = nullptr;
 
 const QString kLastFolderKey = QStringLiteral("fileDialog/lastFolder");
+
+// The last folder has a settings file of its own beside the program's. A
+// write syncs the file, which waits for the disk (right after a large
+// download was written, most of a second), and while it waits the file can
+// be read by no other thread. So a worker writes it, and the window's thread
+// does not read it meanwhile: while a store is queued or running, the folder
+// is taken from here.
+QMutex g_lastFolderLock; // guards the two below
+QString g_lastFolderUnstored; // the newest folder not yet stored
+int g_lastFolderStores = 0; // stores queued or running
+QMutex g_lastFolderStoring; // one store at a time, each with the newest folder
+
+QString lastFolderFile()
+{
+    const QFileInfo settings(QSettings().fileName());
+    return settings.dir().filePath(settings.completeBaseName() + QStringLiteral("-filedialog.conf"));
+}
+
+QString lastFolder()
+{
+    {
+        QMutexLocker locker(&g_lastFolderLock);
+        if (g_lastFolderStores > 0)
+            return g_lastFolderUnstored;
+    }
+    const QString folder = QSettings(lastFolderFile(), QSettings::IniFormat).value(kLastFolderKey).toString();
+    // Where earlier versions kept it.
+    return folder.isEmpty() ? QSettings().value(kLastFolderKey).toString() : folder;
+}
+
+void storeLastFolder(const QString &folder)
+{
+    {
+        QMutexLocker locker(&g_lastFolderLock);
+        g_lastFolderUnstored = folder;
+        ++g_lastFolderStores;
+    }
+    QThreadPool::globalInstance()->start([file = lastFolderFile()] {
+        QMutexLocker storing(&g_lastFolderStoring);
+        QString newest;
+        {
+            QMutexLocker locker(&g_lastFolderLock);
+            newest = g_lastFolderUnstored;
+        }
+        // Owner-only, like the program's settings, from before its first write.
+        if (!QFileInfo::exists(file) && QDir().mkpath(QFileInfo(file).absolutePath())) {
+            const int fd
+                = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        // Written as the object goes.
+        QSettings(file, QSettings::IniFormat).setValue(kLastFolderKey, newest);
+        QMutexLocker locker(&g_lastFolderLock);
+        --g_lastFolderStores;
+    });
+}
 
 // Where a file choice starts: the place the caller gives; none means the
 // folder of the last choice, else the home folder (never the program's own
@@ -20,7 +82,7 @@ QString startingPlace(const QString &given)
 {
     if (!given.isEmpty() && !QDir::isRelativePath(given))
         return given;
-    QString folder = QSettings().value(kLastFolderKey).toString();
+    QString folder = lastFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     return given.isEmpty() ? folder : QDir(folder).filePath(given);
@@ -30,7 +92,7 @@ QString startingPlace(const QString &given)
 QString remembered(const QString &chosen, bool isFolder)
 {
     if (!chosen.isEmpty())
-        QSettings().setValue(kLastFolderKey, isFolder ? chosen : QFileInfo(chosen).absolutePath());
+        storeLastFolder(isFolder ? chosen : QFileInfo(chosen).absolutePath());
     return chosen;
 }
 

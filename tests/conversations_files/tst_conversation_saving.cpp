@@ -12,11 +12,79 @@
 #include "TestRunner.h"
 
 #include <QDesktopServices>
+#include <QLockFile>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace TestSupport;
 using FilePaneRig::Kind;
+
+namespace {
+
+// The program's settings file with its lock taken on a thread of its own, so
+// that whoever writes the settings waits, as a write does behind a disk busy
+// with a large file. The lock goes on release(); a window thread stuck on it
+// would wait for ever, so after kEventWait it goes anyway (isHeld() turns
+// false), and the test fails instead of hanging.
+class SettingsFileHeld
+{
+public:
+    SettingsFileHeld()
+        : m_lockPath(QSettings().fileName() + QStringLiteral(".lock"))
+    {
+        m_holder = std::thread([this] {
+            QLockFile lock(m_lockPath);
+            std::unique_lock<std::mutex> guard(m_mutex);
+            m_held = lock.tryLock(0);
+            m_started = true;
+            m_wake.notify_all();
+            if (!m_held)
+                return;
+            const auto waited = std::chrono::milliseconds(QuorvelTest::kEventWait);
+            m_expired = !m_wake.wait_for(guard, waited, [this] { return m_released; });
+        });
+        std::unique_lock<std::mutex> guard(m_mutex);
+        m_wake.wait(guard, [this] { return m_started; });
+    }
+    ~SettingsFileHeld()
+    {
+        release();
+        m_holder.join();
+    }
+
+    bool isHeld()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_held && !m_released && !m_expired;
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_released = true;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    const QString m_lockPath;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_started = false;
+    bool m_held = false;
+    bool m_released = false;
+    bool m_expired = false;
+    std::thread m_holder;
+};
+
+} // namespace
 
 class TestConversationSaving : public QObject
 {
@@ -282,6 +350,40 @@ private Q_SLOTS:
                      (QStringList {QStringLiteral("Сохранение файла"), QStringLiteral("Открыть файл")}));
         QCOMPARE(contentOf(targetPath), QByteArray("new"));
         QCOMPARE(m_opened, QList<QUrl> {QUrl::fromLocalFile(targetPath)});
+    }
+
+    // The save dialog's folder is remembered, and a settings write waits for
+    // the disk. The save does not wait for it: with the settings file held,
+    // the file is copied and the offer to open it made, and the next choice
+    // starts in the folder of this one.
+    void savedWhileTheSettingsWait()
+    {
+        auto download = QSharedPointer<QTemporaryFile>::create();
+        QVERIFY(download->open());
+        download->write("new");
+        download->flush();
+        const QString targetPath = m_dir->filePath(QStringLiteral("copy.pdf"));
+        m_prompt->chooseNext(targetPath);
+        m_prompt->clickNext(QStringLiteral("Да"));
+
+        SettingsFileHeld settings;
+        QVERIFY(settings.isHeld());
+        this->download(Kind::Dialog, QStringLiteral("report.pdf"), download);
+        QTRY_COMPARE(m_prompt->titles(),
+                     (QStringList {QStringLiteral("Сохранение файла"), QStringLiteral("Открыть файл")}));
+        QVERIFY2(settings.isHeld(), "the save waited for the settings file");
+        QCOMPARE(contentOf(targetPath), QByteArray("new"));
+        QTRY_COMPARE(m_opened, QList<QUrl> {QUrl::fromLocalFile(targetPath)});
+
+        // Once every worker is done, the folder is read back from where it was stored.
+        QThreadPool::globalInstance()->waitForDone();
+        m_prompt->chooseNext(QString());
+        bool answered = false;
+        UserPrompt::openFileName(nullptr, QStringLiteral("Выберите файл"), QString(), QStringLiteral("*"),
+                                 true, this, [&answered](const QString &) { answered = true; });
+        QTRY_VERIFY(answered);
+        QCOMPARE(m_prompt->seen().last().text, m_dir->path());
+        QVERIFY(settings.isHeld());
     }
 
     // A pane closed while its copy runs: the copy completes, nobody is

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <functional>
@@ -68,6 +69,10 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_places.isValid());
+        // The last folder is stored by a worker: the last case's store ends
+        // first. What it stored is a folder the case removed, and each case
+        // makes folders of its own.
+        QThreadPool::globalInstance()->waitForDone();
         QSettings().remove(QStringLiteral("fileDialog"));
         // The program runs in its own folder; a choice must not start there.
         QVERIFY(QDir::currentPath() != QDir::homePath());
@@ -84,7 +89,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         const Chooser choose = chooserOf(kind);
         const bool isFolder = kind == QLatin1String("folder");
-        const QString first = place(QStringLiteral("first"));
+        const QString first = place(kind + QStringLiteral("-first"));
         const QString chosen = isFolder ? first : first + QStringLiteral("/a.txt");
 
         // Nothing chosen before: the home folder.
@@ -94,7 +99,7 @@ private Q_SLOTS:
         // A cancelled choice leaves it there; a bare file name is proposed there.
         QCOMPARE(startOf(choose, QStringLiteral("b.txt"), QString()), first + QStringLiteral("/b.txt"));
         // A place the caller names wins.
-        const QString named = place(QStringLiteral("named"));
+        const QString named = place(kind + QStringLiteral("-named"));
         QCOMPARE(startOf(choose, named, QString()), named);
         // A remembered folder that is gone gives the home folder again.
         QVERIFY(QDir(first).removeRecursively());
