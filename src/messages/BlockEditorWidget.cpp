@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSet>
 #include <QStyleOption>
 
 int BlockEditorWidget::m_divideWidth = 780;
@@ -157,6 +158,18 @@ void BlockEditorWidget::addMessage(BaseMessage *message)
             m_children.last().height = widget->height();
     }
     m_bubbleRect.setBottom(m_children.last().top + m_children.last().height + 11);
+}
+
+bool BlockEditorWidget::holdsOnly(const QVector<BaseMessage *> &messages) const
+{
+    QSet<const BaseMessage *> current;
+    current.reserve(messages.size());
+    for (const BaseMessage *message : messages)
+        current.insert(message);
+    for (const Child &child : m_children)
+        if (child.message && !current.contains(child.message))
+            return false;
+    return true;
 }
 
 QVector<BaseMessage *> BlockEditorWidget::messages() const

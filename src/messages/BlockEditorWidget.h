@@ -49,6 +49,8 @@ public:
     // as possible; false when it cannot (the caller rebuilds the block).
     bool syncMessages(const QVector<BaseMessage *> &messages);
     QVector<BaseMessage *> messages() const;
+    // True when every record the block holds is among these.
+    bool holdsOnly(const QVector<BaseMessage *> &messages) const;
 
     void setMeasurer(Measurer measurer) { m_measure = std::move(measurer); }
     void setBuilder(Builder builder) { m_builder = std::move(builder); }

@@ -524,12 +524,17 @@ void ChatView::onModelDataChanged(const QModelIndex &topLeft, const QModelIndex 
     const int row = topLeft.row();
     adopt(m_model->messagesAt(row));
     if (m_changedThisTurn.contains(row)) {
-        // The same row again in this turn: once more at the end of the turn.
-        m_deferredRows.insert(row);
-        if (m_scrollMode != Idle)
-            m_deferredMode = m_scrollMode;
-        scheduleFlush();
-        return;
+        auto *block = qobject_cast<BlockEditorWidget *>(m_contents->liveWidget(row));
+        if (!block || block->holdsOnly(m_model->messagesAt(row))) {
+            // The same row again in this turn: once more at the end of the turn.
+            m_deferredRows.insert(row);
+            if (m_scrollMode != Idle)
+                m_deferredMode = m_scrollMode;
+            scheduleFlush();
+            return;
+        }
+        // The model deleted a record the block shows (replaced or removed):
+        // the block lets go of it now, before anything paints it.
     }
     m_changedThisTurn.insert(row);
     scheduleFlush();

@@ -16,6 +16,7 @@
 #include "SystemSubscribeRequestMessage.h"
 #include "SystemUndecryptedMessage.h"
 #include "TestRunner.h"
+#include "TextBubble.h"
 #include "UnknownMessage.h"
 #include "UserFileMessage.h"
 #include "UserSdMessage.h"
@@ -517,6 +518,58 @@ private Q_SLOTS:
         // The row was measured again without its button.
         QCOMPARE(view.contents()->sizeHints().itemHeight(1),
                  ContentsWidget::widgetHeight(view.contents()->liveWidget(1), view.contents()->width()));
+    }
+
+    // Records of one row replaced or deleted more than once in a turn (a
+    // catch-up merging its page): the row's block never holds a record the
+    // model has deleted, even before the turn ends, and it shows the new texts.
+    void rowChangedTwiceInATurn_data()
+    {
+        QTest::addColumn<bool>("secondDeleted");
+        QTest::addColumn<QStringList>("texts");
+        const QString two = QStringLiteral("line 0 of message 2");
+        const QString newThree = QStringLiteral("line 0 of message 3\nline 1 of message 3");
+        const QString newFour
+            = QStringLiteral("line 0 of message 4\nline 1 of message 4\nline 2 of message 4");
+        QTest::newRow("two records replaced") << false << QStringList {two, newThree, newFour};
+        QTest::newRow("one replaced, one deleted") << true << QStringList {two, newThree};
+    }
+
+    void rowChangedTwiceInATurn()
+    {
+        QFETCH(bool, secondDeleted);
+        QFETCH(QStringList, texts);
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        for (int id = 2; id <= 4; ++id)
+            view.addMessage(viewText(id, 1));
+        QCoreApplication::processEvents();
+        const int row = model.rowCount() - 1;
+        const auto block
+            = [&] { return qobject_cast<BlockEditorWidget *>(view.contents()->liveWidget(row)); };
+        QVERIFY(block());
+
+        QVERIFY(model.replaceMessage(3, viewText(3, 1, 0, 2)));
+        if (secondDeleted)
+            model.deleteMessage(4);
+        else
+            QVERIFY(model.replaceMessage(4, viewText(4, 1, 0, 3)));
+        QVERIFY(block());
+        QCOMPARE(block()->messages(), model.messagesAt(row));
+        view.contents()->grab(); // paints every live row before the turn ends
+
+        QCoreApplication::processEvents();
+        QVERIFY(block());
+        QCOMPARE(block()->messages(), model.messagesAt(row));
+        QStringList shown;
+        for (const TextBubble *bubble :
+             block()->findChildren<TextBubble *>(QString(), Qt::FindDirectChildrenOnly))
+            if (!bubble->isHidden())
+                shown << bubble->text();
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown, texts);
     }
 
     // A countdown ending while its row is scrolled away still removes the message.
