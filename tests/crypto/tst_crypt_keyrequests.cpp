@@ -109,6 +109,15 @@ private:
         return asked.at(0).at(1).toInt();
     }
 
+    // An answer for bob's dialog that holds no key but names the user's
+    // own: the client makes a new dialog key for it.
+    QJsonObject answerWithoutKey(int taskId)
+    {
+        QJsonObject empty = groupKeyAnswer(kBob, kMe, kBob, 0, {}, taskId);
+        empty.insert("my_pub_key", QString::fromLatin1(publicA()));
+        return empty;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -326,8 +335,7 @@ private Q_SLOTS:
         const int first = requestGroupKey(&runs);
         m_crypt->getGroupKey(bob(), [&laterRuns] { ++laterRuns; });
         const int second = asked.last().at(1).toInt();
-        QJsonObject empty = groupKeyAnswer(kBob, kMe, kBob, 0, {}, first);
-        empty.insert("my_pub_key", QString::fromLatin1(publicA()));
+        QJsonObject empty = answerWithoutKey(first);
         m_crypt->gotGroupKey(&empty);
         QCOMPARE(saved.count(), 1);
         const QByteArray ours
@@ -375,9 +383,7 @@ private Q_SLOTS:
         QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
         QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
         int runs = 0;
-        const int taskId = requestGroupKey(&runs);
-        QJsonObject empty = groupKeyAnswer(kBob, kMe, kBob, 0, {}, taskId);
-        empty.insert("my_pub_key", QString::fromLatin1(publicA()));
+        QJsonObject empty = answerWithoutKey(requestGroupKey(&runs));
         m_crypt->gotGroupKey(&empty);
         QCOMPARE(saved.count(), 1);
         const int confirm = asked.last().at(1).toInt();
@@ -415,8 +421,7 @@ private Q_SLOTS:
         QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
         int runs = 0;
         const int taskId = requestGroupKey(&runs);
-        QJsonObject empty = groupKeyAnswer(kBob, kMe, kBob, 0, {}, taskId);
-        empty.insert("my_pub_key", QString::fromLatin1(publicA()));
+        QJsonObject empty = answerWithoutKey(taskId);
         m_crypt->gotGroupKey(&empty);
         QVERIFY(m_crypt->awaitsNewDialogKey(kBob));
 
