@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -14,6 +15,9 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +117,15 @@ QString withoutDirectionControls(const QString &text)
         result.append(c);
     }
     return result;
+}
+
+void createOwnerOnly(const QString &path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path) || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 bool copyReplacing(const QString &source, const QString &target)

@@ -37,6 +37,9 @@ QString implode(const QString &separator, const QList<int> &numbers);
 // Copies source to target through a file beside the target that replaces it
 // only once every byte is written: a failed copy leaves an existing target as it was.
 bool copyReplacing(const QString &source, const QString &target);
+// Creates the file (and its folder) readable and writable by the owner only,
+// before anything is written to it; an existing file is left as it is.
+void createOwnerOnly(const QString &path);
 
 // Routes Qt messages to "zelkor.log" in the current folder and to standard
 // output; shows a log window when a file named "debug" lies beside the

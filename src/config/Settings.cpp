@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include "Functions.h"
 #include "Parameters.h"
 #include "SharedDefaults.h"
 #include "ZK_Crypt.h"
@@ -11,9 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace QuorvelSettings {
 
@@ -87,13 +85,7 @@ void Settings::protectFile()
     const QString path = fileName();
     if (path.isEmpty())
         return;
-    if (!QFileInfo::exists(path)) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        const int fd
-            = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    QuorvelCommon::Functions::createOwnerOnly(path);
     QFile file(path);
     if (file.exists()
         && (file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser)) != kOwnerOnly

@@ -1,5 +1,7 @@
 #include "UserPrompt.h"
 
+#include "Functions.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -8,9 +10,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QThreadPool>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -62,12 +61,7 @@ void storeLastFolder(const QString &folder)
             newest = g_lastFolderUnstored;
         }
         // Owner-only, like the program's settings, from before its first write.
-        if (!QFileInfo::exists(file) && QDir().mkpath(QFileInfo(file).absolutePath())) {
-            const int fd
-                = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0)
-                ::close(fd);
-        }
+        QuorvelCommon::Functions::createOwnerOnly(file);
         // Written as the object goes.
         QSettings(file, QSettings::IniFormat).setValue(kLastFolderKey, newest);
         QMutexLocker locker(&g_lastFolderLock);
