@@ -115,6 +115,18 @@ private:
             m_panes->group->fileDownloadCompleted(fileName, file);
     }
 
+    // A save to targetPath, answering "Да" to the offer to open it, of a
+    // download whose bytes wait in source: true once the copy waits for them.
+    bool startGatedSave(Kind kind, TestSupport::GatedSource &source, const QString &targetPath)
+    {
+        if (!source.isValid())
+            return false;
+        m_prompt->chooseNext(targetPath);
+        m_prompt->clickNext(QStringLiteral("Да"));
+        download(kind, QStringLiteral("report.pdf"), source.file());
+        return QTest::qWaitFor([&source] { return source.readerWaiting(); }, QuorvelTest::kEventWait);
+    }
+
     static void addKindRows()
     {
         QTest::addColumn<Kind>("kind");
@@ -333,13 +345,8 @@ private Q_SLOTS:
     {
         QFETCH(Kind, kind);
         TestSupport::GatedSource source("new");
-        QVERIFY(source.isValid());
         const QString targetPath = m_dir->filePath(QStringLiteral("copy.pdf"));
-        m_prompt->chooseNext(targetPath);
-        m_prompt->clickNext(QStringLiteral("Да"));
-        this->download(kind, QStringLiteral("report.pdf"), source.file());
-
-        QTRY_VERIFY(source.readerWaiting());
+        QVERIFY(startGatedSave(kind, source, targetPath));
         QTest::qWait(50);
         QVERIFY(!source.gaveByItself());
         QCOMPARE(m_prompt->titles(), QStringList {QStringLiteral("Сохранение файла")});
@@ -393,12 +400,8 @@ private Q_SLOTS:
     {
         QFETCH(Kind, kind);
         TestSupport::GatedSource source("new");
-        QVERIFY(source.isValid());
         const QString targetPath = m_dir->filePath(QStringLiteral("copy.pdf"));
-        m_prompt->chooseNext(targetPath);
-        m_prompt->clickNext(QStringLiteral("Да"));
-        this->download(kind, QStringLiteral("report.pdf"), source.file());
-        QTRY_VERIFY(source.readerWaiting());
+        QVERIFY(startGatedSave(kind, source, targetPath));
         QVERIFY(!source.gaveByItself());
 
         m_panes.reset();
