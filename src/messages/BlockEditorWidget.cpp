@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSet>
 #include <QStyleOption>
 
 int BlockEditorWidget::m_divideWidth = 780;
@@ -162,13 +161,18 @@ void BlockEditorWidget::addMessage(BaseMessage *message)
 
 bool BlockEditorWidget::holdsOnly(const QVector<BaseMessage *> &messages) const
 {
-    QSet<const BaseMessage *> current;
-    current.reserve(messages.size());
-    for (const BaseMessage *message : messages)
-        current.insert(message);
-    for (const Child &child : m_children)
-        if (child.message && !current.contains(child.message))
+    // The children keep the row's order: each is looked for further on in
+    // it, so a row that only grew is walked once, with nothing allocated.
+    int next = 0;
+    for (const Child &child : m_children) {
+        if (!child.message)
+            continue;
+        while (next < messages.size() && messages[next] != child.message)
+            ++next;
+        if (next == messages.size())
             return false;
+        ++next;
+    }
     return true;
 }
 

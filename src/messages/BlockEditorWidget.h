@@ -49,7 +49,7 @@ public:
     // as possible; false when it cannot (the caller rebuilds the block).
     bool syncMessages(const QVector<BaseMessage *> &messages);
     QVector<BaseMessage *> messages() const;
-    // True when every record the block holds is among these.
+    // True when every record the block holds is among these, in their order.
     bool holdsOnly(const QVector<BaseMessage *> &messages) const;
 
     void setMeasurer(Measurer measurer) { m_measure = std::move(measurer); }
