@@ -36,13 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const QByteArray rest(reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 1));
+    // The outcome is read once the decoder has set it: the order in which a
+    // call's arguments are evaluated is the compiler's choice.
     PictureDecoder::Outcome outcome = PictureDecoder::Outcome::Broken;
+    QImage image;
     switch (data[0] % 3) {
     case 0:
-        check(PictureDecoder::decode(rest, &outcome), outcome);
+        image = PictureDecoder::decode(rest, &outcome);
         break;
     case 1:
-        check(PictureDecoder::decodeDataUrl(rest, &outcome), outcome);
+        image = PictureDecoder::decodeDataUrl(rest, &outcome);
         break;
     default: {
         const QString path = harness.folder.filePath(QStringLiteral("picked"));
@@ -50,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(rest) != rest.size())
             FuzzSupport::broken("cannot write the picked file");
         file.close();
-        check(PictureDecoder::decodeOwnFile(path, &outcome), outcome);
+        image = PictureDecoder::decodeOwnFile(path, &outcome);
         break;
     }
     }
+    check(image, outcome);
     return 0;
 }
