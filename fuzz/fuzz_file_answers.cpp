@@ -6,17 +6,20 @@
 //             3: the same, the body being plaintext the harness encrypts
 //                under the conversation's key, as the service would store it
 //   bits 2-3  the key version of the download (0..2 known, 3 not held)
-//   bit 4     the download failed on the network
-// A sealed download that did not fail must come out as its plaintext.
+//   bit 4     the download is cut: the service closes the connection one
+//             byte before the body's announced end
+// A download is served over TLS on 127.0.0.1 and fetched by the loader over
+// its own connection. A sealed download that was not cut must come out as its
+// plaintext; a cut or keyless one never comes out.
 
 #include "FileLoader.h"
-#include "FuzzSupport.h"
+#include "FuzzFileService.h"
 #include "Parameters.h"
 #include "Settings.h"
 #include "ZK_Crypt.h"
 
-#include <QBuffer>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 namespace {
@@ -60,6 +63,7 @@ private:
 struct Harness
 {
     FuzzSupport::Application app {"fuzz_file_answers", true};
+    FuzzSupport::CannedFileService service;
     QuorvelSettings::Parameters parameters {QStringLiteral("/nonexistent/update")};
     QuorvelSettings::Settings settings {&parameters};
     ContactList store;
@@ -67,9 +71,28 @@ struct Harness
     Harness()
     {
         FuzzSupport::fillContacts(store);
-        parameters.setServerInfo(QJsonObject {{"FILES_URL", "https://files.invalid/"}});
+        parameters.setServerInfo(QJsonObject {{"FILES_URL", service.url().toString()}});
     }
 };
+
+// The service's answer to a download: the input's header lines that are
+// well formed and leave the framing alone, the body's length (one more
+// than is sent when cut), the body.
+QByteArray downloadAnswer(const QByteArray &head, const QByteArray &body, bool cut)
+{
+    static const QRegularExpression wellFormed(QStringLiteral("^[A-Za-z0-9-]+:[ -~]*$"));
+    static const QRegularExpression framing(
+        QStringLiteral("^(content-length|transfer-encoding|content-encoding):"),
+        QRegularExpression::CaseInsensitiveOption);
+    QByteArray answer = "HTTP/1.1 200 OK\r\n";
+    for (const QByteArray &line : head.split('\n')) {
+        const QString text = QString::fromLatin1(line);
+        if (wellFormed.match(text).hasMatch() && !framing.match(text).hasMatch())
+            answer += line + "\r\n";
+    }
+    answer += "Content-Length: " + QByteArray::number(body.size() + (cut ? 1 : 0)) + "\r\n\r\n";
+    return answer + body;
+}
 
 } // namespace
 
@@ -102,26 +125,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     default: {
         const bool sealed = (mode & 3) == 3;
         const int keyVersion = (mode >> 2) & 3;
-        const bool failed = mode & 16;
+        const bool cut = mode & 16;
         int split = rest.indexOf("\n\n");
         const QByteArray head = split < 0 ? QByteArray() : rest.left(split);
         const QByteArray payload = split < 0 ? rest : rest.mid(split + 2);
         const QByteArray body = sealed ? ZK_Crypt::encrypt(payload, FuzzSupport::knownKey(keyVersion % 3),
                                                            ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7)
                                        : payload;
-        CannedReply reply(failed ? QNetworkReply::RemoteHostClosedError : QNetworkReply::NoError, head, body);
-        QBuffer stored;
-        stored.setData(body);
-        stored.open(QIODevice::ReadOnly);
-        try {
-            loader.downloadComplete(&reply, &stored, false, keyVersion);
-        } catch (const std::exception &) {
-            // The loader's own caller turns these into FileProcessingFailed.
-        }
-        if (sealed && !failed && keyVersion < 3 && (!completed || received != payload))
+        harness.service.setAnswer(downloadAnswer(head, body, cut), 16 * 1024);
+        bool failed = false;
+        QObject::connect(&loader, &FileLoader::sgInternalError, &loader, [&failed] { failed = true; });
+        loader.downloadFile(QStringLiteral("fuzz"), true, keyVersion);
+        if (!FuzzSupport::runUntil([&] { return completed || failed; }))
+            FuzzSupport::broken("a download neither completed nor failed");
+        if (sealed && !cut && keyVersion < 3 && (!completed || received != payload))
             FuzzSupport::broken("a sealed download did not decrypt to its plaintext");
-        if (completed && (failed || keyVersion == 3))
-            FuzzSupport::broken("a failed or keyless download was reported complete");
+        if (completed && (cut || keyVersion == 3))
+            FuzzSupport::broken("a cut or keyless download was reported complete");
         break;
     }
     }
