@@ -546,7 +546,8 @@ private Q_SLOTS:
         m_window.reset();
 
         openWindow();
-        QTRY_COMPARE(m_window->geometry(), place);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(m_window->geometry(), place);
     }
 
     void logoutLeavesNoQmlWarning()
