@@ -165,6 +165,18 @@ private:
         return pane ? pane->findChild<ZKTextEdit *>(QStringLiteral("text_field")) : nullptr;
     }
 
+    // alice, signed in, has typed kDraft in the chat's editor and not sent it.
+    ZKTextEdit *aliceTypingInTheChat()
+    {
+        openWindow();
+        if (!signIn(QStringLiteral("alice"), QStringLiteral("alice-pass")))
+            return nullptr;
+        ZKTextEdit *editor = openChatEditor(100);
+        if (editor)
+            QTest::keyClicks(editor, kDraft);
+        return editor;
+    }
+
     QString sessionId() const
     {
         const QStringList sessions = m_server->connectedSessions();
@@ -437,12 +449,9 @@ private Q_SLOTS:
     // back to its login page.)
     void serverRestartKeepsTheSession()
     {
-        openWindow();
-        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice-pass")));
-        QPointer<DoubleWidget> workspace = m_window->workspace();
-        QPointer<ZKTextEdit> editor = openChatEditor(100);
+        QPointer<ZKTextEdit> editor = aliceTypingInTheChat();
         QVERIFY(editor);
-        QTest::keyClicks(editor, kDraft);
+        QPointer<DoubleWidget> workspace = m_window->workspace();
         QSignalSpy errors(link(), &WSClient::connectionError);
         QString error;
         QVERIFY2(m_server->restart(&error), qPrintable(error));
@@ -479,12 +488,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, restart);
         QFETCH(QString, nextUser);
-        openWindow();
-        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice-pass")));
-        QPointer<DoubleWidget> workspace = m_window->workspace();
-        QPointer<ZKTextEdit> editor = openChatEditor(100);
+        QPointer<ZKTextEdit> editor = aliceTypingInTheChat();
         QVERIFY(editor);
-        QTest::keyClicks(editor, kDraft);
+        QPointer<DoubleWidget> workspace = m_window->workspace();
         QSignalSpy errors(link(), &WSClient::connectionError);
         if (restart) {
             QString error;
