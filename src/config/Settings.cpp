@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QWidget>
 
 namespace QuorvelSettings {
@@ -42,6 +43,26 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+// Every write of the file holds "<file>.lock" for its duration. A program
+// killed between creating that file and writing its process id into it
+// leaves an empty one, which Qt takes for stale only once it is 30 s old,
+// and until then every write waits on the window's thread. A live writer
+// holds an advisory lock on the file from before it writes its id: an empty
+// lock file that nobody holds is left over, and goes at once.
+void removeOwnerlessLock(const QString &settingsFile)
+{
+    if (settingsFile.isEmpty())
+        return;
+    const QString lockPath = settingsFile + QStringLiteral(".lock");
+    const QFileInfo info(lockPath);
+    // A file that names its writer is Qt's to judge: it checks that process.
+    if (!info.exists() || info.size() > 0)
+        return;
+    QLockFile lock(lockPath);
+    if (lock.removeStaleLockFile())
+        qCInfo(lcSettings) << "removed a lock file that no writer holds:" << lockPath;
+}
+
 } // namespace
 
 Settings *Settings::getInstance()
@@ -64,12 +85,13 @@ Settings::Settings(Parameters *parameters, QObject *parent)
 
 Settings::~Settings()
 {
-    sync();
-    protectFile();
+    writeOut();
 }
 
 bool Settings::event(QEvent *event)
 {
+    if (event->type() == QEvent::UpdateRequest)
+        removeOwnerlessLock(fileName());
     const bool handled = QSettings::event(event);
     // The platform store writes pending changes on this event.
     if (event->type() == QEvent::UpdateRequest)
@@ -93,11 +115,17 @@ void Settings::protectFile()
         qCWarning(lcSettings) << Q_FUNC_INFO << "cannot restrict" << path << file.errorString();
 }
 
+void Settings::writeOut()
+{
+    removeOwnerlessLock(fileName());
+    sync();
+    protectFile();
+}
+
 void Settings::write(const QString &key, const QVariant &value)
 {
     setValue(key, value);
-    sync();
-    protectFile();
+    writeOut();
 }
 
 QString Settings::userKey(const QString &name) const
@@ -374,8 +402,7 @@ Settings::FileRecord Settings::getFileSettings(const QFileInfo &file) const
 void Settings::clearFilesSettings()
 {
     remove(m_files);
-    sync();
-    protectFile();
+    writeOut();
 }
 
 } // namespace QuorvelSettings

@@ -127,6 +127,8 @@ private:
     QString userKey(const QString &name) const;
     QString fileKey(const QFileInfo &file) const;
     void write(const QString &key, const QVariant &value);
+    // Writes pending changes to the file, past a lock left by a killed writer.
+    void writeOut();
     void writeServers(const QStringList &list);
     void protectFile();
 

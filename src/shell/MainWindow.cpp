@@ -29,6 +29,7 @@
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -108,6 +109,10 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
 
 MainWindow::~MainWindow()
 {
+    // The window goes with the process, also when it quits for an update
+    // without being closed: the client started after it opens in its place.
+    if (windowHandle())
+        m_settings->saveWidgetGeometry(this);
     m_gate.reset();
 }
 

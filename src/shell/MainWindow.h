@@ -138,10 +138,14 @@ private:
     void connectNotification(void (WSClient::*signal)(QJsonObject *));
     // Shows a page that lives only while it is the current one.
     void showTransientPage(QWidget *page);
-    // Ends the session and makes target the current page.
-    void endSession(QWidget *target);
+    // Ends the session and makes target the current page. The workspace
+    // goes, or waits hidden for the same user's next sign-in.
+    enum class Workspace { Close, KeepForSameUser };
+    void endSession(QWidget *target, Workspace workspace = Workspace::Close);
     // The server no longer knows the session (it restarted or dropped it):
-    // the login page with a short explanation and the user's login.
+    // the login page with a short explanation and the user's login. What the
+    // user was typing stays in the workspace for their next sign-in; no field
+    // of the page takes the keystrokes still coming for the chat.
     void endSessionUnknownToServer();
     // A registration or password-reset request ended without its answer.
     void onAccountRequestFailed(int request, const QString &error);
@@ -181,6 +185,8 @@ private:
     Wnd_Auth *m_auth = nullptr;
     Wnd_ResetPwd *m_resetPassword = nullptr;
     QPointer<DoubleWidget> m_workspace;
+    // The user the workspace was made for; another user never sees it.
+    int m_workspaceUserId = 0;
     Calls::CallObjects *m_calls = nullptr;
     Calls::CallsDirector *m_callsDirector = nullptr;
     Calls::ChatCallsDirector *m_chatCallsDirector = nullptr;

@@ -21,9 +21,9 @@
 #include <QKeyEvent>
 #include <QStackedWidget>
 
-void MainWindow::endSession(QWidget *target)
+void MainWindow::endSession(QWidget *target, Workspace workspace)
 {
-    if (m_workspace) {
+    if (m_workspace && workspace == Workspace::Close) {
         m_workspace->deleteLater();
         m_workspace = nullptr;
     }
@@ -54,6 +54,11 @@ void MainWindow::showDoubleWidget()
     m_sessionLoginSent = false;
     m_sessionState = SessionStarted;
     hideConnectionBanner();
+    // A workspace kept from an ended session is only for the user it was made for.
+    if (m_workspace && m_workspaceUserId != m_parameters->getId()) {
+        m_workspace->deleteLater();
+        m_workspace = nullptr;
+    }
     Q_EMIT sessionStarted();
     if (m_workspace && m_stack)
         m_stack->setCurrentWidget(m_workspace);
@@ -65,6 +70,7 @@ void MainWindow::initDoubleWidget()
 {
     initCalls();
     m_workspace = new DoubleWidget(nullptr, m_client);
+    m_workspaceUserId = m_parameters->getId();
     m_workspace->onLogin(m_isAdmin);
     connect(m_workspace, &DoubleWidget::requestChatCall, m_chatCallsDirector,
             &Calls::ChatCallsDirector::requestCallState);
@@ -140,9 +146,8 @@ void MainWindow::endSessionUnknownToServer()
     qCInfo(lcMainWindow) << Q_FUNC_INFO;
     m_reconnecting = false;
     hideConnectionBanner();
-    showAuthorisation();
-    m_auth->setLogin(m_sessionLogin);
-    m_auth->showError(tr("Сервер завершил сеанс. Войдите снова."));
+    m_auth->offerSignInAgain(m_sessionLogin, tr("Сервер завершил сеанс. Войдите снова."));
+    endSession(m_auth, Workspace::KeepForSameUser);
 }
 
 void MainWindow::onAuth(QString code)

@@ -1,3 +1,4 @@
+#include "AccountCommands.h"
 #include "AdminCommands.h"
 #include "AdminRig.h"
 #include "CacheList.h"
@@ -341,8 +342,9 @@ private slots:
         QSignalSpy code(director.invite(), &logic::Invite::codeChanged);
         director.createInvite();
         QVERIFY(code.wait(QuorvelTest::kEventWait));
-        QCOMPARE(director.invite()->code().size(), 10);
         QVERIFY(m_server->admin().issuedCodes().contains(director.invite()->code()));
+        // The invited person registers with it.
+        QVERIFY(m_server->accounts().isRegistrationCode(director.invite()->code()));
         director.invite()->setEmail(EmailValue(QStringLiteral("New.Person@Demo.Invalid")));
         director.sendInvite();
         QCOMPARE(outcome(director), QStringLiteral("ok:Приглашение отправленно на new.person@demo.invalid"));

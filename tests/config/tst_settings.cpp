@@ -7,10 +7,15 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+
 #include <sys/stat.h>
+#include <utime.h>
 
 using QuorvelSettings::Parameters;
 using QuorvelSettings::Settings;
@@ -304,6 +309,46 @@ private Q_SLOTS:
         settings.setSessionOTC(QStringLiteral("code"));
         QCOMPARE(fileMode(path), 0600);
         QCOMPARE(settings.sessionOTC(), QStringLiteral("code"));
+    }
+
+    // A client killed after creating the settings' lock file and before
+    // writing its process id into it leaves an empty lock that nobody holds.
+    // The next write must not wait for it to grow old: it ran on the window's
+    // thread and held the window for 30 s.
+    void ownerlessLockHoldsNoWrite()
+    {
+        QString path;
+        {
+            Settings settings(&m_parameters);
+            settings.setCurrentServer(QStringLiteral("wss://before.kill"));
+            path = settings.fileName();
+        }
+        const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+        QFile lock(QFile::decodeName(lockPath));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.close();
+
+        std::atomic_bool written {false};
+        std::unique_ptr<QThread> writer(QThread::create([this, &written] {
+            Settings settings(&m_parameters);
+            settings.setCurrentServer(QStringLiteral("wss://after.kill"));
+            written = true;
+        }));
+        writer->start();
+        // While the write is under way the lock looks as fresh as in the
+        // seconds after the kill: only a lock without owner taken for stale
+        // at once lets the write end.
+        const bool done = QTest::qWaitFor(
+            [&written, &lockPath] {
+                if (!written)
+                    ::utime(lockPath.constData(), nullptr);
+                return written.load();
+            },
+            QuorvelTest::kEventWait);
+        writer->wait();
+        QVERIFY(done);
+        QVERIFY(!QFile::exists(QFile::decodeName(lockPath)));
+        QCOMPARE(Settings(&m_parameters).getCurrentServer(), QStringLiteral("wss://after.kill"));
     }
 
     void widgetGeometry()

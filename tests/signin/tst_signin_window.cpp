@@ -1,9 +1,13 @@
 #include "AccountCommands.h"
 #include "AlertsWidget.h"
 #include "ApplicationEngineFixture.h"
+#include "ChatWidget.h"
 #include "ConnectionAlertWidget.h"
+#include "ContactList.h"
+#include "Director.h"
 #include "DoubleWidget.h"
 #include "FixtureEditor.h"
+#include "Invite.h"
 #include "MainWindow.h"
 #include "Organisation.h"
 #include "Parameters.h"
@@ -15,16 +19,20 @@
 #include "WSClient.h"
 #include "Wnd_Auth.h"
 #include "Wnd_Loading.h"
+#include "Wnd_MsgHistory.h"
 #include "Wnd_PinCode.h"
 #include "Wnd_Registration.h"
 #include "Wnd_RegistrationCode.h"
 #include "Wnd_ResetPwd.h"
+#include "ZKTextEdit.h"
+#include "ZK_Chat.h"
 
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -35,13 +43,17 @@ constexpr int kWindowWait = QuorvelTest::kEventWait;
 // A new account makes its RSA-4096 key pair at its first sign-in.
 constexpr int kKeyPairWait = 120000;
 const QString kSessionEnded = QStringLiteral("Сервер завершил сеанс. Войдите снова.");
+const QString kDraft = QStringLiteral("after restart A");
 
-// alice (1) has a key pair; carol (3) has an e-mail address for the reset.
+// alice (1) and bob (2) have key pairs, their chat (100) a key; carol (3)
+// has an e-mail address for the reset.
 QJsonObject windowFixture()
 {
     QJsonObject organisation = FixtureEditor(Organisation::readFixtureFile(QStringLiteral(
                                                  QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
                                    .withKeyPair("alice", TestKeys::pair(0))
+                                   .withKeyPair("bob", TestKeys::pair(1))
+                                   .withChatKeys(100, {{1, QByteArray(32, 'k')}})
                                    .fixture();
     QJsonArray users = organisation.value("users").toArray();
     for (int i = 0; i < users.size(); ++i) {
@@ -132,6 +144,39 @@ private:
         return signedIn(timeout);
     }
 
+    // The editor of the chat's pane, opened in the workspace; null when it does not open.
+    ZKTextEdit *openChatEditor(int chatId)
+    {
+        ZK_Chat *chat = ContactList::getInstance()->findChatById(chatId);
+        DoubleWidget *workspace = m_window->workspace();
+        if (!chat || !workspace)
+            return nullptr;
+        auto *host = qobject_cast<Wnd_MsgHistory *>(workspace->hub().hostWidget());
+        if (!host)
+            return nullptr;
+        workspace->hub().openConversation(chat);
+        const auto open = [host, chat] {
+            const int index = host->findChatIndex(chat);
+            return index >= 0 && host->tabs()->currentIndex() == index;
+        };
+        if (!QTest::qWaitFor(open, kWindowWait))
+            return nullptr;
+        ChatWidget *pane = host->chatPane(host->tabs()->currentIndex());
+        return pane ? pane->findChild<ZKTextEdit *>(QStringLiteral("text_field")) : nullptr;
+    }
+
+    // alice, signed in, has typed kDraft in the chat's editor and not sent it.
+    ZKTextEdit *aliceTypingInTheChat()
+    {
+        openWindow();
+        if (!signIn(QStringLiteral("alice"), QStringLiteral("alice-pass")))
+            return nullptr;
+        ZKTextEdit *editor = openChatEditor(100);
+        if (editor)
+            QTest::keyClicks(editor, kDraft);
+        return editor;
+    }
+
     QString sessionId() const
     {
         const QStringList sessions = m_server->connectedSessions();
@@ -145,7 +190,7 @@ private Q_SLOTS:
         QCoreApplication::setApplicationName(SharedDefaults::kProductName);
         QVERIFY(m_folder.isValid());
         QVERIFY(QDir::setCurrent(m_folder.path()));
-        TestKeys::prepare(1);
+        TestKeys::prepare(2);
         // The workspace's navigation bar runs on the application's QML engine.
         m_application = std::make_unique<ApplicationEngineFixture>();
     }
@@ -173,9 +218,35 @@ private Q_SLOTS:
         m_server.reset();
     }
 
+    void registrationWithTheServersCode_data()
+    {
+        QTest::addColumn<bool>("invitation");
+        QTest::newRow("code the server printed") << false;
+        QTest::newRow("administrator's invitation") << true;
+    }
+
     void registrationWithTheServersCode()
     {
+        QFETCH(bool, invitation);
         openWindow();
+        QString code;
+        if (invitation) {
+            // An administrator invites, over the wire, then leaves the window
+            // to the invited person.
+            QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice-pass")));
+            logic::ou::Director director;
+            QSignalSpy issued(director.invite(), &logic::Invite::codeChanged);
+            director.createInvite();
+            QVERIFY(issued.wait(kWindowWait));
+            code = director.invite()->code();
+            m_window->showMinimized();
+            auto *pin = qobject_cast<Wnd_PinCode *>(m_window->currentPage());
+            QVERIFY(pin);
+            Q_EMIT pin->logout();
+            m_window->showNormal();
+        } else {
+            code = m_server->accounts().newRegistrationCode();
+        }
         QVERIFY(waitForPage(m_window->authPage()));
         button(m_window->authPage(), "regButton")->click();
         Wnd_RegistrationCode *codePage = m_window->registrationCodePage();
@@ -187,7 +258,6 @@ private Q_SLOTS:
         QVERIFY(waitForPage(codePage));
         QTRY_COMPARE(label(codePage, "error"), QStringLiteral("Неверный код регистрации!"));
 
-        const QString code = m_server->accounts().newRegistrationCode();
         edit(codePage, "codeEdit")->clear();
         QTest::keyClicks(edit(codePage, "codeEdit"), code);
         button(codePage, "next")->click();
@@ -373,25 +443,58 @@ private Q_SLOTS:
         QTRY_VERIFY(!bannerShown());
     }
 
+    // A restarted server that kept its sessions takes the client back as it
+    // was: signed in, the same chat open, the text being typed still there.
+    // (The demo server's restart used to forget them, and the client fell
+    // back to its login page.)
+    void serverRestartKeepsTheSession()
+    {
+        QPointer<ZKTextEdit> editor = aliceTypingInTheChat();
+        QVERIFY(editor);
+        QPointer<DoubleWidget> workspace = m_window->workspace();
+        QSignalSpy errors(link(), &WSClient::connectionError);
+        QString error;
+        QVERIFY2(m_server->restart(&error), qPrintable(error));
+        QVERIFY(errors.wait(kWindowWait));
+
+        QSignalSpy back(link(), &WSClient::contactListReceived);
+        auto *banner = qobject_cast<ConnectionAlertWidget *>(m_window->alerts()->currentAlert());
+        QVERIFY(banner);
+        banner->reconnectButtonClicked();
+        QVERIFY(back.wait(kWindowWait));
+        QVERIFY(signedIn());
+        QTRY_VERIFY(m_window->alerts()->isHidden());
+        QCOMPARE(m_window->workspace(), workspace.data());
+        QVERIFY(editor);
+        QCOMPARE(editor->toPlainText(), kDraft);
+        QCOMPARE(openChatEditor(100), editor.data());
+        QVERIFY(!QuorvelSettings::Parameters::getInstance()->getPrivateKey().isEmpty());
+    }
+
     void serverRestartEndsTheSession_data()
     {
         QTest::addColumn<bool>("restart");
-        QTest::newRow("restarted server announces a new session") << true;
-        QTest::newRow("session login refused") << false;
+        QTest::addColumn<QString>("nextUser");
+        QTest::newRow("server restarted without its sessions") << true << "alice";
+        QTest::newRow("session login refused") << false << "alice";
+        QTest::newRow("another user signs in next") << true << "bob";
     }
 
     // A server that no longer knows the session ends it cleanly: the login
     // page, a short explanation, the login kept; signing in again works.
+    // What the user was typing neither lands in the login page nor is lost:
+    // it waits in the user's own workspace, which nobody else gets to see.
     void serverRestartEndsTheSession()
     {
         QFETCH(bool, restart);
-        openWindow();
-        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice-pass")));
+        QFETCH(QString, nextUser);
+        QPointer<ZKTextEdit> editor = aliceTypingInTheChat();
+        QVERIFY(editor);
         QPointer<DoubleWidget> workspace = m_window->workspace();
         QSignalSpy errors(link(), &WSClient::connectionError);
         if (restart) {
             QString error;
-            QVERIFY2(m_server->restart(&error), qPrintable(error));
+            QVERIFY2(m_server->restart(&error, TestServer::Sessions::Forgotten), qPrintable(error));
         } else {
             m_server->script(QStringLiteral("login"),
                              CommandScript::replyWith({{"command", "not_authorized"}}, 1));
@@ -406,16 +509,51 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
         QCOMPARE(label(m_window->authPage(), "errLabel"), kSessionEnded);
         QCOMPARE(edit(m_window->authPage(), "loginEdit")->text(), QStringLiteral("alice"));
-        QTRY_VERIFY(!workspace);
         QVERIFY(QuorvelSettings::Parameters::getInstance()->getPrivateKey().isEmpty());
+        // The keyboard reaches no field of the page: the rest of the chat text
+        // goes nowhere near the login or the password.
+        QWidget *typing = m_window->focusWidget();
+        QVERIFY(typing);
+        QVERIFY(!qobject_cast<QLineEdit *>(typing));
+        QTest::keyClicks(typing, QStringLiteral(" B"));
+        QCOMPARE(edit(m_window->authPage(), "loginEdit")->text(), QStringLiteral("alice"));
+        QCOMPARE(edit(m_window->authPage(), "passwdEdit")->text(), QString());
+        QVERIFY(workspace);
+        QVERIFY(!workspace->isVisible());
 
-        QVERIFY(signIn(QStringLiteral("alice"), QStringLiteral("alice-pass")));
+        const QString password = nextUser + QStringLiteral("-pass");
+        QVERIFY(signIn(nextUser, password));
+        if (nextUser == QLatin1String("alice")) {
+            QCOMPARE(m_window->workspace(), workspace.data());
+            QVERIFY(editor);
+            QCOMPARE(editor->toPlainText(), kDraft);
+        } else {
+            QVERIFY(m_window->workspace() != workspace.data());
+            QTRY_VERIFY(!workspace);
+        }
         // Locking and unlocking with the right password works again.
         m_window->showMinimized();
         auto *pin = qobject_cast<Wnd_PinCode *>(m_window->currentPage());
         QVERIFY(pin);
-        pin->login(QStringLiteral("alice-pass"));
+        pin->login(password);
         QVERIFY(signedIn());
+    }
+
+    // A client that quits to install an update is not closed, it just ends;
+    // the install helper starts it again without arguments. It used to open
+    // at the screen's corner, over its neighbour, instead of in its place.
+    void relaunchKeepsThePlace()
+    {
+        openWindow();
+        QVERIFY(waitForPage(m_window->authPage()));
+        const QRect place(QPoint(260, 140), m_window->minimumSize() + QSize(60, 40));
+        m_window->setGeometry(place);
+        QTRY_COMPARE(m_window->geometry(), place);
+        m_window.reset();
+
+        openWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(m_window->geometry(), place);
     }
 
     void logoutLeavesNoQmlWarning()

@@ -1,7 +1,7 @@
 #include "AdminCommands.h"
 
+#include "AccountCommands.h"
 #include "Connection.h"
-#include "PeerCrypto.h"
 #include "TestServer.h"
 #include "support_logging.h"
 
@@ -16,7 +16,9 @@ namespace {
 const QString kCreateInvite = QStringLiteral("create_invite");
 const QString kSendInvite = QStringLiteral("send_invite");
 constexpr qint64 kInviteSeconds = 7 * 24 * 3600;
-const char kInviteAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+// Within the registration page's limits (12 to 64 letters, digits and
+// hyphens), and as hard to guess as the printed registration codes.
+constexpr int kInviteCodeLength = 20;
 
 QList<int> ids(const QJsonValue &value)
 {
@@ -42,17 +44,6 @@ bool isHash(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-fA-F]{32,128}$"));
     return pattern.match(text).hasMatch();
-}
-
-// An invitation code from the CSPRNG: 10 characters of the alphabet.
-QString newCode()
-{
-    const QByteArray bytes = PeerCrypto::randomBytes(10);
-    QString code;
-    for (const char byte : bytes)
-        code.append(
-            QLatin1Char(kInviteAlphabet[static_cast<unsigned char>(byte) % (sizeof(kInviteAlphabet) - 1)]));
-    return code;
 }
 
 } // namespace
@@ -527,8 +518,10 @@ AdminCommands::Outcome AdminCommands::createInvite(const QJsonObject &json)
         if (!mayEditUnit(unitId))
             return refuse(100007, QStringLiteral("Admin has no permission for organizational unit"));
     }
-    const QString code = newCode();
+    // The code is what the invited person registers with.
+    const QString code = AccountCommands::randomCode(kInviteCodeLength);
     m_codes.insert(code);
+    m_server.accounts().addRegistrationCode(code);
     const qint64 ttl = QDateTime::currentSecsSinceEpoch() + kInviteSeconds;
     return ok({{"id", m_nextInvite++}, {"code", code}, {"ttl", ttl}});
 }

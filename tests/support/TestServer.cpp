@@ -448,7 +448,7 @@ void TestServer::closeConnection(Connection &connection)
         connection.socket->close();
 }
 
-bool TestServer::restart(QString *error)
+bool TestServer::restart(QString *error, Sessions sessions)
 {
     const quint16 samePort = port();
     for (auto &entry : m_connections) {
@@ -461,8 +461,10 @@ bool TestServer::restart(QString *error)
     }
     m_connections.clear();
     m_tlsByPort.clear();
-    m_sessions = SessionStore();
-    qCInfo(lcTestServer) << "restarting on port" << samePort;
+    if (sessions == Sessions::Forgotten)
+        m_sessions = SessionStore();
+    qCInfo(lcTestServer) << "restarting on port" << samePort
+                         << (sessions == Sessions::Kept ? "with its sessions" : "without sessions");
     return listen(samePort, error);
 }
 

@@ -83,10 +83,12 @@ public:
     UpdateService &updates() { return *m_updates; }
     AccountCommands &accounts() { return *m_accounts; }
 
-    // A restart as the clients see it: every connection drops, the sessions
-    // are forgotten, and the server listens again on the same port. The
-    // organisation and its messages stay.
-    [[nodiscard]] bool restart(QString *error = nullptr);
+    // A restart as the clients see it: every connection drops and the server
+    // listens again on the same port. The organisation, its messages and,
+    // as on a real server, the sessions stay: a client comes back signed in.
+    // Forgotten: a server that lost its sessions (a client has to sign in again).
+    enum class Sessions { Kept, Forgotten };
+    [[nodiscard]] bool restart(QString *error = nullptr, Sessions sessions = Sessions::Kept);
     NotesVault &notes() { return m_notesVault; }
     AdminCommands &admin() { return *m_admin; }
     SettingsCommands &accountSettings() { return *m_settings; }

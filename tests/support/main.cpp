@@ -51,9 +51,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-testserver"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
-                       "connection drops and the sessions are forgotten; users and messages stay."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
+        "connection drops; users, messages and sessions stay, so clients come back signed in."));
     parser.addHelpOption();
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve the demo organisation."));
     const QCommandLineOption fixture(QStringLiteral("fixture"),

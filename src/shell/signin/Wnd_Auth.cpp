@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 Wnd_Auth::Wnd_Auth(QWidget *parent, QuorvelSettings::Settings *settings)
     : SignInPage(parent)
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
@@ -132,6 +134,14 @@ void Wnd_Auth::setLogin(const QString &login)
     m_loginEdit->setText(login);
 }
 
+void Wnd_Auth::offerSignInAgain(const QString &login, const QString &reason)
+{
+    m_passwdEdit->clear();
+    m_loginEdit->setText(login);
+    m_errLabel->setText(reason);
+    m_showWithoutCursor = true;
+}
+
 void Wnd_Auth::clearFields()
 {
     m_passwdEdit->clear();
@@ -146,6 +156,11 @@ void Wnd_Auth::switchPassEchoMode()
 void Wnd_Auth::showEvent(QShowEvent *event)
 {
     SignInPage::showEvent(event);
+    if (std::exchange(m_showWithoutCursor, false)) {
+        // The page takes no text: keystrokes meant for a chat go nowhere.
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
     QLineEdit *target = m_loginEdit->text().isEmpty() ? m_loginEdit : m_passwdEdit;
     target->setFocus(Qt::OtherFocusReason);
 }

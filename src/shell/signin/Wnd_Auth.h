@@ -35,6 +35,11 @@ public Q_SLOTS:
     void showError(QString error);
     void clearLogin();
     void setLogin(const QString &login);
+    // After a session the server ended: the login and the reason are shown,
+    // and the page is shown without a text cursor in its fields, so that what
+    // the user was still typing for a chat never lands in the login or the
+    // password. A click in a field starts the sign-in.
+    void offerSignInAgain(const QString &login, const QString &reason);
     void clearFields();
     void switchPassEchoMode();
 
@@ -59,4 +64,6 @@ private:
     QPushButton *m_regButton = nullptr;
     QPushButton *m_changeServerButton = nullptr;
     ToolTipLabel *m_version = nullptr;
+    // The next show leaves the keyboard focus on the page itself.
+    bool m_showWithoutCursor = false;
 };
