@@ -5,6 +5,7 @@
 #include "Settings.h"
 #include "StreamerChannel.h"
 #include "WebRTC.h"
+#include "WholeNumber.h"
 #include "calls_logging.h"
 
 #include <utility>
@@ -24,8 +25,8 @@ constexpr int kEndedInvitesKept = 16;
 QString inviteIdOf(const QJsonObject *json)
 {
     const QJsonValue value = json ? json->value(QStringLiteral("invite_id")) : QJsonValue();
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
+    if (const std::optional<qint64> number = QuorvelCommon::wholeNumber<qint64>(value))
+        return QString::number(*number);
     return value.toString();
 }
 
@@ -176,7 +177,7 @@ void CallsDirector::answerRequestCall(QJsonObject *json)
     m_isCaller = false;
     m_acceptPending = false;
     m_inviteId = inviteIdOf(json);
-    const int caller = json->value(QStringLiteral("from")).toInt();
+    const int caller = QuorvelCommon::wholeNumber<int>(json->value(QStringLiteral("from"))).value_or(0);
     checkStreamerInfo();
     if (m_usedStreamer) {
         initStreamer();

@@ -1,6 +1,7 @@
 #include "CallsSPD.h"
 
 #include "RsaKeyStorage.h"
+#include "WholeNumber.h"
 #include "ZK_Crypt.h"
 #include "calls_logging.h"
 
@@ -14,8 +15,8 @@ QString tolerantText(const QJsonValue &value)
 {
     if (value.isString())
         return value.toString();
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
+    if (const std::optional<qint64> number = QuorvelCommon::wholeNumber<qint64>(value))
+        return QString::number(*number);
     return QString();
 }
 

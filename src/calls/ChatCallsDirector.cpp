@@ -5,10 +5,13 @@
 #include "ChatCallKeyStorage.h"
 #include "ContactList.h"
 #include "WSClient.h"
+#include "WholeNumber.h"
 #include "ZK_Chat.h"
 #include "calls_logging.h"
 
 #include <QJsonArray>
+
+#include <optional>
 
 namespace Calls {
 
@@ -16,7 +19,7 @@ namespace {
 
 int idOf(const QJsonObject *json, const char *key)
 {
-    return json ? json->value(QLatin1String(key)).toInt() : 0;
+    return json ? QuorvelCommon::wholeNumber<int>(json->value(QLatin1String(key))).value_or(0) : 0;
 }
 
 } // namespace
@@ -102,8 +105,8 @@ void ChatCallsDirector::call(QJsonObject *json)
 {
     if (!json)
         return;
-    const int state = json->value(QStringLiteral("state")).toInt();
-    const int initiator = json->value(QStringLiteral("call_initiator_user_id")).toInt();
+    const int state = idOf(json, "state");
+    const int initiator = idOf(json, "call_initiator_user_id");
     qCInfo(lcChatCallsDirector) << Q_FUNC_INFO << json->value(QStringLiteral("error_code")).toVariant()
                                 << state << initiator;
     if (m_state == Ringing || m_state == InCall) {
@@ -154,10 +157,19 @@ void ChatCallsDirector::handleCompanionList(QJsonObject *json)
     if (!json)
         return;
     const QJsonArray pairs = json->value(QStringLiteral("pairs")).toArray();
+    int malformed = 0;
     for (const QJsonValue &pair : pairs) {
-        for (const QJsonValue &user : pair.toObject().value(QStringLiteral("user_pair")).toArray())
-            m_companions.insert(user.toInt());
+        for (const QJsonValue &user : pair.toObject().value(QStringLiteral("user_pair")).toArray()) {
+            const std::optional<int> userId = QuorvelCommon::wholeNumber<int>(user);
+            if (userId && *userId > 0)
+                m_companions.insert(*userId);
+            else
+                ++malformed;
+        }
     }
+    if (malformed > 0)
+        qCWarning(lcChatCallsDirector)
+            << "chatCall.GetP2PStates:" << malformed << "malformed user ids skipped";
     qCInfo(lcChatCallsDirector) << "companions:" << m_companions;
     m_companions.remove(ownId());
     m_companions.remove(0);
@@ -165,6 +177,20 @@ void ChatCallsDirector::handleCompanionList(QJsonObject *json)
         m_companions.clear();
         return;
     }
+    // The call key goes to every companion: only members of the call's chat
+    // become one, whoever the server lists.
+    QList<int> strangers;
+    for (auto it = m_companions.begin(); it != m_companions.end();) {
+        if (isMember(*it)) {
+            ++it;
+        } else {
+            strangers << *it;
+            it = m_companions.erase(it);
+        }
+    }
+    if (!strangers.isEmpty())
+        qCWarning(lcChatCallsDirector)
+            << "chatCall.GetP2PStates: no connection to non-members of chat" << m_chatId << strangers;
     bool first = true;
     for (int userId : qAsConst(m_companions)) {
         if (m_connections.value(userId))
@@ -182,6 +208,10 @@ void ChatCallsDirector::handleNewCompanion(QJsonObject *json)
     qCInfo(lcChatCallsDirector) << Q_FUNC_INFO << userId << chatId;
     if (chatId != m_chatId || userId == ownId())
         return;
+    if (!isMember(userId)) {
+        qCWarning(lcChatCallsDirector) << Q_FUNC_INFO << "dropped: not a member of chat" << chatId << userId;
+        return;
+    }
     if (m_state == InCall) {
         if (!m_connections.value(userId))
             createConnection(userId, false);

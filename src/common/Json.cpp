@@ -1,12 +1,17 @@
 #include "Json.h"
 
+#include "WholeNumber.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace QuorvelCommon::Json {
+
+using QuorvelCommon::wholeNumber;
 
 namespace {
 
@@ -35,13 +40,8 @@ int toInt(const QJsonValue &value)
         const int result = value.toString().toInt(&ok, 10);
         return ok ? result : 0;
     }
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<int>::min()
-            || d > std::numeric_limits<int>::max())
-            return 0;
-        return static_cast<int>(d);
-    }
+    case QJsonValue::Double:
+        return wholeNumber<int>(value).value_or(0);
     default:
         return 0;
     }
@@ -93,10 +93,8 @@ QDateTime toDateTime(const QJsonValue &value)
     case QJsonValue::Bool:
         return fromEpochSeconds(value.toBool() ? 1 : 0);
     case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(kMaxEpochSeconds))
-            return {};
-        return fromEpochSeconds(std::llround(d));
+        const std::optional<qint64> seconds = wholeNumber<qint64>(std::round(value.toDouble()));
+        return seconds ? fromEpochSeconds(*seconds) : QDateTime();
     }
     case QJsonValue::String: {
         const QString text = value.toString();

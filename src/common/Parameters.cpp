@@ -1,11 +1,10 @@
 #include "Parameters.h"
 
+#include "WholeNumber.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonValue>
-
-#include <cmath>
-#include <limits>
 
 namespace QuorvelSettings {
 
@@ -25,18 +24,11 @@ bool flagOr(const QJsonObject &config, const char *key, bool fallback)
     return value.isBool() ? value.toBool() : fallback;
 }
 
-// A JSON number read the way QJsonValue::toInt does: only a whole number in
-// the int range counts, anything else gives the fallback.
+// A JSON number: only a whole number in the int range counts, anything else
+// gives the fallback.
 int numberOr(const QJsonObject &config, const char *key, int fallback)
 {
-    const QJsonValue value = config.value(QLatin1String(key));
-    if (!value.isDouble())
-        return fallback;
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<int>::min()
-        || d > std::numeric_limits<int>::max())
-        return fallback;
-    return static_cast<int>(d);
+    return QuorvelCommon::wholeNumber<int>(config.value(QLatin1String(key))).value_or(fallback);
 }
 
 } // namespace

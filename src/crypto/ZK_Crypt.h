@@ -133,7 +133,12 @@ public:
     //
     // Answers only add: a key version held with a valid key is never
     // replaced or dropped (ZKBaseChat::mergeGroupKeys), and a public key an
-    // answer names for the signed-in user is never taken.
+    // answer names for the signed-in user is never taken. A "group_key"
+    // counts only as the answer to a request still waiting, and only for the
+    // conversation that request asked about: anything else (a push nobody
+    // asked for, an answer naming another dialog or chat) adds nothing, runs
+    // nothing and is logged. Keys handed over by members arrive as events of
+    // their own ("gk_sent", "chat_gk_sent"), not here.
     //
     // A dialog the server holds no usable key for gets a new one, which is
     // used only once the server has it: it is saved, the dialog's keys are
@@ -177,9 +182,6 @@ Q_SIGNALS:
     void sgGetGroupKey(int userId, int taskId);
     void sgGetChatKey(int chatId, int taskId);
     void sgSaveNewGroupKey(int user_id, QByteArray my_group_key, QByteArray user_group_key);
-    // A "group_key" that no request waits for (the answer to another
-    // member's hand-over) made versions of the conversation readable.
-    void sgGroupKeysArrived(ZKBaseChat *conversation);
     void sgSaveUserKeys(QByteArray public_key, QByteArray private_key);
     void sgUserKeysFailed();
     void sgReLogin();
@@ -193,6 +195,15 @@ private:
         Kind kind = Kind::None;
         int id = 0; // the user or chat
         QVector<int> userIds; // PublicKeys
+
+        // True when a "group_key" naming the dialog with userId (0: the chat
+        // chatId) is what this request asked for.
+        [[nodiscard]] bool asksGroupKeysOf(int userId, int chatId) const
+        {
+            if (kind == Kind::GroupKey)
+                return userId != 0 && userId == id;
+            return kind == Kind::ChatKey && userId == 0 && chatId != 0 && chatId == id;
+        }
     };
 
     struct Task

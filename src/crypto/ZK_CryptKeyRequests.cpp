@@ -225,11 +225,19 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
         return;
     }
 
+    // Keys count only as the answer to a request still waiting, and only for
+    // the conversation that request asked about.
+    const auto task = m_tasks.find(actionId);
+    if (task == m_tasks.end() || !task->second.request.asksGroupKeysOf(userId, chatId)) {
+        qCWarning(lcCrypto) << "group_key that answers no waiting request ignored: action_id" << actionId
+                            << "user_id" << userId << "chat_id" << chatId;
+        return;
+    }
     ZKBaseChat *target = nullptr;
     ZK_Chat *chat = nullptr;
-    if (userId != 0)
+    if (userId != 0) {
         target = store->findUserById(userId);
-    if (!target) {
+    } else {
         chat = store->findChatById(chatId);
         target = chat;
     }
@@ -252,9 +260,8 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
 
     // Held versions stay as they are: the answer only adds.
     bool usable = false;
-    int gained = 0;
     if (target) {
-        gained = target->mergeGroupKeys(keys);
+        target->mergeGroupKeys(keys);
         const int newest = target->maxKeyVersion();
         const auto entry = target->groupKeys().constFind(newest);
         usable = entry != target->groupKeys().constEnd() && entry->valid;
@@ -263,15 +270,10 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
     if (userId == 0 && usable && chat)
         emit chat->sgUnblockPanel();
 
-    // Asked for by a request of ours, or the answer to another member's hand-over.
-    const bool asked = hasTask(actionId);
     if (userId != 0 && target) {
         if (settleDialogKey(store->findUserById(userId), usable, *message, actionId))
             return;
     }
-
-    if (gained > 0 && target && !asked)
-        emit sgGroupKeysArrived(target);
     runTask(actionId);
 }
 

@@ -41,6 +41,24 @@ QByteArray crcBytes(ZK_Crypt::Crc32Context running)
     return bytes;
 }
 
+// The Host header of HTTP/1.1: the host in ASCII form (an IPv6 address in
+// brackets) and the port when it is not the scheme's own.
+QByteArray hostHeader(const QUrl &url)
+{
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    const int port = url.port();
+    int schemePort = -1;
+    if (url.scheme() == QLatin1String("https"))
+        schemePort = 443;
+    else if (url.scheme() == QLatin1String("http"))
+        schemePort = 80;
+    if (port != -1 && port != schemePort)
+        host += ':' + QByteArray::number(port);
+    return host;
+}
+
 } // namespace
 
 FileLoader::FileLoader(const ZKBaseChat *chat, int from, QString filePath, QObject *parent)
@@ -335,7 +353,7 @@ QNetworkRequest FileLoader::buildDownloadFileReq(const QUrl &url) const
 {
     QNetworkRequest request(url);
     request.setRawHeader("session", settings()->session().toLocal8Bit());
-    request.setRawHeader("Host", url.host(QUrl::FullyDecoded).toLocal8Bit());
+    request.setRawHeader("Host", hostHeader(url));
     request.setRawHeader("Note", m_isNote ? "true" : "false");
     request.setSslConfiguration(fileTransferSslConfiguration());
     return request;

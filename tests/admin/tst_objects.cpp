@@ -81,6 +81,36 @@ private slots:
         QCOMPARE(unit.owner()->id(), owner);
     }
 
+    // Times from the server are seconds; one outside what a date can hold
+    // (3.6e34 once reached a plain cast to a 64-bit integer) reads as 0.
+    void timesFromTheServer_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<qint64>("seconds");
+        QTest::newRow("whole") << QByteArray("1700000000") << qint64(1700000000);
+        QTest::newRow("fraction dropped") << QByteArray("1700000000.7") << qint64(1700000000);
+        QTest::newRow("negative") << QByteArray("-60") << qint64(-60);
+        QTest::newRow("huge") << QByteArray("3.6e34") << qint64(0);
+        QTest::newRow("huge negative") << QByteArray("-3.6e34") << qint64(0);
+        QTest::newRow("past what a date holds") << QByteArray("9.3e15") << qint64(0);
+        QTest::newRow("text") << QByteArray(R"("1700000000")") << qint64(0);
+    }
+    void timesFromTheServer()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(qint64, seconds);
+        logic::Invite invite;
+        const QByteArray inviteJson
+            = R"({"code":"AB","ttl":)" + number + R"(,"created_time":)" + number + "}";
+        invite.fromJson(object(inviteJson.constData()));
+        QCOMPARE(invite.ttl().toSecsSinceEpoch(), seconds);
+        QCOMPARE(invite.created().toSecsSinceEpoch(), seconds);
+        logic::ou::User user;
+        const QByteArray userJson = R"({"id":4,"last_online":)" + number + "}";
+        user.fromJson(object(userJson.constData()));
+        QCOMPARE(user.lastOnline().toSecsSinceEpoch(), seconds);
+    }
+
     void linkIdsAreReadOncePerId()
     {
         SecurityGroup group;

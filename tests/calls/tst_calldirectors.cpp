@@ -208,6 +208,32 @@ private Q_SLOTS:
         QVERIFY(m_bob->direct->callInProgress());
     }
 
+    // The invitation's id as the server writes it: a number becomes its
+    // decimal text only when it is whole and fits; 3.6e34 once went through
+    // a plain cast to a 64-bit integer.
+    void invitationIdFromTheServer_data()
+    {
+        QTest::addColumn<QJsonValue>("inviteId");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("whole number") << QJsonValue(9007199254740991.0) << "9007199254740991";
+        QTest::newRow("negative") << QJsonValue(-12) << "-12";
+        QTest::newRow("text") << QJsonValue("c-77") << "c-77";
+        QTest::newRow("fraction") << QJsonValue(8.5) << "";
+        QTest::newRow("huge") << QJsonValue(3.6e34) << "";
+        QTest::newRow("huge negative") << QJsonValue(-3.6e34) << "";
+    }
+    void invitationIdFromTheServer()
+    {
+        QFETCH(QJsonValue, inviteId);
+        QFETCH(QString, kept);
+        QSignalSpy ringing(m_bob->direct.get(), &CallsDirector::incomingCall);
+        m_server->push(m_server->sessionsOf(2).first(),
+                       {{"command", "call_invite"}, {"invite_id", inviteId}, {"from", 1}});
+        QVERIFY(ringing.wait(kWait));
+        QCOMPARE(ringing.first().first().toInt(), 1);
+        QCOMPARE(m_bob->direct->inviteId(), kept);
+    }
+
     void rejectBeforeTheInviteIdIsSentWithIt()
     {
         m_server->script(QStringLiteral("callInvite"), CommandScript::delay(300, 1));

@@ -8,6 +8,7 @@
 #include "CallsDirector.h"
 #include "ChatCallKeyStorage.h"
 #include "ChatCallsDirector.h"
+#include "CommandScript.h"
 #include "ContactList.h"
 #include "FixtureEditor.h"
 #include "LoopbackEngine.h"
@@ -213,6 +214,68 @@ private Q_SLOTS:
         QVERIFY(callKeysFrom(2, true).isEmpty());
         QVERIFY(!serverCanOpen(callKeysFrom(1, true) + callKeysFrom(2, true)));
         QCOMPARE(alice->companions(), QList<int> {2});
+    }
+
+    // Guards against the server making strangers companions of a group call:
+    // whoever it lists, or announces as having answered, bob connects only to
+    // members of the call's chat, and a stranger's public key gets no call key.
+    void groupCallCompanionsAreChatMembers_data()
+    {
+        QTest::addColumn<QString>("road"); // "listed" in GetP2PStates, or "answered"
+        QTest::addColumn<QJsonArray>("named");
+        QTest::addColumn<int>("stranger"); // sends bob a public key afterwards
+        QTest::newRow("listed: a contact outside the chat") << "listed" << QJsonArray {3, 666} << 3;
+        QTest::newRow("listed: an unknown id") << "listed" << QJsonArray {3, 666} << 666;
+        QTest::newRow("listed: malformed ids")
+            << "listed" << QJsonArray {"8", -1, 8.5, QJsonObject {}, 3.6e34} << -1;
+        QTest::newRow("answered: a contact outside the chat") << "answered" << QJsonArray {3} << 3;
+    }
+    void groupCallCompanionsAreChatMembers()
+    {
+        QFETCH(QString, road);
+        QFETCH(QJsonArray, named);
+        QFETCH(int, stranger);
+        ChatCallsDirector *alice = m_alice->group.get();
+        ChatCallsDirector *bob = m_bob->group.get();
+        if (road == QLatin1String("listed")) {
+            const QJsonArray pairs {QJsonObject {{"user_pair", QJsonArray {1, 2}}},
+                                    QJsonObject {{"user_pair", named}}};
+            m_server->script(QStringLiteral("chatCall.GetP2PStates"),
+                             CommandScript::replyWith({{"chat_id", kKeysChat}, {"pairs", pairs}}, 1));
+        }
+        QSignalSpy bobRinging(bob, &ChatCallsDirector::incomingCall);
+        alice->requestCallState(kKeysChat);
+        QVERIFY(bobRinging.wait(kKeysWait));
+        bob->accept();
+        QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), QList<int> {2}, kKeysWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!bob->keyStorage()->key().isEmpty(), kKeysWait);
+
+        QSignalSpy delivered(m_bob->client.get(), &WSClient::chatCallPayload);
+        if (road == QLatin1String("answered")) {
+            QSignalSpy answered(m_bob->client.get(), &WSClient::chatCallUserAnswered);
+            for (const QJsonValue &userId : named)
+                m_server->push(sessionOf(2),
+                               {{"command", "chatCall.Notification.UserAnswered"},
+                                {"chat_id", kKeysChat},
+                                {"user_id", userId}});
+            QTRY_COMPARE_WITH_TIMEOUT(answered.count(), named.size(), kKeysWait);
+        }
+        m_server->push(sessionOf(2),
+                       {{"command", "chatCall.Notification.Payload"},
+                        {"chat_id", kKeysChat},
+                        {"from_user_id", stranger},
+                        {"kind", "pub_key"},
+                        {"payload", slippedKey()}});
+        QVERIFY(delivered.wait(kKeysWait));
+        QVERIFY(roundTrip(*m_bob));
+
+        QCOMPARE(bob->companions(), QList<int> {1});
+        for (const ReceivedFrame &frame : m_server->framesOf(QStringLiteral("chatCall.SendPayloadToUser"))) {
+            if (frame.userId == 2)
+                QCOMPARE(frame.json.value("to_user_id").toInt(), 1);
+        }
+        QVERIFY(callKeysFrom(2, true).isEmpty());
+        QVERIFY(!serverCanOpen(callKeysFrom(1, true) + callKeysFrom(2, true)));
     }
 };
 

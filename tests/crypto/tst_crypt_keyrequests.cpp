@@ -529,31 +529,80 @@ private Q_SLOTS:
                              {2, {QDateTime::currentDateTime(), false, QByteArray()}},
                              {7, {QDateTime::currentDateTime(), true, key('7')}}});
         QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
-        QSignalSpy arrived(m_crypt.get(), &ZK_Crypt::sgGroupKeysArrived);
+        int runs = 0;
         QJsonObject answer = groupKeyAnswer(
             kBob, kMe, kBob, 0,
             {{"1ab", version(wrapped(publicA(), key('x')))}, {"2ab", version(wrapped(publicA(), key('2')))}},
-            0);
+            requestGroupKey(&runs));
         m_crypt->gotGroupKey(&answer);
         QCOMPARE(versionsOf(bob()), (Versions {1, 2, 7}));
         QCOMPARE(bob()->groupKey(1), key('1'));
         QCOMPARE(bob()->groupKey(2), key('2'));
         QCOMPARE(bob()->groupKey(7), key('7'));
         QCOMPARE(saved.count(), 0);
-        // Nobody asked for it: the conversation is told it has new keys.
-        QCOMPARE(arrived.count(), 1);
-        QCOMPARE(arrived.first().first().value<ZKBaseChat *>(), static_cast<ZKBaseChat *>(bob()));
+        QCOMPARE(runs, 1);
 
-        // Asked for, or nothing new: no word.
-        int runs = 0;
-        const int taskId = requestGroupKey(&runs);
-        QJsonObject again
-            = groupKeyAnswer(kBob, kMe, kBob, 0, {{"8ab", version(wrapped(publicA(), key('8')))}}, taskId);
+        QJsonObject again = groupKeyAnswer(
+            kBob, kMe, kBob, 0, {{"8ab", version(wrapped(publicA(), key('8')))}}, requestGroupKey(&runs));
         m_crypt->gotGroupKey(&again);
         QCOMPARE(bob()->groupKey(8), key('8'));
-        QCOMPARE(runs, 1);
+        QCOMPARE(runs, 2);
+    }
+
+    // Guards against a "group_key" adding keys that were not asked for: one
+    // that no waiting request asked for, or one that names another
+    // conversation than its request did, adds nothing and runs nothing.
+    void answersToNothingAskedAddNothing_data()
+    {
+        QTest::addColumn<QString>("asked"); // "", "dialog" (bob) or "chat"
+        QTest::addColumn<int>("userId");
+        QTest::addColumn<int>("chatId");
+        QTest::addColumn<bool>("answeredBefore");
+        QTest::newRow("nobody asked: own dialog") << QString() << kMe << 0 << false;
+        QTest::newRow("nobody asked: bob's dialog") << QString() << kBob << 0 << false;
+        QTest::newRow("nobody asked: chat") << QString() << 0 << kChat << false;
+        QTest::newRow("bob's dialog asked: own dialog answered") << "dialog" << kMe << 0 << false;
+        QTest::newRow("bob's dialog asked: chat answered") << "dialog" << 0 << kChat << false;
+        QTest::newRow("chat asked: bob's dialog answered") << "chat" << kBob << 0 << false;
+        QTest::newRow("chat asked: another chat answered") << "chat" << 0 << kChat + 1 << false;
+        QTest::newRow("bob's dialog answered before") << "dialog" << kBob << 0 << true;
+    }
+    void answersToNothingAskedAddNothing()
+    {
+        QFETCH(QString, asked);
+        QFETCH(int, userId);
+        QFETCH(int, chatId);
+        QFETCH(bool, answeredBefore);
+        int runs = 0;
+        int taskId = 77;
+        if (asked == QLatin1String("dialog")) {
+            taskId = requestGroupKey(&runs);
+        } else if (asked == QLatin1String("chat")) {
+            QSignalSpy chatAsked(m_crypt.get(), &ZK_Crypt::sgGetChatKey);
+            m_crypt->getChatKey(chat(), [&runs] { ++runs; });
+            taskId = chatAsked.at(0).at(1).toInt();
+        }
+        if (answeredBefore) {
+            QJsonObject first
+                = groupKeyAnswer(kMe, kMe, kBob, 0, {{"1gk", version(wrapped(publicA(), key('1')))}}, taskId);
+            m_crypt->gotGroupKey(&first);
+            QCOMPARE(runs, 1);
+        }
+        const QList<Versions> held {versionsOf(me()), versionsOf(bob()), versionsOf(chat())};
+        QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        QSignalSpy unblocked(chat(), &ZK_Chat::sgUnblockPanel);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("group_key that answers no waiting request"));
+        QJsonObject answer = groupKeyAnswer(kMe, kMe, userId, chatId,
+                                            {{"5gk", version(wrapped(publicA(), key('s')))}}, taskId);
+        answer.insert("my_pub_key", QString::fromLatin1(publicA()));
         m_crypt->gotGroupKey(&answer);
-        QCOMPARE(arrived.count(), 1);
+
+        QCOMPARE((QList<Versions> {versionsOf(me()), versionsOf(bob()), versionsOf(chat())}), held);
+        QCOMPARE(runs, answeredBefore ? 1 : 0);
+        QCOMPARE(m_crypt->hasTask(taskId), !asked.isEmpty() && !answeredBefore);
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(unblocked.count(), 0);
     }
 
     // The own public key is the half of the session's private key, in either PEM form.
@@ -638,10 +687,11 @@ private Q_SLOTS:
     {
         bob()->setGroupKey(2, {QDateTime(QDate(2024, 1, 1), QTime(0, 0)), true, key('2')});
         QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        int runs = 0;
         QJsonObject answer = groupKeyAnswer(
             kBob, kMe, kBob, 0,
             {{"1ab", version(wrapped(publicA(), key('1')))}, {"2ab", version(wrapped(publicB(), key('x')))}},
-            0);
+            requestGroupKey(&runs));
         answer.insert("my_pub_key", QString::fromLatin1(publicA()));
         m_crypt->gotGroupKey(&answer);
         QCOMPARE(bob()->groupKey(2), key('2'));

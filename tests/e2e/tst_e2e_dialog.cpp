@@ -11,6 +11,7 @@
 #include "ContactList.h"
 #include "PeerCrypto.h"
 #include "QZKLabel.h"
+#include "ReceivedGroupKeys.h"
 #include "TestRunner.h"
 #include "UserMessageWidget.h"
 #include "UserSdMessage.h"
@@ -87,10 +88,16 @@ private Q_SLOTS:
         m_bob = std::make_unique<DialogRig::ClientRig>("bob");
         QVERIFY(DialogRig::signIn(m_bob->client.get(), *m_server, "bob", "bob-pass"));
         for (auto signal : {&WSClient::messageReceived, &WSClient::messageSDReceived, &WSClient::showSDtext,
-                            &WSClient::removeDialogMsgById, &WSClient::gk_sent}) {
+                            &WSClient::removeDialogMsgById}) {
             connect(m_bob->client.get(), signal, this,
                     [this](QJsonObject *event) { m_bobInbox.append(*event); });
         }
+        // Keys handed over to bob go into his dialog with the giver, as his
+        // conversation host puts them there.
+        connect(m_bob->client.get(), &WSClient::gk_sent, this, [this](QJsonObject *event) {
+            ReceivedGroupKeys::applyToDialog(aliceAtBob(), *event, *m_bob->crypt);
+            m_bobInbox.append(*event);
+        });
 
         // Opening the dialog makes its key when it has none.
         QVERIFY(DialogRig::await(

@@ -374,7 +374,8 @@ private Q_SLOTS:
                 ours.append(name);
         }
         QCOMPARE(ours, QStringList({"session", "host", "note", "content-type", "content-length"}));
-        QCOMPARE(request.header("host"), QByteArray("localhost"));
+        // The service listens on a port of its own: HTTP/1.1 wants it in Host.
+        QCOMPARE(request.header("host"), "localhost:" + QByteArray::number(m_server->files().port()));
         QCOMPARE(request.header("note"), QByteArray("false"));
         QCOMPARE(request.header("session"), kAliceSession.toLatin1());
         QCOMPARE(request.header("content-length").toLongLong(), request.bodySize);
@@ -385,6 +386,27 @@ private Q_SLOTS:
             = boundary.match(QString::fromLatin1(requests.last().header("content-type")));
         QVERIFY(firstBoundary.hasMatch() && secondBoundary.hasMatch());
         QVERIFY(firstBoundary.captured(1) != secondBoundary.captured(1));
+    }
+
+    void hostHeader_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("host");
+        QTest::newRow("https, its own port") << "https://files.example:443/f" << QByteArray("files.example");
+        QTest::newRow("https, no port") << "https://files.example/f" << QByteArray("files.example");
+        QTest::newRow("https, another port")
+            << "https://files.example:8443/f" << QByteArray("files.example:8443");
+        QTest::newRow("http, port 443") << "http://files.example:443/f" << QByteArray("files.example:443");
+        QTest::newRow("IPv6 address") << "https://[::1]:8443/f" << QByteArray("[::1]:8443");
+        QTest::newRow("international name")
+            << "https://файлы.example/f" << QByteArray("xn--80asg7a0b.example");
+    }
+    void hostHeader()
+    {
+        QFETCH(QString, url);
+        QFETCH(QByteArray, host);
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QCOMPARE(loader.buildDownloadFileReq(QUrl(url)).rawHeader("Host"), host);
     }
 
     void partFileName_data()

@@ -9,7 +9,9 @@
 #include "File.h"
 #include "GroupKey.h"
 #include "Memo.h"
+#include "PeerCrypto.h"
 #include "TestRunner.h"
+#include "VaultCrypto.h"
 
 using namespace logic::note;
 using namespace TestSupport;
@@ -222,6 +224,56 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(m_server->framesOf("getNode").isEmpty());
         QVERIFY(m_server->framesOf("changeNode").isEmpty());
+    }
+
+    // Guards against a key answer nobody asked for becoming the vault's
+    // newest key: the server pushes a version of its own for alice's own id,
+    // and the next write must still be under alice's key, not readable with
+    // the server's.
+    void unaskedKeyAnswerLeavesTheVaultKey()
+    {
+        VaultSession alice("alice");
+        QVERIFY(alice.open(*m_server, "alice", "alice-pass"));
+        QVERIFY(alice.load(*m_server));
+        Director &director = *alice.director;
+        Folder *root = director.storage().root();
+        QSignalSpy ok(&director, &Director::okMessage);
+        auto *first = new Memo(root);
+        first->setName("первая");
+        director.createOldNode(first);
+        QTRY_COMPARE(ok.count(), 1);
+
+        const QByteArray serverKey = PeerCrypto::randomBytes(ZK_Crypt::kKeySize);
+        QSignalSpy pushed(alice.client.client.get(), &WSClient::group_key);
+        m_server->push(m_server->sessionsOf(1).value(0),
+                       {{"command", "group_key"},
+                        {"your_id", 1},
+                        {"from", 1},
+                        {"user_id", 1},
+                        {"chat_id", 0},
+                        {"group_keys",
+                         QJsonObject {{"1gk",
+                                       QJsonObject {{"group_key",
+                                                     QString::fromLatin1(PeerCrypto::wrapKey(
+                                                         serverKey, TestKeys::pair(0).publicPem))},
+                                                    {"gdate", QDateTime::currentSecsSinceEpoch()}}}}}});
+        QVERIFY(pushed.wait(QuorvelTest::kEventWait));
+        QCOMPARE(alice.client.owner()->groupKeys().keys(), QList<int> {0});
+
+        auto *second = new Memo(root);
+        second->setName("вторая");
+        director.createOldNode(second);
+        QTRY_COMPARE(ok.count(), 2);
+        const QJsonArray update = m_server->framesOf("changeNode").last().json.value("update").toArray();
+        QVERIFY(!update.isEmpty());
+        const QByteArray ownKey = alice.client.owner()->groupKey(0);
+        int rootEntries = 0;
+        for (const QJsonValue &entry : update) {
+            const QString value = entry.toObject().value("value").toString();
+            QVERIFY(VaultCrypto::readFolderValue(value, serverKey).isEmpty());
+            rootEntries += VaultCrypto::readFolderValue(value, ownKey).size() == 2 ? 1 : 0;
+        }
+        QCOMPARE(rootEntries, 1);
     }
 
     // A write the server refuses is undone and the folder read again: the

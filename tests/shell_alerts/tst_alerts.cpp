@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -156,6 +157,23 @@ private Q_SLOTS:
         QCOMPARE(labelText(&banner, "countdownLabel"), QStringLiteral("5"));
         QCOMPARE(labelText(&banner, "helpErrorLabel"), QStringLiteral("second"));
         QVERIFY(banner.isCountingDown());
+    }
+
+    // The explanation may come from the server: markup in it is shown as
+    // the characters it is made of, in the banner and in its tooltip.
+    void explanationIsPlainText()
+    {
+        const QString text
+            = QStringLiteral("<b>сервер</b> & <img src=\"x\"> <a href=\"http://x\">ссылка</a>");
+        ConnectionAlertWidget banner;
+        banner.setTickInterval(60000);
+        banner.prepareToShow(text);
+        const auto *help = banner.findChild<QLabel *>(QStringLiteral("helpErrorLabel"));
+        QCOMPARE(help->textFormat(), Qt::PlainText);
+        QCOMPARE(help->text(), text);
+        QTextDocument tooltip;
+        tooltip.setHtml(help->toolTip());
+        QCOMPARE(tooltip.toPlainText(), text);
     }
 
     void buttonsStopTheCountdown_data()

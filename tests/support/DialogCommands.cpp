@@ -89,6 +89,9 @@ void DialogCommands::handOverKeys(Connection &connection, const QJsonObject &jso
     // Only versions the giver holds a copy of, and only the recipient's copy.
     Organisation &organisation = m_server.organisation();
     const QMap<int, KeyVersion> held = organisation.dialogKeys(connection.userId, recipient);
+    // The recipient's event carries the copies it was handed, as a hand-over
+    // is read: {"<version>": {"date", "key"}}.
+    QJsonObject handed;
     for (auto it = keys.begin(); it != keys.end(); ++it) {
         bool isNumber = false;
         const int version = it.key().toInt(&isNumber);
@@ -98,36 +101,19 @@ void DialogCommands::handOverKeys(Connection &connection, const QJsonObject &jso
             continue;
         }
         organisation.setDialogKeyCopy(connection.userId, recipient, version, recipient, copy);
+        handed.insert(QString::number(version),
+                      QJsonObject {{"date", held.value(version).date.toSecsSinceEpoch()},
+                                   {"key", QString::fromLatin1(copy)}});
     }
-
     const StoredMessage handOver
         = m_server.messages().addRawDialogItem(connection.userId, recipient, {{"type", "gk_sent"}});
     for (const int userId : {connection.userId, recipient}) {
         QJsonObject event = MessageStore::item(handOver, userId);
         event.insert("command", "gk_sent");
+        if (userId == recipient)
+            event.insert("keys", handed);
         m_server.deliver(userId, event);
     }
-
-    // The recipient's key table of the dialog, as its own key request would get it.
-    QJsonObject versions;
-    const QMap<int, KeyVersion> now = organisation.dialogKeys(connection.userId, recipient);
-    for (auto it = now.begin(); it != now.end(); ++it) {
-        versions.insert(QStringLiteral("%1gk").arg(it.key()),
-                        QJsonObject {{"group_key", QString::fromLatin1(it->copies.value(recipient))},
-                                     {"gdate", it->date.toSecsSinceEpoch()}});
-    }
-    const UserRecord *me = organisation.userById(recipient);
-    const UserRecord *giver = organisation.userById(connection.userId);
-    m_server.deliver(recipient,
-                     {{"command", "group_key"},
-                      {"your_id", recipient},
-                      {"from", recipient},
-                      {"user_id", connection.userId},
-                      {"chat_id", 0},
-                      {"group_keys", versions},
-                      {"my_pub_key", me ? QString::fromUtf8(me->publicKey) : QString()},
-                      {"user_pub_key", giver ? QString::fromUtf8(giver->publicKey) : QString()},
-                      {"currtime", QDateTime::currentSecsSinceEpoch()}});
 }
 
 } // namespace TestSupport

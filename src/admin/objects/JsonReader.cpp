@@ -1,32 +1,19 @@
 #include "JsonReader.h"
 
+#include "WholeNumber.h"
+
 #include <QJsonArray>
 
 #include <cmath>
-#include <limits>
+#include <optional>
 
 namespace logic::json {
 
-namespace {
-
-bool toInt(const QJsonValue &value, int *out)
-{
-    if (!value.isDouble())
-        return false;
-    const double number = value.toDouble();
-    if (std::floor(number) != number || number < std::numeric_limits<int>::min()
-        || number > std::numeric_limits<int>::max())
-        return false;
-    *out = static_cast<int>(number);
-    return true;
-}
-
-} // namespace
+using QuorvelCommon::wholeNumber;
 
 int integer(const QJsonObject &object, const QString &key, int fallback)
 {
-    int value = fallback;
-    return toInt(object.value(key), &value) ? value : fallback;
+    return wholeNumber<int>(object.value(key)).value_or(fallback);
 }
 
 bool boolean(const QJsonObject &object, const QString &key, bool fallback)
@@ -43,9 +30,12 @@ QString string(const QJsonObject &object, const QString &key)
 
 QDateTime seconds(const QJsonObject &object, const QString &key)
 {
+    // A fraction of a second is dropped; a time whose milliseconds do not
+    // fit in 64 bits counts as none.
     const QJsonValue value = object.value(key);
-    const qint64 secs = value.isDouble() ? static_cast<qint64>(value.toDouble()) : 0;
-    return QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
+    const std::optional<qint64> msecs
+        = value.isDouble() ? wholeNumber<qint64>(std::trunc(value.toDouble()) * 1000) : std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(msecs.value_or(0), Qt::LocalTime);
 }
 
 QList<int> integers(const QJsonObject &object, const QString &key)
@@ -55,10 +45,7 @@ QList<int> integers(const QJsonObject &object, const QString &key)
     if (!value.isArray())
         return result;
     for (const QJsonValue &element : value.toArray()) {
-        int id = -1;
-        if (!toInt(element, &id))
-            id = -1;
-        result.append(id);
+        result.append(wholeNumber<int>(element).value_or(-1));
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "ConversationSync.h"
 
+#include "Json.h"
 #include "UserFileMessage.h"
 
 #include <QJsonDocument>
@@ -11,7 +12,7 @@ namespace {
 
 int idOf(const QJsonObject &item)
 {
-    return item.value(QLatin1String("msg_id")).toVariant().toInt();
+    return QuorvelCommon::Json::toInt(item.value(QLatin1String("msg_id")));
 }
 
 } // namespace
@@ -84,7 +85,7 @@ bool ConversationSync::takeRefreshPage(const QJsonArray &page, int ownId, QStrin
             oldest = id;
         if (id <= m_mergeFrom)
             reached = true;
-        if (item.value(QLatin1String("from")).toVariant().toInt() == ownId) {
+        if (QuorvelCommon::Json::toInt(item.value(QLatin1String("from"))) == ownId) {
             const QString sealed = sealedTextOf(item);
             const auto own = std::find_if(m_ownTexts.begin(), m_ownTexts.end(),
                                           [&](const OwnText &text) { return text.sealed == sealed; });

@@ -50,7 +50,6 @@ Wnd_MsgHistory::Wnd_MsgHistory(const Services &services, QWidget *parent)
     m_tabs->addTab(m_placeholder, QStringLiteral("default"));
     setLayout(layout);
     connect(&m_blinkTimer, &QTimer::timeout, this, &Wnd_MsgHistory::blinkTimerSlot);
-    connect(crypt(), &ZK_Crypt::sgGroupKeysArrived, this, &Wnd_MsgHistory::onGroupKeysArrived);
 }
 
 Wnd_MsgHistory::~Wnd_MsgHistory() = default;

@@ -193,8 +193,6 @@ private:
 
     // Rebuilds the page of the record after its keys changed; a current page stays current.
     void rebuildPage(QWidget *pane, ZKBaseChat *record);
-    // Keys of a hand-over came as a key answer: the conversation's open page is rebuilt.
-    void onGroupKeysArrived(ZKBaseChat *record);
     // The pages the pane still waits for will be dropped when they come.
     void abandonPendingPages(QWidget *pane);
 

@@ -48,17 +48,6 @@ void Wnd_MsgHistory::sendChatGKmsg(QJsonObject *event)
     });
 }
 
-void Wnd_MsgHistory::onGroupKeysArrived(ZKBaseChat *record)
-{
-    int index = -1;
-    if (auto *user = qobject_cast<ZK_User *>(record))
-        index = findUserIndex(user);
-    else if (auto *chat = qobject_cast<ZK_Chat *>(record))
-        index = findChatIndex(chat);
-    if (index >= 0)
-        rebuildPage(m_tabs->widget(index), record);
-}
-
 void Wnd_MsgHistory::rebuildPage(QWidget *pane, ZKBaseChat *record)
 {
     const bool wasCurrent = m_tabs->currentWidget() == pane;

@@ -2,6 +2,7 @@
 
 #include "ContactList.h"
 #include "Json.h"
+#include "WholeNumber.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 #include "conversations_host_logging.h"
@@ -25,7 +26,7 @@ int intOf(const QJsonObject *event, const char *key)
 int numberOf(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
-    return value.isDouble() ? value.toInt() : 0;
+    return QuorvelCommon::wholeNumber<int>(value).value_or(0);
 }
 
 QDateTime timeOf(const QJsonObject *event)
@@ -36,7 +37,7 @@ QDateTime timeOf(const QJsonObject *event)
 // "chat_id" as number or decimal text.
 int chatIdOf(const QJsonObject *event)
 {
-    return event->value(QLatin1String("chat_id")).toVariant().toInt();
+    return intOf(event, "chat_id");
 }
 
 } // namespace
@@ -83,9 +84,7 @@ void Wnd_MsgHistory::sendToFrom(QJsonObject *event, int from, int to, const Dial
 {
     const QString command = Json::toString(event->value(QLatin1String("command")));
     const bool history = isHistoryCmd(command);
-    const int monitoredId = FakeUnreadMonitor::isMonitoredCommand(command)
-        ? event->value(QLatin1String("msg_id")).toVariant().toInt()
-        : 0;
+    const int monitoredId = FakeUnreadMonitor::isMonitoredCommand(command) ? intOf(event, "msg_id") : 0;
     ContactList *contacts = store();
     if (contacts->isMyId(from)) {
         if (ZK_User *user = contacts->findUserById(to)) {

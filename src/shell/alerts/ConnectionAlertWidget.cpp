@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,6 +43,8 @@ ConnectionAlertWidget::ConnectionAlertWidget(QWidget *parent, Qt::WindowFlags fl
     // The server's explanation can be long: it wraps at word boundaries
     // within the room the buttons leave, and the tooltip repeats it whole.
     m_helpLabel->setWordWrap(true);
+    // The explanation may come from the server: shown as it is, never as markup.
+    m_helpLabel->setTextFormat(Qt::PlainText);
     m_helpLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_helpLabel->setMinimumWidth(1);
     errorRow->addWidget(errorLabel, 0, Qt::AlignTop);
@@ -82,7 +85,7 @@ void ConnectionAlertWidget::prepareToShow(const QString &text)
     m_remaining = kReconnectDelay;
     m_countdownLabel->setText(QString::number(kReconnectDelay));
     m_helpLabel->setText(text);
-    m_helpLabel->setToolTip(text);
+    m_helpLabel->setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
     m_timer.start(m_tickInterval);
     toggleReconnectLayoutWidgets(false);
 }
