@@ -352,6 +352,10 @@ private Q_SLOTS:
 
         row->startDownload();
         QVERIFY(!failure->isVisibleTo(shown.get()));
+        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            shown->resize(shown->sizeHint());
+            shown->grab().save(QDir(folder).filePath(QStringLiteral("upload_row_retrying.png")));
+        }
         QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), QuorvelTest::kEventWait);
     }
