@@ -191,6 +191,10 @@ int main(int argc, char *argv[])
 
     QProcess server;
     server.setProcessChannelMode(QProcess::SeparateChannels);
+    // What the server stores lies in this run's folder too, which goes at the end.
+    QProcessEnvironment serverEnvironment = QProcessEnvironment::systemEnvironment();
+    serverEnvironment.insert(QStringLiteral("TMPDIR"), dir.path());
+    server.setProcessEnvironment(serverEnvironment);
     server.start(serverPath, {QStringLiteral("--fixture"), fixturePath});
     QString address;
     QElapsedTimer waiting;

@@ -75,6 +75,7 @@ FileLoader::FileLoader(const ZKBaseChat *chat, int from, QString filePath, const
     , m_chat(chat)
     , m_from(from)
     , m_parameters(services.parameters)
+    , m_uploadStallBound(FileUploadConnection::kDefaultStallBound)
 {
     qRegisterMetaType<FileLoader::Error>();
     qRegisterMetaType<QSharedPointer<QTemporaryFile>>();
@@ -233,6 +234,14 @@ void FileLoader::send()
     }));
 }
 
+void FileLoader::setUploadStallBound(int ms)
+{
+    m_uploadStallBound = ms;
+    for (FileUploadConnection *upload :
+         findChildren<FileUploadConnection *>(QString(), Qt::FindDirectChildrenOnly))
+        upload->setStallBound(ms);
+}
+
 void FileLoader::startUpload(const QSharedPointer<QTemporaryFile> &body, const QString &boundary)
 {
     QUrl url(m_filesUrl);
@@ -243,6 +252,7 @@ void FileLoader::startUpload(const QSharedPointer<QTemporaryFile> &body, const Q
 
     auto *upload = new FileUploadConnection(buildUploadFileReq(url, quint64(body->size()), boundary),
                                             body.data(), kMaxReplyBody, this);
+    upload->setStallBound(m_uploadStallBound);
     connect(upload, &FileUploadConnection::uploadProgress, this, &FileLoader::sgLoadProgress);
     connect(upload, &FileUploadConnection::finished, this, [this, upload, body] {
         upload->deleteLater();

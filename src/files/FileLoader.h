@@ -74,6 +74,10 @@ public:
     // The key version whose key encrypted the last upload body; 0 before one.
     int keyVersion() const { return m_keyVersion; }
 
+    // How long an upload may move nothing before it fails (milliseconds);
+    // FileUploadConnection::kDefaultStallBound unless a test shortens it.
+    void setUploadStallBound(int ms);
+
     void setFilePath(const QString &path);
     void sendFileByPath(const QString &path);
     void reset();
@@ -151,6 +155,7 @@ private:
     bool m_isNote = false;
     QuorvelSettings::Parameters *m_parameters = nullptr;
     int m_keyVersion = 0;
+    int m_uploadStallBound;
 };
 
 Q_DECLARE_METATYPE(FileLoader::Error)

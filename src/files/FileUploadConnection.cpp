@@ -4,6 +4,7 @@
 #include "files_logging.h"
 
 #include <QSslSocket>
+#include <QTimer>
 
 namespace {
 
@@ -22,8 +23,33 @@ FileUploadConnection::FileUploadConnection(const QNetworkRequest &request, QIODe
     : QObject(parent)
     , m_request(request)
     , m_body(body)
+    , m_stall(new QTimer(this))
     , m_reply(maxReplyBody)
 {
+    m_stall->setSingleShot(true);
+    m_stall->setInterval(m_stallBound);
+    connect(m_stall, &QTimer::timeout, this, &FileUploadConnection::onStalled);
+}
+
+void FileUploadConnection::setStallBound(int ms)
+{
+    m_stallBound = ms;
+    m_stall->setInterval(ms);
+    if (m_stall->isActive())
+        m_stall->start();
+}
+
+void FileUploadConnection::progressed()
+{
+    if (!m_done)
+        m_stall->start();
+}
+
+void FileUploadConnection::onStalled()
+{
+    qCWarning(lcFileLoader) << "upload of" << m_bodySize << "bytes: nothing moved for" << m_stallBound
+                            << "ms, sent" << qMax<qint64>(0, m_written - m_headSize);
+    finish(true, QStringLiteral("the upload made no progress for %1 s").arg(m_stallBound / 1000.0));
 }
 
 FileUploadConnection::~FileUploadConnection()
@@ -42,17 +68,23 @@ void FileUploadConnection::start()
     m_bodySize = m_body ? m_body->size() - m_body->pos() : 0;
     m_bodyLeft = m_bodySize;
     m_socket = FileServiceRequest::newSocket(m_request, kAnswerReadBuffer, this);
+    connect(m_socket, &QSslSocket::connected, this, &FileUploadConnection::progressed);
     connect(m_socket, &QSslSocket::encrypted, this, &FileUploadConnection::onEncrypted);
     connect(m_socket, &QSslSocket::bytesWritten, this, &FileUploadConnection::onBytesWritten);
-    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &FileUploadConnection::pump);
+    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, [this] {
+        progressed();
+        pump();
+    });
     connect(m_socket, &QSslSocket::readyRead, this, &FileUploadConnection::onReadyRead);
     connect(m_socket, &QSslSocket::disconnected, this, &FileUploadConnection::onDisconnected);
     connect(m_socket, &QSslSocket::errorOccurred, this, &FileUploadConnection::onSocketError);
+    m_stall->start();
     FileServiceRequest::connectToService(m_socket, m_request);
 }
 
 void FileUploadConnection::onEncrypted()
 {
+    progressed();
     const QByteArray head = requestHead(m_request, m_bodySize);
     m_headSize = head.size();
     m_socket->write(head);
@@ -62,6 +94,7 @@ void FileUploadConnection::onEncrypted()
 void FileUploadConnection::onBytesWritten(qint64 bytes)
 {
     m_written += bytes;
+    progressed();
     const qint64 sent = qBound<qint64>(0, m_written - m_headSize, m_bodySize);
     emit uploadProgress(sent, m_bodySize);
     pump();
@@ -87,7 +120,10 @@ void FileUploadConnection::onReadyRead()
 {
     if (m_done)
         return;
-    if (!m_reply.feed(m_socket->readAll()))
+    const QByteArray received = m_socket->readAll();
+    if (!received.isEmpty())
+        progressed();
+    if (!m_reply.feed(received))
         finish(true, QStringLiteral("the file service's answer is no HTTP"));
     else if (m_reply.isComplete())
         finishWithAnswer();
@@ -129,6 +165,7 @@ void FileUploadConnection::finish(bool failed, const QString &errorString)
     if (m_done)
         return;
     m_done = true;
+    m_stall->stop();
     m_failed = failed;
     m_errorString = failed ? errorString : QString();
     FileServiceRequest::drop(m_socket, this);

@@ -9,6 +9,7 @@
 
 class QIODevice;
 class QSslSocket;
+class QTimer;
 
 // One upload to the file service over a TLS connection of its own: an
 // HTTP/1.1 POST whose body is read from a device (the spooled multipart body)
@@ -21,8 +22,10 @@ class QSslSocket;
 // request line, the request's raw headers in their order, then Connection,
 // Accept-Encoding, Accept-Language and User-Agent as Qt adds them. TLS as the
 // request's configuration says; no certificate error is accepted. The
-// connection is closed after the answer. GUI thread; the body device is not
-// owned and must stay open until finished().
+// connection is closed after the answer. An upload that moves nothing (no
+// byte sent on, nothing of the answer received) for the stall bound fails:
+// a service or network that has gone quiet is not waited for for ever. GUI
+// thread; the body device is not owned and must stay open until finished().
 class FileUploadConnection : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,12 @@ public:
     FileUploadConnection(const QNetworkRequest &request, QIODevice *body, int maxReplyBody,
                          QObject *parent = nullptr);
     ~FileUploadConnection() override;
+
+    // How long an upload may go without progress before it fails.
+    static constexpr int kDefaultStallBound = 60000;
+    // The stall bound in milliseconds (tests shorten it); also for a running upload.
+    void setStallBound(int ms);
+    int stallBound() const { return m_stallBound; }
 
     void start();
 
@@ -59,10 +68,15 @@ private:
     void pump();
     void finishWithAnswer();
     void finish(bool failed, const QString &errorString);
+    void onStalled();
+    // Something moved: the stall bound starts again.
+    void progressed();
 
     QNetworkRequest m_request;
     QIODevice *m_body = nullptr;
     QSslSocket *m_socket = nullptr;
+    QTimer *m_stall = nullptr;
+    int m_stallBound = kDefaultStallBound;
     HttpReplyReader m_reply;
     qint64 m_bodySize = 0;
     qint64 m_bodyLeft = 0; // not yet handed to the socket

@@ -117,12 +117,21 @@ public:
         connect(link, &WSClient::dialog_file_sent, this, [this](QJsonObject *event) {
             const int from = QuorvelCommon::Json::toInt(event->value("from"));
             const int to = QuorvelCommon::Json::toInt(event->value("to"));
-            if (dialog && (from == kBob || to == kBob))
+            if (dialog && (from == kBob || to == kBob) && !loseFileEvent())
                 dialog->fileReceive(event, seen);
         });
         connect(link, &WSClient::chat_file_sent, this, [this](QJsonObject *event) {
-            if (GroupPaneWiring::isFor(group.get(), event))
+            if (GroupPaneWiring::isFor(group.get(), event) && !loseFileEvent())
                 group->fileReceive(event, seen);
+        });
+        // The host's road through a lost link.
+        connect(link, &WSClient::connectionError, this, [this] {
+            dialog->linkLost();
+            group->linkLost();
+        });
+        connect(link, &WSClient::contactListReceived, this, [this] {
+            dialog->linkRestored();
+            group->linkRestored();
         });
         for (QWidget *pane : {static_cast<QWidget *>(dialog.get()), static_cast<QWidget *>(group.get())}) {
             pane->resize(700, 500);
@@ -207,8 +216,19 @@ public:
     bool seen = false;
     // Whether finished uploads reach the server.
     bool announce = true;
+    // How many of the next file events are lost on the way to the panes (as
+    // with a link that breaks just then).
+    int fileEventsLost = 0;
 
 private:
+    bool loseFileEvent()
+    {
+        if (fileEventsLost <= 0)
+            return false;
+        --fileEventsLost;
+        return true;
+    }
+
     TestSupport::TestServer &m_server;
 };
 

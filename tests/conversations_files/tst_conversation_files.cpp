@@ -7,12 +7,15 @@
 
 #include "ChatFilesWidget.h"
 #include "FileItemWidget.h"
+#include "FileLoader.h"
+#include "FileUploadConnection.h"
 #include "QZKLabel.h"
 #include "ScriptedPrompt.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QtTest>
@@ -26,6 +29,8 @@ class TestConversationFiles : public QObject
 
 private:
     static constexpr int kLimit = 64 * 1024;
+    // How long an upload waits for a quiet file service here.
+    static constexpr int kQuietBound = 2000;
 
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<SignedInClient> m_bob;
@@ -65,6 +70,33 @@ private:
         for (const UserFileMessage *file : m_panes->files(kind))
             count += file->fileInfo().key == key ? 1 : 0;
         return count;
+    }
+
+    // The server's file messages of the conversation that carry the file key.
+    int storedWithKey(Kind kind, const QString &key) const
+    {
+        const QList<StoredMessage> stored = kind == Kind::Dialog
+            ? m_server->messages().dialogHistory(FilePaneRig::kAlice, FilePaneRig::kBob, 0, 1000)
+            : m_server->messages().chatHistory(FilePaneRig::kChatId, 0, 1000);
+        int count = 0;
+        for (const StoredMessage &message : stored) {
+            const QJsonObject item = MessageStore::item(message, FilePaneRig::kAlice);
+            const QJsonObject file = QJsonDocument::fromJson(item.value("msg").toString().toUtf8()).object();
+            count += item.value("type").toString() == QLatin1String("file_sent")
+                    && file.value("key").toString() == key
+                ? 1
+                : 0;
+        }
+        return count;
+    }
+
+    // alice's link breaks and she signs in again.
+    bool aliceComesBack()
+    {
+        QSignalSpy lost(link(), &WSClient::connectionError);
+        m_server->dropConnection(m_server->sessionsOf(FilePaneRig::kAlice).value(0));
+        return lost.wait(QuorvelTest::kEventWait)
+            && DialogRig::signIn(link(), *m_server, "alice", "alice-pass");
     }
 
     static void addKinds() { QTest::addColumn<Kind>("kind"); }
@@ -273,23 +305,39 @@ private Q_SLOTS:
     }
 
     // A failed upload once put its row back to idle without a word: the row
-    // says so, and a double-click sends the file again.
+    // says so, and a double-click sends the file again. A file service that
+    // went quiet once kept the row at 100 % for ever: the upload fails when
+    // nothing moves for its bound.
     void failedUploadSaysSoAndRetries_data()
     {
         addKinds();
-        QTest::newRow("dialog") << Kind::Dialog;
-        QTest::newRow("group") << Kind::Group;
+        QTest::addColumn<bool>("quiet");
+        for (const Kind kind : {Kind::Dialog, Kind::Group}) {
+            const QString name = FilePaneRig::kindName(kind);
+            QTest::newRow(qPrintable(name + ", connection dropped")) << kind << false;
+            QTest::newRow(qPrintable(name + ", service quiet")) << kind << true;
+        }
     }
 
     void failedUploadSaysSoAndRetries()
     {
         QFETCH(Kind, kind);
+        QFETCH(bool, quiet);
         m_panes->seen = true;
-        m_server->files().script(FileService::Script::Dropped);
+        if (quiet) {
+            // The body goes through; the answer would come only after the test's own bound.
+            m_server->files().setSlowMs(3 * QuorvelTest::kEventWait);
+            m_server->files().script(FileService::Script::Slow);
+        } else {
+            m_server->files().script(FileService::Script::Dropped);
+        }
         QVERIFY(m_panes->transfer(kind)->send(newFile("try again")));
         auto *row = const_cast<UserFileMessage *>(localRows(kind).first());
         const int localId = row->id();
+        if (quiet)
+            row->loader()->setUploadStallBound(kQuietBound);
         QTRY_VERIFY_WITH_TIMEOUT(row->hasFailed(), QuorvelTest::kEventWait);
+        row->loader()->setUploadStallBound(FileUploadConnection::kDefaultStallBound);
         QVERIFY(!row->isLoading());
         QCOMPARE(row->failureText(), QStringLiteral("Файл не отправлен. Дважды щёлкните, чтобы повторить."));
         std::unique_ptr<QWidget> shown(row->createWidget());
@@ -304,8 +352,54 @@ private Q_SLOTS:
 
         row->startDownload();
         QVERIFY(!failure->isVisibleTo(shown.get()));
+        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            shown->resize(shown->sizeHint());
+            shown->grab().save(QDir(folder).filePath(QStringLiteral("upload_row_retrying.png")));
+        }
         QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), QuorvelTest::kEventWait);
+    }
+
+    // An upload whose announcement went with a breaking link stayed at 100 %
+    // for ever: once the link is back it is announced again, and the one
+    // message the server keeps takes the local row's place.
+    void announcementLostWithTheLink_data()
+    {
+        addKinds();
+        QTest::addColumn<bool>("stored");
+        for (const Kind kind : {Kind::Dialog, Kind::Group}) {
+            const QString name = FilePaneRig::kindName(kind);
+            QTest::newRow(qPrintable(name + ", announcement lost")) << kind << false;
+            QTest::newRow(qPrintable(name + ", stored, its message lost")) << kind << true;
+        }
+    }
+
+    void announcementLostWithTheLink()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, stored);
+        m_panes->seen = true;
+        if (stored)
+            m_panes->fileEventsLost = 1;
+        else
+            m_server->script(FilePaneRig::sendCommand(kind), CommandScript::ignore(1));
+        QVERIFY(m_panes->transfer(kind)->send(newFile("announced twice")));
+        const int localId = localRows(kind).first()->id();
+        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
+        const QString key = frames(kind).first().value("info").toObject().value("key").toString();
+        if (stored)
+            QTRY_COMPARE_WITH_TIMEOUT(m_panes->fileEventsLost, 0, QuorvelTest::kEventWait);
+        QCOMPARE(storedWithKey(kind, key), stored ? 1 : 0);
+
+        QVERIFY(aliceComesBack());
+        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 2, QuorvelTest::kEventWait);
+        QCOMPARE(frames(kind).last(), frames(kind).first());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panes->model(kind)->isLoading(), QuorvelTest::kEventWait);
+        QCOMPARE(rowsWithKey(kind, key), 1);
+        QCOMPARE(storedWithKey(kind, key), 1);
+        QVERIFY(m_panes->transfer(kind)->uploadRows().isEmpty());
+        QCOMPARE(frames(kind).size(), 2);
     }
 
     // The files panel is made when it is first opened: the files of the

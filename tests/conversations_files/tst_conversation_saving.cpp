@@ -356,7 +356,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_prompt->titles(),
                      (QStringList {QStringLiteral("Сохранение файла"), QStringLiteral("Открыть файл")}));
         QCOMPARE(contentOf(targetPath), QByteArray("new"));
-        QCOMPARE(m_opened, QList<QUrl> {QUrl::fromLocalFile(targetPath)});
+        // The answer to the offer comes on a later turn, as from a real box.
+        QTRY_COMPARE(m_opened, QList<QUrl> {QUrl::fromLocalFile(targetPath)});
     }
 
     // The save dialog's folder is remembered, and a settings write waits for

@@ -44,9 +44,12 @@ constexpr quint32 kChaosDefaultSeed = 46;
 // Kinds of faults; the default run gives each of them this many.
 constexpr int kChaosKinds = 6;
 constexpr int kChaosDefaultRounds = 3;
-// Nothing may stay stuck longer than this once its link is back (a slow,
-// loaded machine included).
-constexpr int kChaosBound = 30000;
+// Nothing may stay stuck longer than this once its link is back: the
+// suite's bound for anything that must happen (a slow, loaded machine
+// included).
+constexpr int kChaosBound = QuorvelTest::kEventWait;
+// An upload that moves nothing for this long fails and is tried again.
+constexpr int kChaosUploadStall = kChaosBound / 3;
 // The links' own bounds, shortened: the watchdog, a sign-in phase (one
 // sign-in on a loaded machine under the sanitizers still fits in it), a
 // peer's media gone; the request layer's clock runs ten times fast.
@@ -55,6 +58,11 @@ constexpr int kChaosWatchdog = 6000;
 constexpr int kChaosSignInPhase = 8000;
 constexpr int kChaosMediaLoss = 1500;
 constexpr int kChaosRejectWait = 1500;
+// The one test function goes through every fault in turn: on a busy machine
+// that takes longer than Qt's five minutes for a function. A minute below
+// the test's own limit in tests/CMakeLists.txt, so that Qt reports where it
+// stood.
+constexpr int kChaosFunctionLimit = 1140;
 
 int chaosEnv(const char *name, int fallback)
 {
@@ -496,6 +504,7 @@ private:
 
         FileLoader uploader(alice.contacts->findChatById(kChaosChat), alice.userId, QString(),
                             {alice.settings.get(), alice.parameters.get()});
+        uploader.setUploadStallBound(kChaosUploadStall);
         QSignalSpy stored(&uploader, &FileLoader::sgUploadComplete);
         ++m_uploads;
         if (!transfer(
@@ -543,6 +552,13 @@ private:
         m_stallReports << reported.elapsed();
         m_server->setStall(TestServer::Stall::None);
         settled([&] { return victim.signedIn; }, "back after the freeze");
+    }
+
+public:
+    static void initMain()
+    {
+        if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+            qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(kChaosFunctionLimit * 1000));
     }
 
 private Q_SLOTS:

@@ -43,6 +43,23 @@ FileMessageCommands::Announced FileMessageCommands::announced(const Connection &
     return {key, QString::fromUtf8(QJsonDocument(meta).toJson(QJsonDocument::Compact)), keyVersion};
 }
 
+bool FileMessageCommands::announcedBefore(const QString &conversation, const QString &key, int senderId,
+                                          const char *eventCommand)
+{
+    const auto known = m_messageOfFile.constFind(conversation + QLatin1Char('/') + key);
+    if (known == m_messageOfFile.constEnd())
+        return false;
+    const StoredMessage *message = m_server.messages().message(*known);
+    qCInfo(lcTestServer) << "file" << key << "announced again in" << conversation << "by user" << senderId
+                         << "- message" << *known << (message ? "sent again to the sender" : "is gone");
+    if (message) {
+        QJsonObject event = MessageStore::item(*message, senderId);
+        event.insert("command", eventCommand);
+        m_server.deliver(senderId, event);
+    }
+    return true;
+}
+
 void FileMessageCommands::dialogFile(Connection &connection, const QJsonObject &json)
 {
     const int to = wireInt(json.value("to"));
@@ -53,10 +70,15 @@ void FileMessageCommands::dialogFile(Connection &connection, const QJsonObject &
     const Announced file = announced(connection, json);
     if (file.key.isEmpty())
         return;
+    const QString dialog
+        = QStringLiteral("dialog:%1:%2").arg(qMin(to, connection.userId)).arg(qMax(to, connection.userId));
+    if (announcedBefore(dialog, file.key, connection.userId, "dialog_file_sent"))
+        return;
     if (to != connection.userId)
         m_server.files().shareWithUser(file.key, to);
     const StoredMessage message = m_server.messages().addDialogMessage(
         connection.userId, to, QStringLiteral("file_sent"), file.text, file.keyVersion);
+    m_messageOfFile.insert(dialog + QLatin1Char('/') + file.key, message.id);
     for (const int userId : {message.from, message.to}) {
         QJsonObject event = MessageStore::item(message, userId);
         event.insert("command", "dialog_file_sent");
@@ -78,10 +100,14 @@ void FileMessageCommands::chatFile(Connection &connection, const QJsonObject &js
     const Announced file = announced(connection, json);
     if (file.key.isEmpty())
         return;
+    const QString conversation = QStringLiteral("chat:%1").arg(chatId);
+    if (announcedBefore(conversation, file.key, connection.userId, "chat_file_sent"))
+        return;
     m_server.files().shareWithChat(file.key, chatId);
     const StoredMessage message = m_server.messages().addRawChatItem(
         chatId, connection.userId,
         {{"type", "file_sent"}, {"msg", file.text}, {"key_version", file.keyVersion}});
+    m_messageOfFile.insert(conversation + QLatin1Char('/') + file.key, message.id);
     for (const int member : chat->members) {
         QJsonObject event = MessageStore::item(message, member);
         event.insert("command", "chat_file_sent");

@@ -120,6 +120,15 @@ QList<StoredMessage> MessageStore::chatHistory(int chatId, int beforeId, int cou
                 count);
 }
 
+const StoredMessage *MessageStore::message(int id) const
+{
+    for (const StoredMessage &stored : m_messages) {
+        if (stored.id == id)
+            return &stored;
+    }
+    return nullptr;
+}
+
 std::optional<StoredMessage> MessageStore::removeMessage(int id)
 {
     for (int i = 0; i < m_messages.size(); ++i) {

@@ -68,6 +68,8 @@ public:
     qint64 lastDialogTime(int userA, int userB) const;
     qint64 lastChatTime(int chatId) const;
 
+    // The message of that id; null when there is none (any more).
+    const StoredMessage *message(int id) const;
     // Removes one message; a copy of it, or nothing for an unknown id.
     std::optional<StoredMessage> removeMessage(int id);
     void removeChatMessages(int chatId);

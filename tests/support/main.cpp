@@ -23,13 +23,18 @@
 
 namespace {
 
-int g_hangupPipe[2] = {-1, -1};
+int g_signalPipe[2] = {-1, -1};
 
-// SIGHUP restarts the server (see --help); the handler only wakes the loop.
-void onHangup(int)
+constexpr char kRestart = 1;
+constexpr char kQuit = 2;
+
+// SIGHUP restarts the server (see --help); SIGTERM and SIGINT end it the
+// ordinary way, so that its stored files go with it. The handler only wakes
+// the loop.
+void onSignal(int number)
 {
-    const char byte = 1;
-    const ssize_t written = ::write(g_hangupPipe[0], &byte, 1);
+    const char byte = number == SIGHUP ? kRestart : kQuit;
+    const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
     (void)written;
 }
 
@@ -53,7 +58,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
-        "connection drops; users, messages and sessions stay, so clients come back signed in."));
+        "connection drops; users, messages and sessions stay, so clients come back signed in. "
+        "SIGTERM and SIGINT end it and remove the files it stored."));
     parser.addHelpOption();
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve the demo organisation."));
     const QCommandLineOption fixture(QStringLiteral("fixture"),
@@ -140,12 +146,16 @@ int main(int argc, char *argv[])
                          out.flush();
                      });
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_hangupPipe) == 0) {
-        auto *notifier = new QSocketNotifier(g_hangupPipe[1], QSocketNotifier::Read, &app);
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
         QObject::connect(notifier, &QSocketNotifier::activated, &server, [&server, &out, &err] {
             char byte = 0;
-            if (::read(g_hangupPipe[1], &byte, 1) != 1)
+            if (::read(g_signalPipe[1], &byte, 1) != 1)
                 return;
+            if (byte == kQuit) {
+                QCoreApplication::quit();
+                return;
+            }
             QString restartError;
             if (server.restart(&restartError)) {
                 out << "Restarted on " << server.address() << "\n";
@@ -156,7 +166,8 @@ int main(int argc, char *argv[])
                 QCoreApplication::exit(1);
             }
         });
-        std::signal(SIGHUP, onHangup);
+        for (const int number : {SIGHUP, SIGTERM, SIGINT})
+            std::signal(number, onSignal);
     }
 
     out << "Listening on " << server.address() << " (" << server.url().toString() << ")\n";

@@ -144,9 +144,30 @@ void ConversationFiles::uploadCompleted(const QJsonObject &answer, int rowId)
         keyVersion = m_conversation ? m_conversation->maxKeyVersion() : 0;
     const QString key = QuorvelCommon::Json::toString(answer.value(QLatin1String("key")));
     if (!key.isEmpty())
-        m_uploadRows.insert(key, rowId);
+        m_announced.insert(key, {rowId, answer, *keyVersion});
     qCInfo(lcConversationFiles) << "upload of row" << rowId << "done, key version" << *keyVersion;
     emit uploadAnnounced(answer, *keyVersion);
+}
+
+QHash<QString, int> ConversationFiles::uploadRows() const
+{
+    QHash<QString, int> rows;
+    for (auto it = m_announced.cbegin(); it != m_announced.cend(); ++it)
+        rows.insert(it.key(), it->rowId);
+    return rows;
+}
+
+void ConversationFiles::announceAgain()
+{
+    // Copies: a listener may settle a row at once.
+    const QList<Announcement> pending = m_announced.values();
+    for (const Announcement &announcement : pending) {
+        if (!m_model->contains(announcement.rowId))
+            continue;
+        qCInfo(lcConversationFiles) << "upload of row" << announcement.rowId
+                                    << "unanswered before the link broke: announced again";
+        emit uploadAnnounced(announcement.answer, announcement.keyVersion);
+    }
 }
 
 bool ConversationFiles::settle(const BaseMessage *record)
@@ -157,9 +178,9 @@ bool ConversationFiles::settle(const BaseMessage *record)
     if (!info.canConvert<UserFileMessage::FileInfo>())
         return false;
     const QString key = info.value<UserFileMessage::FileInfo>().key;
-    if (key.isEmpty() || !m_uploadRows.contains(key))
+    if (key.isEmpty() || !m_announced.contains(key))
         return false;
-    m_model->deleteMessage(m_uploadRows.take(key));
+    m_model->deleteMessage(m_announced.take(key).rowId);
     return true;
 }
 

@@ -29,6 +29,8 @@ class Settings;
 // upload row (the row uploads it by itself); the finished upload is announced
 // with the key version that encrypted it; the server's file message takes the
 // place of the local row; a downloaded file is saved where the user chooses.
+// An announcement lost with the link is sent again once the link is back
+// (the server keeps the first and answers with its message).
 //
 // Every box and file dialog goes through the prompt seam; their answers are
 // dropped when the pane is gone first. The conversation is held by QPointer.
@@ -79,7 +81,12 @@ public:
     // The server's file message arrived: the local row of its file key, if
     // any, leaves the history. True when one did.
     bool settle(const BaseMessage *record);
-    QHash<QString, int> uploadRows() const { return m_uploadRows; }
+    // File key -> id of the local row, for uploads the server has not yet
+    // answered.
+    QHash<QString, int> uploadRows() const;
+    // The link is back signed in: the announcements no answer came for are
+    // sent again, each once.
+    void announceAgain();
 
     // Asks where to save a downloaded file and copies it there on a worker;
     // the failure or the offer to open the copy comes once it has ended.
@@ -109,7 +116,13 @@ private:
     QuorvelSettings::Settings *m_settings;
     Texts m_texts;
     RowFactory m_makeRow;
-    // File key -> id of the local row that uploaded it, until the server's
-    // file message with that key arrives.
-    QHash<QString, int> m_uploadRows;
+    struct Announcement
+    {
+        int rowId = 0; // the local row that uploaded the file
+        QJsonObject answer; // the file service's answer
+        int keyVersion = 0;
+    };
+    // File key -> the announcement of its upload, until the server's file
+    // message with that key arrives.
+    QHash<QString, Announcement> m_announced;
 };

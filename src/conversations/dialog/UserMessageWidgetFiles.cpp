@@ -93,6 +93,12 @@ void UserMessageWidget::fileReceive(QJsonObject *json, bool markreaded)
     }
     queueReadMark(record->id());
     m_transfer->settle(record);
+    // Our own file announced again after a lost link: the server answers
+    // with the message the catch-up may have shown already.
+    if (m_model->contains(record->id())) {
+        delete record;
+        record = nullptr;
+    }
     addLive(record);
     if (markreaded)
         markUnread();

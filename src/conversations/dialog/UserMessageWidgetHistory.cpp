@@ -9,6 +9,7 @@
 #include "ChatView.h"
 #include "ContactList.h"
 #include "ConversationCatchUp.h"
+#include "ConversationFiles.h"
 #include "Json.h"
 #include "JsonAdapter.h"
 #include "RecordRelay.h"
@@ -117,6 +118,8 @@ void UserMessageWidget::linkRestored()
         qCInfo(lcUserWidget) << "dialog" << m_peerId << "asks for what came after" << m_sync.mergeFrom();
         askPage(ConversationSync::Page::Newest, QString());
     }
+    // A file announced on the lost link may never have reached the server.
+    m_transfer->announceAgain();
 }
 
 void UserMessageWidget::noteShown(const BaseMessage *record)

@@ -809,6 +809,12 @@ void ChatWidget::fileReceive(QJsonObject *event, bool markreaded)
     if (!record)
         return;
     m_transfer->settle(record);
+    // Our own file announced again after a lost link: the server answers
+    // with the message the catch-up may have shown already.
+    if (m_model->contains(record->id())) {
+        delete record;
+        return;
+    }
     m_view->addMessage(record);
 }
 

@@ -7,6 +7,7 @@
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ConversationCatchUp.h"
+#include "ConversationFiles.h"
 #include "Json.h"
 #include "JsonChatAdapter.h"
 #include "SystemGkRequestMessage.h"
@@ -82,6 +83,8 @@ void ChatWidget::linkRestored()
         qCInfo(lcChatWidget) << "chat" << m_chatId << "asks for what came after" << m_sync.mergeFrom();
         askPage(ConversationSync::Page::Newest, QString());
     }
+    // A file announced on the lost link may never have reached the server.
+    m_transfer->announceAgain();
 }
 
 BaseMessage *ChatWidget::convertOne(const QJsonObject &item)
