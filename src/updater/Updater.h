@@ -44,7 +44,8 @@ public:
     // With a valid update key: new versions are downloaded and installed;
     // without: only announced.
     bool installsUpdates() const { return m_installs; }
-    // The version downloaded and ready to install (empty when none).
+    // The version downloaded and ready to install: the number its signed
+    // statement gives (empty when none).
     QString readyVersion() const { return m_readyVersion; }
 
     // Test seams: the executable's folder, and the install helper to start.
@@ -78,6 +79,7 @@ private:
     bool m_installs = false;
     QString m_readyVersion;
     QString m_confirmedVersion;
+    QString m_target;
     QTimer m_timer;
     int m_interval = kDefaultInterval;
     UpdaterHttpClient *m_client = nullptr;

@@ -1,8 +1,9 @@
 #include "FileDigest.h"
 
+#include "InstallFiles.h"
+
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -15,11 +16,8 @@ bool FileDigest::read(const QString &path)
     size = -1;
     md5.clear();
     sha256.clear();
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!InstallFiles::openWithoutLinks(&file, path, QIODevice::ReadOnly))
         return false;
     QCryptographicHash md5Hash(QCryptographicHash::Md5);
     QCryptographicHash sha256Hash(QCryptographicHash::Sha256);

@@ -1,5 +1,7 @@
 #include "UpdateManifest.h"
 
+#include "InstallFiles.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,9 +50,9 @@ bool UpdateManifest::read(const QString &path, UpdateManifest *manifest, QString
             *error = reason;
         return false;
     };
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
+    QFile in;
+    if (!InstallFiles::openWithoutLinks(&in, path, QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot be read"));
     if (in.size() > kMaxManifestSize)
         return fail(QStringLiteral("too large"));
     const QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
