@@ -1,6 +1,7 @@
 #include "DemoOrganisation.h"
 #include "FileService.h"
 #include "InstalledVersion.h"
+#include "SignedUpdate.h"
 #include "TestRunner.h"
 #include "TestServer.h"
 #include "UpdatePaths.h"
@@ -568,21 +569,32 @@ private Q_SLOTS:
         QVERIFY(openssl(generate + QStringList {"-out", keyFile}));
         QByteArray publicKey;
         QVERIFY(openssl({"pkey", "-in", keyFile, "-pubout"}, QByteArray(), &publicKey));
+        // The statement as the README writes it: the list's digest from openssl.
         const QByteArray list = R"([{"fn":"bin/quorvel","crc":"00","id":"1"}])";
         const QString listFile = m_dir->filePath("list.json");
-        const QString signatureFile = m_dir->filePath("list.sig");
         writeFile(listFile, list);
+        QByteArray digest;
+        QVERIFY(openssl({"dgst", "-sha256", "-r", listFile}, QByteArray(), &digest));
+        const QByteArray statement
+            = "target=zelkor_mac\nversion=7\nsha256=" + digest.left(digest.indexOf(' ')) + '\n';
+        const QString statementFile = m_dir->filePath("statement.txt");
+        const QString signatureFile = m_dir->filePath("statement.sig");
+        writeFile(statementFile, statement);
         sign.replaceInStrings(QRegularExpression("^KEY$"), keyFile);
-        sign.replaceInStrings(QRegularExpression("^LIST$"), listFile);
+        sign.replaceInStrings(QRegularExpression("^LIST$"), statementFile);
         sign.replaceInStrings(QRegularExpression("^SIG$"), signatureFile);
         QVERIFY(openssl(sign));
         const QByteArray signature = readFile(signatureFile);
 
         UpdateSignature verifier(publicKey);
         QCOMPARE(verifier.hasKey(), usable);
-        QCOMPARE(verifier.verify(list, signature), usable);
-        QVERIFY(!verifier.verify(list + ' ', signature));
-        QVERIFY(!verifier.verify(list, QByteArray()));
+        QCOMPARE(verifier.verify(statement, signature), usable);
+        QVERIFY(!verifier.verify(statement + ' ', signature));
+        QVERIFY(!verifier.verify(statement, QByteArray()));
+        UpdateStatement checked;
+        QString error;
+        const SignedUpdate release {list, statement, signature};
+        QCOMPARE(release.verify(verifier, "zelkor_mac", 6, &checked, &error), usable);
     }
 
     void demoServerAnswersUpdateChecks()
