@@ -38,3 +38,14 @@ bool FileDigest::read(const QString &path)
     sha256 = sha256Hash.result().toHex();
     return true;
 }
+
+bool FileDigest::isSha256Text(const QByteArray &text)
+{
+    if (text.size() != 64)
+        return false;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}

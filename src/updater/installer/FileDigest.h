@@ -13,4 +13,7 @@ struct FileDigest
     // Reads a regular file (not through a link in its last component); false when it cannot be read (size
     // stays -1).
     [[nodiscard]] bool read(const QString &path);
+
+    // Whether text is a SHA-256 as these digests write it.
+    static bool isSha256Text(const QByteArray &text);
 };

@@ -1,19 +1,10 @@
 #include "UpdateStatement.h"
 
+#include "FileDigest.h"
+
 #include <QList>
 
 namespace {
-
-bool isStatementHex(const QByteArray &text)
-{
-    if (text.size() != 64)
-        return false;
-    for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
-}
 
 // A target names a list at the file service: printable ASCII only.
 bool isStatementTarget(const QByteArray &text)
@@ -21,7 +12,7 @@ bool isStatementTarget(const QByteArray &text)
     if (text.isEmpty())
         return false;
     for (const char c : text) {
-        if (c <= ' ' || c > '~')
+        if (c < ' ' || c > '~')
             return false;
     }
     return true;
@@ -74,7 +65,7 @@ bool UpdateStatement::parse(const QByteArray &text, UpdateStatement *statement, 
     result.version = parseVersion(version);
     if (result.version == 0)
         return fail(QStringLiteral("the statement's version is not a number from 1"));
-    if (!isStatementHex(sha256))
+    if (!FileDigest::isSha256Text(sha256))
         return fail(QStringLiteral("the statement's digest is not a lower-case SHA-256"));
     result.target = QString::fromLatin1(target);
     result.sha256 = sha256;
