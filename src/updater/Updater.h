@@ -10,8 +10,10 @@ class UpdaterHttpClient;
 // work runs in UpdaterHttpClient on the updater's own thread.
 //
 // Updates come only from an https file service. A client built with an
-// update key downloads a new version only from a list signed with that key,
-// and installs it only after the user confirmed that version
+// update key downloads a new version only from a list whose statement is
+// signed with that key, names this client's target and a version newer than
+// the installed one, and installs it only after the user confirmed that
+// version
 // (installUpdate(), the banner's button): the program then quits, and on the
 // way out the install helper is started; it replaces the files once this
 // process has ended and starts the program again. Quitting without that
