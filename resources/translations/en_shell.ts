@@ -62,6 +62,10 @@
         <translation>An update is available.</translation>
     </message>
     <message>
+        <source>Доступно обновление до версии %1</source>
+        <translation>An update to version %1 is available.</translation>
+    </message>
+    <message>
         <source>Нажмите «ОБНОВИТЬ»: Quorvel закроется, установит обновление и запустится снова</source>
         <translation>Press UPDATE: Quorvel closes, installs the update and starts again</translation>
     </message>

@@ -19,6 +19,7 @@ Updater::Updater(const QString &filesUrl, const QString &target, QObject *parent
 Updater::Updater(const QString &filesUrl, const QString &target, const QByteArray &signingKeyPem,
                  QObject *parent)
     : QObject(parent)
+    , m_target(target)
     , m_applicationDir(QCoreApplication::applicationDirPath())
     , m_installerProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-update-installer"))
 {
@@ -148,6 +149,7 @@ void Updater::innerInstallUpdate()
         QStringLiteral("--pid"),      QString::number(QCoreApplication::applicationPid()),
         QStringLiteral("--app-dir"),  QDir::cleanPath(m_applicationDir),
         QStringLiteral("--version"),  m_confirmedVersion,
+        QStringLiteral("--target"),   m_target,
         QStringLiteral("--relaunch"), QDir::cleanPath(m_applicationDir) + QStringLiteral("/quorvel"),
     };
     qCInfo(lcUpdater) << Q_FUNC_INFO << m_installerProgram << arguments;

@@ -10,8 +10,10 @@ class UpdaterHttpClient;
 // work runs in UpdaterHttpClient on the updater's own thread.
 //
 // Updates come only from an https file service. A client built with an
-// update key downloads a new version only from a list signed with that key,
-// and installs it only after the user confirmed that version
+// update key downloads a new version only from a list whose statement is
+// signed with that key, names this client's target and a version newer than
+// the installed one, and installs it only after the user confirmed that
+// version
 // (installUpdate(), the banner's button): the program then quits, and on the
 // way out the install helper is started; it replaces the files once this
 // process has ended and starts the program again. Quitting without that
@@ -44,7 +46,8 @@ public:
     // With a valid update key: new versions are downloaded and installed;
     // without: only announced.
     bool installsUpdates() const { return m_installs; }
-    // The version downloaded and ready to install (empty when none).
+    // The version downloaded and ready to install: the number its signed
+    // statement gives (empty when none).
     QString readyVersion() const { return m_readyVersion; }
 
     // Test seams: the executable's folder, and the install helper to start.
@@ -78,6 +81,7 @@ private:
     bool m_installs = false;
     QString m_readyVersion;
     QString m_confirmedVersion;
+    QString m_target;
     QTimer m_timer;
     int m_interval = kDefaultInterval;
     UpdaterHttpClient *m_client = nullptr;

@@ -1,6 +1,8 @@
 #include "UpdaterHttpClient.h"
 
 #include "FileDigest.h"
+#include "InstallFiles.h"
+#include "InstalledVersion.h"
 #include "TrustedTls.h"
 #include "UpdatePaths.h"
 #include "UpdateSignature.h"
@@ -13,8 +15,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,14 +43,28 @@ struct UpdaterHttpClient::Download
 {
     explicit Download(const UpdateListEntry &listed, const QString &path)
         : entry(listed)
-        , file(std::make_unique<QSaveFile>(path))
+        , finalPath(path)
+        , partPath(path + UpdatePaths::kPartSuffix)
     {
+    }
+    ~Download() { dropPart(); }
+    void dropPart()
+    {
+        file.close();
+        if (opened && !committed)
+            QFile::remove(partPath);
+        opened = false;
     }
 
     UpdateListEntry entry;
     QPointer<QNetworkReply> reply;
-    // Written under a temporary name and renamed when complete and verified.
-    std::unique_ptr<QSaveFile> file;
+    // Written under a name of the updater's own and renamed when complete
+    // and verified.
+    QString finalPath;
+    QString partPath;
+    QFile file;
+    bool opened = false;
+    bool committed = false;
     QCryptographicHash md5 {QCryptographicHash::Md5};
     QCryptographicHash sha256 {QCryptographicHash::Sha256};
     qint64 received = 0;
@@ -79,17 +97,23 @@ void UpdaterHttpClient::checkUpdates()
     m_check = std::make_unique<QObject>();
     m_downloads.clear();
     m_manager = new QNetworkAccessManager(m_check.get());
-    m_list.clear();
+    m_signed = SignedUpdate();
+    m_statement = UpdateStatement();
     m_manifest = UpdateManifest();
     m_pendingDownloads = 0;
     m_checkFailed = false;
-    if (m_signature->hasKey())
-        QDir().mkpath(UpdatePaths::tempFolder(m_applicationDir));
     QNetworkReply *reply
-        = get(QUrl(m_filesUrl + QStringLiteral("?action=last_version_info&target=") + escaped(m_target)),
-              "lastVersionData");
-    watchSize(reply, kMaxListSize);
+        = getForTarget(QStringLiteral("last_version_info"), "lastVersionData", SignedUpdate::kMaxListSize);
     connect(reply, &QNetworkReply::finished, m_check.get(), [this, reply] { onListFinished(reply); });
+}
+
+QNetworkReply *UpdaterHttpClient::getForTarget(const QString &action, const QByteArray &type, qint64 limit)
+{
+    QNetworkReply *reply = get(QUrl(m_filesUrl + QStringLiteral("?action=") + action
+                                    + QStringLiteral("&target=") + escaped(m_target)),
+                               type);
+    watchSize(reply, limit);
+    return reply;
 }
 
 QNetworkReply *UpdaterHttpClient::get(const QUrl &url, const QByteArray &type, const QString &fileName)
@@ -101,8 +125,9 @@ QNetworkReply *UpdaterHttpClient::get(const QUrl &url, const QByteArray &type, c
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(kTransferTimeoutMs);
     request.setRawHeader("Type", type);
+    // The name comes from the server: never raw into a header.
     if (!fileName.isEmpty())
-        request.setRawHeader("FileName", fileName.toLocal8Bit());
+        request.setRawHeader("FileName", QUrl::toPercentEncoding(fileName, "/"));
     return m_manager->get(request);
 }
 
@@ -133,16 +158,30 @@ void UpdaterHttpClient::onListFinished(QNetworkReply *reply)
         endCheck("no version list");
         return;
     }
-    m_list = reply->readAll();
-    qCInfo(updaterClientLogger) << Q_FUNC_INFO << m_list.size() << "bytes";
+    m_signed.list = reply->readAll();
+    qCInfo(updaterClientLogger) << Q_FUNC_INFO << m_signed.list.size() << "bytes";
     if (!m_signature->hasKey()) {
         processList();
         return;
     }
+    QNetworkReply *statement = getForTarget(QStringLiteral("last_version_statement"), "lastVersionStatement",
+                                            SignedUpdate::kMaxStatementSize);
+    connect(statement, &QNetworkReply::finished, m_check.get(),
+            [this, statement] { onStatementFinished(statement); });
+}
+
+void UpdaterHttpClient::onStatementFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (!answeredOk(reply)) {
+        qCWarning(updaterClientLogger)
+            << "the version list comes without a statement; nothing is installed:" << reply->errorString();
+        endCheck("no statement");
+        return;
+    }
+    m_signed.statement = reply->readAll();
     QNetworkReply *signature
-        = get(QUrl(m_filesUrl + QStringLiteral("?action=last_version_sig&target=") + escaped(m_target)),
-              "lastVersionSig");
-    watchSize(signature, kMaxSignatureSize);
+        = getForTarget(QStringLiteral("last_version_sig"), "lastVersionSig", SignedUpdate::kMaxSignatureSize);
     connect(signature, &QNetworkReply::finished, m_check.get(),
             [this, signature] { onSignatureFinished(signature); });
 }
@@ -156,9 +195,12 @@ void UpdaterHttpClient::onSignatureFinished(QNetworkReply *reply)
         endCheck("no signature");
         return;
     }
-    if (!m_signature->verify(m_list, reply->readAll())) {
-        qCWarning(updaterClientLogger) << "the version list's signature is not valid; nothing is installed";
-        endCheck("bad signature");
+    m_signed.signature = reply->readAll();
+    QString error;
+    if (!m_signed.verify(*m_signature, m_target, InstalledVersion::read(m_applicationDir), &m_statement,
+                         &error)) {
+        qCWarning(updaterClientLogger) << "the version list is refused; nothing is installed:" << error;
+        endCheck("list not vouched for");
         return;
     }
     processList();
@@ -168,7 +210,7 @@ void UpdaterHttpClient::processList()
 {
     QList<UpdateListEntry> entries;
     QString error;
-    if (!UpdateList::parse(m_list, m_applicationDir, &entries, &error)) {
+    if (!UpdateList::parse(m_signed.list, m_applicationDir, &entries, &error)) {
         qCWarning(updaterClientLogger) << "version list refused:" << error;
         endCheck("list refused");
         return;
@@ -176,8 +218,20 @@ void UpdaterHttpClient::processList()
     const bool installs = m_signature->hasKey();
     const QString root = UpdatePaths::installationRoot(m_applicationDir);
     const QString temp = UpdatePaths::tempFolder(m_applicationDir);
-    m_manifest.version
-        = QString::fromLatin1(QCryptographicHash::hash(m_list, QCryptographicHash::Sha256).toHex());
+    // The download folder is cleared by the install: a link there would
+    // lead the downloads, and the clearing, anywhere.
+    if (installs && ::mkdir(QFile::encodeName(temp).constData(), 0700) != 0 && errno != EEXIST) {
+        qCWarning(updaterClientLogger) << "cannot make the download folder" << temp;
+        endCheck("no download folder");
+        return;
+    }
+    if (installs && !InstallFiles::isFolderNotLink(temp)) {
+        qCWarning(updaterClientLogger)
+            << "the download folder is a link or no folder; nothing is installed:" << temp;
+        endCheck("download folder refused");
+        return;
+    }
+    m_manifest.version = QString::number(m_statement.version);
     bool differs = false;
     for (const UpdateListEntry &entry : qAsConst(entries)) {
         const QString installed = root + QLatin1Char('/') + entry.path;
@@ -195,7 +249,8 @@ void UpdaterHttpClient::processList()
         if (!installs)
             break;
         FileDigest downloaded;
-        if (downloaded.read(temp + QLatin1Char('/') + entry.path) && entry.matches(downloaded)) {
+        if (InstallFiles::reachableWithoutLinks(temp, entry.path)
+            && downloaded.read(temp + QLatin1Char('/') + entry.path) && entry.matches(downloaded)) {
             m_manifest.files.append({entry.path, downloaded.size, downloaded.sha256});
             continue;
         }
@@ -214,17 +269,21 @@ void UpdaterHttpClient::processList()
 
 void UpdaterHttpClient::startDownload(const UpdateListEntry &entry)
 {
-    const QString path = UpdatePaths::tempFolder(m_applicationDir) + QLatin1Char('/') + entry.path;
-    QDir().mkpath(QFileInfo(path).path());
+    const QString temp = UpdatePaths::tempFolder(m_applicationDir);
+    const QString path = temp + QLatin1Char('/') + entry.path;
     m_downloads.push_back(std::make_unique<Download>(entry, path));
     Download *download = m_downloads.back().get();
     download->limit = entry.size >= 0 ? entry.size : kMaxUnlistedFileSize;
-    if (!download->file->open(QIODevice::WriteOnly)) {
-        qCWarning(updaterClientLogger) << "cannot write" << path << download->file->errorString();
+    const QString folder = QFileInfo(entry.path).path();
+    if ((folder != QLatin1String(".") && !InstallFiles::makeFoldersWithoutLinks(temp, folder))
+        || !InstallFiles::reachableWithoutLinks(temp, entry.path)
+        || !InstallFiles::openWithoutLinks(&download->file, download->partPath, QIODevice::WriteOnly)) {
+        qCWarning(updaterClientLogger) << "cannot write" << path << "(or a link on the way)";
         download->done = true;
         m_checkFailed = true;
         return;
     }
+    download->opened = true;
     ++m_pendingDownloads;
     QNetworkReply *reply
         = get(QUrl(m_filesUrl + QStringLiteral("?action=get_version_file&id=") + escaped(entry.id)),
@@ -254,8 +313,8 @@ void UpdaterHttpClient::onDownloadData(Download *download)
         if (download->received > download->limit) {
             qCWarning(updaterClientLogger) << download->entry.path << "is larger than listed; dropped";
             download->failed = true;
-        } else if (download->file->write(piece) != piece.size()) {
-            qCWarning(updaterClientLogger) << "cannot write" << download->file->fileName();
+        } else if (download->file.write(piece) != piece.size()) {
+            qCWarning(updaterClientLogger) << "cannot write" << download->partPath;
             download->failed = true;
         } else {
             download->md5.addData(piece);
@@ -287,16 +346,20 @@ void UpdaterHttpClient::onDownloadFinished(Download *download)
         qCWarning(updaterClientLogger) << "digest mismatch, file dropped" << entry.path;
         ok = false;
     }
-    if (ok && !download->file->commit()) {
-        qCWarning(updaterClientLogger) << "cannot write" << download->file->fileName();
-        ok = false;
+    if (ok) {
+        download->file.close();
+        ok = download->file.error() == QFileDevice::NoError
+            && InstallFiles::replace(download->partPath, download->finalPath);
+        if (!ok)
+            qCWarning(updaterClientLogger) << "cannot write" << download->finalPath;
+        download->committed = ok;
     }
     if (ok) {
         m_manifest.files.append({entry.path, download->received, sha256});
     } else {
         m_checkFailed = true;
-        // Not committed: its temporary file goes with it.
-        download->file.reset();
+        // Not committed: its part file goes.
+        download->dropPart();
     }
     if (--m_pendingDownloads == 0)
         finishCheck();
@@ -313,7 +376,9 @@ void UpdaterHttpClient::finishCheck()
         return;
     }
     QString error;
-    if (!m_manifest.write(UpdatePaths::manifestPath(m_applicationDir), &error)) {
+    // The install step checks the signed list again itself, from here.
+    if (!m_signed.write(m_applicationDir, &error)
+        || !m_manifest.write(UpdatePaths::manifestPath(m_applicationDir), &error)) {
         qCWarning(updaterClientLogger) << "cannot write the update manifest:" << error;
         endCheck("no manifest");
         return;

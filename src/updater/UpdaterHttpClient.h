@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SignedUpdate.h"
 #include "UpdateList.h"
 #include "UpdateManifest.h"
 
@@ -17,13 +18,17 @@ class QUrl;
 class UpdateSignature;
 
 // Network and file side of the updater; lives on the updater's own thread.
-// Asks the file service (https only) for the newest version's file list and
-// its detached signature. With a signing key: a list whose signature is not
-// valid is dropped; otherwise every listed file whose installed copy differs
-// is downloaded into "temp" (streamed to disk, at most the listed size) and
-// checked against the list's digest, and once all are there the manifest for
-// the install step is written and the version reported. Without a key the
-// list is only compared with the installed files and a difference announced.
+// Asks the file service (https only) for the newest version's file list, the
+// statement that vouches for it and the statement's detached signature. With
+// a signing key: a list is dropped unless the key signed the statement, the
+// statement names this client's target and the list's SHA-256, and its
+// version is newer than the installed one; otherwise every listed file whose
+// installed copy differs is downloaded into "temp" (streamed to disk, at most
+// the listed size, never through a link) and checked against the list's
+// digest, and once all are there the signed list and the manifest for the
+// install step are written and the statement's version reported. Without a
+// key the list is only compared with the installed files and a difference
+// announced.
 class UpdaterHttpClient : public QObject
 {
     Q_OBJECT
@@ -31,8 +36,6 @@ class UpdaterHttpClient : public QObject
 public:
     // A download whose size the list does not give stops at this size.
     static constexpr qint64 kMaxUnlistedFileSize = qint64(512) * 1024 * 1024;
-    static constexpr qint64 kMaxListSize = 4 * 1024 * 1024;
-    static constexpr qint64 kMaxSignatureSize = 16 * 1024;
 
     UpdaterHttpClient(const QString &filesUrl, const QString &target, const QByteArray &signingKeyPem,
                       QObject *parent = nullptr);
@@ -58,7 +61,9 @@ private:
 
     QNetworkReply *get(const QUrl &url, const QByteArray &type, const QString &fileName = QString());
     void watchSize(QNetworkReply *reply, qint64 limit);
+    QNetworkReply *getForTarget(const QString &action, const QByteArray &type, qint64 limit);
     void onListFinished(QNetworkReply *reply);
+    void onStatementFinished(QNetworkReply *reply);
     void onSignatureFinished(QNetworkReply *reply);
     void processList();
     void startDownload(const UpdateListEntry &entry);
@@ -75,7 +80,8 @@ private:
     std::unique_ptr<QObject> m_check;
     QPointer<QNetworkAccessManager> m_manager;
     std::vector<std::unique_ptr<Download>> m_downloads;
-    QByteArray m_list;
+    SignedUpdate m_signed;
+    UpdateStatement m_statement;
     UpdateManifest m_manifest;
     int m_pendingDownloads = 0;
     bool m_checkFailed = false;

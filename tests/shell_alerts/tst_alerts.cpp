@@ -232,6 +232,15 @@ private Q_SLOTS:
         Q_EMIT first->readyToUpdate();
         QCOMPARE(ready.count(), 1);
     }
+
+    void bannerNamesTheOfferedVersion()
+    {
+        // The banner offered "an update" without saying which version.
+        UpdateAlertWidget banner;
+        banner.startUpdater();
+        banner.updater()->onReadyToUpdate(QStringLiteral("7"));
+        QCOMPARE(labelText(&banner, "textLabel"), QStringLiteral("Доступно обновление до версии 7"));
+    }
 };
 
 QUORVEL_TEST_MAIN(TestAlerts)

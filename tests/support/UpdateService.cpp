@@ -214,27 +214,57 @@ void UpdateService::seedDemo()
     addFile(kDemoTarget, QStringLiteral("Resources/demo-update.txt"),
             "Quorvel demo update: installed from a version list signed with the development update key.\n",
             {QString(), true, true});
+    // The demo client has no installed version yet: any number is newer.
+    setVersion(kDemoTarget, 2);
 }
 
-QByteArray UpdateService::signatureOf(const QString &target) const
+QByteArray UpdateService::statementFor(const QString &target, quint64 version, const QByteArray &list)
 {
+    return "target=" + target.toUtf8() + "\nversion=" + QByteArray::number(version)
+        + "\nsha256=" + QCryptographicHash::hash(list, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+QByteArray UpdateService::developmentSignature(const QByteArray &data)
+{
+    return updateSignature(developmentUpdateKey(), data);
+}
+
+QByteArray UpdateService::statementOf(const QString &target) const
+{
+    const quint64 version = m_versions.value(target, 1);
+    switch (m_statement) {
+    case Statement::OtherTarget:
+        return statementFor(target + QStringLiteral("_other"), version, listOf(target));
+    case Statement::OtherList:
+        return statementFor(target, version, listOf(target) + ' ');
+    case Statement::Own:
+        break;
+    }
+    return statementFor(target, version, listOf(target));
+}
+
+UpdateService::SignedStatement UpdateService::signedStatementOf(const QString &target) const
+{
+    if (m_replayed.contains(target))
+        return m_replayed.value(target);
+    const QByteArray statement = statementOf(target);
     switch (m_signature) {
     case Signature::Valid:
-        return updateSignature(developmentUpdateKey(), listOf(target));
+        return {statement, updateSignature(developmentUpdateKey(), statement)};
     case Signature::OtherKey:
-        return updateSignature(otherUpdateKey(), listOf(target));
+        return {statement, updateSignature(otherUpdateKey(), statement)};
     case Signature::OtherList:
-        return updateSignature(developmentUpdateKey(), listOf(target) + " ");
+        return {statement, updateSignature(developmentUpdateKey(), statement + "version=9\n")};
     case Signature::Missing:
         break;
     }
-    return QByteArray();
+    return {statement, QByteArray()};
 }
 
 bool UpdateService::handles(const QString &action)
 {
-    return action == QLatin1String("last_version_info") || action == QLatin1String("last_version_sig")
-        || action == QLatin1String("get_version_file");
+    return action == QLatin1String("last_version_info") || action == QLatin1String("last_version_statement")
+        || action == QLatin1String("last_version_sig") || action == QLatin1String("get_version_file");
 }
 
 UpdateService::Reply UpdateService::answer(const QString &method, const QString &target,
@@ -248,8 +278,10 @@ UpdateService::Reply UpdateService::answer(const QString &method, const QString 
         reply.status = 405;
     } else if (action == QLatin1String("last_version_info")) {
         reply = {200, "application/json", listOf(listTarget)};
+    } else if (action == QLatin1String("last_version_statement")) {
+        reply = {200, "text/plain", signedStatementOf(listTarget).statement};
     } else if (action == QLatin1String("last_version_sig")) {
-        const QByteArray signature = signatureOf(listTarget);
+        const QByteArray signature = signedStatementOf(listTarget).signature;
         reply = signature.isEmpty() ? Reply {404, "text/plain", QByteArray()}
                                     : Reply {200, "application/octet-stream", signature};
     } else if (action == QLatin1String("get_version_file")) {

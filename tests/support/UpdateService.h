@@ -19,16 +19,22 @@ class TlsListener;
 // The update side of the file service:
 //   GET <base>?action=last_version_info&target=T  (header Type: lastVersionData)
 //       -> JSON array of {"fn", "crc", "id"[, "size", "sha256"]} for target T
+//   GET <base>?action=last_version_statement&target=T  (header Type: lastVersionStatement)
+//       -> "target=T\nversion=N\nsha256=H\n": the target, the version number of
+//          the list (1 unless set) and the SHA-256 of exactly the list's bytes
 //   GET <base>?action=last_version_sig&target=T   (header Type: lastVersionSig)
-//       -> the detached signature of exactly those bytes (Ed25519, raw bytes),
-//          made with the development update key beside the development CA
+//       -> the detached signature of exactly the statement's bytes (Ed25519,
+//          raw bytes), made with the development update key beside the
+//          development CA
 //   GET <base>?action=get_version_file&id=N       (header Type: versionFile, FileName: fn)
 //       -> the file's bytes
 // The test server's file service answers these through it (the demo's
 // update checks); tests also run it alone over HTTPS (listen()), or over
 // plain HTTP (listenPlain(), a server that should not be asked at all).
 // Scripting plays a hostile server: no signature, a signature of another
-// key or of other bytes, files that differ from the list or are larger.
+// key or of other bytes, a signed statement of another target or of another
+// list, an older signed statement served again, files that differ from the
+// list or are larger.
 class UpdateService : public QObject
 {
     Q_OBJECT
@@ -38,7 +44,20 @@ public:
         Valid, // the development key's signature of the list served
         Missing, // 404 for the signature
         OtherKey, // a valid signature, made with a key the client does not know
-        OtherList, // the development key's signature of another list
+        OtherList, // the development key's signature of other bytes than the statement
+    };
+
+    enum class Statement {
+        Own, // names the target asked for and the list served
+        OtherTarget, // names another target
+        OtherList, // names the digest of another list
+    };
+
+    // A statement with its signature, as served.
+    struct SignedStatement
+    {
+        QByteArray statement;
+        QByteArray signature;
     };
 
     struct FileOptions
@@ -84,6 +103,20 @@ public:
     // Serve this body instead of a file's real content (a tampered download).
     void overrideFileBody(const QString &fn, const QByteArray &body);
     void setSignature(Signature signature) { m_signature = signature; }
+    void setStatement(Statement statement) { m_statement = statement; }
+    // The version number a target's statement names (1 unless set).
+    void setVersion(const QString &target, quint64 version) { m_versions.insert(target, version); }
+    // What a target's statement request and signature request get now.
+    SignedStatement signedStatementOf(const QString &target) const;
+    // Serves these bytes for the target from now on (an older statement replayed).
+    void replayStatement(const QString &target, const SignedStatement &recorded)
+    {
+        m_replayed.insert(target, recorded);
+    }
+
+    // The statement the service writes, and the development key's signature.
+    static QByteArray statementFor(const QString &target, quint64 version, const QByteArray &list);
+    static QByteArray developmentSignature(const QByteArray &data);
     // The list a target's check gets, as served.
     QByteArray listOf(const QString &target) const;
 
@@ -114,7 +147,7 @@ private:
     void onConnection(QTcpSocket *socket);
     void onReadyRead(QTcpSocket *socket);
     void pump(QTcpSocket *socket);
-    QByteArray signatureOf(const QString &target) const;
+    QByteArray statementOf(const QString &target) const;
 
     TlsListener *m_listener = nullptr;
     QTcpServer *m_plain = nullptr;
@@ -124,6 +157,9 @@ private:
     QHash<QTcpSocket *, std::shared_ptr<Exchange>> m_exchanges;
     QList<Received> m_received;
     Signature m_signature = Signature::Valid;
+    Statement m_statement = Statement::Own;
+    QHash<QString, quint64> m_versions;
+    QHash<QString, SignedStatement> m_replayed;
     int m_nextId = 1;
 };
 

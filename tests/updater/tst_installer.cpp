@@ -1,18 +1,27 @@
 #include "InstallJob.h"
+#include "InstallJournal.h"
 #include "InstallLog.h"
 #include "InstallRecovery.h"
+#include "InstalledVersion.h"
+#include "SignedUpdate.h"
 #include "TestRunner.h"
 #include "UpdateManifest.h"
 #include "UpdatePaths.h"
+#include "UpdateService.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
+
+const QString kTarget = QStringLiteral("t");
 
 void writeInstallFile(const QString &path, const QByteArray &data, QFileDevice::Permissions permissions = {})
 {
@@ -68,7 +77,35 @@ private:
         writeInstallFile(temp() + QLatin1Char('/') + path, content);
     }
 
+    // The manifest of the downloads of paths, and the signed version list
+    // the updater keeps beside it (of the paths a list may name).
     void writeManifest(const QString &version, const QStringList &paths)
+    {
+        writeManifestOnly(version, paths);
+        QJsonArray list;
+        for (const QString &path : paths) {
+            const QByteArray content = readInstallFile(temp() + QLatin1Char('/') + path);
+            if (UpdatePaths::installablePath(path, appDir()) == path)
+                list.append(QJsonObject {
+                    {"fn", path},
+                    {"crc",
+                     QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex())},
+                    {"id", "1"},
+                    {"size", double(content.size())},
+                    {"sha256",
+                     QString::fromLatin1(
+                         QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())}});
+        }
+        SignedUpdate signedUpdate;
+        signedUpdate.list = QJsonDocument(list).toJson(QJsonDocument::Compact);
+        signedUpdate.statement
+            = TestSupport::UpdateService::statementFor(kTarget, version.toULongLong(), signedUpdate.list);
+        signedUpdate.signature = TestSupport::UpdateService::developmentSignature(signedUpdate.statement);
+        QString error;
+        QVERIFY2(signedUpdate.write(appDir(), &error), qPrintable(error));
+    }
+
+    void writeManifestOnly(const QString &version, const QStringList &paths)
     {
         UpdateManifest manifest;
         manifest.version = version;
@@ -90,13 +127,14 @@ private:
         download("bin/quorvel", "new binary");
         download("Resources/data.txt", "new data");
         download("Resources/new/added.txt", "added");
-        writeManifest("v2", {"bin/quorvel", "Resources/data.txt", "Resources/new/added.txt"});
+        writeManifest("2", {"bin/quorvel", "Resources/data.txt", "Resources/new/added.txt"});
     }
 
     QMap<QString, QByteArray> installedTree() const
     {
         QMap<QString, QByteArray> tree = treeOf(root());
         tree.remove(QStringLiteral("Resources/log_upd.log"));
+        tree.remove(QStringLiteral("installed-version"));
         for (const QString &path : tree.keys()) {
             if (path.startsWith(QLatin1String("bin/temp/")))
                 tree.remove(path);
@@ -132,7 +170,7 @@ private Q_SLOTS:
         writeInstallFile(appDir() + "/libx.so", "old lib");
         InstallLog log;
         InstallJob job(appDir(), log);
-        QVERIFY(job.run("v2"));
+        QVERIFY(job.run("2", kTarget));
 
         QMap<QString, QByteArray> expected = newTree();
         expected.insert("bin/libx.so", "old lib");
@@ -140,6 +178,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(appDir() + "/quorvel").permissions() & QFileDevice::ExeOwner);
         QVERIFY(!QFileInfo::exists(temp()));
         QVERIFY(log.lines().last().startsWith("update installed: 3 files"));
+        QCOMPARE(InstalledVersion::read(appDir()), quint64(2));
     }
 
     void refusedInstallsChangeNothing_data()
@@ -148,34 +187,55 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("another version confirmed") << "v1"
+        QTest::newRow("another version confirmed") << "1"
                                                    << "bin/extra.so"
                                                    << ""
                                                    << "not the one confirmed";
-        QTest::newRow("download changed since") << "v2"
+        QTest::newRow("download changed since") << "2"
                                                 << "bin/extra.so"
                                                 << "tamper"
                                                 << "does not match";
-        QTest::newRow("outside the application's folders") << "v2"
+        QTest::newRow("outside the application's folders") << "2"
                                                            << "lib/extra.so"
                                                            << ""
                                                            << "not a file of the application";
-        QTest::newRow("dot component") << "v2"
+        QTest::newRow("dot component") << "2"
                                        << "bin/.config/extra.so"
                                        << ""
                                        << "not a file of the application";
-        QTest::newRow("parent folder") << "v2"
+        QTest::newRow("parent folder") << "2"
                                        << "bin/../../extra.so"
                                        << ""
                                        << "not a file of the application";
-        QTest::newRow("through a link") << "v2"
+        QTest::newRow("through a link") << "2"
                                         << "bin/linked/extra.so"
                                         << "link"
                                         << "through a link";
-        QTest::newRow("file over a folder") << "v2"
+        QTest::newRow("file over a folder") << "2"
                                             << "bin/folder"
                                             << "folder"
                                             << "not a regular file";
+        // The signed list decides, whatever the manifest says.
+        QTest::newRow("manifest rewritten for other bytes") << "2"
+                                                            << "bin/extra.so"
+                                                            << "rewrite"
+                                                            << "does not match";
+        QTest::newRow("not newer than the installed version") << "2"
+                                                              << "bin/extra.so"
+                                                              << "installed 3"
+                                                              << "not newer";
+        QTest::newRow("statement of another target") << "2"
+                                                     << "bin/extra.so"
+                                                     << "target"
+                                                     << "not t";
+        QTest::newRow("list changed after signing") << "2"
+                                                    << "bin/extra.so"
+                                                    << "list"
+                                                    << "names another list";
+        QTest::newRow("unsigned statement") << "2"
+                                            << "bin/extra.so"
+                                            << "unsigned"
+                                            << "signature is not valid";
     }
     void refusedInstallsChangeNothing()
     {
@@ -193,20 +253,112 @@ private Q_SLOTS:
         if (setup == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(appDir() + "/folder"));
         download(path, "extra");
-        writeManifest("v2", {"bin/quorvel", "Resources/data.txt", "Resources/new/added.txt", path});
-        if (setup == QLatin1String("tamper"))
+        writeManifest("2", {"bin/quorvel", "Resources/data.txt", "Resources/new/added.txt", path});
+        if (setup == QLatin1String("tamper") || setup == QLatin1String("rewrite"))
             writeInstallFile(temp() + QLatin1Char('/') + path, "tampered");
+        if (setup == QLatin1String("rewrite"))
+            writeManifestOnly("2", {"bin/quorvel", "Resources/data.txt", "Resources/new/added.txt", path});
+        if (setup == QLatin1String("installed 3"))
+            QVERIFY(InstalledVersion::write(appDir(), 3));
+        if (setup == QLatin1String("target"))
+            writeInstallFile(temp() + "/update-statement.txt",
+                             TestSupport::UpdateService::statementFor(
+                                 "other", 2, readInstallFile(temp() + "/update-list.json")));
+        if (setup == QLatin1String("target") || setup == QLatin1String("list"))
+            writeInstallFile(temp() + "/update-statement.sig",
+                             TestSupport::UpdateService::developmentSignature(
+                                 readInstallFile(temp() + "/update-statement.txt")));
+        if (setup == QLatin1String("list"))
+            writeInstallFile(temp() + "/update-list.json", "[]");
+        if (setup == QLatin1String("unsigned"))
+            writeInstallFile(temp() + "/update-statement.sig", QByteArray(64, 'x'));
         const QMap<QString, QByteArray> before = treeOf(root());
 
         InstallLog log;
         InstallJob job(appDir(), log);
-        QVERIFY(!job.run(confirmed));
+        QVERIFY(!job.run(confirmed, kTarget));
         QMap<QString, QByteArray> after = treeOf(root());
         QCOMPARE(after, before);
         QVERIFY(!QFile::exists(root() + "/../extra.so"));
         QVERIFY(QDir(outside.path()).isEmpty());
         QVERIFY2(log.lines().join('\n').contains(logged), qPrintable(log.lines().join('\n')));
         QVERIFY(!QFileInfo::exists(UpdatePaths::journalPath(appDir())));
+    }
+
+    void downloadSwappedAfterTheCheckIsNotInstalled()
+    {
+        // The download was checked, then copied later by its name: a file
+        // put in its place in between was installed.
+        prepareThreeFileUpdate();
+        InstallLog log;
+        InstallJob job(appDir(), log);
+        job.setStepHook([this](const QString &step) {
+            if (step == QLatin1String("journal"))
+                writeInstallFile(temp() + "/Resources/data.txt", "evil dat");
+        });
+        QVERIFY(!job.run("2", kTarget));
+        QCOMPARE(installedTree(), oldTree());
+        QVERIFY2(log.lines().join('\n').contains("changed while it was installed"),
+                 qPrintable(log.lines().join('\n')));
+        QCOMPARE(InstalledVersion::read(appDir()), quint64(0));
+    }
+
+    void linkedDownloadFolderIsLeftAlone()
+    {
+        // A download folder that points elsewhere used to be installed from
+        // and then emptied, whatever it pointed at.
+        prepareThreeFileUpdate();
+        QTemporaryDir outside;
+        const QString moved = outside.filePath("downloads");
+        QVERIFY(QDir().rename(temp(), moved));
+        QVERIFY(QFile::link(moved, temp()));
+        const QMap<QString, QByteArray> outsideBefore = treeOf(outside.path());
+
+        InstallLog log;
+        InstallJob job(appDir(), log);
+        QVERIFY(!job.run("2", kTarget));
+        QCOMPARE(installedTree(), oldTree());
+        QCOMPARE(treeOf(outside.path()), outsideBefore);
+        QVERIFY(QFileInfo(temp()).isSymLink());
+    }
+
+    void plantedJournalTouchesNothingOutside_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("hadOriginal");
+        QTest::newRow("new file through a linked folder") << "Resources/sub/victim.txt" << false;
+        QTest::newRow("restore through a linked folder") << "Resources/sub/victim.txt" << true;
+        QTest::newRow("outside the application's folders") << "lib/keep.so" << false;
+        QTest::newRow("backup that is a link") << "Resources/data.txt" << true;
+    }
+    void plantedJournalTouchesNothingOutside()
+    {
+        // Recovery followed journal paths through links and beyond bin/ and
+        // Resources/: it removed or overwrote files outside the tree.
+        QFETCH(QString, path);
+        QFETCH(bool, hadOriginal);
+        QTemporaryDir outside;
+        writeInstallFile(outside.filePath("victim.txt"), "victim");
+        writeInstallFile(outside.filePath("victim.txt") + UpdatePaths::kBackupSuffix, "planted");
+        writeInstallFile(appDir() + "/quorvel", "old binary");
+        writeInstallFile(root() + "/Resources/data.txt", "old data");
+        writeInstallFile(root() + "/lib/keep.so", "keep");
+        QVERIFY(QFile::link(outside.path(), root() + "/Resources/sub"));
+        QVERIFY(QFile::link(outside.filePath("victim.txt"),
+                            root() + "/Resources/data.txt" + UpdatePaths::kBackupSuffix));
+        QDir().mkpath(temp());
+        InstallJournal journal;
+        journal.version = QStringLiteral("2");
+        journal.files.append({path, hadOriginal});
+        QVERIFY(journal.write(UpdatePaths::journalPath(appDir())));
+        const QMap<QString, QByteArray> outsideBefore = treeOf(outside.path());
+        const QMap<QString, QByteArray> before = installedTree();
+
+        QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir()), InstallRecovery::Outcome::Failed);
+        QCOMPARE(treeOf(outside.path()), outsideBefore);
+        QCOMPARE(installedTree(), before);
+        QVERIFY(!QFileInfo(root() + "/Resources/data.txt").isSymLink());
+        QVERIFY(QFileInfo::exists(UpdatePaths::journalPath(appDir())));
     }
 
     void killedInstallIsWholeAfterTheNextStart_data()
@@ -237,7 +389,7 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("QUORVEL_TEST_KILL_AT"), killAt);
         helper.setProcessEnvironment(environment);
         helper.start(QStringLiteral(QUORVEL_KILLABLE_INSTALLER),
-                     {"--pid", "0", "--app-dir", appDir(), "--version", "v2"});
+                     {"--pid", "0", "--app-dir", appDir(), "--version", "2", "--target", kTarget});
         QVERIFY(helper.waitForFinished(QuorvelTest::kEventWait));
         QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 
@@ -253,6 +405,7 @@ private Q_SLOTS:
         const QByteArray log = readInstallFile(logPath());
         QVERIFY2(log.contains(logged.toUtf8()), log.constData());
         QVERIFY(!QFileInfo::exists(UpdatePaths::journalPath(appDir())));
+        QCOMPARE(InstalledVersion::read(appDir()), quint64(installed ? 2 : 0));
         // A second start finds nothing left to do.
         QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir()), InstallRecovery::Outcome::NothingToDo);
 
@@ -260,7 +413,7 @@ private Q_SLOTS:
         if (!installed) {
             InstallLog again;
             InstallJob job(appDir(), again);
-            QVERIFY(job.run("v2"));
+            QVERIFY(job.run("2", kTarget));
             QCOMPARE(installedTree(), newTree());
         }
     }
@@ -290,8 +443,8 @@ private Q_SLOTS:
         env.insert(QStringLiteral("QUORVEL_STUB_MARKER"), marker);
         helper.setProcessEnvironment(env);
         helper.start(QStringLiteral(QUORVEL_INSTALLER),
-                     {"--pid", QString::number(client.processId()), "--app-dir", appDir(), "--version", "v2",
-                      "--relaunch", QStringLiteral(QUORVEL_RELAUNCH_STUB)});
+                     {"--pid", QString::number(client.processId()), "--app-dir", appDir(), "--version", "2",
+                      "--target", kTarget, "--relaunch", QStringLiteral(QUORVEL_RELAUNCH_STUB)});
         QVERIFY(helper.waitForStarted(QuorvelTest::kEventWait));
         QTest::qWait(200);
         QCOMPARE(installedTree(), oldTree());
@@ -316,7 +469,7 @@ private Q_SLOTS:
         writeInstallFile(temp() + "/Resources/data.txt", "changed after the check");
         QProcess helper;
         helper.start(QStringLiteral(QUORVEL_INSTALLER),
-                     {"--pid", "0", "--app-dir", appDir(), "--version", "v2"});
+                     {"--pid", "0", "--app-dir", appDir(), "--version", "2", "--target", kTarget});
         QVERIFY(helper.waitForFinished(QuorvelTest::kEventWait));
         QCOMPARE(helper.exitCode(), 1);
         QCOMPARE(installedTree(), oldTree());

@@ -1,5 +1,7 @@
 #include "DemoOrganisation.h"
 #include "FileService.h"
+#include "InstalledVersion.h"
+#include "SignedUpdate.h"
 #include "TestRunner.h"
 #include "TestServer.h"
 #include "UpdatePaths.h"
@@ -127,6 +129,8 @@ private Q_SLOTS:
     {
         writeFile(installed("bin/quorvel"), "old binary");
         writeFile(installed("bin/same.so"), "same");
+        QVERIFY(InstalledVersion::write(appDir(), 4));
+        m_service->setVersion("t", 5);
         m_service->addFile("t", "bin/same.so", "same");
         m_service->addFile("t", "bin/quorvel", "new binary");
         m_service->addFile("t", "Resources/new/data.txt", "new data");
@@ -138,15 +142,18 @@ private Q_SLOTS:
         updater->start(true);
         QVERIFY(ready.wait(kCheckWaitMs));
         QCOMPARE(updater->state(), int(Updater::Ready));
+        QCOMPARE(updater->readyVersion(), QStringLiteral("5"));
 
         const auto received = m_service->received();
         QCOMPARE(requestedTypes(),
-                 QStringList({"lastVersionData", "lastVersionSig", "versionFile", "versionFile"}));
+                 QStringList({"lastVersionData", "lastVersionStatement", "lastVersionSig", "versionFile",
+                              "versionFile"}));
         QCOMPARE(received[0].target, QStringLiteral("/update?action=last_version_info&target=t"));
-        QCOMPARE(received[1].target, QStringLiteral("/update?action=last_version_sig&target=t"));
+        QCOMPARE(received[1].target, QStringLiteral("/update?action=last_version_statement&target=t"));
+        QCOMPARE(received[2].target, QStringLiteral("/update?action=last_version_sig&target=t"));
         // The two files come over parallel connections, in any order.
         QMap<QString, QByteArray> files;
-        for (int i = 2; i < received.size(); ++i)
+        for (int i = 3; i < received.size(); ++i)
             files.insert(received[i].target, received[i].headers.value("filename"));
         const QMap<QString, QByteArray> expectedFiles {
             {QStringLiteral("/update?action=get_version_file&id=2"), QByteArray("bin/quorvel")},
@@ -181,6 +188,90 @@ private Q_SLOTS:
         QVERIFY2(log.contains("the client quits to install version " + updater->readyVersion().toLatin1()),
                  log);
         QVERIFY2(log.contains("update installed: 2 files"), log);
+        QCOMPARE(InstalledVersion::read(appDir()), quint64(5));
+
+        // The same signed statement served again offers nothing now.
+        QScopedPointer<Updater> again(makeUpdater("t"));
+        QSignalSpy readyAgain(again.data(), &Updater::readyToUpdate);
+        m_service->clearReceived();
+        runCheck(again.data());
+        QCOMPARE(readyAgain.count(), 0);
+        QVERIFY(!requestedTypes().contains("versionFile"));
+    }
+
+    void statementsThatDoNotVouchInstallNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<quint64>("installedVersion");
+        QTest::newRow("older statement replayed") << "replay" << quint64(2);
+        QTest::newRow("the installed version again") << "" << quint64(1);
+        QTest::newRow("another target's statement") << "target" << quint64(0);
+        QTest::newRow("digest of another list") << "list" << quint64(0);
+    }
+    void statementsThatDoNotVouchInstallNothing()
+    {
+        // A validly signed statement that names an old version, another
+        // target or another list used to pass: only the list's bytes were
+        // signed, so an old signed list installed its old version again.
+        QFETCH(QString, fault);
+        QFETCH(quint64, installedVersion);
+        m_service->addFile("t", "bin/quorvel", "version one");
+        if (fault == QLatin1String("replay")) {
+            const UpdateService::SignedStatement old = m_service->signedStatementOf("t");
+            m_service->setVersion("t", 3);
+            m_service->replayStatement("t", old);
+        }
+        if (fault == QLatin1String("target"))
+            m_service->setStatement(UpdateService::Statement::OtherTarget);
+        if (fault == QLatin1String("list"))
+            m_service->setStatement(UpdateService::Statement::OtherList);
+        if (installedVersion > 0)
+            QVERIFY(InstalledVersion::write(appDir(), installedVersion));
+        QScopedPointer<Updater> updater(makeUpdater("t"));
+        QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
+        runCheck(updater.data());
+        QTRY_COMPARE(m_service->received().size(), 3);
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(updater->state(), int(Updater::Idle));
+        QVERIFY(!requestedTypes().contains("versionFile"));
+        QVERIFY(!QFile::exists(UpdatePaths::manifestPath(appDir())));
+        QVERIFY(!QFile::exists(downloaded("bin/quorvel")));
+    }
+
+    void downloadsNeverFollowLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("the download folder") << "bin/temp";
+        QTest::newRow("a folder inside it") << "bin/temp/bin";
+    }
+    void downloadsNeverFollowLinks()
+    {
+        // The download folder or a folder in it pointing elsewhere used to
+        // have the downloads written there (and the folder emptied later).
+        QFETCH(QString, link);
+        QTemporaryDir outside;
+        QDir().mkpath(QFileInfo(installed(link)).path());
+        QVERIFY(QFile::link(outside.path(), installed(link)));
+        m_service->addFile("t", "bin/quorvel", "new binary");
+        QScopedPointer<Updater> updater(makeUpdater("t"));
+        QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
+        runCheck(updater.data());
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(updater->state(), int(Updater::Idle));
+        QVERIFY(QDir(outside.path()).isEmpty());
+        QVERIFY(QFileInfo(installed(link)).isSymLink());
+    }
+
+    void fileNameHeaderIsEncoded()
+    {
+        // The listed name used to go into the "FileName" header as it came.
+        m_service->addFile("t", QStringLiteral("Resources/na\u00efve file.txt"), "text");
+        QScopedPointer<Updater> updater(makeUpdater("t"));
+        QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
+        updater->start(true);
+        QVERIFY(ready.wait(kCheckWaitMs));
+        QCOMPARE(m_service->received().value(3).headers.value("filename"),
+                 QByteArray("Resources/na%C3%AFve%20file.txt"));
     }
 
     void hostileListsInstallNothing_data()
@@ -205,6 +296,8 @@ private Q_SLOTS:
         QTest::newRow("into the download folder")
             << "bin/temp/update-manifest.json" << valid << false << false;
         QTest::newRow("over the install log") << "Resources/log_upd.log" << valid << false << false;
+        QTest::newRow("line break in a name") << "bin/a.so\r\nX-Injected: yes" << valid << false << false;
+        QTest::newRow("control character in a name") << "bin/a\x01.so" << valid << false << false;
         QTest::newRow("digest mismatch") << "bin/tampered.so" << valid << true << true;
     }
     void hostileListsInstallNothing()
@@ -233,6 +326,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(downloaded(".bashrc")));
         QVERIFY(!QFile::exists(downloaded("bin/.config/autostart.desktop")));
         QVERIFY(!QFile::exists(downloaded("bin/tampered.so")));
+        for (const auto &request : m_service->received())
+            QVERIFY(!request.headers.contains("x-injected"));
 
         QSignalSpy quit(updater.data(), &Updater::quitRequested);
         QSignalSpy started(updater.data(), &Updater::installStarted);
@@ -295,8 +390,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(downloaded("bin/big.so")));
         QVERIFY(QDir(appDir() + "/temp/bin").entryList(QDir::Files | QDir::Hidden).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(
-            m_service->received().size() == 3 && m_service->received().at(2).bodySent >= 0, kCheckWaitMs);
-        const auto download = m_service->received().at(2);
+            m_service->received().size() == 4 && m_service->received().at(3).bodySent >= 0, kCheckWaitMs);
+        const auto download = m_service->received().at(3);
         QVERIFY2(
             download.bodySent < download.bodySize / 2,
             qPrintable(QStringLiteral("%1 of %2 bytes sent").arg(download.bodySent).arg(download.bodySize)));
@@ -335,7 +430,8 @@ private Q_SLOTS:
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
         runCheck(updater.data());
         QCOMPARE(ready.count(), 0);
-        QCOMPARE(requestedTypes(), QStringList({"lastVersionData", "lastVersionSig"}));
+        QCOMPARE(requestedTypes(),
+                 QStringList({"lastVersionData", "lastVersionStatement", "lastVersionSig"}));
     }
 
     void targetIsEscapedInTheUrl()
@@ -356,7 +452,8 @@ private Q_SLOTS:
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
         runCheck(updater.data());
         QCOMPARE(ready.count(), 0);
-        QCOMPARE(requestedTypes(), QStringList({"lastVersionData", "lastVersionSig"}));
+        QCOMPARE(requestedTypes(),
+                 QStringList({"lastVersionData", "lastVersionStatement", "lastVersionSig"}));
         QCOMPARE(updater->state(), int(Updater::Idle));
     }
 
@@ -397,7 +494,8 @@ private Q_SLOTS:
         QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
         runCheck(updater.data());
         // Requested, but the download cannot match an upper-case digest either.
-        QCOMPARE(requestedTypes(), QStringList({"lastVersionData", "lastVersionSig", "versionFile"}));
+        QCOMPARE(requestedTypes(),
+                 QStringList({"lastVersionData", "lastVersionStatement", "lastVersionSig", "versionFile"}));
         QCOMPARE(ready.count(), 0);
     }
 
@@ -416,7 +514,7 @@ private Q_SLOTS:
         m_service->clearReceived();
         QSignalSpy served(m_service, &UpdateService::requestServed);
         updater->start(true);
-        QTRY_COMPARE_WITH_TIMEOUT(served.count(), 2, kCheckWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(served.count(), 3, kCheckWaitMs);
         QTRY_COMPARE(updater->state(), int(Updater::Ready));
 
         QSignalSpy started(updater.data(), &Updater::installStarted);
@@ -471,21 +569,32 @@ private Q_SLOTS:
         QVERIFY(openssl(generate + QStringList {"-out", keyFile}));
         QByteArray publicKey;
         QVERIFY(openssl({"pkey", "-in", keyFile, "-pubout"}, QByteArray(), &publicKey));
+        // The statement as the README writes it: the list's digest from openssl.
         const QByteArray list = R"([{"fn":"bin/quorvel","crc":"00","id":"1"}])";
         const QString listFile = m_dir->filePath("list.json");
-        const QString signatureFile = m_dir->filePath("list.sig");
         writeFile(listFile, list);
+        QByteArray digest;
+        QVERIFY(openssl({"dgst", "-sha256", "-r", listFile}, QByteArray(), &digest));
+        const QByteArray statement
+            = "target=zelkor_mac\nversion=7\nsha256=" + digest.left(digest.indexOf(' ')) + '\n';
+        const QString statementFile = m_dir->filePath("statement.txt");
+        const QString signatureFile = m_dir->filePath("statement.sig");
+        writeFile(statementFile, statement);
         sign.replaceInStrings(QRegularExpression("^KEY$"), keyFile);
-        sign.replaceInStrings(QRegularExpression("^LIST$"), listFile);
+        sign.replaceInStrings(QRegularExpression("^LIST$"), statementFile);
         sign.replaceInStrings(QRegularExpression("^SIG$"), signatureFile);
         QVERIFY(openssl(sign));
         const QByteArray signature = readFile(signatureFile);
 
         UpdateSignature verifier(publicKey);
         QCOMPARE(verifier.hasKey(), usable);
-        QCOMPARE(verifier.verify(list, signature), usable);
-        QVERIFY(!verifier.verify(list + ' ', signature));
-        QVERIFY(!verifier.verify(list, QByteArray()));
+        QCOMPARE(verifier.verify(statement, signature), usable);
+        QVERIFY(!verifier.verify(statement + ' ', signature));
+        QVERIFY(!verifier.verify(statement, QByteArray()));
+        UpdateStatement checked;
+        QString error;
+        const SignedUpdate release {list, statement, signature};
+        QCOMPARE(release.verify(verifier, "zelkor_mac", 6, &checked, &error), usable);
     }
 
     void demoServerAnswersUpdateChecks()
@@ -503,7 +612,8 @@ private Q_SLOTS:
         updater->start(true);
         QVERIFY(ready.wait(kCheckWaitMs));
         QVERIFY(readFile(downloaded("Resources/demo-update.txt")).startsWith("Quorvel demo update"));
-        QCOMPARE(server->updates().received().size(), 3);
+        QCOMPARE(updater->readyVersion(), QStringLiteral("2"));
+        QCOMPARE(server->updates().received().size(), 4);
     }
 
     void builtInKeyIsTheDevelopmentKey()

@@ -47,7 +47,10 @@ UpdateAlertWidget::UpdateAlertWidget(QWidget *parent, Qt::WindowFlags flags)
 
 void UpdateAlertWidget::showInstallTexts()
 {
-    m_textLabel->setText(tr("Доступно обновление"));
+    // The version comes from the signed statement: a number, shown as such.
+    const QString version = m_updater ? m_updater->readyVersion() : QString();
+    m_textLabel->setText(version.isEmpty() ? tr("Доступно обновление")
+                                           : tr("Доступно обновление до версии %1").arg(version));
     m_helpLabel->setText(
         tr("Нажмите «ОБНОВИТЬ»: Quorvel закроется, установит обновление и запустится снова"));
     m_button->setText(tr("ОБНОВИТЬ"));

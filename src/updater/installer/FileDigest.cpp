@@ -1,8 +1,9 @@
 #include "FileDigest.h"
 
+#include "InstallFiles.h"
+
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -15,11 +16,8 @@ bool FileDigest::read(const QString &path)
     size = -1;
     md5.clear();
     sha256.clear();
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!InstallFiles::openWithoutLinks(&file, path, QIODevice::ReadOnly))
         return false;
     QCryptographicHash md5Hash(QCryptographicHash::Md5);
     QCryptographicHash sha256Hash(QCryptographicHash::Sha256);
@@ -38,5 +36,16 @@ bool FileDigest::read(const QString &path)
     size = total;
     md5 = md5Hash.result().toHex();
     sha256 = sha256Hash.result().toHex();
+    return true;
+}
+
+bool FileDigest::isSha256Text(const QByteArray &text)
+{
+    if (text.size() != 64)
+        return false;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
     return true;
 }

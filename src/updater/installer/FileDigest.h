@@ -10,6 +10,10 @@ struct FileDigest
     QByteArray md5; // lower-case hexadecimal
     QByteArray sha256; // lower-case hexadecimal
 
-    // Reads a regular file; false when it cannot be read (size stays -1).
+    // Reads a regular file (not through a link in its last component); false when it cannot be read (size
+    // stays -1).
     [[nodiscard]] bool read(const QString &path);
+
+    // Whether text is a SHA-256 as these digests write it.
+    static bool isSha256Text(const QByteArray &text);
 };

@@ -1,13 +1,17 @@
 #include "InstallFiles.h"
 
+#include "FileDigest.h"
 #include "UpdatePaths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +21,11 @@ namespace {
 
 constexpr qint64 kCopyPiece = 1 << 20;
 
+bool lstatEntry(const QString &path, struct stat *info)
+{
+    return ::lstat(QFile::encodeName(path).constData(), info) == 0;
+}
+
 } // namespace
 
 bool replace(const QString &from, const QString &to)
@@ -24,15 +33,18 @@ bool replace(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool copy(const QString &from, const QString &to, QFileDevice::Permissions permissions)
+bool copy(const QString &from, const QString &to, QFileDevice::Permissions permissions, FileDigest *copied)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
+    QFile source;
+    if (!openWithoutLinks(&source, from, QIODevice::ReadOnly))
         return false;
     QFile::remove(to);
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile out;
+    if (!openWithoutLinks(&out, to, QIODevice::WriteOnly))
         return false;
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    QCryptographicHash sha256(QCryptographicHash::Sha256);
+    qint64 total = 0;
     QByteArray piece(int(kCopyPiece), Qt::Uninitialized);
     for (;;) {
         const qint64 got = source.read(piece.data(), kCopyPiece);
@@ -43,12 +55,20 @@ bool copy(const QString &from, const QString &to, QFileDevice::Permissions permi
         }
         if (got == 0)
             break;
+        md5.addData(piece.constData(), int(got));
+        sha256.addData(piece.constData(), int(got));
+        total += got;
     }
     const bool ok = out.flush() && out.setPermissions(permissions);
     out.close();
     if (!ok || out.error() != QFileDevice::NoError) {
         QFile::remove(to);
         return false;
+    }
+    if (copied) {
+        copied->size = total;
+        copied->md5 = md5.result().toHex();
+        copied->sha256 = sha256.result().toHex();
     }
     return true;
 }
@@ -74,21 +94,99 @@ bool entryExists(const QString &path)
     struct stat info
     {
     };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return lstatEntry(path, &info);
+}
+
+bool isFolderNotLink(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return lstatEntry(path, &info) && S_ISDIR(info.st_mode);
+}
+
+bool isFileNotLink(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return lstatEntry(path, &info) && S_ISREG(info.st_mode);
+}
+
+bool reachableWithoutLinks(const QString &base, const QString &relative)
+{
+    if (!isFolderNotLink(base) || relative.isEmpty() || QDir::isAbsolutePath(relative)
+        || QDir::cleanPath(relative) != relative || relative == QLatin1String("..")
+        || relative.startsWith(QLatin1String("../")))
+        return false;
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    QString path = base;
+    for (int i = 0; i < parts.size(); ++i) {
+        path += QLatin1Char('/') + parts.at(i);
+        struct stat info
+        {
+        };
+        if (!lstatEntry(path, &info))
+            return errno == ENOENT; // the rest is still to be made
+        if (S_ISLNK(info.st_mode) || (i + 1 < parts.size() && !S_ISDIR(info.st_mode)))
+            return false;
+    }
+    return true;
+}
+
+bool makeFoldersWithoutLinks(const QString &base, const QString &relative)
+{
+    if (!reachableWithoutLinks(base, relative))
+        return false;
+    QString path = base;
+    for (const QString &part : relative.split(QLatin1Char('/'))) {
+        path += QLatin1Char('/') + part;
+        if (!entryExists(path) && ::mkdir(QFile::encodeName(path).constData(), 0755) != 0 && errno != EEXIST)
+            return false;
+        if (!isFolderNotLink(path))
+            return false;
+    }
+    return true;
+}
+
+bool openWithoutLinks(QFile *file, const QString &path, QIODevice::OpenMode mode)
+{
+    const bool writing = mode & QIODevice::WriteOnly;
+    const int flags
+        = O_CLOEXEC | O_NOFOLLOW | (writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY | O_NONBLOCK);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0644);
+    if (fd < 0)
+        return false;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (!writing)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file->open(fd, writing ? QIODevice::WriteOnly : QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 void clearFolder(const QString &folder, const QString &keep)
 {
+    if (!isFolderNotLink(folder))
+        return;
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.fileName() == keep)
+        const QString path = it.filePath();
+        if (it.fileName() == keep)
             continue;
-        if (info.isDir() && !info.isSymLink())
-            QDir(info.filePath()).removeRecursively();
+        if (isFolderNotLink(path))
+            QDir(path).removeRecursively();
         else
-            QFile::remove(info.filePath());
+            QFile::remove(path);
     }
     QDir().rmdir(folder);
 }

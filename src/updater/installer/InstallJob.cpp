@@ -4,18 +4,23 @@
 #include "InstallFiles.h"
 #include "InstallJournal.h"
 #include "InstallLog.h"
+#include "InstalledVersion.h"
+#include "SignedUpdate.h"
 #include "UpdateManifest.h"
 #include "UpdatePaths.h"
+#include "UpdateSignature.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 InstallJob::InstallJob(const QString &applicationDir, InstallLog &log)
     : m_applicationDir(QDir::cleanPath(applicationDir))
     , m_root(QDir(UpdatePaths::installationRoot(applicationDir)).canonicalPath())
     , m_temp(UpdatePaths::tempFolder(applicationDir))
+    , m_signingKey(UpdateSignature::builtInKey())
     , m_log(log)
 {
 }
@@ -26,20 +31,12 @@ void InstallJob::step(const QString &name)
         m_hook(name);
 }
 
-bool InstallJob::targetPathIsSafe(const QString &relative) const
+bool InstallJob::plan(const UpdateManifest &manifest, const QList<UpdateListEntry> &listed,
+                      QList<Planned> *planned, QStringList *createdFolders)
 {
-    // Nothing on the way may be a link: a link could lead out of the tree.
-    QString path = m_root;
-    for (const QString &part : relative.split(QLatin1Char('/'))) {
-        path += QLatin1Char('/') + part;
-        if (QFileInfo(path).isSymLink())
-            return false;
-    }
-    return QDir::cleanPath(path).startsWith(m_root + QLatin1Char('/'));
-}
-
-bool InstallJob::plan(const UpdateManifest &manifest, QList<Planned> *planned, QStringList *createdFolders)
-{
+    QHash<QString, UpdateListEntry> byPath;
+    for (const UpdateListEntry &entry : listed)
+        byPath.insert(entry.path, entry);
     QSet<QString> seen;
     for (const UpdateManifest::File &file : manifest.files) {
         const QString relative = UpdatePaths::installablePath(file.path, m_applicationDir);
@@ -49,18 +46,26 @@ bool InstallJob::plan(const UpdateManifest &manifest, QList<Planned> *planned, Q
             return false;
         }
         seen.insert(relative);
+        if (!byPath.contains(relative)) {
+            m_log.add(QStringLiteral("refused %1: not in the signed version list").arg(relative));
+            return false;
+        }
         Planned item;
+        item.listed = byPath.value(relative);
         item.path = relative;
         item.source = m_temp + QLatin1Char('/') + relative;
         item.target = m_root + QLatin1Char('/') + relative;
 
+        // Checked here so that a bad download changes nothing; checked
+        // again while it is copied.
         FileDigest digest;
-        if (!digest.read(item.source) || digest.size != file.size || digest.sha256 != file.sha256) {
+        if (!InstallFiles::reachableWithoutLinks(m_temp, relative) || !digest.read(item.source)
+            || !item.listed.matches(digest)) {
             m_log.add(
                 QStringLiteral("refused %1: the download does not match the confirmed update").arg(relative));
             return false;
         }
-        if (!targetPathIsSafe(relative)) {
+        if (!InstallFiles::reachableWithoutLinks(m_root, relative)) {
             m_log.add(QStringLiteral("refused %1: outside the installation or through a link").arg(relative));
             return false;
         }
@@ -106,7 +111,20 @@ bool InstallJob::installOne(const Planned &file, int number)
     const QFileDevice::Permissions permissions
         = file.hadOriginal ? QFileInfo(file.target).permissions() : QFileInfo(file.source).permissions();
     const QString fresh = file.target + UpdatePaths::kNewSuffix;
-    if (!InstallFiles::copy(file.source, fresh, permissions) || !InstallFiles::replace(fresh, file.target)) {
+    FileDigest copied;
+    if (!InstallFiles::copy(file.source, fresh, permissions, &copied)) {
+        QFile::remove(fresh);
+        m_log.add(QStringLiteral("cannot replace %1").arg(file.target));
+        return false;
+    }
+    // The bytes copied are the bytes checked: a download changed after the
+    // first check is caught here.
+    if (!file.listed.matches(copied)) {
+        QFile::remove(fresh);
+        m_log.add(QStringLiteral("refused %1: the download changed while it was installed").arg(file.path));
+        return false;
+    }
+    if (!InstallFiles::replace(fresh, file.target)) {
         QFile::remove(fresh);
         m_log.add(QStringLiteral("cannot replace %1").arg(file.target));
         return false;
@@ -116,10 +134,14 @@ bool InstallJob::installOne(const Planned &file, int number)
     return true;
 }
 
-bool InstallJob::run(const QString &confirmedVersion)
+bool InstallJob::run(const QString &confirmedVersion, const QString &target)
 {
     if (m_root.isEmpty()) {
         m_log.add(QStringLiteral("the installation folder does not exist"));
+        return false;
+    }
+    if (!InstallFiles::isFolderNotLink(m_temp)) {
+        m_log.add(QStringLiteral("the download folder is missing or a link; nothing changed"));
         return false;
     }
     UpdateManifest manifest;
@@ -128,14 +150,25 @@ bool InstallJob::run(const QString &confirmedVersion)
         m_log.add(QStringLiteral("no downloaded update to install (%1); nothing changed").arg(error));
         return false;
     }
-    if (confirmedVersion.isEmpty() || manifest.version != confirmedVersion) {
+    SignedUpdate signedUpdate;
+    UpdateStatement statement;
+    QList<UpdateListEntry> listed;
+    if (!SignedUpdate::read(m_applicationDir, &signedUpdate, &error)
+        || !signedUpdate.verify(UpdateSignature(m_signingKey), target,
+                                InstalledVersion::read(m_applicationDir), &statement, &error)
+        || !UpdateList::parse(signedUpdate.list, m_applicationDir, &listed, &error)) {
+        m_log.add(QStringLiteral("the downloaded update is refused (%1); nothing changed").arg(error));
+        return false;
+    }
+    const QString version = QString::number(statement.version);
+    if (confirmedVersion.isEmpty() || manifest.version != confirmedVersion || version != confirmedVersion) {
         m_log.add(QStringLiteral("the downloaded update %1 is not the one confirmed (%2); nothing changed")
-                      .arg(manifest.version, confirmedVersion));
+                      .arg(version, confirmedVersion));
         return false;
     }
     QList<Planned> planned;
     InstallJournal journal;
-    if (!plan(manifest, &planned, &journal.createdFolders)) {
+    if (!plan(manifest, listed, &planned, &journal.createdFolders)) {
         m_log.add(QStringLiteral("update failed, nothing changed"));
         return false;
     }
@@ -175,6 +208,8 @@ bool InstallJob::run(const QString &confirmedVersion)
     }
     step(QStringLiteral("commit"));
 
+    if (!InstalledVersion::write(m_applicationDir, statement.version))
+        m_log.add(QStringLiteral("cannot write the installed version %1").arg(statement.version));
     journal.dropBackups(m_root);
     QFile::remove(journalPath);
     m_log.add(QStringLiteral("update installed: %1 files").arg(planned.size()));

@@ -62,9 +62,9 @@ bool InstallJournal::read(const QString &path, InstallJournal *journal, QString 
             *error = reason;
         return false;
     };
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
+    QFile in;
+    if (!InstallFiles::openWithoutLinks(&in, path, QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot be read"));
     if (in.size() > kMaxJournalSize)
         return fail(QStringLiteral("too large"));
     const QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
@@ -96,6 +96,29 @@ bool InstallJournal::read(const QString &path, InstallJournal *journal, QString 
     return true;
 }
 
+bool InstallJournal::staysInside(const QString &applicationDir, const QString &root, QString *error) const
+{
+    const QStringList topFolders = UpdatePaths::applicationFolders(applicationDir);
+    for (const Entry &entry : files) {
+        const bool reachable = InstallFiles::reachableWithoutLinks(root, entry.path)
+            && InstallFiles::reachableWithoutLinks(root, entry.path + UpdatePaths::kBackupSuffix)
+            && InstallFiles::reachableWithoutLinks(root, entry.path + UpdatePaths::kNewSuffix);
+        if (UpdatePaths::installablePath(entry.path, applicationDir) != entry.path || !reachable) {
+            *error = QStringLiteral("a file outside the application's own tree: %1").arg(entry.path);
+            return false;
+        }
+    }
+    for (const QString &folder : createdFolders) {
+        const bool allowed
+            = topFolders.contains(folder) || UpdatePaths::installablePath(folder, applicationDir) == folder;
+        if (!allowed || !InstallFiles::reachableWithoutLinks(root, folder)) {
+            *error = QStringLiteral("a folder outside the application's own tree: %1").arg(folder);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool InstallJournal::rollBack(const QString &root, InstallLog &log, int *restored) const
 {
     int count = 0;
@@ -109,7 +132,7 @@ bool InstallJournal::rollBack(const QString &root, InstallLog &log, int *restore
             // No backup means the file was never touched (or is restored already).
             if (!InstallFiles::entryExists(backup))
                 continue;
-            if (InstallFiles::replace(backup, target)) {
+            if (InstallFiles::isFileNotLink(backup) && InstallFiles::replace(backup, target)) {
                 // A backup that is a second name of the untouched file stays
                 // after the rename (it does nothing then): it goes now.
                 QFile::remove(backup);

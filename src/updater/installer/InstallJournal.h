@@ -33,6 +33,12 @@ struct InstallJournal
     [[nodiscard]] bool write(const QString &path, QString *error = nullptr) const;
     [[nodiscard]] static bool read(const QString &path, InstallJournal *journal, QString *error = nullptr);
 
+    // Whether every path the journal names is one the install step itself
+    // could have written for the application in applicationDir: inside its
+    // own folders, under root, reached without a link. A journal found on
+    // disk is acted on only when it is.
+    [[nodiscard]] bool staysInside(const QString &applicationDir, const QString &root, QString *error) const;
+
     // Puts every file back as it was before the install; false when a file
     // could not be put back (the journal must then stay). Safe to repeat
     // after an interruption. restored: how many files were put back or removed.

@@ -31,7 +31,7 @@ bool InstallLock::acquire(int timeoutMs)
     if (m_fd >= 0)
         return true;
     const QByteArray name = QFile::encodeName(m_path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
     QElapsedTimer timer;

@@ -4,7 +4,9 @@
 #include "InstallJournal.h"
 #include "InstallLock.h"
 #include "InstallLog.h"
+#include "InstalledVersion.h"
 #include "UpdatePaths.h"
+#include "UpdateStatement.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +31,10 @@ Outcome recover(const QString &applicationDir, InstallLog &log)
     const QString root = QDir(UpdatePaths::installationRoot(applicationDir)).canonicalPath();
     InstallJournal journal;
     QString error;
-    if (root.isEmpty() || !InstallJournal::read(journalPath, &journal, &error)) {
+    if (!InstallFiles::isFolderNotLink(UpdatePaths::tempFolder(applicationDir)))
+        error = QStringLiteral("the download folder is a link");
+    if (root.isEmpty() || !error.isEmpty() || !InstallJournal::read(journalPath, &journal, &error)
+        || !journal.staysInside(applicationDir, root, &error)) {
         log.add(QStringLiteral("an interrupted install left a journal that cannot be read (%1); "
                                "the files stay as they are")
                     .arg(error));
@@ -39,6 +44,10 @@ Outcome recover(const QString &applicationDir, InstallLog &log)
         log.add(QStringLiteral("the install of version %1 was interrupted after every file was in place")
                     .arg(journal.version));
         journal.dropBackups(root);
+        const quint64 version = UpdateStatement::parseVersion(journal.version.toLatin1());
+        if (version > InstalledVersion::read(applicationDir)
+            && !InstalledVersion::write(applicationDir, version))
+            log.add(QStringLiteral("cannot write the installed version %1").arg(version));
         QFile::remove(journalPath);
         // The downloads were installed; the next check starts afresh.
         InstallFiles::clearFolder(UpdatePaths::tempFolder(applicationDir),

@@ -1,5 +1,6 @@
 #include "InstallerProgram.h"
 
+#include "InstallFiles.h"
 #include "InstallLock.h"
 #include "InstallLog.h"
 #include "InstallRecovery.h"
@@ -64,16 +65,20 @@ int run(const QStringList &arguments, const InstallJob::StepHook &hook)
         QStringLiteral("app-dir"), QStringLiteral("The client's executable folder."), QStringLiteral("dir"));
     const QCommandLineOption versionOption(
         QStringLiteral("version"), QStringLiteral("The confirmed version."), QStringLiteral("version"));
+    const QCommandLineOption targetOption(
+        QStringLiteral("target"), QStringLiteral("The client's update target."), QStringLiteral("target"));
     const QCommandLineOption relaunchOption(
         QStringLiteral("relaunch"), QStringLiteral("Program to start after."), QStringLiteral("program"));
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QStringLiteral("Wait limit in ms."),
                                            QStringLiteral("ms"), QStringLiteral("30000"));
-    parser.addOptions({pidOption, appDirOption, versionOption, relaunchOption, timeoutOption});
+    parser.addOptions({pidOption, appDirOption, versionOption, targetOption, relaunchOption, timeoutOption});
     parser.process(arguments);
 
     const QString applicationDir = parser.value(appDirOption);
     const QString version = parser.value(versionOption);
-    if (applicationDir.isEmpty() || version.isEmpty() || !QFileInfo(applicationDir).isDir())
+    const QString target = parser.value(targetOption);
+    if (applicationDir.isEmpty() || version.isEmpty() || target.isEmpty()
+        || !QFileInfo(applicationDir).isDir())
         return 2;
 
     if (!waitForExit(parser.value(pidOption).toLongLong(), parser.value(timeoutOption).toInt())) {
@@ -83,7 +88,8 @@ int run(const QStringList &arguments, const InstallJob::StepHook &hook)
     }
 
     InstallLock lock(UpdatePaths::lockPath(applicationDir));
-    if (!QFileInfo(UpdatePaths::tempFolder(applicationDir)).isDir() || !lock.acquire(kLockWaitMs)) {
+    if (!InstallFiles::isFolderNotLink(UpdatePaths::tempFolder(applicationDir))
+        || !lock.acquire(kLockWaitMs)) {
         InstallLog log(UpdatePaths::installLogPath(applicationDir), InstallLog::Mode::Append);
         log.add(QStringLiteral("no download folder, or another install runs; nothing installed"));
         return 4;
@@ -95,7 +101,7 @@ int run(const QStringList &arguments, const InstallJob::StepHook &hook)
     if (ok) {
         InstallJob job(applicationDir, log);
         job.setStepHook(hook);
-        ok = job.run(version);
+        ok = job.run(version, target);
     } else {
         log.add(QStringLiteral("nothing installed"));
     }

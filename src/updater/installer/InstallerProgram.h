@@ -9,9 +9,11 @@
 //   --pid P        the client's process; the install waits for it to end
 //   --app-dir D    the client's executable folder (downloads in D/temp)
 //   --version V    the version the user confirmed
+//   --target T     the client's update target (the signed statement names it)
 //   --relaunch X   the program to start when done
 //   --timeout MS   how long to wait for the client (30 s)
-// Installs the verified downloads, writes "log_upd.log" and starts the
+// Installs the downloads once it has checked them against the signed version
+// list itself, writes "log_upd.log" and starts the
 // client again. An earlier install that was interrupted is made whole first.
 namespace InstallerProgram {
 

@@ -1,5 +1,8 @@
 #include "UpdateManifest.h"
 
+#include "FileDigest.h"
+#include "InstallFiles.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,17 +12,6 @@
 namespace {
 
 constexpr qint64 kMaxManifestSize = 16 * 1024 * 1024;
-
-bool isSha256Text(const QByteArray &text)
-{
-    if (text.size() != 64)
-        return false;
-    for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -48,9 +40,9 @@ bool UpdateManifest::read(const QString &path, UpdateManifest *manifest, QString
             *error = reason;
         return false;
     };
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
+    QFile in;
+    if (!InstallFiles::openWithoutLinks(&in, path, QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot be read"));
     if (in.size() > kMaxManifestSize)
         return fail(QStringLiteral("too large"));
     const QJsonObject root = QJsonDocument::fromJson(in.readAll()).object();
@@ -65,7 +57,8 @@ bool UpdateManifest::read(const QString &path, UpdateManifest *manifest, QString
         const double size = entry.value(QStringLiteral("size")).toDouble(-1);
         file.size = qint64(size);
         file.sha256 = entry.value(QStringLiteral("sha256")).toString().toLatin1();
-        if (file.path.isEmpty() || size < 0 || double(file.size) != size || !isSha256Text(file.sha256))
+        if (file.path.isEmpty() || size < 0 || double(file.size) != size
+            || !FileDigest::isSha256Text(file.sha256))
             return fail(QStringLiteral("malformed entry"));
         result.files.append(file);
     }

@@ -5,9 +5,10 @@
 #include <QString>
 
 // What the updater hands to the install step: the version the user was shown
-// (the SHA-256 of the signed list's bytes) and, for every file to install,
-// its path under the installation root and the size and SHA-256 of the
-// verified download. The install step checks the downloads against it again.
+// (the number of the signed statement) and, for every file to install, its
+// path under the installation root and the size and SHA-256 of the verified
+// download. The install step takes from it only which files to install: it
+// checks them against the signed version list kept beside it.
 struct UpdateManifest
 {
     struct File

@@ -15,6 +15,17 @@ const QString kResourcesFolder = QStringLiteral("Resources");
 const QString kTempFolder = QStringLiteral("temp");
 const QString kLogName = QStringLiteral("log_upd.log");
 
+// A line feed or another control character in a name would end up in a
+// header or as a strange file name on disk.
+bool hasControlCharacter(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+
 bool isReservedName(const QString &component)
 {
     return component.endsWith(kBackupSuffix) || component.endsWith(kNewSuffix)
@@ -30,7 +41,7 @@ QStringList applicationFolders(const QString &applicationDir)
 
 QString installablePath(const QString &name, const QString &applicationDir)
 {
-    if (name.isEmpty() || name.contains(QLatin1Char('\\')) || name.contains(QChar(0))
+    if (name.isEmpty() || name.contains(QLatin1Char('\\')) || hasControlCharacter(name)
         || name.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(name))
         return {};
     const QStringList parts = name.split(QLatin1Char('/'));
@@ -72,6 +83,11 @@ QString manifestPath(const QString &applicationDir)
 QString journalPath(const QString &applicationDir)
 {
     return tempFolder(applicationDir) + QStringLiteral("/install-journal.json");
+}
+
+QString installedVersionPath(const QString &applicationDir)
+{
+    return installationRoot(applicationDir) + QStringLiteral("/installed-version");
 }
 
 QString lockPath(const QString &applicationDir)

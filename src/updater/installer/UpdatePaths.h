@@ -10,7 +10,7 @@
 // Names in the version list come from the server. They are installed only
 // inside the application's own tree: under the executable's folder or the
 // root's "Resources" folder, never through a component that starts with a
-// dot, never into the download folder, never over the install step's own
+// dot, never with a control character, never into the download folder, never over the install step's own
 // files (the log, backups, files being written).
 namespace UpdatePaths {
 
@@ -35,5 +35,7 @@ QString manifestPath(const QString &applicationDir);
 // Written by the install step before it replaces the first file.
 QString journalPath(const QString &applicationDir);
 QString lockPath(const QString &applicationDir);
+// The installed update's version number, beside the installed tree.
+QString installedVersionPath(const QString &applicationDir);
 
 } // namespace UpdatePaths

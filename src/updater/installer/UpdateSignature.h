@@ -4,9 +4,9 @@
 
 #include <memory>
 
-// Checks the detached signature of a version list with the update key fixed
+// Checks a detached signature (of the signed update statement) with the update key fixed
 // when the client was built (CMake option QUORVEL_UPDATE_PUBLIC_KEY, a PEM
-// public key): Ed25519 over the list's bytes, or RSA (2048 bits or more)
+// public key): Ed25519 over the signed bytes, or RSA (2048 bits or more)
 // with SHA-256 and PKCS #1 v1.5 padding. A build without a key installs no
 // update; it only announces new versions.
 class UpdateSignature

@@ -1,6 +1,6 @@
 #include "UpdateSignature.h"
 
-#include "updater_logging.h"
+#include "installer_logging.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -45,15 +45,15 @@ UpdateSignature::UpdateSignature(const QByteArray &publicKeyPem)
     UpdateBio bio(BIO_new_mem_buf(publicKeyPem.constData(), int(publicKeyPem.size())));
     UpdatePKey key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!key) {
-        qCWarning(lcUpdater) << "the update key cannot be read:" << opensslErrors();
+        qCWarning(lcUpdateInstaller) << "the update key cannot be read:" << opensslErrors();
         return;
     }
     const bool ed25519 = EVP_PKEY_get_id(key.get()) == EVP_PKEY_ED25519;
     const bool rsa
         = EVP_PKEY_get_id(key.get()) == EVP_PKEY_RSA && EVP_PKEY_get_bits(key.get()) >= kMinimumRsaBits;
     if (!ed25519 && !rsa) {
-        qCWarning(lcUpdater) << "the update key is neither Ed25519 nor RSA of" << kMinimumRsaBits
-                             << "bits or more";
+        qCWarning(lcUpdateInstaller) << "the update key is neither Ed25519 nor RSA of" << kMinimumRsaBits
+                                     << "bits or more";
         return;
     }
     m_key = std::make_unique<Key>();
@@ -73,7 +73,7 @@ bool UpdateSignature::verify(const QByteArray &data, const QByteArray &signature
     // Ed25519 hashes internally and takes the whole message at once.
     const EVP_MD *digest = m_key->ed25519 ? nullptr : EVP_sha256();
     if (EVP_DigestVerifyInit(context.get(), nullptr, digest, nullptr, m_key->key.get()) != 1) {
-        qCWarning(lcUpdater) << "cannot start the signature check:" << opensslErrors();
+        qCWarning(lcUpdateInstaller) << "cannot start the signature check:" << opensslErrors();
         return false;
     }
     const int result
