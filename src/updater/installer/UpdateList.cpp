@@ -2,13 +2,13 @@
 
 #include "FileDigest.h"
 #include "UpdatePaths.h"
+#include "WholeNumber.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 
-#include <cmath>
 
 bool UpdateListEntry::matches(const FileDigest &digest) const
 {
@@ -24,12 +24,8 @@ namespace {
 // A size the list gives: a whole non-negative JSON number; -1 otherwise.
 qint64 listedSize(const QJsonValue &value)
 {
-    if (!value.isDouble())
-        return -1;
-    const double size = value.toDouble();
-    if (!std::isfinite(size) || size < 0 || size != std::floor(size) || size > 9.0e15)
-        return -1;
-    return qint64(size);
+    const std::optional<qint64> size = QuorvelCommon::wholeNumber<qint64>(value);
+    return size && *size >= 0 ? *size : -1;
 }
 
 } // namespace

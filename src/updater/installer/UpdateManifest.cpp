@@ -2,6 +2,7 @@
 
 #include "FileDigest.h"
 #include "InstallFiles.h"
+#include "WholeNumber.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -54,11 +55,11 @@ bool UpdateManifest::read(const QString &path, UpdateManifest *manifest, QString
         const QJsonObject entry = value.toObject();
         File file;
         file.path = entry.value(QStringLiteral("path")).toString();
-        const double size = entry.value(QStringLiteral("size")).toDouble(-1);
-        file.size = qint64(size);
+        const std::optional<qint64> size
+            = QuorvelCommon::wholeNumber<qint64>(entry.value(QStringLiteral("size")));
+        file.size = size.value_or(-1);
         file.sha256 = entry.value(QStringLiteral("sha256")).toString().toLatin1();
-        if (file.path.isEmpty() || size < 0 || double(file.size) != size
-            || !FileDigest::isSha256Text(file.sha256))
+        if (file.path.isEmpty() || file.size < 0 || !FileDigest::isSha256Text(file.sha256))
             return fail(QStringLiteral("malformed entry"));
         result.files.append(file);
     }
