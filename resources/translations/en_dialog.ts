@@ -40,6 +40,14 @@
         <translation>Authorization required</translation>
     </message>
     <message>
+        <source>Сервер не подтвердил запрос авторизации. Отправьте его ещё раз позже.</source>
+        <translation>The server did not confirm the authorization request. Send it again later.</translation>
+    </message>
+    <message>
+        <source>Сервер не подтвердил ваш ответ на запрос авторизации. Попросите собеседника отправить запрос ещё раз.</source>
+        <translation>The server did not confirm your answer to the authorization request. Ask the interlocutor to send the request again.</translation>
+    </message>
+    <message>
         <source>Запросить авторизацию</source>
         <translation>Request auth</translation>
     </message>

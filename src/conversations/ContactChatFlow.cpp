@@ -5,6 +5,7 @@
 #include "Json.h"
 #include "Parameters.h"
 #include "WSClient.h"
+#include "Wnd_MsgHistory.h"
 #include "ZKGroupDialog.h"
 #include "ZK_Crypt.h"
 #include "ZK_Group.h"
@@ -172,6 +173,8 @@ void ContactChatFlow::clearChat(int chatId)
 void ContactChatFlow::userSubscribeRequest(int userId)
 {
     m_link->userSubscribeRequest(userId);
+    if (Wnd_MsgHistory *host = msgHistory())
+        host->expectSubscriptionRequest(userId);
 }
 
 void ContactChatFlow::showGroupEditBox(ZK_Group *group)

@@ -22,7 +22,7 @@ void ContactChatFlow::subscribeAddedContact(ZK_User *user, int id)
     m_pendingSubscriptions.removeAll(id);
     if (activeCallback)
         activeCallback->onContactUpdated(user);
-    m_link->userSubscribeRequest(id);
+    userSubscribeRequest(id);
 }
 
 void ContactChatFlow::onContactUpdated(QJsonObject *json)

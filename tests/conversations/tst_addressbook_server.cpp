@@ -13,7 +13,8 @@ using namespace TestSupport;
 namespace {
 
 // alice's book: bob authorised, carol read-only; dave is nobody's contact
-// yet; bob has no book (he sees everyone). alice owns group 10, bob group 11.
+// yet; bob and erin have no book (they see everyone). alice owns group 10,
+// bob group 11.
 QJsonObject fixture()
 {
     const auto user = [](int id, const char *login) {
@@ -23,7 +24,8 @@ QJsonObject fixture()
                             {"password", QStringLiteral("%1-pass").arg(login)}};
     };
     return QJsonObject {
-        {"users", QJsonArray {user(1, "alice"), user(2, "bob"), user(3, "carol"), user(4, "dave")}},
+        {"users",
+         QJsonArray {user(1, "alice"), user(2, "bob"), user(3, "carol"), user(4, "dave"), user(5, "erin")}},
         {"groups",
          QJsonArray {
              QJsonObject {
@@ -97,18 +99,25 @@ private Q_SLOTS:
         QCOMPARE(added.value("login").toString(), QStringLiteral("alice"));
         QCOMPARE(daveElsewhere.take("contact_update").value("contact").toObject(), added);
 
-        // The request reaches alice alone and stays in their dialog.
+        // The request reaches alice, who gets dave as a contact to answer
+        // first, and comes back to dave; it stays in their dialog.
         m_dave->send("subscribeRequest", {{"to", 1}});
+        const QJsonObject asker = m_alice->take("contact_update").value("contact").toObject();
+        QCOMPARE(asker.value("id").toInt(), 4);
+        QCOMPARE(asker.value("auth").toString(), QStringLiteral("temporary"));
         const QJsonObject request = m_alice->take("subscribe_request");
         QCOMPARE(request.value("from").toInt(), 4);
         QCOMPARE(request.value("to").toInt(), 1);
         QVERIFY(request.value("msg_id").toInt() > 0);
-        QVERIFY(nothingOf(*m_dave, "subscribe_request"));
+        QCOMPARE(m_dave->take("contact_update").value("contact").toObject().value("auth").toString(),
+                 QStringLiteral("requested"));
+        QCOMPARE(m_dave->take("subscribe_request").value("msg_id"), request.value("msg_id"));
         m_alice->send("historyLoad", {{"user_id", 4}, {"count", 10}});
         const QJsonArray history = m_alice->take("history_recv").value("history").toArray();
         QCOMPARE(history.size(), 1);
         QCOMPARE(history.first().toObject().value("type").toString(), QStringLiteral("subscribe_request"));
-        QCOMPARE(contactIn(*m_alice, 4).value("auth").toString(), QStringLiteral("requested"));
+        QCOMPARE(contactIn(*m_alice, 4).value("auth").toString(), QStringLiteral("temporary"));
+        QCOMPARE(contactIn(*m_dave, 1).value("auth").toString(), QStringLiteral("requested"));
 
         // alice accepts: both hear it, both books hold the other as authorised.
         m_alice->send("subscribeAccept", {{"to", 4}});
@@ -139,6 +148,91 @@ private Q_SLOTS:
         QVERIFY(!m_alice->take("subscribe_canceled").isEmpty());
         QVERIFY(contactIn(*m_alice, 4).isEmpty());
         QCOMPARE(contactIn(*m_dave, 1).value("auth").toString(), QStringLiteral("temporary"));
+    }
+
+    // Bug guarded: a request was kept only where the asked user held no
+    // entry for the asker, so whoever held one could never accept it.
+    void requestAndAnswerWhateverTheBooksHold_data()
+    {
+        QTest::addColumn<QString>("asker");
+        QTest::addColumn<int>("askerId");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<int>("askedId");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("beforeId");
+        // erin holds everyone; alice adds her, as after a first message of erin's.
+        QTest::newRow("the asked user holds the asker already")
+            << "alice" << 1 << "erin" << 5 << "contactAdd" << 5;
+        QTest::newRow("the asker removed the asked user")
+            << "alice" << 1 << "carol" << 3 << "contactDelete" << 3;
+        QTest::newRow("the asker has no entry") << "dave" << 4 << "bob" << 2 << QString() << 0;
+    }
+
+    void requestAndAnswerWhateverTheBooksHold()
+    {
+        QFETCH(QString, asker);
+        QFETCH(int, askerId);
+        QFETCH(QString, asked);
+        QFETCH(int, askedId);
+        QFETCH(QString, before);
+        QFETCH(int, beforeId);
+        RawClient from;
+        RawClient to;
+        QVERIFY(from.signIn(m_server->url(), "s-from", asker, asker + "-pass"));
+        QVERIFY(to.signIn(m_server->url(), "s-to", asked, asked + "-pass"));
+        if (!before.isEmpty()) {
+            from.send(before, {{"contact_id", beforeId}, {"type", "user"}});
+            QVERIFY(!from.take(before == "contactAdd" ? "contact_update" : "contact_delete").isEmpty());
+        }
+        from.send("subscribeRequest", {{"to", askedId}});
+        QCOMPARE(to.take("subscribe_request").value("from").toInt(), askerId);
+        QCOMPARE(contactIn(from, askedId).value("auth").toString(), QStringLiteral("requested"));
+        to.send("subscribeAccept", {{"to", askerId}});
+        QCOMPARE(from.take("subscribe_accepted").value("from").toInt(), askedId);
+        QCOMPARE(contactIn(from, askedId).value("auth").toString(), QStringLiteral("authed"));
+        QCOMPARE(contactIn(to, askerId).value("auth").toString(), QStringLiteral("authed"));
+        // Answered once: a second answer finds no request.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no subscription request")));
+        to.send("subscribeCancel", {{"to", askerId}});
+        QVERIFY(nothingOf(to, "subscribe_canceled"));
+    }
+
+    // Bug guarded: a first message from someone the recipient did not hold
+    // reached a client that had no record of the writer.
+    void aFirstMessageIntroducesTheWriter_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<int>("writerId");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("a stranger's message") << "erin" << 5 << "sendMsg"
+                                              << "newmsg";
+        QTest::newRow("a stranger's self-destructing message") << "erin" << 5 << "sendSDMsg"
+                                                               << "newmsg_sd";
+        QTest::newRow("a removed contact's message") << "bob" << 2 << "sendMsg"
+                                                     << "newmsg";
+    }
+
+    void aFirstMessageIntroducesTheWriter()
+    {
+        QFETCH(QString, writer);
+        QFETCH(int, writerId);
+        QFETCH(QString, command);
+        QFETCH(QString, event);
+        if (writerId == 2) {
+            m_alice->send("contactDelete", {{"contact_id", 2}});
+            QVERIFY(!m_alice->take("contact_delete").isEmpty());
+        }
+        RawClient from;
+        QVERIFY(from.signIn(m_server->url(), "s-writer", writer, writer + "-pass"));
+        from.send(command, {{"to", 1}, {"msg", "c2VhbGVk"}, {"key_version", 0}, {"sdt", 30}});
+        const QJsonObject introduced = m_alice->take("contact_update").value("contact").toObject();
+        QCOMPARE(introduced.value("id").toInt(), writerId);
+        QCOMPARE(introduced.value("auth").toString(), QStringLiteral("temporary"));
+        QCOMPARE(m_alice->take(event).value("from").toInt(), writerId);
+        QCOMPARE(contactIn(*m_alice, writerId).value("auth").toString(), QStringLiteral("temporary"));
+        // The writer, who holds everyone, is not told of anything.
+        QVERIFY(nothingOf(from, "contact_update"));
     }
 
     void deletingAContactTellsBoth()
@@ -191,8 +285,9 @@ private Q_SLOTS:
                                      << "contact_update";
         QTest::newRow("add nobody") << "contactAdd" << QJsonObject {{"contact_id", 99}, {"type", "user"}}
                                     << "contact_update";
-        QTest::newRow("ask a stranger")
-            << "subscribeRequest" << QJsonObject {{"to", 4}} << "subscribe_request";
+        QTest::newRow("ask nobody") << "subscribeRequest" << QJsonObject {{"to", 99}} << "subscribe_request";
+        QTest::newRow("ask an authorised contact")
+            << "subscribeRequest" << QJsonObject {{"to", 2}} << "subscribe_request";
         QTest::newRow("accept without request")
             << "subscribeAccept" << QJsonObject {{"to", 2}} << "subscribe_accepted";
         QTest::newRow("delete a stranger")

@@ -222,7 +222,8 @@ private Q_SLOTS:
         QVERIFY(m_hub->pendingSubscriptions().isEmpty());
         ZK_User *added = m_store->findUserById(4);
         QVERIFY(added);
-        QCOMPARE(added->authType(), CLDeclarations::Temporary);
+        // Added as temporary, then waiting for dave's answer.
+        QTRY_COMPARE_WITH_TIMEOUT(added->authType(), CLDeclarations::Requested, QuorvelTest::kEventWait);
         QVERIFY(m_hub->chatShown);
         m_contacts->setActive(false);
     }

@@ -337,8 +337,9 @@ private Q_SLOTS:
             << true << "call_invite" << QVariant(2) << 0 << "none" << true << 0 << -1;
         QTest::newRow("missing_call counts")
             << true << "missing_call" << QVariant(2) << 0 << "none" << true << 1 << -1;
-        QTest::newRow("subscribe_request counts, no pane call")
-            << true << "subscribe_request" << QVariant(2) << 0 << "current" << false << 1 << -1;
+        // An open pane shows the request at once (it used to wait for a reopening).
+        QTest::newRow("subscribe_request counts and reaches the open pane")
+            << true << "subscribe_request" << QVariant(2) << 0 << "current" << false << 1 << 0;
         QTest::newRow("chat_msg on view")
             << false << "chat_msg" << QVariant(2) << 100 << "current" << true << 0 << 1;
         QTest::newRow("chat_msg, window inactive")

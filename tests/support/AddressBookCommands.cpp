@@ -63,43 +63,83 @@ void AddressBookCommands::addContact(Connection &connection, const QJsonObject &
     const QString auth = organisation.bookAuth(connection.userId, contactId);
     if (auth.isEmpty() || auth == kDeleted)
         organisation.setBookAuth(connection.userId, contactId, kTemporary);
-    QJsonObject record = SignInCommands(m_server).contactJson(*contact, connection.userId);
-    record.insert("auth", organisation.bookAuth(connection.userId, contactId));
-    m_server.deliver(connection.userId, {{"command", "contact_update"}, {"contact", record}});
+    announceEntry(m_server, connection.userId, contactId);
+}
+
+void AddressBookCommands::announceEntry(TestServer &server, int ownerId, int contactId)
+{
+    const UserRecord *contact = server.organisation().userById(contactId);
+    if (!contact)
+        return;
+    QJsonObject record = SignInCommands(server).contactJson(*contact, ownerId);
+    record.insert("auth", server.organisation().bookAuth(ownerId, contactId));
+    server.deliver(ownerId, {{"command", "contact_update"}, {"contact", record}});
+}
+
+void AddressBookCommands::introduce(TestServer &server, int ownerId, int contactId)
+{
+    Organisation &organisation = server.organisation();
+    if (ownerId == contactId || !organisation.userById(contactId))
+        return;
+    const QString auth = organisation.bookAuth(ownerId, contactId);
+    if (!auth.isEmpty() && auth != kDeleted)
+        return;
+    organisation.setBookAuth(ownerId, contactId, kTemporary);
+    announceEntry(server, ownerId, contactId);
 }
 
 void AddressBookCommands::subscribeRequest(Connection &connection, const QJsonObject &json)
 {
     Organisation &organisation = m_server.organisation();
+    const int asker = connection.userId;
     const int to = wireInt(json.value("to"));
-    const QString auth = organisation.bookAuth(connection.userId, to);
-    // Only a contact the user has added can be asked.
-    if (auth.isEmpty() || auth == kDeleted) {
-        qCWarning(lcTestServer) << "user" << connection.userId << "may not ask" << to << "for a subscription";
+    if (to == asker || !organisation.userById(to)) {
+        qCWarning(lcTestServer) << "user" << asker << "may not ask" << to << "for a subscription";
         return;
     }
-    const QString theirs = organisation.bookAuth(to, connection.userId);
-    if (theirs.isEmpty() || theirs == kDeleted)
-        organisation.setBookAuth(to, connection.userId, kRequested);
-    announceInDialog(connection.userId, to, QStringLiteral("subscribe_request"), Echo::No);
+    const QString mine = organisation.bookAuth(asker, to);
+    const QString theirs = organisation.bookAuth(to, asker);
+    if (mine == kAuthed && theirs == kAuthed) {
+        qCWarning(lcTestServer) << "users" << asker << "and" << to << "are authorised already";
+        return;
+    }
+    // The request is kept whatever either book holds: the asker waits for
+    // the answer, the asked user gets the asker as a contact to answer.
+    organisation.addSubscriptionRequest(asker, to);
+    if (mine != kAuthed && mine != kRequested) {
+        organisation.setBookAuth(asker, to, kRequested);
+        announceEntry(m_server, asker, to);
+    }
+    introduce(m_server, to, asker);
+    announceInDialog(asker, to, QStringLiteral("subscribe_request"), Echo::ToSender);
 }
 
 void AddressBookCommands::subscribeAnswer(Connection &connection, const QJsonObject &json, bool accepted)
 {
     Organisation &organisation = m_server.organisation();
+    const int me = connection.userId;
     const int asker = wireInt(json.value("to"));
     // Only a request made to this user can be answered.
-    if (organisation.bookAuth(connection.userId, asker) != kRequested) {
-        qCWarning(lcTestServer) << "user" << connection.userId << "has no subscription request of" << asker;
+    if (!organisation.takeSubscriptionRequest(asker, me)) {
+        qCWarning(lcTestServer) << "user" << me << "has no subscription request of" << asker;
         return;
     }
     if (accepted) {
-        organisation.setBookAuth(connection.userId, asker, kAuthed);
-        organisation.setBookAuth(asker, connection.userId, kAuthed);
+        organisation.setBookAuth(me, asker, kAuthed);
+        organisation.setBookAuth(asker, me, kAuthed);
+        // A request the other way is answered with it.
+        organisation.takeSubscriptionRequest(me, asker);
     } else {
-        organisation.removeFromBook(connection.userId, asker);
+        // The asker holds the user as before the request; the user drops an
+        // asker who was only a temporary contact.
+        if (organisation.bookAuth(asker, me) == kRequested) {
+            organisation.setBookAuth(asker, me, kTemporary);
+            announceEntry(m_server, asker, me);
+        }
+        if (organisation.bookAuth(me, asker) == kTemporary)
+            organisation.removeFromBook(me, asker);
     }
-    announceInDialog(connection.userId, asker,
+    announceInDialog(me, asker,
                      accepted ? QStringLiteral("subscribe_accepted") : QStringLiteral("subscribe_canceled"),
                      Echo::ToSender);
 }

@@ -19,6 +19,11 @@ public:
 
     bool handle(Connection &connection, const QString &command, const QJsonObject &json);
 
+    // Someone the owner does not hold (or removed) wrote to the owner: the
+    // writer becomes a temporary contact of the owner, announced to the
+    // owner's sessions before what was written.
+    static void introduce(TestServer &server, int ownerId, int contactId);
+
 private:
     void addContact(Connection &connection, const QJsonObject &json);
     void subscribeRequest(Connection &connection, const QJsonObject &json);
@@ -32,6 +37,8 @@ private:
     // Stores a system item of the dialog and sends it as command to the
     // recipient (and, with Echo::ToSender, to the sender).
     void announceInDialog(int from, int to, const QString &command, Echo echo, const QJsonObject &extra = {});
+    // Sends the owner's sessions the contact's record with the owner's word for it.
+    static void announceEntry(TestServer &server, int ownerId, int contactId);
     // True when the group is the owner's; a warning otherwise.
     bool ownsGroup(int ownerId, int groupId) const;
 

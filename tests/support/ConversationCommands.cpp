@@ -1,5 +1,6 @@
 #include "ConversationCommands.h"
 
+#include "AddressBookCommands.h"
 #include "Connection.h"
 #include "SelfDestructCommands.h"
 #include "TestServer.h"
@@ -69,6 +70,7 @@ void ConversationCommands::dialogMessage(Connection &connection, const QJsonObje
         wireInt(json.value("key_version")));
     const QString command = selfDestructing ? QStringLiteral("newmsg_sd") : QStringLiteral("newmsg");
     const StoredMessage copy = message;
+    AddressBookCommands::introduce(m_server, to, connection.userId);
     for (const int userId : {copy.from, copy.to}) {
         QJsonObject event = MessageStore::item(copy, userId);
         event.insert("command", command);

@@ -1,5 +1,6 @@
 #include "FileMessageCommands.h"
 
+#include "AddressBookCommands.h"
 #include "Connection.h"
 #include "FileService.h"
 #include "TestServer.h"
@@ -79,6 +80,7 @@ void FileMessageCommands::dialogFile(Connection &connection, const QJsonObject &
     const StoredMessage message = m_server.messages().addDialogMessage(
         connection.userId, to, QStringLiteral("file_sent"), file.text, file.keyVersion);
     m_messageOfFile.insert(dialog + QLatin1Char('/') + file.key, message.id);
+    AddressBookCommands::introduce(m_server, to, connection.userId);
     for (const int userId : {message.from, message.to}) {
         QJsonObject event = MessageStore::item(message, userId);
         event.insert("command", "dialog_file_sent");

@@ -56,6 +56,7 @@ bool Organisation::load(const QJsonObject &fixture, QString *error)
     m_dialogKeys.clear();
     m_fixtureChatKeys.clear();
     m_books.clear();
+    m_subscriptionRequests.clear();
     m_config = defaultConfig();
     const QJsonObject overrides = fixture.value("server_info").toObject();
     for (auto it = overrides.begin(); it != overrides.end(); ++it)

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QPair>
+#include <QSet>
 
 namespace TestSupport {
 
@@ -86,6 +87,11 @@ public:
     void removeFromBook(int ownerId, int contactId);
     // The users who see this user in their contact list (not deleted there).
     QList<int> watchersOf(int userId) const;
+    // Subscription requests waiting for their answer, by asker and asked
+    // user, kept apart from the book entries either side holds.
+    void addSubscriptionRequest(int asker, int asked);
+    // Removes the request; false when there was none.
+    bool takeSubscriptionRequest(int asker, int asked);
 
     // Contact groups of an owner: a new one (its id is returned), renamed or
     // removed by id, and a contact moved out of the owner's groups into one (0: none).
@@ -112,6 +118,7 @@ private:
     QHash<QPair<int, int>, QMap<int, KeyVersion>> m_dialogKeys;
     QJsonObject m_config;
     QHash<int, QList<BookEntry>> m_books;
+    QSet<QPair<int, int>> m_subscriptionRequests; // (asker, asked)
     // Chat keys of the fixture in clear, kept only so that members who upload
     // their first key pair later still get copies.
     QHash<int, QMap<int, QByteArray>> m_fixtureChatKeys;

@@ -29,6 +29,9 @@ bool Organisation::loadBooks(const QJsonArray &books, QString *error)
                 return false;
             }
             entries.append(entry);
+            // The owner asked this contact and waits for the answer.
+            if (entry.auth == QLatin1String("requested"))
+                m_subscriptionRequests.insert(qMakePair(owner, entry.contactId));
         }
         m_books.insert(owner, entries);
     }
@@ -102,6 +105,16 @@ QList<int> Organisation::watchersOf(int userId) const
             watchers.append(user.id);
     }
     return watchers;
+}
+
+void Organisation::addSubscriptionRequest(int asker, int asked)
+{
+    m_subscriptionRequests.insert(qMakePair(asker, asked));
+}
+
+bool Organisation::takeSubscriptionRequest(int asker, int asked)
+{
+    return m_subscriptionRequests.remove(qMakePair(asker, asked));
 }
 
 int Organisation::addGroup(int ownerId, const QString &name)

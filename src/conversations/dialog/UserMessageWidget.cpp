@@ -120,6 +120,7 @@ void UserMessageWidget::build()
     content->setSpacing(0);
     content->addWidget(buildHeader());
     content->addWidget(m_view, 1);
+    content->addWidget(buildSubscriptionNotice());
     content->addWidget(buildFooter());
 
     auto *layout = new QVBoxLayout(this);
@@ -198,6 +199,29 @@ QWidget *UserMessageWidget::buildHeader()
         SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss"))));
     header->setStyleSheet(m_headerSheet);
     return header;
+}
+
+QLabel *UserMessageWidget::buildSubscriptionNotice()
+{
+    m_subscriptionNotice = new QLabel(this);
+    m_subscriptionNotice->setObjectName(QStringLiteral("subscription_notice"));
+    m_subscriptionNotice->setTextFormat(Qt::PlainText);
+    m_subscriptionNotice->setWordWrap(true);
+    m_subscriptionNotice->setAlignment(Qt::AlignCenter);
+    m_subscriptionNotice->setStyleSheet(
+        QStringLiteral("QLabel#subscription_notice { color: #8A1F11; background: #FDECEA; padding: 6px 12px;"
+                       " font-family: \"Open Sans\"; font-size: 13px; }"));
+    m_subscriptionNotice->hide();
+    return m_subscriptionNotice;
+}
+
+void UserMessageWidget::subscriptionUnconfirmed(bool request)
+{
+    m_subscriptionNotice->setText(
+        request ? tr("Сервер не подтвердил запрос авторизации. Отправьте его ещё раз позже.")
+                : tr("Сервер не подтвердил ваш ответ на запрос авторизации. Попросите собеседника "
+                     "отправить запрос ещё раз."));
+    m_subscriptionNotice->show();
 }
 
 QWidget *UserMessageWidget::buildFooter()

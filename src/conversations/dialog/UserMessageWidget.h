@@ -98,6 +98,10 @@ public:
     void requestGK(QJsonObject *json, bool markreaded);
     void GKSent(QJsonObject *json, bool markreaded);
     void contactDeletedMsg(QJsonObject *json, bool markreaded);
+    // An authorisation request of either side, shown at once.
+    void subscribeRequest(QJsonObject *json, bool markreaded);
+    // The server did not confirm the user's request (true) or answer (false) in time.
+    void subscriptionUnconfirmed(bool request);
     void removeMessage(int id);
     void markMessagesAsRead(const QVector<int> &ids);
     // The server's file message of the dialog: it takes the place of the
@@ -127,6 +131,8 @@ public:
     Msg_SD_Widget *sdChooser();
     ChatFilesWidget *filesPanel();
     QWidget *contentWidget() const { return m_contentWidget; }
+    // The line that tells about an unconfirmed subscription step; hidden while there is none.
+    QLabel *subscriptionNotice() const { return m_subscriptionNotice; }
     bool callAllowed() const { return m_callAllowed; }
     int sdMode() const { return m_sdMode; }
     int sdSeconds() const { return m_sdSeconds; }
@@ -197,6 +203,7 @@ private:
     void connectFiles();
     QWidget *buildHeader();
     QWidget *buildFooter();
+    QLabel *buildSubscriptionNotice();
     void connectView();
     void applyAuthorizationLock();
     void liftAuthorizationLock();
@@ -243,6 +250,7 @@ private:
     QWidgetClick *m_headInfo = nullptr;
     QLabel *m_nameLabel = nullptr;
     QWidget *m_footer = nullptr;
+    QLabel *m_subscriptionNotice = nullptr;
     int m_sdMode = 0;
     int m_sdSeconds = 0;
     QMenu *m_sdMenu = nullptr;

@@ -382,8 +382,22 @@ void UserMessageWidget::contactDeletedMsg(QJsonObject *json, bool markreaded)
     addConverted(json, "a contact deletion");
 }
 
+void UserMessageWidget::subscribeRequest(QJsonObject *json, bool markreaded)
+{
+    if (!json)
+        return;
+    if (markreaded)
+        markUnread();
+    if (QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) == m_myId)
+        m_subscriptionNotice->hide();
+    else
+        queueReadMark(messageIdOf(*json));
+    addConverted(json, "a subscription request");
+}
+
 void UserMessageWidget::subscribeAccepted(QJsonObject *json, bool markreaded)
 {
+    m_subscriptionNotice->hide();
     if (markreaded)
         markUnread();
     if (json)
@@ -393,6 +407,7 @@ void UserMessageWidget::subscribeAccepted(QJsonObject *json, bool markreaded)
 
 void UserMessageWidget::subscribeCanceled(QJsonObject *json, bool markreaded)
 {
+    m_subscriptionNotice->hide();
     if (markreaded)
         markUnread();
     if (json)

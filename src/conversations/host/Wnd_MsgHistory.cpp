@@ -50,6 +50,8 @@ Wnd_MsgHistory::Wnd_MsgHistory(const Services &services, QWidget *parent)
     m_tabs->addTab(m_placeholder, QStringLiteral("default"));
     setLayout(layout);
     connect(&m_blinkTimer, &QTimer::timeout, this, &Wnd_MsgHistory::blinkTimerSlot);
+    connect(&m_subscriptions, &SubscriptionWatch::unconfirmed, this,
+            &Wnd_MsgHistory::onSubscriptionUnconfirmed);
 }
 
 Wnd_MsgHistory::~Wnd_MsgHistory() = default;
@@ -277,6 +279,10 @@ void Wnd_MsgHistory::relayDialogPane(UserMessageWidget *pane)
     connect(pane, &UserMessageWidget::newSendFile, this, &Wnd_MsgHistory::sgSendDialogFile);
     connect(pane, &UserMessageWidget::sgSubscribeAccept, this, &Wnd_MsgHistory::sgSubscribeAccept);
     connect(pane, &UserMessageWidget::sgSubscribeCancel, this, &Wnd_MsgHistory::sgSubscribeCancel);
+    const auto expectAnswer
+        = [this](int userId) { m_subscriptions.expect(userId, SubscriptionWatch::Step::Answer); };
+    connect(pane, &UserMessageWidget::sgSubscribeAccept, this, expectAnswer);
+    connect(pane, &UserMessageWidget::sgSubscribeCancel, this, expectAnswer);
     connect(pane, &UserMessageWidget::sgDeleteHistory, this, &Wnd_MsgHistory::sgDeleteHistory);
     connect(pane, &UserMessageWidget::sgMoveUserToGroup, this, &Wnd_MsgHistory::sgMoveUserToGroup);
     connect(pane, &UserMessageWidget::sgUserSubscribeRequest, this, &Wnd_MsgHistory::sgUserSubscribeRequest);
@@ -390,8 +396,21 @@ void Wnd_MsgHistory::contactDelete(ZK_User *user)
     removePage(m_tabs->widget(index));
 }
 
+void Wnd_MsgHistory::expectSubscriptionRequest(int userId)
+{
+    m_subscriptions.expect(userId, SubscriptionWatch::Step::Request);
+}
+
+void Wnd_MsgHistory::onSubscriptionUnconfirmed(int peerId, SubscriptionWatch::Step step)
+{
+    ZK_User *user = store()->findUserById(peerId);
+    if (UserMessageWidget *pane = dialogPane(user ? findUserIndex(user) : -1))
+        pane->subscriptionUnconfirmed(step == SubscriptionWatch::Step::Request);
+}
+
 void Wnd_MsgHistory::clearAllHistoty()
 {
+    m_subscriptions.clear();
     showPlaceholder();
     for (int index = m_tabs->count() - 1; index >= 0; --index)
         removePage(m_tabs->widget(index));

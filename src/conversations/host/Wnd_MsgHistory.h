@@ -4,6 +4,7 @@
 #include "ChatWidget.h"
 #include "FakeUnreadMonitor.h"
 #include "PendingHistoryPages.h"
+#include "SubscriptionWatch.h"
 #include "UserMessageWidget.h"
 
 #include <QHash>
@@ -80,6 +81,10 @@ public:
     UserMessageWidget *dialogPane(int index) const;
     ChatWidget *chatPane(int index) const;
     FakeUnreadMonitor &fakeUnreadMonitor() { return m_fakeUnread; }
+    // The subscription steps sent and not yet confirmed by the server.
+    SubscriptionWatch &subscriptionWatch() { return m_subscriptions; }
+    // A subscription request went to the contact: its dialog says so if the server does not confirm it.
+    void expectSubscriptionRequest(int userId);
     bool isBlinking() const { return m_blinkTimer.isActive(); }
 
     static bool isHistoryCmd(const QString &command);
@@ -195,10 +200,14 @@ private:
     void rebuildPage(QWidget *pane, ZKBaseChat *record);
     // The pages the pane still waits for will be dropped when they come.
     void abandonPendingPages(QWidget *pane);
+    // The server's own event of a subscription step: the wait for it ends.
+    void confirmSubscriptionStep(const QJsonObject &event);
+    void onSubscriptionUnconfirmed(int peerId, SubscriptionWatch::Step step);
 
     Services m_services;
     QTimer m_blinkTimer;
     FakeUnreadMonitor m_fakeUnread;
+    SubscriptionWatch m_subscriptions;
     PendingHistoryPages m_dialogPages; // by peer id
     PendingHistoryPages m_chatPages; // by chat id
     QTabWidget *m_tabs = nullptr;

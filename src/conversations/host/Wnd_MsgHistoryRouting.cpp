@@ -204,13 +204,33 @@ void Wnd_MsgHistory::requestDialogGK(QJsonObject *event)
                [event](UserMessageWidget *pane, bool, bool seen) { pane->requestGK(event, seen); });
 }
 
+void Wnd_MsgHistory::confirmSubscriptionStep(const QJsonObject &event)
+{
+    const QString command = Json::toString(event.value(QLatin1String("command")));
+    const int from = Json::toInt(event.value(QLatin1String("from")));
+    const int to = Json::toInt(event.value(QLatin1String("to")));
+    ContactList *contacts = store();
+    if (contacts->isMyId(from)) {
+        m_subscriptions.confirm(to,
+                                command == QLatin1String("subscribe_request")
+                                    ? SubscriptionWatch::Step::Request
+                                    : SubscriptionWatch::Step::Answer);
+    } else if (contacts->isMyId(to) && command != QLatin1String("subscribe_request")) {
+        // The contact answered the user's request: it was surely delivered.
+        m_subscriptions.confirm(from, SubscriptionWatch::Step::Request);
+    }
+}
+
 void Wnd_MsgHistory::subscribeRequest(QJsonObject *event)
 {
-    sendToFrom(event, intOf(event, "from"), intOf(event, "to"), DialogAction());
+    confirmSubscriptionStep(*event);
+    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+               [event](UserMessageWidget *pane, bool, bool seen) { pane->subscribeRequest(event, seen); });
 }
 
 void Wnd_MsgHistory::subscribeAccepted(QJsonObject *event)
 {
+    confirmSubscriptionStep(*event);
     ContactList *contacts = store();
     const int from = intOf(event, "from");
     const int to = intOf(event, "to");
@@ -229,6 +249,7 @@ void Wnd_MsgHistory::subscribeAccepted(QJsonObject *event)
 
 void Wnd_MsgHistory::subscribeCanceled(QJsonObject *event)
 {
+    confirmSubscriptionStep(*event);
     sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
                [event](UserMessageWidget *pane, bool, bool seen) { pane->subscribeCanceled(event, seen); });
 }
