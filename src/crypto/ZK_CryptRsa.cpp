@@ -2,6 +2,7 @@
 
 #include "OsslHandles.h"
 #include "Parameters.h"
+#include "RsaKeyCache.h"
 #include "crypto_logging.h"
 
 #include <QMetaObject>
@@ -17,6 +18,7 @@ namespace {
 
 const QByteArray kPkcs1PrivateMarker = QByteArrayLiteral("-----BEGIN RSA PRIVATE KEY-----");
 const QByteArray kPkcs8PrivateMarker = QByteArrayLiteral("-----BEGIN PRIVATE KEY-----");
+const QByteArray kPkcs1PublicMarker = QByteArrayLiteral("-----BEGIN RSA PUBLIC KEY-----");
 
 // Never ask a terminal for a PEM passphrase: our private keys have none.
 int noPassphrase(char *, int, int, void *)
@@ -66,23 +68,34 @@ PKey generateRsaKey()
     return PKey(key);
 }
 
+PKey readSpkiPublicKey(const QByteArray &text)
+{
+    Bio bio = readBio(text);
+    return PKey(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, noPassphrase, nullptr) : nullptr);
+}
+
+PKey readPkcs1PublicKey(const QByteArray &text)
+{
+    EVP_PKEY *decoded = nullptr;
+    Bio bio = readBio(text);
+    DecoderCtx decoder(OSSL_DECODER_CTX_new_for_pkey(&decoded, "PEM", "type-specific", "RSA",
+                                                     EVP_PKEY_PUBLIC_KEY, nullptr, nullptr));
+    if (bio && decoder && OSSL_DECODER_from_bio(decoder.get(), bio.get()) == 1)
+        return PKey(decoded);
+    EVP_PKEY_free(decoded);
+    return PKey();
+}
+
+// SubjectPublicKeyInfo or PKCS#1 RSAPublicKey; the form the PEM header
+// names is tried first (our own keys are PKCS#1).
 PKey readPublicKey(const QByteArray &text)
 {
     if (text.isEmpty())
         return PKey();
-    // SubjectPublicKeyInfo first, then PKCS#1 RSAPublicKey.
-    Bio spki = readBio(text);
-    PKey key(spki ? PEM_read_bio_PUBKEY(spki.get(), nullptr, noPassphrase, nullptr) : nullptr);
-    if (!key) {
-        EVP_PKEY *decoded = nullptr;
-        Bio pkcs1 = readBio(text);
-        DecoderCtx decoder(OSSL_DECODER_CTX_new_for_pkey(&decoded, "PEM", "type-specific", "RSA",
-                                                         EVP_PKEY_PUBLIC_KEY, nullptr, nullptr));
-        if (pkcs1 && decoder && OSSL_DECODER_from_bio(decoder.get(), pkcs1.get()) == 1)
-            key.reset(decoded);
-        else
-            EVP_PKEY_free(decoded);
-    }
+    const bool pkcs1 = text.contains(kPkcs1PublicMarker);
+    PKey key = pkcs1 ? readPkcs1PublicKey(text) : readSpkiPublicKey(text);
+    if (!key)
+        key = pkcs1 ? readSpkiPublicKey(text) : readPkcs1PublicKey(text);
     ERR_clear_error();
     if (key && !EVP_PKEY_is_a(key.get(), "RSA"))
         key.reset();
@@ -130,6 +143,18 @@ QByteArray oaep(EVP_PKEY *key, const QByteArray &data, bool encrypting)
     }
     out.resize(static_cast<int>(length));
     return out;
+}
+
+// The session's own key, decoded once per key text.
+PKey sessionKey(const QByteArray &privateKey)
+{
+    return RsaKeyCache::instance().key(RsaKeyCache::Half::Private, privateKey, readPrivateKey);
+}
+
+// A public key, decoded once per key text.
+PKey publicKeyOf(const QByteArray &publicKey)
+{
+    return RsaKeyCache::instance().key(RsaKeyCache::Half::Public, publicKey, readPublicKey);
 }
 
 } // namespace
@@ -185,14 +210,25 @@ void ZK_Crypt::generateKeys()
 
 QByteArray ZK_Crypt::RSA_Encrypt(const QByteArray &data, const QByteArray &publicKey)
 {
-    const PKey key = readPublicKey(publicKey);
+    const PKey key = publicKeyOf(publicKey);
     return key ? oaep(key.get(), data, true) : QByteArray();
 }
 
 QByteArray ZK_Crypt::RSA_Decrypt(const QByteArray &data, const QByteArray &privateKey)
 {
+    // Not kept: call pairs live for one call.
     const PKey key = readPrivateKey(privateKey);
     return key ? oaep(key.get(), data, false) : QByteArray();
+}
+
+void ZK_Crypt::forgetDecodedKeys()
+{
+    RsaKeyCache::instance().clear();
+}
+
+int ZK_Crypt::decodedKeyCount()
+{
+    return RsaKeyCache::instance().size();
 }
 
 bool ZK_Crypt::decryptPrivateKey(const QByteArray &stored, QByteArray *out) const
@@ -205,14 +241,14 @@ bool ZK_Crypt::decryptPrivateKey(const QByteArray &stored, QByteArray *out) cons
 
 QByteArray ZK_Crypt::ownPublicKey() const
 {
-    const PKey key = readPrivateKey(m_parameters->getPrivateKey());
+    const PKey key = sessionKey(m_parameters->getPrivateKey());
     return key ? writePkcs1(key.get(), EVP_PKEY_PUBLIC_KEY, false) : QByteArray();
 }
 
 bool ZK_Crypt::isOwnPublicKey(const QByteArray &publicKey) const
 {
-    const PKey own = readPrivateKey(m_parameters->getPrivateKey());
-    const PKey offered = readPublicKey(publicKey);
+    const PKey own = sessionKey(m_parameters->getPrivateKey());
+    const PKey offered = publicKeyOf(publicKey);
     return own && offered && EVP_PKEY_eq(own.get(), offered.get()) == 1;
 }
 
@@ -230,5 +266,6 @@ QByteArray ZK_Crypt::decodeGroupKey(const QByteArray &wrapped) const
     if (privateKey.isEmpty()
         || (!privateKey.contains(kPkcs1PrivateMarker) && !privateKey.contains(kPkcs8PrivateMarker)))
         return QByteArray();
-    return RSA_Decrypt(QByteArray::fromBase64(wrapped), privateKey);
+    const PKey key = sessionKey(privateKey);
+    return key ? oaep(key.get(), QByteArray::fromBase64(wrapped), false) : QByteArray();
 }
