@@ -7,15 +7,6 @@
 
 namespace QuorvelCrypto {
 
-namespace {
-
-PKey sharedReference(EVP_PKEY *key)
-{
-    return EVP_PKEY_up_ref(key) == 1 ? PKey(key) : PKey();
-}
-
-} // namespace
-
 RsaKeyCache &RsaKeyCache::instance()
 {
     static RsaKeyCache cache;
@@ -33,10 +24,10 @@ RsaKeyCache::~RsaKeyCache()
     clear();
 }
 
-PKey RsaKeyCache::key(Half half, const QByteArray &text, PKey (*decode)(const QByteArray &))
+SharedRsaKey RsaKeyCache::key(Half half, const QByteArray &text, SharedRsaKey (*decode)(const QByteArray &))
 {
     if (text.isEmpty())
-        return PKey();
+        return nullptr;
     QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
     {
         QMutexLocker lock(&m_mutex);
@@ -46,19 +37,14 @@ PKey RsaKeyCache::key(Half half, const QByteArray &text, PKey (*decode)(const QB
         if (found != m_entries.end()) {
             std::rotate(m_entries.begin(), found, found + 1);
             cleanse(digest);
-            return sharedReference(m_entries.front().key.get());
+            return m_entries.front().key;
         }
     }
     // Decoded without the lock: another thread's wrap need not wait for it.
-    PKey decoded = decode(text);
+    SharedRsaKey decoded = decode(text);
     if (!decoded) {
         cleanse(digest);
-        return PKey();
-    }
-    PKey handedOut = sharedReference(decoded.get());
-    if (!handedOut) {
-        cleanse(digest);
-        return PKey();
+        return nullptr;
     }
     QMutexLocker lock(&m_mutex);
     const int bound = half == Half::Public ? kPublicKeys : kPrivateKeys;
@@ -74,8 +60,8 @@ PKey RsaKeyCache::key(Half half, const QByteArray &text, PKey (*decode)(const QB
             ++it;
         }
     }
-    m_entries.insert(m_entries.begin(), Entry {half, std::move(digest), std::move(decoded)});
-    return handedOut;
+    m_entries.insert(m_entries.begin(), Entry {half, std::move(digest), decoded});
+    return decoded;
 }
 
 void RsaKeyCache::clear()

@@ -15,9 +15,19 @@
 #include <QByteArray>
 #include <QMutex>
 
+#include <memory>
 #include <vector>
 
 namespace QuorvelCrypto {
+
+// A decoded key and its RSA-OAEP context, set up once (encrypting for a
+// public key, decrypting for a private one) and copied for each use.
+struct RsaKey
+{
+    PKey key;
+    PKeyCtx oaep;
+};
+using SharedRsaKey = std::shared_ptr<const RsaKey>;
 
 class RsaKeyCache
 {
@@ -31,7 +41,7 @@ public:
 
     // The key decoded from text, decoding it with decode on a miss; null
     // when decode gives none (which is not remembered).
-    PKey key(Half half, const QByteArray &text, PKey (*decode)(const QByteArray &));
+    SharedRsaKey key(Half half, const QByteArray &text, SharedRsaKey (*decode)(const QByteArray &));
     void clear();
     [[nodiscard]] int size() const;
 
@@ -45,7 +55,7 @@ private:
     {
         Half half;
         QByteArray digest;
-        PKey key;
+        SharedRsaKey key;
     };
 
     // Most recently used first.

@@ -115,19 +115,44 @@ PKey readPrivateKey(const QByteArray &text)
 }
 
 // RSA-OAEP with SHA-1, MGF1-SHA-1 and an empty label: what every peer speaks.
-QByteArray oaep(EVP_PKEY *key, const QByteArray &data, bool encrypting)
+SharedRsaKey prepareOaep(PKey key, bool encrypting)
 {
-    PKeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
-    size_t length = static_cast<size_t>(EVP_PKEY_get_size(key));
+    if (!key)
+        return nullptr;
+    PKeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+    const bool ok = ctx
+        && (encrypting ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get())) == 1
+        && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) == 1
+        && EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha1()) == 1
+        && EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha1()) == 1;
+    if (!ok) {
+        const QString errors = drainErrors();
+        qCWarning(lcCrypto) << "setting up RSA-OAEP failed:" << errors;
+        return nullptr;
+    }
+    return std::make_shared<const RsaKey>(RsaKey {std::move(key), std::move(ctx)});
+}
+
+SharedRsaKey readPublicKeyForWrapping(const QByteArray &text)
+{
+    return prepareOaep(readPublicKey(text), true);
+}
+
+SharedRsaKey readPrivateKeyForUnwrapping(const QByteArray &text)
+{
+    return prepareOaep(readPrivateKey(text), false);
+}
+
+QByteArray oaep(const RsaKey &key, const QByteArray &data, bool encrypting)
+{
+    // A copy of the prepared context: several threads may use one key.
+    PKeyCtx ctx(EVP_PKEY_CTX_dup(key.oaep.get()));
+    size_t length = static_cast<size_t>(EVP_PKEY_get_size(key.key.get()));
     QByteArray out(static_cast<int>(length), Qt::Uninitialized);
     auto *to = reinterpret_cast<unsigned char *>(out.data());
     const auto *from = reinterpret_cast<const unsigned char *>(data.constData());
     const auto fromLength = static_cast<size_t>(data.size());
     const bool ok = ctx
-        && (encrypting ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get())) == 1
-        && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) == 1
-        && EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha1()) == 1
-        && EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha1()) == 1
         && (encrypting ? EVP_PKEY_encrypt(ctx.get(), to, &length, from, fromLength)
                        : EVP_PKEY_decrypt(ctx.get(), to, &length, from, fromLength))
             == 1;
@@ -146,15 +171,15 @@ QByteArray oaep(EVP_PKEY *key, const QByteArray &data, bool encrypting)
 }
 
 // The session's own key, decoded once per key text.
-PKey sessionKey(const QByteArray &privateKey)
+SharedRsaKey sessionKey(const QByteArray &privateKey)
 {
-    return RsaKeyCache::instance().key(RsaKeyCache::Half::Private, privateKey, readPrivateKey);
+    return RsaKeyCache::instance().key(RsaKeyCache::Half::Private, privateKey, readPrivateKeyForUnwrapping);
 }
 
 // A public key, decoded once per key text.
-PKey publicKeyOf(const QByteArray &publicKey)
+SharedRsaKey publicKeyOf(const QByteArray &publicKey)
 {
-    return RsaKeyCache::instance().key(RsaKeyCache::Half::Public, publicKey, readPublicKey);
+    return RsaKeyCache::instance().key(RsaKeyCache::Half::Public, publicKey, readPublicKeyForWrapping);
 }
 
 } // namespace
@@ -210,15 +235,15 @@ void ZK_Crypt::generateKeys()
 
 QByteArray ZK_Crypt::RSA_Encrypt(const QByteArray &data, const QByteArray &publicKey)
 {
-    const PKey key = publicKeyOf(publicKey);
-    return key ? oaep(key.get(), data, true) : QByteArray();
+    const SharedRsaKey key = publicKeyOf(publicKey);
+    return key ? oaep(*key, data, true) : QByteArray();
 }
 
 QByteArray ZK_Crypt::RSA_Decrypt(const QByteArray &data, const QByteArray &privateKey)
 {
     // Not kept: call pairs live for one call.
-    const PKey key = readPrivateKey(privateKey);
-    return key ? oaep(key.get(), data, false) : QByteArray();
+    const SharedRsaKey key = readPrivateKeyForUnwrapping(privateKey);
+    return key ? oaep(*key, data, false) : QByteArray();
 }
 
 void ZK_Crypt::forgetDecodedKeys()
@@ -241,15 +266,15 @@ bool ZK_Crypt::decryptPrivateKey(const QByteArray &stored, QByteArray *out) cons
 
 QByteArray ZK_Crypt::ownPublicKey() const
 {
-    const PKey key = sessionKey(m_parameters->getPrivateKey());
-    return key ? writePkcs1(key.get(), EVP_PKEY_PUBLIC_KEY, false) : QByteArray();
+    const SharedRsaKey key = sessionKey(m_parameters->getPrivateKey());
+    return key ? writePkcs1(key->key.get(), EVP_PKEY_PUBLIC_KEY, false) : QByteArray();
 }
 
 bool ZK_Crypt::isOwnPublicKey(const QByteArray &publicKey) const
 {
-    const PKey own = sessionKey(m_parameters->getPrivateKey());
-    const PKey offered = publicKeyOf(publicKey);
-    return own && offered && EVP_PKEY_eq(own.get(), offered.get()) == 1;
+    const SharedRsaKey own = sessionKey(m_parameters->getPrivateKey());
+    const SharedRsaKey offered = publicKeyOf(publicKey);
+    return own && offered && EVP_PKEY_eq(own->key.get(), offered->key.get()) == 1;
 }
 
 QByteArray ZK_Crypt::encodeOwnGroupKey(const QByteArray &key) const
@@ -266,6 +291,6 @@ QByteArray ZK_Crypt::decodeGroupKey(const QByteArray &wrapped) const
     if (privateKey.isEmpty()
         || (!privateKey.contains(kPkcs1PrivateMarker) && !privateKey.contains(kPkcs8PrivateMarker)))
         return QByteArray();
-    const PKey key = sessionKey(privateKey);
-    return key ? oaep(key.get(), QByteArray::fromBase64(wrapped), false) : QByteArray();
+    const SharedRsaKey key = sessionKey(privateKey);
+    return key ? oaep(*key, QByteArray::fromBase64(wrapped), false) : QByteArray();
 }
