@@ -3,6 +3,7 @@
 // What the program sets before its application object, so that a bench pays
 // the costs a user's session pays and no others.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace bench {
@@ -12,7 +13,7 @@ namespace bench {
 inline void setTimeZoneLikeTheProgram()
 {
     if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
 }
 
 } // namespace bench
