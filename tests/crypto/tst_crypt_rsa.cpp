@@ -9,7 +9,33 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
 namespace {
+
+// RSA-OAEP (SHA-1) unwrapping written straight against OpenSSL, sharing
+// nothing with the crypto service: what a peer's client does.
+QByteArray unwrapWithOpenSsl(const QByteArray &wrapped, const QByteArray &privatePem)
+{
+    BIO *bio = BIO_new_mem_buf(privatePem.constData(), privatePem.size());
+    EVP_PKEY *key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    EVP_PKEY_CTX *ctx = key ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
+    QByteArray out(512, '\0');
+    size_t length = static_cast<size_t>(out.size());
+    const bool ok = ctx && EVP_PKEY_decrypt_init(ctx) == 1
+        && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_OAEP_PADDING) == 1
+        && EVP_PKEY_CTX_set_rsa_oaep_md(ctx, EVP_sha1()) == 1
+        && EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char *>(out.data()), &length,
+                            reinterpret_cast<const unsigned char *>(wrapped.constData()),
+                            static_cast<size_t>(wrapped.size()))
+            == 1;
+    EVP_PKEY_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    return ok ? out.left(static_cast<int>(length)) : QByteArray();
+}
 
 QByteArray testData(const char *name)
 {
@@ -69,6 +95,11 @@ private Q_SLOTS:
         QCOMPARE(wrapped.size(), 512);
         QCOMPARE(wrapped.toBase64().size(), 684);
         QCOMPARE(ZK_Crypt::RSA_Decrypt(wrapped, privateKey), key);
+        // Wrapped again with the key already decoded: still what OpenSSL
+        // alone opens.
+        const QByteArray again = ZK_Crypt::RSA_Encrypt(key, publicKey);
+        QCOMPARE(unwrapWithOpenSsl(wrapped, privateKey), key);
+        QCOMPARE(unwrapWithOpenSsl(again, privateKey), key);
     }
 
     // Interoperability: OAEP with SHA-1 exactly as the openssl tool makes it.
