@@ -3,6 +3,7 @@
 // the unit-tree and user-list filters once each. Each size runs several times
 // on a fresh store; prints the first, minimum and median wall and processor times.
 
+#include "../support/ProgramEnvironment.h"
 #include "../support/Timing.h"
 #include "FilterProxyModels.h"
 #include "GetAllList.h"
@@ -64,6 +65,7 @@ QJsonObject payload(int users, int units)
 
 int main(int argc, char **argv)
 {
+    bench::setTimeZoneLikeTheProgram();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     out.setRealNumberNotation(QTextStream::FixedNotation);

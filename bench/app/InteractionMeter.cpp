@@ -2,6 +2,7 @@
 
 #include <QAbstractAnimation>
 #include <QEventLoop>
+#include <QFile>
 #include <QMetaEnum>
 #include <QPaintEvent>
 #include <QQuickItem>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -208,7 +210,13 @@ bool MeteredApplication::notify(QObject *receiver, QEvent *event)
     ++m_depth;
     const bool result = QApplication::notify(receiver, event);
     --m_depth;
-    finishDelivery(start, m_clock.nsecsElapsed(), threadCpuMs() - startCpu, what, type);
+    const double cpuMs = threadCpuMs() - startCpu;
+    finishDelivery(start, m_clock.nsecsElapsed(), cpuMs, what, type);
+    if (m_tallying) {
+        auto &entry = m_tally[eventName(type) + QStringLiteral(" to ") + what.text()];
+        ++entry.first;
+        entry.second += cpuMs;
+    }
     return result;
 }
 
@@ -361,6 +369,58 @@ void MeteredApplication::idle(int ms)
     QElapsedTimer waited;
     waited.start();
     waitFor([&] { return waited.elapsed() >= ms; }, ms + 1000);
+}
+
+namespace {
+
+// The voluntary context switches of the GUI thread (the process's first).
+qint64 guiThreadContextSwitches()
+{
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(QCoreApplication::applicationPid()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(24).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+} // namespace
+
+MeteredApplication::Wakeups MeteredApplication::countWakeups(int ms)
+{
+    m_tally.clear();
+    m_tallying = true;
+    QEventLoop loop;
+    QTimer end;
+    end.setSingleShot(true);
+    connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    const qint64 switches = guiThreadContextSwitches();
+    const double guiCpu = threadCpuMs();
+    const double processCpu = processCpuMs();
+    clock.start();
+    end.start(ms);
+    loop.exec();
+    Wakeups figures;
+    figures.seconds = clock.nsecsElapsed() / 1e9;
+    figures.contextSwitches = guiThreadContextSwitches() - switches;
+    figures.guiCpuMs = threadCpuMs() - guiCpu;
+    figures.processCpuMs = processCpuMs() - processCpu;
+    m_tallying = false;
+    for (const auto &entry : m_tally)
+        figures.deliveries.push_back({entry.first, entry.second.first, entry.second.second});
+    std::sort(figures.deliveries.begin(), figures.deliveries.end(),
+              [](const auto &a, const auto &b) { return a.count > b.count; });
+    return figures;
 }
 
 } // namespace bench

@@ -31,6 +31,9 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 class QQuickWindow;
 class QTimer;
@@ -91,6 +94,25 @@ public:
     // Runs the event loop for ms.
     void idle(int ms);
 
+    // What wakes the GUI thread when nobody does anything: runs the event
+    // loop for ms with no timer of the bench's own, and counts the top-level
+    // deliveries by event and receiver, most frequent first.
+    struct Wakeups
+    {
+        double seconds = 0;
+        qint64 contextSwitches = 0; // the GUI thread's voluntary ones: each a sleep ended
+        double guiCpuMs = 0;
+        double processCpuMs = 0;
+        struct Deliveries
+        {
+            QString what;
+            int count = 0;
+            double cpuMs = 0; // of the GUI thread
+        };
+        std::vector<Deliveries> deliveries;
+    };
+    Wakeups countWakeups(int ms);
+
     // The figures so far (the longest delivery since begin(), and so on).
     Interaction current() const;
     double sinceBeginMs() const;
@@ -139,6 +161,9 @@ private:
     qint64 m_lastReadNs = -1;
     int m_framesRead = 0;
     bool m_answerRead = false; // a frame came while a request awaited its answer
+
+    bool m_tallying = false;
+    std::map<QString, std::pair<int, double>> m_tally; // count and GUI CPU ms
 };
 
 double threadCpuMs();

@@ -16,6 +16,9 @@
 //   - pasting 20,000 characters into the editor (Ctrl+V; under X the
 //     clipboard belongs to another process, as after a copy elsewhere),
 //   - sending a message (Return) until its own bubble shows,
+//   - 30 s in which nobody does anything, signed in with unread messages and
+//     the demo chat open (caret blinking): the GUI thread's wake-ups per
+//     second, its and the process's CPU, and what it delivered,
 //   - a 256 MiB file sent in the demo chat with the paperclip and saved
 //     back with a double-click on its row (the bench answers the file
 //     dialogs), with the longest stall of the event loop (the largest gap
@@ -26,7 +29,7 @@
 //
 //   bench_interactions [--runs N] [--platform xvfb|offscreen] [--server PATH]
 //                      [--file-mib M] [--visits K] [--quiet MS] [--keep-logs] [--trace]
-//                      [--qml-cache warm|cold] [--conversations-only]
+//                      [--qml-cache warm|cold] [--conversations-only] [--idle-seconds S]
 //
 // --conversations-only times sign-in and the opens of the two conversations
 // alone (no section visits, wheel, paste, send or file), for work on them.
@@ -37,6 +40,7 @@
 // (../../tests/support/quorvel-testserver), like bench_files does.
 
 #include "AppSectionPanel.h"
+#include "AppSystemTray.h"
 #include "Application.h"
 #include "ChatView.h"
 #include "ContactListWidgetV2.h"
@@ -94,6 +98,8 @@ namespace {
 
 constexpr double kGoalMs = 100;
 constexpr int kInteractionTimeoutMs = 30000;
+// The platform's usual caret blink, for the idle measure.
+constexpr int kCaretFlashMs = 1000;
 constexpr int kPasteLength = 20000;
 constexpr int kWheelSteps = 50;
 const QString kDemoChat = QStringLiteral("Демо-команда");
@@ -229,6 +235,7 @@ public:
         , m_run(options.value(QStringLiteral("run")).toInt())
         , m_visits(options.value(QStringLiteral("visits")).toInt())
         , m_fileMiB(options.value(QStringLiteral("file-mib")).toInt())
+        , m_idleSeconds(options.value(QStringLiteral("idle-seconds")).toInt())
         , m_address(options.value(QStringLiteral("address")))
         , m_conversationsOnly(options.isSet(QStringLiteral("conversations-only")))
     {
@@ -265,6 +272,8 @@ public:
         if (!paste())
             return 1;
         if (!send())
+            return 1;
+        if (m_idleSeconds > 0 && !idleSignedIn())
             return 1;
         if (m_fileMiB > 0 && !transfer())
             return 1;
@@ -623,6 +632,48 @@ private:
         return true;
     }
 
+    // Nobody does anything for m_idleSeconds: signed in with unread messages
+    // (the tray blinks), the demo chat open with the caret blinking in its
+    // editor. What wakes the GUI thread, and what it costs.
+    bool idleSignedIn()
+    {
+        AppSystemTray *tray = m_window->tray();
+        if (!tray)
+            return fail(QStringLiteral("no tray")), false;
+        const bool unreadBefore = tray->unreadCount() > 0;
+        // Left unread by the demo only when the bench opened no conversation
+        // with them: the badge's count does not change what a blink costs.
+        if (!unreadBefore)
+            tray->setUnreadCount(3);
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(kCaretFlashMs);
+        settle();
+        const bench::MeteredApplication::Wakeups figures = m_app.countWakeups(m_idleSeconds * 1000);
+        QApplication::setCursorFlashTime(flashTime);
+        const double seconds = figures.seconds;
+        say(QStringLiteral(
+                "info\tidle %1 s signed in, chat open, %2 unread%3\t%4 wake-ups/s of the GUI thread, "
+                "GUI thread %5% of a core, process %6%")
+                .arg(m_idleSeconds)
+                .arg(tray->unreadCount())
+                .arg(unreadBefore ? QString() : QStringLiteral(" (count set by the bench)"))
+                .arg(figures.contextSwitches / seconds, 0, 'f', 1)
+                .arg(100.0 * figures.guiCpuMs / 1e3 / seconds, 0, 'f', 2)
+                .arg(100.0 * figures.processCpuMs / 1e3 / seconds, 0, 'f', 2));
+        int shown = 0;
+        for (const auto &delivery : figures.deliveries) {
+            if (++shown > 8)
+                break;
+            say(QStringLiteral("info\tidle deliveries per s\t%1 (%2 ms of GUI CPU each) %3")
+                    .arg(delivery.count / seconds, 5, 'f', 2)
+                    .arg(delivery.cpuMs / delivery.count, 0, 'f', 3)
+                    .arg(delivery.what));
+        }
+        if (!unreadBefore)
+            tray->setUnreadCount(0);
+        return true;
+    }
+
     // The longest gap between ticks of a 1 ms timer: the longest stall of the loop.
     class StallMeter
     {
@@ -825,6 +876,7 @@ private:
     const int m_run;
     const int m_visits;
     const int m_fileMiB;
+    const int m_idleSeconds;
     const QString m_address;
     const bool m_conversationsOnly;
     Application m_application;
@@ -841,14 +893,16 @@ int runChild(int argc, char **argv)
     QApplication::setCursorFlashTime(0);
 
     QCommandLineParser options;
-    options.addOptions({{QStringLiteral("child"), QString()},
-                        {QStringLiteral("address"), QString(), QStringLiteral("host:port")},
-                        {QStringLiteral("run"), QString(), QStringLiteral("n"), QStringLiteral("1")},
-                        {QStringLiteral("visits"), QString(), QStringLiteral("k"), QStringLiteral("3")},
-                        {QStringLiteral("file-mib"), QString(), QStringLiteral("m"), QStringLiteral("256")},
-                        {QStringLiteral("quiet"), QString(), QStringLiteral("ms"), QStringLiteral("300")},
-                        {QStringLiteral("trace"), QString()},
-                        {QStringLiteral("conversations-only"), QString()}});
+    options.addOptions(
+        {{QStringLiteral("child"), QString()},
+         {QStringLiteral("address"), QString(), QStringLiteral("host:port")},
+         {QStringLiteral("run"), QString(), QStringLiteral("n"), QStringLiteral("1")},
+         {QStringLiteral("visits"), QString(), QStringLiteral("k"), QStringLiteral("3")},
+         {QStringLiteral("file-mib"), QString(), QStringLiteral("m"), QStringLiteral("256")},
+         {QStringLiteral("quiet"), QString(), QStringLiteral("ms"), QStringLiteral("300")},
+         {QStringLiteral("idle-seconds"), QString(), QStringLiteral("s"), QStringLiteral("30")},
+         {QStringLiteral("trace"), QString()},
+         {QStringLiteral("conversations-only"), QString()}});
     options.process(app);
     app.setQuietMs(options.value(QStringLiteral("quiet")).toInt());
     app.setTrace(options.isSet(QStringLiteral("trace")));
@@ -869,6 +923,7 @@ struct Options
     int fileMiB = 256;
     int visits = 3;
     int quietMs = 300;
+    int idleSeconds = 30;
     bool keepLogs = false;
     bool trace = false;
     bool warmQmlCache = true;
@@ -1061,7 +1116,9 @@ int runParent(const Options &options)
                                QStringLiteral("--file-mib"),
                                QString::number(options.fileMiB),
                                QStringLiteral("--quiet"),
-                               QString::number(options.quietMs)};
+                               QString::number(options.quietMs),
+                               QStringLiteral("--idle-seconds"),
+                               QString::number(options.idleSeconds)};
         if (options.trace)
             arguments << QStringLiteral("--trace");
         if (options.conversationsOnly)
@@ -1228,6 +1285,11 @@ int main(int argc, char **argv)
          QStringLiteral("3")},
         {QStringLiteral("quiet"), QStringLiteral("Quiet period that ends an interaction, ms (300)."),
          QStringLiteral("ms"), QStringLiteral("300")},
+        {QStringLiteral("idle-seconds"),
+         QStringLiteral(
+             "After the send: nobody does anything for this long, signed in with unread messages "
+             "and a chat open; prints the GUI thread's wake-ups and the CPU used; 0: skipped (30)."),
+         QStringLiteral("s"), QStringLiteral("30")},
         {QStringLiteral("keep-logs"), QStringLiteral("Keep the clients' and the server's logs.")},
         {QStringLiteral("qml-cache"),
          QStringLiteral("warm (default): the runs share one cache folder, the first run fills it; cold: "
@@ -1252,6 +1314,7 @@ int main(int argc, char **argv)
     options.fileMiB = std::max(0, parser.value(QStringLiteral("file-mib")).toInt());
     options.visits = std::max(1, parser.value(QStringLiteral("visits")).toInt());
     options.quietMs = std::max(50, parser.value(QStringLiteral("quiet")).toInt());
+    options.idleSeconds = std::max(0, parser.value(QStringLiteral("idle-seconds")).toInt());
     options.trace = parser.isSet(QStringLiteral("trace"));
     options.warmQmlCache = parser.value(QStringLiteral("qml-cache")) != QLatin1String("cold");
     options.keepLogs = parser.isSet(QStringLiteral("keep-logs")) || options.trace;

@@ -6,6 +6,7 @@
 // thread's processor time (steadier on a busy machine), and the ratio of the
 // reload between sizes; then, at the largest size, the reload's phases.
 
+#include "../support/ProgramEnvironment.h"
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
 #include "ZKBaseChat.h"
@@ -171,10 +172,7 @@ Figures measure(int contacts)
 
 int main(int argc, char *argv[])
 {
-    // As the program does at start: without TZ every local time conversion
-    // of the chats order reads the zone file again.
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+    bench::setTimeZoneLikeTheProgram();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -8,6 +8,7 @@
 // 2,000-hit answer, and the contact picker's init and one refiltering
 // keystroke over the authorised contacts (offscreen).
 
+#include "../support/ProgramEnvironment.h"
 #include "ContactList.h"
 #include "ContactSelectionWidget.h"
 #include "SearchList.h"
@@ -168,6 +169,7 @@ void measureLists(int contacts)
 
 int main(int argc, char *argv[])
 {
+    bench::setTimeZoneLikeTheProgram();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

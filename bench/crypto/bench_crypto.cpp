@@ -2,15 +2,18 @@
 // large file (with its peak memory), RSA-OAEP wrapping and key generation.
 //
 //   bench_crypto [stream size in MiB, default 256]
+//   bench_crypto rsa      (the RSA figures alone)
 //
 // Rates are taken on this thread's processor time (user + system, like
 // `openssl speed`), so a machine busy with other work does not skew the
 // comparisons; wall-clock rates are printed beside them. The goals at the end
 // compare figures of this one run: the 1 MiB blob against raw AES-256-ECB
 // (measured here through the same cipher interface, and by `openssl speed`
-// when the tool is there), the streamed blob against the in-memory blob.
+// when the tool is there), the streamed blob against the in-memory blob, the
+// RSA wrap against `openssl speed rsa4096`'s public-key rate.
 
 #include "AllocatorTuning.h"
+#include "Parameters.h"
 #include "ZK_Crypt.h"
 
 #include <QBuffer>
@@ -344,36 +347,110 @@ void printCeiling(const QString &devices, const Rates &stream, const Rates &blob
                  .arg(100.0 * stream.decrypt / blob.decrypt, 0, 'f', 0);
 }
 
-void benchRsa()
+// Processor time of the whole process, in nanoseconds.
+qint64 processCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+struct RsaRates
+{
+    double wrap = 0; // per second of process CPU
+    double unwrap = 0;
+    double sessionUnwrap = 0;
+};
+
+// `openssl speed rsa4096`'s public-key (verify) and private-key (sign)
+// operations per second, processor time; zeros when the tool is missing.
+std::pair<double, double> opensslRsaSpeed()
+{
+    QProcess speed;
+    speed.start(QStringLiteral("openssl"),
+                {QStringLiteral("speed"), QStringLiteral("-seconds"), QStringLiteral("2"),
+                 QStringLiteral("rsa4096")});
+    if (!speed.waitForFinished(60000))
+        return {0, 0};
+    const QString text = QString::fromLocal8Bit(speed.readAllStandardOutput());
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("rsa\\s+4096 bits\\s+\\S+s\\s+\\S+s\\s+([0-9.]+)\\s+([0-9.]+)"))
+              .match(text);
+    if (!match.hasMatch())
+        return {0, 0};
+    const double sign = match.captured(1).toDouble();
+    const double verify = match.captured(2).toDouble();
+    out() << QStringLiteral("openssl speed rsa4096: public-key %1 per s, private-key %2 per s\n")
+                 .arg(verify, 0, 'f', 0)
+                 .arg(sign, 0, 'f', 0);
+    out().flush();
+    return {verify, sign};
+}
+
+// One RSA operation repeated: rate per second of process CPU and of wall clock.
+template<class Operation> double rsaRate(const QString &what, int rounds, Operation operation)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 cpuStart = processCpuNs();
+    for (int i = 0; i < rounds; ++i)
+        operation();
+    const qint64 cpuNs = processCpuNs() - cpuStart;
+    const qint64 wallNs = wall.nsecsElapsed();
+    const double rate = cpuNs > 0 ? rounds / (cpuNs / 1e9) : 0;
+    out() << QStringLiteral("%1: %2 per s of process CPU (%3 ms each; wall clock %4 per s)\n")
+                 .arg(what)
+                 .arg(rate, 0, 'f', 0)
+                 .arg(cpuNs / 1e6 / rounds, 0, 'f', 3)
+                 .arg(rounds / (wallNs / 1e9), 0, 'f', 0);
+    out().flush();
+    return rate;
+}
+
+RsaRates benchRsa()
 {
     QElapsedTimer timer;
     const int pairs = 3;
     std::pair<QByteArray, QByteArray> pair;
+    const qint64 cpuStart = processCpuNs();
     timer.start();
     for (int i = 0; i < pairs; ++i)
         pair = ZK_Crypt::generateRsaKeys();
-    out() << QStringLiteral("RSA-4096 key generation: %1 s per pair (%2 pairs)\n")
+    out() << QStringLiteral(
+                 "RSA-4096 key generation: %1 s per pair of process CPU, wall clock %2 s (%3 pairs)\n")
+                 .arg((processCpuNs() - cpuStart) / 1e9 / pairs, 0, 'f', 2)
                  .arg(timer.nsecsElapsed() / 1e9 / pairs, 0, 'f', 2)
                  .arg(pairs);
     out().flush();
 
     const QByteArray groupKey = ZK_Crypt::genKey(32, true);
-    const int rounds = 200;
     QByteArray wrapped;
-    timer.start();
-    for (int i = 0; i < rounds; ++i)
-        wrapped = ZK_Crypt::RSA_Encrypt(groupKey, pair.first);
-    const qint64 wrapNs = timer.nsecsElapsed();
-    timer.start();
-    for (int i = 0; i < rounds / 4; ++i) {
+    RsaRates rates;
+    rates.wrap = rsaRate(QStringLiteral("RSA-OAEP wrap (a peer's public key)"), 4000,
+                         [&] { wrapped = ZK_Crypt::RSA_Encrypt(groupKey, pair.first); });
+    rates.unwrap = rsaRate(QStringLiteral("RSA-OAEP unwrap (a call pair's private key)"), 100, [&] {
         if (ZK_Crypt::RSA_Decrypt(wrapped, pair.second) != groupKey)
             qFatal("RSA round trip failed");
-    }
-    const qint64 unwrapNs = timer.nsecsElapsed();
-    out() << QStringLiteral("RSA-OAEP wrap: %1 per s, unwrap: %2 per s\n")
-                 .arg(rounds / (wrapNs / 1e9), 0, 'f', 0)
-                 .arg((rounds / 4) / (unwrapNs / 1e9), 0, 'f', 0);
-    out().flush();
+    });
+    // What sign-in does for every group-key version it is given.
+    QuorvelSettings::Parameters parameters {QString()};
+    parameters.setPrivateKey(pair.second);
+    ZK_Crypt crypt(&parameters);
+    const QByteArray wrappedText = wrapped.toBase64();
+    rates.sessionUnwrap = rsaRate(QStringLiteral("group-key unwrap (the session's private key)"), 100, [&] {
+        if (crypt.decodeGroupKey(wrappedText) != groupKey)
+            qFatal("group-key round trip failed");
+    });
+    return rates;
+}
+
+void printRsaGoals(const RsaRates &rsa, double opensslPublic, double opensslPrivate)
+{
+    printGoal(QStringLiteral("RSA-OAEP wrap / openssl speed rsa4096 public-key"), rsa.wrap, opensslPublic,
+              80);
+    if (opensslPrivate > 0)
+        out() << QStringLiteral("group-key unwrap / openssl speed rsa4096 private-key: %1%\n")
+                     .arg(100.0 * rsa.sessionUnwrap / opensslPrivate, 0, 'f', 0);
 }
 
 } // namespace
@@ -382,6 +459,13 @@ int main(int argc, char **argv)
 {
     QuorvelCommon::tuneAllocator();
     QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "rsa") {
+        const RsaRates rsa = benchRsa();
+        const auto [opensslPublic, opensslPrivate] = opensslRsaSpeed();
+        printRsaGoals(rsa, opensslPublic, opensslPrivate);
+        out().flush();
+        return 0;
+    }
     const qint64 streamMiB = argc > 1 ? QByteArray(argv[1]).toLongLong() : 256;
     const QByteArray key = ZK_Crypt::genKey(32, true);
     // The stream first, so that its peak memory is not hidden by the others.
@@ -391,11 +475,13 @@ int main(int argc, char **argv)
     const Rates blob = benchBlob(key, kMiB, 400);
     const double raw = benchRawAes(key, 400);
     const double openssl = opensslSpeed();
-    benchRsa();
+    const RsaRates rsa = benchRsa();
+    const auto [opensslPublic, opensslPrivate] = opensslRsaSpeed();
 
     printGoal(QStringLiteral("blob 1 MiB encrypt+decrypt / raw AES-256-ECB (this process)"), blob.both, raw,
               70);
     printGoal(QStringLiteral("blob 1 MiB encrypt+decrypt / openssl speed"), blob.both, openssl, 70);
+    printRsaGoals(rsa, opensslPublic, opensslPrivate);
     printGoal(QStringLiteral("stream encrypt / blob encrypt, file to file"), stream.encrypt, blob.encrypt,
               40);
     printGoal(QStringLiteral("stream decrypt / blob decrypt, file to file"), stream.decrypt, blob.decrypt,

@@ -4,6 +4,7 @@
 //
 //   bench_filelist
 
+#include "../support/ProgramEnvironment.h"
 #include "ContactList.h"
 #include "FilesWidget.h"
 
@@ -36,6 +37,7 @@ QJsonObject listOf(int count)
 
 int main(int argc, char *argv[])
 {
+    bench::setTimeZoneLikeTheProgram();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);

@@ -10,6 +10,7 @@
 //
 // The file lies in TMPDIR (on disk, not tmpfs, for sizes beyond memory).
 
+#include "../support/ProgramEnvironment.h"
 #include "AllocatorTuning.h"
 #include "ContactList.h"
 #include "DownloadManager.h"
@@ -162,6 +163,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    bench::setTimeZoneLikeTheProgram();
     QuorvelCommon::tuneAllocator(); // as the client's main does
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));

@@ -8,6 +8,7 @@
 // Usage: bench_history [rows]        (default 50000)
 //        bench_history --grab DIR   pictures of small histories, no timing
 
+#include "../support/ProgramEnvironment.h"
 #include "BaseUserMessage.h"
 #include "ChatModel.h"
 #include "ChatView.h"
@@ -218,6 +219,7 @@ void grabHistories(const QString &folder)
 
 int main(int argc, char **argv)
 {
+    bench::setTimeZoneLikeTheProgram();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--grab") {

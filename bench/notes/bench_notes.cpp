@@ -7,6 +7,7 @@
 // with the processor time in brackets; linear growth shows as a time ratio close to the
 // size ratio.
 
+#include "../support/ProgramEnvironment.h"
 #include "../support/Timing.h"
 #include "Account.h"
 #include "Folder.h"
@@ -72,6 +73,7 @@ void print(const char *what, const bench::Summary &summary)
 
 int main(int argc, char *argv[])
 {
+    bench::setTimeZoneLikeTheProgram();
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("quorvel.*=false"));
     ZK_User owner(QJsonObject {{"id", 1}, {"login", "bench"}});

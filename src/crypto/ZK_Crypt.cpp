@@ -68,6 +68,7 @@ ZK_Crypt::~ZK_Crypt()
     m_keyPool->waitForDone();
     for (auto &entry : m_newDialogKeys)
         cleanse(entry.second.key);
+    forgetDecodedKeys();
 }
 
 QByteArray ZK_Crypt::Hash1(const QByteArray &data)

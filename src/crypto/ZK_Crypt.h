@@ -110,7 +110,15 @@ public:
     // Blocking; meant for worker threads.
     [[nodiscard]] static std::pair<QByteArray, QByteArray> generateRsaKeys();
     [[nodiscard]] static QByteArray RSA_Encrypt(const QByteArray &data, const QByteArray &publicKey);
+    // Wrapping keeps each public key decoded (a bounded number, by the
+    // SHA-256 of its text); unwrapping with a call pair keeps nothing.
     [[nodiscard]] static QByteArray RSA_Decrypt(const QByteArray &data, const QByteArray &privateKey);
+    // Frees every decoded key: the public keys and the session's private
+    // key. Run when the session's key goes (sign-out, another account) and
+    // by the destructor.
+    static void forgetDecodedKeys();
+    // How many decoded keys are held.
+    [[nodiscard]] static int decodedKeyCount();
     [[nodiscard]] bool decryptPrivateKey(const QByteArray &stored, QByteArray *out) const;
     // Wraps a group key for another user with the public key of that user's record.
     [[nodiscard]] static QByteArray encodeGroupKey(ZK_User *user, const QByteArray &key);

@@ -2,6 +2,7 @@
 
 #include "OsslHandles.h"
 #include "Parameters.h"
+#include "RsaKeyCache.h"
 #include "crypto_logging.h"
 
 #include <QMetaObject>
@@ -17,6 +18,7 @@ namespace {
 
 const QByteArray kPkcs1PrivateMarker = QByteArrayLiteral("-----BEGIN RSA PRIVATE KEY-----");
 const QByteArray kPkcs8PrivateMarker = QByteArrayLiteral("-----BEGIN PRIVATE KEY-----");
+const QByteArray kPkcs1PublicMarker = QByteArrayLiteral("-----BEGIN RSA PUBLIC KEY-----");
 
 // Never ask a terminal for a PEM passphrase: our private keys have none.
 int noPassphrase(char *, int, int, void *)
@@ -66,23 +68,34 @@ PKey generateRsaKey()
     return PKey(key);
 }
 
+PKey readSpkiPublicKey(const QByteArray &text)
+{
+    Bio bio = readBio(text);
+    return PKey(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, noPassphrase, nullptr) : nullptr);
+}
+
+PKey readPkcs1PublicKey(const QByteArray &text)
+{
+    EVP_PKEY *decoded = nullptr;
+    Bio bio = readBio(text);
+    DecoderCtx decoder(OSSL_DECODER_CTX_new_for_pkey(&decoded, "PEM", "type-specific", "RSA",
+                                                     EVP_PKEY_PUBLIC_KEY, nullptr, nullptr));
+    if (bio && decoder && OSSL_DECODER_from_bio(decoder.get(), bio.get()) == 1)
+        return PKey(decoded);
+    EVP_PKEY_free(decoded);
+    return PKey();
+}
+
+// SubjectPublicKeyInfo or PKCS#1 RSAPublicKey; the form the PEM header
+// names is tried first (our own keys are PKCS#1).
 PKey readPublicKey(const QByteArray &text)
 {
     if (text.isEmpty())
         return PKey();
-    // SubjectPublicKeyInfo first, then PKCS#1 RSAPublicKey.
-    Bio spki = readBio(text);
-    PKey key(spki ? PEM_read_bio_PUBKEY(spki.get(), nullptr, noPassphrase, nullptr) : nullptr);
-    if (!key) {
-        EVP_PKEY *decoded = nullptr;
-        Bio pkcs1 = readBio(text);
-        DecoderCtx decoder(OSSL_DECODER_CTX_new_for_pkey(&decoded, "PEM", "type-specific", "RSA",
-                                                         EVP_PKEY_PUBLIC_KEY, nullptr, nullptr));
-        if (pkcs1 && decoder && OSSL_DECODER_from_bio(decoder.get(), pkcs1.get()) == 1)
-            key.reset(decoded);
-        else
-            EVP_PKEY_free(decoded);
-    }
+    const bool pkcs1 = text.contains(kPkcs1PublicMarker);
+    PKey key = pkcs1 ? readPkcs1PublicKey(text) : readSpkiPublicKey(text);
+    if (!key)
+        key = pkcs1 ? readSpkiPublicKey(text) : readPkcs1PublicKey(text);
     ERR_clear_error();
     if (key && !EVP_PKEY_is_a(key.get(), "RSA"))
         key.reset();
@@ -102,19 +115,44 @@ PKey readPrivateKey(const QByteArray &text)
 }
 
 // RSA-OAEP with SHA-1, MGF1-SHA-1 and an empty label: what every peer speaks.
-QByteArray oaep(EVP_PKEY *key, const QByteArray &data, bool encrypting)
+SharedRsaKey prepareOaep(PKey key, bool encrypting)
 {
-    PKeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
-    size_t length = static_cast<size_t>(EVP_PKEY_get_size(key));
+    if (!key)
+        return nullptr;
+    PKeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+    const bool ok = ctx
+        && (encrypting ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get())) == 1
+        && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) == 1
+        && EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha1()) == 1
+        && EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha1()) == 1;
+    if (!ok) {
+        const QString errors = drainErrors();
+        qCWarning(lcCrypto) << "setting up RSA-OAEP failed:" << errors;
+        return nullptr;
+    }
+    return std::make_shared<const RsaKey>(RsaKey {std::move(key), std::move(ctx)});
+}
+
+SharedRsaKey readPublicKeyForWrapping(const QByteArray &text)
+{
+    return prepareOaep(readPublicKey(text), true);
+}
+
+SharedRsaKey readPrivateKeyForUnwrapping(const QByteArray &text)
+{
+    return prepareOaep(readPrivateKey(text), false);
+}
+
+QByteArray oaep(const RsaKey &key, const QByteArray &data, bool encrypting)
+{
+    // A copy of the prepared context: several threads may use one key.
+    PKeyCtx ctx(EVP_PKEY_CTX_dup(key.oaep.get()));
+    size_t length = static_cast<size_t>(EVP_PKEY_get_size(key.key.get()));
     QByteArray out(static_cast<int>(length), Qt::Uninitialized);
     auto *to = reinterpret_cast<unsigned char *>(out.data());
     const auto *from = reinterpret_cast<const unsigned char *>(data.constData());
     const auto fromLength = static_cast<size_t>(data.size());
     const bool ok = ctx
-        && (encrypting ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get())) == 1
-        && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) == 1
-        && EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha1()) == 1
-        && EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha1()) == 1
         && (encrypting ? EVP_PKEY_encrypt(ctx.get(), to, &length, from, fromLength)
                        : EVP_PKEY_decrypt(ctx.get(), to, &length, from, fromLength))
             == 1;
@@ -130,6 +168,18 @@ QByteArray oaep(EVP_PKEY *key, const QByteArray &data, bool encrypting)
     }
     out.resize(static_cast<int>(length));
     return out;
+}
+
+// The session's own key, decoded once per key text.
+SharedRsaKey sessionKey(const QByteArray &privateKey)
+{
+    return RsaKeyCache::instance().key(RsaKeyCache::Half::Private, privateKey, readPrivateKeyForUnwrapping);
+}
+
+// A public key, decoded once per key text.
+SharedRsaKey publicKeyOf(const QByteArray &publicKey)
+{
+    return RsaKeyCache::instance().key(RsaKeyCache::Half::Public, publicKey, readPublicKeyForWrapping);
 }
 
 } // namespace
@@ -185,14 +235,25 @@ void ZK_Crypt::generateKeys()
 
 QByteArray ZK_Crypt::RSA_Encrypt(const QByteArray &data, const QByteArray &publicKey)
 {
-    const PKey key = readPublicKey(publicKey);
-    return key ? oaep(key.get(), data, true) : QByteArray();
+    const SharedRsaKey key = publicKeyOf(publicKey);
+    return key ? oaep(*key, data, true) : QByteArray();
 }
 
 QByteArray ZK_Crypt::RSA_Decrypt(const QByteArray &data, const QByteArray &privateKey)
 {
-    const PKey key = readPrivateKey(privateKey);
-    return key ? oaep(key.get(), data, false) : QByteArray();
+    // Not kept: call pairs live for one call.
+    const SharedRsaKey key = readPrivateKeyForUnwrapping(privateKey);
+    return key ? oaep(*key, data, false) : QByteArray();
+}
+
+void ZK_Crypt::forgetDecodedKeys()
+{
+    RsaKeyCache::instance().clear();
+}
+
+int ZK_Crypt::decodedKeyCount()
+{
+    return RsaKeyCache::instance().size();
 }
 
 bool ZK_Crypt::decryptPrivateKey(const QByteArray &stored, QByteArray *out) const
@@ -205,15 +266,15 @@ bool ZK_Crypt::decryptPrivateKey(const QByteArray &stored, QByteArray *out) cons
 
 QByteArray ZK_Crypt::ownPublicKey() const
 {
-    const PKey key = readPrivateKey(m_parameters->getPrivateKey());
-    return key ? writePkcs1(key.get(), EVP_PKEY_PUBLIC_KEY, false) : QByteArray();
+    const SharedRsaKey key = sessionKey(m_parameters->getPrivateKey());
+    return key ? writePkcs1(key->key.get(), EVP_PKEY_PUBLIC_KEY, false) : QByteArray();
 }
 
 bool ZK_Crypt::isOwnPublicKey(const QByteArray &publicKey) const
 {
-    const PKey own = readPrivateKey(m_parameters->getPrivateKey());
-    const PKey offered = readPublicKey(publicKey);
-    return own && offered && EVP_PKEY_eq(own.get(), offered.get()) == 1;
+    const SharedRsaKey own = sessionKey(m_parameters->getPrivateKey());
+    const SharedRsaKey offered = publicKeyOf(publicKey);
+    return own && offered && EVP_PKEY_eq(own->key.get(), offered->key.get()) == 1;
 }
 
 QByteArray ZK_Crypt::encodeOwnGroupKey(const QByteArray &key) const
@@ -230,5 +291,6 @@ QByteArray ZK_Crypt::decodeGroupKey(const QByteArray &wrapped) const
     if (privateKey.isEmpty()
         || (!privateKey.contains(kPkcs1PrivateMarker) && !privateKey.contains(kPkcs8PrivateMarker)))
         return QByteArray();
-    return RSA_Decrypt(QByteArray::fromBase64(wrapped), privateKey);
+    const SharedRsaKey key = sessionKey(privateKey);
+    return key ? oaep(*key, QByteArray::fromBase64(wrapped), false) : QByteArray();
 }

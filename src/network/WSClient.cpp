@@ -462,6 +462,7 @@ void WSClient::failSignIn(const QString &error)
 {
     m_parameters->setLoggedIn(false);
     m_parameters->clearPrivateKey();
+    ZK_Crypt::forgetDecodedKeys();
     emit authError(error);
 }
 

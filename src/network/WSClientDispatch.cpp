@@ -264,6 +264,7 @@ void WSClient::handleLogout(QJsonObject &message)
     // The session is over: its secrets go with it.
     m_parameters->clearPrivateKey();
     m_parameters->clearPasswordHash1();
+    ZK_Crypt::forgetDecodedKeys();
     contacts()->forgetGroupKeys();
     m_crypt->forgetNewDialogKeys();
     m_groupKeysOwner.clear();
@@ -277,6 +278,7 @@ void WSClient::handleLogin(QJsonObject &message)
     if (status == QLatin1String("error")) {
         m_parameters->setLoggedIn(false);
         m_parameters->clearPrivateKey();
+        ZK_Crypt::forgetDecodedKeys();
         emit criticalError(Json::toString(message.value(QLatin1String("error"))));
         return;
     }
@@ -304,6 +306,7 @@ void WSClient::handleLogin(QJsonObject &message)
     if (keysOwner != m_groupKeysOwner) {
         contacts()->forgetGroupKeys();
         m_crypt->forgetNewDialogKeys();
+        ZK_Crypt::forgetDecodedKeys();
         m_groupKeysOwner = keysOwner;
     }
     const QByteArray privateKey = Json::toString(message.value(QLatin1String("priv_key"))).toLocal8Bit();

@@ -14,6 +14,7 @@
 #include "WSClient.h"
 #include "Wnd_Auth.h"
 #include "Wnd_PinCode.h"
+#include "ZK_Crypt.h"
 #include "shell_logging.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ void MainWindow::endSession(QWidget *target, Workspace workspace)
     m_parameters->setLoggedIn(false);
     m_parameters->clearPrivateKey();
     m_parameters->clearPasswordHash1();
+    ZK_Crypt::forgetDecodedKeys();
     Q_EMIT sessionLocked();
     if (m_stack)
         m_stack->setCurrentWidget(target);

@@ -144,6 +144,14 @@ QPainterPath ZKQuorvelProgressBar::thirdPartPath(const QPointF &center, double r
 
 void ZKQuorvelProgressBar::onBlinkTimerTimeout()
 {
+    // Nobody sees an indicator inside a hidden window or hidden by its
+    // owner: its steps wait for the next show instead of waking the
+    // program twenty times a second.
+    if (!isVisible() && (parentWidget() || testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+        m_blinkTimer->stop();
+        m_resumeOnShow = true;
+        return;
+    }
     if (m_progress < 100) {
         setProgress(m_progress + 10);
         return;
@@ -153,6 +161,15 @@ void ZKQuorvelProgressBar::onBlinkTimerTimeout()
     update();
     if (m_blinkTimer && !m_blinkTimer->isActive())
         m_blinkTimer->start();
+}
+
+void ZKQuorvelProgressBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_resumeOnShow) {
+        m_resumeOnShow = false;
+        m_blinkTimer->start();
+    }
 }
 
 void ZKQuorvelProgressBar::paintEvent(QPaintEvent *)

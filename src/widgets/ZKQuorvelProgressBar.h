@@ -45,6 +45,7 @@ public Q_SLOTS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     const bool m_isProgress;
@@ -53,4 +54,5 @@ private:
     QColor m_colorProgress;
     QColor m_colorContour;
     QTimer *m_blinkTimer = nullptr;
+    bool m_resumeOnShow = false; // the indicator's steps paused while hidden
 };

@@ -9,7 +9,33 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
 namespace {
+
+// RSA-OAEP (SHA-1) unwrapping written straight against OpenSSL, sharing
+// nothing with the crypto service: what a peer's client does.
+QByteArray unwrapWithOpenSsl(const QByteArray &wrapped, const QByteArray &privatePem)
+{
+    BIO *bio = BIO_new_mem_buf(privatePem.constData(), privatePem.size());
+    EVP_PKEY *key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    EVP_PKEY_CTX *ctx = key ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
+    QByteArray out(512, '\0');
+    size_t length = static_cast<size_t>(out.size());
+    const bool ok = ctx && EVP_PKEY_decrypt_init(ctx) == 1
+        && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_OAEP_PADDING) == 1
+        && EVP_PKEY_CTX_set_rsa_oaep_md(ctx, EVP_sha1()) == 1
+        && EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char *>(out.data()), &length,
+                            reinterpret_cast<const unsigned char *>(wrapped.constData()),
+                            static_cast<size_t>(wrapped.size()))
+            == 1;
+    EVP_PKEY_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    return ok ? out.left(static_cast<int>(length)) : QByteArray();
+}
 
 QByteArray testData(const char *name)
 {
@@ -69,6 +95,11 @@ private Q_SLOTS:
         QCOMPARE(wrapped.size(), 512);
         QCOMPARE(wrapped.toBase64().size(), 684);
         QCOMPARE(ZK_Crypt::RSA_Decrypt(wrapped, privateKey), key);
+        // Wrapped again with the key already decoded: still what OpenSSL
+        // alone opens.
+        const QByteArray again = ZK_Crypt::RSA_Encrypt(key, publicKey);
+        QCOMPARE(unwrapWithOpenSsl(wrapped, privateKey), key);
+        QCOMPARE(unwrapWithOpenSsl(again, privateKey), key);
     }
 
     // Interoperability: OAEP with SHA-1 exactly as the openssl tool makes it.
@@ -179,6 +210,90 @@ private Q_SLOTS:
         parameters.setPrivateKey(sessionPrivateKey);
         ZK_Crypt crypt(&parameters);
         QCOMPARE(crypt.decodeGroupKey(wrapped), expected);
+    }
+
+    // A changed session key is used at once: decoded keys are found by their
+    // whole text, never by the service that asked.
+    void sessionKeyFollowsItsText()
+    {
+        const QByteArray key = bytesFrom(9, 32);
+        const QByteArray forA = ZK_Crypt::RSA_Encrypt(key, m_publicA1).toBase64();
+        const QByteArray forB = ZK_Crypt::RSA_Encrypt(key, m_publicB1).toBase64();
+        QuorvelSettings::Parameters parameters {QString()};
+        ZK_Crypt crypt(&parameters);
+        parameters.setPrivateKey(m_privateA);
+        QCOMPARE(crypt.decodeGroupKey(forA), key);
+        QVERIFY(crypt.isOwnPublicKey(m_publicA1));
+        parameters.setPrivateKey(m_privateB);
+        QCOMPARE(crypt.decodeGroupKey(forA), QByteArray());
+        QCOMPARE(crypt.decodeGroupKey(forB), key);
+        QVERIFY(!crypt.isOwnPublicKey(m_publicA1));
+        QVERIFY(crypt.isOwnPublicKey(m_publicB1));
+        QCOMPARE(crypt.ownPublicKey(), m_publicB1);
+    }
+
+    // Public keys of many peers: only a bounded number stays decoded, and a
+    // key that dropped out still wraps.
+    void decodedKeysAreBounded()
+    {
+        ZK_Crypt::forgetDecodedKeys();
+        const QByteArray key = bytesFrom(3, 32);
+        constexpr int kTexts = 80;
+        for (int i = 0; i < kTexts; ++i) {
+            // The same key in another text (trailing lines) is held apart.
+            const QByteArray wrapped = ZK_Crypt::RSA_Encrypt(key, m_publicA1 + QByteArray(i, '\n'));
+            QCOMPARE(ZK_Crypt::RSA_Decrypt(wrapped, m_privateA), key);
+        }
+        QVERIFY(ZK_Crypt::decodedKeyCount() > 1);
+        QVERIFY(ZK_Crypt::decodedKeyCount() <= 64);
+        QCOMPARE(ZK_Crypt::RSA_Decrypt(ZK_Crypt::RSA_Encrypt(key, m_publicA1), m_privateA), key);
+        ZK_Crypt::forgetDecodedKeys();
+    }
+
+    void decodedKeysAreWiped_data()
+    {
+        QTest::addColumn<bool>("destroyService");
+        QTest::newRow("keys forgotten") << false;
+        QTest::newRow("service destroyed") << true;
+    }
+    void decodedKeysAreWiped()
+    {
+        QFETCH(bool, destroyService);
+        ZK_Crypt::forgetDecodedKeys();
+        QuorvelSettings::Parameters parameters {QString()};
+        parameters.setPrivateKey(m_privateA);
+        auto crypt = std::make_unique<ZK_Crypt>(&parameters);
+        const QByteArray key = bytesFrom(11, 32);
+        QCOMPARE(crypt->decodeGroupKey(ZK_Crypt::RSA_Encrypt(key, m_publicA1).toBase64()), key);
+        // The peer's public key and the session's private key.
+        QCOMPARE(ZK_Crypt::decodedKeyCount(), 2);
+        if (destroyService)
+            crypt.reset();
+        else
+            ZK_Crypt::forgetDecodedKeys();
+        QCOMPARE(ZK_Crypt::decodedKeyCount(), 0);
+    }
+
+    // Wrapping on workers while the keys are forgotten on this thread: a
+    // key in use stays valid until its wrap is done.
+    void wrapOnWorkersWhileKeysAreForgotten()
+    {
+        const QByteArray key = bytesFrom(20, 32);
+        QVector<QByteArray> texts;
+        for (int i = 0; i < 24; ++i)
+            texts.append((i % 2 ? m_publicA1 : m_publicASpki) + QByteArray(i % 5, '\n'));
+        QAtomicInt done;
+        const std::function<QByteArray(const QByteArray &)> wrap = [&key, &done](const QByteArray &text) {
+            const QByteArray wrapped = ZK_Crypt::RSA_Encrypt(key, text);
+            done.fetchAndAddOrdered(1);
+            return wrapped;
+        };
+        QFuture<QByteArray> wraps = QtConcurrent::mapped(texts, wrap);
+        while (!wraps.isFinished())
+            ZK_Crypt::forgetDecodedKeys();
+        QCOMPARE(done.loadAcquire(), texts.size());
+        for (const QByteArray &wrapped : wraps.results())
+            QCOMPARE(ZK_Crypt::RSA_Decrypt(wrapped, m_privateA), key);
     }
 
     // The user's pair: made off the GUI thread, even while the global pool

@@ -9,6 +9,7 @@
 #include "ZK_Crypt.h"
 #include "ZK_User.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QMetaMethod>
 #include <QtTest>
@@ -37,6 +38,14 @@ QString storedKey(const QByteArray &keyText, const QByteArray &password)
 }
 
 const QByteArray kKeyText = "-----BEGIN RSA PRIVATE KEY-----\nMIIfake\n-----END RSA PRIVATE KEY-----\n";
+
+QByteArray peerPublicKey()
+{
+    QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/crypto/data/test-only-rsa4096-a.pub-pkcs1.pem"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing test key");
+    return file.readAll();
+}
 
 } // namespace
 
@@ -386,6 +395,33 @@ private Q_SLOTS:
         QVERIFY(m_parameters->getPasswordHash1().isEmpty());
         QVERIFY(m_parameters->getPrivateKey().isEmpty());
         QVERIFY(!m_parameters->isLoggedIn());
+    }
+
+    // Keys decoded in a session do not outlive it.
+    void sessionEndForgetsDecodedKeys_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("loggedInBefore");
+        QTest::newRow("logout") << QStringLiteral(R"({"command":"logout"})") << true;
+        QTest::newRow("auth failed") << QStringLiteral(R"({"command":"auth_failed"})") << true;
+        QTest::newRow("login error") << QStringLiteral(
+            R"({"command":"login","status":"error","error":"Blocked"})")
+                                     << true;
+        QTest::newRow("another account signs in")
+            << QStringLiteral(R"({"command":"login","status":"ok","id":8,"priv_key":"%1"})")
+                   .arg(storedKey(kKeyText, "pw"))
+            << false;
+    }
+    void sessionEndForgetsDecodedKeys()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, loggedInBefore);
+        m_parameters->setPasswordHash1(dispatchHash1("pw"));
+        m_parameters->setLoggedIn(loggedInBefore);
+        QVERIFY(!ZK_Crypt::RSA_Encrypt(QByteArray(32, 'k'), peerPublicKey()).isEmpty());
+        QVERIFY(ZK_Crypt::decodedKeyCount() > 0);
+        feed(reply);
+        QCOMPARE(ZK_Crypt::decodedKeyCount(), 0);
     }
 
     void notAuthorizedReportsLater()

@@ -66,6 +66,28 @@ int whitePixels(const QImage &image, const QRect &area)
     return count;
 }
 
+// Counts the icon notices a widget receives.
+class IconNotices : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ApplicationWindowIconChange || event->type() == QEvent::WindowIconChange)
+            ++count;
+        return false;
+    }
+};
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(AppSystemTray::kIconSize, AppSystemTray::kIconSize)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
 } // namespace
 
 class TestTray : public QObject
@@ -180,6 +202,39 @@ private Q_SLOTS:
         m_tray->setUnreadCount(0);
         QVERIFY(!m_tray->isBlinking());
         QVERIFY(!badgeShown());
+    }
+
+    // A blink shows its picture on the windows on screen and touches no
+    // other window or widget; when blinking stops every window takes the
+    // plain picture, the application's icon.
+    void blinkChangesOnlyTheWindowsOnScreen()
+    {
+        QWidget shown;
+        QWidget inside(&shown);
+        shown.resize(200, 100);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QWidget hidden;
+        hidden.winId();
+        IconNotices insideNotices;
+        IconNotices hiddenNotices;
+        inside.installEventFilter(&insideNotices);
+        hidden.installEventFilter(&hiddenNotices);
+
+        makeTray(true);
+        m_tray->setUnreadCount(4);
+        for (int blink = 0; blink < 4; ++blink) {
+            m_tray->blinkTimer();
+            QCOMPARE(iconImage(shown.windowHandle()->icon()),
+                     m_tray->currentPicture().toImage().convertToFormat(QImage::Format_ARGB32));
+        }
+        QCOMPARE(insideNotices.count, 0);
+        QCOMPARE(hiddenNotices.count, 0);
+
+        m_tray->setUnreadCount(0);
+        QCOMPARE(iconImage(QApplication::windowIcon()), plainPicture());
+        QCOMPARE(iconImage(shown.windowHandle()->icon()), plainPicture());
+        QCOMPARE(iconImage(hidden.windowHandle()->icon()), plainPicture());
     }
 
     // The pictures are drawn once and shown again on every blink: after other

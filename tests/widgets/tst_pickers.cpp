@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 
@@ -191,6 +192,35 @@ private Q_SLOTS:
         ZKQuorvelProgressBar bar(nullptr, false);
         bar.setProgress(0);
         QTRY_VERIFY(bar.progress() >= 30);
+    }
+
+    // Hidden (itself or with its window), the indicator's timer stops; shown
+    // again, it goes on.
+    void indicatorWaitsWhileHidden_data()
+    {
+        QTest::addColumn<bool>("hideTheWindow");
+        QTest::newRow("indicator hidden") << false;
+        QTest::newRow("window hidden") << true;
+    }
+    void indicatorWaitsWhileHidden()
+    {
+        QFETCH(bool, hideTheWindow);
+        QWidget window;
+        window.resize(100, 100);
+        auto *bar = new ZKQuorvelProgressBar(&window, false);
+        bar->setProgress(0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *timer = bar->findChild<QTimer *>();
+        QVERIFY(timer && timer->isActive());
+
+        hideTheWindow ? window.hide() : bar->hide();
+        QTRY_VERIFY(!timer->isActive());
+        const int paused = bar->progress();
+
+        hideTheWindow ? window.show() : bar->show();
+        QVERIFY(timer->isActive());
+        QTRY_VERIFY(bar->progress() != paused);
     }
 
     void numberEditStepping()

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -112,8 +113,31 @@ void AppSystemTray::blinkTimer()
     const bool badge = s_blinkPhase && m_unreadCount > 0;
     const Picture &shown = badge ? badgePicture() : plainPicture();
     m_currentPicture = shown.pixmap;
-    setIcon(shown.icon);
-    QApplication::setWindowIcon(shown.icon);
+    // Redrawn with the picture already shown (another count of 0): the tray is left alone.
+    if (m_trayIcon != shown.icon.cacheKey()) {
+        m_trayIcon = shown.icon.cacheKey();
+        setIcon(shown.icon);
+    }
+    showAsWindowIcon(shown.icon);
+}
+
+void AppSystemTray::showAsWindowIcon(const QIcon &icon)
+{
+    // The application's icon goes to every window, shown or not, and makes
+    // Qt look through every widget for them: it changes when blinking stops
+    // (or a count of 0 is drawn). A blink changes only the windows on screen.
+    if (!m_blinkTimer.isActive()) {
+        if (m_applicationIcon != icon.cacheKey()) {
+            m_applicationIcon = icon.cacheKey();
+            QApplication::setWindowIcon(icon);
+        }
+        return;
+    }
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        if (window->isVisible() && window->icon().cacheKey() != icon.cacheKey())
+            window->setIcon(icon);
+    }
 }
 
 const AppSystemTray::Picture &AppSystemTray::plainPicture()

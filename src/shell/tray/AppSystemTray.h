@@ -113,6 +113,8 @@ private:
     // the badge's text changes.
     const Picture &badgePicture();
 
+    // Shows the picture as the application's window icon.
+    void showAsWindowIcon(const QIcon &icon);
     void closePopup(QWidgetClick *popup);
     void playSound();
     ContactList *contacts() const;
@@ -131,5 +133,8 @@ private:
     std::optional<Picture> m_plain;
     std::optional<Picture> m_badge;
     int m_badgeCount = 0;
+    // Cache keys of the icons last given to the tray and to the application.
+    qint64 m_trayIcon = 0;
+    qint64 m_applicationIcon = 0;
     QPointer<ZKBaseChat> m_lastNotified;
 };
