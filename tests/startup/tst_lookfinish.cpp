@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QQuickWindow>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -100,7 +101,8 @@ private Q_SLOTS:
         auto *help = banner->findChild<QLabel *>(QStringLiteral("helpErrorLabel"));
         QVERIFY(help);
         QVERIFY(help->wordWrap());
-        QCOMPARE(help->toolTip(), text);
+        // The tooltip holds the whole text, escaped as plain text.
+        QCOMPARE(help->toolTip(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
         QCOMPARE(help->text(), text);
         // Everything fits in the window's width: the text and both buttons.
         QVERIFY(banner->width() <= window.width());
