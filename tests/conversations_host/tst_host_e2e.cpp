@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <optional>
+
 using namespace TestSupport;
 
 namespace {
@@ -736,6 +738,79 @@ private Q_SLOTS:
         } else {
             QCOMPARE(plainTextsOf(pane.model()), numbered(1, 1));
             QCOMPARE(pane.editor()->toPlainText(), QStringLiteral("моё"));
+        }
+    }
+
+    // A text typed while the server was frozen showed the mark of a stored
+    // one. It shows as pending until the server confirms it, stays through
+    // the loss the watchdog reports and the reconnect, and is then stored
+    // or back in the editor by what the server holds.
+    void ownTextPendingThroughAFreeze_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("dialog, stored once the server woke") << false << true;
+        QTest::newRow("dialog, never stored") << false << false;
+        QTest::newRow("chat, stored once the server woke") << true << true;
+        QTest::newRow("chat, never stored") << true << false;
+    }
+
+    void ownTextPendingThroughAFreeze()
+    {
+        QFETCH(bool, groupChat);
+        QFETCH(bool, stored);
+        const QString text = QStringLiteral("during long freeze");
+        bobWrites(groupChat, QStringLiteral("сообщение 1"), false);
+        // The watchdog's timers shortened, as a new link takes them.
+        m_alice->client->setPingInterval(100);
+        m_alice->client->setKillConnectionInterval(1500);
+        QVERIFY(aliceComesBack());
+        const OpenPane pane = openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 1), QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), QuorvelTest::kEventWait);
+        const auto ownState = [&]() -> std::optional<BaseUserMessage::ReadState> {
+            for (int row = 0; row < pane.model()->rowCount(); ++row) {
+                for (const BaseMessage *message : pane.model()->messagesAt(row)) {
+                    const auto *own = dynamic_cast<const UserSimpleMessage *>(message);
+                    if (own && own->text() == text)
+                        return own->readState();
+                }
+            }
+            return std::nullopt;
+        };
+
+        m_server->stopAnswering(aliceSession());
+        pane.editor()->setPlainText(text);
+        if (pane.dialog)
+            pane.dialog->sendMessageEnter();
+        else
+            pane.chat->sendMessageEnter();
+        QVERIFY(pane.editor()->toPlainText().isEmpty());
+        QCOMPARE(ownState(), std::optional(BaseUserMessage::Pending));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), QuorvelTest::kEventWait);
+        QCOMPARE(plainTextsOf(pane.model()), numbered(1, 1) << text);
+        QCOMPARE(ownState(), std::optional(BaseUserMessage::Pending));
+        QVERIFY(pane.editor()->toPlainText().isEmpty());
+
+        if (stored) {
+            // The server read the frame once it woke, after the link had gone.
+            if (groupChat)
+                m_server->messages().addChatMessage(100, 1, hostE2eSealed(text, kChatKey), 1);
+            else
+                m_server->messages().addDialogMessage(1, 2, QStringLiteral("msg"),
+                                                      hostE2eSealed(text, kHostDialogKey), 1);
+        }
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
+        QTRY_COMPARE_WITH_TIMEOUT(pane.pendingOwnTexts(), 0, QuorvelTest::kEventWait);
+        if (stored) {
+            QCOMPARE(plainTextsOf(pane.model()), numbered(1, 1) << text);
+            QCOMPARE(ownState(), std::optional(BaseUserMessage::Sent));
+            QVERIFY(pane.editor()->toPlainText().isEmpty());
+        } else {
+            QCOMPARE(plainTextsOf(pane.model()), numbered(1, 1));
+            QCOMPARE(pane.editor()->toPlainText(), text);
         }
     }
 
