@@ -198,4 +198,11 @@
         <translation>Not downloaded. Double-click to try again.</translation>
     </message>
 </context>
+<context>
+    <name>ReadMarkLabel</name>
+    <message>
+        <source>Отправляется</source>
+        <translation>Sending</translation>
+    </message>
+</context>
 </TS>

@@ -9,7 +9,9 @@ class BaseUserMessage : public BaseMessage
 {
 public:
     enum UserType { Simple = 0, File = 1, Sd = 2 };
-    enum ReadState { NotTracked = 0, Sent = 1, Read = 2 };
+    // Pending: an own text the server has not confirmed yet; its row gives
+    // way to the server's record (Sent or Read) once it has.
+    enum ReadState { NotTracked = 0, Sent = 1, Read = 2, Pending = 3 };
 
     UserType userType() const { return m_userType; }
     bool isFavorites() const { return m_favorites; }

@@ -172,7 +172,7 @@ QVector<BaseMessage *> ChatModel::newBlock(BaseMessage *message) const
 void ChatModel::addMessage(BaseMessage *message)
 {
     qCInfo(lcChatModel) << "void ChatModel::addMessage(BaseMessage *)";
-    if (!message)
+    if (!message || !takeNew(message))
         return;
     if (needToCreateDateDivider(message->time(), Bottom)) {
         const bool firstDivider = m_oldestDate.isNull();
@@ -213,7 +213,7 @@ void ChatModel::loadMoreMessages(const QVector<BaseMessage *> &messages)
             delete messages[i];
         for (int i = n - 1; i >= 0; --i) {
             BaseMessage *message = messages[i];
-            if (!message)
+            if (!message || !takeNew(message))
                 continue;
             if (needToCreateDateDivider(message->time(), Top)) {
                 m_historyRow = m_loading ? 1 : 0;
@@ -282,10 +282,19 @@ bool ChatModel::replaceMessage(int id, BaseMessage *message)
         delete message;
         return false;
     }
+    if (message->id() != id && contains(message->id())) {
+        // Shown already (a page brought it first): the old row just goes.
+        delete message;
+        deleteMessage(id);
+        return true;
+    }
     BaseMessage *&slot = m_rows[static_cast<size_t>(at.row)][at.index];
     forget(slot);
+    m_heldIds.remove(slot->id());
     delete slot;
     slot = message;
+    if (message->id() != 0)
+        m_heldIds.insert(message->id());
     applyBookkeeping(message);
     signalRowChanged(at.row);
     return true;
@@ -300,10 +309,36 @@ bool ChatModel::checkAndSetReadyToLoad()
     return true;
 }
 
+bool ChatModel::takeNew(BaseMessage *message)
+{
+    const int id = message->id();
+    if (id == 0)
+        return true;
+    if (m_heldIds.contains(id)) {
+        if (!showsReadable(id) && !isSystem(message, BaseSystemMessage::Undecrypted)) {
+            qCInfo(lcChatModel) << "message" << id << "can be read now";
+            updateMessage(message);
+            return false;
+        }
+        qCInfo(lcChatModel) << "message" << id << "is shown already";
+        delete message;
+        return false;
+    }
+    m_heldIds.insert(id);
+    return true;
+}
+
+bool ChatModel::showsReadable(int id) const
+{
+    const Position at = find(id);
+    return at.row >= 0
+        && !isSystem(m_rows[static_cast<size_t>(at.row)][at.index], BaseSystemMessage::Undecrypted);
+}
+
 ChatModel::Position ChatModel::find(int id) const
 {
     // Id 0 names the rows the model makes itself (dividers, names, loading).
-    if (id == 0)
+    if (!contains(id))
         return {};
     for (int row = rowCount() - 1; row >= 0; --row) {
         const QVector<BaseMessage *> &messages = m_rows[static_cast<size_t>(row)];
@@ -356,6 +391,7 @@ void ChatModel::deleteMessage(int id)
     const bool wasLast = at.index == row.size() - 1;
     BaseMessage *message = row.takeAt(at.index);
     forget(message);
+    m_heldIds.remove(id);
     delete message;
 
     const bool onlyName = row.size() == 1 && isSystem(row.first(), BaseSystemMessage::UserName);
@@ -511,6 +547,7 @@ void ChatModel::clearAllData()
     for (const QVector<BaseMessage *> &row : m_rows)
         qDeleteAll(row);
     m_rows.clear();
+    m_heldIds.clear();
     m_keyRequests.clear();
     m_keyHandOvers.clear();
     m_historyRow = 0;

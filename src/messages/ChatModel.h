@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QMap>
+#include <QSet>
 #include <QVector>
 
 #include <deque>
@@ -22,7 +23,10 @@ class SystemSubscribeRequestMessage;
 //
 // The model owns every record it holds, and deletes every record handed to it
 // that it does not keep. The request bookkeeping only ever points at records
-// held in rows.
+// held in rows. A message is held at most once: a record whose message id is
+// held already (a live push of what a page brought, a page asked for twice)
+// is not kept, except that a readable record takes the place of the
+// undecryptable row of its message.
 class ChatModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -60,7 +64,9 @@ public:
     // text's local row to the server's record); without one, message is
     // deleted and false returned.
     bool replaceMessage(int id, BaseMessage *message);
-    bool contains(int id) const { return find(id).row >= 0; }
+    bool contains(int id) const { return id != 0 && m_heldIds.contains(id); }
+    // Held, and readable: not the row of a message that could not be decrypted.
+    bool showsReadable(int id) const;
     bool canLoad() const { return m_loadingAllowed && !m_allLoaded; }
     bool isLoading() const { return m_loading; }
     void clear();
@@ -88,6 +94,9 @@ private:
     void checkLastSubscribeRequestMessage(SystemSubscribeAnswerMessage *answer);
     void applyBookkeeping(BaseMessage *message);
     void forget(BaseMessage *message);
+    // False (and the record deleted) when its message is held already;
+    // otherwise its id counts as held from now on.
+    bool takeNew(BaseMessage *message);
     Position find(int id) const;
     void updateDateTimes();
     void clearAllData();
@@ -104,4 +113,5 @@ private:
     SystemSubscribeAnswerMessage *m_lastSubscribeAnswer = nullptr;
     QMap<int, SystemGkRequestMessage *> m_keyRequests;
     QMap<int, SystemGkSentMessage *> m_keyHandOvers;
+    QSet<int> m_heldIds; // message ids of the records in rows (0 excluded)
 };

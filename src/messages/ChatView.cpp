@@ -318,7 +318,12 @@ void ChatView::onVerticalScrollBarValueChanged(int value)
 void ChatView::resizeEvent(QResizeEvent *)
 {
     const bool shownBefore = !m_scrollBar->isHidden();
+    // The newest rows stay in sight when the view gets shorter (a banner
+    // shown above it): a view at its bottom stays there.
+    const bool atBottom = shownBefore && m_scrollBar->value() == m_scrollBar->maximum();
     layoutChildren();
+    if (atBottom && m_scrollBar->value() != m_scrollBar->maximum())
+        m_scrollBar->setValue(m_scrollBar->maximum());
     if (shownBefore && m_scrollBar->isHidden() && m_model && m_model->canLoad())
         requestMoreLater();
 }

@@ -315,9 +315,8 @@ BaseMessage *MessageConverter::getMessage(QJsonObject *item)
 BaseMessage *MessageConverter::ownText(int localId, const QString &text)
 {
     const ZK_User *me = findUser(m_ownId);
-    return new UserSimpleMessage(localId, QDateTime::currentDateTime(), m_favorites,
-                                 BaseUserMessage::NotTracked, m_ownId, me ? me->name() : QString(), text,
-                                 avatar());
+    return new UserSimpleMessage(localId, QDateTime::currentDateTime(), m_favorites, BaseUserMessage::Pending,
+                                 m_ownId, me ? me->name() : QString(), text, avatar());
 }
 
 #include "moc_MessageConverter.cpp"

@@ -2,6 +2,7 @@
 
 #include "BlockEditorWidget.h"
 #include "Parameters.h"
+#include "ReadMarkLabel.h"
 #include "UserSimpleMessage.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -17,11 +18,6 @@ namespace {
 constexpr int kMaxCachedTexts = 4000;
 // Any width will do to read how much the bubble adds around its text.
 constexpr int kSampleWidth = 300;
-
-QString ticksText(const UserSimpleMessage *message)
-{
-    return message->readState() == BaseUserMessage::Read ? QStringLiteral("✓✓") : QStringLiteral("✓");
-}
 
 bool isOwn(const UserSimpleMessage *message)
 {
@@ -67,7 +63,7 @@ TextBubbleMeasurer::Frame &TextBubbleMeasurer::frame(bool own)
     frame.label = qobject_cast<QLabel *>(layout->itemAt(0)->widget());
     frame.footer = layout->itemAt(1)->layout();
     frame.time = qobject_cast<QLabel *>(frame.footer->itemAt(0)->widget());
-    frame.ticks = row->findChild<QLabel *>(QStringLiteral("ticksLabel"));
+    frame.ticks = row->findChild<ReadMarkLabel *>(QStringLiteral("ticksLabel"));
     const QMargins rowMargins = row->contentsMargins();
     const QMargins layoutMargins = layout->contentsMargins();
     frame.sideWidth = rowMargins.left() + rowMargins.right() + layoutMargins.left() + layoutMargins.right();
@@ -119,15 +115,16 @@ TextBubbleMeasurer::Frame &TextBubbleMeasurer::frame(bool own)
     return frame;
 }
 
-TextBubbleMeasurer::Footer TextBubbleMeasurer::footer(Frame &frame, const QString &time, const QString &ticks)
+TextBubbleMeasurer::Footer TextBubbleMeasurer::footer(Frame &frame, const QString &time,
+                                                      BaseUserMessage::ReadState state)
 {
-    const QString key = frame.ticks ? time + QLatin1Char(' ') + ticks : time;
+    const QString key = frame.ticks ? time + QLatin1Char(' ') + QString::number(state) : time;
     const auto found = frame.footerWidths.constFind(key);
     if (found != frame.footerWidths.cend())
         return *found;
     frame.time->setText(time);
     if (frame.ticks)
-        frame.ticks->setText(ticks);
+        frame.ticks->showState(state);
     frame.footer->invalidate();
     Footer footer;
     footer.width = frame.footer->sizeHint().width();
@@ -139,8 +136,7 @@ TextBubbleMeasurer::Footer TextBubbleMeasurer::footer(Frame &frame, const QStrin
 
 TextBubbleMeasurer::Footer TextBubbleMeasurer::footerOf(Frame &frame, const UserSimpleMessage *message)
 {
-    return footer(frame, message->time().toString(QStringLiteral("HH:mm")),
-                  isOwn(message) ? ticksText(message) : QString());
+    return footer(frame, message->time().toString(QStringLiteral("HH:mm")), message->readState());
 }
 
 void TextBubbleMeasurer::prepare(QTextDocument &document, const QString &html) const
@@ -302,8 +298,26 @@ void TextBubbleMeasurer::paintContents(QPainter &painter, const UserSimpleMessag
     const bool active = !shown || shown->isActiveWindow();
     paintPlainLabel(painter, bubble.time, parts.time, message->time().toString(QStringLiteral("HH:mm")),
                     active);
-    if (bubble.ticks && !parts.ticks.isEmpty())
-        paintPlainLabel(painter, bubble.ticks, parts.ticks, ticksText(message), active);
+    if (!bubble.ticks || parts.ticks.isEmpty())
+        return;
+    if (message->readState() == BaseUserMessage::Pending)
+        paintPixmapLabel(painter, bubble.ticks, parts.ticks, ReadMarkLabel::pendingPicture());
+    else
+        paintPlainLabel(painter, bubble.ticks, parts.ticks,
+                        message->readState() == BaseUserMessage::Read ? QStringLiteral("✓✓")
+                                                                      : QStringLiteral("✓"),
+                        active);
+}
+
+void TextBubbleMeasurer::paintPixmapLabel(QPainter &painter, const QLabel *label, const QRect &rect,
+                                          const QPixmap &pixmap)
+{
+    const QMargins margins = label->contentsMargins();
+    const int margin = label->margin();
+    const QRect inside = rect.adjusted(margins.left() + margin, margins.top() + margin,
+                                       -margins.right() - margin, -margins.bottom() - margin);
+    label->style()->drawItemPixmap(
+        &painter, inside, int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())), pixmap);
 }
 
 void TextBubbleMeasurer::paintPlainLabel(QPainter &painter, const QLabel *label, const QRect &rect,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BaseUserMessage.h"
 #include "ChatView.h"
 
 #include <QFont>
@@ -17,6 +18,7 @@ class QLabel;
 class QLayout;
 class QPainter;
 class QWidget;
+class ReadMarkLabel;
 class UserSimpleMessage;
 
 // The size of a text message's bubble, without building the bubble: the
@@ -73,7 +75,7 @@ private:
         QWidget *row = nullptr;
         QLabel *label = nullptr;
         QLabel *time = nullptr;
-        QLabel *ticks = nullptr;
+        ReadMarkLabel *ticks = nullptr;
         QLayout *footer = nullptr;
         int sideWidth = 0; // the row's and its layout's left and right margins
         int aroundHeight = 0; // everything above and below the text
@@ -85,7 +87,7 @@ private:
     };
 
     Frame &frame(bool own);
-    Footer footer(Frame &frame, const QString &time, const QString &ticks);
+    Footer footer(Frame &frame, const QString &time, BaseUserMessage::ReadState state);
     Footer footerOf(Frame &frame, const UserSimpleMessage *message);
     // QLabel's size of its text for a width (-1: its preferred width).
     QSize labelSize(const QString &html, int minimumWidth, int width);
@@ -93,6 +95,9 @@ private:
     // Paints `text` in `rect` as the plain-text label `label` would.
     static void paintPlainLabel(QPainter &painter, const QLabel *label, const QRect &rect,
                                 const QString &text, bool active);
+    // Paints `pixmap` in `rect` as the label `label` showing it would.
+    static void paintPixmapLabel(QPainter &painter, const QLabel *label, const QRect &rect,
+                                 const QPixmap &pixmap);
     int minimumTextWidth(const UserSimpleMessage *message);
     // The label's share of the preferred width.
     int labelWidth(const QString &text, int minimumWidth);

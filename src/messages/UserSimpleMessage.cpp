@@ -2,6 +2,7 @@
 
 #include "MessageWidget.h"
 #include "Parameters.h"
+#include "ReadMarkLabel.h"
 #include "TimeLabel.h"
 #include "UserPrompt.h"
 
@@ -86,14 +87,14 @@ void UserSimpleMessage::fillRow(MessageWidget *row)
     footer->addWidget(new TimeLabel(time()));
     footer->addStretch(1);
     if (senderId() == QuorvelSettings::Parameters::getInstance()->getId()) {
-        auto *ticks
-            = new QLabel(readState() == BaseUserMessage::Read ? QStringLiteral("✓✓") : QStringLiteral("✓"));
+        auto *ticks = new ReadMarkLabel;
         ticks->setObjectName(QStringLiteral("ticksLabel"));
         ticks->setMargin(10);
         QFont font = ticks->font();
         font.setFamily(QStringLiteral("Open Sans"));
         font.setLetterSpacing(QFont::AbsoluteSpacing, -6);
         ticks->setFont(font);
+        ticks->showState(readState());
         footer->addWidget(ticks);
     }
     layout->addLayout(footer);

@@ -13,6 +13,7 @@
 #include "ModelTexts.h"
 #include "NetworkGate.h"
 #include "SignedInClient.h"
+#include "SystemGkRequestMessage.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "UserMessageWidget.h"
@@ -25,6 +26,8 @@
 #include <QApplication>
 #include <QTabWidget>
 #include <QtTest>
+
+#include <optional>
 
 using namespace TestSupport;
 
@@ -50,6 +53,7 @@ void wire(WSClient *client, Wnd_MsgHistory *host)
     QObject::connect(client, &WSClient::chat_message, host, &Wnd_MsgHistory::chatMessageReceived);
     QObject::connect(client, &WSClient::history_chat_recv, host, &Wnd_MsgHistory::chatHistoryReceived);
     QObject::connect(client, &WSClient::gk_sent, host, &Wnd_MsgHistory::sendGKMsg);
+    QObject::connect(client, &WSClient::dialog_gk_request, host, &Wnd_MsgHistory::requestDialogGK);
     QObject::connect(client, &WSClient::chat_gk_sent, host, &Wnd_MsgHistory::sendChatGKmsg);
     QObject::connect(host, &Wnd_MsgHistory::sgGetHistory, client, &WSClient::loadHistory);
     QObject::connect(host, &Wnd_MsgHistory::sgNewMessage, client, &WSClient::sendMessage);
@@ -101,6 +105,11 @@ const QByteArray kHostDialogKey(32, '\x33');
 // How a test takes a pane away while a page it asked for is on its way.
 enum class PaneEnd { Removed, AllCleared, ReopenedInPlace };
 
+// When bob's messages come, around alice's reopening of the conversation:
+// while another one is current, while its first page is on its way, after
+// it came, or stored before and pushed only after the page brought them.
+enum class Arrival { Before, During, After, PushedAfterPage };
+
 // What waits for a key answer that goes with the link.
 enum class KeyWaiter { DialogText, ChatMessage, VaultOpening };
 
@@ -110,6 +119,7 @@ enum class FirstSave { LostBobFirst, LostAliceBackFirst, Raced };
 } // namespace
 
 Q_DECLARE_METATYPE(PaneEnd)
+Q_DECLARE_METATYPE(Arrival)
 Q_DECLARE_METATYPE(KeyWaiter)
 Q_DECLARE_METATYPE(FirstSave)
 
@@ -161,8 +171,10 @@ private:
     }
 
     // bob's message as the server takes it: stored, and (live) delivered to whoever is online.
-    void bobWrites(bool groupChat, const QString &text, bool live = true)
+    // Returns the push, as alice gets it.
+    QJsonObject bobWrites(bool groupChat, const QString &text, bool live = true)
     {
+        QJsonObject push;
         if (groupChat) {
             const StoredMessage message
                 = m_server->messages().addChatMessage(100, 2, hostE2eSealed(text, kChatKey), 1);
@@ -173,6 +185,8 @@ private:
                 event.insert("command", "chat_msg");
                 m_server->deliver(member, event);
             }
+            push = MessageStore::item(message, 1);
+            push.insert("command", "chat_msg");
         } else {
             const StoredMessage message = m_server->messages().addDialogMessage(
                 2, 1, QStringLiteral("msg"), hostE2eSealed(text, kHostDialogKey), 1);
@@ -183,7 +197,10 @@ private:
                 event.insert("command", "newmsg");
                 m_server->deliver(user, event);
             }
+            push = MessageStore::item(message, 1);
+            push.insert("command", "newmsg");
         }
+        return push;
     }
 
     QString aliceSession() const { return m_server->sessionsOf(1).value(0); }
@@ -415,6 +432,108 @@ private Q_SLOTS:
         QVERIFY(!paneModel()->canLoad());
     }
 
+    // Reopening a conversation once showed a first page twice (25 rows for
+    // 15 messages) and brought back the buttons of a key request answered
+    // already: every message is shown once and in order, whenever bob's
+    // messages come around the reopen.
+    void reopenedPaneShowsEachMessageOnce_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::addColumn<Arrival>("arrival");
+        QTest::newRow("dialog, before") << false << Arrival::Before;
+        QTest::newRow("dialog, during") << false << Arrival::During;
+        QTest::newRow("dialog, after") << false << Arrival::After;
+        QTest::newRow("dialog, pushed after its page") << false << Arrival::PushedAfterPage;
+        QTest::newRow("group chat, before") << true << Arrival::Before;
+        QTest::newRow("group chat, during") << true << Arrival::During;
+        QTest::newRow("group chat, after") << true << Arrival::After;
+        QTest::newRow("group chat, pushed after its page") << true << Arrival::PushedAfterPage;
+    }
+
+    void reopenedPaneShowsEachMessageOnce()
+    {
+        QFETCH(bool, groupChat);
+        QFETCH(Arrival, arrival);
+        for (const QString &text : numbered(1, 3))
+            bobWrites(groupChat, text, false);
+        OpenPane pane = openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 3), QuorvelTest::kEventWait);
+        // She switches to the other conversation.
+        const OpenPane other = openPane(!groupChat);
+        QVERIFY(other.dialog || other.chat);
+
+        // bob's twelve texts; in the dialog also a key request of his that
+        // she has answered.
+        QList<QJsonObject> pushes;
+        const auto background = [&] {
+            for (const QString &text : numbered(4, 15))
+                pushes << bobWrites(groupChat, text, arrival != Arrival::PushedAfterPage);
+            if (groupChat)
+                return;
+            QJsonObject request = MessageStore::item(
+                m_server->messages().addRawDialogItem(2, 1, {{"type", "gk_request"}}), 1);
+            request.insert("command", "dialog_gk_request");
+            QJsonObject handOver
+                = MessageStore::item(m_server->messages().addRawDialogItem(1, 2, {{"type", "gk_sent"}}), 1);
+            handOver.insert("command", "gk_sent");
+            pushes << request << handOver;
+            if (arrival != Arrival::PushedAfterPage) {
+                m_server->deliver(1, request);
+                m_server->deliver(1, handOver);
+            }
+        };
+        const QString request = groupChat ? QStringLiteral("historyChatLoad") : QStringLiteral("historyLoad");
+        if (arrival == Arrival::Before || arrival == Arrival::PushedAfterPage)
+            background();
+        if (arrival == Arrival::Before)
+            QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 15), QuorvelTest::kEventWait);
+        // Each page comes late, so that pushes come while it is on its way.
+        m_server->script(request, CommandScript::delay(300));
+        m_server->clearFrames();
+        pane = openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        if (arrival == Arrival::During)
+            background();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf(request).isEmpty() && !pane.model()->isLoading(),
+                                 QuorvelTest::kEventWait);
+        if (arrival == Arrival::After)
+            background();
+        if (arrival == Arrival::PushedAfterPage) {
+            for (const QJsonObject &push : qAsConst(pushes))
+                m_server->deliver(1, push);
+        }
+        // Paged to the top.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                if (pane.model()->canLoad())
+                    emit pane.view()->needToLoadMoreMessages();
+                return !pane.model()->canLoad() && !pane.model()->isLoading();
+            }(),
+            QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 15), QuorvelTest::kEventWait);
+        QTest::qWait(400); // no page or push still on its way adds a row
+
+        QList<int> ids;
+        QList<const SystemGkRequestMessage *> requests;
+        for (int row = 0; row < pane.model()->rowCount(); ++row) {
+            for (const BaseMessage *message : pane.model()->messagesAt(row)) {
+                if (message->id() != 0)
+                    ids << message->id();
+                if (const auto *keyRequest = dynamic_cast<const SystemGkRequestMessage *>(message))
+                    requests << keyRequest;
+            }
+        }
+        QList<int> ordered = ids;
+        std::sort(ordered.begin(), ordered.end());
+        ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+        QCOMPARE(ids, ordered);
+        QCOMPARE(plainTextsOf(pane.model()), numbered(1, 15));
+        QCOMPARE(requests.size(), groupChat ? 0 : 1);
+        for (const SystemGkRequestMessage *keyRequest : qAsConst(requests))
+            QVERIFY2(!keyRequest->requestInfo().isActive, "an answered key request offers its buttons again");
+    }
+
     // A page asked for just before the link dropped once stayed "loading" for
     // good: the loading ends with the link, nothing is asked while it is
     // gone, and once it is back the page is asked for again.
@@ -619,6 +738,79 @@ private Q_SLOTS:
         } else {
             QCOMPARE(plainTextsOf(pane.model()), numbered(1, 1));
             QCOMPARE(pane.editor()->toPlainText(), QStringLiteral("моё"));
+        }
+    }
+
+    // A text typed while the server was frozen showed the mark of a stored
+    // one. It shows as pending until the server confirms it, stays through
+    // the loss the watchdog reports and the reconnect, and is then stored
+    // or back in the editor by what the server holds.
+    void ownTextPendingThroughAFreeze_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("dialog, stored once the server woke") << false << true;
+        QTest::newRow("dialog, never stored") << false << false;
+        QTest::newRow("chat, stored once the server woke") << true << true;
+        QTest::newRow("chat, never stored") << true << false;
+    }
+
+    void ownTextPendingThroughAFreeze()
+    {
+        QFETCH(bool, groupChat);
+        QFETCH(bool, stored);
+        const QString text = QStringLiteral("during long freeze");
+        bobWrites(groupChat, QStringLiteral("сообщение 1"), false);
+        // The watchdog's timers shortened, as a new link takes them.
+        m_alice->client->setPingInterval(100);
+        m_alice->client->setKillConnectionInterval(1500);
+        QVERIFY(aliceComesBack());
+        const OpenPane pane = openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), numbered(1, 1), QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), QuorvelTest::kEventWait);
+        const auto ownState = [&]() -> std::optional<BaseUserMessage::ReadState> {
+            for (int row = 0; row < pane.model()->rowCount(); ++row) {
+                for (const BaseMessage *message : pane.model()->messagesAt(row)) {
+                    const auto *own = dynamic_cast<const UserSimpleMessage *>(message);
+                    if (own && own->text() == text)
+                        return own->readState();
+                }
+            }
+            return std::nullopt;
+        };
+
+        m_server->stopAnswering(aliceSession());
+        pane.editor()->setPlainText(text);
+        if (pane.dialog)
+            pane.dialog->sendMessageEnter();
+        else
+            pane.chat->sendMessageEnter();
+        QVERIFY(pane.editor()->toPlainText().isEmpty());
+        QCOMPARE(ownState(), std::optional(BaseUserMessage::Pending));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_host->isLinkLost(), QuorvelTest::kEventWait);
+        QCOMPARE(plainTextsOf(pane.model()), numbered(1, 1) << text);
+        QCOMPARE(ownState(), std::optional(BaseUserMessage::Pending));
+        QVERIFY(pane.editor()->toPlainText().isEmpty());
+
+        if (stored) {
+            // The server read the frame once it woke, after the link had gone.
+            if (groupChat)
+                m_server->messages().addChatMessage(100, 1, hostE2eSealed(text, kChatKey), 1);
+            else
+                m_server->messages().addDialogMessage(1, 2, QStringLiteral("msg"),
+                                                      hostE2eSealed(text, kHostDialogKey), 1);
+        }
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
+        QTRY_COMPARE_WITH_TIMEOUT(pane.pendingOwnTexts(), 0, QuorvelTest::kEventWait);
+        if (stored) {
+            QCOMPARE(plainTextsOf(pane.model()), numbered(1, 1) << text);
+            QCOMPARE(ownState(), std::optional(BaseUserMessage::Sent));
+            QVERIFY(pane.editor()->toPlainText().isEmpty());
+        } else {
+            QCOMPARE(plainTextsOf(pane.model()), numbered(1, 1));
+            QCOMPARE(pane.editor()->toPlainText(), text);
         }
     }
 

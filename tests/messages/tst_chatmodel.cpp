@@ -328,6 +328,61 @@ private Q_SLOTS:
         QCOMPARE(log.take(), QStringList());
     }
 
+    // A message once showed twice when a live push and a page, or two
+    // pages, brought it: the model holds each message once, and a readable
+    // record takes the place of the undecryptable row of its message.
+    void eachMessageHeldOnce_data()
+    {
+        QTest::addColumn<QString>(
+            "steps"); // "l<id>" live, "p<id>,<id>" page, "u<id>" undecryptable, "d<id>" deleted
+        QTest::addColumn<QStringList>("held"); // records with an id, top to bottom
+        QTest::newRow("live twice") << "l1 l1" << QStringList {"text 1"};
+        QTest::newRow("a page brings a live one") << "l3 p2,3" << QStringList {"text 2", "text 3"};
+        QTest::newRow("the same page twice") << "p1,2 p1,2" << QStringList {"text 1", "text 2"};
+        QTest::newRow("a page repeats itself") << "p1,1,2" << QStringList {"text 1", "text 2"};
+        QTest::newRow("readable after undecryptable") << "u5 l5" << QStringList {"text 5"};
+        QTest::newRow("undecryptable after readable") << "l5 u5" << QStringList {"text 5"};
+        QTest::newRow("deleted, then again") << "l1 d1 l1" << QStringList {"text 1"};
+    }
+
+    void eachMessageHeldOnce()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QStringList, held);
+        ChatModel model(ChatView::Dialog);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            const QString rest = step.mid(1);
+            switch (step.at(0).toLatin1()) {
+            case 'l':
+                model.addMessage(text(rest.toInt(), 7));
+                break;
+            case 'u':
+                model.addMessage(new SystemUndecryptedMessage(rest.toInt(), at(0, 0)));
+                break;
+            case 'd':
+                model.deleteMessage(rest.toInt());
+                break;
+            case 'p': {
+                QVector<BaseMessage *> page;
+                for (const QString &id : rest.split(QLatin1Char(',')))
+                    page << text(id.toInt(), 7);
+                model.prepareToLoadHistory();
+                model.loadMoreMessages(page);
+                break;
+            }
+            }
+        }
+        QStringList records;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (const BaseMessage *message : model.messagesAt(row)) {
+                if (message->id() != 0)
+                    records << recordText(message).section(QLatin1Char(' '), 0, 1);
+            }
+        }
+        QCOMPARE(records, held);
+    }
+
     void clearResets()
     {
         ChatModel model(ChatView::Dialog);

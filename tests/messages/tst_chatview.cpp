@@ -149,6 +149,48 @@ private:
 private Q_SLOTS:
     void initTestCase() { QuorvelSettings::Parameters::getInstance()->setId(1); }
 
+    // When the connection banner took room above the history, the newest
+    // rows (an own text just sent among them) slid out of sight until it
+    // went. A view at its bottom stays at its bottom when it gets shorter
+    // or taller; one scrolled up keeps its place.
+    void bottomStaysInSightAcrossResizes_data()
+    {
+        QTest::addColumn<bool>("atBottom");
+        QTest::addColumn<int>("newHeight");
+        QTest::newRow("at the bottom, a banner above") << true << 520;
+        QTest::newRow("at the bottom, much shorter") << true << 200;
+        QTest::newRow("at the bottom, taller") << true << 700;
+        QTest::newRow("scrolled up, a banner above") << false << 520;
+    }
+
+    void bottomStaysInSightAcrossResizes()
+    {
+        QFETCH(bool, atBottom);
+        QFETCH(int, newHeight);
+        ChatModel model(ChatView::Dialog);
+        ChatView view(2, ChatView::Dialog, &model);
+        view.resize(600, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QDateTime time = QDateTime::currentDateTime();
+        for (int i = 1; i <= 40; ++i)
+            view.addMessage(new UserSimpleMessage(i, time, false, BaseUserMessage::Sent, i % 2 ? 1 : 2,
+                                                  QStringLiteral("x"), QStringLiteral("text %1").arg(i),
+                                                  QPixmap()));
+        QScrollBar *bar = view.scrollBar();
+        QTRY_VERIFY(bar->isVisible() && bar->value() == bar->maximum() && bar->maximum() > 0);
+        if (!atBottom)
+            bar->setValue(bar->maximum() / 2);
+        const int before = bar->value();
+
+        view.resize(600, newHeight);
+        QCoreApplication::processEvents();
+        if (atBottom)
+            QCOMPARE(bar->value(), bar->maximum());
+        else
+            QCOMPARE(bar->value(), before);
+    }
+
     void screens()
     {
         ChatModel model(ChatView::Dialog);
@@ -295,7 +337,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         for (const int width : {450, 700, 1000}) {
             for (const bool own : {false, true}) {
-                for (const auto state : {BaseUserMessage::Sent, BaseUserMessage::Read}) {
+                for (const auto state :
+                     {BaseUserMessage::Sent, BaseUserMessage::Read, BaseUserMessage::Pending}) {
                     ChatModel model(ChatView::GroupChat);
                     ChatView view(1, ChatView::GroupChat, &model);
                     view.resize(width, 500);

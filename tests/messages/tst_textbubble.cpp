@@ -93,7 +93,7 @@ private Q_SLOTS:
 
     // A bubble nobody has reached paints exactly what it shows once its
     // label is built, at the same size, for every kind of text, at narrow
-    // and wide windows, for own and others' messages, sent and read.
+    // and wide windows, for own and others' messages, sent, read and pending.
     void paintedAsBuilt_data() { addBubbleTextRows(false); }
 
     void paintedAsBuilt()
@@ -101,7 +101,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         for (const int width : {450, 700, 1000}) {
             for (const bool own : {false, true}) {
-                for (const auto state : {BaseUserMessage::Sent, BaseUserMessage::Read}) {
+                for (const auto state :
+                     {BaseUserMessage::Sent, BaseUserMessage::Read, BaseUserMessage::Pending}) {
                     const QString where
                         = QStringLiteral("width %1, own %2, state %3").arg(width).arg(own).arg(state);
                     BubbleInView shown(width, own, state, text);
@@ -134,6 +135,49 @@ private Q_SLOTS:
                                             .arg(QDir::tempPath())));
                 }
             }
+        }
+    }
+
+    // An own text the server had not confirmed once showed the tick of a
+    // stored one: its mark differs from the stored and the read marks, in
+    // the painted bubble and in the built one, and nothing else does.
+    void pendingMarkDiffersFromStored()
+    {
+        const QString text = QStringLiteral("during long freeze");
+        QImage stored;
+        QRect storedArea;
+        for (const auto state : {BaseUserMessage::Sent, BaseUserMessage::Read, BaseUserMessage::Pending}) {
+            BubbleInView shown(700, true, state, text);
+            QVERIFY(shown.bubble());
+            const QImage painted = shown.block()->grab().toImage();
+            shown.bubble()->build();
+            QCoreApplication::processEvents();
+            auto *mark = shown.bubble()->findChild<QLabel *>(QStringLiteral("ticksLabel"));
+            QVERIFY(mark);
+            const bool pending = state == BaseUserMessage::Pending;
+            QCOMPARE(mark->pixmap() && !mark->pixmap()->isNull(), pending);
+            QCOMPARE(mark->text().isEmpty(), pending);
+            const QRect area
+                = mark->geometry().translated(mark->parentWidget()->mapTo(shown.block(), QPoint()));
+            if (state == BaseUserMessage::Sent) {
+                stored = painted;
+                storedArea = area;
+                continue;
+            }
+            QCOMPARE(painted.size(), stored.size());
+            // Only the mark's corner of the bubble differs.
+            const QRect markArea = area.united(storedArea);
+            int outside = 0;
+            int inside = 0;
+            for (int y = 0; y < painted.height(); ++y) {
+                for (int x = 0; x < painted.width(); ++x) {
+                    if (painted.pixel(x, y) == stored.pixel(x, y))
+                        continue;
+                    ++(markArea.contains(x, y) ? inside : outside);
+                }
+            }
+            QVERIFY2(inside > 0, "the mark looks like a stored text's");
+            QCOMPARE(outside, 0);
         }
     }
 

@@ -53,3 +53,9 @@ void ConversationCatchUp::returnLostTexts(ConversationSync &sync, ChatModel &mod
         editor.setPlainText(typed.isEmpty() ? text.plain : typed + QLatin1Char('\n') + text.plain);
     }
 }
+
+bool ConversationCatchUp::comesWithOlderPage(const ChatModel &model, const QString &oldestReadId, int id)
+{
+    const int oldest = oldestReadId.toInt();
+    return id > 0 && oldest > 0 && id < oldest && model.canLoad();
+}

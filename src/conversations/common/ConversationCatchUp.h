@@ -37,4 +37,9 @@ void replaceConfirmed(ConversationSync &sync, ChatModel &model,
 void returnLostTexts(ConversationSync &sync, ChatModel &model, ZKTextEdit &editor,
                      const std::function<void()> &lost);
 
+// A live message older than the oldest one read from the server, while older
+// pages remain, comes with one of those pages in its place: it is not added
+// at the bottom.
+bool comesWithOlderPage(const ChatModel &model, const QString &oldestReadId, int id);
+
 } // namespace ConversationCatchUp

@@ -221,6 +221,8 @@ private:
     void addConverted(QJsonObject *json, const char *what);
     void watchCountdown(BaseMessage *record);
     void addLive(BaseMessage *record);
+    // The message is in the pane already (live, from a page or a refresh).
+    bool isShown(int id) const;
     // One page answered: an older page, or a page of a refresh.
     void applyPage(const QJsonArray &history, ConversationSync::Page page, bool isRetry);
     void mergeRefreshPage(const QJsonArray &history);

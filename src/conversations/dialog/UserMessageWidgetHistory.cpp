@@ -164,7 +164,7 @@ void UserMessageWidget::applyPage(const QJsonArray &history, ConversationSync::P
     // A message that came live while its page was on the way is shown once.
     QVector<BaseMessage *> fresh;
     for (BaseMessage *record : qAsConst(records)) {
-        if (m_liveIds.contains(record->id())) {
+        if (isShown(record->id())) {
             delete record;
             continue;
         }
@@ -215,7 +215,7 @@ void UserMessageWidget::mergeRefreshPage(const QJsonArray &history)
     const QJsonArray missing = m_sync.takeMissing();
     for (int i = missing.size() - 1; i >= 0; --i) {
         const QJsonObject item = missing.at(i).toObject();
-        if (m_liveIds.contains(messageIdOf(item)))
+        if (isShown(messageIdOf(item)))
             continue;
         BaseMessage *record = convert(item);
         if (!record)
@@ -252,13 +252,19 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
         m_sync.hold(*json, markreaded);
         return;
     }
-    if (const int id = messageIdOf(*json); id != 0 && m_liveIds.contains(id))
+    if (isShown(messageIdOf(*json)))
         return;
     const QString command = json->value(QLatin1String("command")).toString();
     if (command == QLatin1String("newmsg") || command == QLatin1String("newmsg_sd"))
         queueReadMark(messageIdOf(*json));
     if (markreaded)
         markUnread();
+    if (ConversationCatchUp::comesWithOlderPage(*m_model, m_adapter->getOldestMessageId(),
+                                                messageIdOf(*json))) {
+        qCInfo(lcUserWidget) << "message" << messageIdOf(*json) << "of dialog" << m_peerId
+                             << "is older than the pages shown; a page brings it";
+        return;
+    }
 
     BaseMessage *record = nullptr;
     try {
@@ -297,6 +303,11 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
         }
     }
     addLive(record);
+}
+
+bool UserMessageWidget::isShown(int id) const
+{
+    return id != 0 && (m_liveIds.contains(id) || m_model->showsReadable(id));
 }
 
 void UserMessageWidget::addLive(BaseMessage *record)
@@ -427,6 +438,9 @@ void UserMessageWidget::markMessagesAsRead(const QVector<int> &ids)
 
 void UserMessageWidget::clearHistory()
 {
+    // The first page is asked for anew: an older page asked for before is
+    // no reason to ask for another first page.
+    m_lastHistoryRequestId.clear();
     m_liveIds.clear();
     m_sync.clear();
     m_newestShownId = 0;

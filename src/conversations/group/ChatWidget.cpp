@@ -5,6 +5,7 @@
 #include "ChatView.h"
 #include "ConferenceRoomRequest.h"
 #include "ContactList.h"
+#include "ConversationCatchUp.h"
 #include "ConversationFiles.h"
 #include "Functions.h"
 #include "Json.h"
@@ -527,8 +528,7 @@ void ChatWidget::messageReceive(QJsonObject *event, bool markreaded, bool callba
         m_sync.hold(*event, markreaded);
         return;
     }
-    if (const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
-        id != 0 && m_liveIds.contains(id))
+    if (isShown(QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")))))
         return;
     if (event->value(QLatin1String("command")).toString() == QLatin1String("chat_msg")) {
         const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
@@ -537,6 +537,12 @@ void ChatWidget::messageReceive(QJsonObject *event, bool markreaded, bool callba
     }
     if (markreaded)
         markUnread();
+    if (const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
+        ConversationCatchUp::comesWithOlderPage(*m_model, m_adapter->getOldestMessageId(), id)) {
+        qCInfo(lcChatWidget) << "message" << id << "of chat" << m_chatId
+                             << "is older than the pages shown; a page brings it";
+        return;
+    }
     try {
         if (BaseMessage *record = m_adapter->getMessage(event))
             addLive(record, *event);
@@ -639,7 +645,7 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
     const QVector<BaseMessage *> converted = m_adapter->getMessages(items, false);
     for (BaseMessage *record : converted) {
         // A message that came live while its page was on the way is shown once.
-        if (m_liveIds.contains(record->id())) {
+        if (isShown(record->id())) {
             delete record;
             continue;
         }

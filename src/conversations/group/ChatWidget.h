@@ -167,6 +167,8 @@ private:
     void noteShown(const BaseMessage *record);
     // A live record: the echo of an own text takes the place of its row.
     void addLive(BaseMessage *record, const QJsonObject &event);
+    // The message is in the pane already (live, from a page or a refresh).
+    bool isShown(int id) const;
     void onReply(const QString &text);
     void sendKeysTo(int userId);
     void handOverKeys(int userId);

@@ -39,6 +39,11 @@ void ChatWidget::noteShown(const BaseMessage *record)
         m_newestShownId = record->id();
 }
 
+bool ChatWidget::isShown(int id) const
+{
+    return id != 0 && (m_liveIds.contains(id) || m_model->showsReadable(id));
+}
+
 void ChatWidget::addLive(BaseMessage *record, const QJsonObject &event)
 {
     if (!record)
@@ -120,7 +125,7 @@ void ChatWidget::mergeRefreshPage(const QJsonArray &items)
     const QJsonArray missing = m_sync.takeMissing();
     for (int i = missing.size() - 1; i >= 0; --i) {
         const QJsonObject item = missing.at(i).toObject();
-        if (m_liveIds.contains(idOfItem(item)))
+        if (isShown(idOfItem(item)))
             continue;
         BaseMessage *record = convertOne(item);
         if (!record)
