@@ -491,6 +491,38 @@ private Q_SLOTS:
         m_panel->unselect();
         QVERIFY(m_panel->listView()->selectionModel()->selectedIndexes().isEmpty());
     }
+
+    // A contact or chat update rebuilds the rows; the open conversation's row
+    // stays selected through it.
+    void selectionOutlivesRebuiltRows_data()
+    {
+        QTest::addColumn<bool>("chat");
+        QTest::addColumn<bool>("chatsOnly");
+        QTest::newRow("chat, contact update") << true << false;
+        QTest::newRow("chat, chats update") << true << true;
+        QTest::newRow("dialog, contact update") << false << false;
+    }
+    void selectionOutlivesRebuiltRows()
+    {
+        QFETCH(bool, chat);
+        QFETCH(bool, chatsOnly);
+        m_panel->setMode(ContactListWidgetV2::Chats);
+        ZKBaseChat *open = chat ? static_cast<ZKBaseChat *>(m_store->findChatById(100))
+                                : static_cast<ZKBaseChat *>(m_store->contacts().value(1));
+        QVERIFY(open);
+        m_panel->selectItem(open);
+        const QModelIndexList before = m_panel->listView()->selectionModel()->selectedIndexes();
+        QCOMPARE(before.size(), 1);
+        const QString label = before.first().data().toString();
+        if (chatsOnly)
+            m_panel->updateChats(m_store);
+        else
+            m_panel->updateContact(m_store);
+        const QModelIndexList after = m_panel->listView()->selectionModel()->selectedIndexes();
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after.first().data().toString(), label);
+        m_panel->unselect();
+    }
 };
 
 QUORVEL_TEST_MAIN(TestPanel)

@@ -300,6 +300,15 @@ void ContactListWidgetV2::initChats(const CLDeclarations::Users &users, const CL
         m_chatsModel->replaceRows({});
         return;
     }
+    // New rows drop the selection: the open conversation's row is selected
+    // again once they are in.
+    qint64 selectedKey = -1;
+    if (m_listView->model() == m_chatsProxy) {
+        const QModelIndexList selected = m_listView->selectionModel()->selectedIndexes();
+        if (!selected.isEmpty())
+            selectedKey
+                = rowKey(selected.first().data(TypeRole).toInt(), selected.first().data(IdRole).toInt());
+    }
     const int own = ownId();
     const bool hiddenLogins = parameters()->getHiddenLogin();
     const QString favorites = tr("Favorites");
@@ -312,6 +321,9 @@ void ContactListWidgetV2::initChats(const CLDeclarations::Users &users, const CL
     m_chatsModel->replaceRows(rows);
     indexRows(m_chatsModel);
     m_chatsProxy->sort(0, Qt::AscendingOrder);
+    if (QStandardItem *item = m_rowIndex.value(m_chatsModel).value(selectedKey))
+        m_listView->selectionModel()->select(m_chatsProxy->mapFromSource(item->index()),
+                                             QItemSelectionModel::SelectCurrent);
 }
 
 void ContactListWidgetV2::updateContact(ContactList *store)
