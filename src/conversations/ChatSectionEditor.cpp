@@ -24,8 +24,10 @@ void ChatSection::setupChat()
         Qt::DirectConnection);
 }
 
-void ChatSection::setupEditor()
+ChatEditWidget *ChatSection::editor()
 {
+    if (m_chatEditor)
+        return static_cast<ChatEditWidget *>(m_chatEditor.data());
     const ContactChatFlow::Services &services = m_flow.services();
     auto *editor = new ChatEditWidget(nullptr, m_flow.store(), services.crypt, services.settings);
     m_chatEditor = editor;
@@ -34,13 +36,12 @@ void ChatSection::setupEditor()
     QObject::connect(editor, &ChatEditWidget::saveChat, m_flow.link(), &WSClient::saveChat);
     m_connections << QObject::connect(
         editor, &ChatEditWidget::back, editor, [this] { showChatWidget(); }, Qt::DirectConnection);
+    return editor;
 }
 
 void ChatSection::showEditor(bool choose, ZK_Chat *chat)
 {
-    auto *editor = static_cast<ChatEditWidget *>(m_chatEditor.data());
-    if (!editor)
-        return;
+    ChatEditWidget *editor = this->editor();
     m_rightStack->setCurrentWidget(editor);
     if (choose)
         editor->setChat(chat);
