@@ -5,6 +5,7 @@
 
 #include "ChatEditWidget.h"
 #include "ContactChatFlow.h"
+#include "IDynamicWidgetHandler.h"
 #include "WSClient.h"
 #include "Wnd_MsgHistory.h"
 
@@ -36,6 +37,9 @@ ChatEditWidget *ChatSection::editor()
     QObject::connect(editor, &ChatEditWidget::saveChat, m_flow.link(), &WSClient::saveChat);
     m_connections << QObject::connect(
         editor, &ChatEditWidget::back, editor, [this] { showChatWidget(); }, Qt::DirectConnection);
+    // Made after the workspace: the window treats it as it treated the pages made with it.
+    if (dynamicWidgetHandler)
+        dynamicWidgetHandler->handleDynamicWidget(editor);
     return editor;
 }
 
