@@ -20,7 +20,6 @@ ChatSection::ChatSection(ContactChatFlow &flow, ContactListWidgetV2::Mode mode)
     setupClient();
     setupList();
     setupChat();
-    setupEditor();
 }
 
 ChatSection::~ChatSection()

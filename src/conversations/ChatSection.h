@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QVector>
 
+class ChatEditWidget;
 class ContactChatFlow;
 class QWidget;
 class ZKBaseChat;
@@ -18,9 +19,10 @@ class ZK_Chat;
 // The Contacts (mode Contacts) or Chats (mode Chats) section over the
 // workspace's one hub. Whichever of the two is active holds the hub's list
 // panel in its left stack and the conversation host in its right stack; its
-// own right-hand pages are an empty page and the group-chat editor. The Chats
-// section shows the unread total on its navigation entry. Both sections hear
-// every request of the shared list panel; only the active one acts.
+// own right-hand pages are an empty page and the group-chat editor (made when
+// first shown). The Chats section shows the unread total on its navigation
+// entry. Both sections hear every request of the shared list panel; only the
+// active one acts.
 class ChatSection : public AppSection, public IContactChatCallback
 {
     Q_DECLARE_TR_FUNCTIONS(ChatSection)
@@ -46,7 +48,7 @@ public:
     QStackedWidget *leftStack() const { return m_leftStack; }
     QStackedWidget *rightStack() const { return m_rightStack; }
     QWidget *emptyPage() const { return m_emptyPage; }
-    // The group-chat editor page.
+    // The group-chat editor page; null until the editor is first shown.
     QWidget *chatEditor() const { return m_chatEditor; }
 
 protected:
@@ -60,7 +62,8 @@ private:
     void setupClient();
     void setupList();
     void setupChat();
-    void setupEditor();
+    // The group-chat editor page, built when first shown.
+    ChatEditWidget *editor();
     // The editor page shown and refilled; with choose, for that chat first.
     void showEditor(bool choose, ZK_Chat *chat);
     void initEditor();

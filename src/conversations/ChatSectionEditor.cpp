@@ -5,6 +5,7 @@
 
 #include "ChatEditWidget.h"
 #include "ContactChatFlow.h"
+#include "IDynamicWidgetHandler.h"
 #include "WSClient.h"
 #include "Wnd_MsgHistory.h"
 
@@ -24,8 +25,10 @@ void ChatSection::setupChat()
         Qt::DirectConnection);
 }
 
-void ChatSection::setupEditor()
+ChatEditWidget *ChatSection::editor()
 {
+    if (m_chatEditor)
+        return static_cast<ChatEditWidget *>(m_chatEditor.data());
     const ContactChatFlow::Services &services = m_flow.services();
     auto *editor = new ChatEditWidget(nullptr, m_flow.store(), services.crypt, services.settings);
     m_chatEditor = editor;
@@ -34,13 +37,15 @@ void ChatSection::setupEditor()
     QObject::connect(editor, &ChatEditWidget::saveChat, m_flow.link(), &WSClient::saveChat);
     m_connections << QObject::connect(
         editor, &ChatEditWidget::back, editor, [this] { showChatWidget(); }, Qt::DirectConnection);
+    // Made after the workspace: the window treats it as it treated the pages made with it.
+    if (dynamicWidgetHandler)
+        dynamicWidgetHandler->handleDynamicWidget(editor);
+    return editor;
 }
 
 void ChatSection::showEditor(bool choose, ZK_Chat *chat)
 {
-    auto *editor = static_cast<ChatEditWidget *>(m_chatEditor.data());
-    if (!editor)
-        return;
+    ChatEditWidget *editor = this->editor();
     m_rightStack->setCurrentWidget(editor);
     if (choose)
         editor->setChat(chat);

@@ -534,6 +534,30 @@ private Q_SLOTS:
         push({{"command", "status"}, {"id", 4242}, {"status", "online"}});
     }
 
+    // The group-chat editor is made when a section first shows it, once, and
+    // only for the active section; its way back shows the section's own pages.
+    void chatEditorMadeWhenFirstShown()
+    {
+        QVERIFY(!m_chats->chatEditor());
+        QVERIFY(!m_contacts->chatEditor());
+        Q_EMIT list()->sgAddChat();
+        QVERIFY(!m_chats->chatEditor());
+
+        m_chats->setActive(true);
+        Q_EMIT list()->sgAddChat();
+        QPointer<QWidget> editor = m_chats->chatEditor();
+        QVERIFY(editor);
+        QVERIFY(!m_contacts->chatEditor());
+        QCOMPARE(m_chats->rightStack()->currentWidget(), editor.data());
+        QVERIFY(QMetaObject::invokeMethod(editor, "back"));
+        QVERIFY(m_chats->rightStack()->currentWidget() != editor);
+        Q_EMIT list()->sgEditChatRequest(100);
+        QCOMPARE(m_chats->chatEditor(), editor.data());
+        QCOMPARE(m_chats->rightStack()->currentWidget(), editor.data());
+        QVERIFY(QMetaObject::invokeMethod(editor, "back"));
+        m_chats->setActive(false);
+    }
+
     // A hub that is gone leaves no handler on the link or the store.
     void destroyedHubHandlesNothing()
     {
