@@ -475,28 +475,53 @@ private Q_SLOTS:
         QCOMPARE(m_panes->transfer(kind)->uploadRows().size(), 1);
     }
 
+    // A file from someone else waits for its read mark until the pane is
+    // looked at, even when a history page arrives after it (a page marks
+    // only its own messages).
     void ownFileFromAnotherDeviceIsReadAtOnce_data()
     {
+        QTest::addColumn<Kind>("kind");
         QTest::addColumn<int>("sender");
+        QTest::addColumn<bool>("pageAfter");
         QTest::addColumn<bool>("markedRead");
-        QTest::newRow("own, from another device") << FilePaneRig::kAlice << true;
-        QTest::newRow("bob's, tab not seen") << FilePaneRig::kBob << false;
+        QTest::newRow("own, from another device") << Kind::Group << FilePaneRig::kAlice << false << true;
+        QTest::newRow("bob's, tab not seen") << Kind::Group << FilePaneRig::kBob << false << false;
+        QTest::newRow("bob's, tab not seen, a page after it")
+            << Kind::Group << FilePaneRig::kBob << true << false;
+        QTest::newRow("dialog: bob's, tab not seen, a page after it")
+            << Kind::Dialog << FilePaneRig::kBob << true << false;
     }
 
     void ownFileFromAnotherDeviceIsReadAtOnce()
     {
+        QFETCH(Kind, kind);
         QFETCH(int, sender);
+        QFETCH(bool, pageAfter);
         QFETCH(bool, markedRead);
         m_panes->seen = false;
         const QByteArray blob = PeerCrypto::encryptBlob("x", FilePaneRig::kChatKey);
         const QString key = m_server->files().store(sender, QStringLiteral("elsewhere.txt"), blob);
         const QJsonObject info {{"key", key}, {"name", "elsewhere.txt"}, {"size", "1"}};
         WSClient *from = sender == FilePaneRig::kAlice ? link() : m_bob->client.get();
-        from->sendChatFile(FilePaneRig::kChatId, info, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(rowsWithKey(Kind::Group, key), 1, QuorvelTest::kEventWait);
-        const int id = m_panes->files(Kind::Group).last()->id();
+        if (kind == Kind::Group)
+            from->sendChatFile(FilePaneRig::kChatId, info, 1);
+        else
+            from->sendDialogFile(FilePaneRig::kAlice, info, m_panes->conversation(kind)->maxKeyVersion());
+        QTRY_COMPARE_WITH_TIMEOUT(rowsWithKey(kind, key), 1, QuorvelTest::kEventWait);
+        const int id = m_panes->files(kind).last()->id();
+        if (pageAfter) {
+            const QString command = kind == Kind::Group ? "historyChatLoad" : "historyLoad";
+            const int asked = m_server->framesOf(command).size();
+            if (kind == Kind::Group)
+                m_panes->group->loadHistory();
+            else
+                m_panes->dialog->loadHistory();
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf(command).size(), asked + 1, QuorvelTest::kEventWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_panes->model(kind)->isLoading(), QuorvelTest::kEventWait);
+        }
+        const QString readCommand = kind == Kind::Group ? "sendReadedChat" : "sendReaded";
         const auto marked = [&] {
-            for (const QJsonObject &frame : DialogRig::sent(*m_server, "sendReadedChat"))
+            for (const QJsonObject &frame : DialogRig::sent(*m_server, readCommand))
                 if (frame.value("msg_ids").toArray().contains(id))
                     return true;
             return false;
@@ -505,7 +530,9 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(marked(), QuorvelTest::kEventWait);
         QTest::qWait(200);
         QCOMPARE(marked(), markedRead);
-        QCOMPARE(m_panes->group->pendingReadMarks().contains(id), !markedRead);
+        const QList<int> pending
+            = kind == Kind::Group ? m_panes->group->pendingReadMarks() : m_panes->dialog->pendingReadIds();
+        QCOMPARE(pending.contains(id), !markedRead);
     }
 
     // The server's checks of an announcement: the sender's own upload, a member of the chat.

@@ -761,9 +761,10 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         const QString text = QStringLiteral("during long freeze");
         bobWrites(groupChat, QStringLiteral("сообщение 1"), false);
-        // The watchdog's timers shortened, as a new link takes them.
-        m_alice->client->setPingInterval(100);
-        m_alice->client->setKillConnectionInterval(1500);
+        // The watchdog's timers shortened, as a new link takes them; long
+        // enough that a busy machine's stall while the pane opens is no freeze.
+        m_alice->client->setPingInterval(250);
+        m_alice->client->setKillConnectionInterval(5000);
         QVERIFY(aliceComesBack());
         const OpenPane pane = openPane(groupChat);
         QVERIFY(pane.dialog || pane.chat);

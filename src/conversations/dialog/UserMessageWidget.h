@@ -211,6 +211,8 @@ private:
     void showFiles(bool show);
 
     bool linkOpen() const;
+    // Sends the ids as read marks in batches of at most kReadMarkBatch, emptying the list.
+    void sendReadMarks(QList<int> &ids);
     // Asks for the dialog's keys once while no answer is pending.
     void requestMissingKey();
     // The lifetime chooser and its pop-up, built on the first use.

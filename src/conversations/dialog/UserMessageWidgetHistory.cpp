@@ -162,14 +162,17 @@ void UserMessageWidget::applyPage(const QJsonArray &history, ConversationSync::P
         qCWarning(lcUserWidget) << "a history page of dialog" << m_peerId << "failed again:" << error.what();
     }
     // A message that came live while its page was on the way is shown once.
+    // A page marks its own messages read; live ones that came while the
+    // conversation was not looked at stay queued until it is.
     QVector<BaseMessage *> fresh;
+    QList<int> pageReadIds;
     for (BaseMessage *record : qAsConst(records)) {
         if (isShown(record->id())) {
             delete record;
             continue;
         }
         if (takesReadMark(record))
-            m_pendingReadIds.append(record->id());
+            pageReadIds.append(record->id());
         watchCountdown(record);
         noteShown(record);
         fresh.append(record);
@@ -182,7 +185,7 @@ void UserMessageWidget::applyPage(const QJsonArray &history, ConversationSync::P
         return;
     }
     m_view->loadMoreMessages(fresh);
-    markUnread();
+    sendReadMarks(pageReadIds);
 }
 
 void UserMessageWidget::mergeRefreshPage(const QJsonArray &history)
@@ -461,9 +464,14 @@ void UserMessageWidget::queueReadMark(int id)
 
 void UserMessageWidget::markUnread()
 {
-    while (!m_pendingReadIds.isEmpty()) {
-        const QList<int> batch = m_pendingReadIds.mid(0, kReadMarkBatch);
-        m_pendingReadIds.erase(m_pendingReadIds.begin(), m_pendingReadIds.begin() + batch.size());
+    sendReadMarks(m_pendingReadIds);
+}
+
+void UserMessageWidget::sendReadMarks(QList<int> &ids)
+{
+    while (!ids.isEmpty()) {
+        const QList<int> batch = ids.mid(0, kReadMarkBatch);
+        ids.erase(ids.begin(), ids.begin() + batch.size());
         emit sgMarkReaded(m_peerId, batch);
     }
 }

@@ -508,9 +508,14 @@ void ChatWidget::onReply(const QString &text)
 
 void ChatWidget::markUnread()
 {
-    while (!m_readQueue.isEmpty()) {
-        const QList<int> batch = m_readQueue.mid(0, kReadMarkBatch);
-        m_readQueue.erase(m_readQueue.begin(), m_readQueue.begin() + batch.size());
+    sendReadMarks(m_readQueue);
+}
+
+void ChatWidget::sendReadMarks(QList<int> &ids)
+{
+    while (!ids.isEmpty()) {
+        const QList<int> batch = ids.mid(0, kReadMarkBatch);
+        ids.erase(ids.begin(), ids.begin() + batch.size());
         emit sgMarkReaded(m_chatId, batch);
     }
 }
@@ -642,6 +647,9 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
 {
     m_model->prepareToLoadHistory();
     QVector<BaseMessage *> records;
+    // A page marks its own messages read; live ones that came while the
+    // conversation was not looked at stay queued until it is.
+    QList<int> pageReadIds;
     const QVector<BaseMessage *> converted = m_adapter->getMessages(items, false);
     for (BaseMessage *record : converted) {
         // A message that came live while its page was on the way is shown once.
@@ -653,7 +661,7 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
             || (record->kind() == BaseMessage::System
                 && (dynamic_cast<SystemGkSentMessage *>(record)
                     || dynamic_cast<SystemGkRequestMessage *>(record))))
-            m_readQueue.append(record->id());
+            pageReadIds.append(record->id());
         noteShown(record);
         records.append(record);
     }
@@ -665,7 +673,7 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
         return;
     }
     m_view->loadMoreMessages(records);
-    markUnread();
+    sendReadMarks(pageReadIds);
 }
 
 void ChatWidget::clearHistory()

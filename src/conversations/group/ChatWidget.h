@@ -162,6 +162,8 @@ private:
     void onNeedMoreMessages();
     void askPage(ConversationSync::Page page, const QString &before);
     void loadOlderPage(const QJsonArray &items);
+    // Sends the ids as read marks in batches of at most kReadMarkBatch, emptying the list.
+    void sendReadMarks(QList<int> &ids);
     void mergeRefreshPage(const QJsonArray &items);
     BaseMessage *convertOne(const QJsonObject &item);
     void noteShown(const BaseMessage *record);
