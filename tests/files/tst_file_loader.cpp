@@ -148,6 +148,24 @@ private:
         return done.isEmpty() ? QJsonObject() : done.first().first().toJsonObject();
     }
 
+    // Stores content as a file of the conversation; its key, empty when the upload failed.
+    QString store(const QString &name, const QByteArray &content)
+    {
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        return upload(uploader, writeFile(name, content)).value("key").toString();
+    }
+
+    // A connection that downloads the stored file of `key` into body (open
+    // for writing), not started yet.
+    std::unique_ptr<FileDownloadConnection> downloadInto(const QString &key, QIODevice *body)
+    {
+        const FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QUrl url(m_server->files().baseUrl());
+        url.setQuery(QStringLiteral("action=file_download&key=%1&from=1").arg(key));
+        return std::make_unique<FileDownloadConnection>(loader.buildDownloadFileReq(url), body,
+                                                        loader.downloadLimit(0), 64 * 1024);
+    }
+
     QByteArray readAll(const QSharedPointer<QTemporaryFile> &file)
     {
         QFile in(file->fileName());
@@ -604,20 +622,14 @@ private Q_SLOTS:
     void downloadWrittenBesideTheWindow()
     {
         const QByteArray content = randomBytes(3 * 1024 * 1024 + 7);
-        FileLoader uploader(m_dialog.get(), 1, QString(), services());
-        const QString key
-            = upload(uploader, writeFile(QStringLiteral("held.bin"), content)).value("key").toString();
+        const QString key = store(QStringLiteral("held.bin"), content);
         QVERIFY(!key.isEmpty());
 
-        const FileLoader loader(m_dialog.get(), 1, QString(), services());
-        QUrl url(m_server->files().baseUrl());
-        url.setQuery(QStringLiteral("action=file_download&key=%1&from=1").arg(key));
         HeldBodyDevice body;
         QVERIFY(body.open(QIODevice::WriteOnly));
-        FileDownloadConnection download(loader.buildDownloadFileReq(url), &body, loader.downloadLimit(0),
-                                        64 * 1024);
-        QSignalSpy finished(&download, &FileDownloadConnection::finished);
-        download.start();
+        const std::unique_ptr<FileDownloadConnection> download = downloadInto(key, &body);
+        QSignalSpy finished(download.get(), &FileDownloadConnection::finished);
+        download->start();
         QTRY_VERIFY(body.isHeld());
         QTest::qWait(100);
         QVERIFY(!body.releasedByGuard());
@@ -625,33 +637,26 @@ private Q_SLOTS:
 
         body.release();
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY2(!download.failed(), qPrintable(download.errorString()));
+        QVERIFY2(!download->failed(), qPrintable(download->errorString()));
         QCOMPARE(PeerCrypto::decryptBlob(body.data(), kKey1), content);
     }
 
     // The body reaches the file in large pieces: handed to the writer as it
-    // arrived, a TLS record at a time (16 KiB at most), it woke the writer's
-    // thread and went through the file's own buffer once per record, which
-    // took most of the download's processor time.
+    // arrived (4 to 16 KiB at a time), every piece woke the writer's thread
+    // and went through the file's own buffer.
     void downloadWrittenInLargePieces()
     {
         const QByteArray content = randomBytes(3 * 1024 * 1024 + 7);
-        FileLoader uploader(m_dialog.get(), 1, QString(), services());
-        const QString key
-            = upload(uploader, writeFile(QStringLiteral("pieces.bin"), content)).value("key").toString();
+        const QString key = store(QStringLiteral("pieces.bin"), content);
         QVERIFY(!key.isEmpty());
 
-        const FileLoader loader(m_dialog.get(), 1, QString(), services());
-        QUrl url(m_server->files().baseUrl());
-        url.setQuery(QStringLiteral("action=file_download&key=%1&from=1").arg(key));
         PieceRecordingDevice body;
         QVERIFY(body.open(QIODevice::WriteOnly));
-        FileDownloadConnection download(loader.buildDownloadFileReq(url), &body, loader.downloadLimit(0),
-                                        64 * 1024);
-        QSignalSpy finished(&download, &FileDownloadConnection::finished);
-        download.start();
+        const std::unique_ptr<FileDownloadConnection> download = downloadInto(key, &body);
+        QSignalSpy finished(download.get(), &FileDownloadConnection::finished);
+        download->start();
         QVERIFY(finished.wait(QuorvelTest::kEventWait));
-        QVERIFY2(!download.failed(), qPrintable(download.errorString()));
+        QVERIFY2(!download->failed(), qPrintable(download->errorString()));
         QCOMPARE(PeerCrypto::decryptBlob(body.data(), kKey1), content);
         const QVector<qint64> pieces = body.pieces();
         QVERIFY(!pieces.isEmpty());
