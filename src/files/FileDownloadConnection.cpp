@@ -20,7 +20,7 @@ constexpr qint64 kReadBufferSize = 1024 * 1024;
 constexpr qint64 kProgressIntervalMs = 100;
 constexpr int kInflatePiece = 256 * 1024;
 // The body goes to the writer in pieces of this size: handed over as it
-// arrives (a TLS record, 16 KiB at most), every piece woke the writer's
+// arrives (a few KiB, a TLS record at most), every piece woke the writer's
 // thread and was copied once more into the file's own buffer.
 constexpr int kWritePiece = 1024 * 1024;
 

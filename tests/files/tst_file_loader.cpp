@@ -642,7 +642,7 @@ private Q_SLOTS:
     }
 
     // The body reaches the file in large pieces: handed to the writer as it
-    // arrived (4 to 16 KiB at a time), every piece woke the writer's thread
+    // arrived (a few KiB at a time), every piece woke the writer's thread
     // and went through the file's own buffer.
     void downloadWrittenInLargePieces()
     {
