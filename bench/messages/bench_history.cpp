@@ -71,6 +71,7 @@ struct Stats
     std::vector<double> ms;
     void add(double value) { ms.push_back(value); }
     double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+    int slowest() const { return int(std::max_element(ms.begin(), ms.end()) - ms.begin()); }
     double quantile(double q) const
     {
         if (ms.empty())
@@ -315,9 +316,12 @@ int main(int argc, char **argv)
     std::printf("jump top<->bottom: median %.2f ms, slowest %.2f ms (processor: median %.2f, slowest %.2f)  "
                 "[goal <= 20 ms: %s]\n",
                 jumps.median(), jumps.max(), jumpCpu.median(), jumpCpu.max(), verdict(jumps.max() <= 20));
-    std::printf("wheel step: median %.2f ms, slowest %.2f ms (processor: median %.2f, slowest %.2f)  "
-                "[goal <= 5 ms: %s]\n",
-                wheels.median(), wheels.max(), wheelCpu.median(), wheelCpu.max(), verdict(wheels.max() <= 5));
+    // Which step was slowest tells whether it is one place in the history
+    // (the same step in every run) or the machine (a different one each time).
+    std::printf("wheel step: median %.2f ms, slowest %.2f ms at step %d of %d (processor: median %.2f, "
+                "slowest %.2f at step %d)  [goal <= 5 ms: %s]\n",
+                wheels.median(), wheels.max(), wheels.slowest() + 1, int(wheels.ms.size()), wheelCpu.median(),
+                wheelCpu.max(), wheelCpu.slowest() + 1, verdict(wheels.max() <= 5));
 
     // Live appends at the full history: a new block each time.
     bar->setValue(bar->maximum());

@@ -9,6 +9,8 @@
 
 #include <zlib.h>
 
+#include <utility>
+
 namespace {
 
 // The socket holds no more than this of the answer unread: the service is
@@ -17,6 +19,10 @@ constexpr qint64 kReadBufferSize = 1024 * 1024;
 // Progress is reported no more often than this.
 constexpr qint64 kProgressIntervalMs = 100;
 constexpr int kInflatePiece = 256 * 1024;
+// The body goes to the writer in pieces of this size: handed over as it
+// arrives (a few KiB, a TLS record at most), every piece woke the writer's
+// thread and was copied once more into the file's own buffer.
+constexpr int kWritePiece = 1024 * 1024;
 
 } // namespace
 
@@ -175,11 +181,23 @@ bool FileDownloadConnection::write(const char *data, qint64 size)
         m_tooLarge = true;
         return false;
     }
-    if (!m_writer->write(QByteArray(data, int(size)))) {
+    if (!m_piece.isEmpty() && m_piece.size() + size > kWritePiece && !handOver())
+        return false;
+    if (m_piece.isEmpty())
+        m_piece.reserve(int(qMax<qint64>(size, kWritePiece)));
+    m_piece.append(data, int(size));
+    m_received += size;
+    return true;
+}
+
+bool FileDownloadConnection::handOver()
+{
+    if (m_piece.isEmpty())
+        return true;
+    if (!m_writer->write(std::exchange(m_piece, QByteArray()))) {
         m_bodyError = QStringLiteral("writing the download failed: %1").arg(m_writer->errorString());
         return false;
     }
-    m_received += size;
     return true;
 }
 
@@ -268,6 +286,10 @@ void FileDownloadConnection::finish(bool failed, const QString &errorString)
     m_failed = failed;
     m_errorString = failed ? errorString : QString();
     FileServiceRequest::drop(m_socket, this);
+    // The last piece of a complete body goes too (a failed hand-over shows
+    // as the writer's failure below).
+    if (!failed)
+        handOver();
     // Told once the writer has let go of the body: every byte written, or
     // (failed) what still waited dropped.
     connect(m_writer.get(), &BackgroundWriter::finished, this, [this] {

@@ -75,7 +75,9 @@ private:
     // Checks the head of a successful answer once; false when it is refused.
     bool acceptHead();
     bool take(const char *data, qint64 size);
+    // Takes body bytes into the piece for the writer, handing it over when full.
     bool write(const char *data, qint64 size);
+    bool handOver();
     void reportProgress(bool force);
     void finishWithAnswer();
     void finish(bool failed, const QString &errorString);
@@ -89,7 +91,8 @@ private:
     std::unique_ptr<Inflater> m_inflater;
     bool m_headChecked = false;
     qint64 m_total = -1;
-    qint64 m_received = 0; // body bytes written, content coding undone
+    qint64 m_received = 0; // body bytes taken, content coding undone
+    QByteArray m_piece; // body bytes not yet handed to the writer
     qint64 m_reported = -1;
     QElapsedTimer m_sinceReport;
     QString m_bodyError; // why the body could not be taken

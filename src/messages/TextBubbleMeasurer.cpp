@@ -14,8 +14,6 @@
 
 namespace {
 
-// Enough kinds of text for one history; beyond that the oldest go.
-constexpr int kMaxCachedTexts = 4000;
 // Any width will do to read how much the bubble adds around its text.
 constexpr int kSampleWidth = 300;
 
@@ -26,10 +24,11 @@ bool isOwn(const UserSimpleMessage *message)
 
 } // namespace
 
-TextBubbleMeasurer::TextBubbleMeasurer(QWidget *styleParent, ChatView::ChatType type)
+TextBubbleMeasurer::TextBubbleMeasurer(QWidget *styleParent, ChatView::ChatType type, int maxKeptTexts)
     : m_styleParent(styleParent)
     , m_type(type)
     , m_plainMetrics(QLabel().fontMetrics())
+    , m_texts(maxKeptTexts)
 {
     m_document.setUndoRedoEnabled(false);
 }
@@ -171,44 +170,50 @@ QSize TextBubbleMeasurer::labelSize(const QString &html, int minimumWidth, int w
         .expandedTo(QSize(minimumWidth, m_minimumHeight));
 }
 
+TextBubbleMeasurer::TextSizes &TextBubbleMeasurer::sizesOf(const QString &text)
+{
+    // Looking a text up makes it the one used last; a new one pushes out
+    // the one used longest ago, a single text per step.
+    if (TextSizes *kept = m_texts.object(text))
+        return *kept;
+    auto *sizes = new TextSizes;
+    m_texts.insert(text, sizes);
+    return *sizes;
+}
+
 int TextBubbleMeasurer::minimumTextWidth(const UserSimpleMessage *message)
 {
     const QString text = message->text();
-    auto found = m_minimumWidths.constFind(text);
-    if (found == m_minimumWidths.cend())
-        found = m_minimumWidths.insert(text,
-                                       qMin(message->getMessageWidth(m_plainMetrics, text.toHtmlEscaped()),
-                                            UserSimpleMessage::kMaxTextWidth));
-    return *found;
+    TextSizes &sizes = sizesOf(text);
+    if (sizes.minimumWidth < 0)
+        sizes.minimumWidth = qMin(message->getMessageWidth(m_plainMetrics, text.toHtmlEscaped()),
+                                  UserSimpleMessage::kMaxTextWidth);
+    return sizes.minimumWidth;
 }
 
-int TextBubbleMeasurer::labelWidth(const QString &text, int minimumWidth)
+int TextBubbleMeasurer::labelWidth(const UserSimpleMessage *message)
 {
-    if (m_labelWidths.size() > kMaxCachedTexts) {
-        m_labelWidths.clear();
-        m_labelHeights.clear();
-        m_minimumWidths.clear();
-    }
-    auto widthIt = m_labelWidths.constFind(text);
-    if (widthIt == m_labelWidths.cend()) {
+    const int minimumWidth = minimumTextWidth(message);
+    TextSizes &sizes = sizesOf(message->text());
+    if (sizes.width < 0) {
         // What the label asks of the bubble's layout: its preferred size,
         // grown to its smallest (the longest word) and its minimum width.
-        const QString html = UserSimpleMessage::displayText(text);
+        const QString html = UserSimpleMessage::displayText(message->text());
         const int preferred = labelSize(html, minimumWidth, -1).width();
         const int smallest = labelSize(html, minimumWidth, 0).width();
-        widthIt = m_labelWidths.insert(text, qMax(qMax(preferred, smallest), minimumWidth));
+        sizes.width = qMax(qMax(preferred, smallest), minimumWidth);
     }
-    return *widthIt;
+    return sizes.width;
 }
 
 int TextBubbleMeasurer::labelHeight(const UserSimpleMessage *message, Frame &bubble, int labelWidth)
 {
-    const QString text = message->text();
-    QHash<int, int> &heights = m_labelHeights[text];
+    const int minimumWidth = minimumTextWidth(message);
+    QHash<int, int> &heights = sizesOf(message->text()).heights;
     auto heightIt = heights.constFind(labelWidth);
     if (heightIt == heights.cend()) {
-        const QString html = UserSimpleMessage::displayText(text);
-        int height = labelSize(html, minimumTextWidth(message), labelWidth).height();
+        const QString html = UserSimpleMessage::displayText(message->text());
+        int height = labelSize(html, minimumWidth, labelWidth).height();
         height = qBound(bubble.label->minimumHeight(), height, bubble.label->maximumHeight());
         heightIt = heights.insert(labelWidth, height);
     }
@@ -218,7 +223,7 @@ int TextBubbleMeasurer::labelHeight(const UserSimpleMessage *message, Frame &bub
 QSize TextBubbleMeasurer::sizeHint(const UserSimpleMessage *message)
 {
     Frame &bubble = frame(isOwn(message));
-    const int label = labelWidth(message->text(), minimumTextWidth(message));
+    const int label = labelWidth(message);
     const int width = qMax(label, footerOf(bubble, message).width) + bubble.sideWidth;
     return QSize(width, heightForWidth(message, width));
 }

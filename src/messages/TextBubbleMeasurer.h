@@ -3,6 +3,7 @@
 #include "BaseUserMessage.h"
 #include "ChatView.h"
 
+#include <QCache>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
@@ -25,7 +26,9 @@ class UserSimpleMessage;
 // label's own arithmetic (minimum width, wrap width, rich-text document
 // height) on one reused document, plus the bubble's fixed parts (margins,
 // time and read-mark line) read once from a sample bubble of each owner kind
-// styled where the real ones are. Results are kept per text and wrap width.
+// styled where the real ones are. Results are kept per text and wrap width,
+// for the texts used last: when a new text would go past the bound, the one
+// used longest ago goes, so no step pays for dropping many texts at once.
 //
 // It also paints a bubble's text and footer as the built bubble shows them
 // (see TextBubble): the look is read from the same samples.
@@ -40,11 +43,19 @@ public:
         QRect ticks; // empty for others' messages
     };
 
+    // Enough kinds of text for the bubbles of a few windows.
+    static constexpr int kMaxKeptTexts = 4000;
+
     // Sample bubbles are placed in blocks of the given conversation kind
     // under `styleParent` (the history's contents), to get the sheet the
-    // real bubbles are shown with.
-    TextBubbleMeasurer(QWidget *styleParent, ChatView::ChatType type);
+    // real bubbles are shown with. The sizes of at most maxKeptTexts texts
+    // are kept.
+    TextBubbleMeasurer(QWidget *styleParent, ChatView::ChatType type, int maxKeptTexts = kMaxKeptTexts);
     ~TextBubbleMeasurer();
+
+    // Whether the sizes of a text are kept, and of how many.
+    bool keeps(const QString &text) const { return m_texts.contains(text); }
+    int keptTexts() const { return m_texts.size(); }
 
     // The height the bubble takes as a block child.
     int childHeight(const UserSimpleMessage *message);
@@ -85,6 +96,13 @@ private:
         QPalette textPalette; // the label's palette, its text in the label's colour
         QHash<QString, Footer> footerWidths; // per time and read mark
     };
+    // What is known of one text's label; -1 while not measured.
+    struct TextSizes
+    {
+        int width = -1; // the label's share of the preferred width
+        int minimumWidth = -1;
+        QHash<int, int> heights; // per label width
+    };
 
     Frame &frame(bool own);
     Footer footer(Frame &frame, const QString &time, BaseUserMessage::ReadState state);
@@ -98,9 +116,12 @@ private:
     // Paints `pixmap` in `rect` as the label `label` showing it would.
     static void paintPixmapLabel(QPainter &painter, const QLabel *label, const QRect &rect,
                                  const QPixmap &pixmap);
+    // The kept sizes of a text, kept from now on as the text used last;
+    // valid until the sizes of another text are asked for.
+    TextSizes &sizesOf(const QString &text);
     int minimumTextWidth(const UserSimpleMessage *message);
     // The label's share of the preferred width.
-    int labelWidth(const QString &text, int minimumWidth);
+    int labelWidth(const UserSimpleMessage *message);
     int labelHeight(const UserSimpleMessage *message, Frame &bubble, int labelWidth);
 
     QWidget *m_styleParent;
@@ -120,7 +141,5 @@ private:
     QTextDocument m_document;
     QString m_documentHtml;
     bool m_documentSet = false;
-    QHash<QString, int> m_labelWidths; // per text
-    QHash<QString, int> m_minimumWidths; // the label's minimum width, per text
-    QHash<QString, QHash<int, int>> m_labelHeights; // per text, per label width
+    QCache<QString, TextSizes> m_texts;
 };

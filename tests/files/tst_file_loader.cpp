@@ -85,6 +85,31 @@ private:
     std::atomic<bool> m_byGuard {false};
 };
 
+// Keeps what is written and the size of every write, from the writer's thread.
+class PieceRecordingDevice : public QBuffer
+{
+public:
+    QVector<qint64> pieces() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pieces;
+    }
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_pieces.append(size);
+        }
+        return QBuffer::writeData(data, size);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QVector<qint64> m_pieces;
+};
+
 } // namespace
 
 // Upload and download against the local file service over verified TLS. The
@@ -121,6 +146,24 @@ private:
                              QuorvelTest::kEventWait))
             return {};
         return done.isEmpty() ? QJsonObject() : done.first().first().toJsonObject();
+    }
+
+    // Stores content as a file of the conversation; its key, empty when the upload failed.
+    QString store(const QString &name, const QByteArray &content)
+    {
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        return upload(uploader, writeFile(name, content)).value("key").toString();
+    }
+
+    // A connection that downloads the stored file of `key` into body (open
+    // for writing), not started yet.
+    std::unique_ptr<FileDownloadConnection> downloadInto(const QString &key, QIODevice *body)
+    {
+        const FileLoader loader(m_dialog.get(), 1, QString(), services());
+        QUrl url(m_server->files().baseUrl());
+        url.setQuery(QStringLiteral("action=file_download&key=%1&from=1").arg(key));
+        return std::make_unique<FileDownloadConnection>(loader.buildDownloadFileReq(url), body,
+                                                        loader.downloadLimit(0), 64 * 1024);
     }
 
     QByteArray readAll(const QSharedPointer<QTemporaryFile> &file)
@@ -579,20 +622,14 @@ private Q_SLOTS:
     void downloadWrittenBesideTheWindow()
     {
         const QByteArray content = randomBytes(3 * 1024 * 1024 + 7);
-        FileLoader uploader(m_dialog.get(), 1, QString(), services());
-        const QString key
-            = upload(uploader, writeFile(QStringLiteral("held.bin"), content)).value("key").toString();
+        const QString key = store(QStringLiteral("held.bin"), content);
         QVERIFY(!key.isEmpty());
 
-        const FileLoader loader(m_dialog.get(), 1, QString(), services());
-        QUrl url(m_server->files().baseUrl());
-        url.setQuery(QStringLiteral("action=file_download&key=%1&from=1").arg(key));
         HeldBodyDevice body;
         QVERIFY(body.open(QIODevice::WriteOnly));
-        FileDownloadConnection download(loader.buildDownloadFileReq(url), &body, loader.downloadLimit(0),
-                                        64 * 1024);
-        QSignalSpy finished(&download, &FileDownloadConnection::finished);
-        download.start();
+        const std::unique_ptr<FileDownloadConnection> download = downloadInto(key, &body);
+        QSignalSpy finished(download.get(), &FileDownloadConnection::finished);
+        download->start();
         QTRY_VERIFY(body.isHeld());
         QTest::qWait(100);
         QVERIFY(!body.releasedByGuard());
@@ -600,8 +637,34 @@ private Q_SLOTS:
 
         body.release();
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY2(!download.failed(), qPrintable(download.errorString()));
+        QVERIFY2(!download->failed(), qPrintable(download->errorString()));
         QCOMPARE(PeerCrypto::decryptBlob(body.data(), kKey1), content);
+    }
+
+    // The body reaches the file in large pieces: handed to the writer as it
+    // arrived (a few KiB at a time), every piece woke the writer's thread
+    // and went through the file's own buffer.
+    void downloadWrittenInLargePieces()
+    {
+        const QByteArray content = randomBytes(3 * 1024 * 1024 + 7);
+        const QString key = store(QStringLiteral("pieces.bin"), content);
+        QVERIFY(!key.isEmpty());
+
+        PieceRecordingDevice body;
+        QVERIFY(body.open(QIODevice::WriteOnly));
+        const std::unique_ptr<FileDownloadConnection> download = downloadInto(key, &body);
+        QSignalSpy finished(download.get(), &FileDownloadConnection::finished);
+        download->start();
+        QVERIFY(finished.wait(QuorvelTest::kEventWait));
+        QVERIFY2(!download->failed(), qPrintable(download->errorString()));
+        QCOMPARE(PeerCrypto::decryptBlob(body.data(), kKey1), content);
+        const QVector<qint64> pieces = body.pieces();
+        QVERIFY(!pieces.isEmpty());
+        for (int i = 0; i + 1 < pieces.size(); ++i)
+            QVERIFY2(
+                pieces[i] >= 256 * 1024,
+                qPrintable(
+                    QStringLiteral("write %1 of %2: %3 bytes").arg(i + 1).arg(pieces.size()).arg(pieces[i])));
     }
 
     void downloadWithoutKeyVersion()

@@ -6,6 +6,7 @@
 #include "Parameters.h"
 #include "TestRunner.h"
 #include "TextBubble.h"
+#include "TextBubbleMeasurer.h"
 #include "UserSimpleMessage.h"
 
 #include <QAction>
@@ -258,6 +259,39 @@ private Q_SLOTS:
         copy->trigger();
         QCOMPARE(QApplication::clipboard()->text(), text);
         menu->close();
+    }
+
+    // The measurer keeps the sizes of the texts used last and lets go of the
+    // one used longest ago when a new text comes. It used to drop every text
+    // at once when the bound was passed: one wheel step in a long history
+    // paid for thousands of texts (ten times the cost of the others).
+    void measurerLetsGoOfTheTextUsedLongestAgo()
+    {
+        constexpr int kKept = 8;
+        QWidget styleParent;
+        TextBubbleMeasurer measurer(&styleParent, ChatView::GroupChat, kKept);
+        const auto text
+            = [](int number) { return QStringLiteral("Text number %1 of the history").arg(number); };
+        const auto measure = [&](int number) {
+            const UserSimpleMessage message(number, QDateTime(kBubbleDay, QTime(9, number)), false,
+                                            BaseUserMessage::Sent, 2, QStringLiteral("User"), text(number),
+                                            QPixmap());
+            return qMakePair(measurer.sizeHint(&message), measurer.childHeight(&message));
+        };
+        QVector<QPair<QSize, int>> first;
+        for (int number = 0; number < kKept; ++number)
+            first << measure(number);
+        QCOMPARE(measurer.keptTexts(), kKept);
+        measure(0); // now the text used last
+        measure(kKept); // one text more than kept: text 1 goes, alone
+        QCOMPARE(measurer.keptTexts(), kKept);
+        QVERIFY(!measurer.keeps(text(1)));
+        for (int number = 0; number <= kKept; ++number)
+            QVERIFY2(number == 1 || measurer.keeps(text(number)), qPrintable(text(number)));
+        // A text measured again after it went comes out as before.
+        QCOMPARE(measure(1), first[1]);
+        QVERIFY(measurer.keeps(text(1)));
+        QCOMPARE(measurer.keptTexts(), kKept);
     }
 };
 
