@@ -153,7 +153,7 @@ int Application::exec()
 MainWindow *Application::openMainWindow()
 {
     // The first connection needs the trusted authorities; they are read on a
-    // worker while the window is built.
+    // worker while the window is built (main starts them earlier still).
     TrustedTls::preload();
     removeTempFiles();
     QuorvelCommon::StartupTrace::mark("temporary files removed");

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSslSocket>
 
+#include <chrono>
 #include <future>
 #include <mutex>
 
@@ -98,6 +99,16 @@ void TrustedTls::preload()
     s_loading = std::async(std::launch::async, loadAuthorities).share();
     // Run by the application object's destructor, before the process's exit handlers.
     qAddPostRoutine(finishLoading);
+}
+
+bool TrustedTls::isLoaded()
+{
+    std::shared_future<Authorities> loading;
+    {
+        const std::lock_guard<std::mutex> lock(s_loadingMutex);
+        loading = s_loading;
+    }
+    return loading.valid() && loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 const QList<QSslCertificate> &TrustedTls::certificates()

@@ -20,6 +20,8 @@ public:
     static QSslConfiguration configured(QSslConfiguration base = QSslConfiguration::defaultConfiguration());
     // Starts reading the authorities on a worker thread; does nothing once started.
     static void preload();
+    // Whether the list is read, so that a connection made now would not wait for it.
+    static bool isLoaded();
     // The system's roots and the bundled certificates, each authority once.
     static const QList<QSslCertificate> &certificates();
     // The system's roots alone, each authority once.

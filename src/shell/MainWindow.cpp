@@ -13,6 +13,7 @@
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "StartupTrace.h"
+#include "TrustedTls.h"
 #include "UpdateAlertWidget.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
@@ -25,11 +26,14 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QTimer>
 #include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -48,6 +52,22 @@ QString withoutUrlPrefix(const QString &stored)
     return stored.startsWith(kUrlPrefix) ? stored.mid(kUrlPrefix.size()) : stored;
 }
 
+// Marks the first frame the loading page's scene draws on the start-up time line.
+void traceFirstFrame(QWidget *page)
+{
+    auto *loading = qobject_cast<Wnd_Loading *>(page);
+    if (!loading || !lcStartup().isInfoEnabled())
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        loading->quickWindow(), &QQuickWindow::afterRendering, loading,
+        [connection] {
+            QObject::disconnect(*connection);
+            QuorvelCommon::StartupTrace::mark("loading page: first frame");
+        },
+        Qt::DirectConnection);
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
@@ -59,6 +79,7 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     setContextMenuPolicy(Qt::NoContextMenu);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(SharedDefaults::kProductName);
+    QuorvelCommon::StartupTrace::mark("main window: style sheet");
 
     m_layout = new QGridLayout(this);
     // The window is never smaller than its pages need (the workspace's panes
@@ -67,7 +88,7 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(initAllertWidget(), 0, 0, Qt::AlignTop);
-    QuorvelCommon::StartupTrace::mark("main window: style sheet and banners");
+    QuorvelCommon::StartupTrace::mark("main window: banners");
 
     m_client = WSClient::getInstance();
     m_settings = QuorvelSettings::Settings::getInstance();
@@ -99,10 +120,23 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::handleApplicationStateChange);
 
     showLoading();
-    // The connection starts once the loading page is on the screen: setting
-    // up TLS (reading the system's certificate authorities) takes longer than
-    // drawing the page, and would hold the first picture back.
+    traceFirstFrame(m_currentPage);
+    // Setting up TLS needs the trusted authorities, read on a worker since
+    // before the window was built. When they are read by now, the connection
+    // to the last server starts at once and the server answers while the
+    // window is shown and drawn; otherwise it starts on the first turn that
+    // finds them read, or after the first paint, since waiting for them here
+    // would hold the first picture back.
+    if (TrustedTls::isLoaded()) {
+        connectToLastServer();
+    } else {
+        QTimer::singleShot(0, this, [this] {
+            if (TrustedTls::isLoaded())
+                connectToLastServer();
+        });
+    }
     QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::startOnce);
+    QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::createLatePages);
     recursiveDisableFocusFrame(this);
     QuorvelCommon::StartupTrace::mark("main window: loading page");
 }
@@ -181,16 +215,8 @@ void MainWindow::createAllWindows()
 
     m_serverSelector = new ServerSelector;
     m_stack->addWidget(m_serverSelector);
-    m_serverEditor = new ServerEditor;
-    m_stack->addWidget(m_serverEditor);
     m_auth = new Wnd_Auth;
     m_stack->addWidget(m_auth);
-    m_resetPassword = new Wnd_ResetPwd;
-    m_stack->addWidget(m_resetPassword);
-    m_registrationCode = new Wnd_RegistrationCode;
-    m_stack->addWidget(m_registrationCode);
-    m_registration = new Wnd_Registration;
-    m_stack->addWidget(m_registration);
     m_layout->addWidget(m_stack, 1, 0);
     // The stack's cell is at least 800 by 600, and larger when a page needs it.
     m_layout->addItem(
@@ -200,9 +226,6 @@ void MainWindow::createAllWindows()
     connect(m_serverSelector, &ServerSelector::connectToServer, this,
             &MainWindow::showLoadingWithDisconnectButton);
     connect(m_serverSelector, &ServerSelector::connectToServer, m_client, &WSClient::start);
-    connect(m_serverEditor, &ServerEditor::openServerSelector, this, &MainWindow::showServerSelector);
-    connect(m_serverEditor, &ServerEditor::serversUpdated, m_serverSelector,
-            &ServerSelector::updateServerList);
 
     connect(m_auth, &Wnd_Auth::sgForgotPassword, this, &MainWindow::showResetPassword);
     connect(m_auth, &Wnd_Auth::regButtonClicked, this, &MainWindow::showRegistrationCode);
@@ -219,6 +242,56 @@ void MainWindow::createAllWindows()
         m_isAdmin = isAdmin;
         m_auth->clearLogin();
     });
+
+    connect(m_client, &WSClient::connected, this, &MainWindow::onConnected);
+    connect(this, &MainWindow::fakeRelogin, m_client, &WSClient::sendFakeRelogin);
+    connect(m_client, &WSClient::connectionError, this, &MainWindow::onConnectionError);
+    connect(m_client, &WSClient::logout, this, &MainWindow::showAuthorisation);
+    connect(m_client, &WSClient::auth, this, &MainWindow::onAuth);
+    connect(m_client, &WSClient::authError, this, &MainWindow::onAuthError);
+    connect(m_client, &WSClient::checkPasswordError, this, [this] {
+        m_unlockRequested = false;
+        // The session login of a reconnection refused: the server no longer
+        // knows the session.
+        if (m_sessionLoginSent && m_sessionState == SessionStarted)
+            endSessionUnknownToServer();
+    });
+    connect(m_client, &WSClient::accountRequestFailed, this,
+            [this](WSClient::AccountRequest request, const QString &error) {
+                onAccountRequestFailed(static_cast<int>(request), error);
+            });
+    connect(m_client, &WSClient::contactListReceived, this, &MainWindow::showDoubleWidget);
+    connect(m_client, &WSClient::loginSuccess, this, &MainWindow::showDoubleWidget);
+
+    rememberIceServers();
+
+    connect(m_client, &WSClient::criticalError, this, &MainWindow::onCriticalError);
+    connect(m_client, &WSClient::criticalError, this, &MainWindow::showServerSelector);
+    connect(m_client, &WSClient::criticalError, m_serverSelector, &ServerSelector::showError);
+    connect(m_client, &WSClient::criticalError, this, &MainWindow::clearLastConnectSerevr);
+    connect(m_client, &WSClient::criticalError, m_client, &WSClient::stop);
+}
+
+void MainWindow::createLatePages()
+{
+    if (m_serverEditor || !m_stack)
+        return;
+    m_serverEditor = new ServerEditor;
+    m_stack->addWidget(m_serverEditor);
+    m_resetPassword = new Wnd_ResetPwd;
+    m_stack->addWidget(m_resetPassword);
+    m_registrationCode = new Wnd_RegistrationCode;
+    m_stack->addWidget(m_registrationCode);
+    m_registration = new Wnd_Registration;
+    m_stack->addWidget(m_registration);
+    recursiveDisableFocusFrame(m_serverEditor);
+    recursiveDisableFocusFrame(m_resetPassword);
+    recursiveDisableFocusFrame(m_registrationCode);
+    recursiveDisableFocusFrame(m_registration);
+
+    connect(m_serverEditor, &ServerEditor::openServerSelector, this, &MainWindow::showServerSelector);
+    connect(m_serverEditor, &ServerEditor::serversUpdated, m_serverSelector,
+            &ServerSelector::updateServerList);
 
     connect(m_resetPassword, &Wnd_ResetPwd::cancel, this, &MainWindow::showAuthorisation);
     connect(m_resetPassword, &Wnd_ResetPwd::getCode, this, &MainWindow::showLoading);
@@ -245,39 +318,37 @@ void MainWindow::createAllWindows()
     connect(m_client, &WSClient::registrationFailed, m_registration, &Wnd_Registration::onRegistrationFailed);
     connect(m_client, &WSClient::registrationSuccess, m_registration, &Wnd_Registration::clearForm);
 
-    connect(m_client, &WSClient::connected, this, &MainWindow::onConnected);
-    connect(this, &MainWindow::fakeRelogin, m_client, &WSClient::sendFakeRelogin);
-    connect(m_client, &WSClient::connectionError, this, &MainWindow::onConnectionError);
-    connect(m_client, &WSClient::logout, this, &MainWindow::showAuthorisation);
-    connect(m_client, &WSClient::auth, this, &MainWindow::onAuth);
-    connect(m_client, &WSClient::authError, this, &MainWindow::onAuthError);
-    connect(m_client, &WSClient::checkPasswordError, this, [this] {
-        m_unlockRequested = false;
-        // The session login of a reconnection refused: the server no longer
-        // knows the session.
-        if (m_sessionLoginSent && m_sessionState == SessionStarted)
-            endSessionUnknownToServer();
-    });
-    connect(m_client, &WSClient::accountRequestFailed, this,
-            [this](WSClient::AccountRequest request, const QString &error) {
-                onAccountRequestFailed(static_cast<int>(request), error);
-            });
-    connect(m_client, &WSClient::contactListReceived, this, &MainWindow::showDoubleWidget);
-    connect(m_client, &WSClient::loginSuccess, this, &MainWindow::showDoubleWidget);
     connect(m_client, &WSClient::passwordResetRequestResult, this, &MainWindow::showResetPassword);
     connect(m_client, &WSClient::passwordResetResult, this, &MainWindow::onPasswordResetResult);
     connect(m_client, &WSClient::registrationCodeRejected, this, &MainWindow::showRegistrationCode);
     connect(m_client, &WSClient::registrationCodeAccepted, this, &MainWindow::showRegistration);
     connect(m_client, &WSClient::registrationFailed, this, &MainWindow::showRegistration);
     connect(m_client, &WSClient::registrationSuccess, this, &MainWindow::showAuthorisation);
+    QuorvelCommon::StartupTrace::mark("main window: pages not on show");
+}
 
-    rememberIceServers();
+ServerEditor *MainWindow::serverEditor()
+{
+    createLatePages();
+    return m_serverEditor;
+}
 
-    connect(m_client, &WSClient::criticalError, this, &MainWindow::onCriticalError);
-    connect(m_client, &WSClient::criticalError, this, &MainWindow::showServerSelector);
-    connect(m_client, &WSClient::criticalError, m_serverSelector, &ServerSelector::showError);
-    connect(m_client, &WSClient::criticalError, this, &MainWindow::clearLastConnectSerevr);
-    connect(m_client, &WSClient::criticalError, m_client, &WSClient::stop);
+Wnd_ResetPwd *MainWindow::resetPasswordPage()
+{
+    createLatePages();
+    return m_resetPassword;
+}
+
+Wnd_RegistrationCode *MainWindow::registrationCodePage()
+{
+    createLatePages();
+    return m_registrationCode;
+}
+
+Wnd_Registration *MainWindow::registrationPage()
+{
+    createLatePages();
+    return m_registration;
 }
 
 void MainWindow::addWidgetToStack(QWidget *widget)
@@ -317,22 +388,22 @@ void MainWindow::showLoadingWithDisconnectButton()
 
 void MainWindow::showServerEditor()
 {
-    m_stack->setCurrentWidget(m_serverEditor);
+    m_stack->setCurrentWidget(serverEditor());
 }
 
 void MainWindow::showResetPassword()
 {
-    m_stack->setCurrentWidget(m_resetPassword);
+    m_stack->setCurrentWidget(resetPasswordPage());
 }
 
 void MainWindow::showRegistrationCode()
 {
-    m_stack->setCurrentWidget(m_registrationCode);
+    m_stack->setCurrentWidget(registrationCodePage());
 }
 
 void MainWindow::showRegistration()
 {
-    m_stack->setCurrentWidget(m_registration);
+    m_stack->setCurrentWidget(registrationPage());
 }
 
 void MainWindow::showServerSelector()
@@ -369,15 +440,24 @@ void MainWindow::afterConstruction()
     if (trayAvailable())
         m_tray->setVisible(true);
 
+    if (!m_connectionStarted && !connectToLastServer())
+        showServerSelector();
+}
+
+bool MainWindow::connectToLastServer()
+{
+    if (m_connectionStarted)
+        return true;
     const QString last = m_settings->lastConnectedServer();
-    if (!last.isEmpty()) {
-        const QString server = withoutUrlPrefix(last);
-        if (m_settings->servers().contains(server)) {
-            m_client->start(server);
-            return;
-        }
-    }
-    showServerSelector();
+    if (last.isEmpty())
+        return false;
+    const QString server = withoutUrlPrefix(last);
+    if (!m_settings->servers().contains(server))
+        return false;
+    m_connectionStarted = true;
+    m_client->start(server);
+    QuorvelCommon::StartupTrace::mark("main window: connection started");
+    return true;
 }
 
 void MainWindow::hideConnectionBanner()
@@ -421,16 +501,16 @@ void MainWindow::onAccountRequestFailed(int request, const QString &error)
 {
     switch (static_cast<WSClient::AccountRequest>(request)) {
     case WSClient::AccountRequest::RegistrationCode:
-        m_registrationCode->showRequestError(error);
+        registrationCodePage()->showRequestError(error);
         showRegistrationCode();
         break;
     case WSClient::AccountRequest::Registration:
-        m_registration->showRequestError(error);
+        registrationPage()->showRequestError(error);
         showRegistration();
         break;
     case WSClient::AccountRequest::PasswordResetRequest:
     case WSClient::AccountRequest::PasswordReset:
-        m_resetPassword->showRequestError(error);
+        resetPasswordPage()->showRequestError(error);
         showResetPassword();
         break;
     case WSClient::AccountRequest::None:

@@ -70,11 +70,13 @@ public:
     AlertsWidget *alerts() const { return m_alerts; }
     AppSystemTray *tray() const { return m_tray; }
     ServerSelector *serverSelector() const { return m_serverSelector; }
-    ServerEditor *serverEditor() const { return m_serverEditor; }
     Wnd_Auth *authPage() const { return m_auth; }
-    Wnd_ResetPwd *resetPasswordPage() const { return m_resetPassword; }
-    Wnd_RegistrationCode *registrationCodePage() const { return m_registrationCode; }
-    Wnd_Registration *registrationPage() const { return m_registration; }
+    // The pages not on show at start-up are built on the turn after the first
+    // paint, or here when asked for earlier.
+    ServerEditor *serverEditor();
+    Wnd_ResetPwd *resetPasswordPage();
+    Wnd_RegistrationCode *registrationCodePage();
+    Wnd_Registration *registrationPage();
     // The call objects and their parts: null until somebody signs in or the
     // server reports the session locked; then they stay for the window's life.
     Calls::CallsDirector *callsDirector() const { return m_callsDirector; }
@@ -85,8 +87,9 @@ public:
 public Q_SLOTS:
     void showApplication();
     void makeCollapse();
-    // Shows the tray icon and connects to the last server (or shows the
-    // server choice). Runs once, after the window's first paint.
+    // Shows the tray icon and connects to the last server unless that
+    // connection started already (or shows the server choice). Runs once,
+    // after the window's first paint.
     void afterConstruction();
     void showLoading();
     void showLoadingWithDisconnectButton();
@@ -132,6 +135,9 @@ private:
     AlertsWidget *initAllertWidget();
     void initAppTrayIcon();
     void createAllWindows();
+    // Builds the server list editor, the password reset and the registration
+    // pages; later calls do nothing.
+    void createLatePages();
     // Makes the call objects once; later calls do nothing.
     void initCalls();
     void rememberIceServers();
@@ -154,12 +160,17 @@ private:
     // Runs afterConstruction once: on the turn after the first paint, or after
     // kFirstPaintWaitMs for a window that is not drawn (e.g. on another desktop).
     void startOnce();
+    // Starts the connection to the server last connected when it is still in
+    // the list; once per window. False when there is no such server.
+    bool connectToLastServer();
 
     std::unique_ptr<NetworkGate> m_gate;
     int m_sessionState = SessionNone;
     bool m_isAdmin = false;
     bool m_reconnecting = false;
     bool m_started = false;
+    // The connection to the last server started during the start-up.
+    bool m_connectionStarted = false;
     // The user typed the password on the lock page and its answer is awaited:
     // only that answer may lift the lock.
     bool m_unlockRequested = false;

@@ -206,6 +206,8 @@ bool MainWindow::event(QEvent *event)
     case QEvent::Paint:
         if (!m_started)
             QMetaObject::invokeMethod(this, &MainWindow::startOnce, Qt::QueuedConnection);
+        if (!m_serverEditor)
+            QMetaObject::invokeMethod(this, &MainWindow::createLatePages, Qt::QueuedConnection);
         break;
     case QEvent::WindowActivate:
         if (m_workspace && m_stack && m_stack->currentWidget() == m_workspace)

@@ -13,6 +13,7 @@
 #include "Parameters.h"
 #include "PeerCrypto.h"
 #include "SectionQmlTypes.h"
+#include "ServerEditor.h"
 #include "ServerSelector.h"
 #include "Settings.h"
 #include "SettingsSection.h"
@@ -21,9 +22,14 @@
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
+#include "TrustedTls.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
+#include "Wnd_Loading.h"
 #include "Wnd_PinCode.h"
+#include "Wnd_Registration.h"
+#include "Wnd_RegistrationCode.h"
+#include "Wnd_ResetPwd.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -649,6 +655,71 @@ private Q_SLOTS:
         QCOMPARE(stopped.count(), 1);
         QCOMPARE(started.count(), 1);
         QVERIFY(input->isCapturing());
+    }
+
+    // The pages the first picture cannot show (server editor, password reset,
+    // registration) follow the first paint, or come when asked for earlier.
+    void pagesNotOnShowFollowTheFirstPaint()
+    {
+        m_window = std::make_unique<MainWindow>();
+        QVERIFY(m_window->findChildren<ServerEditor *>().isEmpty());
+        QVERIFY(m_window->findChildren<Wnd_ResetPwd *>().isEmpty());
+        QVERIFY(m_window->findChildren<Wnd_RegistrationCode *>().isEmpty());
+        QVERIFY(m_window->findChildren<Wnd_Registration *>().isEmpty());
+
+        m_window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<Wnd_Registration *>(), kWait);
+        QStackedWidget *stack = m_window->pageStack();
+        const QList<QWidget *> pages {m_window->serverEditor(), m_window->resetPasswordPage(),
+                                      m_window->registrationCodePage(), m_window->registrationPage()};
+        for (QWidget *page : pages) {
+            QVERIFY(page);
+            QVERIFY(stack->indexOf(page) >= 0);
+        }
+        QVERIFY(waitForPage(m_window->serverSelector()));
+        QCOMPARE(m_window->findChildren<Wnd_ResetPwd *>().size(), 1);
+    }
+
+    void pageAskedForBeforeTheFirstPaintIsBuiltOnce()
+    {
+        m_window = std::make_unique<MainWindow>();
+        Wnd_ResetPwd *reset = m_window->resetPasswordPage();
+        QVERIFY(reset);
+        QVERIFY(m_window->pageStack()->indexOf(reset) >= 0);
+        m_window->showResetPassword();
+        QCOMPARE(m_window->pageStack()->currentWidget(), reset);
+
+        m_window->show();
+        QVERIFY(waitForPage(m_window->serverSelector()));
+        QCOMPARE(m_window->findChildren<Wnd_ResetPwd *>().size(), 1);
+        QCOMPARE(m_window->findChildren<ServerEditor *>().size(), 1);
+        // The page still leads where it did.
+        m_window->showResetPassword();
+        Q_EMIT reset->cancel();
+        QCOMPARE(m_window->currentPage(), m_window->authPage());
+    }
+
+    // With the trusted authorities read before the window is built (the
+    // application reads them on a worker meanwhile), the connection to the
+    // last server starts with the window rather than after its first picture;
+    // the loading page still shows until the server answers. Last: the
+    // authorities stay read for the rest of the process.
+    void connectsWhileTheWindowIsBuilt()
+    {
+        TrustedTls::preload();
+        QVERIFY(!TrustedTls::certificates().isEmpty());
+        settings()->addServer(m_server->address());
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + m_server->address());
+        settings()->setCurrentServer(QString());
+        QSignalSpy connected(link(), &WSClient::connected);
+
+        m_window = std::make_unique<MainWindow>();
+        QCOMPARE(settings()->getCurrentServer(), QStringLiteral("wss://") + m_server->address());
+        QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
+
+        m_window->show();
+        QVERIFY(waitForPage(m_window->authPage()));
+        QCOMPARE(connected.count(), 1);
     }
 };
 
