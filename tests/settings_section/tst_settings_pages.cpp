@@ -56,6 +56,13 @@ template<class T> T *child(QWidget *parent, const char *name)
     return found;
 }
 
+// Keeps the widgets the section reports.
+struct RecordingWidgetHandler : IDynamicWidgetHandler
+{
+    void handleDynamicWidget(QWidget *widget) override { widgets << widget; }
+    QList<QWidget *> widgets;
+};
+
 struct CountingCallback : ISettingsSectionCallback
 {
     void settingsUpdated() override { ++count; }
@@ -845,11 +852,7 @@ private Q_SLOTS:
                  QStringLiteral("Пустой пароль не может быть принят"));
 
         // Dialogs of the pages reach the dynamic-widget handler.
-        struct Handler : IDynamicWidgetHandler
-        {
-            void handleDynamicWidget(QWidget *widget) override { widgets << widget; }
-            QList<QWidget *> widgets;
-        } handler;
+        RecordingWidgetHandler handler;
         section.dynamicWidgetHandler = &handler;
         section.accountPage()->trySendInvite();
         QCOMPARE(handler.widgets.size(), 1);
@@ -885,11 +888,7 @@ private Q_SLOTS:
             [&frames](const QString &frame) { frames << frame.section(QLatin1Char('='), 0, 0); });
         CountingCallback callback;
         SettingsSection section(&callback, &link, {m_store.get(), m_settings.get(), m_parameters.get()});
-        struct Handler : IDynamicWidgetHandler
-        {
-            void handleDynamicWidget(QWidget *widget) override { widgets << widget; }
-            QList<QWidget *> widgets;
-        } handler;
+        RecordingWidgetHandler handler;
         section.dynamicWidgetHandler = &handler;
         section.load();
         section.setActive(true);
