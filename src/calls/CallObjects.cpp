@@ -57,18 +57,28 @@ CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, 
     connect(client, &WSClient::chatCallState, chatDirector, &ChatCallsDirector::call);
     connect(client, &WSClient::chatCallP2pStates, chatDirector, &ChatCallsDirector::handleCompanionList);
 
-    m_chatCallWidget = new ChatCallWidget;
-    ChatCallWidget *chatWindow = m_chatCallWidget;
-    chatWindow->setDirectory(contacts);
-    connect(chatDirector, &ChatCallsDirector::accepted, chatWindow, &ChatCallWidget::connectionEstablished);
-    connect(chatDirector, &ChatCallsDirector::outcomingCall, chatWindow, &ChatCallWidget::showOutcomingCall);
-    connect(chatDirector, &ChatCallsDirector::incomingCall, chatWindow, &ChatCallWidget::showIncomingCall);
-    connect(chatDirector, &ChatCallsDirector::connectionStateChanged, chatWindow,
-            &ChatCallWidget::updateConnectionState);
-    connect(chatWindow, &ChatCallWidget::requestAccept, chatDirector, &ChatCallsDirector::accept);
-    connect(chatWindow, &ChatCallWidget::micStateChange, this, &CallObjects::switchMicrophone);
-    connect(chatWindow, &ChatCallWidget::requestReject, chatDirector, &ChatCallsDirector::hangUp);
-    connect(chatDirector, &ChatCallsDirector::callEnd, chatWindow, &ChatCallWidget::callEnd);
+    // The group-call window (a QML page of its own) is made when a group call
+    // first shows; until then nothing is on it to update.
+    m_contacts = contacts;
+    connect(chatDirector, &ChatCallsDirector::accepted, this, [this] {
+        if (m_chatCallWidget)
+            m_chatCallWidget->connectionEstablished();
+    });
+    connect(chatDirector, &ChatCallsDirector::outcomingCall, this, [this](int chatId, bool isUsedStreamer) {
+        chatCallWidget()->showOutcomingCall(chatId, isUsedStreamer);
+    });
+    connect(chatDirector, &ChatCallsDirector::incomingCall, this, [this](int chatId, bool isUsedStreamer) {
+        chatCallWidget()->showIncomingCall(chatId, isUsedStreamer);
+    });
+    connect(chatDirector, &ChatCallsDirector::connectionStateChanged, this,
+            [this](int userId, const QString &state) {
+                if (m_chatCallWidget)
+                    m_chatCallWidget->updateConnectionState(userId, state);
+            });
+    connect(chatDirector, &ChatCallsDirector::callEnd, this, [this] {
+        if (m_chatCallWidget)
+            m_chatCallWidget->callEnd();
+    });
     // The server ends a group call's part of a lost link; so does this side.
     connect(client, &WSClient::connectionError, chatDirector, [chatDirector] {
         if (chatDirector->callInProgress())
@@ -96,6 +106,20 @@ CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, 
             &CallWidget::streamerReadyToIncomming);
     connect(director, &CallsDirector::streamerReadyToOutcomming, callWindow,
             &CallWidget::streamerReadyToOutcomming);
+}
+
+ChatCallWidget *CallObjects::chatCallWidget()
+{
+    if (m_chatCallWidget)
+        return m_chatCallWidget;
+    m_chatCallWidget = new ChatCallWidget;
+    ChatCallWidget *chatWindow = m_chatCallWidget;
+    ChatCallsDirector *chatDirector = m_chatCallsDirector;
+    chatWindow->setDirectory(m_contacts);
+    connect(chatWindow, &ChatCallWidget::requestAccept, chatDirector, &ChatCallsDirector::accept);
+    connect(chatWindow, &ChatCallWidget::micStateChange, this, &CallObjects::switchMicrophone);
+    connect(chatWindow, &ChatCallWidget::requestReject, chatDirector, &ChatCallsDirector::hangUp);
+    return chatWindow;
 }
 
 CallObjects::~CallObjects()
