@@ -124,8 +124,12 @@ ChatCallWidget *CallObjects::chatCallWidget()
 
 CallObjects::~CallObjects()
 {
+    // The group director tells of its connections' ends while it goes: the
+    // window goes first, and nothing is relayed to it or made any more.
+    if (m_chatCallsDirector)
+        disconnect(m_chatCallsDirector, nullptr, this, nullptr);
     delete m_callWidget;
-    delete m_chatCallWidget;
+    delete m_chatCallWidget.data();
     delete m_chatCallsDirector;
     delete m_callsDirector;
     m_chatCallsDirector = nullptr;

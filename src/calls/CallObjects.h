@@ -58,7 +58,7 @@ private:
     AudioInput *m_audioInput = nullptr;
     CallsDirector *m_callsDirector = nullptr;
     ChatCallsDirector *m_chatCallsDirector = nullptr;
-    ChatCallWidget *m_chatCallWidget = nullptr;
+    QPointer<ChatCallWidget> m_chatCallWidget;
     ContactList *m_contacts = nullptr;
     CallWidget *m_callWidget = nullptr;
 };

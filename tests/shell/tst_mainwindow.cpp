@@ -636,6 +636,10 @@ private Q_SLOTS:
         Calls::ChatCallWidget *window = groupWindows().constFirst();
         QCOMPARE(m_window->callObjects()->chatCallWidget(), window);
         QVERIFY(window->isVisible());
+        // With QUORVEL_GRAB_DIR set, the window made on the call is kept as a picture.
+        const QString folder = qEnvironmentVariable("QUORVEL_GRAB_DIR");
+        if (!folder.isEmpty())
+            QVERIFY(window->grab().save(folder + QStringLiteral("/group-call-incoming.png")));
         Q_EMIT m_window->chatCallsDirector()->callEnd();
         QVERIFY(!window->isVisible());
         Q_EMIT m_window->chatCallsDirector()->outcomingCall(100, false);
