@@ -57,18 +57,28 @@ CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, 
     connect(client, &WSClient::chatCallState, chatDirector, &ChatCallsDirector::call);
     connect(client, &WSClient::chatCallP2pStates, chatDirector, &ChatCallsDirector::handleCompanionList);
 
-    m_chatCallWidget = new ChatCallWidget;
-    ChatCallWidget *chatWindow = m_chatCallWidget;
-    chatWindow->setDirectory(contacts);
-    connect(chatDirector, &ChatCallsDirector::accepted, chatWindow, &ChatCallWidget::connectionEstablished);
-    connect(chatDirector, &ChatCallsDirector::outcomingCall, chatWindow, &ChatCallWidget::showOutcomingCall);
-    connect(chatDirector, &ChatCallsDirector::incomingCall, chatWindow, &ChatCallWidget::showIncomingCall);
-    connect(chatDirector, &ChatCallsDirector::connectionStateChanged, chatWindow,
-            &ChatCallWidget::updateConnectionState);
-    connect(chatWindow, &ChatCallWidget::requestAccept, chatDirector, &ChatCallsDirector::accept);
-    connect(chatWindow, &ChatCallWidget::micStateChange, this, &CallObjects::switchMicrophone);
-    connect(chatWindow, &ChatCallWidget::requestReject, chatDirector, &ChatCallsDirector::hangUp);
-    connect(chatDirector, &ChatCallsDirector::callEnd, chatWindow, &ChatCallWidget::callEnd);
+    // The group-call window (a QML page of its own) is made when a group call
+    // first shows; until then nothing is on it to update.
+    m_contacts = contacts;
+    connect(chatDirector, &ChatCallsDirector::accepted, this, [this] {
+        if (m_chatCallWidget)
+            m_chatCallWidget->connectionEstablished();
+    });
+    connect(chatDirector, &ChatCallsDirector::outcomingCall, this, [this](int chatId, bool isUsedStreamer) {
+        chatCallWidget()->showOutcomingCall(chatId, isUsedStreamer);
+    });
+    connect(chatDirector, &ChatCallsDirector::incomingCall, this, [this](int chatId, bool isUsedStreamer) {
+        chatCallWidget()->showIncomingCall(chatId, isUsedStreamer);
+    });
+    connect(chatDirector, &ChatCallsDirector::connectionStateChanged, this,
+            [this](int userId, const QString &state) {
+                if (m_chatCallWidget)
+                    m_chatCallWidget->updateConnectionState(userId, state);
+            });
+    connect(chatDirector, &ChatCallsDirector::callEnd, this, [this] {
+        if (m_chatCallWidget)
+            m_chatCallWidget->callEnd();
+    });
     // The server ends a group call's part of a lost link; so does this side.
     connect(client, &WSClient::connectionError, chatDirector, [chatDirector] {
         if (chatDirector->callInProgress())
@@ -98,10 +108,28 @@ CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, 
             &CallWidget::streamerReadyToOutcomming);
 }
 
+ChatCallWidget *CallObjects::chatCallWidget()
+{
+    if (m_chatCallWidget)
+        return m_chatCallWidget;
+    m_chatCallWidget = new ChatCallWidget;
+    ChatCallWidget *chatWindow = m_chatCallWidget;
+    ChatCallsDirector *chatDirector = m_chatCallsDirector;
+    chatWindow->setDirectory(m_contacts);
+    connect(chatWindow, &ChatCallWidget::requestAccept, chatDirector, &ChatCallsDirector::accept);
+    connect(chatWindow, &ChatCallWidget::micStateChange, this, &CallObjects::switchMicrophone);
+    connect(chatWindow, &ChatCallWidget::requestReject, chatDirector, &ChatCallsDirector::hangUp);
+    return chatWindow;
+}
+
 CallObjects::~CallObjects()
 {
+    // The group director tells of its connections' ends while it goes: the
+    // window goes first, and nothing is relayed to it or made any more.
+    if (m_chatCallsDirector)
+        disconnect(m_chatCallsDirector, nullptr, this, nullptr);
     delete m_callWidget;
-    delete m_chatCallWidget;
+    delete m_chatCallWidget.data();
     delete m_chatCallsDirector;
     delete m_callsDirector;
     m_chatCallsDirector = nullptr;

@@ -22,7 +22,8 @@ class ChatCallsDirector;
 
 // The call objects of one signed-in program and all their wiring: the shared
 // microphone, the one-to-one and group directors on the server link, and the
-// two call windows on the directors. The main window makes one; tests make one
+// two call windows on the directors (the group-call window is made when a
+// group call first shows). The main window makes one; tests make one
 // per client in the same way. It owns everything it makes (the windows are
 // top-level windows without a parent) and deletes it with itself.
 class CallObjects : public QObject
@@ -39,7 +40,8 @@ public:
     AudioInput *audioInput() const { return m_audioInput; }
     CallsDirector *callsDirector() const { return m_callsDirector; }
     ChatCallsDirector *chatCallsDirector() const { return m_chatCallsDirector; }
-    ChatCallWidget *chatCallWidget() const { return m_chatCallWidget; }
+    // The group-call window, made on its first use.
+    ChatCallWidget *chatCallWidget();
     CallWidget *callWidget() const { return m_callWidget; }
 
     // A local ICE list (the file's JSON object, with "iceServers") replaces
@@ -56,7 +58,8 @@ private:
     AudioInput *m_audioInput = nullptr;
     CallsDirector *m_callsDirector = nullptr;
     ChatCallsDirector *m_chatCallsDirector = nullptr;
-    ChatCallWidget *m_chatCallWidget = nullptr;
+    QPointer<ChatCallWidget> m_chatCallWidget;
+    ContactList *m_contacts = nullptr;
     CallWidget *m_callWidget = nullptr;
 };
 

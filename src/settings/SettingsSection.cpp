@@ -54,18 +54,24 @@ AccountWidget *SettingsSection::accountPage()
 SecurityWidget *SettingsSection::securityPage()
 {
     buildWidgets();
+    if (!m_security && m_pages)
+        setupSecurity();
     return m_security;
 }
 
 ChoiceOfLanguageWidget *SettingsSection::languagePage()
 {
     buildWidgets();
+    if (!m_language && m_pages)
+        setupLanguage();
     return m_language;
 }
 
 CallsSettingsWidget *SettingsSection::callsPage()
 {
     buildWidgets();
+    if (!m_calls && m_pages)
+        setupCalls();
     return m_calls;
 }
 
@@ -94,9 +100,14 @@ void SettingsSection::onBuildWidgets()
     m_menu = new SettingsWidget(nullptr, m_services.settings, m_services.parameters);
     m_pages = new QStackedWidget;
     setupAccount();
-    setupSecurity();
-    setupLanguage();
-    setupCalls();
+    // The profile is the page on show; the others are built when the menu
+    // first opens them.
+    QObject::connect(m_menu, &SettingsWidget::openSecurityWidget, &m_context,
+                     [this] { openPage(securityPage(), &SecurityWidget::init); });
+    QObject::connect(m_menu, &SettingsWidget::openChoiceOfLanguageWidget, &m_context,
+                     [this] { openPage(languagePage(), &ChoiceOfLanguageWidget::init); });
+    QObject::connect(m_menu, &SettingsWidget::openCallSettingsWidget, &m_context,
+                     [this] { openPage(callsPage(), &CallsSettingsWidget::init); });
     m_pages->setCurrentWidget(m_account);
     if (m_adminTools)
         m_account->setVisibleAdminTools(*m_adminTools);
@@ -114,8 +125,11 @@ void SettingsSection::onReseted()
     if (!widgetsBuilt())
         return;
     m_account->reset();
-    m_security->reset();
-    m_language->init();
+    // Pages built later start from the store anyway.
+    if (m_security)
+        m_security->reset();
+    if (m_language)
+        m_language->init();
 }
 
 void SettingsSection::reportDynamicWidget(QWidget *widget)
@@ -127,12 +141,11 @@ void SettingsSection::reportDynamicWidget(QWidget *widget)
 void SettingsSection::setupAccount()
 {
     m_account = new AccountWidget(nullptr, m_services.store, m_services.settings, m_services.parameters);
-    m_accountIndex = m_pages->addWidget(m_account);
+    m_pages->addWidget(m_account);
     AccountWidget *page = m_account;
     QStackedWidget *pages = m_pages;
-    const int index = m_accountIndex;
-    QObject::connect(m_menu, &SettingsWidget::openAccountWidget, pages,
-                     [pages, index] { pages->setCurrentIndex(index); });
+    QObject::connect(m_menu, &SettingsWidget::openAccountWidget, page,
+                     [pages, page] { pages->setCurrentWidget(page); });
     QObject::connect(page, &AccountWidget::saveAccountSettings, m_link, &WSClient::saveAccountSettings);
     QObject::connect(page, &AccountWidget::saveUserInfo, m_link, &WSClient::savePublicInfo);
     QObject::connect(page, &AccountWidget::logout, m_link, &WSClient::proceedLogout);
@@ -149,14 +162,8 @@ void SettingsSection::setupAccount()
 void SettingsSection::setupSecurity()
 {
     m_security = new SecurityWidget(nullptr, m_services.settings);
-    m_securityIndex = m_pages->addWidget(m_security);
+    m_pages->addWidget(m_security);
     SecurityWidget *page = m_security;
-    QStackedWidget *pages = m_pages;
-    const int index = m_securityIndex;
-    QObject::connect(m_menu, &SettingsWidget::openSecurityWidget, page, [pages, page, index] {
-        pages->setCurrentIndex(index);
-        page->init();
-    });
     QObject::connect(page, &SecurityWidget::settingsUpdated, &m_context,
                      [this] { m_callback->settingsUpdated(); });
     QObject::connect(page, &SecurityWidget::saveBlockPass, m_link, &WSClient::changeBlockPassword);
@@ -165,32 +172,29 @@ void SettingsSection::setupSecurity()
     QObject::connect(m_link, &WSClient::onSessionList, page, &SecurityWidget::onSessionList);
     QObject::connect(page, &SecurityWidget::requestTerminateSession, m_link, &WSClient::terminateSession);
     QObject::connect(m_link, &WSClient::onTerminateSession, page, &SecurityWidget::onTerminateSession);
+    reportDynamicWidget(page);
 }
 
 void SettingsSection::setupLanguage()
 {
     m_language = new ChoiceOfLanguageWidget(nullptr, m_services.settings);
-    m_languageIndex = m_pages->addWidget(m_language);
-    ChoiceOfLanguageWidget *page = m_language;
-    QStackedWidget *pages = m_pages;
-    const int index = m_languageIndex;
-    QObject::connect(m_menu, &SettingsWidget::openChoiceOfLanguageWidget, page, [pages, page, index] {
-        pages->setCurrentIndex(index);
-        page->init();
-    });
+    m_pages->addWidget(m_language);
+    reportDynamicWidget(m_language);
 }
 
 void SettingsSection::setupCalls()
 {
     m_calls = new CallsSettingsWidget(nullptr, m_services.settings);
-    m_callsIndex = m_pages->addWidget(m_calls);
-    CallsSettingsWidget *page = m_calls;
-    QStackedWidget *pages = m_pages;
-    const int index = m_callsIndex;
-    QObject::connect(m_menu, &SettingsWidget::openCallSettingsWidget, page, [pages, page, index] {
-        pages->setCurrentIndex(index);
-        page->init();
-    });
-    QObject::connect(page, &CallsSettingsWidget::newWatchedWidget, &m_context,
+    m_pages->addWidget(m_calls);
+    QObject::connect(m_calls, &CallsSettingsWidget::newWatchedWidget, &m_context,
                      [this](QWidget *widget) { reportDynamicWidget(widget); });
+    reportDynamicWidget(m_calls);
+}
+
+template<class Page> void SettingsSection::openPage(Page *page, void (Page::*init)())
+{
+    if (!page || !m_pages)
+        return;
+    m_pages->setCurrentWidget(page);
+    (page->*init)();
 }

@@ -25,8 +25,9 @@ class Settings;
 
 // The "Настройки" section: the menu on the left, the profile, security,
 // language and calls pages on the right. The only place where the pages
-// meet the server link and the workspace. The menu and the pages are built
-// on first use: when the section first becomes current or a page is asked for.
+// meet the server link and the workspace. The menu and the profile page are
+// built when the section first becomes current (or a page is asked for); the
+// security, language and calls pages when the menu first opens them.
 class SettingsSection : public AppSection
 {
     Q_DECLARE_TR_FUNCTIONS(SettingsSection)
@@ -48,7 +49,8 @@ public:
 
     void setVisibleAdminTools(bool isAdmin);
 
-    // Each builds the menu and the pages when they do not exist yet.
+    // Each builds the menu and the profile page, and the page asked for, when
+    // they do not exist yet.
     SettingsWidget *menu();
     QStackedWidget *pages();
     AccountWidget *accountPage();
@@ -69,6 +71,8 @@ private:
     void setupLanguage();
     void setupCalls();
     void reportDynamicWidget(QWidget *widget);
+    // Shows the page (built on its first opening) and lets it read the store.
+    template<class Page> void openPage(Page *page, void (Page::*init)());
 
     ISettingsSectionCallback *m_callback;
     WSClient *m_link;
@@ -81,10 +85,6 @@ private:
     QPointer<SecurityWidget> m_security;
     QPointer<ChoiceOfLanguageWidget> m_language;
     QPointer<CallsSettingsWidget> m_calls;
-    int m_accountIndex = -1;
-    int m_securityIndex = -1;
-    int m_languageIndex = -1;
-    int m_callsIndex = -1;
     // The administrator flag of the last sign-in, for a profile page built later.
     std::optional<bool> m_adminTools;
 };

@@ -56,6 +56,13 @@ template<class T> T *child(QWidget *parent, const char *name)
     return found;
 }
 
+// Keeps the widgets the section reports.
+struct RecordingWidgetHandler : IDynamicWidgetHandler
+{
+    void handleDynamicWidget(QWidget *widget) override { widgets << widget; }
+    QList<QWidget *> widgets;
+};
+
 struct CountingCallback : ISettingsSectionCallback
 {
     void settingsUpdated() override { ++count; }
@@ -845,11 +852,7 @@ private Q_SLOTS:
                  QStringLiteral("Пустой пароль не может быть принят"));
 
         // Dialogs of the pages reach the dynamic-widget handler.
-        struct Handler : IDynamicWidgetHandler
-        {
-            void handleDynamicWidget(QWidget *widget) override { widgets << widget; }
-            QList<QWidget *> widgets;
-        } handler;
+        RecordingWidgetHandler handler;
         section.dynamicWidgetHandler = &handler;
         section.accountPage()->trySendInvite();
         QCOMPARE(handler.widgets.size(), 1);
@@ -857,6 +860,59 @@ private Q_SLOTS:
         // A logout resets the profile.
         section.reset();
         QVERIFY(child<QLineEdit>(section.accountPage(), "loginEdit")->text().isEmpty());
+    }
+
+    // The first visit builds the menu and the profile; each other page comes
+    // with the first click on its entry, and reaches the dynamic-widget
+    // handler then.
+    void pagesBuiltWhenFirstOpened_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("pageClass");
+        QTest::addColumn<QStringList>("requests");
+        QTest::newRow("security") << "security"
+                                  << "SecurityWidget" << QStringList {"get_session_list"};
+        QTest::newRow("language") << "choiceOfLanguage"
+                                  << "ChoiceOfLanguageWidget" << QStringList();
+        QTest::newRow("calls") << "calls"
+                               << "CallsSettingsWidget" << QStringList();
+    }
+    void pagesBuiltWhenFirstOpened()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, pageClass);
+        QFETCH(QStringList, requests);
+        QStringList frames;
+        WSClient link(m_settings.get(), m_parameters.get(), nullptr, m_store.get());
+        link.setFrameSink(
+            [&frames](const QString &frame) { frames << frame.section(QLatin1Char('='), 0, 0); });
+        CountingCallback callback;
+        SettingsSection section(&callback, &link, {m_store.get(), m_settings.get(), m_parameters.get()});
+        RecordingWidgetHandler handler;
+        section.dynamicWidgetHandler = &handler;
+        section.load();
+        section.setActive(true);
+        // A logout before any other page was opened builds none either.
+        section.reset();
+        QCOMPARE(section.pages()->count(), 1);
+        QCOMPARE(section.pages()->currentWidget(), section.accountPage());
+        frames.clear();
+
+        QTest::mouseClick(child<QPushButton>(section.menu(), entry.toLatin1().constData()), Qt::LeftButton);
+        QCOMPARE(section.pages()->count(), 2);
+        QWidget *page = section.pages()->currentWidget();
+        QCOMPARE(QString::fromLatin1(page->metaObject()->className()), pageClass);
+        QVERIFY(page->isVisibleTo(section.pages()));
+        QCOMPARE(handler.widgets, QList<QWidget *>({page}));
+        QCOMPARE(frames, requests);
+
+        // Opened again: the same page, nothing built anew.
+        QTest::mouseClick(child<QPushButton>(section.menu(), "account"), Qt::LeftButton);
+        QCOMPARE(section.pages()->currentWidget(), section.accountPage());
+        QTest::mouseClick(child<QPushButton>(section.menu(), entry.toLatin1().constData()), Qt::LeftButton);
+        QCOMPARE(section.pages()->currentWidget(), page);
+        QCOMPARE(section.pages()->count(), 2);
+        QCOMPARE(handler.widgets.size(), 1);
     }
 
     // Draws every page and dialog; with QUORVEL_GRAB_DIR set they are kept

@@ -5,6 +5,7 @@
 #include "AudioInput.h"
 #include "CallObjects.h"
 #include "CallsDirector.h"
+#include "ChatCallWidget.h"
 #include "ChatCallsDirector.h"
 #include "ConnectionAlertWidget.h"
 #include "DoubleWidget.h"
@@ -615,6 +616,42 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(iceLists.count(), before + 1, kWait);
         QCOMPARE(m_window->callsDirector()->iceServers(), expected);
         QCOMPARE(m_window->chatCallsDirector()->iceServers(), expected);
+    }
+
+    // A sign-in makes no group-call window: the first group call makes it
+    // and shows it; the end of the call hides it and it stays for the next.
+    void groupCallWindowComesWithTheFirstGroupCall()
+    {
+        QVERIFY(signIn());
+        const auto groupWindows = [] {
+            QList<Calls::ChatCallWidget *> found;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *window = qobject_cast<Calls::ChatCallWidget *>(widget))
+                    found << window;
+            }
+            return found;
+        };
+        QVERIFY(groupWindows().isEmpty());
+
+        Q_EMIT m_window->chatCallsDirector()->connectionStateChanged(2, QStringLiteral("connected"));
+        Q_EMIT m_window->chatCallsDirector()->callEnd();
+        QVERIFY(groupWindows().isEmpty());
+
+        Q_EMIT m_window->chatCallsDirector()->incomingCall(100, false);
+        QCOMPARE(groupWindows().size(), 1);
+        Calls::ChatCallWidget *window = groupWindows().constFirst();
+        QCOMPARE(m_window->callObjects()->chatCallWidget(), window);
+        QVERIFY(window->isVisible());
+        // With QUORVEL_GRAB_DIR set, the window made on the call is kept as a picture.
+        const QString folder = qEnvironmentVariable("QUORVEL_GRAB_DIR");
+        if (!folder.isEmpty())
+            QVERIFY(window->grab().save(folder + QStringLiteral("/group-call-incoming.png")));
+        Q_EMIT m_window->chatCallsDirector()->callEnd();
+        QVERIFY(!window->isVisible());
+        Q_EMIT m_window->chatCallsDirector()->outcomingCall(100, false);
+        QCOMPARE(groupWindows(), QList<Calls::ChatCallWidget *>({window}));
+        QVERIFY(window->isVisible());
+        Q_EMIT m_window->chatCallsDirector()->callEnd();
     }
 
     // The login page needs no call objects; a sign-in makes them, once.

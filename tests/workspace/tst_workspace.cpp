@@ -249,6 +249,8 @@ private Q_SLOTS:
 
     void relaysHubAndSettingsSignals()
     {
+        // Built first: a settings page built later is itself a watched widget.
+        SecurityWidget *security = m_workspace->settingsSection()->securityPage();
         QSignalSpy call(m_workspace.get(), &DoubleWidget::requestCall);
         QSignalSpy chatCall(m_workspace.get(), &DoubleWidget::requestChatCall);
         QSignalSpy watched(m_workspace.get(), &DoubleWidget::newWatchedWidget);
@@ -256,7 +258,7 @@ private Q_SLOTS:
         Q_EMIT m_workspace->hub().requestCall(7);
         Q_EMIT m_workspace->hub().requestChatCall(100);
         Q_EMIT m_workspace->hub().widgetCreated(m_workspace.get());
-        Q_EMIT m_workspace->settingsSection()->securityPage()->settingsUpdated();
+        Q_EMIT security->settingsUpdated();
         QCOMPARE(call.value(0).value(0).toInt(), 7);
         QCOMPARE(chatCall.value(0).value(0).toInt(), 100);
         QCOMPARE(watched.count(), 1);
