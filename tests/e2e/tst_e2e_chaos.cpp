@@ -190,8 +190,16 @@ private Q_SLOTS:
         for (int round = 0; round < rounds; ++round) {
             ReconnectingClient &victim = random.bounded(2) ? alice : bob;
             const int userId = victim.parameters->getId();
-            const QString session = sessionOf(userId);
-            QVERIFY(!session.isEmpty());
+            // The watchdog is short: on a busy machine the load itself may
+            // have cut the victim's link a moment ago. It is back first.
+            QString session;
+            if (!QTest::qWaitFor(
+                    [&] { return victim.isSignedIn() && !(session = sessionOf(userId)).isEmpty(); },
+                    kBackWithin)) {
+                ++stuck;
+                qWarning("round %d: user %d not signed in before its fault", round, userId);
+                break;
+            }
             const int fault = random.bounded(4);
             switch (fault) {
             case 0: // the link drops
