@@ -63,7 +63,15 @@ void click(QQuickWidget *widget, QQuickItem *item, QPointF at = QPointF(-1, -1))
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, scene.toPoint());
 }
 
-// Lets popups finish and the views render (the load's OK popup is modal).
+// Waits until the page's OK popup has closed: it is modal, so a click while it
+// shows closes it instead of reaching the page, as it does for a person.
+void okPopupClosed(QQuickWidget *page)
+{
+    QObject *ok = page->rootObject()->findChild<QObject *>(QStringLiteral("okPopup"));
+    QVERIFY(ok);
+    QTRY_VERIFY_WITH_TIMEOUT(!ok->property("visible").toBool(), QuorvelTest::kEventWait);
+}
+
 // Gives a text field the keyboard focus, as a click into its input does.
 void focus(QQuickItem *item)
 {
@@ -528,7 +536,8 @@ private slots:
         QTRY_COMPARE(highlightedUsers(child(view, "userList")), QStringList {"Petr Novy"});
         save(&window, "user_page_created");
 
-        // The next save changes that user.
+        // The next save changes that user (once the "created" message has gone).
+        okPopupClosed(userPage);
         m_server->clearFrames();
         focus(child(userPage, "nameField"));
         QTest::keyClicks(userPage, QStringLiteral("ich"));

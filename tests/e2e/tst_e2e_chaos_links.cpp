@@ -111,6 +111,7 @@ struct ChaosPlayer : CallRig::Member
         QObject::connect(link, &WSClient::connectionError, link, [this] {
             gate->expireAll();
             signedIn = false;
+            ++linkLosses;
             lostAt.start();
             // The banner's countdown, shortened.
             QTimer::singleShot(150, client.get(), [this] {
@@ -208,6 +209,8 @@ struct ChaosPlayer : CallRig::Member
     std::unique_ptr<Wnd_MsgHistory> host;
     bool signedIn = false;
     bool started = false;
+    int linkLosses = 0;
+    int lossesAtFault = 0; // linkLosses when the fault under way began
     int sessionsLost = 0;
     QElapsedTimer lostAt;
     QList<qint64> backTimes;
@@ -257,13 +260,17 @@ private:
         const QString session = sessionOf(player);
         if (session.isEmpty())
             return false;
+        player.lossesAtFault = player.linkLosses;
         m_server->dropConnection(session);
         return backAgain(player);
     }
 
+    // The fault's loss may have come and gone before this looks (on a busy
+    // machine the reconnection runs while the fault's own wait ends): any
+    // loss since the fault began counts.
     bool backAgain(ChaosPlayer &player)
     {
-        if (!QTest::qWaitFor([&] { return !player.signedIn; }, kChaosBound)
+        if (!QTest::qWaitFor([&] { return player.linkLosses > player.lossesAtFault; }, kChaosBound)
             || !QTest::qWaitFor([&] { return player.signedIn; }, kChaosBound)) {
             ++m_stuck;
             qWarning("%s not back signed in", qPrintable(player.login));
@@ -626,6 +633,8 @@ private Q_SLOTS:
         for (m_faults = 0; m_faults < faults; ++m_faults) {
             if (m_faults % kChaosKinds == 0)
                 std::shuffle(std::begin(order), std::end(order), m_random);
+            m_alice->lossesAtFault = m_alice->linkLosses;
+            m_bob->lossesAtFault = m_bob->linkLosses;
             switch (order[m_faults % kChaosKinds]) {
             case 0:
                 notesFault();
