@@ -25,7 +25,12 @@ constexpr int kChatId = 100;
 constexpr int kRounds = 12;
 constexpr quint32 kSeed = 46;
 // A client that is not back this long after a fault counts as stuck.
-constexpr int kBackWithin = 15000;
+constexpr int kBackWithin = QuorvelTest::kEventWait;
+// The link's timers, shortened so that a frozen server is noticed within a
+// round, but long enough that a busy machine's stall is not taken for one.
+constexpr int kPing = 200;
+constexpr int kWatchdog = 3000;
+constexpr int kSignInPhase = 8000;
 
 QJsonObject chaosFixture()
 {
@@ -53,9 +58,9 @@ public:
         contacts = std::make_unique<ContactList>();
         crypt = std::make_unique<ZK_Crypt>(parameters.get(), contacts.get());
         client = std::make_unique<WSClient>(settings.get(), parameters.get(), crypt.get(), contacts.get());
-        client->setPingInterval(100);
-        client->setKillConnectionInterval(700);
-        client->setSignInPhaseTimeout(3000);
+        client->setPingInterval(kPing);
+        client->setKillConnectionInterval(kWatchdog);
+        client->setSignInPhaseTimeout(kSignInPhase);
 
         connect(client.get(), &WSClient::connectionError, this, [this] {
             m_signedIn = false;

@@ -136,6 +136,14 @@ private Q_SLOTS:
         const QList<QQuickItem *> badges = itemsNamed(root, QStringLiteral("sectionBadge"));
         QCOMPARE(badges.size(), 6);
         QVERIFY(badges.at(1)->isVisible());
+        // Its place follows its text and icon a polish later (slow on a busy machine).
+        const auto badgeInPlace = [&] {
+            const QRectF box = boxOf(badges.at(1));
+            return box.intersects(boxOf(iconOf(entries.at(1))))
+                && !box.intersects(boxOf(iconOf(entries.at(0))))
+                && !box.intersects(boxOf(iconOf(entries.at(2))));
+        };
+        QTRY_VERIFY(badgeInPlace());
         const QRectF badgeBox = boxOf(badges.at(1));
         const QRectF chatsEntry = boxOf(entries.at(1));
         QVERIFY(badgeBox.left() >= chatsEntry.left());
