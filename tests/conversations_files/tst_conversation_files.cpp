@@ -350,6 +350,10 @@ private Q_SLOTS:
             shown->grab().save(QDir(folder).filePath(QStringLiteral("upload_row_failed.png")));
         }
 
+        // The retry meets a service that answers. (On a busy machine the quiet
+        // bound can end the first try before the service has read the whole
+        // body and taken its script, which would then hold the retry.)
+        m_server->files().clearScripts();
         row->startDownload();
         QVERIFY(!failure->isVisibleTo(shown.get()));
         if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !folder.isEmpty()) {
