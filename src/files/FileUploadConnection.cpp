@@ -15,6 +15,11 @@ constexpr qint64 kUploadPiece = 64 * 1024;
 constexpr qint64 kUploadHighWater = 512 * 1024;
 // The answer is small; the socket holds no more than this of it unread.
 constexpr qint64 kAnswerReadBuffer = 64 * 1024;
+// What the system may hold of the body on its way out. Left to itself it
+// takes up to several MiB, which then leave with no word to this side: on a
+// slow link an upload that moves would look stalled for minutes. The system
+// doubles this; that still fills a link of 20 ms round trip at 25 MB/s.
+constexpr int kUploadSystemBuffer = 256 * 1024;
 
 } // namespace
 
@@ -68,7 +73,10 @@ void FileUploadConnection::start()
     m_bodySize = m_body ? m_body->size() - m_body->pos() : 0;
     m_bodyLeft = m_bodySize;
     m_socket = FileServiceRequest::newSocket(m_request, kAnswerReadBuffer, this);
-    connect(m_socket, &QSslSocket::connected, this, &FileUploadConnection::progressed);
+    connect(m_socket, &QSslSocket::connected, this, [this] {
+        m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kUploadSystemBuffer);
+        progressed();
+    });
     connect(m_socket, &QSslSocket::encrypted, this, &FileUploadConnection::onEncrypted);
     connect(m_socket, &QSslSocket::bytesWritten, this, &FileUploadConnection::onBytesWritten);
     connect(m_socket, &QSslSocket::encryptedBytesWritten, this, [this] {

@@ -201,6 +201,7 @@ private Q_SLOTS:
         m_server->files().clearRequests();
         m_server->files().clearScripts();
         m_server->files().setMaxBodySize(0);
+        m_server->files().setUploadReadRate(0);
         m_settings->setSession(kAliceSession);
         m_dialog->setGroupKeys({});
         m_dialog->setGroupKey(1, {QDateTime::currentDateTime(), true, kKey1});
@@ -256,6 +257,25 @@ private Q_SLOTS:
         QCOMPARE(nameDuringSignal, QStringLiteral("round trip.bin"));
         QCOMPARE(downloader.fileName(), QString());
         QVERIFY(!downloader.hasError());
+    }
+
+    // A service that reads slowly yet keeps reading has not stalled: what
+    // the system holds of the body on its way out leaves with no word to the
+    // client, and must not outlast the client's bound for no progress.
+    void slowServiceIsNoStall()
+    {
+        const QByteArray content = randomBytes(6 * 1024 * 1024);
+        const QString path = writeFile(QStringLiteral("slow.bin"), content);
+        m_server->files().setUploadReadRate(1024 * 1024);
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        uploader.setUploadStallBound(2500);
+        QElapsedTimer took;
+        took.start();
+        const QString key = upload(uploader, path).value("key").toString();
+        QVERIFY2(!uploader.hasError(), qPrintable(QString::number(uploader.error())));
+        QCOMPARE(PeerCrypto::decryptBlob(m_server->files().blob(key), kKey1), content);
+        // The service did read at its own pace: the bound was met by progress.
+        QVERIFY(took.elapsed() > 5000);
     }
 
     void uploadReply_data()

@@ -64,24 +64,49 @@ private Q_SLOTS:
         QCOMPARE(m_server->handshakeHeaders("s-new").value("os"), QByteArray("MacOS"));
     }
 
+    void firstAnswerLostKeepsTheSession()
+    {
+        {
+            RawClient first;
+            QVERIFY(first.open(m_server->url(), {"s-new", "", "c1"}));
+            QVERIFY(!first.take("auth").isEmpty());
+        }
+        QTRY_VERIFY(m_server->connectedSessions().isEmpty());
+        RawClient again;
+        QVERIFY(again.open(m_server->url(), {"s-new", "", "c2"}));
+        QCOMPARE(again.take("auth").value("code").toString(), QStringLiteral("ok"));
+        QVERIFY(!again.has("change_session"));
+    }
+
     void oneTimeCodeRotation_data()
     {
         QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("secondSpoke");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("code announced by the last connection") << "c2" << true;
-        QTest::newRow("code of the connection before (replayed)") << "c1" << false;
-        QTest::newRow("no code on a known session") << "" << false;
-        QTest::newRow("made-up code") << "guess" << false;
+        QTest::newRow("code announced by the last connection") << "c2" << true << true;
+        QTest::newRow("code of the connection before (replayed)") << "c1" << true << false;
+        QTest::newRow("no code on a known session") << "" << true << false;
+        QTest::newRow("made-up code") << "guess" << true << false;
+        // The client stores the code it announced once the upgrade's answer
+        // reached it; one that never did presents the code before again.
+        QTest::newRow("code before again, the last answer lost") << "c1" << false << true;
+        QTest::newRow("code announced, the last connection silent") << "c2" << false << true;
+        QTest::newRow("no code, the last answer lost") << "" << false << false;
     }
     void oneTimeCodeRotation()
     {
         QFETCH(QString, code);
+        QFETCH(bool, secondSpoke);
         QFETCH(bool, accepted);
         signInAndLeave();
         {
             RawClient second;
             QVERIFY(second.open(m_server->url(), {"s-alice", "c1", "c2"}));
             QCOMPARE(second.take("auth").value("code").toString(), QStringLiteral("locked"));
+            if (secondSpoke) {
+                second.send("getServerInfo");
+                QVERIFY(!second.take("server_info").isEmpty());
+            }
         }
         QTRY_VERIFY(m_server->connectedSessions().isEmpty());
 

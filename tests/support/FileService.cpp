@@ -8,6 +8,7 @@
 #include "UpdateService.h"
 #include "support_logging.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -32,6 +33,12 @@ constexpr qint64 kHighWater = 1024 * 1024;
 // upload cost the service up to four times the CPU time, most of it copying
 // buffered ciphertext.
 constexpr qint64 kReadAhead = 64 * 1024;
+// What the system may hold of an upload's connection before the service
+// reads it. Left to itself it grows to many MiB on the loopback, where a
+// client cannot tell a service that reads slowly from one that stopped.
+constexpr int kReceiveBuffer = 256 * 1024;
+// How often a paced upload is read.
+constexpr int kPaceMs = 20;
 
 QByteArray reason(int status)
 {
@@ -120,6 +127,8 @@ struct FileService::Exchange
     std::unique_ptr<QFile> body;
     qint64 expected = 0;
     qint64 received = 0;
+    QElapsedTimer readingSince; // a paced upload's body
+    bool paceArmed = false;
     FileServiceDigest hash;
     int refusedStatus = 0; // the body is read and dropped, then this answer
     int refusedCode = 0;
@@ -155,6 +164,7 @@ bool FileService::listen(const QSslConfiguration &configuration, QString *error)
 {
     delete m_listener;
     m_listener = new TlsListener(configuration, this);
+    m_listener->setReceiveBufferSize(kReceiveBuffer);
     connect(m_listener, &TlsListener::encrypted, this, &FileService::onEncrypted);
     if (!m_storage.isValid() || !m_listener->listen(QHostAddress::LocalHost, 0)) {
         if (error)
@@ -355,7 +365,26 @@ void FileService::onReadyRead(QSslSocket *socket)
     if (it == m_exchanges.end())
         return;
     Exchange &exchange = *it->second;
-    QByteArray data = socket->readAll();
+    QByteArray data;
+    if (exchange.uploading && m_uploadReadRate > 0) {
+        if (!exchange.readingSince.isValid())
+            exchange.readingSince.start();
+        const qint64 allowed = exchange.readingSince.elapsed() * m_uploadReadRate / 1000 - exchange.received;
+        data = socket->read(qMax<qint64>(0, allowed));
+        if (socket->bytesAvailable() > 0 && !exchange.paceArmed) {
+            // Qt says nothing more of what it already holds: the service looks again.
+            exchange.paceArmed = true;
+            QTimer::singleShot(kPaceMs, this, [this, socket = QPointer<QSslSocket>(socket)] {
+                const auto again = socket ? m_exchanges.find(socket.data()) : m_exchanges.end();
+                if (again == m_exchanges.end())
+                    return;
+                again->second->paceArmed = false;
+                onReadyRead(socket.data());
+            });
+        }
+    } else {
+        data = socket->readAll();
+    }
     if (!exchange.headDone) {
         exchange.head.append(data);
         const int end = exchange.head.indexOf("\r\n\r\n");

@@ -97,6 +97,9 @@ public:
     int cutTransfers();
     void clearScripts() { m_scripts.clear(); }
     void setSlowMs(int ms) { m_slowMs = ms; }
+    // Reads an upload's body no faster than this (0, the default: as fast as
+    // it comes): a service that takes its time yet keeps reading.
+    void setUploadReadRate(qint64 bytesPerSecond) { m_uploadReadRate = bytesPerSecond; }
     // What an oversized download sends beyond the blob.
     void setOversizeBytes(qint64 bytes) { m_oversizeBytes = bytes; }
     // Refuses bodies larger than this; 0 (the default): the organisation's
@@ -161,6 +164,7 @@ private:
     QList<Request> m_requests;
     QList<QPair<Script, int>> m_scripts;
     int m_slowMs = 1500;
+    qint64 m_uploadReadRate = 0;
     qint64 m_oversizeBytes = 64 * 1024 * 1024;
     qint64 m_maxBodySize = 0;
     int m_nextBody = 1;

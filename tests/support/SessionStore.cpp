@@ -8,15 +8,30 @@ SessionStore::Opening SessionStore::open(const QString &session, const QString &
 {
     const auto it = m_sessions.find(session);
     if (it == m_sessions.end()) {
-        m_sessions.insert(session, Record {nextCode, 0});
+        Record record;
+        record.expectedCode = nextCode;
+        record.presentedCode = code;
+        m_sessions.insert(session, record);
         return Opening::NewSession;
     }
-    if (!PeerCrypto::equalSecrets(code.toUtf8(), it->expectedCode.toUtf8())) {
+    const bool expected = PeerCrypto::equalSecrets(code.toUtf8(), it->expectedCode.toUtf8());
+    const bool presentedAgain
+        = it->presentedCodeGood && PeerCrypto::equalSecrets(code.toUtf8(), it->presentedCode.toUtf8());
+    if (!expected && !presentedAgain) {
         m_sessions.erase(it);
         return Opening::WrongCode;
     }
+    it->presentedCode = code;
+    it->presentedCodeGood = true;
     it->expectedCode = nextCode;
     return Opening::KnownSession;
+}
+
+void SessionStore::confirmCode(const QString &session, const QString &announcedCode)
+{
+    const auto it = m_sessions.find(session);
+    if (it != m_sessions.end() && it->expectedCode == announcedCode)
+        it->presentedCodeGood = false;
 }
 
 void SessionStore::bind(const QString &session, int userId)

@@ -260,6 +260,8 @@ void TestServer::onTextMessage(QWebSocket *socket, const QString &text)
     const QString command = separator > 0 ? text.left(separator) : QString();
     const QJsonObject json
         = separator > 0 ? QJsonDocument::fromJson(text.mid(separator + 1).toUtf8()).object() : QJsonObject();
+    m_sessions.confirmCode(connection->sessionId,
+                           QString::fromLatin1(connection->headers.value("nextsessionotc")));
     const ReceivedFrame frame {connection->sessionId, connection->userId, command, json, text};
     m_frames.append(frame);
     qCDebug(lcTestServer) << "received" << command << forLog(json);

@@ -31,6 +31,8 @@ void TlsListener::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    if (m_receiveBufferSize > 0)
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, m_receiveBufferSize);
     socket->setSslConfiguration(m_configuration);
     // Until the handshake is done the socket is ours to clean up; afterwards it
     // belongs to the WebSocket layer.

@@ -18,6 +18,8 @@ public:
     // A frozen server: connections are accepted (TCP) and then nothing more
     // happens on them, not even the TLS handshake.
     void setStallAccepted(bool stall) { m_stallAccepted = stall; }
+    // The system's receive buffer of each accepted connection (0: the system's own choice).
+    void setReceiveBufferSize(int bytes) { m_receiveBufferSize = bytes; }
 
 signals:
     void encrypted(QSslSocket *socket);
@@ -29,6 +31,7 @@ protected:
 private:
     QSslConfiguration m_configuration;
     bool m_stallAccepted = false;
+    int m_receiveBufferSize = 0;
 };
 
 } // namespace TestSupport
