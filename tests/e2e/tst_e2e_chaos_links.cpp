@@ -125,6 +125,11 @@ struct ChaosPlayer : CallRig::Member
             else if (started)
                 ++sessionsLost;
         });
+        // The server ended the session ("change_session"): signed out for good.
+        QObject::connect(link, &WSClient::criticalError, link, [this](const QString &text) {
+            ++sessionsLost;
+            qWarning("%s signed out: %s", qPrintable(login), qPrintable(text));
+        });
         QObject::connect(link, &WSClient::contactListReceived, link, [this] {
             if (!signedIn && lostAt.isValid())
                 backTimes.append(lostAt.elapsed());
