@@ -259,23 +259,26 @@ private Q_SLOTS:
         QVERIFY(!downloader.hasError());
     }
 
-    // A service that reads slowly yet keeps reading has not stalled: what
-    // the system holds of the body on its way out leaves with no word to the
-    // client, and must not outlast the client's bound for no progress.
-    void slowServiceIsNoStall()
+    // A service that reads slowly yet keeps reading must not look stalled:
+    // the client's progress runs ahead of what the service read by what the
+    // system holds on the way, and that may not be so much that it takes
+    // the link longer than the client's bound for no progress to carry.
+    void progressKeepsNearWhatTheServiceRead()
     {
-        const QByteArray content = randomBytes(6 * 1024 * 1024);
+        const QByteArray content = randomBytes(7 * 1024 * 1024);
         const QString path = writeFile(QStringLiteral("slow.bin"), content);
-        m_server->files().setUploadReadRate(1024 * 1024);
+        m_server->files().setUploadReadRate(2 * 1024 * 1024);
         FileLoader uploader(m_dialog.get(), 1, QString(), services());
-        uploader.setUploadStallBound(2500);
-        QElapsedTimer took;
-        took.start();
+        qint64 furthestAhead = 0;
+        connect(&uploader, &FileLoader::sgLoadProgress, this, [&](qint64 sent, qint64) {
+            furthestAhead = qMax(furthestAhead, sent - m_server->files().uploadBytesRead());
+        });
         const QString key = upload(uploader, path).value("key").toString();
         QVERIFY2(!uploader.hasError(), qPrintable(QString::number(uploader.error())));
         QCOMPARE(PeerCrypto::decryptBlob(m_server->files().blob(key), kKey1), content);
-        // The service did read at its own pace: the bound was met by progress.
-        QVERIFY(took.elapsed() > 5000);
+        // About 2 MiB: the client's own buffers, the system's on both sides
+        // and the service's; left to the system, over 5 MiB.
+        QVERIFY2(furthestAhead < 3 * 1024 * 1024, qPrintable(QString::number(furthestAhead)));
     }
 
     void uploadReply_data()

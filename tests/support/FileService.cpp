@@ -323,6 +323,16 @@ bool FileService::mayRead(int userId, const StoredFile &file) const
     return false;
 }
 
+qint64 FileService::uploadBytesRead() const
+{
+    qint64 total = 0;
+    for (const auto &entry : m_exchanges) {
+        if (entry.second->uploading)
+            total += entry.second->received;
+    }
+    return total;
+}
+
 int FileService::cutTransfers()
 {
     QList<QPointer<QSslSocket>> sockets;
@@ -370,7 +380,7 @@ void FileService::onReadyRead(QSslSocket *socket)
         if (!exchange.readingSince.isValid())
             exchange.readingSince.start();
         const qint64 allowed = exchange.readingSince.elapsed() * m_uploadReadRate / 1000 - exchange.received;
-        data = socket->read(qMax<qint64>(0, allowed));
+        data = socket->read(qBound<qint64>(0, allowed, socket->bytesAvailable()));
         if (socket->bytesAvailable() > 0 && !exchange.paceArmed) {
             // Qt says nothing more of what it already holds: the service looks again.
             exchange.paceArmed = true;

@@ -127,6 +127,8 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Connections still open: a request on one of them may yet be recorded.
     int openConnections() const { return int(m_exchanges.size()); }
+    // What the service has read so far of the bodies of the uploads under way.
+    qint64 uploadBytesRead() const;
 
 Q_SIGNALS:
     void requestServed(const TestSupport::FileService::Request &request);
