@@ -83,7 +83,14 @@ function(quorvel_add_test folder name)
             set(time_limit ${CMAKE_MATCH_1})
         endif()
     endforeach()
-    set_tests_properties(${folder}.${name} PROPERTIES TIMEOUT ${time_limit})
+    # Qt's own watchdog ends a test function after QTEST_FUNCTION_TIMEOUT, but
+    # on a loaded machine its thread may not run between two functions, and
+    # the bound then runs on across them: a test of many quick functions was
+    # ended at 300 s in all. A minute below the test's limit it still reports
+    # where a test hangs, before ctest ends it without a word.
+    math(EXPR function_limit_ms "(${time_limit} - 60) * 1000")
+    set_tests_properties(${folder}.${name} PROPERTIES TIMEOUT ${time_limit}
+        ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_limit_ms}")
     set(QUORVEL_TEST_TARGET ${target} PARENT_SCOPE)
 endfunction()
 

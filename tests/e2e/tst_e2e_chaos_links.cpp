@@ -486,16 +486,29 @@ private:
     {
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         bool cut = !cutFirst;
+        int moves = 0;
         QMetaObject::Connection trap
             = connect(&loader, &FileLoader::sgLoadProgress, this, [&](qint64 received, qint64) {
+                  ++moves;
                   if (!cut && received > 0 && m_server->files().cutTransfers() > 0)
                       cut = true;
               });
         for (int attempt = 0; attempt < 5 && done.isEmpty(); ++attempt) {
             const int failures = failed.count();
             start();
-            if (!settled([&] { return !done.isEmpty() || failed.count() > failures; }, "a file transfer"))
+            // Some MiB take longer than the bound on a loaded machine: an
+            // attempt is stuck when it neither ends nor moves for that long.
+            const auto ended = [&] { return !done.isEmpty() || failed.count() > failures; };
+            for (int movesBefore = -1; moves != movesBefore;) {
+                movesBefore = moves;
+                if (QTest::qWaitFor(ended, kChaosBound))
+                    break;
+            }
+            if (!ended()) {
+                ++m_stuck;
+                qWarning("stuck: a file transfer");
                 break;
+            }
             if (failed.count() > failures)
                 ++m_transferFailuresSaid;
             settled([&] { return loader.isReady(); }, "a loader ready again");
