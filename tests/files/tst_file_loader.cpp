@@ -34,6 +34,7 @@ namespace {
 const QByteArray kKey1(32, '\x11');
 const QByteArray kKey2(32, '\x22');
 const QString kAliceSession = QStringLiteral("session-of-alice");
+constexpr int kFileSizeLimit = 8 * 1024 * 1024;
 const QString kCertDir = QStringLiteral(QUORVEL_DEV_CERT_DIR);
 
 QByteArray randomBytes(int size)
@@ -137,6 +138,12 @@ private:
     }
 
     // Uploads path; the service's answer, empty when none came.
+    // The organisation's limit of a file ("MAX_FILE_SIZE").
+    void setFileSizeLimit(int bytes)
+    {
+        m_parameters->setServerInfo({{"FILES_URL", m_server->files().baseUrl()}, {"MAX_FILE_SIZE", bytes}});
+    }
+
     QJsonObject upload(FileLoader &loader, const QString &path)
     {
         QSignalSpy done(&loader, &FileLoader::sgUploadComplete);
@@ -184,8 +191,7 @@ private Q_SLOTS:
         m_server->sessions().open(kAliceSession, QString(), QStringLiteral("next"));
         m_server->sessions().bind(kAliceSession, 1);
         m_parameters = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + "/no-update");
-        m_parameters->setServerInfo(
-            {{"FILES_URL", m_server->files().baseUrl()}, {"MAX_FILE_SIZE", 8 * 1024 * 1024}});
+        setFileSizeLimit(kFileSizeLimit);
         m_parameters->setId(1);
         m_settings = std::make_unique<QuorvelSettings::Settings>(m_parameters.get());
         m_settings->setCurrentServer(m_server->address());
@@ -202,6 +208,7 @@ private Q_SLOTS:
         m_server->files().clearScripts();
         m_server->files().setMaxBodySize(0);
         m_server->files().setUploadReadRate(0);
+        setFileSizeLimit(kFileSizeLimit);
         m_settings->setSession(kAliceSession);
         m_dialog->setGroupKeys({});
         m_dialog->setGroupKey(1, {QDateTime::currentDateTime(), true, kKey1});
@@ -552,6 +559,10 @@ private Q_SLOTS:
         const qint64 recordSize = sizeKnown ? answer.value("size").toString().toLongLong() : 0;
         m_server->files().setOversizeBytes(64 * 1024 * 1024);
         m_server->files().script(Script(script));
+        // The organisation's limit stops a record without a size: a small one
+        // here, so that a loaded machine gets there within the wait.
+        if (!sizeKnown)
+            setFileSizeLimit(1024 * 1024);
         const QStringList before = QDir::temp().entryList(QDir::Files | QDir::Hidden);
 
         ScriptedPrompt prompt;
