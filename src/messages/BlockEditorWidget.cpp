@@ -48,7 +48,17 @@ void BlockEditorWidget::wire(QWidget *widget)
 {
     if (auto *row = qobject_cast<MessageWidget *>(widget)) {
         QuorvelEmitsRelay::relay(row, this);
-        connect(row, &MessageWidget::updateLayout, this, &BlockEditorWidget::updateLayout);
+        // A row that changed its height (a failure shown, say) is placed again
+        // with the rows below it before the contents measure the block.
+        connect(row, &MessageWidget::updateLayout, this, [this, row] {
+            for (int i = 0; i < m_children.size(); ++i) {
+                if (m_children[i].widget == row) {
+                    restackFrom(i);
+                    break;
+                }
+            }
+            Q_EMIT updateLayout();
+        });
     } else if (auto *block = qobject_cast<BlockEditorWidget *>(widget)) {
         QuorvelEmitsRelay::relay(block, this);
         connect(block, &BlockEditorWidget::updateLayout, this, &BlockEditorWidget::updateLayout);

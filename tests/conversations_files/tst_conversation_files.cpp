@@ -5,6 +5,7 @@
 
 #include "FilePaneRig.h"
 
+#include "BlockEditorWidget.h"
 #include "ChatFilesWidget.h"
 #include "FileItemWidget.h"
 #include "FileLoader.h"
@@ -319,6 +320,27 @@ private Q_SLOTS:
         }
     }
 
+    // A file row's failure text as the pane shows it: below the file's icon
+    // and inside the bubble, as tall as its lines need.
+    static bool failureShownWhole(QWidget *pane)
+    {
+        for (QLabel *failure : pane->findChildren<QLabel *>(QStringLiteral("fileFailure"))) {
+            if (!failure->isVisible())
+                continue;
+            auto *icon = failure->parentWidget()->findChild<QLabel *>(QStringLiteral("fileIcon"));
+            QWidget *bubble = failure->parentWidget();
+            while (bubble && !qobject_cast<BlockEditorWidget *>(bubble))
+                bubble = bubble->parentWidget();
+            if (!icon || !bubble)
+                return false;
+            const int top = failure->mapTo(bubble, QPoint(0, 0)).y();
+            const int iconBottom = icon->mapTo(bubble, QPoint(0, icon->height())).y();
+            return top >= iconBottom && top + failure->height() <= bubble->height()
+                && failure->height() >= failure->heightForWidth(failure->width());
+        }
+        return false;
+    }
+
     void failedUploadSaysSoAndRetries()
     {
         QFETCH(Kind, kind);
@@ -344,6 +366,8 @@ private Q_SLOTS:
         auto *failure = shown->findChild<QLabel *>(QStringLiteral("fileFailure"));
         QVERIFY(failure && failure->isVisibleTo(shown.get()));
         QCOMPARE(failure->text(), row->failureText());
+        // In the pane the bubble grows for the text: below the icon, whole.
+        QTRY_VERIFY(failureShownWhole(m_panes->pane(kind)));
         QCOMPARE(frames(kind).size(), 0);
         if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !folder.isEmpty()) {
             shown->resize(shown->sizeHint());
