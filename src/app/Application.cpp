@@ -11,7 +11,6 @@
 #include "SingleApplicationGuard.h"
 #include "SingletoneRegistrar.h"
 #include "StartupTrace.h"
-#include "TrustedTls.h"
 #include "app_logging.h"
 
 #include <QApplication>
@@ -152,9 +151,6 @@ int Application::exec()
 
 MainWindow *Application::openMainWindow()
 {
-    // The first connection needs the trusted authorities; they are read on a
-    // worker while the window is built (main starts them earlier still).
-    TrustedTls::preload();
     removeTempFiles();
     QuorvelCommon::StartupTrace::mark("temporary files removed");
 

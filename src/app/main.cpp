@@ -2,7 +2,6 @@
 #include "InstallRecovery.h"
 #include "ProcessSetup.h"
 #include "StartupTrace.h"
-#include "TrustedTls.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -14,10 +13,6 @@ int main(int argc, char **argv)
     // before anything of the installation is used.
     InstallRecovery::recoverBeforeStart(argv);
     QuorvelApp::ProcessSetup::beforeApplication();
-    // The first connection needs the trusted authorities: a worker reads them
-    // while the application and its window are built, so that the connection
-    // can start before the window's first paint.
-    TrustedTls::preload();
 
     QApplication app(argc, argv);
     QuorvelCommon::StartupTrace::mark("QApplication");

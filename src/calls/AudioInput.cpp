@@ -87,11 +87,11 @@ void AudioInput::open()
     if (micEnabled())
         return;
     AudioBackend *devices = backend();
-    QAudioFormat format = AudioBackend::callFormat();
-    const AudioDevice device = devices->choose(QAudio::AudioInput, m_preferredInput);
-    if (!devices->isFormatSupported(device, QAudio::AudioInput, format)) {
+    AudioFormat format = AudioBackend::callFormat();
+    const AudioDevice device = devices->choose(AudioMode::Input, m_preferredInput);
+    if (!devices->isFormatSupported(device, AudioMode::Input, format)) {
         qCCritical(lcAudioInput) << "Default format not supported, trying to use the nearest.";
-        format = devices->nearestFormat(device, QAudio::AudioInput, format);
+        format = devices->nearestFormat(device, AudioMode::Input, format);
     }
     m_input.reset(devices->createCapture(device, format, this), &QObject::deleteLater);
     m_input->setNotifyInterval(kNotifyIntervalMs);
@@ -130,7 +130,7 @@ void AudioInput::processAudioInput()
 
 void AudioInput::deviceMonitor()
 {
-    const QList<AudioDevice> current = backend()->devices(QAudio::AudioInput);
+    const QList<AudioDevice> current = backend()->devices(AudioMode::Input);
     if (current == rememberedDevices()) {
         m_monitor->start();
         return;

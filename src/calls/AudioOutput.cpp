@@ -72,12 +72,12 @@ void AudioOutput::startPrivate(const AudioDevice &device, int timeToBuffer)
 {
     if (m_initialised)
         return;
-    const QAudioFormat format = AudioBackend::callFormat();
+    const AudioFormat format = AudioBackend::callFormat();
     AudioBackend *devices = backend();
-    if (!devices->isFormatSupported(device, QAudio::AudioOutput, format))
+    if (!devices->isFormatSupported(device, AudioMode::Output, format))
         qCritical() << "Audio format unsupported";
     m_output = devices->createPlayback(device, format, this);
-    m_output->setBufferSize(format.channelCount() * kBufferBytesPerChannel);
+    m_output->setBufferSize(format.channelCount * kBufferBytesPerChannel);
     m_device = m_output->start();
     if (!m_device) {
         Q_EMIT error(QStringLiteral("Failed to open output audio device"));
@@ -133,7 +133,7 @@ void AudioOutput::play()
 
 void AudioOutput::deviceMonitor()
 {
-    const QList<AudioDevice> current = backend()->devices(QAudio::AudioOutput);
+    const QList<AudioDevice> current = backend()->devices(AudioMode::Output);
     {
         QMutexLocker lock(&g_devicesMutex);
         if (current != g_rememberedDevices) {

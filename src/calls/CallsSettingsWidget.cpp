@@ -109,7 +109,7 @@ void CallsSettingsWidget::fillDevices(QComboBox *box, bool input, const QString 
 {
     AudioBackend *backend = m_backend ? m_backend : AudioBackend::system();
     QSet<QString> unique;
-    for (const AudioDevice &device : backend->devices(input ? QAudio::AudioInput : QAudio::AudioOutput))
+    for (const AudioDevice &device : backend->devices(input ? AudioMode::Input : AudioMode::Output))
         unique.insert(device.name);
     QStringList names = unique.values();
     names.sort();

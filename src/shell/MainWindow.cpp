@@ -13,7 +13,6 @@
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "StartupTrace.h"
-#include "TrustedTls.h"
 #include "UpdateAlertWidget.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
@@ -121,20 +120,9 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
 
     showLoading();
     traceFirstFrame(m_currentPage);
-    // Setting up TLS needs the trusted authorities, read on a worker since
-    // before the window was built. When they are read by now, the connection
-    // to the last server starts at once and the server answers while the
-    // window is shown and drawn; otherwise it starts on the first turn that
-    // finds them read, or after the first paint, since waiting for them here
-    // would hold the first picture back.
-    if (TrustedTls::isLoaded()) {
-        connectToLastServer();
-    } else {
-        QTimer::singleShot(0, this, [this] {
-            if (TrustedTls::isLoaded())
-                connectToLastServer();
-        });
-    }
+    // The connection to the last server starts at once (TLS reads no
+    // authority ahead): the server answers while the window is shown and drawn.
+    connectToLastServer();
     QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::startOnce);
     QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::createLatePages);
     recursiveDisableFocusFrame(this);

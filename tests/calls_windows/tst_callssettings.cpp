@@ -62,8 +62,8 @@ private Q_SLOTS:
             = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
         m_parameters->setId(42);
         m_settings = std::make_unique<Settings>(m_parameters.get());
-        m_devices.setDevices(QAudio::AudioInput, {"Mic B", "Mic A", "Mic B"});
-        m_devices.setDevices(QAudio::AudioOutput, {"Speakers"});
+        m_devices.setDevices(AudioMode::Input, {"Mic B", "Mic A", "Mic B"});
+        m_devices.setDevices(AudioMode::Output, {"Speakers"});
     }
 
     void init()

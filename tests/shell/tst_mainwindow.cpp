@@ -23,7 +23,6 @@
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
-#include "TrustedTls.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
 #include "Wnd_Loading.h"
@@ -736,15 +735,11 @@ private Q_SLOTS:
         QCOMPARE(m_window->currentPage(), m_window->authPage());
     }
 
-    // With the trusted authorities read before the window is built (the
-    // application reads them on a worker meanwhile), the connection to the
-    // last server starts with the window rather than after its first picture;
-    // the loading page still shows until the server answers. Last: the
-    // authorities stay read for the rest of the process.
+    // The connection to the last server starts with the window rather than
+    // after its first picture (TLS reads no authority ahead); the loading
+    // page still shows until the server answers.
     void connectsWhileTheWindowIsBuilt()
     {
-        TrustedTls::preload();
-        QVERIFY(!TrustedTls::certificates().isEmpty());
         settings()->addServer(m_server->address());
         settings()->setLastConnectedServer(QStringLiteral("wss://") + m_server->address());
         settings()->setCurrentServer(QString());
