@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QPainter>
-#include <QQuickWindow>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QStyleOption>
@@ -49,22 +48,6 @@ constexpr int kFirstPaintWaitMs = 1000;
 QString withoutUrlPrefix(const QString &stored)
 {
     return stored.startsWith(kUrlPrefix) ? stored.mid(kUrlPrefix.size()) : stored;
-}
-
-// Marks the first frame the loading page's scene draws on the start-up time line.
-void traceFirstFrame(QWidget *page)
-{
-    auto *loading = qobject_cast<Wnd_Loading *>(page);
-    if (!loading || !lcStartup().isInfoEnabled())
-        return;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        loading->quickWindow(), &QQuickWindow::afterRendering, loading,
-        [connection] {
-            QObject::disconnect(*connection);
-            QuorvelCommon::StartupTrace::mark("loading page: first frame");
-        },
-        Qt::DirectConnection);
 }
 
 } // namespace
@@ -119,7 +102,6 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::handleApplicationStateChange);
 
     showLoading();
-    traceFirstFrame(m_currentPage);
     // The connection to the last server starts at once (TLS reads no
     // authority ahead): the server answers while the window is shown and drawn.
     connectToLastServer();
