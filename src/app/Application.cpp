@@ -1,13 +1,13 @@
 #include "Application.h"
 
 #include "ApplicationFont.h"
-#include "ImageProvider.h"
 #include "InactivityMonitor.h"
 #include "Language.h"
 #include "MainWindow.h"
 #include "MutedPlaceholders.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "SharedQmlEngine.h"
 #include "SingleApplicationGuard.h"
 #include "SingletoneRegistrar.h"
 #include "StartupTrace.h"
@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QQmlEngine>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -57,8 +56,10 @@ const QString Application::kGuardKey = SingleApplicationGuard::clientKey();
 
 Application::Application()
     : Singletone<Application>(this, true)
-    , m_engine(new QQmlEngine(this))
 {
+    // The QML engine of the window's pages is made when the first of them
+    // shows (the first window has none), as a child of this object.
+    SharedQmlEngine::setOwner(this);
     // Relative paths ("webRTC.config", "update") are beside the executable.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     // The settings store is located by these two names: set them before its first use.
@@ -69,7 +70,6 @@ Application::Application()
     QuorvelCommon::StartupTrace::mark("fonts");
     installTranslator();
     QuorvelCommon::StartupTrace::mark("settings and translations");
-    m_engine->addImageProvider(ImageProvider::scheme(), new ImageProvider);
     QuorvelCommon::StartupTrace::mark("application object");
 }
 
@@ -77,8 +77,14 @@ Application::~Application()
 {
     m_mainWindow.reset();
     m_monitor.reset();
-    delete m_engine;
-    m_engine = nullptr;
+    if (SharedQmlEngine::exists())
+        delete SharedQmlEngine::engine();
+    SharedQmlEngine::setOwner(nullptr);
+}
+
+QQmlEngine *Application::engine() const
+{
+    return SharedQmlEngine::engine();
 }
 
 void Application::registerQmlType()

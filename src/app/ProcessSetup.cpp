@@ -4,6 +4,7 @@
 #include "AllocatorTuning.h"
 #include "AppModule.h"
 #include "Application.h"
+#include "FontConfiguration.h"
 #include "QmlDiskCache.h"
 #include "QuickRendering.h"
 #include "SectionQmlTypes.h"
@@ -16,6 +17,7 @@ namespace QuorvelApp {
 void ProcessSetup::beforeApplication()
 {
     QuorvelCommon::tuneAllocator();
+    FontConfiguration::startLoading();
     // Without TZ, glibc reads the zone file again on every local-time
     // conversion, which makes loading a large contact list several times slower.
     if (!qEnvironmentVariableIsSet("TZ"))

@@ -2,6 +2,7 @@
 #include "InstallRecovery.h"
 #include "ProcessSetup.h"
 #include "StartupTrace.h"
+#include "TrustedTls.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -13,6 +14,9 @@ int main(int argc, char **argv)
     // before anything of the installation is used.
     InstallRecovery::recoverBeforeStart(argv);
     QuorvelApp::ProcessSetup::beforeApplication();
+    // The first connection starts with the window: the TLS library is set up
+    // on a worker meanwhile (no authority is read ahead).
+    TrustedTls::startLibrary();
 
     QApplication app(argc, argv);
     QuorvelCommon::StartupTrace::mark("QApplication");

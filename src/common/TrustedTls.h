@@ -19,6 +19,10 @@
 class TrustedTls
 {
 public:
+    // Loads and sets up the TLS library (OpenSSL and its ciphers) on a worker
+    // thread while the process builds its window, so that the first
+    // connection finds it ready; reads no authority. Once per process.
+    static void startLibrary();
     // base with the bundled certificates added (once) and peer verification set.
     static QSslConfiguration configured(QSslConfiguration base = QSslConfiguration::defaultConfiguration());
     // Adds the certificates of a PEM file (a resource or a file) to the

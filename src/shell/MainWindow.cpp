@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AlertsWidget.h"
+#include "AppSectionPanel.h"
 #include "AppSystemTray.h"
 #include "ConnectionAlertWidget.h"
 #include "ContactList.h"
@@ -12,6 +13,7 @@
 #include "ServerSelector.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "SharedQmlEngine.h"
 #include "StartupTrace.h"
 #include "UpdateAlertWidget.h"
 #include "WSClient.h"
@@ -43,6 +45,9 @@ constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 600;
 // How long a window that is not drawn waits before it connects anyway.
 constexpr int kFirstPaintWaitMs = 1000;
+// How long after the first paint the workspace's QML is prepared: the login
+// page has shown by then, and a person types for longer.
+constexpr int kPrepareWorkspaceMs = 1000;
 
 // The server name of a stored "wss://" address.
 QString withoutUrlPrefix(const QString &stored)
@@ -101,14 +106,12 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     QuorvelCommon::StartupTrace::mark("main window: pages");
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::handleApplicationStateChange);
 
-    showLoading();
     // The connection to the last server starts at once (TLS reads no
     // authority ahead): the server answers while the window is shown and drawn.
     connectToLastServer();
     QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::startOnce);
-    QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::createLatePages);
     recursiveDisableFocusFrame(this);
-    QuorvelCommon::StartupTrace::mark("main window: loading page");
+    QuorvelCommon::StartupTrace::mark("main window: built");
 }
 
 MainWindow::~MainWindow()
@@ -183,7 +186,13 @@ void MainWindow::createAllWindows()
     connect(m_stack, &QObject::destroyed, this, [this] { m_stack = nullptr; });
     connect(m_stack, &QStackedWidget::currentChanged, this, &MainWindow::onCurrentIndexChanged);
 
-    m_serverSelector = new ServerSelector;
+    // The loading page comes first: the page on show is the one polished and
+    // laid out now; the others wait hidden until they show.
+    showLoading();
+    // Pages are made in the stack, so that each is styled once, in its place
+    // (the login page joins it made: where its fields stand in the focus
+    // chain decides that a page shown at a session's end takes no keystroke).
+    m_serverSelector = new ServerSelector(m_stack);
     m_stack->addWidget(m_serverSelector);
     m_auth = new Wnd_Auth;
     m_stack->addWidget(m_auth);
@@ -246,13 +255,13 @@ void MainWindow::createLatePages()
 {
     if (m_serverEditor || !m_stack)
         return;
-    m_serverEditor = new ServerEditor;
+    m_serverEditor = new ServerEditor(m_stack);
     m_stack->addWidget(m_serverEditor);
-    m_resetPassword = new Wnd_ResetPwd;
+    m_resetPassword = new Wnd_ResetPwd(m_stack);
     m_stack->addWidget(m_resetPassword);
-    m_registrationCode = new Wnd_RegistrationCode;
+    m_registrationCode = new Wnd_RegistrationCode(m_stack);
     m_stack->addWidget(m_registrationCode);
-    m_registration = new Wnd_Registration;
+    m_registration = new Wnd_Registration(m_stack);
     m_stack->addWidget(m_registration);
     recursiveDisableFocusFrame(m_serverEditor);
     recursiveDisableFocusFrame(m_resetPassword);
@@ -343,14 +352,14 @@ void MainWindow::showTransientPage(QWidget *page)
 void MainWindow::showLoading()
 {
     if (m_stack)
-        showTransientPage(new Wnd_Loading(false));
+        showTransientPage(new Wnd_Loading(false, m_stack));
 }
 
 void MainWindow::showLoadingWithDisconnectButton()
 {
     if (!m_stack)
         return;
-    auto *page = new Wnd_Loading(true);
+    auto *page = new Wnd_Loading(true, m_stack);
     connect(page, &Wnd_Loading::requestDisconnect, m_client, &WSClient::stop);
     connect(page, &Wnd_Loading::requestDisconnect, this, &MainWindow::showServerSelector);
     showTransientPage(page);
@@ -412,6 +421,12 @@ void MainWindow::afterConstruction()
 
     if (!m_connectionStarted && !connectToLastServer())
         showServerSelector();
+    // While the login page waits for the user, the QML engine is made and
+    // the workspace's navigation bar compiled: signing in builds its objects only.
+    QTimer::singleShot(kPrepareWorkspaceMs, this, [this] {
+        if (!m_workspace)
+            SharedQmlEngine::prepare(AppSectionPanel::kSource);
+    });
 }
 
 bool MainWindow::connectToLastServer()

@@ -695,24 +695,31 @@ private Q_SLOTS:
 
     // The pages the first picture cannot show (server editor, password reset,
     // registration) follow the first paint, or come when asked for earlier.
-    void pagesNotOnShowFollowTheFirstPaint()
+    // What the first window does not show is not built for it: the server
+    // editor, password reset and registration pages come when first asked
+    // for, all four together, in the page stack.
+    void pagesNotOnShowWaitUntilAskedFor()
     {
         m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(waitForPage(m_window->serverSelector()));
+        QTest::qWait(300);
         QVERIFY(m_window->findChildren<ServerEditor *>().isEmpty());
         QVERIFY(m_window->findChildren<Wnd_ResetPwd *>().isEmpty());
         QVERIFY(m_window->findChildren<Wnd_RegistrationCode *>().isEmpty());
         QVERIFY(m_window->findChildren<Wnd_Registration *>().isEmpty());
 
-        m_window->show();
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<Wnd_Registration *>(), kWait);
+        m_window->showServerEditor();
         QStackedWidget *stack = m_window->pageStack();
+        QCOMPARE(m_window->currentPage(), m_window->serverEditor());
         const QList<QWidget *> pages {m_window->serverEditor(), m_window->resetPasswordPage(),
                                       m_window->registrationCodePage(), m_window->registrationPage()};
         for (QWidget *page : pages) {
             QVERIFY(page);
+            QCOMPARE(page->parentWidget(), stack);
             QVERIFY(stack->indexOf(page) >= 0);
         }
-        QVERIFY(waitForPage(m_window->serverSelector()));
         QCOMPARE(m_window->findChildren<Wnd_ResetPwd *>().size(), 1);
     }
 
