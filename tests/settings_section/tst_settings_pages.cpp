@@ -312,13 +312,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("warning");
         QTest::newRow("png") << QByteArray() << QString();
-        QTest::newRow("not a picture") << QByteArray("just some text")
-                                       << QStringLiteral("Файл не является изображением");
+        QTest::newRow("not a picture")
+            << QByteArray("just some text") << QStringLiteral("Файл не является изображением");
         // A GIF declaring an 11267 by 1792 screen was decoded whole (seconds).
-        const auto word = [](int value) { return QByteArray(1, char(value & 0xff)) + char(value >> 8 & 0xff); };
+        const auto word
+            = [](int value) { return QByteArray(1, char(value & 0xff)) + char(value >> 8 & 0xff); };
         QTest::newRow("too many pixels")
             << "GIF89a" + word(11267) + word(1792)
-                   + QByteArray::fromHex("800000ffffff00000021f90401000000002c00000000010001000002024401003b")
+                + QByteArray::fromHex("800000ffffff00000021f90401000000002c00000000010001000002024401003b")
             << QStringLiteral("Изображение слишком большое. Выберите изображение поменьше.");
     }
     void avatarFromAFile()
