@@ -16,6 +16,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 WAIT = 60.0  # seconds for anything the client does in answer to a step
 
@@ -37,9 +38,17 @@ def log(line):
     print(line, flush=True)
 
 
+def pump():
+    """Lets libatspi take in what the bus said (new applications, changes)."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def wait_for(what, find, timeout=WAIT):
     deadline = time.monotonic() + timeout
     while True:
+        pump()
         try:
             found = find()
         except Exception:  # the tree changes under a query: ask again

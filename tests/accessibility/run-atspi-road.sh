@@ -40,10 +40,6 @@ trap cleanup EXIT
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" TMPDIR="$scratch/tmp" XDG_RUNTIME_DIR="$scratch/runtime"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
-# The accessibility bus, as a desktop session starts it.
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$logs/bus.log" 2>&1 &
-pids+=($!)
-
 "$build/tests/support/quorvel-testserver" --demo --port 0 >"$logs/server.log" 2>&1 &
 pids+=($!)
 address=""
@@ -55,9 +51,25 @@ done
 [ -n "$address" ] || { echo "the demo server did not start" >&2; cat "$logs/server.log" >&2; exit 1; }
 QT_LOGGING_RULES='*.debug=false;*.info=false' "$build/src/app/quorvel-demo-settings" "$address" >/dev/null
 
-# The client with its accessibility bridge on, on the virtual screen.
-QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
-  "$build/src/app/quorvel" >"$logs/client.log" 2>&1 &
+# The client on the virtual screen, its bridge asked to serve the bus.
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$build/src/app/quorvel" >"$logs/client.log" 2>&1 &
+pids+=($!)
+window=""
+for _ in $(seq 1 600); do
+  window=$(xdotool search --onlyvisible --name 'Quorvel' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "the client showed no window" >&2; tail -n 40 "$logs/client.log" >&2; exit 1; }
+# There is no window manager on the virtual screen: the keyboard goes to the
+# client's window as a desktop would send it there.
+xdotool windowfocus --sync "$window"
+
+# Then the accessibility bus, as a desktop starts it when a screen reader is
+# turned on. In this order Qt 5.15's bridge connects to the bus before it
+# registers with the registry; the other way round it may register first
+# and never show on the bus.
+/usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 --screen-reader=1 >"$logs/bus.log" 2>&1 &
 pids+=($!)
 
 if [ -n "${QUORVEL_ROAD_ORCA:-}" ]; then
