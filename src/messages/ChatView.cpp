@@ -46,6 +46,24 @@ bool isPaintedText(const BaseMessage *message)
         && !static_cast<const UserSimpleMessage *>(message)->text().isEmpty();
 }
 
+// Row widgets are no stops of the Tab chain: the history's cursor is its one
+// stop and offers what their buttons do (a click still focuses them).
+QWidget *outOfTabChain(QWidget *row)
+{
+    if (!row)
+        return row;
+    const auto strip = [](QWidget *widget) {
+        if (widget->focusPolicy() == Qt::TabFocus)
+            widget->setFocusPolicy(Qt::NoFocus);
+        else if (widget->focusPolicy() & Qt::TabFocus)
+            widget->setFocusPolicy(Qt::ClickFocus);
+    };
+    strip(row);
+    for (QWidget *child : row->findChildren<QWidget *>())
+        strip(child);
+    return row;
+}
+
 bool startsBlock(const BaseMessage *first)
 {
     if (first->kind() == BaseMessage::User)
@@ -446,7 +464,7 @@ QWidget *ChatView::createBlockChild(BaseMessage *message)
 {
     if (isPaintedText(message))
         return new TextBubble(static_cast<UserSimpleMessage *>(message), textMeasurer());
-    return message->createWidget();
+    return outOfTabChain(message->createWidget());
 }
 
 int ChatView::measureRow(int row)
@@ -505,7 +523,7 @@ QWidget *ChatView::createChatItem(const QModelIndex &index)
         auto *user = static_cast<BaseUserMessage *>(first);
         return createBlock(index.row(), m_ownId == user->senderId(), user->senderName(), messages);
     }
-    return first->createWidget();
+    return outOfTabChain(first->createWidget());
 }
 
 BlockEditorWidget *ChatView::createBlock(int row, bool own, const QString &name,

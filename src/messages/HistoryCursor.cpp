@@ -1,12 +1,12 @@
 #include "HistoryCursor.h"
 
+#include "Announcer.h"
 #include "BaseUserMessage.h"
 #include "BlockEditorWidget.h"
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ContentsWidget.h"
 #include "HistoryItems.h"
-#include "LiveNoticeAccessible.h"
 #include "MessageItemAccessible.h"
 #include "MessageSpeech.h"
 #include "QZKLabel.h"
@@ -17,10 +17,8 @@
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStyleOptionFocusRect>
 #include <QTimer>
 
 #include <memory>
@@ -65,10 +63,7 @@ HistoryCursor::HistoryCursor(ChatView *view, ChatModel *model, int ownId)
     connect(view->contents(), &ContentsWidget::sizeHintsChanged, this, &HistoryCursor::schedulePlacing);
 }
 
-HistoryCursor::~HistoryCursor()
-{
-    LiveNoticeAccessible::forget(this);
-}
+HistoryCursor::~HistoryCursor() = default;
 
 BaseMessage *HistoryCursor::current()
 {
@@ -400,13 +395,7 @@ void HistoryCursor::focusOutEvent(QFocusEvent *event)
 
 void HistoryCursor::paintEvent(QPaintEvent *)
 {
-    if (!hasFocus())
-        return;
-    QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.backgroundColor = palette().color(QPalette::Window);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    // Nothing: the application's focus mark rings the current message.
 }
 
 QString HistoryCursor::arrivalNotice(BaseMessage *record) const
@@ -418,8 +407,7 @@ void HistoryCursor::announce(const QString &text)
 {
     if (text.isEmpty())
         return;
-    m_announcement = text;
-    LiveNoticeAccessible::say(this, text);
+    Announcer::announce(m_view, text);
 }
 
 void HistoryCursor::watchTransfer(BaseMessage *record)

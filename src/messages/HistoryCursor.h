@@ -16,8 +16,9 @@ class QAccessibleInterface;
 // message's menu, or lists the answers of a request); the menu key opens
 // the same menu.
 //
-// It paints nothing but the focus mark and lets the mouse through: a sighted
-// reader sees the history as before. To assistive tools it is the list of
+// It paints nothing and lets the mouse through: a sighted reader sees the
+// history as before, and the application's focus mark rings the current
+// message while the keyboard is used (the cursor takes its place). To assistive tools it is the list of
 // the history's messages (HistoryAccessible), each one an item
 // (MessageItemAccessible) that says its author, time, text and state; and it
 // speaks what arrives while the conversation is open.
@@ -54,9 +55,8 @@ public:
 
     QAccessibleInterface *itemInterface(BaseMessage *record);
 
-    // Tells assistive tools the text at once (a notification they speak).
+    // Has screen readers speak the text now (the window's announcer).
     void announce(const QString &text);
-    QString lastAnnouncement() const { return m_announcement; }
     // The notice a record arriving now deserves (empty for the user's own).
     QString arrivalNotice(BaseMessage *record) const;
     // Speaks the end of the record's file transfers (done or failed); other records are left alone.
@@ -88,5 +88,4 @@ private:
     BaseMessage *m_current = nullptr; // looked up in m_items before any use
     int m_currentHint = -1;
     bool m_placingScheduled = false;
-    QString m_announcement;
 };

@@ -2,7 +2,6 @@
 
 #include "ChatView.h"
 #include "HistoryCursor.h"
-#include "LiveNoticeAccessible.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -25,7 +24,6 @@ QList<QAccessibleInterface *> HistoryViewAccessible::children() const
           static_cast<QWidget *>(view()->scrollBar())})
         if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget))
             list << iface;
-    list << LiveNoticeAccessible::of(view()->cursor());
     return list;
 }
 

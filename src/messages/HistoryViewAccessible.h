@@ -5,9 +5,8 @@
 class ChatView;
 
 // A history view for assistive tools: the loading or empty caption when it
-// shows, the list of messages (the view's cursor), the scroll bar and the
-// history's notices. The row widgets built for the rows in sight are left
-// out: the list says every message, in sight or not.
+// shows, the list of messages (the view's cursor) and the scroll bar. The row widgets built for the rows in
+// sight are left out: the list says every message, in sight or not.
 class HistoryViewAccessible : public QAccessibleWidget
 {
 public:

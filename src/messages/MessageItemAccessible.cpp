@@ -111,11 +111,16 @@ void *MessageItemAccessible::interface_cast(QAccessible::InterfaceType type)
 QStringList MessageItemAccessible::actionNames() const
 {
     BaseMessage *message = record();
-    return message ? m_cursor->actionsOf(message) : QStringList();
+    if (!message)
+        return {};
+    // Every message can be made the history's current one.
+    return QStringList {setFocusAction()} + m_cursor->actionsOf(message);
 }
 
 QString MessageItemAccessible::localizedActionName(const QString &name) const
 {
+    if (name == setFocusAction())
+        return QAccessibleActionInterface::localizedActionName(name);
     BaseMessage *message = record();
     return message ? m_cursor->actionText(message, name) : QString();
 }
@@ -127,8 +132,15 @@ QString MessageItemAccessible::localizedActionDescription(const QString &name) c
 
 void MessageItemAccessible::doAction(const QString &name)
 {
-    if (BaseMessage *message = record())
-        m_cursor->perform(message, name);
+    BaseMessage *message = record();
+    if (!message)
+        return;
+    if (name == setFocusAction()) {
+        m_cursor->setCurrentIndex(m_cursor->items()->indexOf(message));
+        m_cursor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_cursor->perform(message, name);
 }
 
 QStringList MessageItemAccessible::keyBindingsForAction(const QString &name) const

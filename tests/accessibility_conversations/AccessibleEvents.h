@@ -5,12 +5,11 @@
 // object as they were when sent (an update handler in place of the platform's
 // bridge).
 
+#include "AccessibilityAudit.h"
+
 #include <QAccessible>
 #include <QList>
 #include <QString>
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 namespace AccessibleEvents {
 
@@ -39,11 +38,10 @@ inline void record(QAccessibleEvent *event)
 inline void listen()
 {
     heard().clear();
+    // Events reach a handler only while accessibility is on (as it is when a
+    // screen reader listens).
+    AccessibilityAudit::activate();
     QAccessible::installUpdateHandler(record);
-    // Events reach a handler only while the platform's accessibility is on
-    // (as it is when a screen reader listens).
-    if (QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
-        platform->setActive(true);
 }
 
 inline QStringList namesOf(QAccessible::Event type, QAccessible::Role role)

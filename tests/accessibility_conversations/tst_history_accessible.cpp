@@ -4,6 +4,7 @@
 // spoken when a message arrives or a transfer ends.
 
 #include "AccessibleEvents.h"
+#include "Announcer.h"
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ContentsWidget.h"
@@ -127,17 +128,19 @@ private Q_SLOTS:
             QCOMPARE(list->indexOfChild(item), i);
             QVERIFY(item->state().focusable);
         }
+        const QString focus = QAccessibleActionInterface::setFocusAction();
         QCOMPARE(actionsOf(list->child(1))->actionNames(),
-                 QStringList {QAccessibleActionInterface::showMenuAction()});
+                 (QStringList {focus, QAccessibleActionInterface::showMenuAction()}));
         QCOMPARE(actionsOf(list->child(5))->actionNames(),
-                 QStringList {QAccessibleActionInterface::pressAction()});
+                 (QStringList {focus, QAccessibleActionInterface::pressAction()}));
         QCOMPARE(actionsOf(list->child(5))->localizedActionName(QAccessibleActionInterface::pressAction()),
                  QStringLiteral("Сохранить файл"));
-        QCOMPARE(actionsOf(list->child(6))->actionNames(),
-                 (QStringList {QStringLiteral("Отправить ключи"), QStringLiteral("Отклонить запрос")}));
+        QCOMPARE(
+            actionsOf(list->child(6))->actionNames(),
+            (QStringList {focus, QStringLiteral("Отправить ключи"), QStringLiteral("Отклонить запрос")}));
         QCOMPARE(actionsOf(list->child(7))->actionNames(),
-                 (QStringList {QStringLiteral("Авторизовать"), QStringLiteral("Отклонить")}));
-        QVERIFY(actionsOf(list->child(0))->actionNames().isEmpty());
+                 (QStringList {focus, QStringLiteral("Авторизовать"), QStringLiteral("Отклонить")}));
+        QCOMPARE(actionsOf(list->child(0))->actionNames(), QStringList {focus});
     }
 
     // In a group chat each message says its author; the sender's name line
@@ -174,7 +177,8 @@ private Q_SLOTS:
         QCOMPARE(keys.count(), 1);
         QCOMPARE(keys.first().first().toInt(), kBob);
         // Answered: no answer is offered any more.
-        QTRY_VERIFY(actionsOf(list->child(6))->actionNames().isEmpty());
+        QTRY_COMPARE(actionsOf(list->child(6))->actionNames(),
+                     QStringList {QAccessibleActionInterface::setFocusAction()});
 
         QSignalSpy accepted(&view, &ChatView::subscribeAccepted);
         QSignalSpy refused(&view, &ChatView::subscribeCanceled);
@@ -293,7 +297,8 @@ private Q_SLOTS:
         menu->close();
     }
 
-    // A message of someone else arriving in the open conversation is spoken;
+    // A message of someone else arriving in the open conversation is spoken
+    // (an alert of the window's announcer);
     // the user's own, one the history holds already and one arriving in a
     // conversation not on screen are not.
     void arrivalsAreSpoken()
@@ -303,7 +308,7 @@ private Q_SLOTS:
         view.resize(600, 500);
         view.show();
         const auto spoken
-            = [] { return AccessibleEvents::namesOf(QAccessible::ObjectShow, QAccessible::Notification); };
+            = [] { return AccessibleEvents::namesOf(QAccessible::Alert, QAccessible::AlertMessage); };
 
         view.addMessage(text(30, 10, kBob, QStringLiteral("Ты тут?")));
         QCOMPARE(spoken(), QStringList {QStringLiteral("Новое сообщение. Bob, 09:10: Ты тут?")});
@@ -314,12 +319,7 @@ private Q_SLOTS:
         view.addMessage(text(32, 12, kBob, QStringLiteral("Ушёл?")));
         QCOMPARE(spoken().size(), 1);
 
-        // The notice is part of the history's tree.
-        QAccessibleInterface *history = QAccessible::queryAccessibleInterface(&view);
-        QAccessibleInterface *notice = history->child(history->childCount() - 1);
-        QCOMPARE(notice->role(), QAccessible::Notification);
-        QCOMPARE(notice->parent(), history);
-        QCOMPARE(notice->text(QAccessible::Name), QStringLiteral("Новое сообщение. Bob, 09:10: Ты тут?"));
+        QCOMPARE(Announcer::lastAnnouncement(&view), QStringLiteral("Новое сообщение. Bob, 09:10: Ты тут?"));
     }
 
     // The end of a file's transfer is spoken: sent, downloaded or failed.
@@ -332,7 +332,7 @@ private Q_SLOTS:
         auto *report = static_cast<UserFileMessage *>(view.cursor()->items()->recordAt(1));
         QVERIFY(report);
         const auto spoken
-            = [] { return AccessibleEvents::namesOf(QAccessible::ObjectShow, QAccessible::Notification); };
+            = [] { return AccessibleEvents::namesOf(QAccessible::Alert, QAccessible::AlertMessage); };
 
         Q_EMIT report->relay()->uploadComplete(QJsonObject(), report->id());
         QCOMPARE(spoken().last(), QStringLiteral("Файл report.pdf отправлен."));
@@ -362,9 +362,9 @@ private Q_SLOTS:
         QList<QAccessible::Role> roles;
         for (int i = 0; i < history->childCount(); ++i)
             roles << history->child(i)->role();
-        QCOMPARE(roles,
-                 (QList<QAccessible::Role> {QAccessible::StaticText, QAccessible::List,
-                                            QAccessible::ScrollBar, QAccessible::Notification}));
+        QCOMPARE(
+            roles,
+            (QList<QAccessible::Role> {QAccessible::StaticText, QAccessible::List, QAccessible::ScrollBar}));
 
         QAccessibleInterface *list = listOf(view);
         QAccessibleInterface *item = list->child(2);

@@ -4,6 +4,7 @@
 // the contact-list rows and the stored-file rows say what their painters show
 // and open with Enter; the group-chat editor's fields are named.
 
+#include "AccessibilityAudit.h"
 #include "AccessibleEvents.h"
 #include "ChatEditWidget.h"
 #include "ChatView.h"
@@ -67,9 +68,9 @@ void checkPaneButton(QZKLabel *button, const QString &name)
     QCOMPARE(iface->text(QAccessible::Name), name);
     QVERIFY(iface->state().focusable);
     QCOMPARE(button->focusPolicy(), Qt::TabFocus);
-    QCOMPARE(iface->actionInterface()->actionNames(),
-             QStringList {QAccessibleActionInterface::pressAction()});
     QCOMPARE(bool(iface->state().disabled), !button->isEnabled());
+    if (button->isEnabled())
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     // A conference button's click asks an outside service for a room: not pressed here.
     if (button->objectName() == QLatin1String("conf_btn_chat"))
         return;
@@ -134,6 +135,12 @@ private Q_SLOTS:
         pane.show();
         QVERIFY(QTest::qWaitForWindowActive(&pane));
 
+        const QStringList problems = AccessibilityAudit::problems(&pane);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        pane.findChild<QZKLabel *>(QStringLiteral("call_btn"))->setFocus(Qt::TabFocusReason);
+        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&pane);
+        QVERIFY2(walk.missed.isEmpty() && walk.unaccessible.isEmpty() && walk.cameBack,
+                 qPrintable(walk.report()));
         pane.findChild<QZKLabel *>(QStringLiteral("call_btn"))->setFocus(Qt::TabFocusReason);
         QCOMPARE(tabWalk(&pane, 7),
                  (QStringList {QStringLiteral("conf_btn_chat"), QStringLiteral("btn_combo_box"),
@@ -224,6 +231,8 @@ private Q_SLOTS:
         QVERIFY(list->hasFocus());
         QVERIFY(list->currentIndex().isValid());
         QVERIFY(ifaceOf(list)->child(list->currentIndex().row())->state().selected);
+        const QStringList problems = AccessibilityAudit::problems(&panel);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QSignalSpy opened(&panel, &ContactListWidgetV2::sgOpenChat);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(opened.count(), 1);
@@ -262,6 +271,8 @@ private Q_SLOTS:
                  qPrintable(rows->child(0)->text(QAccessible::Description)));
         QVERIFY(rows->child(0)->text(QAccessible::Description).contains(QStringLiteral("05.01.2024")));
 
+        const QStringList problems = AccessibilityAudit::problems(&page);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         page.list()->setCurrentRow(0);
         page.list()->setFocus(Qt::TabFocusReason);
         QSignalSpy doubleClicked(page.list(), &QListWidget::itemDoubleClicked);
@@ -283,6 +294,8 @@ private Q_SLOTS:
         QCOMPARE(
             ifaceOf(editor.findChild<QWidget *>(QStringLiteral("chatIconLabel")))->text(QAccessible::Name),
             QStringLiteral("Выбрать картинку чата"));
+        const QStringList problems = AccessibilityAudit::problems(&editor);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QStringList boxes;
         for (QCheckBox *box : editor.findChildren<QCheckBox *>())
             boxes << ifaceOf(box)->text(QAccessible::Name);

@@ -6,7 +6,6 @@
 #include "Functions.h"
 #include "HistoryCursor.h"
 #include "JsonAdapter.h"
-#include "PaneButton.h"
 #include "Parameters.h"
 #include "QWidgetClick.h"
 #include "QZKLabel.h"
@@ -44,7 +43,8 @@ QZKLabel *makeButton(const char *objectName, const QString &toolTip, QWidget *pa
     button->setObjectName(QLatin1String(objectName));
     button->setToolTip(toolTip);
     button->setCursor(Qt::PointingHandCursor);
-    PaneButton::make(button, toolTip);
+    // A picture button: named by what its tooltip says.
+    button->setAccessibleName(toolTip);
     return button;
 }
 

@@ -13,7 +13,6 @@
 #include "JsonChatAdapter.h"
 #include "KeyHandOver.h"
 #include "OutgoingText.h"
-#include "PaneButton.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
 #include "SharedDefaults.h"
@@ -321,7 +320,7 @@ void ChatWidget::nameControls()
     // The picture buttons are named by their tooltips' texts.
     const auto name = [](QZKLabel *button, const QString &text) {
         if (button)
-            PaneButton::make(button, text);
+            button->setAccessibleName(text);
     };
     name(m_callButton, tr("Груповой звонок"));
     name(m_conferenceButton, tr("Конференция"));
