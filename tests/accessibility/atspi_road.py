@@ -133,7 +133,12 @@ def action(node, wanted=("press", "click", "activate", "toggle")):
     actions = node.queryAction()
     for index in range(actions.nActions):
         if actions.getName(index).lower() in wanted:
-            actions.doAction(index)
+            try:
+                actions.doAction(index)
+            except GLib.Error as error:
+                # A slow answer (a section built on its first visit) is no
+                # failure: what the action does is waited for by the caller.
+                log("  (no answer to the action yet: %s)" % error.message)
             return True
     raise RoadFailure("'%s' (%s) has no press action" % (node.name, node.getRoleName()))
 
@@ -150,11 +155,20 @@ def type_text(text):
 
 RETURN = 0xFF0D
 TAB = 0xFF09
+HOME = 0xFF50
+DOWN = 0xFF54
 
 
-def focus(node):
+def focus(node, required=True):
+    """Gives the node focus. Some containers (Qt's item views) never report
+    the focused state themselves: for them `required` is False."""
     node.queryComponent().grabFocus()
-    wait_for("focus on '%s'" % node.name, lambda: node.getState().contains(pyatspi.STATE_FOCUSED), 10)
+    try:
+        wait_for("focus on '%s'" % node.name, lambda: node.getState().contains(pyatspi.STATE_FOCUSED), 10)
+    except RoadFailure:
+        if required:
+            raise
+        pump()
 
 
 def text_of(node):
@@ -206,7 +220,7 @@ def main():
     def open_tab(names):
         tab = wait_for("a page tab named %s" % (names,), lambda: find(tabs, (pyatspi.ROLE_PAGE_TAB,), names))
         action(tab)
-        wait_for("'%s' selected" % tab.name, lambda: tab.getState().contains(pyatspi.STATE_SELECTED), 30)
+        wait_for("'%s' selected" % tab.name, lambda: tab.getState().contains(pyatspi.STATE_SELECTED))
         return tab
 
     step("open Chats", lambda: open_tab(CHATS))
@@ -217,9 +231,21 @@ def main():
                                     contains=(peer,)))
         try:
             action(row, ("press", "click", "activate", "open"))
+            return row
         except (RoadFailure, NotImplementedError):
-            focus(row)
-            key(RETURN)
+            pass
+        # As a keyboard user does: into the list, down to the row, Enter.
+        focus(row.parent, required=False)
+        key(HOME)
+        for _ in range(row.parent.childCount + 1):
+            pump()
+            states = row.getState()
+            if states.contains(pyatspi.STATE_FOCUSED) or states.contains(pyatspi.STATE_SELECTED):
+                break
+            key(DOWN)
+        else:
+            raise RoadFailure("the arrow keys never reached '%s'" % row.name)
+        key(RETURN)
         return row
 
     step("open the dialog with %s" % peer, open_dialog)
