@@ -12,6 +12,7 @@ ends the walk with exit code 1; the tree around what was looked for is printed
 then, so the missing name or role can be found.
 """
 
+import os
 import sys
 import time
 
@@ -171,6 +172,20 @@ def focus(node, required=True):
         pump()
 
 
+def enter_text(field, text):
+    """Types the text into the field with the keys; a field that did not get
+    every key (a screen reader listening to the keyboard may slow it down)
+    gets its text through the editable-text interface."""
+    focus(field)
+    type_text(text)
+    try:
+        wait_for("%d characters in '%s'" % (len(text), field.name),
+                 lambda: field.queryText().characterCount == len(text), 10)
+    except RoadFailure:
+        log("  (the keys did not all arrive in '%s': its text is set)" % field.name)
+        field.queryEditableText().setTextContents(text)
+
+
 def text_of(node):
     try:
         text = node.queryText()
@@ -195,6 +210,11 @@ def main():
                 log("the tree now:\n" + "\n".join(describe(app)))
             sys.exit(1)
         log("step %d: %s ok" % (number, title))
+        pause = float(os.environ.get("QUORVEL_ROAD_PAUSE", "0"))
+        deadline = time.monotonic() + pause
+        while time.monotonic() < deadline:
+            pump()
+            time.sleep(0.1)
         return result
 
     app = step("the client is on the bus", lambda: wait_for("the application 'Quorvel'", application, 120))
@@ -204,10 +224,9 @@ def main():
                          lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 120)
         secret = wait_for("a password field named %s" % (PASSWORD,),
                           lambda: find(app, (pyatspi.ROLE_PASSWORD_TEXT,), PASSWORD))
-        focus(field)
-        type_text(login)
+        enter_text(field, login)
+        enter_text(secret, password)
         focus(secret)
-        type_text(password)
         key(RETURN)
         return True
 
@@ -270,8 +289,7 @@ def main():
     step("read the last message with its author", last_message)
 
     def send_reply():
-        focus(editor)
-        type_text(reply)
+        enter_text(editor, reply)
         button = wait_for("a button named %s" % (SEND,), lambda: find(app, (pyatspi.ROLE_PUSH_BUTTON,), SEND))
         action(button)
         wait_for("the reply in the history", lambda: find(app, (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL,
