@@ -20,6 +20,12 @@
 #include "ZK_Crypt.h"
 #include "ZK_User.h"
 
+#if __has_include("FocusMark.h")
+#include "FocusMark.h"
+#include "HistoryCursor.h"
+#define QUORVEL_GALLERY_FOCUS 1
+#endif
+
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
@@ -108,6 +114,18 @@ int main(int argc, char *argv[])
         for (BaseMessage *record : records())
             pane.view()->addMessage(record);
         GalleryShots::save(&pane, folder + QStringLiteral("/dialog-pane.png"));
+#ifdef QUORVEL_GALLERY_FOCUS
+        // The keyboard on the history: the focus mark rings the current message.
+        FocusMark::install();
+        pane.activateWindow();
+        QTest::qWaitForWindowActive(&pane);
+        pane.findChild<QWidget *>(QStringLiteral("btn_combo_box"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::qWait(100);
+        GalleryShots::save(&pane, folder + QStringLiteral("/dialog-pane-history-focused.png"));
+#endif
     }
     for (const auto mode : {ContactListWidgetV2::Contacts, ContactListWidgetV2::Chats}) {
         ContactListWidgetV2 panel;
