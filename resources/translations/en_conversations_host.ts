@@ -59,6 +59,10 @@
         <source>Изображение слишком большое. Выберите изображение поменьше.</source>
         <translation>The picture is too large. Choose a smaller one.</translation>
     </message>
+    <message>
+        <source>Выбрать картинку чата</source>
+        <translation>Choose the chat's picture</translation>
+    </message>
 </context>
 <context>
     <name>Administration::MassMailingWidget</name>
