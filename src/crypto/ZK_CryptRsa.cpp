@@ -5,7 +5,9 @@
 #include "RsaKeyCache.h"
 #include "crypto_logging.h"
 
+#include <QCryptographicHash>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <openssl/err.h>
@@ -293,4 +295,38 @@ QByteArray ZK_Crypt::decodeGroupKey(const QByteArray &wrapped) const
         return QByteArray();
     const SharedRsaKey key = sessionKey(privateKey);
     return key ? oaep(*key, QByteArray::fromBase64(wrapped), false) : QByteArray();
+}
+
+void ZK_Crypt::decodeGroupKeys(const QVector<QByteArray> &wrapped, QObject *context,
+                               std::function<void(const QVector<QByteArray> &keys)> done)
+{
+    // The decoded key, not its text, goes to the worker; the digest tells
+    // whether the session still has it when the keys come back.
+    const QByteArray privateKey = m_parameters->getPrivateKey();
+    SharedRsaKey key;
+    if (privateKey.contains(kPkcs1PrivateMarker) || privateKey.contains(kPkcs8PrivateMarker))
+        key = sessionKey(privateKey);
+    const QByteArray keyDigest = QCryptographicHash::hash(privateKey, QCryptographicHash::Sha256);
+    const QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    // The destructor waits for the worker: this stays valid while it runs.
+    m_unwrapPool->start([this, key, wrapped, keyDigest, guard, guarded, done = std::move(done)]() mutable {
+        QVector<QByteArray> keys;
+        keys.reserve(wrapped.size());
+        for (const QByteArray &one : wrapped)
+            keys.append(key ? oaep(*key, QByteArray::fromBase64(one), false) : QByteArray());
+        key.reset();
+        QMetaObject::invokeMethod(
+            this,
+            [this, keys = std::move(keys), keyDigest, guard, guarded, done = std::move(done)] {
+                const QByteArray now
+                    = QCryptographicHash::hash(m_parameters->getPrivateKey(), QCryptographicHash::Sha256);
+                if ((guarded && !guard) || now != keyDigest) {
+                    qCInfo(lcCrypto) << "unwrapped keys dropped: their receiver or the session's key is gone";
+                    return;
+                }
+                done(keys);
+            },
+            Qt::QueuedConnection);
+    });
 }

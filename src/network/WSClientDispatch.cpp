@@ -346,9 +346,9 @@ void WSClient::handleUnreaded(QJsonObject &message)
     const auto apply = [store, &total](const QJsonObject &counts, ContactList::TypeChat type, int skipId) {
         for (auto it = counts.begin(); it != counts.end(); ++it) {
             bool ok = false;
-            int id = it.key().toInt(&ok, 10);
-            if (!ok)
-                id = 0;
+            const int id = it.key().toInt(&ok, 10);
+            if (!ok || id <= 0)
+                continue;
             if (type == ContactList::Dialog && id == skipId)
                 continue;
             ZKBaseChat *chat = store->baseChatById(id, type);
@@ -370,14 +370,15 @@ void WSClient::handleUnreaded(QJsonObject &message)
 void WSClient::handleUnreadUpdated(QJsonObject &message)
 {
     const QString type = message.value(QLatin1String("type")).toString();
-    const int id = message.value(QLatin1String("id")).toInt();
-    const int count = message.value(QLatin1String("count")).toInt();
+    // Both through the range-checked readers: a plain toInt() casts any double.
+    const std::optional<int> id = Json::toId(message.value(QLatin1String("id")));
+    const int count = Json::toInt(message.value(QLatin1String("count")));
     ContactList *store = contacts();
     ZKBaseChat *chat = nullptr;
-    if (type == QLatin1String("user"))
-        chat = store->baseChatById(id, ContactList::Dialog);
-    else if (type == QLatin1String("chat"))
-        chat = store->baseChatById(id, ContactList::GroupChat);
+    if (id && type == QLatin1String("user"))
+        chat = store->baseChatById(*id, ContactList::Dialog);
+    else if (id && type == QLatin1String("chat"))
+        chat = store->baseChatById(*id, ContactList::GroupChat);
     if (!chat)
         return;
     chat->setUnreadCount(count);
