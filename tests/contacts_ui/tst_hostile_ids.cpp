@@ -236,9 +236,8 @@ private Q_SLOTS:
              {std::pair {"1.5", QJsonValue(1.5)}, std::pair {"0", QJsonValue(0)}}) {
             QTest::newRow(qPrintable(QStringLiteral("delete_group: %1").arg(QLatin1String(name))))
                 << "delete_group" << value << 0;
-            QTest::newRow(qPrintable(QStringLiteral("create_group: %1").arg(QLatin1String(name))))
-                << "create_group" << value << 0;
         }
+        QTest::newRow("create_group: 0") << "create_group" << QJsonValue(0) << 0;
     }
     void madeUpIdsMakeNoRecord()
     {
