@@ -408,6 +408,10 @@ private Q_SLOTS:
             QTest::qWait(200);
             QVERIFY(
                 m_alice->groupWindow()->grab().save(folder + QStringLiteral("/group-call-member-left.png")));
+            m_alice->groupWindow()->rootObject()->setProperty("state", QStringLiteral("interlocutor_list"));
+            QTest::qWait(500);
+            QVERIFY(m_alice->groupWindow()->grab().save(
+                folder + QStringLiteral("/group-call-member-left-list.png")));
         }
         // alice and bob talk on under the call's key.
         QCOMPARE(m_bob->group()->keyStorage()->key(), m_alice->group()->keyStorage()->key());
