@@ -15,9 +15,7 @@ ZK_Group::ZK_Group(int id, const QString &name, QObject *parent)
 
 void ZK_Group::update(const QJsonObject &json)
 {
-    // The id changes only to a valid one: group 0 is the store's own.
-    if (const std::optional<int> id = QuorvelCommon::Json::toId(json.value(QStringLiteral("id"))))
-        setId(*id);
+    setId(QuorvelCommon::Json::toInt(json.value(QStringLiteral("id"))));
     const QJsonValue name = json.value(QStringLiteral("name"));
     if (!name.isNull())
         setName(QuorvelCommon::Json::toString(name));

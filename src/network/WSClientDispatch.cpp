@@ -9,6 +9,7 @@
 #include "Parameters.h"
 #include "SearchList.h"
 #include "Settings.h"
+#include "WholeNumber.h"
 #include "ZKBaseChat.h"
 #include "ZK_Crypt.h"
 #include "network_logging.h"
@@ -370,9 +371,12 @@ void WSClient::handleUnreaded(QJsonObject &message)
 void WSClient::handleUnreadUpdated(QJsonObject &message)
 {
     const QString type = message.value(QLatin1String("type")).toString();
-    // Both through the range-checked readers: a plain toInt() casts any double.
-    const std::optional<int> id = Json::toId(message.value(QLatin1String("id")));
-    const int count = Json::toInt(message.value(QLatin1String("count")));
+    // JSON numbers only, through the one range-checked conversion; an id
+    // is a positive whole number.
+    std::optional<int> id = QuorvelCommon::wholeNumber<int>(message.value(QLatin1String("id")));
+    if (id && *id <= 0)
+        id.reset();
+    const int count = QuorvelCommon::wholeNumber<int>(message.value(QLatin1String("count"))).value_or(0);
     ContactList *store = contacts();
     ZKBaseChat *chat = nullptr;
     if (id && type == QLatin1String("user"))
