@@ -43,7 +43,6 @@ public:
     void setKeyRecipientCheck(std::function<bool(int companionId)> check);
     // The connection left the mesh: it sends nothing more.
     void close();
-    bool isClosed() const { return m_closed; }
 
 public Q_SLOTS:
     void handlePayload(const QString &kind, const QString &payload);

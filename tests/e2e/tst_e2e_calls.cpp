@@ -380,6 +380,16 @@ private Q_SLOTS:
                                      && m_bob->group()->companions() == (QList<int> {1, 3})
                                      && m_carol->group()->companions() == (QList<int> {1, 2}),
                                  kWait);
+        // Every pair has exchanged the call's key.
+        for (const auto &pair : {qMakePair(1, 2), qMakePair(1, 3), qMakePair(2, 3)}) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_server->calls().p2pState(kTrio, pair.first, pair.second) == "READY"
+                                         || m_server->calls().p2pState(kTrio, pair.second, pair.first)
+                                             == "READY",
+                                     kWait);
+        }
+        for (Member *member : {m_bob.get(), m_carol.get()})
+            QTRY_COMPARE_WITH_TIMEOUT(member->group()->keyStorage()->key(),
+                                      m_alice->group()->keyStorage()->key(), kWait);
 
         // carol leaves the chat (its list's "delete chat" for a member who does not own it).
         QSignalSpy aliceUpdated(m_alice->client.get(), &WSClient::chat_update);
