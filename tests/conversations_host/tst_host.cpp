@@ -5,6 +5,7 @@
 #include "ChatInfoWidget.h"
 #include "ChatModel.h"
 #include "ChatWidget.h"
+#include "HandedOverKeys.h"
 #include "HostRig.h"
 #include "TestRunner.h"
 #include "UserMessageWidget.h"
@@ -590,10 +591,13 @@ private Q_SLOTS:
                            {"chat_id", dialog ? 0 : 100},
                            {"msg_id", 80},
                            {"keys", keys}};
+        // The keys are unwrapped on the crypto service's worker.
+        QSignalSpy applied(host()->handedOverKeys(), &HandedOverKeys::applied);
         if (dialog)
             host()->sendGKMsg(&event);
         else
             host()->sendChatGKmsg(&event);
+        QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, QuorvelTest::kEventWait);
 
         QCOMPARE(record->groupKey(2) == newKey, stored);
         // A hand-over only adds: the held version stays.

@@ -98,6 +98,10 @@ public:
     void clearScripts() { m_scripts.clear(); }
     void push(const QString &sessionId, const QJsonObject &message);
     void pushRaw(const QString &sessionId, const QString &text);
+    // Entries slipped into every "contact_list" from now on: the arrays of
+    // entries' "users", "groups" and "chats" are appended to the list's own.
+    void slipIntoContactLists(const QJsonObject &entries) { m_contactListExtras = entries; }
+    const QJsonObject &contactListExtras() const { return m_contactListExtras; }
     void dropConnection(const QString &sessionId);
     // Stops reading the session's connections: no answer, not even a pong.
     void stopAnswering(const QString &sessionId);
@@ -158,6 +162,7 @@ private:
     SessionStore m_sessions;
     NotesVault m_notesVault;
     QHash<QString, CommandScript> m_scripts;
+    QJsonObject m_contactListExtras;
     QList<ReceivedFrame> m_frames;
     TlsListener *m_listener = nullptr;
     QWebSocketServer *m_webSockets = nullptr;

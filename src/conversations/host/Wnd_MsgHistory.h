@@ -16,6 +16,7 @@
 #include <functional>
 
 class ContactList;
+class HandedOverKeys;
 class QPaintedWidgetClick;
 class QTabWidget;
 class ZKBaseChat;
@@ -86,6 +87,8 @@ public:
     // A subscription request went to the contact: its dialog says so if the server does not confirm it.
     void expectSubscriptionRequest(int userId);
     bool isBlinking() const { return m_blinkTimer.isActive(); }
+    // Keys handed over to the user, unwrapped off the GUI thread; made on first use.
+    HandedOverKeys *handedOverKeys();
 
     static bool isHistoryCmd(const QString &command);
 
@@ -198,6 +201,8 @@ private:
 
     // Rebuilds the page of the record after its keys changed; a current page stays current.
     void rebuildPage(QWidget *pane, ZKBaseChat *record);
+    // The same for the open page of the record, if any.
+    void rebuildPageOf(ZKBaseChat *record);
     // The pages the pane still waits for will be dropped when they come.
     void abandonPendingPages(QWidget *pane);
     // The server's own event of a subscription step: the wait for it ends.
@@ -212,6 +217,7 @@ private:
     PendingHistoryPages m_chatPages; // by chat id
     QTabWidget *m_tabs = nullptr;
     QPaintedWidgetClick *m_placeholder = nullptr;
+    HandedOverKeys *m_handedOverKeys = nullptr;
     bool m_blink = false;
     bool m_linkLost = false;
 };
