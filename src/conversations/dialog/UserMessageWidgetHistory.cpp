@@ -268,8 +268,8 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
     const bool fromPeer = QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) != m_myId;
     const QString command = json->value(QLatin1String("command")).toString();
     const bool text = command == QLatin1String("newmsg") || command == QLatin1String("newmsg_sd");
-    // A text of the contact is marked read once seen, also when it cannot be read.
-    if (fromPeer && text)
+    // A text is marked read once seen, also when it cannot be read.
+    if (text)
         queueReadMark(id);
     if (markreaded)
         markUnread();
