@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <optional>
@@ -101,6 +102,41 @@ private:
         return plainTextsOf(model).contains(text);
     }
 
+    // alice calls bob and the call ends as asked; true once her client has
+    // had the row of its end.
+    bool aliceCallsBob(CallEnd end)
+    {
+        SignedInClient &alice = *m_rig.alice;
+        SignedInClient &bob = *m_rig.bob;
+        Wnd_MsgHistory *host = m_rig.host.get();
+        connect(alice.client.get(), &WSClient::call_invite_id, host, &Wnd_MsgHistory::messageReceived,
+                Qt::UniqueConnection);
+        connect(alice.client.get(), &WSClient::call_accept, host, &Wnd_MsgHistory::messageReceived,
+                Qt::UniqueConnection);
+        connect(alice.client.get(), &WSClient::call_reject, host, &Wnd_MsgHistory::messageReceived,
+                Qt::UniqueConnection);
+        QSignalSpy accepted(alice.client.get(), &WSClient::call_accept);
+        QSignalSpy ended(alice.client.get(), &WSClient::call_reject);
+        QString inviteId;
+        const QMetaObject::Connection invited
+            = connect(bob.client.get(), &WSClient::call_invite, this,
+                      [&inviteId](QJsonObject *m) { inviteId = m->value("invite_id").toString(); });
+        alice.client->sendServerMessage("callInvite", {{"to", 2}});
+        const bool rang = QTest::qWaitFor([&] { return !inviteId.isEmpty(); }, QuorvelTest::kEventWait);
+        disconnect(invited);
+        if (!rang)
+            return false;
+        if (end == CallEnd::AcceptedThenEnded) {
+            bob.client->sendServerMessage("callAccept", {{"request", inviteId}});
+            if (!QTest::qWaitFor([&] { return !accepted.isEmpty(); }, QuorvelTest::kEventWait))
+                return false;
+            alice.client->sendServerMessage("callReject", {{"request", inviteId}});
+        } else {
+            bob.client->sendServerMessage("callReject", {{"request", inviteId}});
+        }
+        return QTest::qWaitFor([&] { return !ended.isEmpty(); }, QuorvelTest::kEventWait);
+    }
+
 private Q_SLOTS:
     void initTestCase() { TestKeys::prepare(2); }
     void init()
@@ -115,10 +151,9 @@ private Q_SLOTS:
     }
 
     // The rows of a call alice made (bob's answer, the end) are counted as
-    // unread by the server, and were never marked read when they came live:
-    // after a message read on coming back to the window the badge stayed,
-    // and after signing in again it showed them. Every row of bob's that
-    // alice has seen in a focused window is marked read; the badge clears.
+    // unread by the server and were never marked read: when she came back
+    // to the window, the message she then saw was marked read, but the
+    // badge kept the call's rows. Once she sees the message, it clears.
     void badgeClearsOnceSeen_data()
     {
         QTest::addColumn<CallEnd>("end");
@@ -130,11 +165,7 @@ private Q_SLOTS:
     {
         QFETCH(CallEnd, end);
         SignedInClient &alice = *m_rig.alice;
-        SignedInClient &bob = *m_rig.bob;
         Wnd_MsgHistory &host = *m_rig.host;
-        connect(alice.client.get(), &WSClient::call_invite_id, &host, &Wnd_MsgHistory::messageReceived);
-        connect(alice.client.get(), &WSClient::call_accept, &host, &Wnd_MsgHistory::messageReceived);
-        connect(alice.client.get(), &WSClient::call_reject, &host, &Wnd_MsgHistory::messageReceived);
         QApplication::setActiveWindow(&host);
         const HostE2eRig::OpenPane pane = m_rig.openPane(false);
         QVERIFY(pane.dialog);
@@ -142,21 +173,9 @@ private Q_SLOTS:
         ZK_User *bobRecord = alice.contacts->findUserById(2);
 
         // alice calls bob from the open dialog; the rows come while she looks at it.
-        QString inviteId;
-        connect(bob.client.get(), &WSClient::call_invite, this,
-                [&inviteId](QJsonObject *m) { inviteId = m->value("invite_id").toString(); });
-        alice.client->sendServerMessage("callInvite", {{"to", 2}});
-        QTRY_VERIFY_WITH_TIMEOUT(!inviteId.isEmpty(), QuorvelTest::kEventWait);
-        int rows = 2; // her invitation and how it ended
-        if (end == CallEnd::AcceptedThenEnded) {
-            bob.client->sendServerMessage("callAccept", {{"request", inviteId}});
-            QTRY_COMPARE_WITH_TIMEOUT(idsOf(pane.model()).size(), 2, QuorvelTest::kEventWait);
-            alice.client->sendServerMessage("callReject", {{"request", inviteId}});
-            rows = 3;
-        } else {
-            bob.client->sendServerMessage("callReject", {{"request", inviteId}});
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(pane.model()).size(), rows, QuorvelTest::kEventWait);
+        QVERIFY(aliceCallsBob(end));
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(pane.model()).size(), end == CallEnd::Declined ? 2 : 3,
+                                  QuorvelTest::kEventWait);
 
         // bob writes while her window is not active: counted.
         QApplication::setActiveWindow(nullptr);
@@ -173,6 +192,36 @@ private Q_SLOTS:
         // And stays clear when she signs in again.
         QVERIFY(m_rig.aliceComesBack());
         QCOMPARE(m_rig.server->messages().unreadDialog(1, 2), 0);
+        QCOMPARE(bobRecord->unreadCount(), 0);
+    }
+
+    // The rows of a call alice made stayed unread on the server when her
+    // dialog with bob was closed: after her next sign-in it showed them as
+    // unread messages (4 after two calls). They never count, open or closed.
+    void callRowsNeverCount_data()
+    {
+        QTest::addColumn<CallEnd>("end");
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::newRow("declined, dialog closed") << CallEnd::Declined << false;
+        QTest::newRow("accepted, then ended, dialog closed") << CallEnd::AcceptedThenEnded << false;
+        QTest::newRow("accepted, then ended, dialog open") << CallEnd::AcceptedThenEnded << true;
+    }
+
+    void callRowsNeverCount()
+    {
+        QFETCH(CallEnd, end);
+        QFETCH(bool, dialogOpen);
+        if (dialogOpen) {
+            const HostE2eRig::OpenPane pane = m_rig.openPane(false);
+            QVERIFY(pane.dialog);
+            QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), QuorvelTest::kEventWait);
+        }
+        QVERIFY(aliceCallsBob(end));
+        QVERIFY(aliceCallsBob(CallEnd::Declined));
+        ZK_User *bobRecord = m_rig.alice->contacts->findUserById(2);
+        QCOMPARE(bobRecord->unreadCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.server->messages().unreadDialog(1, 2), 0, QuorvelTest::kEventWait);
+        QVERIFY(m_rig.aliceComesBack());
         QCOMPARE(bobRecord->unreadCount(), 0);
     }
 

@@ -267,9 +267,10 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
         return;
     const bool fromPeer = QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) != m_myId;
     const QString command = json->value(QLatin1String("command")).toString();
-    const bool text = command == QLatin1String("newmsg") || command == QLatin1String("newmsg_sd");
-    // A text is marked read once seen, also when it cannot be read.
-    if (text)
+    // A text is marked read once seen, also when it cannot be read; so is a
+    // call the user missed, which counts as unread like a text.
+    if (command == QLatin1String("newmsg") || command == QLatin1String("newmsg_sd")
+        || (fromPeer && command == QLatin1String("missing_call")))
         queueReadMark(id);
     if (markreaded)
         markUnread();
@@ -314,14 +315,6 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
             m_model->replaceMessage(*local, record);
             return;
         }
-    }
-    // Every other row of the contact the server counts as unread (calls,
-    // among them those of the user's own calls that the contact answered)
-    // is marked read once seen, as a page marks it.
-    if (record && fromPeer && !text && takesReadMark(record)) {
-        queueReadMark(record->id());
-        if (markreaded)
-            markUnread();
     }
     addLive(record);
 }

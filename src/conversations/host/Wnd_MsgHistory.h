@@ -203,6 +203,8 @@ private:
     void rebuildPage(QWidget *pane, ZKBaseChat *record);
     // The pages the pane still waits for will be dropped when they come.
     void abandonPendingPages(QWidget *pane);
+    // A call's row of the other side came: the server hears it is read (it never counts here).
+    void reportUncountedRowRead(const QJsonObject &event);
     // The server's own event of a subscription step: the wait for it ends.
     void confirmSubscriptionStep(const QJsonObject &event);
     void onSubscriptionUnconfirmed(int peerId, SubscriptionWatch::Step step);

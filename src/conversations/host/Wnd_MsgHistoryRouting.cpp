@@ -185,6 +185,24 @@ void Wnd_MsgHistory::messageReceived(QJsonObject *event)
     sendToFrom(
         event, intOf(event, "from"), intOf(event, "to"),
         [event](UserMessageWidget *pane, bool, bool seen) { pane->messageReceive(event, seen, false); });
+    reportUncountedRowRead(*event);
+}
+
+void Wnd_MsgHistory::reportUncountedRowRead(const QJsonObject &event)
+{
+    // The rows of a call (its invitation, answer and end) never count as
+    // unread here, whoever called; the server counts those of the other
+    // side like messages. They are reported read as they come, or they
+    // would show as unread after the next sign-in.
+    static const QSet<QString> callRows {QStringLiteral("call_invite"), QStringLiteral("call_accept"),
+                                         QStringLiteral("call_reject")};
+    const int id = intOf(&event, "msg_id");
+    const int from = intOf(&event, "from");
+    ContactList *contacts = store();
+    if (id == 0 || !callRows.contains(Json::toString(event.value(QLatin1String("command"))))
+        || contacts->isMyId(from) || !contacts->isMyId(intOf(&event, "to")) || !contacts->findUserById(from))
+        return;
+    emit sgMarkReaded(from, {id});
 }
 
 void Wnd_MsgHistory::showSDMessage(QJsonObject *event)
