@@ -347,6 +347,8 @@ private Q_SLOTS:
             QuorvelTest::kEventWait);
         QCOMPARE(plainTextsOf(pane.model()), HostE2eRig::numbered(1, 14));
         QVERIFY(rising(idsOf(pane.model())));
+        look(groupChat ? QStringLiteral("older-page-with-newer-chat")
+                       : QStringLiteral("older-page-with-newer-dialog"));
     }
 
     // After a long outage (more messages than twenty pages, her last text
