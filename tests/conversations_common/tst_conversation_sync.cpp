@@ -43,7 +43,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("shownBefore");
         QTest::addColumn<int>("newest");
         QTest::newRow("27 pages after message 3") << 3 << 263;
-        QTest::newRow("60 pages after message 40") << 40 << 640;
+        QTest::newRow("61 pages after message 40") << 40 << 640;
         QTest::newRow("a few after message 3") << 3 << 8;
     }
 
