@@ -65,6 +65,10 @@ public:
     [[nodiscard]] static Crc32Context CRC32(Crc32Context crc, const QByteArray &data);
     [[nodiscard]] static QByteArray Hash1(const QByteArray &data);
     [[nodiscard]] static QByteArray Hash2(const QByteArray &data);
+    // Hash1 and Hash2 of a password's local 8-bit bytes; no copy of the bytes
+    // or of the hashes' inner states is left behind.
+    [[nodiscard]] static QByteArray passwordHash1(const QString &password);
+    [[nodiscard]] static QByteArray passwordHash2(const QString &password);
     // True when hash1 is Hash1 of the password (its local 8-bit bytes); the
     // comparison takes the same time wherever the bytes differ.
     [[nodiscard]] static bool isHash1Of(const QString &password, const QByteArray &hash1);

@@ -2,6 +2,7 @@
 
 #include "OsslHandles.h"
 #include "Parameters.h"
+#include "PrivateKeyCodec.h"
 #include "RsaKeyCache.h"
 #include "crypto_logging.h"
 
@@ -40,11 +41,13 @@ QByteArray bioText(BIO *bio)
     return QByteArray(data, static_cast<int>(length));
 }
 
-// PEM of the PKCS#1 structure ("RSA PUBLIC KEY" / "RSA PRIVATE KEY").
-QByteArray writePkcs1(EVP_PKEY *key, int selection, bool secret)
+// PEM of the PKCS#1 public key ("RSA PUBLIC KEY"). The private half is
+// written by writeRsaPrivateKey, which leaves no copy behind.
+QByteArray writePkcs1PublicKey(EVP_PKEY *key)
 {
-    Bio bio(BIO_new(secret ? BIO_s_secmem() : BIO_s_mem()));
-    EncoderCtx encoder(OSSL_ENCODER_CTX_new_for_pkey(key, selection, "PEM", "type-specific", nullptr));
+    Bio bio(BIO_new(BIO_s_mem()));
+    EncoderCtx encoder(
+        OSSL_ENCODER_CTX_new_for_pkey(key, EVP_PKEY_PUBLIC_KEY, "PEM", "type-specific", nullptr));
     if (!bio || !encoder || OSSL_ENCODER_CTX_get_num_encoders(encoder.get()) == 0
         || OSSL_ENCODER_to_bio(encoder.get(), bio.get()) != 1) {
         const QString errors = drainErrors();
@@ -106,11 +109,8 @@ PKey readPrivateKey(const QByteArray &text)
 {
     if (text.isEmpty())
         return PKey();
-    Bio bio = readBio(text);
-    PKey key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassphrase, nullptr) : nullptr);
+    PKey key = readRsaPrivateKey(text);
     ERR_clear_error();
-    if (key && !EVP_PKEY_is_a(key.get(), "RSA"))
-        key.reset();
     return key;
 }
 
@@ -189,10 +189,10 @@ std::pair<QByteArray, QByteArray> ZK_Crypt::generateRsaKeys()
     const PKey key = generateRsaKey();
     if (!key)
         return {};
-    QByteArray privatePem = writePkcs1(key.get(), EVP_PKEY_KEYPAIR, true);
+    QByteArray privatePem = writeRsaPrivateKey(key.get());
     if (privatePem.isEmpty())
         return {};
-    const QByteArray publicPem = writePkcs1(key.get(), EVP_PKEY_PUBLIC_KEY, false);
+    const QByteArray publicPem = writePkcs1PublicKey(key.get());
     if (publicPem.isEmpty()) {
         cleanse(privatePem);
         return {};
@@ -267,7 +267,7 @@ bool ZK_Crypt::decryptPrivateKey(const QByteArray &stored, QByteArray *out) cons
 QByteArray ZK_Crypt::ownPublicKey() const
 {
     const SharedRsaKey key = sessionKey(m_parameters->getPrivateKey());
-    return key ? writePkcs1(key->key.get(), EVP_PKEY_PUBLIC_KEY, false) : QByteArray();
+    return key ? writePkcs1PublicKey(key->key.get()) : QByteArray();
 }
 
 bool ZK_Crypt::isOwnPublicKey(const QByteArray &publicKey) const

@@ -264,6 +264,9 @@ void WSClient::handleLogout(QJsonObject &message)
     // The session is over: its secrets go with it.
     m_parameters->clearPrivateKey();
     m_parameters->clearPasswordHash1();
+    // A password change still waiting for its answer holds the new Hash1.
+    m_pendingPasswordHash1.fill('\0');
+    m_pendingPasswordHash1.clear();
     ZK_Crypt::forgetDecodedKeys();
     contacts()->forgetGroupKeys();
     m_crypt->forgetNewDialogKeys();
