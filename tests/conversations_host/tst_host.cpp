@@ -334,8 +334,9 @@ private Q_SLOTS:
         QTest::newRow("newmsg, no page") << true << "newmsg" << QVariant(2) << 0 << "none" << true << 1 << -1;
         QTest::newRow("newmsg from the user")
             << true << "newmsg" << QVariant(1) << 0 << "open" << true << 0 << 0;
+        // The server counts it; it is reported read as it comes.
         QTest::newRow("call_invite is never counted")
-            << true << "call_invite" << QVariant(2) << 0 << "none" << true << 0 << -1;
+            << true << "call_invite" << QVariant(2) << 0 << "none" << true << 0 << 1;
         QTest::newRow("missing_call counts")
             << true << "missing_call" << QVariant(2) << 0 << "none" << true << 1 << -1;
         // An open pane shows the request at once (it used to wait for a reopening).

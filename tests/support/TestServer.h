@@ -82,6 +82,8 @@ public:
     // The update requests of the file service's address.
     UpdateService &updates() { return *m_updates; }
     AccountCommands &accounts() { return *m_accounts; }
+    // Dialog and group-chat texts, and the orders they are handed out in.
+    ConversationCommands &conversations() { return *m_conversations; }
 
     // A restart as the clients see it: every connection drops and the server
     // listens again on the same port. The organisation, its messages and,
