@@ -25,31 +25,6 @@ namespace {
 const QString kTranslationsFolder = QStringLiteral(":/translations/");
 const QString kWidgetsCatalogue = QStringLiteral("widgets_ru");
 
-// Marks the first paint of the main window on the start-up time line.
-class FirstPaintTrace : public QObject
-{
-public:
-    static void watch(QWidget *window)
-    {
-        if (lcStartup().isInfoEnabled())
-            window->installEventFilter(new FirstPaintTrace(window));
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            QuorvelCommon::StartupTrace::mark("first paint of the main window");
-            watched->removeEventFilter(this);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    using QObject::QObject;
-};
-
 } // namespace
 
 const QString Application::kGuardKey = SingleApplicationGuard::clientKey();
@@ -165,7 +140,10 @@ MainWindow *Application::openMainWindow()
     connect(window, &MainWindow::sessionStarted, this, &Application::startInactivityMonitoring);
     connect(window, &MainWindow::settingsChanged, this, &Application::startInactivityMonitoring);
     connect(window, &MainWindow::sessionLocked, this, &Application::stopInactivityMonitoring);
-    FirstPaintTrace::watch(window);
+    // The first picture of the window, whichever of its parts paints first.
+    if (lcStartup().isInfoEnabled())
+        connect(window, &MainWindow::firstPainted, this,
+                [] { QuorvelCommon::StartupTrace::mark("first paint of the main window"); });
     window->show();
     QuorvelCommon::StartupTrace::mark("main window shown");
     return window;

@@ -56,6 +56,34 @@ QString withoutUrlPrefix(const QString &stored)
     return stored.startsWith(kUrlPrefix) ? stored.mid(kUrlPrefix.size()) : stored;
 }
 
+// Emits the window's firstPainted() at the first Paint event of any widget of
+// the window, then goes.
+class FirstPaintWatch : public QObject
+{
+public:
+    explicit FirstPaintWatch(MainWindow *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+            Q_EMIT m_window->firstPainted();
+        }
+        return false;
+    }
+
+private:
+    MainWindow *m_window;
+};
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
@@ -110,6 +138,9 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     // The connection to the last server starts at once (TLS reads no
     // authority ahead): the server answers while the window is shown and drawn.
     connectToLastServer();
+    // What waits for the first picture starts on the turn after it.
+    connect(this, &MainWindow::firstPainted, this, &MainWindow::startOnce, Qt::QueuedConnection);
+    new FirstPaintWatch(this);
     QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::startOnce);
     recursiveDisableFocusFrame(this);
     QuorvelCommon::StartupTrace::mark("main window: built");

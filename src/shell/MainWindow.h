@@ -121,6 +121,9 @@ Q_SIGNALS:
     void fakeRelogin();
     void sessionStarted();
     void sessionLocked();
+    // The first paint of any part of the window (the loading page paints all
+    // of it, leaving the window itself unpainted); emitted before it paints.
+    void firstPainted();
     void settingsChanged();
 
 protected:

@@ -206,10 +206,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
 bool MainWindow::event(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::Paint:
-        if (!m_started)
-            QMetaObject::invokeMethod(this, &MainWindow::startOnce, Qt::QueuedConnection);
-        break;
     case QEvent::WindowActivate:
         if (m_workspace && m_stack && m_stack->currentWidget() == m_workspace)
             m_workspace->activeDoubleWidget();

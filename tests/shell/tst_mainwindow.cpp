@@ -35,6 +35,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -759,6 +760,25 @@ private Q_SLOTS:
         m_window->show();
         QVERIFY(waitForPage(m_window->authPage()));
         QCOMPARE(connected.count(), 1);
+    }
+
+    // The loading page paints all of the window, so the window itself gets
+    // no paint of its own while it shows: the page's first picture is the
+    // window's first paint (what waits for it starts then).
+    void loadingPageIsTheFirstPaint()
+    {
+        // A server that never answers keeps the loading page on.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("localhost:%1").arg(silent.serverPort());
+        settings()->addServer(address);
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + address);
+
+        m_window = std::make_unique<MainWindow>();
+        QSignalSpy painted(m_window.get(), &MainWindow::firstPainted);
+        m_window->show();
+        QVERIFY(painted.wait(60000));
+        QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
     }
 };
 
