@@ -541,7 +541,7 @@ private Q_SLOTS:
     void signatureKinds_data()
     {
         // The key kinds a product build may be given, signed the way the
-        // README tells the release to sign its lists.
+        // docs/RELEASING.md tells the release to sign its lists.
         QTest::addColumn<QStringList>("generate");
         QTest::addColumn<QStringList>("sign");
         QTest::addColumn<bool>("usable");
@@ -569,7 +569,7 @@ private Q_SLOTS:
         QVERIFY(openssl(generate + QStringList {"-out", keyFile}));
         QByteArray publicKey;
         QVERIFY(openssl({"pkey", "-in", keyFile, "-pubout"}, QByteArray(), &publicKey));
-        // The statement as the README writes it: the list's digest from openssl.
+        // The statement as docs/RELEASING.md writes it: the list's digest from openssl.
         const QByteArray list = R"([{"fn":"bin/quorvel","crc":"00","id":"1"}])";
         const QString listFile = m_dir->filePath("list.json");
         writeFile(listFile, list);
