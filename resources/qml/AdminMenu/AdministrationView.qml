@@ -36,6 +36,7 @@ Utils.MainItem {
         anchors.left: parent.left
         color: Quorvel.QuorvelStyle.primaryColor
         text: qsTr("обновить")
+        activeFocusOnTab: true
         onClicked: root.reloadAll()
     }
 

@@ -6,6 +6,10 @@ Quick.ListView {
     id: list
 
     currentIndex: -1
+    // A list for screen readers; the arrow keys move its current row once it
+    // has focus (the page that uses it makes it a Tab stop and names it).
+    keyNavigationEnabled: true
+    Quick.Accessible.role: Quick.Accessible.List
     boundsBehavior: Quick.Flickable.DragOverBounds
     clip: true
 

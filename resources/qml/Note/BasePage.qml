@@ -180,6 +180,7 @@ Page {
                 mainColor: QuorvelStyle.primaryColor
                 textColor: QuorvelStyle.primaryColorText
                 text: isCreate ? qsTr("Создать") : qsTr("Изменить")
+                activeFocusOnTab: true
                 visible: page.changed
                 enabled: page.changed
                 onClicked: page.accept()

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "AccessibilityAudit.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QSet>
+#include <QtTest>
+
+// What the walks of the sections' pages share: finding a control on the
+// accessibility tree by its role and name, as a screen reader does, and
+// pressing it through its action.
+namespace SectionAccess {
+
+inline QString roleName(QAccessible::Role role)
+{
+    const QMetaEnum roles = QMetaEnum::fromType<QAccessible::Role>();
+    const char *key = roles.valueToKey(role);
+    return key ? QString::fromLatin1(key) : QString::number(role, 16);
+}
+
+// Every interface under `iface` (shown or not when `all`), in tree order.
+inline void collect(QAccessibleInterface *iface, QList<QAccessibleInterface *> &found, QSet<QAccessibleInterface *> &seen,
+                    bool all, int depth = 0)
+{
+    if (!iface || !iface->isValid() || seen.contains(iface) || depth > 80)
+        return;
+    seen.insert(iface);
+    if (!all && iface->state().invisible)
+        return;
+    found << iface;
+    for (int i = 0; i < iface->childCount(); ++i)
+        collect(iface->child(i), found, seen, all, depth + 1);
+}
+
+inline QList<QAccessibleInterface *> shownInterfaces(QWidget *root)
+{
+    QList<QAccessibleInterface *> found;
+    QSet<QAccessibleInterface *> seen;
+    collect(QAccessible::queryAccessibleInterface(root), found, seen, false);
+    return found;
+}
+
+// The shown control of `role` named `name` under `root`; null when none is.
+inline QAccessibleInterface *find(QWidget *root, QAccessible::Role role, const QString &name)
+{
+    for (QAccessibleInterface *iface : shownInterfaces(root)) {
+        if (iface->role() == role && iface->text(QAccessible::Name) == name)
+            return iface;
+    }
+    return nullptr;
+}
+
+// "Role 'name'" of every shown control, for failure messages.
+inline QString listing(QWidget *root)
+{
+    QStringList lines;
+    for (QAccessibleInterface *iface : shownInterfaces(root))
+        lines << AccessibilityAudit::describe(iface);
+    return lines.join(QLatin1Char('\n'));
+}
+
+inline QStringList actionsOf(QAccessibleInterface *iface)
+{
+    return iface && iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
+}
+
+// Does what a screen reader's "press" (or "toggle") does.
+inline void act(QAccessibleInterface *iface, const QString &action)
+{
+    QVERIFY2(actionsOf(iface).contains(action), qPrintable(AccessibilityAudit::pathOf(iface)));
+    iface->actionInterface()->doAction(action);
+}
+
+inline QStringList visitedNames(const AccessibilityAudit::TabWalk &walk)
+{
+    QStringList names;
+    for (const AccessibilityAudit::Object &object : walk.visited)
+        names << object.name;
+    return names;
+}
+
+// The names of the labels that label what focus visited (how a combo box,
+// whose name is its choice, is known).
+inline QStringList visitedLabels(const AccessibilityAudit::TabWalk &walk)
+{
+    QStringList names;
+    for (const AccessibilityAudit::Object &object : walk.visited) {
+        QAccessibleInterface *iface = object.object ? QAccessible::queryAccessibleInterface(object.object) : nullptr;
+        if (!iface)
+            continue;
+        const auto relations = iface->relations(QAccessible::Label);
+        for (const auto &relation : relations)
+            names << relation.first->text(QAccessible::Name).remove(QLatin1Char(':')).trimmed();
+    }
+    return names;
+}
+
+} // namespace SectionAccess
+
+// The control must be there, shown, with its role and name.
+#define SECTION_FIND(variable, root, role, name)                                                                    \
+    QAccessibleInterface *variable = SectionAccess::find((root), (role), (name));                                  \
+    QVERIFY2(variable, qPrintable(QStringLiteral("no %1 '%2' among:\n%3")                                            \
+                                      .arg(SectionAccess::roleName(role), QString(name),                              \
+                                           SectionAccess::listing(root))))
+
+// Tab went round: every focusable control reached, focus back where it
+// started. QTest cuts long messages: the whole walk goes to the log.
+#define SECTION_WALK_OK(walk)                                                                                        \
+    do {                                                                                                             \
+        const bool roundTrip = (walk).missed.isEmpty() && (walk).unaccessible.isEmpty() && (walk).cameBack;         \
+        if (!roundTrip)                                                                                              \
+            qWarning().noquote() << (walk).report();                                                                 \
+        QVERIFY2(roundTrip, "Tab did not go round; the walk is in the log above");                                   \
+    } while (false)
+
+// Nothing focusable or actionable lacks a role, a name or its action.
+#define SECTION_NO_PROBLEMS(root)                                                                                    \
+    do {                                                                                                             \
+        const QStringList problems = AccessibilityAudit::problems(root);                                             \
+        if (!problems.isEmpty())                                                                                     \
+            qWarning().noquote() << problems.join(QLatin1Char('\n'));                                                \
+        QVERIFY2(problems.isEmpty(), "controls without a role, name or action; listed in the log above");          \
+    } while (false)
