@@ -73,11 +73,32 @@ inline void act(QAccessibleInterface *iface, const QString &action)
     iface->actionInterface()->doAction(action);
 }
 
+// What Tab missed, less the lists and trees that focus did enter: a Qt Quick
+// list hands its focus to its current row, which a screen reader follows.
+inline QStringList missedControls(const AccessibilityAudit::TabWalk &walk)
+{
+    QStringList missed;
+    for (const QString &path : walk.missed) {
+        bool entered = false;
+        for (const AccessibilityAudit::Object &object : walk.visited)
+            entered = entered || object.path.startsWith(path + QStringLiteral(" > "));
+        if (!entered)
+            missed << path;
+    }
+    return missed;
+}
+
+// The names of what focus visited (a password field's label, see problemsOf).
 inline QStringList visitedNames(const AccessibilityAudit::TabWalk &walk)
 {
     QStringList names;
-    for (const AccessibilityAudit::Object &object : walk.visited)
-        names << object.name;
+    for (const AccessibilityAudit::Object &object : walk.visited) {
+        QAccessibleInterface *iface = object.object ? QAccessible::queryAccessibleInterface(object.object) : nullptr;
+        if (object.name.isEmpty() && iface && iface->state().passwordEdit)
+            names << iface->text(QAccessible::Description);
+        else
+            names << object.name;
+    }
     return names;
 }
 
@@ -97,6 +118,30 @@ inline QStringList visitedLabels(const AccessibilityAudit::TabWalk &walk)
     return names;
 }
 
+// The audit's findings less one that Qt Quick 5.15 makes for every password
+// field: it reads out no name for one (QQuickAccessibleAttached::name() is
+// empty while passwordEdit is set). Such a field carries its label as its
+// description, which screen readers read with it.
+inline QStringList problemsOf(QWidget *root)
+{
+    QStringList problems;
+    for (const QString &line : AccessibilityAudit::problems(root)) {
+        if (line.startsWith(QStringLiteral("no name: "))) {
+            bool passwordWithLabel = false;
+            for (QAccessibleInterface *iface : shownInterfaces(root)) {
+                if (iface->role() == QAccessible::EditableText && iface->state().passwordEdit
+                    && !iface->text(QAccessible::Description).isEmpty()
+                    && line.endsWith(AccessibilityAudit::pathOf(iface)))
+                    passwordWithLabel = true;
+            }
+            if (passwordWithLabel)
+                continue;
+        }
+        problems << line;
+    }
+    return problems;
+}
+
 } // namespace SectionAccess
 
 // The control must be there, shown, with its role and name.
@@ -110,7 +155,8 @@ inline QStringList visitedLabels(const AccessibilityAudit::TabWalk &walk)
 // started. QTest cuts long messages: the whole walk goes to the log.
 #define SECTION_WALK_OK(walk)                                                                                        \
     do {                                                                                                             \
-        const bool roundTrip = (walk).missed.isEmpty() && (walk).unaccessible.isEmpty() && (walk).cameBack;         \
+        const bool roundTrip                                                                                         \
+            = SectionAccess::missedControls(walk).isEmpty() && (walk).unaccessible.isEmpty() && (walk).cameBack;     \
         if (!roundTrip)                                                                                              \
             qWarning().noquote() << (walk).report();                                                                 \
         QVERIFY2(roundTrip, "Tab did not go round; the walk is in the log above");                                   \
@@ -119,7 +165,7 @@ inline QStringList visitedLabels(const AccessibilityAudit::TabWalk &walk)
 // Nothing focusable or actionable lacks a role, a name or its action.
 #define SECTION_NO_PROBLEMS(root)                                                                                    \
     do {                                                                                                             \
-        const QStringList problems = AccessibilityAudit::problems(root);                                             \
+        const QStringList problems = SectionAccess::problemsOf(root);                                                \
         if (!problems.isEmpty())                                                                                     \
             qWarning().noquote() << problems.join(QLatin1Char('\n'));                                                \
         QVERIFY2(problems.isEmpty(), "controls without a role, name or action; listed in the log above");          \

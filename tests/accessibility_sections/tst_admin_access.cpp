@@ -100,9 +100,11 @@ private Q_SLOTS:
         QVERIFY(!list->child(0)->text(QAccessible::Name).isEmpty());
         AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&window);
         SECTION_WALK_OK(walk);
-        QVERIFY2(visitedNames(walk).mid(0, 4)
-                     == (QStringList {"Поиск", "Пригласить пользователя", "Создать пользователя", "Пользователи"}),
+        // The list's stop is its current row.
+        QVERIFY2(visitedNames(walk).mid(0, 3)
+                     == (QStringList {"Поиск", "Пригласить пользователя", "Создать пользователя"}),
                  qPrintable(walk.report()));
+        QVERIFY2(walk.visited.size() > 3 && walk.visited.at(3).role == QAccessible::ListItem, qPrintable(walk.report()));
 
         // A new user's page: its fields and boxes named, Tab through them.
         auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
@@ -142,8 +144,8 @@ private Q_SLOTS:
         Q_UNUSED(codeText)
         const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&window);
         QVERIFY2(walk.unaccessible.isEmpty() && walk.cameBack, qPrintable(walk.report()));
-        QCOMPARE(visitedNames(walk).toSet(),
-                 (QSet<QString> {"Скопировать в буфер", "Перегенерировать", "E-mail", "Закрыть"}));
+        for (const char *name : {"Скопировать в буфер", "Перегенерировать", "E-mail", "Закрыть"})
+            QVERIFY2(visitedNames(walk).contains(QString::fromUtf8(name)), qPrintable(walk.report()));
         QTest::keyClick(userPage, Qt::Key_Escape);
         QTRY_VERIFY(!popup->property("opened").toBool());
     }

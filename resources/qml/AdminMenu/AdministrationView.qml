@@ -52,9 +52,19 @@ Utils.MainItem {
             groups.clearFilter()
             users.clearFilter()
         }
-        TabButton { text: qsTr("Отделы") }
-        TabButton { text: qsTr("Группы") }
-        TabButton { text: qsTr("Пользователи") }
+        // A screen reader's press on a tab opens its page, as a click does.
+        TabButton {
+            text: qsTr("Отделы")
+            Accessible.onPressAction: tabs.setCurrentIndex(TabBar.index)
+        }
+        TabButton {
+            text: qsTr("Группы")
+            Accessible.onPressAction: tabs.setCurrentIndex(TabBar.index)
+        }
+        TabButton {
+            text: qsTr("Пользователи")
+            Accessible.onPressAction: tabs.setCurrentIndex(TabBar.index)
+        }
     }
 
     SwipeView {
@@ -65,6 +75,7 @@ Utils.MainItem {
         anchors.bottom: parent.bottom
         clip: true
         currentIndex: tabs.currentIndex
+        Accessible.name: tabs.currentItem ? tabs.currentItem.text : ""
         onCurrentIndexChanged: {
             if (currentIndex === 0)
                 root.changeUnitPage()

@@ -22,6 +22,9 @@ Quick.ListView {
 
     Controls.ScrollBar.vertical: Controls.ScrollBar {
         policy: Controls.ScrollBar.AlwaysOn
+        // The list's rows are read and reached with the keys; the bar is
+        // the mouse's way through them.
+        Quick.Accessible.ignored: true
         background: null
         contentItem: Quick.Rectangle {
             implicitWidth: 6
