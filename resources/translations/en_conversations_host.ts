@@ -59,6 +59,10 @@
         <source>Изображение слишком большое: не больше %1 точек по стороне</source>
         <translation>The picture is too large: at most %1 pixels a side</translation>
     </message>
+    <message>
+        <source>Выбрать картинку чата</source>
+        <translation>Choose the chat's picture</translation>
+    </message>
 </context>
 <context>
     <name>Administration::MassMailingWidget</name>

@@ -2,7 +2,7 @@
 
 #include "Director.h"
 #include "Presenter.h"
-#include "QuickWidgetTabChain.h"
+#include "QuickWidgetTabEntry.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -15,7 +15,7 @@ BaseRightWidget::BaseRightWidget(logic::ou::Director *director, QWidget *parent)
     engine()->setParent(this);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     setFocusPolicy(Qt::StrongFocus);
-    QuickWidgetTabChain::attach(this);
+    QuickWidgetTabEntry::attach(this);
     rootContext()->setContextProperty(QStringLiteral("Director"), director);
     rootContext()->setContextProperty(QStringLiteral("Presenter"), director->presenter());
 }

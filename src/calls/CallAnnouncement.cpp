@@ -1,5 +1,7 @@
 #include "CallAnnouncement.h"
 
+#include "Announcer.h"
+
 #include <QAccessible>
 #include <QWidget>
 
@@ -12,10 +14,8 @@ void CallAnnouncement::announce(QWidget *window, const QString &text, Urgency ur
     window->setAccessibleName(text);
     QAccessibleEvent named(window, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
-    if (urgency == Urgency::Alert) {
-        QAccessibleEvent alert(window, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
+    if (urgency == Urgency::Alert)
+        Announcer::announce(window, text);
 }
 
 } // namespace Calls

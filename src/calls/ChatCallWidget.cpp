@@ -3,7 +3,7 @@
 #include "CallAnnouncement.h"
 #include "ContactList.h"
 #include "MediaCallSounds.h"
-#include "QuickWidgetTabChain.h"
+#include "QuickWidgetTabEntry.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 #include "calls_logging.h"
@@ -29,7 +29,7 @@ ChatCallWidget::ChatCallWidget()
 {
     setSource(QUrl(QStringLiteral("qrc:/qml/CallQuickWidget.qml")));
     setResizeMode(QQuickWidget::SizeRootObjectToView);
-    QuickWidgetTabChain::attach(this);
+    QuickWidgetTabEntry::attach(this);
     setMinimumSize(300, 600);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     m_sounds = new MediaCallSounds(this);

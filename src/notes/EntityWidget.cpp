@@ -3,7 +3,7 @@
 #include "Director.h"
 #include "Node.h"
 #include "NoteQmlTypes.h"
-#include "QuickWidgetTabChain.h"
+#include "QuickWidgetTabEntry.h"
 #include "notes_logging.h"
 
 #include <QQmlContext>
@@ -18,7 +18,7 @@ EntityWidget::EntityWidget(logic::note::Director *director, QWidget *parent)
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     // Focus only while a record shows: an empty page is no Tab stop.
     setFocusPolicy(Qt::NoFocus);
-    QuickWidgetTabChain::attach(this);
+    QuickWidgetTabEntry::attach(this);
     rootContext()->setContextProperty(QStringLiteral("Director"), director);
     rootContext()->setContextProperty(QStringLiteral("currentNode"), nullptr);
     rootContext()->setContextProperty(QStringLiteral("isCreate"), false);

@@ -2,7 +2,7 @@
 
 #include "Director.h"
 #include "NoteQmlTypes.h"
-#include "QuickWidgetTabChain.h"
+#include "QuickWidgetTabEntry.h"
 #include "notes_logging.h"
 
 #include <QQmlContext>
@@ -15,7 +15,7 @@ NoteListWidget::NoteListWidget(logic::note::Director *director, QWidget *parent)
     logic::note::registerNodeType();
     rootContext()->setContextProperty(QStringLiteral("Director"), director);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
-    QuickWidgetTabChain::attach(this);
+    QuickWidgetTabEntry::attach(this);
     setSource(QUrl(QStringLiteral("qrc:/qml/Note/NodeView.qml")));
     QQuickItem *root = rootObject();
     if (!root) {

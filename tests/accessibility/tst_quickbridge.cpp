@@ -190,6 +190,41 @@ private Q_SLOTS:
         QCOMPARE(s_eventObjects.first(), window.item("second"));
     }
 
+    // Guards against a password typed into a QML field reaching the bus.
+    void passwordFieldKeepsItsText()
+    {
+        QQuickWidget quick;
+        QQmlComponent component(quick.engine());
+        component.setData(R"(
+import QtQuick 2.4
+TextInput {
+    width: 200; height: 30
+    text: "secret"
+    echoMode: TextInput.Password
+    Accessible.role: Accessible.EditableText
+    Accessible.name: "Password"
+}
+)",
+                          QUrl(QStringLiteral("file:///password.qml")));
+        auto *root = qobject_cast<QQuickItem *>(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        quick.setContent(QUrl(QStringLiteral("file:///password.qml")), &component, root);
+        quick.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&quick));
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(root);
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Password"));
+        QVERIFY(field->state().passwordEdit);
+        QVERIFY(!field->text(QAccessible::Value).contains(QLatin1String("secret")));
+        QAccessibleTextInterface *text = field->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 6);
+        QVERIFY(!text->text(0, text->characterCount()).contains(QLatin1String("secret")));
+        int start = 0;
+        int end = 0;
+        QVERIFY(
+            !text->textAtOffset(2, QAccessible::LineBoundary, &start, &end).contains(QLatin1String("cre")));
+    }
+
     void auditFindsTheNamelessItem()
     {
         Window window;

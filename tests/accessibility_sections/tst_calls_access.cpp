@@ -2,6 +2,7 @@
 // one-to-one window and the group-call page, ringing and talking. A ringing
 // call is sent as an alert with the window's name saying who calls.
 
+#include "Announcer.h"
 #include "CallWidget.h"
 #include "ChatCallWidget.h"
 #include "ContactList.h"
@@ -49,11 +50,14 @@ void hear(QAccessibleEvent *event)
         g_previous(event);
 }
 
-QStringList alertsAbout(QObject *object)
+// The alerts sent in the window of `window` (the announcer's region is a
+// child of the window).
+QStringList alertsAbout(QWidget *window)
 {
     QStringList names;
     for (const HeardEvent &event : qAsConst(g_heard)) {
-        if (event.type == QAccessible::Alert && event.object == object)
+        auto *widget = qobject_cast<QWidget *>(event.object.data());
+        if (event.type == QAccessible::Alert && widget && widget->window() == window)
             names << event.name;
     }
     return names;
@@ -97,6 +101,7 @@ private Q_SLOTS:
         QVERIFY2(alerts.first().contains(QStringLiteral("bob")) || alerts.first().contains(QStringLiteral("Bob")),
                  qPrintable(alerts.first()));
         QCOMPARE(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name), alerts.first());
+        QCOMPARE(Announcer::lastAnnouncement(&window), alerts.first());
 
         SECTION_NO_PROBLEMS(&window);
         SECTION_FIND(reject, &window, QAccessible::PushButton, QStringLiteral("Отклонить"));

@@ -241,7 +241,61 @@ public:
         return QAccessibleQuickItem::rect();
     }
 
+    // A field that hides what is typed (a password) shows on the bus what it
+    // shows on the screen: Qt Quick's own interface would give the text.
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value && isMasked())
+            return shownText();
+        return QAccessibleQuickItem::text(kind);
+    }
+    QString text(int startOffset, int endOffset) const override
+    {
+        if (isMasked())
+            return shownText().mid(startOffset, qMax(0, endOffset - startOffset));
+        return QAccessibleQuickItem::text(startOffset, endOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *start,
+                             int *end) const override
+    {
+        if (isMasked())
+            return wholeShownText(start, end);
+        return QAccessibleQuickItem::textBeforeOffset(offset, type, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *start,
+                            int *end) const override
+    {
+        if (isMasked())
+            return wholeShownText(start, end);
+        return QAccessibleQuickItem::textAfterOffset(offset, type, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
+    {
+        if (isMasked())
+            return wholeShownText(start, end);
+        return QAccessibleQuickItem::textAtOffset(offset, type, start, end);
+    }
+    int characterCount() const override
+    {
+        return isMasked() ? shownText().size() : QAccessibleQuickItem::characterCount();
+    }
+
 private:
+    // TextInput.Normal is 0; Password, NoEcho and PasswordEchoOnEdit hide the text.
+    bool isMasked() const
+    {
+        const QVariant echo = item()->property("echoMode");
+        return echo.isValid() && echo.toInt() != 0;
+    }
+    QString shownText() const { return item()->property("displayText").toString(); }
+    QString wholeShownText(int *start, int *end) const
+    {
+        const QString shown = shownText();
+        *start = 0;
+        *end = shown.size();
+        return shown;
+    }
+
     QQuickWidget *host() const
     {
         QQuickWindow *window = item()->window();

@@ -204,6 +204,7 @@ private:
     QWidget *buildHeader();
     QWidget *buildFooter();
     QLabel *buildSubscriptionNotice();
+    void setReadingOrder();
     void connectView();
     void applyAuthorizationLock();
     void liftAuthorizationLock();
@@ -250,6 +251,8 @@ private:
     QZKLabel *m_callButton = nullptr;
     QZKLabel *m_sendFileButton = nullptr;
     QZKLabel *m_settingsButton = nullptr;
+    QZKLabel *m_conferenceButton = nullptr;
+    QZKLabel *m_sendButton = nullptr;
     ZKTextEdit *m_editor = nullptr;
     QWidgetClick *m_headInfo = nullptr;
     QLabel *m_nameLabel = nullptr;

@@ -150,6 +150,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void nameControls();
+    void setReadingOrder();
     void drawHeader(QVBoxLayout *layout);
     QWidget *drawChatHeader(QWidget *parent);
     void drawFooter(QVBoxLayout *layout);

@@ -72,6 +72,9 @@ ChatEditWidget::ChatEditWidget(QWidget *parent, ContactList *store, ZK_Crypt *cr
     connect(m_ui->createButton, &QPushButton::clicked, this, &ChatEditWidget::createChat);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &ChatEditWidget::cancelCreateChat);
     connect(m_ui->chatIconLabel, &ClickableLabel::clicked, this, &ChatEditWidget::selectChatIcon);
+    // The picture is a button, the name field says what it takes.
+    m_ui->chatIconLabel->setAccessibleName(tr("Выбрать картинку чата"));
+    m_ui->chatNameEdit->setAccessibleName(m_ui->chatNameEdit->placeholderText());
     connect(m_ui->chatNameEdit, &QLineEdit::textEdited, this, &ChatEditWidget::chatNameChanged);
     connect(m_ui->contactSelectionWidget, &ContactSelectionWidget::countChanged, this,
             &ChatEditWidget::countChanged);

@@ -1,6 +1,7 @@
 #include "AccessibilityAudit.h"
 
 #include "QuickWidgetAccessibility.h"
+#include "QuickWidgetTabbing.h"
 
 #include <QApplication>
 #include <QImage>
@@ -186,6 +187,7 @@ void takeFocusAway(QWidget *window)
 void AccessibilityAudit::activate()
 {
     QuickWidgetAccessibility::install();
+    QuickWidgetTabbing::install();
     if (QPlatformIntegration *integration = QGuiApplicationPrivate::platformIntegration()) {
         if (QPlatformAccessibility *accessibility = integration->accessibility())
             accessibility->setActive(true);

@@ -30,7 +30,8 @@ public:
     // Makes accessibility active as a screen reader would, on any platform
     // (offscreen included): Qt then sends accessibility events (to the
     // handlers installed with QAccessible::installUpdateHandler) and Qt Quick
-    // controls set up their roles. Also installs the QML bridge. Call it in
+    // controls set up their roles. Also installs the QML bridge and the Tab
+    // handling of QML pages, as the process set-up does. Call it in
     // initTestCase, before the pages are made.
     static void activate();
 
