@@ -73,6 +73,19 @@ inline void act(QAccessibleInterface *iface, const QString &action)
     iface->actionInterface()->doAction(action);
 }
 
+// Starts the keyboard's work in `window` as a person does: focus nowhere,
+// then Tab. The first control then has focus with its mark showing.
+inline void tabInto(QWidget *window)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::qWait(20);
+}
+
 // What Tab missed, less the lists and trees that focus did enter: a Qt Quick
 // list hands its focus to its current row, which a screen reader follows.
 inline QStringList missedControls(const AccessibilityAudit::TabWalk &walk)
@@ -151,12 +164,14 @@ inline QStringList problemsOf(QWidget *root)
                                       .arg(SectionAccess::roleName(role), QString(name),                              \
                                            SectionAccess::listing(root))))
 
-// Tab went round: every focusable control reached, focus back where it
-// started. QTest cuts long messages: the whole walk goes to the log.
+// Tab went round: every focusable control reached, each with its focus seen,
+// and focus back where it started. QTest cuts long messages: the whole walk
+// goes to the log.
 #define SECTION_WALK_OK(walk)                                                                                        \
     do {                                                                                                             \
         const bool roundTrip                                                                                         \
-            = SectionAccess::missedControls(walk).isEmpty() && (walk).unaccessible.isEmpty() && (walk).cameBack;     \
+            = SectionAccess::missedControls(walk).isEmpty() && (walk).unaccessible.isEmpty() && (walk).cameBack      \
+            && (walk).unmarked.isEmpty();                                                                            \
         if (!roundTrip)                                                                                              \
             qWarning().noquote() << (walk).report();                                                                 \
         QVERIFY2(roundTrip, "Tab did not go round; the walk is in the log above");                                   \

@@ -10,6 +10,7 @@
 #include "Director.h"
 #include "FixtureEditor.h"
 #include "Invite.h"
+#include "FocusMark.h"
 #include "SectionAccess.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
         Quorvel::AppModule::registerQmlTypes();
         AdminQmlTypes::registerQmlTypes();
         AccessibilityAudit::activate();
+        FocusMark::install();
     }
     void init()
     {
@@ -98,6 +100,7 @@ private Q_SLOTS:
         QVERIFY(list->childCount() > 0);
         QVERIFY2(list->child(0)->role() == QAccessible::ListItem, qPrintable(listing(&window)));
         QVERIFY(!list->child(0)->text(QAccessible::Name).isEmpty());
+        tabInto(&window);
         AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&window);
         SECTION_WALK_OK(walk);
         // The list's stop is its current row.
@@ -112,6 +115,7 @@ private Q_SLOTS:
         QTRY_COMPARE(userPage->source(), QUrl(QStringLiteral("qrc:/qml/UserDialog/Main.qml")));
         QTest::qWait(300);
         SECTION_NO_PROBLEMS(&window);
+        tabInto(&window);
         walk = AccessibilityAudit::walkTab(&window);
         SECTION_WALK_OK(walk);
         for (const char *name : {"Отображаемое имя", "Логин", "E-mail", "Пароль", "Активный", "Админ"})
@@ -171,6 +175,7 @@ private Q_SLOTS:
         SECTION_FIND(createUnit, &view, QAccessible::Button, QStringLiteral("Создать отдел"));
         Q_UNUSED(refresh)
         Q_UNUSED(createUnit)
+        tabInto(&view);
         AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&view);
         SECTION_WALK_OK(walk);
 

@@ -8,6 +8,7 @@
 #include "ContactList.h"
 #include "Parameters.h"
 #include "RecordingSounds.h"
+#include "FocusMark.h"
 #include "SectionAccess.h"
 #include "TestRunner.h"
 
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         AccessibilityAudit::activate();
+        FocusMark::install();
         g_previous = QAccessible::installUpdateHandler(hear);
         m_contacts.loadContactList(callContacts(), 1);
         m_parameters
@@ -106,6 +108,7 @@ private Q_SLOTS:
         SECTION_NO_PROBLEMS(&window);
         SECTION_FIND(reject, &window, QAccessible::PushButton, QStringLiteral("Отклонить"));
         SECTION_FIND(accept, &window, QAccessible::PushButton, QStringLiteral("Принять"));
+        tabInto(&window);
         const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&window);
         SECTION_WALK_OK(walk);
         QCOMPARE(visitedNames(walk).size(), 2);
@@ -155,6 +158,7 @@ private Q_SLOTS:
         SECTION_FIND(decline, &window, QAccessible::Button, QStringLiteral("Отклонить звонок"));
         SECTION_FIND(answer, &window, QAccessible::Button, QStringLiteral("Ответить"));
         Q_UNUSED(decline)
+        tabInto(&window);
         AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&window);
         SECTION_WALK_OK(walk);
         QCOMPARE(visitedNames(walk), (QStringList {"Отклонить звонок", "Ответить"}));
@@ -185,6 +189,7 @@ private Q_SLOTS:
         SECTION_FIND(row, &window, QAccessible::ListItem, QStringLiteral("bob, соединение установлено"));
         Q_UNUSED(row)
 
+        tabInto(&window);
         walk = AccessibilityAudit::walkTab(&window);
         SECTION_WALK_OK(walk);
         QCOMPARE(visitedNames(walk),

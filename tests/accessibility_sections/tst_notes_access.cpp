@@ -12,6 +12,7 @@
 #include "NoteListWidget.h"
 #include "NoteSection.h"
 #include "NotesRig.h"
+#include "FocusMark.h"
 #include "SectionAccess.h"
 #include "TestRunner.h"
 
@@ -70,6 +71,7 @@ private Q_SLOTS:
         QQuickStyle::setStyle(QStringLiteral("Material"));
         Quorvel::AppModule::registerQmlTypes();
         AccessibilityAudit::activate();
+        FocusMark::install();
     }
 
     void init()
@@ -120,6 +122,7 @@ private Q_SLOTS:
         Q_UNUSED(home)
         Q_UNUSED(list)
         Q_UNUSED(todo)
+        tabInto(m_window.get());
         const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_window.get());
         SECTION_WALK_OK(walk);
         // The list's stop is its current row (the first, when it had none),
@@ -206,6 +209,7 @@ private Q_SLOTS:
         QTest::qWait(50);
 
         SECTION_NO_PROBLEMS(m_window.get());
+        tabInto(m_window.get());
         const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_window.get());
         SECTION_WALK_OK(walk);
         const QStringList visited = visitedNames(walk);

@@ -9,6 +9,7 @@
 #include "Parameters.h"
 #include "ScriptedPrompt.h"
 #include "SecurityWidget.h"
+#include "FocusMark.h"
 #include "SectionAccess.h"
 #include "Settings.h"
 #include "SettingsSection.h"
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         AccessibilityAudit::activate();
+        FocusMark::install();
         QCoreApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
     }
 
@@ -184,6 +186,7 @@ private Q_SLOTS:
         if (entry == QLatin1String("Безопасность"))
             showSessions();
         SECTION_NO_PROBLEMS(m_frame.get());
+        tabInto(m_frame.get());
         const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_frame.get());
         SECTION_WALK_OK(walk);
         const QStringList visited = visitedNames(walk);
@@ -257,6 +260,7 @@ private Q_SLOTS:
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box));
         SECTION_NO_PROBLEMS(box);
+        tabInto(box);
         const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(box);
         SECTION_WALK_OK(walk);
         for (const QString &control : controls)

@@ -87,6 +87,8 @@ Utils.MainItem {
 
         UnitControl {
             id: units
+            // Tab reaches the page on show only.
+            enabled: SwipeView.isCurrentItem
             onSelectItem: root.selectUnit(unit)
             onAddItem: root.addUnit()
             onDeleteItem: root.deleteUnit(unit)
@@ -94,12 +96,16 @@ Utils.MainItem {
         }
         GroupControl {
             id: groups
+            // Tab reaches the page on show only.
+            enabled: SwipeView.isCurrentItem
             onSelectItem: root.selectGroup(group)
             onAddItem: root.addGroup()
             onDeleteItem: root.deleteGroup(group)
         }
         UserControl {
             id: users
+            // Tab reaches the page on show only.
+            enabled: SwipeView.isCurrentItem
             onSelectItem: root.selectUser(user)
             onAddItem: root.addUser()
             onDeleteItem: root.deleteUser(user)
