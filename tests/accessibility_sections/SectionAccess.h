@@ -83,6 +83,9 @@ inline void tabInto(QWidget *window)
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     QTest::keyClick(window, Qt::Key_Tab);
+    // A window that is one QML page: Tab went to the page, not to a widget.
+    if (!QApplication::focusWidget())
+        window->setFocus(Qt::TabFocusReason);
     QTest::qWait(20);
 }
 

@@ -114,6 +114,15 @@ private Q_SLOTS:
         act(create, QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(userPage->source(), QUrl(QStringLiteral("qrc:/qml/UserDialog/Main.qml")));
         QTest::qWait(300);
+        // The new user's data typed: the save button takes part in Tab.
+        for (const char *field : {"nameField", "loginField", "emailField", "passwordField"}) {
+            QQuickItem *item = userPage->rootObject()->findChild<QQuickItem *>(QLatin1String(field));
+            QVERIFY(item);
+            item->forceActiveFocus();
+            QTest::keyClicks(userPage, QLatin1String(field) == QLatin1String("emailField") ? QStringLiteral("petr@demo.ru")
+                                    : QLatin1String(field) == QLatin1String("passwordField") ? QStringLiteral("petr-pass-1")
+                                                                                         : QStringLiteral("petr"));
+        }
         SECTION_NO_PROBLEMS(&window);
         tabInto(&window);
         walk = AccessibilityAudit::walkTab(&window);
@@ -122,6 +131,13 @@ private Q_SLOTS:
             QVERIFY2(visitedNames(walk).contains(name), qPrintable(name + QLatin1Char('\n') + walk.report()));
         SECTION_FIND(active, &window, QAccessible::CheckBox, QStringLiteral("Активный"));
         QVERIFY(active->state().checkable);
+        QVERIFY2(visitedNames(walk).contains(QStringLiteral("Сохранить")), qPrintable(walk.report()));
+
+        // Saved with its press action: the server has the user.
+        m_server->clearFrames();
+        SECTION_FIND(save, &window, QAccessible::Button, QStringLiteral("Сохранить"));
+        act(save, QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->organisation().userByLogin(QStringLiteral("petr")), QuorvelTest::kEventWait);
     }
 
     // The invitation: named code, buttons and address field; Tab stays in
@@ -146,10 +162,15 @@ private Q_SLOTS:
         const QString codeName = QStringLiteral("Код приглашения: ") + section->director()->invite()->code();
         SECTION_FIND(codeText, &window, QAccessible::StaticText, codeName);
         Q_UNUSED(codeText)
+        // Tab stays in the dialog.
         const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&window);
-        QVERIFY2(walk.unaccessible.isEmpty() && walk.cameBack, qPrintable(walk.report()));
+        if (!walk.unaccessible.isEmpty() || !walk.cameBack)
+            qWarning().noquote() << walk.report();
+        QVERIFY(walk.unaccessible.isEmpty() && walk.cameBack);
+        // Focus came into the dialog on its first control.
+        QCOMPARE(visitedNames(walk).first(), QStringLiteral("Закрыть"));
         for (const char *name : {"Скопировать в буфер", "Перегенерировать", "E-mail", "Закрыть"})
-            QVERIFY2(visitedNames(walk).contains(QString::fromUtf8(name)), qPrintable(walk.report()));
+            QVERIFY2(visitedNames(walk).contains(QString::fromUtf8(name)), name);
         QTest::keyClick(userPage, Qt::Key_Escape);
         QTRY_VERIFY(!popup->property("opened").toBool());
     }

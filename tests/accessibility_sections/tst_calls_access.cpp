@@ -186,6 +186,8 @@ private Q_SLOTS:
         QVERIFY(!participants->state().checked);
         act(participants, QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(participants->state().checked);
+        // The rows come with the list's next layout.
+        QTRY_VERIFY(SectionAccess::find(&window, QAccessible::ListItem, QStringLiteral("bob, соединение установлено")));
         SECTION_FIND(row, &window, QAccessible::ListItem, QStringLiteral("bob, соединение установлено"));
         Q_UNUSED(row)
 
@@ -193,7 +195,7 @@ private Q_SLOTS:
         walk = AccessibilityAudit::walkTab(&window);
         SECTION_WALK_OK(walk);
         QCOMPARE(visitedNames(walk),
-                 (QStringList {"Завершить звонок", "Микрофон", "Информация об участниках", "Информация об участниках"}));
+                 (QStringList {"Завершить звонок", "Микрофон", "Информация об участниках", "bob, соединение установлено"}));
 
         SECTION_FIND(hangup, &window, QAccessible::Button, QStringLiteral("Завершить звонок"));
         QSignalSpy rejected(&window, &Calls::ChatCallWidget::requestReject);

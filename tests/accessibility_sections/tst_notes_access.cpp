@@ -214,8 +214,8 @@ private Q_SLOTS:
         SECTION_WALK_OK(walk);
         const QStringList visited = visitedNames(walk);
         for (const QString &field : fields) {
-            QVERIFY2(SectionAccess::find(m_window.get(), QAccessible::EditableText, field) || field == QLatin1String("Пароль")
-                         || field == QLatin1String("CVV/CVC"),
+            QVERIFY2(SectionAccess::find(m_window.get(), QAccessible::EditableText, field) || field == QStringLiteral("Пароль")
+                         || field == QStringLiteral("CVV/CVC"),
                      qPrintable(field + QLatin1Char('\n') + listing(m_window.get())));
             QVERIFY2(visited.contains(field), qPrintable(field + QLatin1Char('\n') + walk.report()));
         }

@@ -84,6 +84,8 @@ BasePopup {
         }
 
         Quorvel.TextField {
+
+            activeFocusOnTab: true
             id: emailField
             objectName: "inviteEmailField"
             anchors.horizontalCenter: parent.horizontalCenter

@@ -91,12 +91,7 @@ Page {
     // its press takes focus to the fields.
     focusPolicy: Qt.NoFocus
     Accessible.onPressAction: page.forceActiveFocus(Qt.OtherFocusReason)
-    // Tab goes through the fields before the buttons below them, as they
-    // are read.
-    Component.onCompleted: {
-        if (page.footer && page.contentItem)
-            page.footer.stackAfter(page.contentItem)
-    }
+
     background: Rectangle {
         color: QuorvelStyle.paperColor
     }

@@ -55,8 +55,13 @@ bool QuickWidgetTabEntry::eventFilter(QObject *watched, QEvent *event)
     static_cast<QObject *>(m_widget)->event(event);
     const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
     if (tabbed || !hasFocusedItem()) {
-        if (QQuickItem *item = endOfChain(m_widget->quickWindow(), reason != Qt::BacktabFocusReason))
+        if (QQuickItem *item = endOfChain(m_widget->quickWindow(), reason != Qt::BacktabFocusReason)) {
+            // A focus scope that is a Tab stop takes focus itself, not the
+            // control inside it that had focus last.
+            if ((item->flags() & QQuickItem::ItemIsFocusScope) && item->scopedFocusItem())
+                item->scopedFocusItem()->setFocus(false);
             item->forceActiveFocus(reason);
+        }
     }
     return true;
 }
