@@ -170,6 +170,14 @@ private Q_SLOTS:
         QVERIFY(tabTo(QStringLiteral("Изменить")));
         key(Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(rows(), (QStringList {"Работа", "Список дел 2"}), QuorvelTest::kEventWait);
+        // Stored: nothing is left to save, and the list says the new name.
+        QQuickItem *accept = page()->rootObject()->findChild<QQuickItem *>(QStringLiteral("acceptButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!accept->isVisible(), QuorvelTest::kEventWait);
+        QTRY_VERIFY(SectionAccess::find(m_window.get(), QAccessible::ListItem, QStringLiteral("Список дел 2")));
+        // The message said so, and closed by itself.
+        QObject *ok = page()->rootObject()->findChild<QObject *>(QStringLiteral("okPopup"));
+        QVERIFY(!ok->property("message").toString().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!ok->property("visible").toBool(), QuorvelTest::kEventWait);
 
         // Into the folder with Return, back up with Backspace.
         QVERIFY(tabTo(QStringLiteral("Список дел 2")));

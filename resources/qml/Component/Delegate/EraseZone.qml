@@ -16,6 +16,8 @@ Item {
     visible: active
     // An icon button: Tab reaches it on the chosen row, Space or Return erases.
     activeFocusOnTab: active
+    // Coming back into the row, Tab lands on the row, not here.
+    onActiveFocusChanged: if (!activeFocus) focus = false
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("Удалить")
     Accessible.onPressAction: if (zone.active) zone.erase()
