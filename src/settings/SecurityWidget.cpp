@@ -170,7 +170,8 @@ struct SecurityWidget::Form
         clearSession->setFlat(true);
         clearSession->setToolTip(SecurityWidget::tr("Очистить"));
         clearSession->setAccessibleName(SecurityWidget::tr("Очистить"));
-        clearSession->setAccessibleDescription(SecurityWidget::tr("Деактивировать все сессии, кроме текущей"));
+        clearSession->setAccessibleDescription(
+            SecurityWidget::tr("Деактивировать все сессии, кроме текущей"));
         listLine->addWidget(listLabel);
         listLine->addStretch();
         listLine->addWidget(clearSession);

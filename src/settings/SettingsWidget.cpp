@@ -1,10 +1,10 @@
 #include "SettingsWidget.h"
 
-#include "SettingsMenuEntryAccessible.h"
 #include "KitStyle.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
 #include "Settings.h"
+#include "SettingsMenuEntryAccessible.h"
 #include "SharedDefaults.h"
 #include "ToolTipLabel.h"
 

@@ -21,8 +21,8 @@ inline QString roleName(QAccessible::Role role)
 }
 
 // Every interface under `iface` (shown or not when `all`), in tree order.
-inline void collect(QAccessibleInterface *iface, QList<QAccessibleInterface *> &found, QSet<QAccessibleInterface *> &seen,
-                    bool all, int depth = 0)
+inline void collect(QAccessibleInterface *iface, QList<QAccessibleInterface *> &found,
+                    QSet<QAccessibleInterface *> &seen, bool all, int depth = 0)
 {
     if (!iface || !iface->isValid() || seen.contains(iface) || depth > 80)
         return;
@@ -109,7 +109,8 @@ inline QStringList visitedNames(const AccessibilityAudit::TabWalk &walk)
 {
     QStringList names;
     for (const AccessibilityAudit::Object &object : walk.visited) {
-        QAccessibleInterface *iface = object.object ? QAccessible::queryAccessibleInterface(object.object) : nullptr;
+        QAccessibleInterface *iface
+            = object.object ? QAccessible::queryAccessibleInterface(object.object) : nullptr;
         if (object.name.isEmpty() && iface && iface->state().passwordEdit)
             names << iface->text(QAccessible::Description);
         else
@@ -124,7 +125,8 @@ inline QStringList visitedLabels(const AccessibilityAudit::TabWalk &walk)
 {
     QStringList names;
     for (const AccessibilityAudit::Object &object : walk.visited) {
-        QAccessibleInterface *iface = object.object ? QAccessible::queryAccessibleInterface(object.object) : nullptr;
+        QAccessibleInterface *iface
+            = object.object ? QAccessible::queryAccessibleInterface(object.object) : nullptr;
         if (!iface)
             continue;
         const auto relations = iface->relations(QAccessible::Label);
@@ -161,30 +163,30 @@ inline QStringList problemsOf(QWidget *root)
 } // namespace SectionAccess
 
 // The control must be there, shown, with its role and name.
-#define SECTION_FIND(variable, root, role, name)                                                                    \
-    QAccessibleInterface *variable = SectionAccess::find((root), (role), (name));                                  \
-    QVERIFY2(variable, qPrintable(QStringLiteral("no %1 '%2' among:\n%3")                                            \
-                                      .arg(SectionAccess::roleName(role), QString(name),                              \
-                                           SectionAccess::listing(root))))
+#define SECTION_FIND(variable, root, role, name)                                                             \
+    QAccessibleInterface *variable = SectionAccess::find((root), (role), (name));                            \
+    QVERIFY2(                                                                                                \
+        variable,                                                                                            \
+        qPrintable(QStringLiteral("no %1 '%2' among:\n%3")                                                   \
+                       .arg(SectionAccess::roleName(role), QString(name), SectionAccess::listing(root))))
 
 // Tab went round: every focusable control reached, each with its focus seen,
 // and focus back where it started. QTest cuts long messages: the whole walk
 // goes to the log.
-#define SECTION_WALK_OK(walk)                                                                                        \
-    do {                                                                                                             \
-        const bool roundTrip                                                                                         \
-            = SectionAccess::missedControls(walk).isEmpty() && (walk).unaccessible.isEmpty() && (walk).cameBack      \
-            && (walk).unmarked.isEmpty();                                                                            \
-        if (!roundTrip)                                                                                              \
-            qWarning().noquote() << (walk).report();                                                                 \
-        QVERIFY2(roundTrip, "Tab did not go round; the walk is in the log above");                                   \
+#define SECTION_WALK_OK(walk)                                                                                \
+    do {                                                                                                     \
+        const bool roundTrip = SectionAccess::missedControls(walk).isEmpty()                                 \
+            && (walk).unaccessible.isEmpty() && (walk).cameBack && (walk).unmarked.isEmpty();                \
+        if (!roundTrip)                                                                                      \
+            qWarning().noquote() << (walk).report();                                                         \
+        QVERIFY2(roundTrip, "Tab did not go round; the walk is in the log above");                           \
     } while (false)
 
 // Nothing focusable or actionable lacks a role, a name or its action.
-#define SECTION_NO_PROBLEMS(root)                                                                                    \
-    do {                                                                                                             \
-        const QStringList problems = SectionAccess::problemsOf(root);                                                \
-        if (!problems.isEmpty())                                                                                     \
-            qWarning().noquote() << problems.join(QLatin1Char('\n'));                                                \
-        QVERIFY2(problems.isEmpty(), "controls without a role, name or action; listed in the log above");          \
+#define SECTION_NO_PROBLEMS(root)                                                                            \
+    do {                                                                                                     \
+        const QStringList problems = SectionAccess::problemsOf(root);                                        \
+        if (!problems.isEmpty())                                                                             \
+            qWarning().noquote() << problems.join(QLatin1Char('\n'));                                        \
+        QVERIFY2(problems.isEmpty(), "controls without a role, name or action; listed in the log above");    \
     } while (false)

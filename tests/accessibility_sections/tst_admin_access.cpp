@@ -3,20 +3,20 @@
 // the full view's tabs, unit tree and group list.
 
 #include "AdminQmlTypes.h"
+#include "AdminRig.h"
 #include "AdminSection.h"
 #include "AdministrationWidget.h"
 #include "AppModule.h"
 #include "DemoOrganisation.h"
 #include "Director.h"
 #include "FixtureEditor.h"
-#include "Invite.h"
 #include "FocusMark.h"
+#include "Invite.h"
 #include "SectionAccess.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
 #include "UserWidget.h"
-#include "AdminRig.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -107,7 +107,8 @@ private Q_SLOTS:
         QVERIFY2(visitedNames(walk).mid(0, 3)
                      == (QStringList {"Поиск", "Пригласить пользователя", "Создать пользователя"}),
                  qPrintable(walk.report()));
-        QVERIFY2(walk.visited.size() > 3 && walk.visited.at(3).role == QAccessible::ListItem, qPrintable(walk.report()));
+        QVERIFY2(walk.visited.size() > 3 && walk.visited.at(3).role == QAccessible::ListItem,
+                 qPrintable(walk.report()));
 
         // A new user's page: its fields and boxes named, Tab through them.
         auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
@@ -119,9 +120,11 @@ private Q_SLOTS:
             QQuickItem *item = userPage->rootObject()->findChild<QQuickItem *>(QLatin1String(field));
             QVERIFY(item);
             item->forceActiveFocus();
-            QTest::keyClicks(userPage, QLatin1String(field) == QLatin1String("emailField") ? QStringLiteral("petr@demo.ru")
-                                    : QLatin1String(field) == QLatin1String("passwordField") ? QStringLiteral("petr-pass-1")
-                                                                                         : QStringLiteral("petr"));
+            QTest::keyClicks(
+                userPage,
+                QLatin1String(field) == QLatin1String("emailField")          ? QStringLiteral("petr@demo.ru")
+                    : QLatin1String(field) == QLatin1String("passwordField") ? QStringLiteral("petr-pass-1")
+                                                                             : QStringLiteral("petr"));
         }
         SECTION_NO_PROBLEMS(&window);
         tabInto(&window);
@@ -137,7 +140,8 @@ private Q_SLOTS:
         m_server->clearFrames();
         SECTION_FIND(save, &window, QAccessible::Button, QStringLiteral("Сохранить"));
         act(save, QAccessibleActionInterface::pressAction());
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->organisation().userByLogin(QStringLiteral("petr")), QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->organisation().userByLogin(QStringLiteral("petr")),
+                                 QuorvelTest::kEventWait);
     }
 
     // The invitation: named code, buttons and address field; Tab stays in

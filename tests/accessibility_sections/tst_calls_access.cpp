@@ -6,9 +6,9 @@
 #include "CallWidget.h"
 #include "ChatCallWidget.h"
 #include "ContactList.h"
+#include "FocusMark.h"
 #include "Parameters.h"
 #include "RecordingSounds.h"
-#include "FocusMark.h"
 #include "SectionAccess.h"
 #include "TestRunner.h"
 
@@ -29,7 +29,8 @@ QJsonObject callContacts()
         {"users",
          QJsonArray {QJsonObject {{"id", 1}, {"name", "Alice"}, {"login", "alice"}, {"auth", "authed"}},
                      QJsonObject {{"id", kBob}, {"name", "Bob"}, {"login", "bob"}, {"auth", "authed"}}}},
-        {"chats", QJsonArray {QJsonObject {{"id", kChat}, {"name", "team chat"}, {"users", QJsonArray {1, 2}}}}}};
+        {"chats",
+         QJsonArray {QJsonObject {{"id", kChat}, {"name", "team chat"}, {"users", QJsonArray {1, 2}}}}}};
 }
 
 // The accessibility events sent while a test runs: their kind and the name
@@ -46,7 +47,8 @@ QAccessible::UpdateHandler g_previous = nullptr;
 void hear(QAccessibleEvent *event)
 {
     QAccessibleInterface *iface = event->accessibleInterface();
-    g_heard << HeardEvent {event->type(), event->object(), iface ? iface->text(QAccessible::Name) : QString()};
+    g_heard << HeardEvent {event->type(), event->object(),
+                           iface ? iface->text(QAccessible::Name) : QString()};
     if (g_previous)
         g_previous(event);
 }
@@ -100,7 +102,8 @@ private Q_SLOTS:
         const QStringList alerts = alertsAbout(&window);
         QCOMPARE(alerts.size(), 1);
         QVERIFY2(alerts.first().startsWith(QStringLiteral("Входящий вызов: ")), qPrintable(alerts.first()));
-        QVERIFY2(alerts.first().contains(QStringLiteral("bob")) || alerts.first().contains(QStringLiteral("Bob")),
+        QVERIFY2(alerts.first().contains(QStringLiteral("bob"))
+                     || alerts.first().contains(QStringLiteral("Bob")),
                  qPrintable(alerts.first()));
         QCOMPARE(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name), alerts.first());
         QCOMPARE(Announcer::lastAnnouncement(&window), alerts.first());
@@ -187,7 +190,8 @@ private Q_SLOTS:
         act(participants, QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(participants->state().checked);
         // The rows come with the list's next layout.
-        QTRY_VERIFY(SectionAccess::find(&window, QAccessible::ListItem, QStringLiteral("bob, соединение установлено")));
+        QTRY_VERIFY(SectionAccess::find(&window, QAccessible::ListItem,
+                                        QStringLiteral("bob, соединение установлено")));
         SECTION_FIND(row, &window, QAccessible::ListItem, QStringLiteral("bob, соединение установлено"));
         Q_UNUSED(row)
 
@@ -195,7 +199,8 @@ private Q_SLOTS:
         walk = AccessibilityAudit::walkTab(&window);
         SECTION_WALK_OK(walk);
         QCOMPARE(visitedNames(walk),
-                 (QStringList {"Завершить звонок", "Микрофон", "Информация об участниках", "bob, соединение установлено"}));
+                 (QStringList {"Завершить звонок", "Микрофон", "Информация об участниках",
+                               "bob, соединение установлено"}));
 
         SECTION_FIND(hangup, &window, QAccessible::Button, QStringLiteral("Завершить звонок"));
         QSignalSpy rejected(&window, &Calls::ChatCallWidget::requestReject);
@@ -215,11 +220,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QSignalSpy accepted(&window, &Calls::ChatCallWidget::requestAccept);
         // The window's first control has focus as it opens; Tab moves on.
-        QAccessibleInterface *first = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
+        QAccessibleInterface *first
+            = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
         QVERIFY(first);
         QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Отклонить звонок"));
         QTest::keyClick(&window, Qt::Key_Tab);
-        QAccessibleInterface *focused = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
+        QAccessibleInterface *focused
+            = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
         QVERIFY(focused);
         QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("Ответить"));
         QTest::keyClick(&window, Qt::Key_Space);

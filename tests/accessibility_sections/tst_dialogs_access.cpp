@@ -96,12 +96,14 @@ private Q_SLOTS:
         UserPrompt::question(
             nullptr, QMessageBox::Question, QStringLiteral("Удаление группы"),
             QStringLiteral("Вы уверены, что хотите удалить группу?"),
-            {{QStringLiteral("Да"), QMessageBox::YesRole}, {QStringLiteral("Нет"), QMessageBox::NoRole}}, &context,
-            [&answer](int index) { answer = index; }, [&box](QWidget *opened) { box = opened; });
+            {{QStringLiteral("Да"), QMessageBox::YesRole}, {QStringLiteral("Нет"), QMessageBox::NoRole}},
+            &context, [&answer](int index) { answer = index; }, [&box](QWidget *opened) { box = opened; });
         QTRY_VERIFY(box);
         checkDialog(box, {"Да", "Нет"});
-        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), QStringLiteral("Удаление группы"));
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box.data(), Qt::Key_Escape);
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name),
+                 QStringLiteral("Удаление группы"));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box.data(),
+                        Qt::Key_Escape);
         QTRY_COMPARE(answer, 1);
     }
 
@@ -111,12 +113,13 @@ private Q_SLOTS:
         QPointer<QWidget> box;
         bool closed = false;
         QWidget context;
-        UserPrompt::information(nullptr, QStringLiteral("Ошибка списка сессий"), QStringLiteral("Код ошибки: 5"),
-                                &context, [&closed] { closed = true; });
+        UserPrompt::information(nullptr, QStringLiteral("Ошибка списка сессий"),
+                                QStringLiteral("Код ошибки: 5"), &context, [&closed] { closed = true; });
         QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                     || (box = QApplication::activeWindow()));
         checkDialog(box, {});
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box.data(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box.data(),
+                        Qt::Key_Return);
         QTRY_VERIFY(closed);
     }
 };

@@ -7,12 +7,12 @@
 #include "DemoVault.h"
 #include "Director.h"
 #include "EntityWidget.h"
+#include "FocusMark.h"
 #include "Folder.h"
 #include "NodeModel.h"
 #include "NoteListWidget.h"
 #include "NoteSection.h"
 #include "NotesRig.h"
-#include "FocusMark.h"
 #include "SectionAccess.h"
 #include "TestRunner.h"
 
@@ -127,15 +127,18 @@ private Q_SLOTS:
         SECTION_WALK_OK(walk);
         // The list's stop is its current row (the first, when it had none),
         // then the erase button the current row shows.
-        QCOMPARE(visitedNames(walk), (QStringList {"Корневая папка", "Добавить запись", "Работа", "Удалить"}));
+        QCOMPARE(visitedNames(walk),
+                 (QStringList {"Корневая папка", "Добавить запись", "Работа", "Удалить"}));
 
         // A row's press action opens the folder; the up row's goes back.
         act(work, QAccessibleActionInterface::pressAction());
         QVERIFY(work->state().selected);
         act(add, QAccessibleActionInterface::pressAction());
-        QObject *menu = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+        QObject *menu
+            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
         QTRY_VERIFY(menu->property("opened").toBool());
-        for (const char *kind : {"Аккаунт", "Заметка", "Контакт", "Банковская карта", "Файл", "Новая папка"}) {
+        for (const char *kind :
+             {"Аккаунт", "Заметка", "Контакт", "Банковская карта", "Файл", "Новая папка"}) {
             SECTION_FIND(entry, m_window.get(), QAccessible::MenuItem, kind);
             Q_UNUSED(entry)
         }
@@ -173,7 +176,8 @@ private Q_SLOTS:
         // Stored: nothing is left to save, and the list says the new name.
         QQuickItem *accept = page()->rootObject()->findChild<QQuickItem *>(QStringLiteral("acceptButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!accept->isVisible(), QuorvelTest::kEventWait);
-        QTRY_VERIFY(SectionAccess::find(m_window.get(), QAccessible::ListItem, QStringLiteral("Список дел 2")));
+        QTRY_VERIFY(
+            SectionAccess::find(m_window.get(), QAccessible::ListItem, QStringLiteral("Список дел 2")));
         // The message said so, and closed by itself.
         QObject *ok = page()->rootObject()->findChild<QObject *>(QStringLiteral("okPopup"));
         QVERIFY(!ok->property("message").toString().isEmpty());
@@ -196,11 +200,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("account") << "Аккаунт"
-                                 << QStringList {"Название", "Логин", "Пароль", "Email", "Адрес", "Комментарий"};
+        QTest::newRow("account") << "Аккаунт" << QStringList {"Название", "Логин", "Пароль",
+                                                              "Email",    "Адрес", "Комментарий"};
         QTest::newRow("memo") << "Заметка" << QStringList {"Название", "Текст"};
-        QTest::newRow("contact") << "Контакт" << QStringList {"Название", "Имя", "Фамилия", "Телефон", "Email"};
-        QTest::newRow("bank card") << "Банковская карта" << QStringList {"Название", "Номер карты", "Имя держателя", "CVV/CVC"};
+        QTest::newRow("contact") << "Контакт"
+                                 << QStringList {"Название", "Имя", "Фамилия", "Телефон", "Email"};
+        QTest::newRow("bank card") << "Банковская карта"
+                                   << QStringList {"Название", "Номер карты", "Имя держателя", "CVV/CVC"};
     }
     void recordKindPages()
     {
@@ -208,7 +214,8 @@ private Q_SLOTS:
         QFETCH(QStringList, fields);
         SECTION_FIND(add, m_window.get(), QAccessible::Button, QStringLiteral("Добавить запись"));
         act(add, QAccessibleActionInterface::pressAction());
-        QObject *menu = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+        QObject *menu
+            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
         QTRY_VERIFY(menu->property("opened").toBool());
         SECTION_FIND(entry, m_window.get(), QAccessible::MenuItem, kind);
         act(entry, QAccessibleActionInterface::pressAction());
@@ -222,8 +229,8 @@ private Q_SLOTS:
         SECTION_WALK_OK(walk);
         const QStringList visited = visitedNames(walk);
         for (const QString &field : fields) {
-            QVERIFY2(SectionAccess::find(m_window.get(), QAccessible::EditableText, field) || field == QStringLiteral("Пароль")
-                         || field == QStringLiteral("CVV/CVC"),
+            QVERIFY2(SectionAccess::find(m_window.get(), QAccessible::EditableText, field)
+                         || field == QStringLiteral("Пароль") || field == QStringLiteral("CVV/CVC"),
                      qPrintable(field + QLatin1Char('\n') + listing(m_window.get())));
             QVERIFY2(visited.contains(field), qPrintable(field + QLatin1Char('\n') + walk.report()));
         }

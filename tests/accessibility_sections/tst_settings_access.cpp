@@ -5,12 +5,12 @@
 #include "AccountWidget.h"
 #include "ContactList.h"
 #include "EmailForInviteDialog.h"
+#include "FocusMark.h"
 #include "ISettingsSectionCallback.h"
 #include "Parameters.h"
 #include "ScriptedPrompt.h"
-#include "SecurityWidget.h"
-#include "FocusMark.h"
 #include "SectionAccess.h"
+#include "SecurityWidget.h"
 #include "Settings.h"
 #include "SettingsSection.h"
 #include "SettingsWidget.h"
@@ -40,7 +40,7 @@ const QString kToken = QStringLiteral("Tok3nOfTheCurrentSession0123456789");
 
 struct NoCallback : ISettingsSectionCallback
 {
-    void settingsUpdated() override {}
+    void settingsUpdated() override { }
 };
 
 } // namespace
@@ -110,7 +110,8 @@ private Q_SLOTS:
         m_link = std::make_unique<WSClient>(m_settings.get(), m_parameters.get(), nullptr, m_store.get());
         m_link->setFrameSink([this](const QString &frame) { m_frames << frame; });
         m_section = std::make_unique<SettingsSection>(
-            &m_callback, m_link.get(), SettingsSection::Services {m_store.get(), m_settings.get(), m_parameters.get()});
+            &m_callback, m_link.get(),
+            SettingsSection::Services {m_store.get(), m_settings.get(), m_parameters.get()});
         m_section->setVisibleAdminTools(true);
         m_section->setActive(true);
         m_frame = std::make_unique<QWidget>();
@@ -139,10 +140,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("page");
-        QTest::newRow("security") << "Безопасность" << "SecurityWidget";
-        QTest::newRow("language") << "Язык" << "ChoiceOfLanguageWidget";
-        QTest::newRow("calls") << "Звонки" << "CallsSettingsWidget";
-        QTest::newRow("account") << "Аккаунт" << "AccountWidget";
+        QTest::newRow("security") << "Безопасность"
+                                  << "SecurityWidget";
+        QTest::newRow("language") << "Язык"
+                                  << "ChoiceOfLanguageWidget";
+        QTest::newRow("calls") << "Звонки"
+                               << "CallsSettingsWidget";
+        QTest::newRow("account") << "Аккаунт"
+                                 << "AccountWidget";
     }
     void menuEntriesOpenTheirPages()
     {
@@ -166,17 +171,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("controls");
         QTest::newRow("profile") << "Аккаунт"
-                                 << QStringList {"Login", "Отображаемое имя", "Старый пароль", "Новый пароль",
-                                                 "Подтверждения пароля", "Адрес сервера", "Создать код", "Пригласить",
-                                                 "Выход"};
+                                 << QStringList {"Login",        "Отображаемое имя",     "Старый пароль",
+                                                 "Новый пароль", "Подтверждения пароля", "Адрес сервера",
+                                                 "Создать код",  "Пригласить",           "Выход"};
         QTest::newRow("security") << "Безопасность"
-                                  << QStringList {"Автосворачивание", "Текущий пароль", "Пароль под принуждением",
-                                                  "Обновлять приложение", "Очистить", "Активные сессии"};
+                                  << QStringList {
+                                         "Автосворачивание",     "Текущий пароль", "Пароль под принуждением",
+                                         "Обновлять приложение", "Очистить",       "Активные сессии"};
         QTest::newRow("language") << "Язык" << QStringList {"Русский"};
         QTest::newRow("calls") << "Звонки"
                                << QStringList {"Использовать RezezUduzurer для звонков",
-                                               "Предпочитаемое устройство ввода", "Предпочитаемое устройство вывода",
-                                               "SDP семантика"};
+                                               "Предпочитаемое устройство ввода",
+                                               "Предпочитаемое устройство вывода", "SDP семантика"};
     }
     void everyPageWalks()
     {
@@ -213,7 +219,8 @@ private Q_SLOTS:
         QAccessibleInterface *listIface = QAccessible::queryAccessibleInterface(list);
         QCOMPARE(listIface->role(), QAccessible::List);
         QVERIFY(!listIface->text(QAccessible::Name).isEmpty());
-        SECTION_FIND(row, m_frame.get(), QAccessible::ListItem, QStringLiteral("Linux, 10.0.0.2, 13.12.2026 18:02"));
+        SECTION_FIND(row, m_frame.get(), QAccessible::ListItem,
+                     QStringLiteral("Linux, 10.0.0.2, 13.12.2026 18:02"));
         Q_UNUSED(row)
         list->setFocus(Qt::TabFocusReason);
         list->setCurrentRow(0);
@@ -226,7 +233,8 @@ private Q_SLOTS:
                 QTest::keyClick(menu, Qt::Key_Return);
             Q_UNUSED(list)
         });
-        QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(8, 8), list->mapToGlobal(QPoint(8, 8)));
+        QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(8, 8),
+                                   list->mapToGlobal(QPoint(8, 8)));
         QApplication::sendEvent(list->viewport(), &keyboard);
         QTRY_VERIFY(menu);
         QTRY_VERIFY(m_frames.contains(QStringLiteral(R"(terminate_session={"session_list":["zzzzzzzz"]})")));
@@ -238,8 +246,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QStringList>("controls");
-        QTest::newRow("search code") << "UserSearchCode" << QStringList {"Код поиска пользователя", "Скопировать", "Назад"};
-        QTest::newRow("invitation") << "EmailForInviteDialog" << QStringList {"Email", "Язык письма", "Отмена"};
+        QTest::newRow("search code") << "UserSearchCode"
+                                     << QStringList {"Код поиска пользователя", "Скопировать", "Назад"};
+        QTest::newRow("invitation") << "EmailForInviteDialog"
+                                    << QStringList {"Email", "Язык письма", "Отмена"};
     }
     void profileDialogs()
     {
