@@ -67,6 +67,8 @@ void SettingsMenuEntryAccessible::mark(QPushButton *entry)
     entry->setProperty(kMarker, true);
     // An interface made before (the button's own creation and state changes
     // ask for one while accessibility is active) gives way to ours.
+    if (!QAccessible::isActive())
+        return;
     if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(entry);
         made && made->role() != QAccessible::PageTab)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
