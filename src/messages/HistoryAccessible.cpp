@@ -27,10 +27,8 @@ QAccessibleInterface *HistoryAccessible::child(int index) const
 
 int HistoryAccessible::indexOfChild(const QAccessibleInterface *child) const
 {
-    if (!child || child->role() != QAccessible::ListItem || child->object())
-        return -1;
-    auto *item = static_cast<const MessageItemAccessible *>(child);
-    return cursor()->items()->indexOf(item->record());
+    const auto *item = dynamic_cast<const MessageItemAccessible *>(child);
+    return item ? cursor()->items()->indexOf(item->record()) : -1;
 }
 
 QAccessibleInterface *HistoryAccessible::childAt(int x, int y) const

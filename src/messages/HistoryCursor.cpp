@@ -197,9 +197,16 @@ void HistoryCursor::schedulePlacing()
 void HistoryCursor::placeOnCurrent()
 {
     BaseMessage *record = current();
-    if (!record || !hasFocus()) {
+    if (!hasFocus()) {
         if (!geometry().isEmpty())
             setGeometry(0, 0, 0, 0);
+        return;
+    }
+    if (!record) {
+        // Nothing to read yet (loading, or an empty history): the mark is on
+        // the whole history.
+        if (geometry() != m_view->rect())
+            setGeometry(m_view->rect());
         return;
     }
     const QRect screen = screenRectOf(record);

@@ -47,23 +47,13 @@ protected:
     }
 };
 
-bool isNavigationKey(const QKeyEvent *event)
+// Tab and Shift+Tab move focus and nothing else: from them on, the user works
+// with the keyboard. (Focus that arrows or shortcuts move arrives with a Tab
+// or shortcut reason and is taken from there; other keys, like the arrows in
+// a text or Ctrl+C, leave the page as it is.)
+bool isFocusKey(const QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return true;
-    default:
-        return event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    }
+    return event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
 }
 
 // The QML item with active focus inside `widget`, when it is one of the
@@ -118,10 +108,11 @@ bool FocusMark::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (isNavigationKey(static_cast<QKeyEvent *>(event))) {
+        if (isFocusKey(static_cast<QKeyEvent *>(event)))
             m_keyboard = true;
+        // A key may move or scroll what has focus: the ring follows.
+        if (m_keyboard)
             scheduleUpdate();
-        }
         break;
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();

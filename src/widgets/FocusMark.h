@@ -11,11 +11,11 @@ class QWidget;
 // QML item with active focus inside a QQuickWidget), on a frame of its own
 // above the window's contents.
 //
-// It shows only while the user works with the keyboard: from a focus change
-// by Tab, Shift+Tab or a shortcut, or a key press that moves focus, until the
-// next mouse press. Where nothing has keyboard focus the pages look exactly as
-// they are drawn, since the platform's own focus frame is off for our widgets
-// (the style sheets draw none).
+// It shows only while the user works with the keyboard: from a press of Tab
+// or Shift+Tab, or a focus change by Tab, Shift+Tab or a shortcut (QML pages
+// move focus with the arrows that way), until the next mouse press. Where nothing has keyboard focus the
+// pages look exactly as they are drawn, since the platform's own focus frame is off for our widgets (the
+// style sheets draw none).
 //
 // Installed once on the application by the process set-up; it watches the
 // application's events and focus changes and owns nothing of the pages.

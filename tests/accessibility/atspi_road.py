@@ -12,6 +12,7 @@ ends the walk with exit code 1; the tree around what was looked for is printed
 then, so the missing name or role can be found.
 """
 
+import os
 import sys
 import time
 
@@ -133,7 +134,12 @@ def action(node, wanted=("press", "click", "activate", "toggle")):
     actions = node.queryAction()
     for index in range(actions.nActions):
         if actions.getName(index).lower() in wanted:
-            actions.doAction(index)
+            try:
+                actions.doAction(index)
+            except GLib.Error as error:
+                # A slow answer (a section built on its first visit) is no
+                # failure: what the action does is waited for by the caller.
+                log("  (no answer to the action yet: %s)" % error.message)
             return True
     raise RoadFailure("'%s' (%s) has no press action" % (node.name, node.getRoleName()))
 
@@ -150,11 +156,34 @@ def type_text(text):
 
 RETURN = 0xFF0D
 TAB = 0xFF09
+HOME = 0xFF50
+DOWN = 0xFF54
 
 
-def focus(node):
+def focus(node, required=True):
+    """Gives the node focus. Some containers (Qt's item views) never report
+    the focused state themselves: for them `required` is False."""
     node.queryComponent().grabFocus()
-    wait_for("focus on '%s'" % node.name, lambda: node.getState().contains(pyatspi.STATE_FOCUSED), 10)
+    try:
+        wait_for("focus on '%s'" % node.name, lambda: node.getState().contains(pyatspi.STATE_FOCUSED), 10)
+    except RoadFailure:
+        if required:
+            raise
+        pump()
+
+
+def enter_text(field, text):
+    """Types the text into the field with the keys; a field that did not get
+    every key (a screen reader listening to the keyboard may slow it down)
+    gets its text through the editable-text interface."""
+    focus(field)
+    type_text(text)
+    try:
+        wait_for("%d characters in '%s'" % (len(text), field.name),
+                 lambda: field.queryText().characterCount == len(text), 10)
+    except RoadFailure:
+        log("  (the keys did not all arrive in '%s': its text is set)" % field.name)
+        field.queryEditableText().setTextContents(text)
 
 
 def text_of(node):
@@ -181,6 +210,11 @@ def main():
                 log("the tree now:\n" + "\n".join(describe(app)))
             sys.exit(1)
         log("step %d: %s ok" % (number, title))
+        pause = float(os.environ.get("QUORVEL_ROAD_PAUSE", "0"))
+        deadline = time.monotonic() + pause
+        while time.monotonic() < deadline:
+            pump()
+            time.sleep(0.1)
         return result
 
     app = step("the client is on the bus", lambda: wait_for("the application 'Quorvel'", application, 120))
@@ -190,10 +224,9 @@ def main():
                          lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 120)
         secret = wait_for("a password field named %s" % (PASSWORD,),
                           lambda: find(app, (pyatspi.ROLE_PASSWORD_TEXT,), PASSWORD))
-        focus(field)
-        type_text(login)
+        enter_text(field, login)
+        enter_text(secret, password)
         focus(secret)
-        type_text(password)
         key(RETURN)
         return True
 
@@ -206,7 +239,7 @@ def main():
     def open_tab(names):
         tab = wait_for("a page tab named %s" % (names,), lambda: find(tabs, (pyatspi.ROLE_PAGE_TAB,), names))
         action(tab)
-        wait_for("'%s' selected" % tab.name, lambda: tab.getState().contains(pyatspi.STATE_SELECTED), 30)
+        wait_for("'%s' selected" % tab.name, lambda: tab.getState().contains(pyatspi.STATE_SELECTED))
         return tab
 
     step("open Chats", lambda: open_tab(CHATS))
@@ -217,9 +250,21 @@ def main():
                                     contains=(peer,)))
         try:
             action(row, ("press", "click", "activate", "open"))
+            return row
         except (RoadFailure, NotImplementedError):
-            focus(row)
-            key(RETURN)
+            pass
+        # As a keyboard user does: into the list, down to the row, Enter.
+        focus(row.parent, required=False)
+        key(HOME)
+        for _ in range(row.parent.childCount + 1):
+            pump()
+            states = row.getState()
+            if states.contains(pyatspi.STATE_FOCUSED) or states.contains(pyatspi.STATE_SELECTED):
+                break
+            key(DOWN)
+        else:
+            raise RoadFailure("the arrow keys never reached '%s'" % row.name)
+        key(RETURN)
         return row
 
     step("open the dialog with %s" % peer, open_dialog)
@@ -244,8 +289,7 @@ def main():
     step("read the last message with its author", last_message)
 
     def send_reply():
-        focus(editor)
-        type_text(reply)
+        enter_text(editor, reply)
         button = wait_for("a button named %s" % (SEND,), lambda: find(app, (pyatspi.ROLE_PUSH_BUTTON,), SEND))
         action(button)
         wait_for("the reply in the history", lambda: find(app, (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL,

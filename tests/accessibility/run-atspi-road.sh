@@ -73,8 +73,18 @@ xdotool windowfocus --sync "$window"
 pids+=($!)
 
 if [ -n "${QUORVEL_ROAD_ORCA:-}" ]; then
+  # speech-dispatcher with its dummy voice: nothing to hear, Orca's log says it all.
+  mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher"
+  printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' 'AudioOutputMethod "libao"' \
+    >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
   orca --replace --debug-file="$logs/orca.log" >"$logs/orca-stdout.log" 2>&1 &
   pids+=($!)
+  for _ in $(seq 1 300); do
+    grep -q "SPEECH OUTPUT: 'Screen reader on" "$logs/orca.log" 2>/dev/null && break
+    sleep 0.1
+  done
+  # A pause after each step, for Orca to speak what changed.
+  export QUORVEL_ROAD_PAUSE=3
 fi
 
 /usr/bin/python3 "$here/atspi_road.py" alice alice-demo "Борис" "Reply from the road"

@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(controller.current(), chats->id());
         QTRY_VERIFY(bar->child(1)->state().selected);
         bar->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(controller.current(), notes->id());
+        QTRY_COMPARE(controller.current(), notes->id());
     }
 };
 

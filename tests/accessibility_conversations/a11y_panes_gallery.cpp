@@ -3,6 +3,10 @@
 // and after a change: a11y_panes_gallery <folder>. Runs offscreen or under
 // Xvfb. It uses only what the panes offered before their accessibility was
 // added, so the same program draws both.
+//
+// a11y_panes_gallery --live <seconds> shows the dialog pane instead, for a
+// screen reader or an AT-SPI client to read: a message from Bob arrives after
+// a third of the time, and the program ends when the time is up.
 
 #include "ChatModel.h"
 #include "ChatView.h"
@@ -20,9 +24,16 @@
 #include "ZK_Crypt.h"
 #include "ZK_User.h"
 
+#if __has_include("FocusMark.h")
+#include "FocusMark.h"
+#include "HistoryCursor.h"
+#define QUORVEL_GALLERY_FOCUS 1
+#endif
+
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QTimer>
 
 using namespace StoreFixture;
 
@@ -62,11 +73,12 @@ QVector<BaseMessage *> records()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const bool live = argc > 2 && QByteArray(argv[1]) == "--live";
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QDir().mkpath(folder);
     QuorvelSettings::Parameters::getInstance()->setId(kMe);
 
-    {
+    if (!live) {
         ChatModel model(ChatView::Dialog);
         ChatView view(kMe, ChatView::Dialog, &model);
         view.resize(700, 600);
@@ -74,7 +86,7 @@ int main(int argc, char *argv[])
             model.addMessage(record);
         GalleryShots::save(&view, folder + QStringLiteral("/history-dialog.png"));
     }
-    {
+    if (!live) {
         ChatModel model(ChatView::GroupChat);
         ChatView view(kMe, ChatView::GroupChat, &model);
         view.resize(700, 600);
@@ -107,7 +119,30 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents();
         for (BaseMessage *record : records())
             pane.view()->addMessage(record);
+        if (live) {
+            const int seconds = QByteArray(argv[2]).toInt();
+            QTimer::singleShot(seconds * 1000 / 3, &pane, [&pane] {
+                pane.view()->addMessage(new UserSimpleMessage(17, at(7), false, BaseUserMessage::NotTracked,
+                                                              kBob, QStringLiteral("Bob"),
+                                                              QStringLiteral("Ты тут?"), QPixmap()));
+            });
+            QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+            return app.exec();
+        }
         GalleryShots::save(&pane, folder + QStringLiteral("/dialog-pane.png"));
+#ifdef QUORVEL_GALLERY_FOCUS
+        // The keyboard on the history: the focus mark rings the current message.
+        FocusMark::install();
+        pane.activateWindow();
+        if (!QTest::qWaitForWindowActive(&pane))
+            qWarning("the pane did not become active");
+        pane.findChild<QWidget *>(QStringLiteral("btn_combo_box"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTest::qWait(100);
+        GalleryShots::save(&pane, folder + QStringLiteral("/dialog-pane-history-focused.png"));
+#endif
     }
     for (const auto mode : {ContactListWidgetV2::Contacts, ContactListWidgetV2::Chats}) {
         ContactListWidgetV2 panel;

@@ -159,6 +159,16 @@ private Q_SLOTS:
             checkPaneButton(label, button.second);
             closePopups();
         }
+        // The settings menu and the self-destruct chooser open from the
+        // keyboard and close on Escape.
+        for (const char *name : {"btn_combo_box", "send_msg"}) {
+            auto *button = pane.findChild<QZKLabel *>(QLatin1String(name));
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Return);
+            QTRY_VERIFY2(QApplication::activePopupWidget(), name);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QTRY_VERIFY2(!QApplication::activePopupWidget(), name);
+        }
         QAccessibleInterface *editor = ifaceOf(pane.editor());
         QCOMPARE(editor->role(), QAccessible::EditableText);
         QCOMPARE(editor->text(QAccessible::Name), QStringLiteral("Сообщение"));

@@ -90,7 +90,9 @@ Item {
                     Accessible.focusable: true
                     Accessible.selectable: true
                     Accessible.selected: current
-                    Accessible.onPressAction: open()
+                    // Opened on the next turn: a section built on its first visit may take
+                    // longer than an assistive tool waits for the action's answer.
+                    Accessible.onPressAction: Qt.callLater(entry.open)
 
                     Keys.onLeftPressed: panel.moveFocus(panel.neighbour(entry, -1))
                     Keys.onRightPressed: panel.moveFocus(panel.neighbour(entry, 1))
