@@ -41,6 +41,17 @@ private:
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<AdminRig> m_alice;
 
+    // The "data loaded" message closes by itself after a moment; a walk
+    // while it shows stays on it, as a person's Tab does.
+    static void messagesClosed(QWidget *page)
+    {
+        auto *quick = qobject_cast<QQuickWidget *>(page);
+        QObject *ok = quick && quick->rootObject() ? quick->rootObject()->findChild<QObject *>(QStringLiteral("okPopup"))
+                                                   : nullptr;
+        if (ok)
+            QTRY_VERIFY_WITH_TIMEOUT(!ok->property("visible").toBool(), QuorvelTest::kEventWait);
+    }
+
     std::unique_ptr<AdminSection> openSection(QWidget &window)
     {
         auto section = std::make_unique<AdminSection>();
@@ -100,6 +111,7 @@ private Q_SLOTS:
         QVERIFY(list->childCount() > 0);
         QVERIFY2(list->child(0)->role() == QAccessible::ListItem, qPrintable(listing(&window)));
         QVERIFY(!list->child(0)->text(QAccessible::Name).isEmpty());
+        messagesClosed(section->rightPane()->currentWidget());
         tabInto(&window);
         AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&window);
         SECTION_WALK_OK(walk);
@@ -127,6 +139,7 @@ private Q_SLOTS:
                                                                              : QStringLiteral("petr"));
         }
         SECTION_NO_PROBLEMS(&window);
+        messagesClosed(userPage);
         tabInto(&window);
         walk = AccessibilityAudit::walkTab(&window);
         SECTION_WALK_OK(walk);
