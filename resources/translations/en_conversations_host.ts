@@ -56,8 +56,8 @@
         <translation>The number of users must be at least three</translation>
     </message>
     <message>
-        <source>Изображение слишком большое: не больше %1 точек по стороне</source>
-        <translation>The picture is too large: at most %1 pixels a side</translation>
+        <source>Изображение слишком большое. Выберите изображение поменьше.</source>
+        <translation>The picture is too large. Choose a smaller one.</translation>
     </message>
     <message>
         <source>Выбрать картинку чата</source>

@@ -237,8 +237,7 @@ void ChatEditWidget::applyChosenPicture(const QString &path)
         qCWarning(lcConversationHost) << "chat picture not usable:" << path;
         UserPrompt::warning(this, tr("Внимание"),
                             outcome == PictureDecoder::Outcome::TooLarge
-                                ? tr("Изображение слишком большое: не больше %1 точек по стороне")
-                                      .arg(PictureDecoder::kMaxOwnSide)
+                                ? tr("Изображение слишком большое. Выберите изображение поменьше.")
                                 : tr("Не удалось прочитать изображение"));
         return;
     }
