@@ -1,5 +1,6 @@
 #include "SecurityWidget.h"
 
+#include "Announcer.h"
 #include "KitStyle.h"
 #include "PasswordValue.h"
 #include "ScrollingBody.h"
@@ -307,6 +308,7 @@ void SecurityWidget::save()
     }
     m_form->msg->setText(tr("Настройки сохранены."));
     m_form->msg->show();
+    Announcer::announce(this, m_form->msg->text());
     m_form->saveBtn->hide();
     emit settingsUpdated();
 }
@@ -367,6 +369,7 @@ void SecurityWidget::setBlockPassStatus(QString text, bool isError)
     m_form->statusBlockPass->setStyleSheet(isError ? QStringLiteral("QLabel { color : red; }") : QString());
     m_form->statusBlockPass->setText(text);
     m_form->statusBlockPass->show();
+    Announcer::announce(this, text);
 }
 
 void SecurityWidget::onChangedIsUpdate(int state)

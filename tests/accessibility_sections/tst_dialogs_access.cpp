@@ -1,5 +1,6 @@
 // The dialog boxes with a screen reader and the keyboard alone: the kit's
-// information box, the authorisation request, and the questions, warnings
+// information box, a group chat's name, the server address, the
+// authorisation request, and the questions, warnings
 // and messages of UserPrompt (a group's deletion among them). Each is named,
 // its controls named with their actions, Tab goes round it, Escape (or the
 // default button's Return) answers it.
@@ -7,12 +8,17 @@
 #include "FocusMark.h"
 #include "QZKWidgetInfoDialog.h"
 #include "SectionAccess.h"
+#include "ServerEditorDialog.h"
 #include "SubscribeRequestDialog.h"
 #include "TestRunner.h"
 #include "UserPrompt.h"
+#include "ZKGroupDialog.h"
 
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 using namespace SectionAccess;
@@ -57,24 +63,71 @@ private Q_SLOTS:
         FocusMark::install();
     }
 
+    // The kit's information box: named by its text, its close cross named.
     void informationBox()
     {
         QZKWidgetInfoDialog dialog;
         dialog.setTitle(QStringLiteral("Код скопирован"));
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        // The kit's close cross shows only its icon and has no name yet: the
-        // kit is mended on its own branch.
-        const QStringList problems = AccessibilityAudit::problems(&dialog);
-        QEXPECT_FAIL("", "the kit's close cross of QZKWidgetInfoDialog has no name", Continue);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-        QCOMPARE(problems.size(), 1);
-        QVERIFY(problems.first().startsWith(QStringLiteral("no name: ")));
-        tabInto(&dialog);
-        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&dialog);
-        SECTION_WALK_OK(walk);
+        checkDialog(&dialog, {"Закрыть", "Ok"});
+        QCOMPARE(QAccessible::queryAccessibleInterface(&dialog)->text(QAccessible::Name),
+                 QStringLiteral("Код скопирован"));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Escape);
         QTRY_VERIFY(!dialog.isVisible());
+    }
+
+    // A new group chat's name: the field named by its label, the cross and
+    // the buttons named; typed and saved with the keyboard alone.
+    void groupName()
+    {
+        ZKGroupDialog dialog(std::optional<ZKGroupDialog::Group>());
+        QSignalSpy created(&dialog, &ZKGroupDialog::sgCreateGroup);
+        dialog.show();
+        checkDialog(&dialog, {"Закрыть", "Название группы", "Сохранить", "Отмена"});
+        SECTION_FIND(field, &dialog, QAccessible::EditableText, QStringLiteral("Название группы"));
+        Q_UNUSED(field)
+        QWidget *edit = dialog.findChild<QWidget *>(QStringLiteral("groupNameEdit"));
+        for (int i = 0; i < 10 && QApplication::focusWidget() != edit; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, QStringLiteral("Отдел продаж"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("saveButton"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(created.count(), 1);
+        QCOMPARE(created.first().first().toString(), QStringLiteral("Отдел продаж"));
+    }
+
+    // The sign-in page's server address box: the field named by its label;
+    // typed and confirmed with Return.
+    void serverAddress()
+    {
+        QWidget page;
+        page.show();
+        QString typed;
+        auto *dialog = new ServerEditorDialog(&page, QStringLiteral("Добавление сервера"),
+                                              QStringLiteral("Адрес сервера:"), QString());
+        dialog->getText(&page, [&typed](const QString &text) { typed = text; });
+        checkDialog(dialog, {"Адрес сервера:"});
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog)->text(QAccessible::Name),
+                 QStringLiteral("Добавление сервера"));
+        SECTION_FIND(field, dialog, QAccessible::EditableText, QStringLiteral("Адрес сервера:"));
+        Q_UNUSED(field)
+        QWidget *edit = dialog->findChild<QWidget *>(QStringLiteral("serverEdit"));
+        for (int i = 0; i < 10 && QApplication::focusWidget() != edit; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, QStringLiteral("chat.demo.ru"));
+        // The OK button, enabled now, joins the Tab chain.
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(dialog);
+        SECTION_WALK_OK(walk);
+        bool okVisited = false;
+        for (const AccessibilityAudit::Object &object : walk.visited)
+            okVisited = okVisited || object.object.data() == ok;
+        QVERIFY2(okVisited, qPrintable(walk.report()));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(typed, QStringLiteral("chat.demo.ru"));
     }
 
     void authorisationRequest()

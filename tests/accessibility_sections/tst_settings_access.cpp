@@ -3,6 +3,7 @@
 // and the search-code and invitation dialogs of the profile.
 
 #include "AccountWidget.h"
+#include "Announcer.h"
 #include "ContactList.h"
 #include "EmailForInviteDialog.h"
 #include "FocusMark.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -238,6 +240,48 @@ private Q_SLOTS:
         QApplication::sendEvent(list->viewport(), &keyboard);
         QTRY_VERIFY(menu);
         QTRY_VERIFY(m_frames.contains(QStringLiteral(R"(terminate_session={"session_list":["zzzzzzzz"]})")));
+    }
+
+    // A setting changed with the keyboard alone: Tab to the automatic
+    // folding, Space turns it on, Tab to the save button that appears, Space
+    // saves; the stored setting changes and the saved message is spoken.
+    void keyboardChangesASetting()
+    {
+        const bool before = m_settings->getAutoCollapse();
+        openPage(QStringLiteral("Безопасность"));
+        tabInto(m_frame.get());
+        auto *box = m_section->securityPage()->findChild<QWidget *>(QStringLiteral("autoFoldingGroupBox"));
+        auto *save = m_section->securityPage()->findChild<QWidget *>(QStringLiteral("saveBtn"));
+        QVERIFY(box && save);
+        for (int i = 0; i < 20 && QApplication::focusWidget() != box; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QAccessibleInterface *boxIface = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(boxIface->text(QAccessible::Name), QStringLiteral("Автосворачивание"));
+        QCOMPARE(bool(boxIface->state().checked), before);
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(bool(boxIface->state().checked), !before);
+        QTRY_VERIFY(save->isVisible());
+        for (int i = 0; i < 20 && QApplication::focusWidget() != save; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), save);
+        QCOMPARE(QAccessible::queryAccessibleInterface(save)->text(QAccessible::Name),
+                 QStringLiteral("Сохранить"));
+        QTest::keyClick(save, Qt::Key_Space);
+        QTRY_COMPARE(m_settings->getAutoCollapse(), !before);
+        QCOMPARE(Announcer::lastAnnouncement(m_frame.get()), QStringLiteral("Настройки сохранены."));
+    }
+
+    // Sign-out from the profile, pressed through its action as a screen
+    // reader presses it: the server is told.
+    void signOut()
+    {
+        openPage(QStringLiteral("Аккаунт"));
+        SECTION_FIND(exit, m_frame.get(), QAccessible::Button, QStringLiteral("Выход"));
+        m_frames.clear();
+        act(exit, QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY2(!m_frames.filter(QRegularExpression(QStringLiteral("^logout="))).isEmpty(),
+                     qPrintable(m_frames.join(QLatin1Char('\n'))));
     }
 
     // The profile's dialogs: every control named, Tab round them, Escape
