@@ -194,6 +194,55 @@ private Q_SLOTS:
         QTRY_COMPARE(rows(), (QStringList {"Работа", "Список дел 2"}));
     }
 
+    // The list's dialog boxes with the keyboard: Delete on a row asks first
+    // (named, its answers named, focus on the first, Tab inside it, Escape
+    // keeps the record); the add menu's new folder asks its name, typed and
+    // confirmed with Return.
+    void deletionAndNewFolderBoxes()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_section->listWidget()->setFocus(Qt::TabFocusReason);
+        QVERIFY(tabTo(QStringLiteral("Работа")));
+        key(Qt::Key_Down);
+        key(Qt::Key_Delete);
+        QObject *question
+            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("deletePopup"));
+        QVERIFY(question);
+        QTRY_VERIFY(question->property("opened").toBool());
+        SECTION_FIND(dialog, m_window.get(), QAccessible::Dialog, QStringLiteral("Вы уверены?"));
+        Q_UNUSED(dialog)
+        SECTION_NO_PROBLEMS(m_window.get());
+        QCOMPARE(focusName(), QStringLiteral("Да"));
+        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_window.get());
+        if (!walk.unaccessible.isEmpty() || !walk.cameBack)
+            qWarning().noquote() << walk.report();
+        QVERIFY(walk.unaccessible.isEmpty() && walk.cameBack);
+        QCOMPARE(visitedNames(walk), (QStringList {"Да", "Нет"}));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!question->property("visible").toBool());
+        QCOMPARE(rows(), (QStringList {"Работа", "Список дел"}));
+
+        QVERIFY(tabTo(QStringLiteral("Добавить запись")));
+        key(Qt::Key_Space);
+        QObject *menu
+            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        SECTION_FIND(folderEntry, m_window.get(), QAccessible::MenuItem, QStringLiteral("Новая папка"));
+        act(folderEntry, QAccessibleActionInterface::pressAction());
+        QObject *folder
+            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("folderPopup"));
+        QVERIFY(folder);
+        QTRY_VERIFY(folder->property("opened").toBool());
+        SECTION_FIND(folderDialog, m_window.get(), QAccessible::Dialog, QStringLiteral("Создать папку"));
+        Q_UNUSED(folderDialog)
+        SECTION_NO_PROBLEMS(m_window.get());
+        QTRY_COMPARE(focusName(), QStringLiteral("Наименование"));
+        QTest::keyClicks(m_section->listWidget(), QStringLiteral("Отпуск"));
+        key(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(rows().contains(QStringLiteral("Отпуск")), QuorvelTest::kEventWait);
+    }
+
     // Each kind's page, new: its fields named by their labels, its buttons
     // named; Tab goes from the list through the page and back.
     void recordKindPages_data()
