@@ -160,6 +160,15 @@ inline QStringList problemsOf(QWidget *root)
     return problems;
 }
 
+// With QUORVEL_GRAB_DIR set, keeps what `window` shows as NAME.png there, to
+// be looked at (the focus mark, and nothing else changed).
+inline void keepPicture(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORVEL_GRAB_DIR");
+    if (!folder.isEmpty())
+        window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 } // namespace SectionAccess
 
 // The control must be there, shown, with its role and name.

@@ -202,9 +202,11 @@ private Q_SLOTS:
     {
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        keepPicture(m_window.get(), QStringLiteral("notes-no-focus"));
         m_section->listWidget()->setFocus(Qt::TabFocusReason);
         QVERIFY(tabTo(QStringLiteral("Работа")));
         key(Qt::Key_Down);
+        keepPicture(m_window.get(), QStringLiteral("notes-focus"));
         key(Qt::Key_Delete);
         QObject *question
             = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("deletePopup"));
@@ -214,6 +216,7 @@ private Q_SLOTS:
         Q_UNUSED(dialog)
         SECTION_NO_PROBLEMS(m_window.get());
         QCOMPARE(focusName(), QStringLiteral("Да"));
+        keepPicture(m_window.get(), QStringLiteral("notes-deletion-question"));
         const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_window.get());
         if (!walk.unaccessible.isEmpty() || !walk.cameBack)
             qWarning().noquote() << walk.report();

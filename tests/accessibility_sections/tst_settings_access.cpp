@@ -249,6 +249,7 @@ private Q_SLOTS:
     {
         const bool before = m_settings->getAutoCollapse();
         openPage(QStringLiteral("Безопасность"));
+        keepPicture(m_frame.get(), QStringLiteral("security-no-focus"));
         tabInto(m_frame.get());
         auto *box = m_section->securityPage()->findChild<QWidget *>(QStringLiteral("autoFoldingGroupBox"));
         auto *save = m_section->securityPage()->findChild<QWidget *>(QStringLiteral("saveBtn"));
@@ -259,6 +260,7 @@ private Q_SLOTS:
         QAccessibleInterface *boxIface = QAccessible::queryAccessibleInterface(box);
         QCOMPARE(boxIface->text(QAccessible::Name), QStringLiteral("Автосворачивание"));
         QCOMPARE(bool(boxIface->state().checked), before);
+        keepPicture(m_frame.get(), QStringLiteral("security-focus"));
         QTest::keyClick(box, Qt::Key_Space);
         QCOMPARE(bool(boxIface->state().checked), !before);
         QTRY_VERIFY(save->isVisible());
