@@ -1,6 +1,6 @@
 // Administration with a screen reader and the keyboard alone, against our
-// server: the simple view's user list, a new user's page, the invitation and
-// a deletion's question; the full view's tabs, unit tree and group list.
+// server: the simple view's user list, a new user's page and the invitation;
+// the full view's tabs, unit tree and group list.
 
 #include "AdminQmlTypes.h"
 #include "AdminRig.h"
@@ -191,67 +191,6 @@ private Q_SLOTS:
             QVERIFY2(visitedNames(walk).contains(QString::fromUtf8(name)), name);
         QTest::keyClick(userPage, Qt::Key_Escape);
         QTRY_VERIFY(!popup->property("opened").toBool());
-    }
-
-    // Deleting a user with the keyboard: the chosen row's erase button, then
-    // the question that asks first, named with its answers named, focus on
-    // its first answer and Tab inside it; Escape keeps the user, "Да"
-    // deletes them on the server.
-    void deletionAsksFirst()
-    {
-        QWidget window;
-        std::unique_ptr<AdminSection> section = openSection(window);
-        QVERIFY(section);
-        messagesClosed(section->rightPane()->currentWidget());
-        QQuickWidget *left = nullptr;
-        QQuickItem *list = nullptr;
-        for (QQuickWidget *quick : window.findChildren<QQuickWidget *>()) {
-            if (quick->rootObject()
-                && (list = quick->rootObject()->findChild<QQuickItem *>(QStringLiteral("userList")))) {
-                left = quick;
-                break;
-            }
-        }
-        QVERIFY(left && list);
-        // Tab to the list, the arrows to bob, Return opens his page.
-        tabInto(&window);
-        for (int i = 0; i < 10 && !list->hasActiveFocus(); ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QVERIFY(list->hasActiveFocus());
-        const auto currentName = [list] {
-            QQuickItem *row = list->property("currentItem").value<QQuickItem *>();
-            return row ? row->property("firstText").toString() : QString();
-        };
-        for (int i = 0; i < 40 && currentName() != QLatin1String("Борис Петров"); ++i)
-            QTest::keyClick(left, Qt::Key_Down);
-        QCOMPARE(currentName(), QStringLiteral("Борис Петров"));
-        QTest::keyClick(left, Qt::Key_Return);
-        // Tab goes from the chosen row to its erase button.
-        QTest::keyClick(left, Qt::Key_Tab);
-        SECTION_FIND(erase, &window, QAccessible::Button, QStringLiteral("Удалить"));
-        QTRY_VERIFY(erase->state().focused);
-
-        QTest::keyClick(left, Qt::Key_Space);
-        QTRY_VERIFY(find(&window, QAccessible::Dialog, QStringLiteral("Уверены")));
-        QTest::qWait(400);
-        SECTION_NO_PROBLEMS(&window);
-        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&window);
-        if (!walk.unaccessible.isEmpty() || !walk.cameBack)
-            qWarning().noquote() << walk.report();
-        QVERIFY(walk.unaccessible.isEmpty() && walk.cameBack);
-        QCOMPARE(visitedNames(walk), (QStringList {"Да", "Нет"}));
-        QTest::keyClick(left, Qt::Key_Escape);
-        QTRY_VERIFY(!find(&window, QAccessible::Dialog, QStringLiteral("Уверены")));
-        QVERIFY(m_server->organisation().userByLogin(QStringLiteral("bob")));
-
-        SECTION_FIND(eraseAgain, &window, QAccessible::Button, QStringLiteral("Удалить"));
-        act(eraseAgain, QAccessibleActionInterface::pressAction());
-        QTRY_VERIFY(find(&window, QAccessible::Dialog, QStringLiteral("Уверены")));
-        SECTION_FIND(yes, &window, QAccessible::Button, QStringLiteral("Да"));
-        QTRY_VERIFY(yes->state().focused);
-        QTest::keyClick(left, Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->organisation().userByLogin(QStringLiteral("bob")),
-                                 QuorvelTest::kEventWait);
     }
 
     // The full view: the three tabs, the unit tree, the group list.

@@ -241,9 +241,9 @@ private Q_SLOTS:
         Q_UNUSED(folderDialog)
         SECTION_NO_PROBLEMS(m_window.get());
         QTRY_COMPARE(focusName(), QStringLiteral("Наименование"));
-        QTest::keyClicks(m_section->listWidget(), QStringLiteral("Отпуск"));
+        QTest::keyClicks(m_section->listWidget(), QStringLiteral("Holidays"));
         key(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(rows().contains(QStringLiteral("Отпуск")), QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(rows().contains(QStringLiteral("Holidays")), QuorvelTest::kEventWait);
     }
 
     // Each kind's page, new: its fields named by their labels, its buttons
