@@ -53,6 +53,9 @@ public:
         NoDisposition, // download: no Content-Disposition header
         Oversized, // download: the blob and then oversizeBytes more, all in Content-Length
         OversizedChunked, // download: the same, chunked, with no length announced
+        // download: the head (the whole length) and the first 4 KiB (of a smaller
+        // blob, all but its last byte), then nothing; the connection stays open
+        Stalled,
     };
 
     struct StoredFile
