@@ -343,6 +343,18 @@ private Q_SLOTS:
         return false;
     }
 
+    // The height of the pane's block that holds the last file row.
+    static int fileBlockHeight(QWidget *pane)
+    {
+        const QList<QLabel *> icons = pane->findChildren<QLabel *>(QStringLiteral("fileIcon"));
+        if (icons.isEmpty())
+            return -1;
+        QWidget *block = icons.last()->parentWidget();
+        while (block && !qobject_cast<BlockEditorWidget *>(block))
+            block = block->parentWidget();
+        return block ? block->height() : -1;
+    }
+
     void failedUploadSaysSoAndRetries()
     {
         QFETCH(Kind, kind);
@@ -414,6 +426,8 @@ private Q_SLOTS:
         auto *failure = shown->findChild<QLabel *>(QStringLiteral("fileFailure"));
         QVERIFY(frame && failure);
 
+        const int blockHeight = fileBlockHeight(m_panes->pane(kind));
+        QVERIFY(blockHeight > 0);
         m_server->files().clearRequests();
         m_server->files().script(FileService::Script::Stalled);
         QTest::mouseDClick(frame, Qt::LeftButton);
@@ -435,6 +449,8 @@ private Q_SLOTS:
         QTest::mouseDClick(frame, Qt::LeftButton);
         QVERIFY(row->isLoading());
         QVERIFY(!failure->isVisibleTo(shown.get()));
+        // The bubble gives back the room the failure took.
+        QTRY_COMPARE(fileBlockHeight(m_panes->pane(kind)), blockHeight);
         QTRY_VERIFY_WITH_TIMEOUT(!row->isLoading(), QuorvelTest::kEventWait);
         QVERIFY(!row->hasFailed());
         QCOMPARE(m_server->files().requests().size(), 2);
