@@ -4,6 +4,7 @@
 #include "DemoHistory.h"
 #include "DemoOrganisation.h"
 #include "DemoVault.h"
+#include "FileService.h"
 #include "Organisation.h"
 #include "TestServer.h"
 #include "UpdateService.h"
@@ -56,10 +57,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-testserver"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
-        "connection drops; users, messages and sessions stay, so clients come back signed in. "
-        "SIGTERM and SIGINT end it and remove the files it stored."));
+    parser.setApplicationDescription(
+        QStringLiteral("Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
+                       "connection drops; users, messages and sessions stay, so clients come back signed in. "
+                       "SIGTERM and SIGINT end it and remove the files it stored."));
     parser.addHelpOption();
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve the demo organisation."));
     const QCommandLineOption fixture(QStringLiteral("fixture"),
@@ -80,7 +81,12 @@ int main(int argc, char *argv[])
             "The largest file the organisation accepts, in bytes (default: the organisation's own, "
             "100 MiB for the demo)."),
         QStringLiteral("bytes"));
-    parser.addOptions({demo, fixture, port, certificate, key, maxFileSize});
+    const QCommandLineOption stallDownloads(
+        QStringLiteral("stall-downloads"),
+        QStringLiteral("The next N downloads of the file service send their head and first 4 KiB, then "
+                       "nothing (the connection stays open): a file service gone quiet."),
+        QStringLiteral("N"));
+    parser.addOptions({demo, fixture, port, certificate, key, maxFileSize, stallDownloads});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -118,6 +124,16 @@ int main(int argc, char *argv[])
         || !server.listen(quint16(portNumber), &error)) {
         err << "quorvel-testserver: " << error << "\n";
         return 1;
+    }
+
+    if (parser.isSet(stallDownloads)) {
+        bool countOk = false;
+        const int count = parser.value(stallDownloads).toInt(&countOk);
+        if (!countOk || count < 1 || count > 1000) {
+            err << "Not a number of downloads: " << parser.value(stallDownloads) << "\n";
+            return 2;
+        }
+        server.files().script(FileService::Script::Stalled, 0, count);
     }
 
     if (parser.isSet(demo) && !DemoVault::seed(server, QStringLiteral("alice"), QStringLiteral("alice-demo")))
