@@ -191,7 +191,7 @@
     </message>
     <message>
         <source>Файл не скачан. Дважды щёлкните, чтобы повторить.</source>
-        <translation>The file was not downloaded. Double-click to try again.</translation>
+        <translation>Not downloaded. Double-click to try again.</translation>
     </message>
 </context>
 <context>

@@ -634,7 +634,11 @@ void FileService::startDownload(Exchange &exchange, const QString &key)
         return;
     }
     int errorCode = 0;
-    const Script script = takeScript(&errorCode);
+    Script script = takeScript(&errorCode);
+    if (script == Script::None && m_stalledDownloads > 0) {
+        --m_stalledDownloads;
+        script = Script::Stalled;
+    }
     if (script == Script::ErrorJson) {
         respondError(exchange, 400, errorCode);
         return;

@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
             err << "Not a number of downloads: " << parser.value(stallDownloads) << "\n";
             return 2;
         }
-        server.files().script(FileService::Script::Stalled, 0, count);
+        server.files().setStalledDownloads(count);
     }
 
     if (parser.isSet(demo) && !DemoVault::seed(server, QStringLiteral("alice"), QStringLiteral("alice-demo")))
