@@ -110,7 +110,7 @@ SignInPage {
             text: qsTr("Ок")
             font.pixelSize: 17
             borderColor: activeFocus ? QuorvelStyle.fontColor : "transparent"
-            KeyNavigation.tab: exitButton
+            activeFocusOnTab: true
             Keys.onReturnPressed: page.submit()
             Keys.onEnterPressed: page.submit()
             Keys.onSpacePressed: page.submit()
@@ -128,6 +128,7 @@ SignInPage {
             mainColor: QuorvelStyle.paperColor
             textColor: QuorvelStyle.primaryColor
             borderColor: activeFocus ? QuorvelStyle.fontColor : QuorvelStyle.primaryColor
+            activeFocusOnTab: true
             Keys.onReturnPressed: pinCodeController.logout()
             Keys.onEnterPressed: pinCodeController.logout()
             Keys.onSpacePressed: pinCodeController.logout()
@@ -149,10 +150,11 @@ SignInPage {
             contextMenuEnabled: false
             validateOnFocusChange: false
             emptyText: qsTr("Пароль не может быть пустым")
+            accessibleName: qsTr("Введите пароль")
             leftPadding: 24
             rightPadding: 30
             focus: true
-            KeyNavigation.tab: okButton
+            activeFocusOnTab: true
             Keys.onReturnPressed: page.submit()
             Keys.onEnterPressed: page.submit()
 

@@ -30,6 +30,9 @@ SignInPage {
             Layout.preferredWidth: 150
             Layout.preferredHeight: 40
             visible: loadingController.needShowDisconnectButton
+            // The page's one control: focus is on it while it is there.
+            focus: visible
+            activeFocusOnTab: visible
             text: qsTr("Отключиться")
             font.pixelSize: 17
             mainColor: QuorvelStyle.paperColor

@@ -133,5 +133,52 @@
         <source>Информация о чате</source>
         <translation>Chat info</translation>
     </message>
+    <message>
+        <source>Поиск</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Создать групповой чат</source>
+        <translation>Create a group chat</translation>
+    </message>
+    <message>
+        <source>Контакты</source>
+        <translation>Contacts</translation>
+    </message>
+    <message>
+        <source>Группы</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>Результаты поиска</source>
+        <translation>Search results</translation>
+    </message>
+</context>
+<context>
+    <name>ContactRowSpeech</name>
+    <message>
+        <source>развёрнута</source>
+        <translation>expanded</translation>
+    </message>
+    <message>
+        <source>свёрнута</source>
+        <translation>collapsed</translation>
+    </message>
+    <message>
+        <source>в сети</source>
+        <translation>online</translation>
+    </message>
+    <message>
+        <source>не в сети</source>
+        <translation>offline</translation>
+    </message>
+    <message>
+        <source>не авторизован</source>
+        <translation>not authorised</translation>
+    </message>
+    <message>
+        <source>непрочитанных: %1</source>
+        <translation>unread: %1</translation>
+    </message>
 </context>
 </TS>

@@ -112,5 +112,9 @@ This cannot be undone</translation>
         <source>Вы уверены, что хотите очистить историю переписки?</source>
         <translation>Are you sure you want to clear the chat history?</translation>
     </message>
+    <message>
+        <source>Сообщение</source>
+        <translation>Message</translation>
+    </message>
 </context>
 </TS>

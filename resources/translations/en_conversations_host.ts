@@ -60,8 +60,12 @@
         <translation>Cannot be included in the chat yet: %1. They have no encryption key yet: they have never signed in to the messenger. Untick them to save the chat without them, or add them later, after they first sign in.</translation>
     </message>
     <message>
-        <source>Изображение слишком большое: не больше %1 точек по стороне</source>
-        <translation>The picture is too large: at most %1 pixels a side</translation>
+        <source>Изображение слишком большое. Выберите изображение поменьше.</source>
+        <translation>The picture is too large. Choose a smaller one.</translation>
+    </message>
+    <message>
+        <source>Выбрать картинку чата</source>
+        <translation>Choose the chat's picture</translation>
     </message>
 </context>
 <context>

@@ -107,5 +107,9 @@
         <source>Quorvel Private Room</source>
         <translation>Quorvel Private Room</translation>
     </message>
+    <message>
+        <source>Сообщение</source>
+        <translation>Message</translation>
+    </message>
 </context>
 </TS>

@@ -71,6 +71,10 @@ Restore the key from the interlocutor and try again.</translation>
         <source>Удалить</source>
         <translation>Remove</translation>
     </message>
+    <message>
+        <source>скачивается: %1%</source>
+        <translation>downloading: %1%</translation>
+    </message>
 </context>
 <context>
     <name>FileSystem::StoredFileActions</name>

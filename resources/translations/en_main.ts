@@ -7,5 +7,9 @@
         <source>Неизвестная команда авторизации</source>
         <translation>Unknown Authorization Command</translation>
     </message>
+    <message>
+        <source>Соединение восстановлено</source>
+        <translation>Connection restored</translation>
+    </message>
 </context>
 </TS>

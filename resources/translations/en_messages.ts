@@ -205,4 +205,70 @@
         <translation>Sending</translation>
     </message>
 </context>
+<context>
+    <name>MessageSpeech</name>
+    <message>
+        <source>Файл %1</source>
+        <translation>File %1</translation>
+    </message>
+    <message>
+        <source>Передаётся: %1%.</source>
+        <translation>Transferring: %1%.</translation>
+    </message>
+    <message>
+        <source>Отправляется</source>
+        <translation>Sending</translation>
+    </message>
+    <message>
+        <source>Прочитано</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Сохранено</source>
+        <translation>Stored</translation>
+    </message>
+    <message>
+        <source>Вы</source>
+        <translation>You</translation>
+    </message>
+    <message>
+        <source>Загрузка истории...</source>
+        <translation>Loading history...</translation>
+    </message>
+    <message>
+        <source>Новое сообщение. %1</source>
+        <translation>New message. %1</translation>
+    </message>
+    <message>
+        <source>Повторить</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Сохранить файл</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>Действия с сообщением</source>
+        <translation>Message actions</translation>
+    </message>
+    <message>
+        <source>Файл %1 скачан.</source>
+        <translation>File %1 downloaded.</translation>
+    </message>
+    <message>
+        <source>Файл %1 отправлен.</source>
+        <translation>File %1 sent.</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryCursor</name>
+    <message>
+        <source>История сообщений</source>
+        <translation>Message history</translation>
+    </message>
+    <message>
+        <source>Стрелки вверх и вниз переходят по сообщениям, Enter открывает действия</source>
+        <translation>The Up and Down arrows move through the messages, Enter opens the actions</translation>
+    </message>
+</context>
 </TS>

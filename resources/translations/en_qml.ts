@@ -49,4 +49,15 @@
         <translation>Close</translation>
     </message>
 </context>
+<context>
+    <name>AppSectionPanel</name>
+    <message>
+        <source>Разделы</source>
+        <translation>Sections</translation>
+    </message>
+    <message>
+        <source>Новых: %1</source>
+        <translation>New: %1</translation>
+    </message>
+</context>
 </TS>

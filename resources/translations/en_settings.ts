@@ -160,8 +160,8 @@
         <translation>Failed to send invitation</translation>
     </message>
     <message>
-        <source>Изображение слишком большое: не больше %1 точек по стороне</source>
-        <translation>The picture is too large: at most %1 pixels a side</translation>
+        <source>Изображение слишком большое. Выберите изображение поменьше.</source>
+        <translation>The picture is too large. Choose a smaller one.</translation>
     </message>
 </context>
 <context>

@@ -66,6 +66,10 @@
         <source>Нет</source>
         <translation>No</translation>
     </message>
+    <message>
+        <source>Серверы</source>
+        <translation>Servers</translation>
+    </message>
 </context>
 <context>
     <name>Wnd_Auth</name>
@@ -309,6 +313,13 @@
     <message>
         <source>Пароль не может быть пустым</source>
         <translation>Password can not be empty</translation>
+    </message>
+</context>
+<context>
+    <name>SignInForm</name>
+    <message>
+        <source>Показать пароль</source>
+        <translation>Show password</translation>
     </message>
 </context>
 </TS>

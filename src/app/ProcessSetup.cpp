@@ -4,8 +4,11 @@
 #include "AllocatorTuning.h"
 #include "AppModule.h"
 #include "Application.h"
+#include "FocusMark.h"
 #include "QmlDiskCache.h"
 #include "QuickRendering.h"
+#include "QuickWidgetAccessibility.h"
+#include "QuickWidgetTabbing.h"
 #include "SectionQmlTypes.h"
 
 #include <QApplication>
@@ -26,6 +29,8 @@ void ProcessSetup::beforeApplication()
     QSurfaceFormat::setDefaultFormat(format);
     qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
     QuickRendering::choose();
+    // The QML pages inside widgets join their window's accessibility tree.
+    QuickWidgetAccessibility::install();
     // Qt reads these when the application object is made, not later.
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES, true);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
@@ -43,6 +48,11 @@ void ProcessSetup::afterApplication()
     Application::registerQmlType();
     Quorvel::registerSectionQmlTypes();
     AdminQmlTypes::registerQmlTypes();
+
+    // Keyboard focus is marked in our own style wherever it goes, and Tab
+    // leaves a QML page at its last control.
+    FocusMark::install();
+    QuickWidgetTabbing::install();
 }
 
 } // namespace QuorvelApp

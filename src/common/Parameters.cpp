@@ -1,16 +1,14 @@
 #include "Parameters.h"
 
+#include "UpdateTarget.h"
 #include "WholeNumber.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonValue>
 
 namespace QuorvelSettings {
 
 namespace {
-
-const QString kBaseTarget = QStringLiteral("zelkor_mac");
 
 QString textOr(const QJsonObject &config, const char *key, const QString &fallback)
 {
@@ -45,22 +43,12 @@ Parameters *Parameters::getInstance()
 Parameters::Parameters(const QString &updateFilePath)
     : m_updateFile(updateFilePath)
 {
-    QByteArray content;
-    QFile file(m_updateFile);
-    if (file.exists() && file.open(QIODevice::ReadOnly))
-        content = file.readAll();
-    m_updateTarget = updateTargetFor(content);
+    m_updateTarget = updateTargetFor(QuorvelCommon::updateFileContent(m_updateFile));
 }
 
 QString Parameters::updateTargetFor(const QByteArray &fileContent)
 {
-    const int zero = fileContent.indexOf('\0');
-    const QString text = QString::fromUtf8(zero < 0 ? fileContent : fileContent.left(zero));
-    if (text.isEmpty())
-        return kBaseTarget;
-    if (text == QLatin1String("no"))
-        return QStringLiteral("no");
-    return QStringLiteral("%1_%2").arg(kBaseTarget, text);
+    return QuorvelCommon::updateTargetFor(fileContent);
 }
 
 void Parameters::setServerInfo(const QJsonObject &config)

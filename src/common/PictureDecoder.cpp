@@ -96,8 +96,14 @@ QImage PictureDecoder::decodeDevice(QIODevice *device, Outcome *outcome, bool sc
     if (format == "gif" && size.isValid())
         size = size.expandedTo(gifScreenSize(head));
     const bool overSide = size.width() > kMaxSide || size.height() > kMaxSide;
+    // Only the JPEG reader scales while it decodes; every other format is
+    // decoded whole first, so it may have no more pixels than a picture from
+    // outside may have.
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 maxPixels
+        = format == "jpeg" || format == "jpg" ? kMaxOwnPixels : qint64(kMaxSide) * kMaxSide;
     if (scaleDown && size.isValid() && overSide && size.width() <= kMaxOwnSide && size.height() <= kMaxOwnSide
-        && qint64(size.width()) * size.height() <= kMaxOwnPixels) {
+        && pixels <= maxPixels) {
         reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
     } else if (!size.isValid() || overSide) {
         qCInfo(lcCommon) << "picture refused: size" << size << "format" << format;

@@ -39,8 +39,11 @@ public:
     // read whole unless it passes them.
     [[nodiscard]] static QImage decodeFile(const QString &path, Outcome *outcome = nullptr);
     // A picture file the user picked for a picture of their own (an avatar, a
-    // chat picture): a larger photo is scaled down on reading to fit kMaxSide,
-    // up to kMaxOwnSide a side and kMaxOwnPixels in all; beyond that, refused.
+    // chat picture): a larger picture is scaled down to fit kMaxSide, up to
+    // kMaxOwnSide a side; a JPEG photo (scaled while it is decoded) up to
+    // kMaxOwnPixels in all, any other format (decoded whole first) up to the
+    // pixels a picture from outside may have (kMaxSide squared); beyond
+    // that, refused before a pixel is decoded.
     [[nodiscard]] static QImage decodeOwnFile(const QString &path, Outcome *outcome = nullptr);
     // True for a format the decoder takes ("png", "jpeg", ...).
     [[nodiscard]] static bool isRasterFormat(const QByteArray &format);

@@ -1,6 +1,5 @@
 #include "RsaKeyCache.h"
 
-#include <QCryptographicHash>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -28,7 +27,15 @@ SharedRsaKey RsaKeyCache::key(Half half, const QByteArray &text, SharedRsaKey (*
 {
     if (text.isEmpty())
         return nullptr;
-    QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256);
+    // OpenSSL wipes its digest state; QCryptographicHash would leave the
+    // text's last block in freed memory.
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int digestLength = 0;
+    if (EVP_Digest(text.constData(), static_cast<size_t>(text.size()),
+                   reinterpret_cast<unsigned char *>(digest.data()), &digestLength, EVP_sha256(), nullptr)
+        != 1)
+        return nullptr;
+    digest.truncate(static_cast<int>(digestLength));
     {
         QMutexLocker lock(&m_mutex);
         const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &entry) {

@@ -2,6 +2,7 @@
 
 #include "OsslHandles.h"
 #include "Parameters.h"
+#include "SecretBytes.h"
 #include "crypto_logging.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QThreadPool>
 
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 using namespace QuorvelCrypto;
@@ -26,6 +28,29 @@ QByteArray hashOf(QCryptographicHash::Algorithm algorithm, const QByteArray &fir
     hash.addData(first);
     hash.addData(second);
     return hash.result();
+}
+
+// The digest of first and then second, for password material: OpenSSL wipes
+// its digest state when it frees it (QCryptographicHash leaves the last block
+// of what it hashed, and the result, in freed memory).
+QByteArray secretDigest(const EVP_MD *md, const QByteArray &first, const QByteArray &second = QByteArray())
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    using MdCtx = std::unique_ptr<EVP_MD_CTX, OsslFree<&EVP_MD_CTX_free>>;
+    const MdCtx ctx(EVP_MD_CTX_new());
+    const bool ok = ctx && EVP_DigestInit_ex(ctx.get(), md, nullptr) == 1
+        && EVP_DigestUpdate(ctx.get(), first.constData(), static_cast<size_t>(first.size())) == 1
+        && EVP_DigestUpdate(ctx.get(), second.constData(), static_cast<size_t>(second.size())) == 1
+        && EVP_DigestFinal_ex(ctx.get(), out, &length) == 1;
+    if (!ok) {
+        const QString errors = drainErrors();
+        qCCritical(lcCrypto) << "digest failed:" << errors;
+        return QByteArray();
+    }
+    const QByteArray digest(reinterpret_cast<const char *>(out), static_cast<int>(length));
+    OPENSSL_cleanse(out, sizeof out);
+    return digest;
 }
 
 QByteArray randomBytes(int length)
@@ -56,14 +81,24 @@ ZK_Crypt::ZK_Crypt(QuorvelSettings::Parameters *parameters, ContactList *contact
     , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
     , m_contacts(contacts)
     , m_keyPool(std::make_unique<QThreadPool>())
+    , m_unwrapPool(std::make_unique<QThreadPool>())
 {
     // The user's key pair gets a pool of its own so that it never waits
     // behind (or starves) the call layer's pairs in the global pool.
     m_keyPool->setMaxThreadCount(1);
+    // Unwrapping handed-over keys neither delays a key pair nor takes more
+    // than one core, however many keys the server sends.
+    m_unwrapPool->setMaxThreadCount(1);
+    // Before any key is decoded, here or on a worker.
+    prepareSecureHeap();
 }
 
 ZK_Crypt::~ZK_Crypt()
 {
+    // Batches not begun are dropped; a running one posts to this object,
+    // whose destruction drops the post.
+    m_unwrapPool->clear();
+    m_unwrapPool->waitForDone();
     // A pair being generated still posts its result to this object.
     m_keyPool->waitForDone();
     for (auto &entry : m_newDialogKeys)
@@ -73,12 +108,31 @@ ZK_Crypt::~ZK_Crypt()
 
 QByteArray ZK_Crypt::Hash1(const QByteArray &data)
 {
-    return hashOf(QCryptographicHash::Sha256, data, kSalt);
+    return secretDigest(EVP_sha256(), data, kSalt);
 }
 
 QByteArray ZK_Crypt::Hash2(const QByteArray &data)
 {
-    return hashOf(QCryptographicHash::Sha512, data, Hash1(data));
+    QByteArray hash1 = Hash1(data);
+    QByteArray hash2 = secretDigest(EVP_sha512(), data, hash1);
+    cleanse(hash1);
+    return hash2;
+}
+
+QByteArray ZK_Crypt::passwordHash1(const QString &password)
+{
+    QByteArray bytes = password.toLocal8Bit();
+    QByteArray hash = Hash1(bytes);
+    cleanse(bytes);
+    return hash;
+}
+
+QByteArray ZK_Crypt::passwordHash2(const QString &password)
+{
+    QByteArray bytes = password.toLocal8Bit();
+    QByteArray hash = Hash2(bytes);
+    cleanse(bytes);
+    return hash;
 }
 
 bool ZK_Crypt::isHash1Of(const QString &password, const QByteArray &hash1)

@@ -65,6 +65,10 @@ public:
     [[nodiscard]] static Crc32Context CRC32(Crc32Context crc, const QByteArray &data);
     [[nodiscard]] static QByteArray Hash1(const QByteArray &data);
     [[nodiscard]] static QByteArray Hash2(const QByteArray &data);
+    // Hash1 and Hash2 of a password's local 8-bit bytes; no copy of the bytes
+    // or of the hashes' inner states is left behind.
+    [[nodiscard]] static QByteArray passwordHash1(const QString &password);
+    [[nodiscard]] static QByteArray passwordHash2(const QString &password);
     // True when hash1 is Hash1 of the password (its local 8-bit bytes); the
     // comparison takes the same time wherever the bytes differ.
     [[nodiscard]] static bool isHash1Of(const QString &password, const QByteArray &hash1);
@@ -123,6 +127,14 @@ public:
     // Wraps a group key for another user with the public key of that user's record.
     [[nodiscard]] static QByteArray encodeGroupKey(ZK_User *user, const QByteArray &key);
     [[nodiscard]] QByteArray decodeGroupKey(const QByteArray &wrapped) const;
+    // decodeGroupKey for each of wrapped (Base64 text), one RSA private
+    // operation each, on the service's unwrapping worker: done gets the keys
+    // in the same order (empty where one does not unwrap) on this object's
+    // thread. done is dropped when context is destroyed first, or when the
+    // session's private key changed meanwhile. One worker, first come first
+    // served: the GUI never waits, and batches finish in the order given.
+    void decodeGroupKeys(const QVector<QByteArray> &wrapped, QObject *context,
+                         std::function<void(const QVector<QByteArray> &keys)> done);
     // The signed-in user's public key (PKCS#1 PEM), derived from the
     // session's private key; empty without one. Keys for the user are
     // wrapped with this, never with a key the server names.
@@ -267,4 +279,5 @@ private:
     QuorvelSettings::Parameters *m_parameters = nullptr;
     ContactList *m_contacts = nullptr;
     std::unique_ptr<QThreadPool> m_keyPool;
+    std::unique_ptr<QThreadPool> m_unwrapPool;
 };

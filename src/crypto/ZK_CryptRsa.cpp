@@ -2,10 +2,12 @@
 
 #include "OsslHandles.h"
 #include "Parameters.h"
+#include "PrivateKeyCodec.h"
 #include "RsaKeyCache.h"
 #include "crypto_logging.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <openssl/err.h>
@@ -40,11 +42,13 @@ QByteArray bioText(BIO *bio)
     return QByteArray(data, static_cast<int>(length));
 }
 
-// PEM of the PKCS#1 structure ("RSA PUBLIC KEY" / "RSA PRIVATE KEY").
-QByteArray writePkcs1(EVP_PKEY *key, int selection, bool secret)
+// PEM of the PKCS#1 public key ("RSA PUBLIC KEY"). The private half is
+// written by writeRsaPrivateKey, which leaves no copy behind.
+QByteArray writePkcs1PublicKey(EVP_PKEY *key)
 {
-    Bio bio(BIO_new(secret ? BIO_s_secmem() : BIO_s_mem()));
-    EncoderCtx encoder(OSSL_ENCODER_CTX_new_for_pkey(key, selection, "PEM", "type-specific", nullptr));
+    Bio bio(BIO_new(BIO_s_mem()));
+    EncoderCtx encoder(
+        OSSL_ENCODER_CTX_new_for_pkey(key, EVP_PKEY_PUBLIC_KEY, "PEM", "type-specific", nullptr));
     if (!bio || !encoder || OSSL_ENCODER_CTX_get_num_encoders(encoder.get()) == 0
         || OSSL_ENCODER_to_bio(encoder.get(), bio.get()) != 1) {
         const QString errors = drainErrors();
@@ -106,11 +110,8 @@ PKey readPrivateKey(const QByteArray &text)
 {
     if (text.isEmpty())
         return PKey();
-    Bio bio = readBio(text);
-    PKey key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassphrase, nullptr) : nullptr);
+    PKey key = readRsaPrivateKey(text);
     ERR_clear_error();
-    if (key && !EVP_PKEY_is_a(key.get(), "RSA"))
-        key.reset();
     return key;
 }
 
@@ -189,10 +190,10 @@ std::pair<QByteArray, QByteArray> ZK_Crypt::generateRsaKeys()
     const PKey key = generateRsaKey();
     if (!key)
         return {};
-    QByteArray privatePem = writePkcs1(key.get(), EVP_PKEY_KEYPAIR, true);
+    QByteArray privatePem = writeRsaPrivateKey(key.get());
     if (privatePem.isEmpty())
         return {};
-    const QByteArray publicPem = writePkcs1(key.get(), EVP_PKEY_PUBLIC_KEY, false);
+    const QByteArray publicPem = writePkcs1PublicKey(key.get());
     if (publicPem.isEmpty()) {
         cleanse(privatePem);
         return {};
@@ -267,7 +268,7 @@ bool ZK_Crypt::decryptPrivateKey(const QByteArray &stored, QByteArray *out) cons
 QByteArray ZK_Crypt::ownPublicKey() const
 {
     const SharedRsaKey key = sessionKey(m_parameters->getPrivateKey());
-    return key ? writePkcs1(key->key.get(), EVP_PKEY_PUBLIC_KEY, false) : QByteArray();
+    return key ? writePkcs1PublicKey(key->key.get()) : QByteArray();
 }
 
 bool ZK_Crypt::isOwnPublicKey(const QByteArray &publicKey) const
@@ -293,4 +294,39 @@ QByteArray ZK_Crypt::decodeGroupKey(const QByteArray &wrapped) const
         return QByteArray();
     const SharedRsaKey key = sessionKey(privateKey);
     return key ? oaep(*key, QByteArray::fromBase64(wrapped), false) : QByteArray();
+}
+
+void ZK_Crypt::decodeGroupKeys(const QVector<QByteArray> &wrapped, QObject *context,
+                               std::function<void(const QVector<QByteArray> &keys)> done)
+{
+    // The decoded key, not its text, goes to the worker. When the keys come
+    // back, the session must still have that very key: after a sign-out or
+    // another account's sign-in they are dropped.
+    const QByteArray privateKey = m_parameters->getPrivateKey();
+    SharedRsaKey key;
+    if (privateKey.contains(kPkcs1PrivateMarker) || privateKey.contains(kPkcs8PrivateMarker))
+        key = sessionKey(privateKey);
+    const std::weak_ptr<const RsaKey> usedKey = key;
+    const QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    // The destructor waits for the worker: this stays valid while it runs.
+    m_unwrapPool->start([this, key, wrapped, usedKey, guard, guarded, done = std::move(done)]() mutable {
+        QVector<QByteArray> keys;
+        keys.reserve(wrapped.size());
+        for (const QByteArray &one : wrapped)
+            keys.append(key ? oaep(*key, QByteArray::fromBase64(one), false) : QByteArray());
+        key.reset();
+        QMetaObject::invokeMethod(
+            this,
+            [this, keys = std::move(keys), usedKey, guard, guarded, done = std::move(done)] {
+                const SharedRsaKey used = usedKey.lock();
+                const bool sameKey = used && used == sessionKey(m_parameters->getPrivateKey());
+                if ((guarded && !guard) || !sameKey) {
+                    qCInfo(lcCrypto) << "unwrapped keys dropped: their receiver or the session's key is gone";
+                    return;
+                }
+                done(keys);
+            },
+            Qt::QueuedConnection);
+    });
 }

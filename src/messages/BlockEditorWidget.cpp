@@ -205,6 +205,26 @@ int BlockEditorWidget::builtChildren() const
     return built;
 }
 
+QWidget *BlockEditorWidget::childWidget(const BaseMessage *message) const
+{
+    for (const Child &child : m_children)
+        if (child.message == message)
+            return child.widget;
+    return nullptr;
+}
+
+QRect BlockEditorWidget::childRect(const BaseMessage *message) const
+{
+    for (const Child &child : m_children) {
+        if (child.message != message)
+            continue;
+        if (child.widget)
+            return child.widget->geometry();
+        return QRect(0, child.top, width(), child.height);
+    }
+    return QRect();
+}
+
 void BlockEditorWidget::restackFrom(int index)
 {
     index = qBound(0, index, m_children.size());

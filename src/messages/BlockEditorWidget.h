@@ -59,6 +59,10 @@ public:
     void setShownSpan(int top, int bottom);
     // Children that have a widget now.
     int builtChildren() const;
+    // The widget showing a record (null while outside the shown span) and
+    // the record's place in the block (invalid when the block does not hold it).
+    QWidget *childWidget(const BaseMessage *message) const;
+    QRect childRect(const BaseMessage *message) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -5,6 +5,8 @@
 #include "ChatModel.h"
 #include "ContentsWidget.h"
 #include "Functions.h"
+#include "HistoryCursor.h"
+#include "MessagesAccessibility.h"
 #include "QuorvelEmitsRelay.h"
 #include "RecordRelay.h"
 #include "SharedDefaults.h"
@@ -15,6 +17,8 @@
 #include "UserSimpleMessage.h"
 #include "messages_logging.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
@@ -40,6 +44,24 @@ bool isPaintedText(const BaseMessage *message)
     return message->kind() == BaseMessage::User
         && static_cast<const BaseUserMessage *>(message)->userType() == BaseUserMessage::Simple
         && !static_cast<const UserSimpleMessage *>(message)->text().isEmpty();
+}
+
+// Row widgets are no stops of the Tab chain: the history's cursor is its one
+// stop and offers what their buttons do (a click still focuses them).
+QWidget *outOfTabChain(QWidget *row)
+{
+    if (!row)
+        return row;
+    const auto strip = [](QWidget *widget) {
+        if (widget->focusPolicy() == Qt::TabFocus)
+            widget->setFocusPolicy(Qt::NoFocus);
+        else if (widget->focusPolicy() & Qt::TabFocus)
+            widget->setFocusPolicy(Qt::ClickFocus);
+    };
+    strip(row);
+    for (QWidget *child : row->findChildren<QWidget *>())
+        strip(child);
+    return row;
 }
 
 bool startsBlock(const BaseMessage *first)
@@ -106,6 +128,11 @@ ChatView::ChatView(int ownId, ChatView::ChatType type, ChatModel *model, QWidget
     m_measureBlock->setParent(m_contents);
     m_measureBlock->hide();
 
+    // The history is one stop of the Tab chain: its cursor, which walks the
+    // messages with the arrow keys and is the messages' list to assistive tools.
+    MessagesAccessibility::install(this);
+    m_cursor = new HistoryCursor(this, m_model, m_ownId);
+
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setAcceptDrops(false);
@@ -152,10 +179,18 @@ void ChatView::loadMoreMessages(const QVector<BaseMessage *> &messages)
 void ChatView::addMessage(BaseMessage *message)
 {
     m_scrollMode = MessageAdded;
-    if (m_model)
-        m_model->addMessage(message);
-    else
+    if (!m_model) {
         delete message;
+        return;
+    }
+    // A message of someone else arriving in the open conversation is
+    // spoken; one the history holds already (or refuses) is not.
+    const int id = message ? message->id() : 0;
+    const bool known = id == 0 || m_model->contains(id);
+    const QString notice = !known && isVisible() ? m_cursor->arrivalNotice(message) : QString();
+    m_model->addMessage(message);
+    if (!notice.isEmpty() && m_model->contains(id))
+        m_cursor->announce(notice);
 }
 
 void ChatView::updateMessage(BaseMessage *message)
@@ -347,6 +382,18 @@ bool ChatView::event(QEvent *event)
     return true;
 }
 
+void ChatView::keyPressEvent(QKeyEvent *event)
+{
+    // Escape from inside a message (a built bubble's text) goes back to the
+    // history's cursor.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_cursor->isVisible()
+        && m_contents->isAncestorOf(QApplication::focusWidget())) {
+        m_cursor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void ChatView::paintEvent(QPaintEvent *)
 {
     QStyleOption option;
@@ -417,7 +464,7 @@ QWidget *ChatView::createBlockChild(BaseMessage *message)
 {
     if (isPaintedText(message))
         return new TextBubble(static_cast<UserSimpleMessage *>(message), textMeasurer());
-    return message->createWidget();
+    return outOfTabChain(message->createWidget());
 }
 
 int ChatView::measureRow(int row)
@@ -433,6 +480,26 @@ int ChatView::measureRow(int row)
     for (BaseMessage *message : messages)
         height += measureRecord(message, true, 0);
     return height + kBlockGap * (messages.size() - 1);
+}
+
+QPair<int, int> ChatView::recordSpan(int row, int place)
+{
+    const SizeHintsController &hints = m_contents->sizeHints();
+    if (!m_model || row < 0 || row >= hints.size())
+        return {0, 0};
+    const int rowTop = hints.itemY(row);
+    const QVector<BaseMessage *> &messages = m_model->messagesAt(row);
+    if (messages.isEmpty() || !startsBlock(messages.first()) || place < 0 || place >= messages.size())
+        return {rowTop, hints.itemHeight(row)};
+    if (auto *block = qobject_cast<BlockEditorWidget *>(m_contents->liveWidget(row))) {
+        const QRect child = block->childRect(messages[place]);
+        if (child.isValid())
+            return {rowTop + child.top(), child.height()};
+    }
+    int top = kBlockMargin;
+    for (int i = 0; i < place; ++i)
+        top += measureRecord(messages[i], true, 0) + kBlockGap;
+    return {rowTop + top, measureRecord(messages[place], true, 0)};
 }
 
 QWidget *ChatView::createChatItem(const QModelIndex &index)
@@ -456,7 +523,7 @@ QWidget *ChatView::createChatItem(const QModelIndex &index)
         auto *user = static_cast<BaseUserMessage *>(first);
         return createBlock(index.row(), m_ownId == user->senderId(), user->senderName(), messages);
     }
-    return first->createWidget();
+    return outOfTabChain(first->createWidget());
 }
 
 BlockEditorWidget *ChatView::createBlock(int row, bool own, const QString &name,
@@ -500,6 +567,7 @@ void ChatView::adopt(const QVector<BaseMessage *> &messages)
         connect(relay, &RecordRelay::fileDownloadCompleted, this, &ChatView::fileDownloadCompleted);
         connect(relay, &RecordRelay::requestInModelDestruction, this, &ChatView::onRequestInModelDestruction,
                 Qt::QueuedConnection);
+        m_cursor->watchTransfer(message);
         if (message->kind() == BaseMessage::User
             && static_cast<BaseUserMessage *>(message)->userType() == BaseUserMessage::Sd)
             static_cast<UserSdMessage *>(message)->startCountdownIfDue();

@@ -13,6 +13,7 @@ class BaseMessage;
 class BlockEditorWidget;
 class ChatModel;
 class ContentsWidget;
+class HistoryCursor;
 class QLabel;
 class QModelIndex;
 class QMovie;
@@ -56,6 +57,12 @@ public:
     QLabel *pictureLabel() const { return m_pictureLabel; }
     // The height a row takes, from the records' measured heights.
     int measureRow(int row);
+    ChatModel *model() const { return m_model; }
+    // The keyboard's place in the history and its accessible list.
+    HistoryCursor *cursor() const { return m_cursor; }
+    // Where the record at `place` of row `row` is in the contents: its top
+    // (contents coordinates, 0 at the top of the first row) and height.
+    QPair<int, int> recordSpan(int row, int place);
 
 Q_SIGNALS:
     void requestGk();
@@ -86,6 +93,7 @@ public Q_SLOTS:
 
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -129,6 +137,7 @@ private:
     QMovie *m_loaderMovie;
     QPixmap m_logo;
     QLabel *m_captionLabel;
+    HistoryCursor *m_cursor = nullptr;
 
     // Where row widgets are measured (hidden, styled like the real rows).
     BlockEditorWidget *m_measureBlock = nullptr;

@@ -14,8 +14,9 @@ TextBubble::TextBubble(UserSimpleMessage *message, TextBubbleMeasurer *measurer,
     , m_message(message)
     , m_measurer(measurer)
 {
-    // The label it becomes takes the focus by the keyboard and the mouse.
-    setFocusPolicy(Qt::StrongFocus);
+    // The label it becomes takes the focus by the mouse; the keyboard walks
+    // the history's messages through the history's cursor (one Tab stop).
+    setFocusPolicy(Qt::ClickFocus);
     // The pointer moving over it builds it (rows scrolled under a pointer
     // at rest get an enter event, not a move: they stay painted).
     setMouseTracking(true);

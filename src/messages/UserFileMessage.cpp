@@ -101,9 +101,14 @@ void UserFileMessage::connectLoader()
 
 void UserFileMessage::onProgress(qint64 done, qint64 total)
 {
+    // While the length is unknown (-1: a chunked or gzip-coded download) the
+    // last figure stands.
+    if (total < 0)
+        return;
     int percent = 100;
     if (total != 0) {
-        percent = static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+        percent = static_cast<int>(qBound(0.0, static_cast<double>(done) / static_cast<double>(total), 1.0)
+                                   * 100.0);
         m_progress = percent;
     }
     Q_EMIT m_relay->progress(percent);

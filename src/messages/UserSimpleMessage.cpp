@@ -77,6 +77,9 @@ void UserSimpleMessage::fillRow(MessageWidget *row)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
                                    | Qt::LinksAccessibleByKeyboard);
     label->setContextMenuPolicy(Qt::NoContextMenu);
+    // Not a Tab stop of its own: the history's cursor is the history's one
+    // stop, and the message's menu is reached from there.
+    label->setFocusPolicy(Qt::ClickFocus);
     label->setWordWrap(true);
     label->setOpenExternalLinks(true);
     label->setMinimumWidth(qMin(getMessageWidth(label->fontMetrics(), escaped), kMaxTextWidth));

@@ -8,7 +8,7 @@
 
 QString WSClient::passwordHashText(const QString &password)
 {
-    return ZK_Crypt::hashToText(ZK_Crypt::Hash2(password.toLocal8Bit()));
+    return ZK_Crypt::hashToText(ZK_Crypt::passwordHash2(password));
 }
 
 void WSClient::getContactList()
@@ -24,8 +24,7 @@ void WSClient::getUnreaded()
 
 void WSClient::sendLogin(const QString &login, const QString &password)
 {
-    const QByteArray bytes = password.toLocal8Bit();
-    m_parameters->setPasswordHash1(ZK_Crypt::Hash1(bytes));
+    m_parameters->setPasswordHash1(ZK_Crypt::passwordHash1(password));
     sendServerMessage(QStringLiteral("login"),
                       QJsonObject({{QStringLiteral("login"), login},
                                    {QStringLiteral("pass"), passwordHashText(password)}}));
@@ -33,7 +32,7 @@ void WSClient::sendLogin(const QString &login, const QString &password)
 
 void WSClient::sendRelogin(const QString &password)
 {
-    m_parameters->setPasswordHash1(ZK_Crypt::Hash1(password.toLocal8Bit()));
+    m_parameters->setPasswordHash1(ZK_Crypt::passwordHash1(password));
     sendServerMessage(QStringLiteral("login"),
                       QJsonObject({{QStringLiteral("pass"), passwordHashText(password)}}));
 }
@@ -116,7 +115,7 @@ void WSClient::saveAccountSettings(const QString &name, const QString &oldPasswo
         return;
     }
 
-    const QByteArray newHash1 = ZK_Crypt::Hash1(newPassword.toLocal8Bit());
+    const QByteArray newHash1 = ZK_Crypt::passwordHash1(newPassword);
     const QByteArray privateKey = m_parameters->getPrivateKey();
     const QByteArray blob = privateKey.isEmpty()
         ? QByteArray()

@@ -489,8 +489,7 @@ void AccountWidget::takeIconFile(const QString &path)
         // A file that is no picture (or too large a one) leaves the avatar as it was.
         UserPrompt::warning(this, tr("Ошибка"),
                             outcome == PictureDecoder::Outcome::TooLarge
-                                ? tr("Изображение слишком большое: не больше %1 точек по стороне")
-                                      .arg(PictureDecoder::kMaxOwnSide)
+                                ? tr("Изображение слишком большое. Выберите изображение поменьше.")
                                 : tr("Файл не является изображением"));
         return;
     }

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AlertsWidget.h"
+#include "Announcer.h"
 #include "AppSystemTray.h"
 #include "ConnectionAlertWidget.h"
 #include "ContactList.h"
@@ -460,9 +461,13 @@ bool MainWindow::connectToLastServer()
     return true;
 }
 
-void MainWindow::hideConnectionBanner()
+// The banner goes when the link is back: a screen reader says so too.
+void MainWindow::hideConnectionBanner(bool linkBack)
 {
+    const bool wasShown = m_alerts->isShowing(kConnectionAlert);
     m_alerts->hideAlert(kConnectionAlert);
+    if (wasShown && linkBack)
+        Announcer::announce(this, tr("Соединение восстановлено"));
 }
 
 void MainWindow::onConnected()
@@ -470,7 +475,7 @@ void MainWindow::onConnected()
     // A session being restored keeps the banner until it is back: a server
     // that opens the link and then answers nothing must not look connected.
     if (m_sessionState != SessionStarted)
-        m_alerts->hideAlert(kConnectionAlert);
+        hideConnectionBanner();
 }
 
 void MainWindow::onConnectionError(QString error)

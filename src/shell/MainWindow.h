@@ -131,7 +131,9 @@ protected:
 
 private:
     // The connection banner goes: the link, or the session over it, is back.
-    void hideConnectionBanner();
+    // Hides the connection banner; `linkBack`: says to a screen reader that
+    // the connection is back, when the banner was shown.
+    void hideConnectionBanner(bool linkBack = true);
     AlertsWidget *initAllertWidget();
     void initAppTrayIcon();
     void createAllWindows();

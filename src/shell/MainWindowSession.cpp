@@ -11,6 +11,7 @@
 #include "IPressEscape.h"
 #include "Parameters.h"
 #include "Settings.h"
+#include "ShellShortcuts.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
 #include "Wnd_PinCode.h"
@@ -85,6 +86,7 @@ void MainWindow::initDoubleWidget()
     connect(m_tray, &AppSystemTray::notificationMessageClicked, m_workspace,
             &DoubleWidget::onNotificationMessageClicked);
     addWidgetToStack(m_workspace);
+    new ShellShortcuts(m_workspace, m_workspace->controller());
     recursiveDisableFocusFrame(m_workspace);
     // Sections built on their first visit get the same treatment then.
     connect(m_workspace->controller(), &AppSectionController::widgetActivated, this,
@@ -147,7 +149,7 @@ void MainWindow::endSessionUnknownToServer()
 {
     qCInfo(lcMainWindow) << Q_FUNC_INFO;
     m_reconnecting = false;
-    hideConnectionBanner();
+    hideConnectionBanner(false);
     m_auth->offerSignInAgain(m_sessionLogin, tr("Сервер завершил сеанс. Войдите снова."));
     endSession(m_auth, Workspace::KeepForSameUser);
 }

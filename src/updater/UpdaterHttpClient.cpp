@@ -197,7 +197,7 @@ void UpdaterHttpClient::onSignatureFinished(QNetworkReply *reply)
     }
     m_signed.signature = reply->readAll();
     QString error;
-    if (!m_signed.verify(*m_signature, m_target, InstalledVersion::read(m_applicationDir), &m_statement,
+    if (!m_signed.verify(*m_signature, m_target, InstalledVersion::floor(m_applicationDir), &m_statement,
                          &error)) {
         qCWarning(updaterClientLogger) << "the version list is refused; nothing is installed:" << error;
         endCheck("list not vouched for");

@@ -22,7 +22,8 @@ class UpdateSignature;
 // statement that vouches for it and the statement's detached signature. With
 // a signing key: a list is dropped unless the key signed the statement, the
 // statement names this client's target and the list's SHA-256, and its
-// version is newer than the installed one; otherwise every listed file whose
+// version is newer than the installed one (InstalledVersion::floor: never
+// older than this build); otherwise every listed file whose
 // installed copy differs is downloaded into "temp" (streamed to disk, at most
 // the listed size, never through a link) and checked against the list's
 // digest, and once all are there the signed list and the manifest for the

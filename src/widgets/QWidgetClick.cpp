@@ -1,6 +1,7 @@
 #include "QWidgetClick.h"
 
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -8,6 +9,27 @@
 QWidgetClick::QWidgetClick(QWidget *parent)
     : QWidget(parent, Qt::Dialog)
 {
+    initClickable(this);
+}
+
+bool QWidgetClick::isClickable() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&QWidgetClick::clicked))
+        || isSignalConnected(QMetaMethod::fromSignal(&QWidgetClick::leftButtonClicked));
+}
+
+void QWidgetClick::click()
+{
+    Q_EMIT leftButtonClicked();
+    Q_EMIT clicked();
+}
+
+void QWidgetClick::connectNotify(const QMetaMethod &signal)
+{
+    clickableConnected(this, signal,
+                       {QMetaMethod::fromSignal(&QWidgetClick::clicked),
+                        QMetaMethod::fromSignal(&QWidgetClick::leftButtonClicked)});
+    QWidget::connectNotify(signal);
 }
 
 bool QWidgetClick::event(QEvent *event)
@@ -68,6 +90,13 @@ void QWidgetClick::keyPressEvent(QKeyEvent *event)
 {
     // Accepted events stop here, so the parent never sees the key.
     event->accept();
+    if (clickableKey(event))
+        return;
+    // As a window of its own (a pop-up), it closes on Escape like a dialog.
+    if (isWindow() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
     Q_EMIT sgKeyPress(event);
 }
 

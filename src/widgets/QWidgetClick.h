@@ -1,17 +1,24 @@
 #pragma once
 
+#include "KitClickable.h"
+
 #include <QWidget>
 
 class QKeyEvent;
 
 // A plain widget that reports activation, clicks, visibility, hover and key
 // presses as signals. Sets the dynamic property "hover" between enter and leave.
-class QWidgetClick : public QWidget
+// Once something listens to clicked() or leftButtonClicked() it is a button for
+// the keyboard and the accessibility bus too (see KitClickable).
+class QWidgetClick : public QWidget, public KitClickable
 {
     Q_OBJECT
 
 public:
     explicit QWidgetClick(QWidget *parent = nullptr);
+
+    bool isClickable() const override;
+    void click() override;
 
 Q_SIGNALS:
     void sgActivated();
@@ -27,6 +34,7 @@ Q_SIGNALS:
     void sgKeyPress(QKeyEvent *event);
 
 protected:
+    void connectNotify(const QMetaMethod &signal) override;
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -2,6 +2,8 @@
 
 #include "Functions.h"
 
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -12,6 +14,34 @@ ZKTextIconButton::ZKTextIconButton(const QString &text, const QString &iconPath,
     , m_iconPath(iconPath)
 {
     setMouseTracking(true);
+    initClickable(this);
+}
+
+bool ZKTextIconButton::isClickable() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&ZKTextIconButton::clicked));
+}
+
+void ZKTextIconButton::click()
+{
+    Q_EMIT clicked();
+}
+
+QString ZKTextIconButton::shownText() const
+{
+    return m_text;
+}
+
+void ZKTextIconButton::connectNotify(const QMetaMethod &signal)
+{
+    clickableConnected(this, signal, {QMetaMethod::fromSignal(&ZKTextIconButton::clicked)});
+    QWidget::connectNotify(signal);
+}
+
+void ZKTextIconButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!clickableKey(event))
+        QWidget::keyPressEvent(event);
 }
 
 QColor ZKTextIconButton::normalColor() const

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "KitClickable.h"
+
 #include <QColor>
 #include <QWidget>
 
 // A button of a tinted icon and a text; the icon takes `activate_color`
-// while hovered and `normal_color` otherwise.
-class ZKTextIconButton : public QWidget
+// while hovered and `normal_color` otherwise. Once something listens to
+// clicked() it is a button for the keyboard and the accessibility bus too.
+class ZKTextIconButton : public QWidget, public KitClickable
 {
     Q_OBJECT
     Q_PROPERTY(QColor normal_color READ normalColor WRITE setNormalColor)
@@ -21,10 +24,16 @@ public:
 
     QSize sizeHint() const override;
 
+    bool isClickable() const override;
+    void click() override;
+    QString shownText() const override;
+
 Q_SIGNALS:
     void clicked();
 
 protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEvent *event) override;

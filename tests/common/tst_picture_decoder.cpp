@@ -164,8 +164,16 @@ void TestPictureDecoder::ownPhotoScaledDown_data()
     QTest::addColumn<QSize>("size");
 
     QTest::newRow("small kept") << encodedAs("PNG") << Outcome::Decoded << QSize(8, 8);
-    QTest::newRow("6000 by 3000 scaled")
-        << HostilePictures::png(6000, 3000) << Outcome::Decoded << QSize(4096, 2048);
+    QTest::newRow("JPEG photo of 4800 by 2400 scaled while decoded")
+        << encodedAs("JPEG", 4800, 2400) << Outcome::Decoded << QSize(4096, 2048);
+    QTest::newRow("PNG of 5120 by 2880 scaled")
+        << HostilePictures::png(5120, 2880) << Outcome::Decoded << QSize(4096, 2304);
+    // A format decoded whole has the pixels of a picture from outside at
+    // most: a 44-byte GIF declaring an 11267 by 1792 screen took seconds.
+    QTest::newRow("PNG of 6000 by 3000")
+        << HostilePictures::pngHeaderClaiming(6000, 3000) << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("GIF screen of 11267 by 1792")
+        << onePixelGif(11267, 1792) << Outcome::TooLarge << QSize(0, 0);
     QTest::newRow("over the own side")
         << HostilePictures::pngHeaderClaiming(PictureDecoder::kMaxOwnSide + 1, 10) << Outcome::TooLarge
         << QSize(0, 0);

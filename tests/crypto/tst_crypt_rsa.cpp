@@ -1,4 +1,5 @@
 #include "Parameters.h"
+#include "PrivateKeyCodec.h"
 #include "TestRunner.h"
 #include "ZK_Crypt.h"
 
@@ -9,6 +10,7 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <openssl/encoder.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -183,6 +185,57 @@ private Q_SLOTS:
         QByteArray out = outBefore;
         QCOMPARE(crypt.decryptPrivateKey(stored, nullOut ? nullptr : &out), ok);
         QCOMPARE(out, outAfter);
+    }
+
+    // The private key is read and written by our own code (OpenSSL's PEM
+    // reader and writer leave copies of it in freed memory): the same key,
+    // and the same text OpenSSL writes for it.
+    void privateKeyCodecAgreesWithOpenSsl_data()
+    {
+        QTest::addColumn<QByteArray>("pem");
+        QTest::newRow("pkcs1") << m_privateA;
+        QTest::newRow("pkcs8") << m_privateB;
+    }
+    void privateKeyCodecAgreesWithOpenSsl()
+    {
+        QFETCH(QByteArray, pem);
+        const QuorvelCrypto::PKey ours = QuorvelCrypto::readRsaPrivateKey(pem);
+        QVERIFY(ours);
+        BIO *bio = BIO_new_mem_buf(pem.constData(), pem.size());
+        const QuorvelCrypto::PKey theirs(PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr));
+        BIO_free(bio);
+        QVERIFY(theirs);
+        QCOMPARE(EVP_PKEY_eq(ours.get(), theirs.get()), 1);
+        QCOMPARE(EVP_PKEY_get_bits(ours.get()), 4096);
+
+        OSSL_ENCODER_CTX *encoder
+            = OSSL_ENCODER_CTX_new_for_pkey(theirs.get(), EVP_PKEY_KEYPAIR, "PEM", "type-specific", nullptr);
+        unsigned char *data = nullptr;
+        size_t length = 0;
+        QVERIFY(encoder && OSSL_ENCODER_to_data(encoder, &data, &length) == 1);
+        const QByteArray expected(reinterpret_cast<const char *>(data), static_cast<int>(length));
+        OPENSSL_free(data);
+        OSSL_ENCODER_CTX_free(encoder);
+        QCOMPARE(QuorvelCrypto::writeRsaPrivateKey(ours.get()), expected);
+    }
+
+    void privateKeyCodecRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("pem");
+        const int body = m_privateA.indexOf('\n') + 1;
+        QTest::newRow("cut short") << m_privateA.left(m_privateA.size() / 2)
+                + "\n-----END RSA PRIVATE KEY-----\n";
+        QTest::newRow("not Base64") << QByteArray(m_privateA).insert(body + 10, '*');
+        QTest::newRow("encrypted") << QByteArray(m_privateA).insert(body, "Proc-Type: 4,ENCRYPTED\n\n");
+        QTest::newRow("pkcs1 under the pkcs8 marker")
+            << QByteArray(m_privateA).replace("RSA PRIVATE KEY", "PRIVATE KEY");
+        QTest::newRow("public key") << m_publicA1;
+        QTest::newRow("no end") << m_privateA.left(m_privateA.indexOf("-----END"));
+    }
+    void privateKeyCodecRefuses()
+    {
+        QFETCH(QByteArray, pem);
+        QVERIFY(!QuorvelCrypto::readRsaPrivateKey(pem));
     }
 
     void decodeGroupKey_data()

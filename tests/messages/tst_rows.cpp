@@ -509,6 +509,27 @@ private Q_SLOTS:
         QVERIFY(again->findChild<ZKQuorvelProgressBar *>()->isHidden());
     }
 
+    void fileProgressOfUnknownLength()
+    {
+        // A chunked or gzip-coded download reports its total as -1: the row
+        // showed -5000 % after 50 bytes, and past 21 MB the conversion to int
+        // was undefined. An unknown length keeps the last figure.
+        QuorvelSettings::Parameters::getInstance()->setServerInfo({{"FILES_URL", "https://127.0.0.1:9/"}});
+        UserFileMessage::FileInfo info {QStringLiteral("stream.bin"), 0, QStringLiteral("K"), 3};
+        UserFileMessage record(nullptr, kRowTime, false, 2, QStringLiteral("Anna"), info, 6, QPixmap());
+        Q_EMIT record.loader()->sgLoadProgress(50, 200);
+        QSignalSpy percents(record.relay(), &RecordRelay::progress);
+        Q_EMIT record.loader()->sgLoadProgress(100, -1);
+        Q_EMIT record.loader()->sgLoadProgress(qint64(64) << 20, -1);
+        QCOMPARE(record.progress(), 25);
+        QCOMPARE(percents.count(), 0);
+        // More than announced is all of it, not more.
+        Q_EMIT record.loader()->sgLoadProgress(qint64(64) << 40, 200);
+        QCOMPARE(record.progress(), 100);
+        QCOMPARE(percents.count(), 1);
+        QCOMPARE(percents.first().first().toInt(), 100);
+    }
+
     void fileSizeLine()
     {
         UserFileMessage empty(nullptr, kRowTime, false, 2, QString(),

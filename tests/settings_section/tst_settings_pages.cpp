@@ -309,13 +309,24 @@ private Q_SLOTS:
 
     void avatarFromAFile_data()
     {
-        QTest::addColumn<bool>("picture");
-        QTest::newRow("png") << true;
-        QTest::newRow("not a picture") << false;
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("png") << QByteArray() << QString();
+        QTest::newRow("not a picture")
+            << QByteArray("just some text") << QStringLiteral("Файл не является изображением");
+        // A GIF declaring an 11267 by 1792 screen was decoded whole (seconds).
+        const auto word
+            = [](int value) { return QByteArray(1, char(value & 0xff)) + char(value >> 8 & 0xff); };
+        QTest::newRow("too many pixels")
+            << "GIF89a" + word(11267) + word(1792)
+                + QByteArray::fromHex("800000ffffff00000021f90401000000002c00000000010001000002024401003b")
+            << QStringLiteral("Изображение слишком большое. Выберите изображение поменьше.");
     }
     void avatarFromAFile()
     {
-        QFETCH(bool, picture);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, warning);
+        const bool picture = content.isEmpty();
         const QString path
             = m_dir.filePath(picture ? QStringLiteral("face.png") : QStringLiteral("notes.png"));
         if (picture) {
@@ -324,8 +335,8 @@ private Q_SLOTS:
             QVERIFY(image.save(path));
         } else {
             QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("just some text");
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
         }
         auto page = account();
         auto *icon = child<ZkIconWidget>(page.get(), "icon");
@@ -340,6 +351,7 @@ private Q_SLOTS:
             QCOMPARE(info.count(), 0);
             QCOMPARE(icon->text(), initials);
             QCOMPARE(m_prompt->seen().last().kind, UserPrompt::Kind::Warning);
+            QCOMPARE(m_prompt->seen().last().text, warning);
             return;
         }
         QVERIFY(info.wait(QuorvelTest::kEventWait));

@@ -214,7 +214,8 @@ void UpdateService::seedDemo()
     addFile(kDemoTarget, QStringLiteral("Resources/demo-update.txt"),
             "Quorvel demo update: installed from a version list signed with the development update key.\n",
             {QString(), true, true});
-    // The demo client has no installed version yet: any number is newer.
+    // The demo's client is a development build, release 1 (the default of
+    // QUORVEL_RELEASE_NUMBER): its update is the next release.
     setVersion(kDemoTarget, 2);
 }
 
@@ -231,7 +232,7 @@ QByteArray UpdateService::developmentSignature(const QByteArray &data)
 
 QByteArray UpdateService::statementOf(const QString &target) const
 {
-    const quint64 version = m_versions.value(target, 1);
+    const quint64 version = m_versions.value(target, kDefaultVersion);
     switch (m_statement) {
     case Statement::OtherTarget:
         return statementFor(target + QStringLiteral("_other"), version, listOf(target));

@@ -21,7 +21,7 @@ class TlsListener;
 //       -> JSON array of {"fn", "crc", "id"[, "size", "sha256"]} for target T
 //   GET <base>?action=last_version_statement&target=T  (header Type: lastVersionStatement)
 //       -> "target=T\nversion=N\nsha256=H\n": the target, the version number of
-//          the list (1 unless set) and the SHA-256 of exactly the list's bytes
+//          the list (kDefaultVersion unless set) and the SHA-256 of exactly the list's bytes
 //   GET <base>?action=last_version_sig&target=T   (header Type: lastVersionSig)
 //       -> the detached signature of exactly the statement's bytes (Ed25519,
 //          raw bytes), made with the development update key beside the
@@ -104,7 +104,8 @@ public:
     void overrideFileBody(const QString &fn, const QByteArray &body);
     void setSignature(Signature signature) { m_signature = signature; }
     void setStatement(Statement statement) { m_statement = statement; }
-    // The version number a target's statement names (1 unless set).
+    // The version number a target's statement names (kDefaultVersion unless set).
+    static constexpr quint64 kDefaultVersion = 2;
     void setVersion(const QString &target, quint64 version) { m_versions.insert(target, version); }
     // What a target's statement request and signature request get now.
     SignedStatement signedStatementOf(const QString &target) const;

@@ -1,4 +1,5 @@
 #include "AccountCommands.h"
+#include "ConversationCommands.h"
 #include "DemoChatFile.h"
 #include "DemoDialog.h"
 #include "DemoHistory.h"
@@ -86,7 +87,15 @@ int main(int argc, char *argv[])
         QStringLiteral("The next N downloads of the file service send their head and first 4 KiB, then "
                        "nothing (the connection stays open): a file service gone quiet."),
         QStringLiteral("N"));
-    parser.addOptions({demo, fixture, port, certificate, key, maxFileSize, stallDownloads});
+    const QCommandLineOption orderings(
+        QStringLiteral("orderings"),
+        QStringLiteral("Hand out conversations in orders a real server may take, comma-separated: "
+                       "page-before-echo (a history page before the echo of a text stored meanwhile), "
+                       "push-twice (every text pushed twice), newest-in-older-pages (an answer for older "
+                       "messages also carries the two newest), echo-lost (the next text's echo goes with "
+                       "the sender's link)."),
+        QStringLiteral("names"));
+    parser.addOptions({demo, fixture, port, certificate, key, maxFileSize, stallDownloads, orderings});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -118,8 +127,15 @@ int main(int argc, char *argv[])
         serverInfo.insert("MAX_FILE_SIZE", bytes);
         organisation.insert("server_info", serverInfo);
     }
+    ConversationOrderings chosenOrderings;
+    QString unknownOrdering;
+    if (!ConversationOrderings::parse(parser.value(orderings), &chosenOrderings, &unknownOrdering)) {
+        err << "Not an ordering: " << unknownOrdering << "\n";
+        return 2;
+    }
     TestServer server;
     server.setOptions({parser.value(certificate), parser.value(key), QHostAddress::LocalHost});
+    server.conversations().setOrderings(chosenOrderings);
     if (!error.isEmpty() || !server.loadOrganisation(organisation, &error)
         || !server.listen(quint16(portNumber), &error)) {
         err << "quorvel-testserver: " << error << "\n";

@@ -224,6 +224,20 @@ private Q_SLOTS:
                                                               << "bin/extra.so"
                                                               << "installed 3"
                                                               << "not newer";
+        // A missing or mangled record never lowers the floor below the
+        // running build: its own release replayed installs nothing.
+        QTest::newRow("the running build's release, nothing recorded") << "build"
+                                                                       << "bin/extra.so"
+                                                                       << "build"
+                                                                       << "not newer";
+        QTest::newRow("the running build's release, v2 recorded") << "build"
+                                                                  << "bin/extra.so"
+                                                                  << "build v2"
+                                                                  << "not newer";
+        QTest::newRow("the running build's release, a folder recorded") << "build"
+                                                                        << "bin/extra.so"
+                                                                        << "build folder"
+                                                                        << "not newer";
         QTest::newRow("statement of another target") << "2"
                                                      << "bin/extra.so"
                                                      << "target"
@@ -248,12 +262,19 @@ private Q_SLOTS:
         QFETCH(QString, logged);
         QTemporaryDir outside;
         prepareThreeFileUpdate();
+        QString listed = QStringLiteral("2");
+        if (setup.startsWith(QLatin1String("build")))
+            confirmed = listed = QString::number(InstalledVersion::buildRelease());
+        if (setup == QLatin1String("build v2"))
+            writeInstallFile(root() + "/installed-version", "v2\n");
+        if (setup == QLatin1String("build folder"))
+            QVERIFY(QDir().mkpath(root() + "/installed-version"));
         if (setup == QLatin1String("link"))
             QVERIFY(QFile::link(outside.path(), appDir() + "/linked"));
         if (setup == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(appDir() + "/folder"));
         download(path, "extra");
-        writeManifest("2", {"bin/quorvel", "Resources/data.txt", "Resources/new/added.txt", path});
+        writeManifest(listed, {"bin/quorvel", "Resources/data.txt", "Resources/new/added.txt", path});
         if (setup == QLatin1String("tamper") || setup == QLatin1String("rewrite"))
             writeInstallFile(temp() + QLatin1Char('/') + path, "tampered");
         if (setup == QLatin1String("rewrite"))
@@ -322,6 +343,117 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(temp()).isSymLink());
     }
 
+    void versionRecordIsNeitherReadNorWrittenThroughALink_data()
+    {
+        QTest::addColumn<QByteArray>("outsideVersion");
+        // Read through the link, 9 refused version 2; written through it,
+        // the outside file got the new number.
+        QTest::newRow("outside says 9") << QByteArray("9\n");
+        QTest::newRow("outside says 1") << QByteArray("1\n");
+    }
+    void versionRecordIsNeitherReadNorWrittenThroughALink()
+    {
+        QFETCH(QByteArray, outsideVersion);
+        QTemporaryDir outside;
+        writeInstallFile(outside.filePath("version"), outsideVersion);
+        QVERIFY(QFile::link(outside.filePath("version"), root() + "/installed-version"));
+        prepareThreeFileUpdate();
+        QCOMPARE(InstalledVersion::floor(appDir()), InstalledVersion::buildRelease());
+
+        InstallLog log;
+        InstallJob job(appDir(), log);
+        QVERIFY2(job.run("2", kTarget), qPrintable(log.lines().join('\n')));
+        QCOMPARE(installedTree(), newTree());
+        QCOMPARE(readInstallFile(outside.filePath("version")), outsideVersion);
+        QVERIFY(!QFileInfo(root() + "/installed-version").isSymLink());
+        QCOMPARE(InstalledVersion::read(appDir()), quint64(2));
+    }
+
+    void installThatCannotRecordItsVersionIsRolledBack()
+    {
+        // With a folder where the version is recorded, the install logged
+        // "cannot write the installed version" and reported success: the
+        // next older statement installed over it.
+        prepareThreeFileUpdate();
+        QVERIFY(QDir().mkpath(root() + "/installed-version"));
+        InstallLog log;
+        InstallJob job(appDir(), log);
+        QVERIFY(!job.run("2", kTarget));
+        const QString lines = log.lines().join('\n');
+        QVERIFY2(lines.contains("cannot record the installed version 2"), qPrintable(lines));
+        QVERIFY2(log.lines().last().contains("nothing changed"), qPrintable(lines));
+        QCOMPARE(installedTree(), oldTree());
+        QVERIFY(!QFileInfo::exists(UpdatePaths::journalPath(appDir())));
+        QVERIFY(QFileInfo(root() + "/installed-version").isDir());
+        // The downloads stay for another try.
+        QVERIFY(QFileInfo::exists(temp() + "/bin/quorvel"));
+    }
+
+    void recoveryRecordsOnlyWhatTheSignedStatementSays_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<quint64>("recorded");
+        // A planted "committed" journal of version 999999999 was recorded as
+        // installed and froze every later update.
+        QTest::newRow("no statement kept") << "" << quint64(0);
+        QTest::newRow("unsigned statement") << "unsigned" << quint64(0);
+        QTest::newRow("signed, but its files are not in place") << "signed" << quint64(0);
+        QTest::newRow("signed, its files in place") << "installed" << quint64(2);
+    }
+    void recoveryRecordsOnlyWhatTheSignedStatementSays()
+    {
+        QFETCH(QString, statement);
+        QFETCH(quint64, recorded);
+        prepareThreeFileUpdate();
+        if (statement == QLatin1String("installed")) {
+            for (const QString &path : newTree().keys())
+                writeInstallFile(root() + QLatin1Char('/') + path, newTree().value(path));
+        }
+        if (statement.isEmpty()) {
+            for (const char *name : {"update-list.json", "update-statement.txt", "update-statement.sig"})
+                QVERIFY(QFile::remove(temp() + QLatin1Char('/') + name));
+        }
+        if (statement == QLatin1String("unsigned"))
+            writeInstallFile(temp() + "/update-statement.sig", QByteArray(64, 'x'));
+        InstallJournal journal;
+        journal.version = QStringLiteral("999999999");
+        journal.phase = InstallJournal::Phase::Committed;
+        journal.files.append({QStringLiteral("bin/quorvel"), true});
+        QVERIFY(journal.write(UpdatePaths::journalPath(appDir())));
+
+        QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir(), kTarget),
+                 InstallRecovery::Outcome::Completed);
+        QCOMPARE(InstalledVersion::read(appDir()), recorded);
+        QVERIFY(!QFileInfo::exists(UpdatePaths::journalPath(appDir())));
+        if (recorded == 0) {
+            // Later updates still install.
+            prepareThreeFileUpdate();
+            InstallLog log;
+            InstallJob job(appDir(), log);
+            QVERIFY2(job.run("2", kTarget), qPrintable(log.lines().join('\n')));
+            QCOMPARE(InstalledVersion::read(appDir()), quint64(2));
+        }
+    }
+
+    void cutOffVersionWritesGoAtTheNextStart()
+    {
+        // A kill inside the save of installed-version left its temporary
+        // file beside it for good.
+        writeInstallFile(appDir() + "/quorvel", "binary");
+        writeInstallFile(root() + "/installed-version", "4\n");
+        writeInstallFile(root() + "/installed-version" + UpdatePaths::kNewSuffix, "5");
+        writeInstallFile(root() + "/installed-version.Ab12Cd", "5");
+        writeInstallFile(root() + "/installed-version.txt", "mine");
+        QVERIFY(QDir().mkpath(root() + "/installed-version.Folder"));
+        QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir(), kTarget),
+                 InstallRecovery::Outcome::NothingToDo);
+        QCOMPARE(QDir(root()).entryList({"installed-version*"}, QDir::AllEntries | QDir::Hidden, QDir::Name),
+                 QStringList({"installed-version", "installed-version.Folder", "installed-version.txt"}));
+        QCOMPARE(InstalledVersion::read(appDir()), quint64(4));
+        QVERIFY(!QFileInfo::exists(temp()));
+        QVERIFY(readInstallFile(logPath()).contains("removed 2 cut-off writes"));
+    }
+
     void plantedJournalTouchesNothingOutside_data()
     {
         QTest::addColumn<QString>("path");
@@ -354,7 +486,8 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> outsideBefore = treeOf(outside.path());
         const QMap<QString, QByteArray> before = installedTree();
 
-        QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir()), InstallRecovery::Outcome::Failed);
+        QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir(), kTarget),
+                 InstallRecovery::Outcome::Failed);
         QCOMPARE(treeOf(outside.path()), outsideBefore);
         QCOMPARE(installedTree(), before);
         QVERIFY(!QFileInfo(root() + "/Resources/data.txt").isSymLink());
@@ -373,6 +506,7 @@ private Q_SLOTS:
         QTest::newRow("second file replaced") << "replace 2" << false << "rolled back";
         QTest::newRow("new file written") << "replace 3" << false << "rolled back";
         QTest::newRow("every file in place") << "commit" << true << "interrupted install completed";
+        QTest::newRow("version recorded") << "recorded" << true << "interrupted install completed";
         QTest::newRow("backups dropped") << "installed" << true << "update installed";
     }
     void killedInstallIsWholeAfterTheNextStart()
@@ -394,7 +528,8 @@ private Q_SLOTS:
         QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 
         // The next start of the client.
-        const InstallRecovery::Outcome outcome = InstallRecovery::recoverInterruptedInstall(appDir());
+        const InstallRecovery::Outcome outcome
+            = InstallRecovery::recoverInterruptedInstall(appDir(), kTarget);
         QCOMPARE(installedTree(), installed ? newTree() : oldTree());
         QVERIFY(QFileInfo(appDir() + "/quorvel").permissions() & QFileDevice::ExeOwner);
         if (killAt == QLatin1String("installed"))
@@ -407,7 +542,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(UpdatePaths::journalPath(appDir())));
         QCOMPARE(InstalledVersion::read(appDir()), quint64(installed ? 2 : 0));
         // A second start finds nothing left to do.
-        QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir()), InstallRecovery::Outcome::NothingToDo);
+        QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir(), kTarget),
+                 InstallRecovery::Outcome::NothingToDo);
 
         // A rolled-back update can be installed again later.
         if (!installed) {
@@ -421,7 +557,8 @@ private Q_SLOTS:
     void startWithoutJournalTouchesNothing()
     {
         writeInstallFile(appDir() + "/quorvel", "binary");
-        QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir()), InstallRecovery::Outcome::NothingToDo);
+        QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir(), kTarget),
+                 InstallRecovery::Outcome::NothingToDo);
         QVERIFY(!QFileInfo::exists(temp()));
         QVERIFY(!QFileInfo::exists(logPath()));
     }

@@ -203,10 +203,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<quint64>("installedVersion");
-        QTest::newRow("older statement replayed") << "replay" << quint64(2);
-        QTest::newRow("the installed version again") << "" << quint64(1);
+        QTest::newRow("older statement replayed") << "replay" << quint64(UpdateService::kDefaultVersion);
+        QTest::newRow("the installed version again") << "" << quint64(UpdateService::kDefaultVersion);
         QTest::newRow("another target's statement") << "target" << quint64(0);
         QTest::newRow("digest of another list") << "list" << quint64(0);
+        // Nothing recorded, or a record that is no number, used to count as
+        // version 0: any signed statement replayed installed over a newer build.
+        QTest::newRow("the running build's release, nothing recorded") << "build" << quint64(0);
+        QTest::newRow("the running build's release, v2 recorded") << "build v2" << quint64(0);
+        QTest::newRow("the running build's release, a folder recorded") << "build folder" << quint64(0);
     }
     void statementsThatDoNotVouchInstallNothing()
     {
@@ -225,6 +230,12 @@ private Q_SLOTS:
             m_service->setStatement(UpdateService::Statement::OtherTarget);
         if (fault == QLatin1String("list"))
             m_service->setStatement(UpdateService::Statement::OtherList);
+        if (fault.startsWith(QLatin1String("build")))
+            m_service->setVersion("t", InstalledVersion::buildRelease());
+        if (fault == QLatin1String("build v2"))
+            writeFile(root() + "/installed-version", "v2\n");
+        if (fault == QLatin1String("build folder"))
+            QVERIFY(QDir().mkpath(root() + "/installed-version"));
         if (installedVersion > 0)
             QVERIFY(InstalledVersion::write(appDir(), installedVersion));
         QScopedPointer<Updater> updater(makeUpdater("t"));
@@ -541,7 +552,7 @@ private Q_SLOTS:
     void signatureKinds_data()
     {
         // The key kinds a product build may be given, signed the way the
-        // README tells the release to sign its lists.
+        // docs/RELEASING.md tells the release to sign its lists.
         QTest::addColumn<QStringList>("generate");
         QTest::addColumn<QStringList>("sign");
         QTest::addColumn<bool>("usable");
@@ -569,7 +580,7 @@ private Q_SLOTS:
         QVERIFY(openssl(generate + QStringList {"-out", keyFile}));
         QByteArray publicKey;
         QVERIFY(openssl({"pkey", "-in", keyFile, "-pubout"}, QByteArray(), &publicKey));
-        // The statement as the README writes it: the list's digest from openssl.
+        // The statement as docs/RELEASING.md writes it: the list's digest from openssl.
         const QByteArray list = R"([{"fn":"bin/quorvel","crc":"00","id":"1"}])";
         const QString listFile = m_dir->filePath("list.json");
         writeFile(listFile, list);

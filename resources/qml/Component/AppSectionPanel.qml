@@ -1,11 +1,45 @@
-import QtQuick 2.0
+import QtQuick 2.4
 import QtQuick.Layouts 1.0
 import QtQuick.Controls 2.2
 import Quorvel.App 1.0
 
 // The section navigation bar: one entry per visible section of `sections`.
+// For the keyboard and screen readers it is a list of page tabs: Tab reaches
+// the current section's tab, the arrow keys (and Home, End) move between the
+// tabs, Space or Enter opens the one that has focus.
 Item {
     id: panel
+
+    // The visible entry `step` places before (negative) or after `from`.
+    function neighbour(from, step) {
+        var count = entries.children.length
+        var index = -1
+        for (var i = 0; i < count; ++i) {
+            if (entries.children[i] === from)
+                index = i
+        }
+        for (var j = index + step; j >= 0 && j < count; j += step) {
+            var candidate = entries.children[j]
+            if (candidate.objectName === "sectionEntry" && candidate.visible)
+                return candidate
+        }
+        return null
+    }
+
+    function edge(first) {
+        var count = entries.children.length
+        for (var k = 0; k < count; ++k) {
+            var candidate = entries.children[first ? k : count - 1 - k]
+            if (candidate.objectName === "sectionEntry" && candidate.visible)
+                return candidate
+        }
+        return null
+    }
+
+    function moveFocus(target) {
+        if (target)
+            target.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -20,6 +54,9 @@ Item {
 
         Row {
             id: entries
+
+            Accessible.role: Accessible.PageTabList
+            Accessible.name: qsTr("Разделы")
 
             Layout.fillWidth: true
             Layout.preferredHeight: 64
@@ -37,6 +74,39 @@ Item {
 
                     objectName: "sectionEntry"
                     visible: !!modelData && modelData.visible
+                    // Tab stops at the current section's tab only; the arrows go on from there.
+                    activeFocusOnTab: current
+                    focus: current
+
+                    function open() {
+                        if (modelData)
+                            sections.current = modelData.id
+                    }
+
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData ? modelData.title : ""
+                    Accessible.description: modelData && modelData.indicatorText !== ""
+                                            ? qsTr("Новых: %1").arg(modelData.indicatorText) : ""
+                    Accessible.focusable: true
+                    Accessible.selectable: true
+                    Accessible.selected: current
+                    // Opened on the next turn: a section built on its first visit may take
+                    // longer than an assistive tool waits for the action's answer.
+                    Accessible.onPressAction: Qt.callLater(entry.open)
+
+                    Keys.onLeftPressed: panel.moveFocus(panel.neighbour(entry, -1))
+                    Keys.onRightPressed: panel.moveFocus(panel.neighbour(entry, 1))
+                    Keys.onUpPressed: panel.moveFocus(panel.neighbour(entry, -1))
+                    Keys.onDownPressed: panel.moveFocus(panel.neighbour(entry, 1))
+                    Keys.onPressed: {
+                        // Any other key (Tab above all) goes on to the widgets.
+                        event.accepted = event.key === Qt.Key_Home || event.key === Qt.Key_End
+                        if (event.accepted)
+                            panel.moveFocus(panel.edge(event.key === Qt.Key_Home))
+                    }
+                    Keys.onSpacePressed: open()
+                    Keys.onReturnPressed: open()
+                    Keys.onEnterPressed: open()
                     height: entries.height
                     width: sections && sections.visibleCount > 0 ? entries.width / sections.visibleCount : 0
 
@@ -118,7 +188,7 @@ Item {
                         anchors.fill: parent
                         anchors.margins: 4
                         hoverEnabled: true
-                        onClicked: sections.current = modelData.id
+                        onClicked: entry.open()
 
                         ToolTip.visible: containsMouse
                         ToolTip.delay: 600

@@ -14,6 +14,8 @@ FocusScope {
     property string errorText
     property string emptyText
     property int echoMode: TextInput.Normal
+    // What a screen reader calls the field; the label's text unless a page names it.
+    property string accessibleName: labelText
     property bool validateOnFocusChange: true
     property bool isChange: false
     property bool isValid: true
@@ -112,6 +114,9 @@ FocusScope {
         clip: true
         selectByMouse: true
         echoMode: field.echoMode
+        Accessible.role: Accessible.EditableText
+        Accessible.name: field.accessibleName
+        Accessible.focusable: true
         color: field.textColor
         font.pixelSize: field.textSize
         verticalAlignment: TextInput.AlignVCenter

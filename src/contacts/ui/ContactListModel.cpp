@@ -1,6 +1,7 @@
 #include "ContactListModel.h"
 
 #include "ContactListItem.h"
+#include "ContactRowSpeech.h"
 
 #include <QSignalBlocker>
 
@@ -37,6 +38,15 @@ QMap<int, QVariant> ContactListModel::itemData(const QModelIndex &index) const
             values.insert(it.key(), it.value());
     }
     return values;
+}
+
+QVariant ContactListModel::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::AccessibleTextRole && index.isValid())
+        return ContactRowSpeech::name(index);
+    if (role == Qt::AccessibleDescriptionRole && index.isValid())
+        return ContactRowSpeech::secondLine(index, m_loginsHidden && m_loginsHidden());
+    return QStandardItemModel::data(index, role);
 }
 
 #include "moc_ContactListModel.cpp"

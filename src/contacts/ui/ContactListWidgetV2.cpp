@@ -21,6 +21,7 @@
 #include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
@@ -70,17 +71,23 @@ void ContactListWidgetV2::initWidget()
     m_searchProxy = new SearchProxyModel(this);
     m_searchProxy->setDynamicSortFilter(false);
     m_searchProxy->setSourceModel(m_searchModel);
+    for (ContactListModel *model : {m_contactsModel, m_chatsModel, m_groupsModel, m_searchModel})
+        model->setLoginsHidden([this] { return parameters()->getHiddenLogin(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 1, 0);
 
     m_searchLine = new ZKSearchLineEdit(this);
     m_searchLine->setObjectName(QStringLiteral("search_line_edit"));
+    m_searchLine->setAccessibleName(tr("Поиск"));
+    // Down goes from the search line to the list.
+    m_searchLine->installEventFilter(this);
     connect(m_searchLine, &QLineEdit::textChanged, this, &ContactListWidgetV2::searchLineEditChanged);
     layout->addWidget(m_searchLine);
 
     const QString addGroupIcon = SharedDefaults::picturePath(QStringLiteral("contact-list/add_group.svg"));
     m_createChatButton = new ZKTextIconButton(tr("Cоздать групповой чат"), addGroupIcon, this);
+    m_createChatButton->setAccessibleName(tr("Создать групповой чат"));
     connect(m_createChatButton, &ZKTextIconButton::clicked, this, &ContactListWidgetV2::sgAddChat);
     layout->addWidget(m_createChatButton);
 
@@ -107,6 +114,7 @@ void ContactListWidgetV2::initWidget()
     layout->addWidget(m_toggleBar);
 
     m_createGroupButton = new ZKTextIconButton(tr("Создать группу"), addGroupIcon, this);
+    m_createGroupButton->setAccessibleName(tr("Создать группу"));
     connect(m_createGroupButton, &ZKTextIconButton::clicked, this,
             [this] { emit sgCreateGroupEditBox(nullptr); });
     layout->addWidget(m_createGroupButton);
@@ -189,6 +197,10 @@ void ContactListWidgetV2::setMode(const Mode &requested)
         resetGroupsModel();
 
     QAbstractProxyModel *proxy = currentProxy();
+    // The list is named by what it shows.
+    static const char *const kListNames[]
+        = {QT_TR_NOOP("Контакты"), QT_TR_NOOP("Группы"), QT_TR_NOOP("Чаты"), QT_TR_NOOP("Результаты поиска")};
+    m_listView->setAccessibleName(tr(kListNames[mode]));
     if (m_listView->model() != proxy) {
         QItemSelectionModel *old = m_listView->selectionModel();
         m_listView->setModel(proxy);
@@ -563,6 +575,23 @@ void ContactListWidgetV2::showEvent(QShowEvent *event)
 
 bool ContactListWidgetV2::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        // Enter opens the current row, as a click does.
+        if (watched == m_listView && plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && m_listView->currentIndex().isValid()) {
+            listViewIndexClicked(m_listView->currentIndex());
+            return true;
+        }
+        if (watched == m_searchLine && plain && key->key() == Qt::Key_Down && m_listView->model()
+            && m_listView->model()->rowCount() > 0) {
+            if (!m_listView->currentIndex().isValid())
+                m_listView->setCurrentIndex(m_listView->model()->index(0, 0));
+            m_listView->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     if ((watched == m_listView || watched == m_listView->viewport())
         && event->type() == QEvent::ContextMenu) {
         const QModelIndex current = m_listView->currentIndex();

@@ -44,6 +44,7 @@ ContactSelectionWidget::ContactSelectionWidget(QWidget *parent, ContactList *sto
     m_searchLine->setMaximumSize(350, 30);
     m_searchLine->setFrame(false);
     m_searchLine->setPlaceholderText(tr("Поиск"));
+    m_searchLine->setAccessibleName(tr("Поиск"));
     searchLayout->addWidget(m_searchLine);
     searchLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addLayout(searchLayout);
@@ -131,6 +132,9 @@ void ContactSelectionWidget::appendRow(ZKModelAbstract *record, ContactSelection
 {
     m_rows.append({record, false});
     auto *item = new QListWidgetItem;
+    // The row widget paints the name: the item says it to assistive tools.
+    if (record)
+        item->setData(Qt::AccessibleTextRole, record->name());
     item->setSizeHint(built ? built->sizeHint() : rowSizeHint(qobject_cast<ZK_Group *>(record) != nullptr));
     m_list->addItem(item);
     if (built) {

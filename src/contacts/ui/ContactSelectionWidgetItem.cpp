@@ -2,6 +2,7 @@
 
 #include "AbstractContactListItemView.h"
 #include "StyleSheetCache.h"
+#include "ZKModelAbstract.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -30,6 +31,9 @@ ContactSelectionWidgetItem::ContactSelectionWidgetItem(AbstractContactListItemVi
     if (view) {
         view->setMaximumWidth(350);
         layout->insertWidget(0, view);
+        // The box has no text of its own: it is named by the contact or group it ticks.
+        if (const ZKModelAbstract *record = view->getModel())
+            m_checkBox->setAccessibleName(record->name());
     }
     connect(m_checkBox, &QCheckBox::clicked, this, &ContactSelectionWidgetItem::onCheckBoxClicked);
 }

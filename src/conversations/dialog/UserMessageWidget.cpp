@@ -4,6 +4,7 @@
 #include "ChatView.h"
 #include "ContactList.h"
 #include "Functions.h"
+#include "HistoryCursor.h"
 #include "JsonAdapter.h"
 #include "Parameters.h"
 #include "QWidgetClick.h"
@@ -42,6 +43,8 @@ QZKLabel *makeButton(const char *objectName, const QString &toolTip, QWidget *pa
     button->setObjectName(QLatin1String(objectName));
     button->setToolTip(toolTip);
     button->setCursor(Qt::PointingHandCursor);
+    // A picture button: named by what its tooltip says.
+    button->setAccessibleName(toolTip);
     return button;
 }
 
@@ -122,6 +125,7 @@ void UserMessageWidget::build()
     content->addWidget(m_view, 1);
     content->addWidget(buildSubscriptionNotice());
     content->addWidget(buildFooter());
+    setReadingOrder();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -180,6 +184,7 @@ QWidget *UserMessageWidget::buildHeader()
         layout->addWidget(m_callButton);
         if (!m_parameters->getBbbServer().isEmpty()) {
             QZKLabel *conference = makeButton("conf_btn_chat", tr("Конференция"), header);
+            m_conferenceButton = conference;
             connect(conference, &QZKLabel::clicked, this, &UserMessageWidget::createConferenceRoom);
             layout->addWidget(conference);
         }
@@ -243,6 +248,9 @@ QWidget *UserMessageWidget::buildFooter()
     m_editor->setMaximumHeight(170);
     m_editor->setAcceptRichText(false);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->setAccessibleName(tr("Сообщение"));
+    // Tab goes on to the next control, as everywhere else in the window.
+    m_editor->setTabChangesFocus(true);
     connect(m_editor, &ZKTextEdit::sgReturnPressed, this, &UserMessageWidget::sendMessageEnter);
     layout->addWidget(m_editor, 1, Qt::AlignTop);
 
@@ -252,7 +260,8 @@ QWidget *UserMessageWidget::buildFooter()
         layout->addWidget(m_sdButton, 1, Qt::AlignBottom);
     }
 
-    QZKLabel *send = makeButton("btn_msg", tr("Отправить сообщение"), m_footer);
+    m_sendButton = makeButton("btn_msg", tr("Отправить сообщение"), m_footer);
+    QZKLabel *send = m_sendButton;
     connect(send, &QZKLabel::clicked, this, &UserMessageWidget::sendMessageEnter);
     layout->addWidget(send, 1, Qt::AlignBottom);
 
@@ -260,6 +269,20 @@ QWidget *UserMessageWidget::buildFooter()
     if (m_user)
         connect(m_user, &ZK_User::sgAuthTypeChanged, this, &UserMessageWidget::applyAuthorizationLock);
     return m_footer;
+}
+
+void UserMessageWidget::setReadingOrder()
+{
+    // The Tab chain in reading order: the header's buttons, the history,
+    // then the editor's row (the history view is built before the rest).
+    QList<QWidget *> order;
+    for (QWidget *widget : std::initializer_list<QWidget *> {
+             m_callButton, m_conferenceButton, m_settingsButton, m_view->cursor(), m_sendFileButton, m_editor,
+             m_sdButton, m_sendButton})
+        if (widget)
+            order << widget;
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void UserMessageWidget::applyAuthorizationLock()

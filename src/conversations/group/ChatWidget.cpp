@@ -8,6 +8,7 @@
 #include "ConversationCatchUp.h"
 #include "ConversationFiles.h"
 #include "Functions.h"
+#include "HistoryCursor.h"
 #include "Json.h"
 #include "JsonChatAdapter.h"
 #include "KeyHandOver.h"
@@ -136,6 +137,7 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
     historyLayout->setContentsMargins(0, 0, 0, 0);
     historyLayout->addWidget(m_view, 1);
     drawFooter(historyLayout);
+    setReadingOrder();
     bodyLayout->addLayout(historyLayout);
     inner->addWidget(body, 1);
     m_conversationArea->setLayout(inner);
@@ -279,6 +281,8 @@ void ChatWidget::drawFooter(QVBoxLayout *layout)
     m_editor->setMaximumHeight(170);
     m_editor->setAcceptRichText(false);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes on to the next control, as everywhere else in the window.
+    m_editor->setTabChangesFocus(true);
     connect(m_editor, &ZKTextEdit::sgReturnPressed, this, &ChatWidget::sendMessageEnter);
     row->addWidget(m_editor, 1, Qt::AlignBottom);
 
@@ -287,6 +291,7 @@ void ChatWidget::drawFooter(QVBoxLayout *layout)
     m_sendButton->setCursor(Qt::PointingHandCursor);
     connect(m_sendButton, &QZKLabel::clicked, this, &ChatWidget::sendMessageEnter);
     row->addWidget(m_sendButton, 1, Qt::AlignBottom);
+    nameControls();
 
     layout->addWidget(m_footer);
 }
@@ -301,12 +306,43 @@ void ChatWidget::retranslate()
         m_sendFileButton->setToolTip(tr("Отправить файл"));
     if (m_sendButton)
         m_sendButton->setToolTip(tr("Отправить сообщение"));
+    nameControls();
     if (m_editor && m_awaitingKey)
         m_editor->setPlaceholderText(tr("Идёт запрос ключа у владельца чата"));
     if (m_countLabel)
         m_countLabel->setText(memberCountText());
     if (m_transfer)
         m_transfer->setTexts({tr("Выберете файл для загрузки"), tr("Нет")});
+}
+
+void ChatWidget::nameControls()
+{
+    // The picture buttons are named by their tooltips' texts.
+    const auto name = [](QZKLabel *button, const QString &text) {
+        if (button)
+            button->setAccessibleName(text);
+    };
+    name(m_callButton, tr("Груповой звонок"));
+    name(m_conferenceButton, tr("Конференция"));
+    name(m_menuButton, tr("Настройки"));
+    name(m_sendFileButton, tr("Отправить файл"));
+    name(m_sendButton, tr("Отправить сообщение"));
+    if (m_editor)
+        m_editor->setAccessibleName(tr("Сообщение"));
+}
+
+void ChatWidget::setReadingOrder()
+{
+    // The Tab chain in reading order: the header's buttons, the history,
+    // then the editor's row (the history view is built before the rest).
+    QList<QWidget *> order;
+    for (QWidget *widget :
+         std::initializer_list<QWidget *> {m_callButton, m_conferenceButton, m_menuButton, m_view->cursor(),
+                                           m_sendFileButton, m_editor, m_sendButton})
+        if (widget)
+            order << widget;
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void ChatWidget::changeEvent(QEvent *event)
@@ -651,7 +687,13 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
     // conversation was not looked at stay queued until it is.
     QList<int> pageReadIds;
     const QVector<BaseMessage *> converted = m_adapter->getMessages(items, false);
-    for (BaseMessage *record : converted) {
+    // An own text the page brings before its echo takes the place of its row.
+    const QVector<BaseMessage *> others = ConversationCatchUp::settleOwnTexts(
+        m_sync, *m_model, items, m_myId, converted, [this](BaseMessage *record) {
+            m_liveIds.insert(record->id());
+            noteShown(record);
+        });
+    for (BaseMessage *record : others) {
         // A message that came live while its page was on the way is shown once.
         if (isShown(record->id())) {
             delete record;
@@ -666,7 +708,7 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
         records.append(record);
     }
     const QString oldest = m_adapter->getOldestMessageId();
-    if (records.isEmpty() && !converted.isEmpty() && oldest != m_oldestRequestedId && m_sync.linkUp()) {
+    if (records.isEmpty() && !others.isEmpty() && oldest != m_oldestRequestedId && m_sync.linkUp()) {
         // The whole page is on screen already: the next older one, not the end.
         m_oldestRequestedId = oldest;
         askPage(ConversationSync::Page::Older, oldest);

@@ -72,6 +72,9 @@ ChatEditWidget::ChatEditWidget(QWidget *parent, ContactList *store, ZK_Crypt *cr
     connect(m_ui->createButton, &QPushButton::clicked, this, &ChatEditWidget::createChat);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &ChatEditWidget::cancelCreateChat);
     connect(m_ui->chatIconLabel, &ClickableLabel::clicked, this, &ChatEditWidget::selectChatIcon);
+    // The picture is a button, the name field says what it takes.
+    m_ui->chatIconLabel->setAccessibleName(tr("Выбрать картинку чата"));
+    m_ui->chatNameEdit->setAccessibleName(m_ui->chatNameEdit->placeholderText());
     connect(m_ui->chatNameEdit, &QLineEdit::textEdited, this, &ChatEditWidget::chatNameChanged);
     connect(m_ui->contactSelectionWidget, &ContactSelectionWidget::countChanged, this,
             &ChatEditWidget::countChanged);
@@ -235,8 +238,7 @@ void ChatEditWidget::applyChosenPicture(const QString &path)
         qCWarning(lcConversationHost) << "chat picture not usable:" << path;
         UserPrompt::warning(this, tr("Внимание"),
                             outcome == PictureDecoder::Outcome::TooLarge
-                                ? tr("Изображение слишком большое: не больше %1 точек по стороне")
-                                      .arg(PictureDecoder::kMaxOwnSide)
+                                ? tr("Изображение слишком большое. Выберите изображение поменьше.")
                                 : tr("Не удалось прочитать изображение"));
         return;
     }

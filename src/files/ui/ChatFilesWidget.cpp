@@ -1,5 +1,8 @@
 #include "ChatFilesWidget.h"
 
+#include "FileListItem.h"
+#include "FileListKeys.h"
+
 #include "FileItemWidget.h"
 #include "Functions.h"
 #include "Json.h"
@@ -84,6 +87,7 @@ ChatFilesWidget::ChatFilesWidget(int id, ChatFilesWidget::ChatType type, const S
             emit row->itemDoubleClicked();
     });
     connect(m_files, &ZKListWidget::sgItemContextMenu, this, &ChatFilesWidget::itemContextMenu);
+    FileSystem::activateOnEnter(m_files);
     connect(m_client, &WSClient::getContactResult, this, &ChatFilesWidget::setContactData);
     connect(m_client, &WSClient::deleteFileResult, this, &ChatFilesWidget::deleteFile);
     connect(m_find, &QPushButton::pressed, this, &ChatFilesWidget::search);
@@ -192,6 +196,12 @@ void ChatFilesWidget::buildForm()
     m_files->setFrameShape(QFrame::NoFrame);
     m_files->setFrameShadow(QFrame::Sunken);
     layout->addWidget(m_files);
+    // The filter fields are named by the labels before them.
+    m_typeLabel->setBuddy(m_fileType);
+    m_fromLabel->setBuddy(m_dateFrom);
+    m_toLabel->setBuddy(m_dateTo);
+    m_sizeFromLabel->setBuddy(m_sizeFrom);
+    m_sizeToLabel->setBuddy(m_sizeTo);
     retranslate();
 }
 
@@ -201,6 +211,7 @@ void ChatFilesWidget::retranslate()
     m_header->setText(tr("Файлы чата"));
     m_goToChat->setText(tr("К чату"));
     m_search->setPlaceholderText(tr("Имя файла..."));
+    m_search->setAccessibleName(tr("Имя файла..."));
     m_typeLabel->setText(tr("Тип файла"));
     m_fileType->setPlaceholderText(tr("Через пробел"));
     m_fromLabel->setText(tr("Дата с"));
@@ -346,7 +357,7 @@ FileSystem::FileItemWidget *ChatFilesWidget::createNewItemWgt(FileItemPtr model)
 void ChatFilesWidget::addItem(FileItemWidget *itemWgt)
 {
     qCInfo(lcChatFiles) << Q_FUNC_INFO;
-    auto *item = new QListWidgetItem;
+    auto *item = new FileSystem::FileListItem;
     item->setSizeHint(itemWgt->sizeHint());
     m_files->insertItem(0, item);
     m_files->setItemWidget(item, itemWgt);

@@ -6,7 +6,9 @@
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 
+#include <QAccessible>
 #include <QEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 
@@ -285,6 +287,7 @@ void FileItemWidget::startDownload()
     progressBar()->setProgress(0);
     m_load->show();
     update();
+    tellChanged();
 }
 
 void FileItemWidget::continueDownload()
@@ -308,6 +311,7 @@ void FileItemWidget::downoadFinish()
         m_load->hide();
     m_iconShown = true;
     update();
+    tellChanged();
 }
 
 void FileItemWidget::downloadFailed()
@@ -315,6 +319,46 @@ void FileItemWidget::downloadFailed()
     downoadFinish();
     m_failed = true;
     update();
+    tellChanged();
+}
+
+QString FileItemWidget::spokenName() const
+{
+    QString name = m_fileName;
+    if (m_downloading)
+        name += QStringLiteral(", ") + tr("скачивается: %1%").arg(progressValue());
+    else if (m_failed)
+        name += QStringLiteral(". ") + failureText();
+    return name;
+}
+
+QString FileItemWidget::spokenDetails() const
+{
+    QStringList parts;
+    if (!m_failed)
+        parts << m_date << m_size;
+    if (m_userShown && !m_userName.isEmpty())
+        parts << m_userName;
+    if (m_chatShown)
+        parts << m_chatName;
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
+}
+
+void FileItemWidget::tellChanged()
+{
+    // The list's item for this row is named by the row: its name changed.
+    auto *list = qobject_cast<QListWidget *>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
+    if (!list)
+        return;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->itemWidget(list->item(i)) != this)
+            continue;
+        QAccessibleEvent event(list, QAccessible::NameChanged);
+        event.setChild(i);
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
 }
 
 QString FileItemWidget::failureText() const

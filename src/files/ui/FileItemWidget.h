@@ -48,6 +48,10 @@ public:
     int progressValue() const;
     // The text in place of date and size after a failed download; empty otherwise.
     QString failureText() const;
+    // What assistive tools say of the row: the name with the download's
+    // state, and the details line by line as painted.
+    QString spokenName() const;
+    QString spokenDetails() const;
 
 public Q_SLOTS:
     void startDownload();
@@ -71,6 +75,8 @@ private:
     ZKQuorvelProgressBar *progressBar();
     bool selected() const;
     void applyProgressColours();
+    // Tells assistive tools the row's texts changed.
+    void tellChanged();
     int namesWidth() const;
     QRect pictureRect() const;
 

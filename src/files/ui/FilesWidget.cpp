@@ -1,5 +1,7 @@
 #include "FilesWidget.h"
 
+#include "FileListKeys.h"
+
 #include "FileItemWidget.h"
 #include "Functions.h"
 #include "Json.h"
@@ -73,6 +75,7 @@ FilesWidget::FilesWidget(const Services &services, QWidget *parent)
     connect(m_queue, &DownloadManager::sgOpenFile, this, &FilesWidget::openFile);
     connect(m_search, &QLineEdit::textChanged, this, &FilesWidget::searchFile);
     connect(m_files, &QListWidget::itemDoubleClicked, this, &FilesWidget::tryDownloadFile);
+    activateOnEnter(m_files);
     connect(m_files, &ZKListWidget::sgItemContextMenu, this, &FilesWidget::itemContextMenu);
 }
 
@@ -80,6 +83,7 @@ void FilesWidget::retranslate()
 {
     setWindowTitle(QStringLiteral("Form"));
     m_search->setPlaceholderText(tr("Имя файла..."));
+    m_search->setAccessibleName(tr("Имя файла..."));
     if (m_currentType != NoType)
         showListType(m_currentType);
 }

@@ -1,5 +1,7 @@
 #include "StoredFileActions.h"
 
+#include "FileListItem.h"
+
 #include "DownloadManager.h"
 #include "FileItemWidget.h"
 #include "Functions.h"
@@ -147,7 +149,7 @@ void StoredFileActions::appendRows(ZKListWidget *list, const QList<FileItemWidge
     list->setUpdatesEnabled(false);
     const int first = list->count();
     for (FileItemWidget *row : rows) {
-        auto *item = new QListWidgetItem;
+        auto *item = new FileListItem;
         item->setSizeHint(row->sizeHint());
         list->addItem(item);
         if (hidden && hidden(row))

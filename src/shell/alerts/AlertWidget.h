@@ -12,6 +12,8 @@ public:
 
     // The strip is about to show the banner with this text.
     virtual void prepareToShow(const QString &text) = 0;
+    // What the banner says, for a screen reader: its labels' texts in order.
+    QString spokenText() const;
 
 protected:
     // Applies the style sheet of the resources under qss/Forms/Alerts/.

@@ -1,6 +1,7 @@
 #include "AlertsWidget.h"
 
 #include "AlertWidget.h"
+#include "Announcer.h"
 #include "Functions.h"
 #include "SharedDefaults.h"
 
@@ -38,11 +39,22 @@ void AlertsWidget::showAlert(const QString &name, const QString &text)
     AlertWidget *alert = m_alerts.value(name);
     if (!alert)
         return;
+    const bool wasShown = m_stack->currentWidget() == alert;
+    const QString before = alert->spokenText();
     alert->prepareToShow(text);
     // A banner already in the stack moves to its end.
     m_stack->removeWidget(alert);
     m_stack->addWidget(alert);
     m_stack->setCurrentWidget(alert);
+    const QString spoken = alert->spokenText();
+    if (!wasShown || spoken != before)
+        Announcer::announce(this, spoken);
+}
+
+bool AlertsWidget::isShowing(const QString &name) const
+{
+    const QPointer<AlertWidget> alert = m_alerts.value(name);
+    return alert && m_stack->currentWidget() == alert;
 }
 
 void AlertsWidget::hideAlert(const QString &name)

@@ -8,7 +8,8 @@ class AlertWidget;
 class QStackedWidget;
 
 // The strip of banners at the top of the main window: a stack of named
-// banners that hides itself while it shows none.
+// banners that hides itself while it shows none. A banner that comes to the
+// front is announced to screen readers (see Announcer).
 class AlertsWidget : public QWidget
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
 
     // The banner shown; null when none is.
     AlertWidget *currentAlert() const;
+    // Whether the banner of that name is the one shown.
+    bool isShowing(const QString &name) const;
 
 public Q_SLOTS:
     void currentIndexChanged(int index);

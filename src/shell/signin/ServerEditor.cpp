@@ -70,6 +70,8 @@ void ServerEditor::retranslateUi()
     m_editServerButton->setToolTip(tr("Редактировать"));
     m_deleteServerButton->setToolTip(tr("Удалить"));
     m_backButton->setText(tr("Назад"));
+    m_serversListWidget->setAccessibleName(tr("Серверы"));
+    SignInForm::nameControls(this);
 }
 
 // Refilling drops the selection; the buttons that act on it go with it.

@@ -63,6 +63,8 @@ void ServerSelector::buildForm()
     m_version = SignInForm::makeVersion(this);
 
     QVBoxLayout *column = startColumn(QStringLiteral("title"), 20);
+    // The page's title labels the server list for a screen reader.
+    titleLabel()->setBuddy(m_serverSelector);
     QHBoxLayout *serverRow = SignInForm::centredRow({m_serverSelector, m_editServersButton});
     serverRow->setSpacing(6);
     column->addLayout(serverRow);
@@ -80,6 +82,7 @@ void ServerSelector::retranslateUi()
     m_editServersButton->setToolTip(
         tr("<html><head/><body><p>Редактирование списка серверов</p></body></html>"));
     m_connectButton->setText(tr("Подключиться"));
+    SignInForm::nameControls(this);
 }
 
 void ServerSelector::updateServerList()

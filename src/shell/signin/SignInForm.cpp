@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 namespace SignInForm {
 
@@ -56,6 +58,7 @@ ClickableLabel *makeEye(const QString &objectName, QWidget *parent)
     auto *eye = new ClickableLabel(parent);
     eye->setObjectName(objectName);
     eye->setCursor(Qt::PointingHandCursor);
+    nameEye(eye);
     return eye;
 }
 
@@ -90,6 +93,60 @@ QHBoxLayout *centredRow(std::initializer_list<QWidget *> widgets)
 void addCentred(QBoxLayout *layout, QWidget *widget)
 {
     layout->addWidget(widget, 0, Qt::AlignHCenter);
+}
+
+namespace {
+
+// Marks the names set here, so that they follow a change of language.
+constexpr const char *kNamedFromText = "quorvelNamedFromText";
+
+void nameFrom(QWidget *widget, QString text)
+{
+    if (!widget->accessibleName().isEmpty() && !widget->property(kNamedFromText).toBool())
+        return;
+    if (Qt::mightBeRichText(text))
+        text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    widget->setAccessibleName(text.trimmed());
+    widget->setProperty(kNamedFromText, true);
+}
+
+} // namespace
+
+void nameControls(QWidget *page)
+{
+    for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
+        if (!edit->placeholderText().isEmpty())
+            nameFrom(edit, edit->placeholderText());
+    }
+    for (QPushButton *button : page->findChildren<QPushButton *>()) {
+        if (button->text().isEmpty() && !button->toolTip().isEmpty())
+            nameFrom(button, button->toolTip());
+    }
+    // The eyes are the pages' only clickable labels.
+    for (ClickableLabel *eye : page->findChildren<ClickableLabel *>())
+        nameEye(eye);
+    // The icon before a field says what the field is: it names it and is its label.
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        const QString name = label->objectName();
+        if (name == QLatin1String("logo")) {
+            nameFrom(label, QCoreApplication::applicationName());
+            continue;
+        }
+        if (!name.endsWith(QLatin1String("Icon")))
+            continue;
+        QWidget *next = label->nextInFocusChain();
+        for (int step = 0; next && step < 8 && !qobject_cast<QLineEdit *>(next); ++step)
+            next = next->nextInFocusChain();
+        if (auto *edit = qobject_cast<QLineEdit *>(next)) {
+            label->setBuddy(edit);
+            nameFrom(label, edit->placeholderText());
+        }
+    }
+}
+
+void nameEye(ClickableLabel *eye)
+{
+    nameFrom(eye, QCoreApplication::translate("SignInForm", "Показать пароль"));
 }
 
 void toggleEchoMode(QLineEdit *edit)

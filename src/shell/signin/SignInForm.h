@@ -35,6 +35,15 @@ QLabel *makeVersion(QWidget *parent);
 QHBoxLayout *centredRow(std::initializer_list<QWidget *> widgets);
 void addCentred(QBoxLayout *layout, QWidget *widget);
 
+// Names the page's controls for screen readers from what a sighted user
+// reads on them: a field by its placeholder, an icon button by its tool tip,
+// an icon label by the field it stands before, an eye as the button that
+// shows the password; the logo by the application's name. Called again
+// after the texts change.
+void nameControls(QWidget *page);
+// Names an eye that shows a password while held.
+void nameEye(ClickableLabel *eye);
+
 // Password <-> Normal.
 void toggleEchoMode(QLineEdit *edit);
 

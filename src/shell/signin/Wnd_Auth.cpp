@@ -94,6 +94,7 @@ void Wnd_Auth::retranslateUi()
     m_entranceButton->setText(tr("Вход"));
     m_regButton->setText(tr("Регистрация"));
     m_changeServerButton->setText(tr("Выбор сервера"));
+    SignInForm::nameControls(this);
 }
 
 QString Wnd_Auth::getSession() const

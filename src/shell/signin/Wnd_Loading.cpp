@@ -13,6 +13,9 @@ Wnd_Loading::Wnd_Loading(bool needShowDisconnectButton, QWidget *parent, Quorvel
     rootContext()->setContextProperty(QStringLiteral("loadingController"), this);
     setSource(QUrl(QStringLiteral("qrc:/qml/wnd_loading.qml")));
     setResizeMode(QQuickWidget::SizeRootObjectToView);
+    // Without its disconnect button the page has nothing to take focus.
+    if (!needShowDisconnectButton)
+        setFocusPolicy(Qt::NoFocus);
 }
 
 QString Wnd_Loading::sessionShort() const

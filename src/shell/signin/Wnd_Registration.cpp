@@ -75,6 +75,7 @@ void Wnd_Registration::retranslateUi()
     m_pwdConfirm->setPlaceholderText(tr("Повторите пароль"));
     m_regBtn->setText(tr("Зарегистрироваться"));
     m_cancelBtn->setText(tr("Отмена"));
+    SignInForm::nameControls(this);
 }
 
 void Wnd_Registration::doRegistration()

@@ -61,6 +61,7 @@ void Wnd_RegistrationCode::retranslateUi()
     m_codeEdit->setPlaceholderText(tr("Код регистрации"));
     m_next->setText(tr("Далее"));
     m_cancel->setText(tr("Отмена"));
+    SignInForm::nameControls(this);
 }
 
 void Wnd_RegistrationCode::tryCode()

@@ -112,6 +112,7 @@ void Wnd_ResetPwd::retranslateUi()
     m_confirmEdit->setPlaceholderText(tr("Подтверждение пароля"));
     m_savePass->setText(tr("Сохранить"));
     m_cancel->setText(tr("Отмена"));
+    SignInForm::nameControls(this);
 }
 
 // The stack takes the height of the step in front only, so the cancel button

@@ -173,6 +173,28 @@ bool openWithoutLinks(QFile *file, const QString &path, QIODevice::OpenMode mode
     return true;
 }
 
+bool writeWhole(const QString &path, const QByteArray &data, QString *error)
+{
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QString fresh = path + UpdatePaths::kNewSuffix;
+    if (::unlink(QFile::encodeName(fresh).constData()) != 0 && errno != ENOENT)
+        return fail(QStringLiteral("cannot remove %1").arg(fresh));
+    QFile out;
+    if (!openWithoutLinks(&out, fresh, QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write %1").arg(fresh));
+    const bool written = out.write(data) == data.size() && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    if (!written || !replace(fresh, path)) {
+        QFile::remove(fresh);
+        return fail(QStringLiteral("cannot write %1").arg(path));
+    }
+    return true;
+}
+
 void clearFolder(const QString &folder, const QString &keep)
 {
     if (!isFolderNotLink(folder))

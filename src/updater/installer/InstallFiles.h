@@ -36,6 +36,13 @@ bool isFileNotLink(const QString &path);
 // Opens path (ReadOnly: a regular file; WriteOnly: created or emptied)
 // without following a link in its last component.
 [[nodiscard]] bool openWithoutLinks(QFile *file, const QString &path, QIODevice::OpenMode mode);
+// Writes data as the whole content of the regular file path: first to
+// path + kNewSuffix (a link or file of that name goes first), flushed to
+// disk, then renamed over path, so that path holds the old content or the
+// new one, never half of it, and a link at path is replaced, never followed.
+// False (and path unchanged) when any step fails, e.g. a folder at path;
+// error (when given) then says why.
+[[nodiscard]] bool writeWhole(const QString &path, const QByteArray &data, QString *error = nullptr);
 // Removes everything in folder except the entry named keep, then the folder
 // itself when that left it empty. A folder that is a link is left alone.
 void clearFolder(const QString &folder, const QString &keep);

@@ -155,7 +155,7 @@ bool InstallJob::run(const QString &confirmedVersion, const QString &target)
     QList<UpdateListEntry> listed;
     if (!SignedUpdate::read(m_applicationDir, &signedUpdate, &error)
         || !signedUpdate.verify(UpdateSignature(m_signingKey), target,
-                                InstalledVersion::read(m_applicationDir), &statement, &error)
+                                InstalledVersion::floor(m_applicationDir), &statement, &error)
         || !UpdateList::parse(signedUpdate.list, m_applicationDir, &listed, &error)) {
         m_log.add(QStringLiteral("the downloaded update is refused (%1); nothing changed").arg(error));
         return false;
@@ -208,8 +208,19 @@ bool InstallJob::run(const QString &confirmedVersion, const QString &target)
     }
     step(QStringLiteral("commit"));
 
-    if (!InstalledVersion::write(m_applicationDir, statement.version))
-        m_log.add(QStringLiteral("cannot write the installed version %1").arg(statement.version));
+    // An install whose version is not recorded has not happened: the
+    // version it replaced could be installed over it again.
+    if (!InstalledVersion::write(m_applicationDir, statement.version)) {
+        m_log.add(QStringLiteral("cannot record the installed version %1").arg(statement.version));
+        journal.phase = InstallJournal::Phase::Replacing;
+        if (!journal.write(journalPath, &error))
+            m_log.add(QStringLiteral("cannot write the install journal: %1").arg(error));
+        if (journal.rollBack(m_root, m_log))
+            QFile::remove(journalPath);
+        m_log.add(QStringLiteral("update failed, nothing changed"));
+        return false;
+    }
+    step(QStringLiteral("recorded"));
     journal.dropBackups(m_root);
     QFile::remove(journalPath);
     m_log.add(QStringLiteral("update installed: %1 files").arg(planned.size()));

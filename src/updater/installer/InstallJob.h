@@ -21,12 +21,14 @@ struct UpdateManifest;
 // reached without a link. Each file is checked against the list's digest as
 // it is copied (the manifest's own digests count for nothing). A journal written before the
 // first replacement lets an interrupted install be rolled back (or finished)
-// later; a failure rolls back at once.
+// later; a failure rolls back at once. The install counts only once its
+// version is recorded (InstalledVersion): when that fails, it is rolled back.
 class InstallJob
 {
 public:
     // Called after each step with its name ("journal", "backup 1",
-    // "replace 1", ..., "commit", "installed"); tests stop the process there.
+    // "replace 1", ..., "commit", "recorded", "installed"); tests stop the
+    // process there.
     using StepHook = std::function<void(const QString &step)>;
 
     InstallJob(const QString &applicationDir, InstallLog &log);

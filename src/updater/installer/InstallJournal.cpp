@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -46,13 +45,7 @@ bool InstallJournal::write(const QString &path, QString *error) const
         {QStringLiteral("files"), entries},
         {QStringLiteral("createdFolders"), QJsonArray::fromStringList(createdFolders)},
     };
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) < 0 || !out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
+    return InstallFiles::writeWhole(path, QJsonDocument(root).toJson(), error);
 }
 
 bool InstallJournal::read(const QString &path, InstallJournal *journal, QString *error)

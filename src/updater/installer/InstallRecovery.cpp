@@ -1,12 +1,16 @@
 #include "InstallRecovery.h"
 
+#include "FileDigest.h"
 #include "InstallFiles.h"
 #include "InstallJournal.h"
 #include "InstallLock.h"
 #include "InstallLog.h"
 #include "InstalledVersion.h"
+#include "SignedUpdate.h"
+#include "UpdateList.h"
 #include "UpdatePaths.h"
-#include "UpdateStatement.h"
+#include "UpdateSignature.h"
+#include "UpdateTarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,9 +25,45 @@ namespace {
 // An install still running when the client starts ends within this bound.
 constexpr int kRunningInstallWaitMs = 60000;
 
+// The version the signed statement kept in the download folder vouches for:
+// signed with the build's key, for target, naming the kept list, every file
+// of which is the one in place under root. False (why in error) otherwise.
+bool vouchedVersion(const QString &applicationDir, const QString &target, const QString &root,
+                    quint64 *version, QString *error)
+{
+    SignedUpdate update;
+    UpdateStatement statement;
+    QList<UpdateListEntry> listed;
+    if (!SignedUpdate::read(applicationDir, &update, error)
+        || !update.verify(UpdateSignature(UpdateSignature::builtInKey()), target, 0, &statement, error)
+        || !UpdateList::parse(update.list, applicationDir, &listed, error))
+        return false;
+    for (const UpdateListEntry &entry : qAsConst(listed)) {
+        FileDigest digest;
+        if (!InstallFiles::reachableWithoutLinks(root, entry.path)
+            || !digest.read(root + QLatin1Char('/') + entry.path) || !entry.matches(digest)) {
+            *error = QStringLiteral("%1 is not the file the signed list names").arg(entry.path);
+            return false;
+        }
+    }
+    *version = statement.version;
+    return true;
+}
+
+// Ends an install whose files are all in place: its backups and journal go,
+// and so do the downloads.
+void finish(const QString &applicationDir, const QString &root, const InstallJournal &journal)
+{
+    journal.dropBackups(root);
+    QFile::remove(UpdatePaths::journalPath(applicationDir));
+    // The downloads were installed; the next check starts afresh.
+    InstallFiles::clearFolder(UpdatePaths::tempFolder(applicationDir),
+                              QFileInfo(UpdatePaths::lockPath(applicationDir)).fileName());
+}
+
 } // namespace
 
-Outcome recover(const QString &applicationDir, InstallLog &log)
+Outcome recover(const QString &applicationDir, const QString &target, InstallLog &log)
 {
     const QString journalPath = UpdatePaths::journalPath(applicationDir);
     if (!QFileInfo::exists(journalPath))
@@ -43,18 +83,24 @@ Outcome recover(const QString &applicationDir, InstallLog &log)
     if (journal.phase == InstallJournal::Phase::Committed) {
         log.add(QStringLiteral("the install of version %1 was interrupted after every file was in place")
                     .arg(journal.version));
-        journal.dropBackups(root);
-        const quint64 version = UpdateStatement::parseVersion(journal.version.toLatin1());
-        if (version > InstalledVersion::read(applicationDir)
-            && !InstalledVersion::write(applicationDir, version))
-            log.add(QStringLiteral("cannot write the installed version %1").arg(version));
-        QFile::remove(journalPath);
-        // The downloads were installed; the next check starts afresh.
-        InstallFiles::clearFolder(UpdatePaths::tempFolder(applicationDir),
-                                  QFileInfo(UpdatePaths::lockPath(applicationDir)).fileName());
-        log.add(
-            QStringLiteral("interrupted install completed: version %1 is installed").arg(journal.version));
-        return Outcome::Completed;
+        quint64 version = 0;
+        if (!vouchedVersion(applicationDir, target, root, &version, &error)) {
+            // Nothing signed says which version this is: none is recorded.
+            finish(applicationDir, root, journal);
+            log.add(QStringLiteral("interrupted install completed; no version recorded (%1)").arg(error));
+            return Outcome::Completed;
+        }
+        if (version <= InstalledVersion::floor(applicationDir)
+            || InstalledVersion::write(applicationDir, version)) {
+            finish(applicationDir, root, journal);
+            log.add(QStringLiteral("interrupted install completed: version %1 is installed").arg(version));
+            return Outcome::Completed;
+        }
+        // An install whose version cannot be recorded has not happened.
+        log.add(QStringLiteral("cannot record the installed version %1").arg(version));
+        journal.phase = InstallJournal::Phase::Replacing;
+        if (!journal.write(journalPath, &error))
+            log.add(QStringLiteral("cannot write the install journal: %1").arg(error));
     }
     log.add(QStringLiteral("the install of version %1 was interrupted; rolling back").arg(journal.version));
     int restored = 0;
@@ -69,18 +115,24 @@ Outcome recover(const QString &applicationDir, InstallLog &log)
     return Outcome::RolledBack;
 }
 
-Outcome recoverInterruptedInstall(const QString &applicationDir)
+Outcome recoverInterruptedInstall(const QString &applicationDir, const QString &target)
 {
-    if (!QFileInfo::exists(UpdatePaths::journalPath(applicationDir)))
+    const QString journalPath = UpdatePaths::journalPath(applicationDir);
+    if (!QFileInfo::exists(journalPath) && !InstalledVersion::hasLeftovers(applicationDir))
         return Outcome::NothingToDo;
+    // Without a download folder there is no lock, and no install that could
+    // be running.
     InstallLock lock(UpdatePaths::lockPath(applicationDir));
-    if (!lock.acquire(kRunningInstallWaitMs))
+    if (!lock.acquire(kRunningInstallWaitMs)
+        && InstallFiles::entryExists(UpdatePaths::tempFolder(applicationDir)))
         return Outcome::Failed;
-    // The install that held the lock may have finished meanwhile.
-    if (!QFileInfo::exists(UpdatePaths::journalPath(applicationDir)))
-        return Outcome::NothingToDo;
     InstallLog log(UpdatePaths::installLogPath(applicationDir), InstallLog::Mode::Append);
-    return recover(applicationDir, log);
+    if (const int removed = InstalledVersion::removeLeftovers(applicationDir))
+        log.add(QStringLiteral("removed %1 cut-off writes of the installed version").arg(removed));
+    // The install that held the lock may have finished meanwhile.
+    if (!QFileInfo::exists(journalPath))
+        return Outcome::NothingToDo;
+    return recover(applicationDir, target, log);
 }
 
 void recoverBeforeStart(char **argv)
@@ -88,7 +140,10 @@ void recoverBeforeStart(char **argv)
     const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     if (executable.isEmpty())
         return;
-    const Outcome outcome = recoverInterruptedInstall(QFileInfo(executable).path());
+    const QString applicationDir = QFileInfo(executable).path();
+    const QString target = QuorvelCommon::updateTargetFor(
+        QuorvelCommon::updateFileContent(applicationDir + QStringLiteral("/update")));
+    const Outcome outcome = recoverInterruptedInstall(applicationDir, target);
     if (outcome == Outcome::RolledBack || outcome == Outcome::Completed)
         ::execv(QFile::encodeName(executable).constData(), argv);
 }

@@ -97,7 +97,7 @@ int run(const QStringList &arguments, const InstallJob::StepHook &hook)
     InstallLog log(UpdatePaths::installLogPath(applicationDir), InstallLog::Mode::Append);
     // An earlier install that was interrupted is made whole first; while
     // it cannot be, nothing is installed over it.
-    bool ok = InstallRecovery::recover(applicationDir, log) != InstallRecovery::Outcome::Failed;
+    bool ok = InstallRecovery::recover(applicationDir, target, log) != InstallRecovery::Outcome::Failed;
     if (ok) {
         InstallJob job(applicationDir, log);
         job.setStepHook(hook);

@@ -6,7 +6,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -21,15 +20,6 @@ bool readKeptFile(const QString &path, qint64 limit, QByteArray *data)
         return false;
     *data = file.readAll();
     return file.error() == QFileDevice::NoError;
-}
-
-bool writeKeptFile(const QString &path, const QByteArray &data, QString *error)
-{
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit())
-        return true;
-    *error = out.errorString();
-    return false;
 }
 
 } // namespace
@@ -65,9 +55,9 @@ bool SignedUpdate::verify(const UpdateSignature &key, const QString &target, qui
 bool SignedUpdate::write(const QString &applicationDir, QString *error) const
 {
     const QString temp = UpdatePaths::tempFolder(applicationDir);
-    return writeKeptFile(temp + kListName, list, error)
-        && writeKeptFile(temp + kStatementName, statement, error)
-        && writeKeptFile(temp + kSignatureName, signature, error);
+    return InstallFiles::writeWhole(temp + kListName, list, error)
+        && InstallFiles::writeWhole(temp + kStatementName, statement, error)
+        && InstallFiles::writeWhole(temp + kSignatureName, signature, error);
 }
 
 bool SignedUpdate::read(const QString &applicationDir, SignedUpdate *update, QString *error)

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -25,13 +24,7 @@ bool UpdateManifest::write(const QString &path, QString *error) const
                                     {QStringLiteral("sha256"), QString::fromLatin1(file.sha256)}});
     }
     const QJsonObject root {{QStringLiteral("version"), version}, {QStringLiteral("files"), entries}};
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) < 0 || !out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
+    return InstallFiles::writeWhole(path, QJsonDocument(root).toJson(), error);
 }
 
 bool UpdateManifest::read(const QString &path, UpdateManifest *manifest, QString *error)

@@ -22,6 +22,17 @@ Utils.MainItem {
     implicitHeight: 36
     implicitWidth: caption.implicitWidth + 32
 
+    // A button for screen readers; Space, Enter or Return press it once it has focus.
+    Accessible.role: Accessible.Button
+    Accessible.name: button.text
+    Accessible.onPressAction: if (button.enabled) button.clicked()
+    Keys.onPressed: {
+        // Any other key (Tab above all) goes on to the page.
+        event.accepted = event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+        if (event.accepted && button.enabled && !event.isAutoRepeat)
+            button.clicked()
+    }
+
     Rectangle {
         anchors.fill: parent
         visible: button.backgroundVisible

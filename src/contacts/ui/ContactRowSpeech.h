@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+class QModelIndex;
+
+// What assistive tools say of a row of the contact-list panel, which its
+// delegate paints: the name with the row's states (presence, unread count,
+// a group's folding), and the second line as the row shows it.
+class ContactRowSpeech
+{
+    Q_DECLARE_TR_FUNCTIONS(ContactRowSpeech)
+
+public:
+    static QString name(const QModelIndex &index);
+    // loginsHidden: the organisation hides logins (a contact's second line is not shown).
+    static QString secondLine(const QModelIndex &index, bool loginsHidden);
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class AppSectionController;
+class QAbstractItemView;
+class QWidget;
+
+// The keyboard shortcuts of the signed-in window, active while its workspace
+// is shown:
+//   Ctrl+1 … Ctrl+6            the first … sixth section of the section bar
+//   Ctrl+F                     the search field of the current section
+//   Ctrl+Tab, Ctrl+PgDown      the next conversation (row) of the current
+//                              section's list
+//   Ctrl+Shift+Tab, Ctrl+PgUp  the previous one
+// They work on what the sections show (the section bar's controller, the
+// kit's search field, the list view of the section's left pane), so no
+// section needs to know them.
+class ShellShortcuts : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kSectionKeys = 6;
+
+    // Shortcuts on `workspace` (which owns them) for the sections of `controller`.
+    ShellShortcuts(QWidget *workspace, AppSectionController *controller);
+
+    // What the shortcuts do, for tests.
+    bool showSection(int number);
+    bool focusSearch();
+    bool stepConversation(int step);
+
+private:
+    QWidget *currentLeftPane() const;
+    QAbstractItemView *conversationList() const;
+
+    QPointer<QWidget> m_workspace;
+    QPointer<AppSectionController> m_controller;
+};

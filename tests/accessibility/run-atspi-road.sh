@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The AT-SPI road of the demo: the demo server and a client on a virtual
+# screen, on a session bus of their own with the accessibility bus, walked by
+# atspi_road.py with AT-SPI queries, actions and key events only.
+#
+#   run-atspi-road.sh BUILD_DIR [LOG_DIR]
+#
+# BUILD_DIR holds src/app/quorvel, src/app/quorvel-demo-settings and
+# tests/support/quorvel-testserver. LOG_DIR (a temporary folder when not
+# given) receives server.log, client.log and bus.log.
+#
+# With QUORVEL_ROAD_ORCA=1 the screen reader Orca runs beside the client on
+# the same bus, its speech going to its debug log (LOG_DIR/orca.log, the
+# "SPEECH OUTPUT" lines): what it said on the road.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "$1" && pwd)"
+logs="${2:-}"
+
+if [ -z "${QUORVEL_ROAD_INSIDE:-}" ]; then
+  for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/setup installs it)" >&2; exit 1; }
+  done
+  /usr/bin/python3 -c 'import pyatspi' || { echo "missing: python3-pyatspi (scripts/setup installs it)" >&2; exit 1; }
+  export QUORVEL_ROAD_INSIDE=1
+  exec xvfb-run -a -s '-screen 0 1600x1000x24' dbus-run-session -- "$0" "$@"
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-atspi-road.XXXXXX")
+[ -n "$logs" ] || logs="$scratch/logs"
+mkdir -p "$logs" "$scratch/home" "$scratch/config" "$scratch/tmp" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" TMPDIR="$scratch/tmp" XDG_RUNTIME_DIR="$scratch/runtime"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+
+"$build/tests/support/quorvel-testserver" --demo --port 0 >"$logs/server.log" 2>&1 &
+pids+=($!)
+address=""
+for _ in $(seq 1 300); do
+  address=$(sed -n 's/^Listening on \([A-Za-z0-9.-]*:[0-9]*\) .*/\1/p' "$logs/server.log")
+  [ -n "$address" ] && break
+  sleep 0.1
+done
+[ -n "$address" ] || { echo "the demo server did not start" >&2; cat "$logs/server.log" >&2; exit 1; }
+QT_LOGGING_RULES='*.debug=false;*.info=false' "$build/src/app/quorvel-demo-settings" "$address" >/dev/null
+
+# The client on the virtual screen, its bridge asked to serve the bus.
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$build/src/app/quorvel" >"$logs/client.log" 2>&1 &
+pids+=($!)
+window=""
+for _ in $(seq 1 600); do
+  window=$(xdotool search --onlyvisible --name 'Quorvel' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "the client showed no window" >&2; tail -n 40 "$logs/client.log" >&2; exit 1; }
+# There is no window manager on the virtual screen: the keyboard goes to the
+# client's window as a desktop would send it there.
+xdotool windowfocus --sync "$window"
+
+# Then the accessibility bus, as a desktop starts it when a screen reader is
+# turned on. In this order Qt 5.15's bridge connects to the bus before it
+# registers with the registry; the other way round it may register first
+# and never show on the bus.
+/usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 --screen-reader=1 >"$logs/bus.log" 2>&1 &
+pids+=($!)
+
+if [ -n "${QUORVEL_ROAD_ORCA:-}" ]; then
+  # speech-dispatcher with its dummy voice: nothing to hear, Orca's log says it all.
+  mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher"
+  printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' 'AudioOutputMethod "libao"' \
+    >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
+  orca --replace --debug-file="$logs/orca.log" >"$logs/orca-stdout.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 300); do
+    grep -q "SPEECH OUTPUT: 'Screen reader on" "$logs/orca.log" 2>/dev/null && break
+    sleep 0.1
+  done
+  # A pause after each step, for Orca to speak what changed.
+  export QUORVEL_ROAD_PAUSE=3
+fi
+
+/usr/bin/python3 "$here/atspi_road.py" alice alice-demo "Борис" "Reply from the road"
+status=$?
+if [ "$status" -ne 0 ]; then
+  echo "--- client.log (last 40 lines)"; tail -n 40 "$logs/client.log"
+fi
+exit "$status"

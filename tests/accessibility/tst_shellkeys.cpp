@@ -1,0 +1,117 @@
+#include "../sections/ApplicationEngineFixture.h"
+#include "../sections/IconSection.h"
+#include "AppSectionController.h"
+#include "ContactList.h"
+#include "ShellShortcuts.h"
+#include "TestRunner.h"
+#include "WSClient.h"
+#include "ZKSearchLineEdit.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QtTest>
+
+namespace {
+
+// A section whose left pane holds a search field and a list, as the
+// conversation sections' panes do.
+class ListSection : public IconSection
+{
+public:
+    ListSection(const QString &title, QStandardItemModel *model)
+        : IconSection(QStringLiteral("image://icons/style/newStyle/pics/panel/chats_new_active.png"), title)
+        , m_pane(new QWidget)
+    {
+        auto *column = new QVBoxLayout(m_pane);
+        search = new ZKSearchLineEdit(m_pane);
+        list = new QListView(m_pane);
+        list->setModel(model);
+        column->addWidget(search);
+        column->addWidget(list);
+    }
+    ~ListSection() override { delete m_pane.data(); }
+
+    ZKSearchLineEdit *search = nullptr;
+    QListView *list = nullptr;
+
+protected:
+    void onLoaded(IAppSectionHandler::Data *data) const override
+    {
+        IconSection::onLoaded(data);
+        data->leftWidget = m_pane;
+    }
+
+private:
+    QPointer<QWidget> m_pane;
+};
+
+} // namespace
+
+// The shortcuts of the signed-in window: the sections by number, the search
+// field, the next and previous conversation.
+class TestShellKeys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shortcuts()
+    {
+        ApplicationEngineFixture application;
+        ContactList store;
+        WSClient link(nullptr, nullptr, nullptr, &store);
+        link.setFrameSink([](const QString &) {});
+        AppSectionController controller(nullptr, &link);
+        QStandardItemModel model;
+        for (const char *name : {"alice", "bob", "carol"})
+            model.appendRow(new QStandardItem(QLatin1String(name)));
+        auto *contacts = new IconSection(
+            QStringLiteral("image://icons/style/newStyle/pics/panel/contacts_new_active.png"),
+            QStringLiteral("Contacts"));
+        auto *hidden = new IconSection(QStringLiteral("image://icons/style/newStyle/pics/panel/records.png"),
+                                       QStringLiteral("Admin"));
+        hidden->info()->setVisible(false);
+        auto *chats = new ListSection(QStringLiteral("Chats"), &model);
+        controller.append(contacts);
+        controller.append(hidden);
+        controller.append(chats);
+        controller.setCurrent(contacts->id());
+
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *left = new QWidget(&window);
+        left->setLayout(controller.leftLayout());
+        row->addWidget(left);
+        ShellShortcuts keys(&window, &controller);
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // Ctrl+2 is the second section the bar shows (the hidden one counts not).
+        QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(controller.current(), chats->id());
+        QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(controller.current(), contacts->id());
+        QTest::keyClick(&window, Qt::Key_6, Qt::ControlModifier);
+        QCOMPARE(controller.current(), contacts->id());
+        QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier);
+
+        QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), chats->search);
+
+        QSignalSpy opened(chats->list, &QAbstractItemView::clicked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.last().first().toModelIndex().row(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(opened.last().first().toModelIndex().row(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(opened.last().first().toModelIndex().row(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(opened.count(), 3); // nothing before the first row
+    }
+};
+
+QUORVEL_TEST_MAIN(TestShellKeys)
+#include "tst_shellkeys.moc"

@@ -1,0 +1,317 @@
+// The conversation panes and the panels beside them for the keyboard and
+// screen readers: the panes' picture buttons are named buttons that press as
+// a click does, the editor is a named text field, Tab goes in reading order;
+// the contact-list rows and the stored-file rows say what their painters show
+// and open with Enter; the group-chat editor's fields are named.
+
+#include "AccessibilityAudit.h"
+#include "AccessibleEvents.h"
+#include "ChatEditWidget.h"
+#include "ChatView.h"
+#include "ChatWidget.h"
+#include "ContactList.h"
+#include "ContactListWidgetV2.h"
+#include "FilesWidget.h"
+#include "HistoryCursor.h"
+#include "Parameters.h"
+#include "QZKLabel.h"
+#include "Settings.h"
+#include "StoreFixture.h"
+#include "TestRunner.h"
+#include "UserMessageWidget.h"
+#include "ZKListWidget.h"
+#include "ZKSearchLineEdit.h"
+#include "ZKTextEdit.h"
+#include "ZK_Crypt.h"
+#include "ZK_User.h"
+
+#include <QAccessibleActionInterface>
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace StoreFixture;
+
+namespace {
+
+constexpr int kPaneMe = 1;
+constexpr int kPaneBob = 2;
+constexpr int kPaneChat = 100;
+
+QAccessibleInterface *ifaceOf(QObject *object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// Presses Tab from the focused widget `steps` times and gives the object
+// names of the widgets the focus went to.
+QStringList tabWalk(QWidget *window, int steps)
+{
+    QStringList visited;
+    for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+        visited << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    return visited;
+}
+
+// What a pane's picture button must be: a button with that name whose press
+// action and Space key each click it once (none while it is disabled).
+void checkPaneButton(QZKLabel *button, const QString &name)
+{
+    QVERIFY2(button, qPrintable(name));
+    QAccessibleInterface *iface = ifaceOf(button);
+    QCOMPARE(iface->role(), QAccessible::Button);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QVERIFY(iface->state().focusable);
+    QCOMPARE(button->focusPolicy(), Qt::TabFocus);
+    QCOMPARE(bool(iface->state().disabled), !button->isEnabled());
+    if (button->isEnabled())
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // A conference button's click asks an outside service for a room: not pressed here.
+    if (button->objectName() == QLatin1String("conf_btn_chat"))
+        return;
+    QSignalSpy clicked(button, &QZKLabel::clicked);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(clicked.count(), button->isEnabled() ? 2 : 0);
+}
+
+// The menus, choosers and boxes a press opened, closed again.
+void closePopups()
+{
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->isModal())
+            window->close();
+}
+
+} // namespace
+
+class TestPanesAccessible : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ContactList> m_store;
+    std::unique_ptr<ZK_Crypt> m_crypt;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QuorvelSettings::Parameters::getInstance()->setId(kPaneMe);
+        QuorvelSettings::Parameters::getInstance()->setServerInfo({{"BBB_URL", "https://rooms.example/"}});
+        QJsonObject bob = user(kPaneBob, QStringLiteral("Bob"), "authed", 10, "2024-01-05 10:00:00");
+        bob.insert("status", "online");
+        m_store = std::make_unique<ContactList>();
+        m_store->loadContactList(
+            contactList(
+                {user(kPaneMe, QStringLiteral("Alice"), "authed", 0, "2024-01-05 08:00:00"), bob,
+                 user(3, QStringLiteral("Carol"), "requested", 0, "2024-01-04 10:00:00")},
+                {QJsonObject {{"id", 10}, {"name", QStringLiteral("Коллеги")}}},
+                {chat(kPaneChat, QStringLiteral("Демо-команда"), kPaneMe, {1, 2, 3}, "2024-01-05 11:00:00")}),
+            kPaneMe);
+        m_store->findUserById(kPaneBob)->setUnreadCount(3);
+        m_crypt = std::make_unique<ZK_Crypt>(nullptr, m_store.get());
+    }
+
+    void init() { AccessibleEvents::listen(); }
+    void cleanup() { QAccessible::installUpdateHandler(nullptr); }
+
+    // The dialog pane: its picture buttons named by their tooltips, the
+    // editor named, and Tab through the header, the history and the editor's row.
+    void dialogPane()
+    {
+        UserMessageWidget::Services services;
+        services.contacts = m_store.get();
+        services.crypt = m_crypt.get();
+        services.linkOpen = [] { return true; };
+        UserMessageWidget pane(m_store->findUserById(kPaneBob), services);
+        pane.resize(800, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowActive(&pane));
+
+        const QStringList problems = AccessibilityAudit::problems(&pane);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        pane.findChild<QZKLabel *>(QStringLiteral("call_btn"))->setFocus(Qt::TabFocusReason);
+        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&pane);
+        QVERIFY2(walk.missed.isEmpty() && walk.unaccessible.isEmpty() && walk.cameBack,
+                 qPrintable(walk.report()));
+        pane.findChild<QZKLabel *>(QStringLiteral("call_btn"))->setFocus(Qt::TabFocusReason);
+        QCOMPARE(tabWalk(&pane, 7),
+                 (QStringList {QStringLiteral("conf_btn_chat"), QStringLiteral("btn_combo_box"),
+                               QStringLiteral("historyCursor"), QStringLiteral("send_file"),
+                               QStringLiteral("text_field"), QStringLiteral("send_msg"),
+                               QStringLiteral("btn_msg")}));
+        const QList<QPair<const char *, QString>> buttons {
+            {"call_btn", QStringLiteral("Вызвать абонента")},
+            {"conf_btn_chat", QStringLiteral("Конференция")},
+            {"btn_combo_box", QStringLiteral("Настройки")},
+            {"send_file", QStringLiteral("Отправить файл")},
+            {"send_msg", QStringLiteral("Временное сообщение")},
+            {"btn_msg", QStringLiteral("Отправить сообщение")}};
+        for (const auto &button : buttons) {
+            auto *label = pane.findChild<QZKLabel *>(QLatin1String(button.first));
+            checkPaneButton(label, button.second);
+            closePopups();
+        }
+        // The settings menu and the self-destruct chooser open from the
+        // keyboard and close on Escape.
+        for (const char *name : {"btn_combo_box", "send_msg"}) {
+            auto *button = pane.findChild<QZKLabel *>(QLatin1String(name));
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Return);
+            QTRY_VERIFY2(QApplication::activePopupWidget(), name);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QTRY_VERIFY2(!QApplication::activePopupWidget(), name);
+        }
+        QAccessibleInterface *editor = ifaceOf(pane.editor());
+        QCOMPARE(editor->role(), QAccessible::EditableText);
+        QCOMPARE(editor->text(QAccessible::Name), QStringLiteral("Сообщение"));
+    }
+
+    // The group pane likewise.
+    void groupPane()
+    {
+        ChatWidget::Services services;
+        services.contacts = m_store.get();
+        services.crypt = m_crypt.get();
+        services.parameters = QuorvelSettings::Parameters::getInstance();
+        ChatWidget pane(m_store->findChatById(kPaneChat), services);
+        pane.resize(800, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowActive(&pane));
+
+        const QList<QPair<const char *, QString>> buttons {
+            {"call_btn_chat", QStringLiteral("Груповой звонок")},
+            {"conf_btn_chat", QStringLiteral("Конференция")},
+            {"btn_combo_box", QStringLiteral("Настройки")},
+            {"send_file", QStringLiteral("Отправить файл")},
+            {"btn_msg", QStringLiteral("Отправить сообщение")}};
+        for (const auto &button : buttons) {
+            checkPaneButton(pane.findChild<QZKLabel *>(QLatin1String(button.first)), button.second);
+            closePopups();
+        }
+        QCOMPARE(ifaceOf(pane.findChild<ZKTextEdit *>())->text(QAccessible::Name),
+                 QStringLiteral("Сообщение"));
+        pane.findChild<QZKLabel *>(QStringLiteral("call_btn_chat"))->setFocus(Qt::TabFocusReason);
+        QCOMPARE(tabWalk(&pane, 3),
+                 (QStringList {QStringLiteral("conf_btn_chat"), QStringLiteral("btn_combo_box"),
+                               QStringLiteral("historyCursor")}));
+    }
+
+    // The panel's rows say their name with presence, authorisation and
+    // unread count, and their second line; Down goes from the search field
+    // to the list, Enter opens the current row.
+    void contactPanelRows()
+    {
+        ContactListWidgetV2 panel;
+        panel.setData(m_store.get());
+        panel.setMode(ContactListWidgetV2::Chats);
+        panel.resize(320, 500);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        auto *search = panel.findChild<ZKSearchLineEdit *>();
+        QCOMPARE(ifaceOf(search)->text(QAccessible::Name), QStringLiteral("Поиск"));
+        auto *list = panel.findChild<QListView *>();
+        QAccessibleInterface *rows = ifaceOf(list);
+        QCOMPARE(rows->role(), QAccessible::List);
+        QCOMPARE(rows->text(QAccessible::Name), QStringLiteral("Чаты"));
+
+        QStringList names;
+        QStringList lines;
+        for (int i = 0; i < rows->childCount(); ++i) {
+            QAccessibleInterface *row = rows->child(i);
+            if (row->role() != QAccessible::ListItem)
+                continue;
+            names << row->text(QAccessible::Name);
+            lines << row->text(QAccessible::Description);
+        }
+        QVERIFY2(names.contains(QStringLiteral("Bob, в сети, непрочитанных: 3")),
+                 qPrintable(names.join('|')));
+        QVERIFY2(names.contains(QStringLiteral("Демо-команда")), qPrintable(names.join('|')));
+        QVERIFY2(lines.contains(QStringLiteral("admin: login1")), qPrintable(lines.join('|')));
+
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search, Qt::Key_Down);
+        QVERIFY(list->hasFocus());
+        QVERIFY(list->currentIndex().isValid());
+        QVERIFY(ifaceOf(list)->child(list->currentIndex().row())->state().selected);
+        const QStringList problems = AccessibilityAudit::problems(&panel);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QSignalSpy opened(&panel, &ContactListWidgetV2::sgOpenChat);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(opened.count(), 1);
+
+        panel.setMode(ContactListWidgetV2::Contacts);
+        QCOMPARE(ifaceOf(list)->text(QAccessible::Name), QStringLiteral("Контакты"));
+        QStringList contactNames;
+        for (int i = 0; i < ifaceOf(list)->childCount(); ++i)
+            contactNames << ifaceOf(list)->child(i)->text(QAccessible::Name);
+        QVERIFY2(contactNames.contains(QStringLiteral("Carol, не в сети, не авторизован")),
+                 qPrintable(contactNames.join('|')));
+    }
+
+    // The stored-files page: its rows say the file and its details, Enter
+    // saves the current one (as a double-click does).
+    void filesPageRows()
+    {
+        FileSystem::FilesWidget page;
+        QJsonObject list {{"files",
+                           QJsonArray {QJsonObject {{"file_id", 1},
+                                                    {"user_id", kPaneBob},
+                                                    {"my", 0},
+                                                    {"name", "a.txt"},
+                                                    {"size", 4096},
+                                                    {"time", "2024-01-05 10:00:00"}}}}};
+        page.setData(&list);
+        page.showListType(FileSystem::Incomings);
+        page.resize(700, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QCOMPARE(ifaceOf(page.searchField())->text(QAccessible::Name), QStringLiteral("Имя файла..."));
+        QAccessibleInterface *rows = ifaceOf(page.list());
+        QCOMPARE(rows->childCount(), 1);
+        QCOMPARE(rows->child(0)->text(QAccessible::Name), QStringLiteral("a.txt"));
+        QVERIFY2(rows->child(0)->text(QAccessible::Description).contains(QStringLiteral("4Kb")),
+                 qPrintable(rows->child(0)->text(QAccessible::Description)));
+        QVERIFY(rows->child(0)->text(QAccessible::Description).contains(QStringLiteral("05.01.2024")));
+
+        const QStringList problems = AccessibilityAudit::problems(&page);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        page.list()->setCurrentRow(0);
+        page.list()->setFocus(Qt::TabFocusReason);
+        QSignalSpy doubleClicked(page.list(), &QListWidget::itemDoubleClicked);
+        QTest::keyClick(page.list(), Qt::Key_Return);
+        QCOMPARE(doubleClicked.count(), 1);
+    }
+
+    // The group-chat editor: the picture is named, the name field says what it takes.
+    void groupEditorNames()
+    {
+        ChatEditWidget editor(nullptr, m_store.get(), m_crypt.get());
+        editor.resize(600, 600);
+        editor.init();
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QCOMPARE(
+            ifaceOf(editor.findChild<QLineEdit *>(QStringLiteral("chatNameEdit")))->text(QAccessible::Name),
+            QStringLiteral("Название группового чата"));
+        QCOMPARE(
+            ifaceOf(editor.findChild<QWidget *>(QStringLiteral("chatIconLabel")))->text(QAccessible::Name),
+            QStringLiteral("Выбрать картинку чата"));
+        const QStringList problems = AccessibilityAudit::problems(&editor);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QStringList boxes;
+        for (QCheckBox *box : editor.findChildren<QCheckBox *>())
+            boxes << ifaceOf(box)->text(QAccessible::Name);
+        QVERIFY2(boxes.contains(QStringLiteral("Bob")), qPrintable(boxes.join('|')));
+    }
+};
+
+QUORVEL_TEST_MAIN(TestPanesAccessible)
+#include "tst_panes_accessible.moc"

@@ -1,0 +1,232 @@
+#include "Announcer.h"
+#include "ClickableLabel.h"
+#include "FocusMark.h"
+#include "QWidgetClick.h"
+#include "QZKLabel.h"
+#include "TestRunner.h"
+#include "ZKClickableFrame.h"
+#include "ZKTextIconButton.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using ClickSignal = std::function<void(QWidget *, QObject *, std::function<void()>)>;
+
+// One kit widget, made, shown and listened to (or not).
+struct KitCase
+{
+    std::function<QWidget *(QWidget *parent)> make;
+    ClickSignal listen;
+};
+
+KitCase kitCase(const QString &kind)
+{
+    if (kind == QLatin1String("ClickableLabel"))
+        return {[](QWidget *parent) { return new ClickableLabel(QStringLiteral("Eye"), parent); },
+                [](QWidget *widget, QObject *context, std::function<void()> slot) {
+                    QObject::connect(static_cast<ClickableLabel *>(widget), &ClickableLabel::clicked, context,
+                                     slot);
+                }};
+    if (kind == QLatin1String("QZKLabel"))
+        return {[](QWidget *parent) { return new QZKLabel(QStringLiteral("Call"), parent); },
+                [](QWidget *widget, QObject *context, std::function<void()> slot) {
+                    QObject::connect(static_cast<QZKLabel *>(widget), &QZKLabel::clicked, context, slot);
+                }};
+    if (kind == QLatin1String("ZKClickableFrame"))
+        return {[](QWidget *parent) {
+                    auto *frame = new ZKClickableFrame(parent);
+                    frame->setAccessibleName(QStringLiteral("Frame"));
+                    frame->setMinimumSize(40, 20);
+                    return frame;
+                },
+                [](QWidget *widget, QObject *context, std::function<void()> slot) {
+                    QObject::connect(static_cast<ZKClickableFrame *>(widget), &ZKClickableFrame::clicked,
+                                     context, slot);
+                }};
+    if (kind == QLatin1String("ZKTextIconButton"))
+        return {[](QWidget *parent) {
+                    return new ZKTextIconButton(QStringLiteral("Create"), QStringLiteral(":/nothing.png"),
+                                                parent);
+                },
+                [](QWidget *widget, QObject *context, std::function<void()> slot) {
+                    QObject::connect(static_cast<ZKTextIconButton *>(widget), &ZKTextIconButton::clicked,
+                                     context, slot);
+                }};
+    return {[](QWidget *parent) {
+                auto *block = new QWidgetClick(parent);
+                block->setWindowFlags(Qt::Widget);
+                block->setAccessibleName(QStringLiteral("Block"));
+                block->setMinimumSize(40, 20);
+                return block;
+            },
+            [](QWidget *widget, QObject *context, std::function<void()> slot) {
+                QObject::connect(static_cast<QWidgetClick *>(widget), &QWidgetClick::clicked, context, slot);
+            }};
+}
+
+} // namespace
+
+// Guards the kit's clickable widgets being buttons for the keyboard and the
+// accessibility bus once a feature listens to their clicks, and staying
+// what they were otherwise.
+class TestKitAccessibility : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void clickableIsAButton_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ClickableLabel") << QStringLiteral("ClickableLabel") << QStringLiteral("Eye");
+        QTest::newRow("QZKLabel") << QStringLiteral("QZKLabel") << QStringLiteral("Call");
+        QTest::newRow("ZKClickableFrame") << QStringLiteral("ZKClickableFrame") << QStringLiteral("Frame");
+        QTest::newRow("ZKTextIconButton") << QStringLiteral("ZKTextIconButton") << QStringLiteral("Create");
+        QTest::newRow("QWidgetClick") << QStringLiteral("QWidgetClick") << QStringLiteral("Block");
+    }
+    void clickableIsAButton()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        const KitCase made = kitCase(kind);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        layout->addWidget(before);
+        QWidget *widget = made.make(&window);
+        layout->addWidget(widget);
+        int clicks = 0;
+        made.listen(widget, this, [&clicks] { ++clicks; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->text(QAccessible::Name), name);
+        QVERIFY(iface->actionInterface());
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicks, 1);
+
+        // Tab reaches it, Space presses it; a mouse click does not take focus.
+        QCOMPARE(widget->focusPolicy(), Qt::TabFocus);
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), widget);
+        QTest::keyClick(widget, Qt::Key_Space);
+        QCOMPARE(clicks, 2);
+        QTest::keyClick(widget, Qt::Key_Return);
+        QCOMPARE(clicks, 3);
+    }
+
+    void unlistenedStaysWhatItWas_data() { clickableIsAButton_data(); }
+    void unlistenedStaysWhatItWas()
+    {
+        QFETCH(QString, kind);
+        QWidget window;
+        QWidget *widget = kitCase(kind).make(&window);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(iface->role() != QAccessible::Button);
+        QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+        QVERIFY(
+            !iface->actionInterface()
+            || !iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+
+    // The eye on the sign-in pages shows the password while held: so does a held Space.
+    void clickableLabelHeldKey()
+    {
+        QWidget window;
+        auto *eye = new ClickableLabel(&window);
+        QStringList log;
+        connect(eye, &ClickableLabel::pressed, this, [&log] { log << QStringLiteral("pressed"); });
+        connect(eye, &ClickableLabel::released, this, [&log] { log << QStringLiteral("released"); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        eye->setFocus(Qt::TabFocusReason);
+        QTest::keyPress(eye, Qt::Key_Space);
+        QCOMPARE(log, QStringList {QStringLiteral("pressed")});
+        QTest::keyRelease(eye, Qt::Key_Space);
+        QCOMPARE(log, (QStringList {QStringLiteral("pressed"), QStringLiteral("released")}));
+    }
+
+    // A pop-up of the kit closes on Escape.
+    void widgetClickWindowClosesOnEscape()
+    {
+        auto *popup = new QWidgetClick;
+        popup->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QWidgetClick> guard(popup);
+        popup->show();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTRY_VERIFY(!guard);
+    }
+
+    // The announcer draws nothing and holds what it said last.
+    void announcerSpeaksWithoutShowing()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        window.setStyleSheet(QStringLiteral("QWidget { background: #3761ad; }"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage before = window.grab().toImage();
+        Announcer::announce(&window, QStringLiteral("Connection restored"));
+        QCOMPARE(Announcer::lastAnnouncement(&window), QStringLiteral("Connection restored"));
+        QCOMPARE(window.grab().toImage(), before);
+        QWidget *region = window.findChild<QWidget *>(QStringLiteral("quorvelAnnouncer"));
+        QVERIFY(region);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(region);
+        QCOMPARE(iface->role(), QAccessible::AlertMessage);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Connection restored"));
+    }
+
+    // Guards against focus that cannot be seen, and against a mark that shows
+    // where nothing has keyboard focus.
+    void focusMarkOnlyForKeyboardFocus()
+    {
+        FocusMark::install();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *first = new QLineEdit(&window);
+        auto *second = new QLineEdit(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        window.resize(300, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        QVERIFY(!FocusMark::instance()->isShown());
+
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), second);
+        QCoreApplication::processEvents();
+        QVERIFY(FocusMark::instance()->isShown());
+        QVERIFY(FocusMark::instance()->markedRect().contains(second->geometry()));
+        // The ring is drawn in the mark's colour around the field.
+        const QImage marked = window.grab().toImage();
+        const QRect area = FocusMark::instance()->markedRect();
+        int ringPixels = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                ringPixels += marked.pixelColor(x, y) == QColor(QLatin1String(FocusMark::kColour)) ? 1 : 0;
+        }
+        QVERIFY2(ringPixels > area.width(), qPrintable(QString::number(ringPixels)));
+
+        // A mouse press ends keyboard mode: no mark.
+        QTest::mouseClick(first, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!FocusMark::instance()->isShown());
+    }
+};
+
+QUORVEL_TEST_MAIN(TestKitAccessibility)
+#include "tst_kitaccessibility.moc"
