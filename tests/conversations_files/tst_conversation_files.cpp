@@ -450,7 +450,7 @@ private Q_SLOTS:
         QVERIFY(row->isLoading());
         QVERIFY(!failure->isVisibleTo(shown.get()));
         // The bubble gives back the room the failure took.
-        QTRY_COMPARE(fileBlockHeight(m_panes->pane(kind)), blockHeight);
+        QTRY_COMPARE_WITH_TIMEOUT(fileBlockHeight(m_panes->pane(kind)), blockHeight, QuorvelTest::kEventWait);
         QTRY_VERIFY_WITH_TIMEOUT(!row->isLoading(), QuorvelTest::kEventWait);
         QVERIFY(!row->hasFailed());
         QCOMPARE(m_server->files().requests().size(), 2);
