@@ -189,6 +189,10 @@
         <source>Место для сохранения</source>
         <translation>load</translation>
     </message>
+    <message>
+        <source>Файл не скачан. Дважды щёлкните, чтобы повторить.</source>
+        <translation>Not downloaded. Double-click to try again.</translation>
+    </message>
 </context>
 <context>
     <name>MemoPage</name>

@@ -2,6 +2,7 @@
 
 #include "CallAnnouncement.h"
 #include "ContactList.h"
+#include "Initials.h"
 #include "MediaCallSounds.h"
 #include "QuickWidgetTabEntry.h"
 #include "ZK_Chat.h"
@@ -61,8 +62,9 @@ QString ChatCallWidget::initialsOf(const QString &name)
     if (words.isEmpty())
         return QString();
     if (words.size() == 1)
-        return words.first().left(2);
-    return words.at(0).left(1) + words.at(1).left(1);
+        return QuorvelCommon::Initials::leadingCharacters(words.first(), 2);
+    return QuorvelCommon::Initials::leadingCharacters(words.at(0), 1)
+        + QuorvelCommon::Initials::leadingCharacters(words.at(1), 1);
 }
 
 void ChatCallWidget::callPage(const char *function, const QVariant &first, const QVariant &second)

@@ -385,6 +385,8 @@ void SecurityWidget::onSessionList(const QJsonObject &response)
         UserPrompt::warning(this, tr("Ошибка списка сессий"), tr("Код ошибки: %1").arg(code));
         return;
     }
+    // Each answer is the whole list: it replaces the rows of an earlier one.
+    m_form->listSesson->clear();
     const QString own = m_settings->session();
     const QJsonArray sessions = response.value(QStringLiteral("payload")).toArray();
     for (const QJsonValue &value : sessions) {

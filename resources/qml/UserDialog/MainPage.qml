@@ -175,8 +175,12 @@ ItemDialog.Page {
             invalidCharactersText: qsTr("Недопустимые символы в пароле")
             emptyText: qsTr("Пароль не может быть пустым")
             KeyNavigation.left: nameField
+            // The dots stop before the eye.
+            trailingSpace: passwordEye.width + 4
 
             Image {
+                id: passwordEye
+                objectName: "passwordEye"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24
