@@ -136,6 +136,7 @@ void CallsDirector::createRequestCallInvite(int interlocutorId)
         return;
     m_inProgress = true;
     m_isCaller = true;
+    m_peerAccepted = false;
     m_inviteId.clear();
     checkStreamerInfo();
     Q_EMIT outcomingCall(interlocutorId, m_usedStreamer);
@@ -176,6 +177,7 @@ void CallsDirector::answerRequestCall(QJsonObject *json)
     m_inProgress = true;
     m_isCaller = false;
     m_acceptPending = false;
+    m_userAccepted = false;
     m_inviteId = inviteIdOf(json);
     const int caller = QuorvelCommon::wholeNumber<int>(json->value(QStringLiteral("from"))).value_or(0);
     checkStreamerInfo();
@@ -226,6 +228,7 @@ void CallsDirector::performCall(QJsonObject *json)
         return;
     }
     m_acceptPending = false;
+    m_peerAccepted = true;
     if (!m_usedStreamer && m_spd)
         m_spd->sendOwnPublicKey();
 }
@@ -236,6 +239,7 @@ void CallsDirector::createRequestCallAccept()
     if (!m_inProgress || m_inviteId.isEmpty())
         return;
     m_acceptPending = true;
+    m_userAccepted = true;
     Q_EMIT callAccept(m_inviteId, m_usedStreamer ? m_streamerSession : QString());
 }
 
@@ -271,6 +275,11 @@ void CallsDirector::onCallSDP(QJsonObject *json)
         qCInfo(lcCallsDirector) << Q_FUNC_INFO << "not for the current call";
         return;
     }
+    // Nobody answers keys or opens media for a call that both sides have not accepted.
+    if (!(m_isCaller ? m_peerAccepted : m_userAccepted)) {
+        qCWarning(lcCallsDirector) << Q_FUNC_INFO << "signalling before the call was accepted dropped";
+        return;
+    }
     m_spd->handleIncomingCallSDP(json);
 }
 
@@ -303,6 +312,8 @@ void CallsDirector::returnToIdle()
     m_inProgress = false;
     m_isCaller = false;
     m_acceptPending = false;
+    m_userAccepted = false;
+    m_peerAccepted = false;
     m_inviteId.clear();
     m_streamerSession.clear();
     m_outgoingViaStreamer = false;

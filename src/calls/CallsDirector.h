@@ -30,6 +30,11 @@ class WebRTC;
 // call also ends, with the reason for the window (callLost), when the server
 // link is lost or the media engine reports the peer gone ("failed", or
 // "disconnected" for kMediaLossMs); the server is told as soon as it can be.
+//
+// The key exchange, and with it the media and the microphone, starts only
+// once both sides said yes: the callee's signalling is read after the user
+// accepted, the caller's after the callee's accept came. Earlier signalling
+// is dropped.
 class CallsDirector : public QObject
 {
     Q_OBJECT
@@ -125,6 +130,8 @@ private:
     bool m_inProgress = false;
     bool m_acceptPending = false;
     bool m_isCaller = false; // this side invited; the callee's own accept comes back too
+    bool m_userAccepted = false; // the callee's user accepted the call
+    bool m_peerAccepted = false; // the caller got the callee's accept
     bool m_usedStreamer = false;
     QString m_streamerSharedDirPath;
     QString m_streamerSession;

@@ -65,6 +65,16 @@ ChatCallConnection::~ChatCallConnection()
     m_spd.reset();
 }
 
+void ChatCallConnection::setKeyRecipientCheck(std::function<bool(int)> check)
+{
+    m_keyRecipientCheck = std::move(check);
+}
+
+void ChatCallConnection::close()
+{
+    m_closed = true;
+}
+
 void ChatCallConnection::startKeyExchange()
 {
     m_spd->setInviteId(kGroupInviteId);
@@ -86,6 +96,13 @@ void ChatCallConnection::sendData(const QString &, const QString &data, const QS
                                   const QString &key)
 {
     qCInfo(lcChatCallConnection) << Q_FUNC_INFO << m_companionId << type;
+    if (m_closed)
+        return;
+    if (type == QLatin1String("call_key") && m_keyRecipientCheck && !m_keyRecipientCheck(m_companionId)) {
+        qCWarning(lcChatCallConnection)
+            << "the call key is not sent to" << m_companionId << "- no member of the call's chat";
+        return;
+    }
     if (type != QLatin1String("candidate"))
         Q_EMIT stateChanged(type + tr(" отправлен"));
     if (!m_client)
@@ -112,7 +129,7 @@ void ChatCallConnection::handlePayload(const QString &kind, const QString &paylo
 void ChatCallConnection::setConnectionState(const QString &state)
 {
     qCInfo(lcChatCallConnection) << Q_FUNC_INFO << m_companionId << state;
-    if (!m_client)
+    if (!m_client || m_closed)
         return;
     m_client->sendServerMessage(QStringLiteral("chatCall.SetP2PConnectionState"),
                                 QJsonObject {{QStringLiteral("chat_id"), m_chatId},

@@ -6,6 +6,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <functional>
+
 class AudioInput;
 class WSClient;
 
@@ -19,7 +21,9 @@ class WebRTC;
 // companion: its signalling object and media session, the companion's
 // payloads in, "chatCall.SendPayloadToUser" and "chatCall.SetP2PConnectionState"
 // out, and short progress texts for the window. Made and deleted (later, from
-// the event loop) by the group calls director.
+// the event loop) by the group calls director; once closed, nothing more
+// leaves through it. The call key leaves only while the key recipient check
+// (when one is set) says the companion may have it.
 class ChatCallConnection : public QObject
 {
     Q_OBJECT
@@ -35,6 +39,10 @@ public:
     int companionId() const { return m_companionId; }
     bool sendsKeyFirst() const { return m_sendsKeyFirst; }
     WebRTC *mediaSession() const { return m_webrtc.data(); }
+    // Asked with the companion's id just before the call key is sent to it.
+    void setKeyRecipientCheck(std::function<bool(int companionId)> check);
+    // The connection left the mesh: it sends nothing more.
+    void close();
 
 public Q_SLOTS:
     void handlePayload(const QString &kind, const QString &payload);
@@ -55,6 +63,8 @@ private:
     int m_ownUserId;
     QSharedPointer<WebRTC> m_webrtc;
     bool m_sendsKeyFirst;
+    std::function<bool(int)> m_keyRecipientCheck;
+    bool m_closed = false;
 };
 
 } // namespace Calls

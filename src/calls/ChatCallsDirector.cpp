@@ -22,6 +22,9 @@ int idOf(const QJsonObject *json, const char *key)
     return json ? QuorvelCommon::wholeNumber<int>(json->value(QLatin1String(key))).value_or(0) : 0;
 }
 
+// Call-state questions are the user's own clicks: a few waiting are plenty.
+constexpr int kStateRequestsKept = 8;
+
 } // namespace
 
 ChatCallsDirector::ChatCallsDirector(WSClient *client, std::function<bool()> callInProgress,
@@ -37,6 +40,10 @@ ChatCallsDirector::ChatCallsDirector(WSClient *client, std::function<bool()> cal
     connect(client, &WSClient::setIceServers, this, &ChatCallsDirector::setIceServers);
     connect(client, &WSClient::chatCallUserHangedUp, this, &ChatCallsDirector::handleUserHangUp);
     connect(client, &WSClient::chat_call_finished, this, &ChatCallsDirector::handleFinished);
+    // The lost link's answers never come: nothing waits for them any more.
+    connect(client, &WSClient::connectionError, this, [this] { m_stateRequests.clear(); });
+    // A reloaded contact list may list the call's chat with other members.
+    connect(client, &WSClient::contactListReceived, this, &ChatCallsDirector::dropNonMembers);
 }
 
 ChatCallsDirector::~ChatCallsDirector()
@@ -82,8 +89,13 @@ bool ChatCallsDirector::isMember(int userId) const
 
 void ChatCallsDirector::send(const QString &command)
 {
+    send(command, m_chatId);
+}
+
+void ChatCallsDirector::send(const QString &command, int chatId)
+{
     if (m_client)
-        m_client->sendServerMessage(command, QJsonObject {{QStringLiteral("chat_id"), m_chatId}});
+        m_client->sendServerMessage(command, QJsonObject {{QStringLiteral("chat_id"), chatId}});
 }
 
 void ChatCallsDirector::setIceServers(const QJsonObject &iceServers)
@@ -97,8 +109,28 @@ void ChatCallsDirector::requestCallState(int chatId)
     if (m_callInProgressFun ? m_callInProgressFun() : callInProgress())
         return;
     qCInfo(lcChatCallsDirector) << Q_FUNC_INFO << chatId;
-    m_chatId = chatId;
-    send(QStringLiteral("chatCall.GetState"));
+    if (chatId <= 0)
+        return;
+    if (m_stateRequests.size() >= kStateRequestsKept)
+        m_stateRequests.removeFirst();
+    m_stateRequests.append(chatId);
+    send(QStringLiteral("chatCall.GetState"), chatId);
+}
+
+std::optional<int> ChatCallsDirector::takeStateRequest(const QJsonObject &answer)
+{
+    const auto named = answer.constFind(QLatin1String("chat_id"));
+    if (named == answer.constEnd()) {
+        if (m_stateRequests.isEmpty())
+            return std::nullopt;
+        return m_stateRequests.takeFirst();
+    }
+    const std::optional<int> chatId = QuorvelCommon::wholeNumber<int>(*named);
+    const int index = chatId ? m_stateRequests.indexOf(*chatId) : -1;
+    if (index < 0)
+        return std::nullopt;
+    m_stateRequests.removeAt(index);
+    return chatId;
 }
 
 void ChatCallsDirector::call(QJsonObject *json)
@@ -109,19 +141,34 @@ void ChatCallsDirector::call(QJsonObject *json)
     const int initiator = idOf(json, "call_initiator_user_id");
     qCInfo(lcChatCallsDirector) << Q_FUNC_INFO << json->value(QStringLiteral("error_code")).toVariant()
                                 << state << initiator;
-    if (m_state == Ringing || m_state == InCall) {
+    const std::optional<int> chatId = takeStateRequest(*json);
+    if (!chatId) {
+        qCWarning(lcChatCallsDirector) << Q_FUNC_INFO << "a call state nobody asked for ignored, chat"
+                                       << json->value(QStringLiteral("chat_id")).toVariant();
+        return;
+    }
+    if (m_callInProgressFun ? m_callInProgressFun() : callInProgress()) {
         qCInfo(lcChatCallsDirector) << Q_FUNC_INFO << "a call is already under way";
         return;
     }
+    // The user's call begins: answers to earlier questions would begin another.
+    m_stateRequests.clear();
+    startOrJoin(*chatId, state, initiator);
+}
+
+void ChatCallsDirector::startOrJoin(int chatId, int state, int initiator)
+{
+    m_chatId = chatId;
     Q_EMIT outcomingCall(m_chatId, false);
     m_keyStorage = QSharedPointer<ChatCallKeyStorage>::create();
     if (state == 1 || state == 2) {
-        m_companions.insert(initiator);
-        accept();
+        m_companions = {initiator};
+        join();
         return;
     }
     m_companions.clear();
     m_state = InCall;
+    watchMembers();
     if (m_client)
         m_client->initChatCallInvite(m_chatId);
 }
@@ -131,6 +178,10 @@ void ChatCallsDirector::handleIncomingCall(QJsonObject *json)
     const int chatId = idOf(json, "chat_id");
     const int caller = idOf(json, "user_id");
     qCInfo(lcChatCallsDirector) << Q_FUNC_INFO << chatId << caller;
+    if (chatId <= 0) {
+        qCWarning(lcChatCallsDirector) << Q_FUNC_INFO << "a ring without a chat ignored";
+        return;
+    }
     // A ring during a call would take the call's place and break it.
     if (m_callInProgressFun ? m_callInProgressFun() : callInProgress()) {
         qCInfo(lcChatCallsDirector) << Q_FUNC_INFO << "ignored: a call is under way";
@@ -145,8 +196,20 @@ void ChatCallsDirector::handleIncomingCall(QJsonObject *json)
 void ChatCallsDirector::accept()
 {
     qCInfo(lcChatCallsDirector) << Q_FUNC_INFO;
+    // Only a ring is answered here; a running call is joined through the
+    // state the user asked for.
+    if (m_state != Ringing) {
+        qCInfo(lcChatCallsDirector) << Q_FUNC_INFO << "no ring to answer";
+        return;
+    }
+    join();
+}
+
+void ChatCallsDirector::join()
+{
     m_state = InCall;
     m_keyStorage = QSharedPointer<ChatCallKeyStorage>::create();
+    watchMembers();
     send(QStringLiteral("chatCall.Answer"));
     Q_EMIT accepted();
     send(QStringLiteral("chatCall.GetP2PStates"));
@@ -217,7 +280,9 @@ void ChatCallsDirector::handleNewCompanion(QJsonObject *json)
             createConnection(userId, false);
         return;
     }
-    m_companions.insert(userId);
+    // Those who answered before the local member did are its companions once it does.
+    if (m_state == Ringing)
+        m_companions.insert(userId);
 }
 
 void ChatCallsDirector::handlePayload(QJsonObject *json)
@@ -230,13 +295,16 @@ void ChatCallsDirector::handlePayload(QJsonObject *json)
     qCInfo(lcChatCallsDirector) << Q_FUNC_INFO << from << kind << payload.size();
     if (m_state != InCall)
         return;
-    if (!m_connections.value(from)) {
-        if (from == ownId() || !isMember(from)) {
-            qCWarning(lcChatCallsDirector) << Q_FUNC_INFO << "dropped: not a companion" << from;
-            return;
-        }
-        createConnection(from, false);
+    // Whoever is no member of the call's chat now gets nothing, not even
+    // over a connection made while they were one.
+    if (from == ownId() || !isMember(from)) {
+        qCWarning(lcChatCallsDirector) << Q_FUNC_INFO << "dropped: not a companion" << from;
+        if (m_connections.contains(from))
+            removeConnection(from);
+        return;
     }
+    if (!m_connections.value(from))
+        createConnection(from, false);
     if (kind == QLatin1String("call_key")) {
         const QList<QPointer<ChatCallConnection>> connections = m_connections.values();
         for (const QPointer<ChatCallConnection> &connection : connections) {
@@ -281,7 +349,15 @@ void ChatCallsDirector::hangUp()
     if (m_input)
         m_input->finishCall();
     Q_EMIT callEnd();
-    send(QStringLiteral("chatCall.HangUp"));
+    if (m_chatId > 0)
+        send(QStringLiteral("chatCall.HangUp"));
+    endCallHere();
+}
+
+void ChatCallsDirector::endCallHere()
+{
+    unwatchMembers();
+    m_stateRequests.clear();
     const QList<int> users = m_connections.keys();
     for (int userId : users)
         removeConnection(userId);
@@ -290,10 +366,63 @@ void ChatCallsDirector::hangUp()
     m_state = Ended;
 }
 
+void ChatCallsDirector::watchMembers()
+{
+    unwatchMembers();
+    const ContactList *store = m_contacts ? m_contacts.data() : ContactList::getInstance();
+    m_watchedChat = store->findChatById(m_chatId);
+    if (!m_watchedChat)
+        return;
+    m_memberWatch << connect(m_watchedChat.data(), &ZK_Chat::sgChatUpdate, this,
+                             &ChatCallsDirector::dropNonMembers);
+    // Deleted once the store has let it go: the members are gone with it.
+    m_memberWatch << connect(m_watchedChat.data(), &QObject::destroyed, this,
+                             &ChatCallsDirector::dropNonMembers);
+}
+
+void ChatCallsDirector::unwatchMembers()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(m_memberWatch))
+        disconnect(connection);
+    m_memberWatch.clear();
+    m_watchedChat = nullptr;
+}
+
+void ChatCallsDirector::dropNonMembers()
+{
+    if (m_state != InCall)
+        return;
+    const ContactList *store = m_contacts ? m_contacts.data() : ContactList::getInstance();
+    ZK_Chat *chat = store->findChatById(m_chatId);
+    if (!chat) {
+        qCWarning(lcChatCallsDirector) << "the chat" << m_chatId << "of the call is gone: the call ends";
+        hangUp();
+        return;
+    }
+    if (chat != m_watchedChat)
+        watchMembers();
+    const QList<int> users = m_connections.keys();
+    for (int userId : users) {
+        if (!isMember(userId)) {
+            qCWarning(lcChatCallsDirector)
+                << "no longer a member of chat" << m_chatId << "- the connection closes:" << userId;
+            removeConnection(userId);
+        }
+    }
+    for (auto it = m_companions.begin(); it != m_companions.end();)
+        it = isMember(*it) ? std::next(it) : m_companions.erase(it);
+}
+
 ChatCallConnection *ChatCallsDirector::createConnection(int userId, bool sendsKeyFirst)
 {
     auto *connection = new ChatCallConnection(m_client, m_input.data(), m_keyStorage, m_chatId, userId,
                                               &m_iceServers, sendsKeyFirst, ownId());
+    // The key may leave long after the connection was made: whoever gets it
+    // must be a member at that moment.
+    QPointer<ChatCallsDirector> guard(this);
+    connection->setKeyRecipientCheck([guard](int companionId) {
+        return guard && guard->m_state == InCall && guard->isMember(companionId);
+    });
     addCompanion(userId, connection);
     return connection;
 }
@@ -309,8 +438,11 @@ void ChatCallsDirector::addCompanion(int userId, ChatCallConnection *connection)
 void ChatCallsDirector::removeConnection(int userId)
 {
     const QPointer<ChatCallConnection> connection = m_connections.take(userId);
-    if (connection)
+    if (connection) {
+        // Out of the mesh now: nothing more leaves through it.
+        connection->close();
         connection->deleteLater();
+    }
 }
 
 } // namespace Calls

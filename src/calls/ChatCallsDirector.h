@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -9,10 +11,12 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class AudioInput;
 class ContactList;
 class WSClient;
+class ZK_Chat;
 
 namespace Calls {
 
@@ -23,6 +27,14 @@ class ChatCallKeyStorage;
 // server rings the members) or joins it, answers or rejects a ring, and keeps
 // the local member's part of the call's full mesh, one ChatCallConnection per
 // companion in the call. All connections share one call key storage.
+//
+// Nothing starts or joins a call without the user: a call state counts only
+// as the answer to a "chatCall.GetState" the user's own request sent for that
+// chat and that is still waiting, and accept() answers only a ring. The chat
+// of a call that ended is never taken for the next one. Companions are members
+// of the call's chat as the contact store holds it now: when its members
+// change, connections to those who left are closed, and the call key goes
+// only to a member at the moment it is sent.
 class ChatCallsDirector : public QObject
 {
     Q_OBJECT
@@ -67,6 +79,18 @@ Q_SIGNALS:
 
 private:
     void setIceServers(const QJsonObject &iceServers);
+    // The waiting GetState request this answer belongs to, taken out of the
+    // list: the one for its "chat_id", or the oldest when it names none.
+    std::optional<int> takeStateRequest(const QJsonObject &answer);
+    // Starts a call in the chat, or joins the one running there (initiator:
+    // who started it), as the answer to the user's request.
+    void startOrJoin(int chatId, int state, int initiator);
+    void join();
+    void endCallHere();
+    // Follows the members of the call's chat in the contact store.
+    void watchMembers();
+    void unwatchMembers();
+    void dropNonMembers();
     void handleUserHangUp(QJsonObject *json);
     void handleFinished(QJsonObject *json);
     ChatCallConnection *createConnection(int userId, bool sendsKeyFirst);
@@ -74,6 +98,7 @@ private:
     int ownId() const;
     bool isMember(int userId) const;
     void send(const QString &command);
+    void send(const QString &command, int chatId);
 
     WSClient *m_client;
     ConnectionId m_chatId = 0;
@@ -81,6 +106,11 @@ private:
     QPointer<AudioInput> m_input;
     int m_state = NoCall;
     QSet<int> m_companions;
+    // Chats whose "chatCall.GetState" the user sent and whose answer has not
+    // come, oldest first.
+    QList<int> m_stateRequests;
+    QPointer<ZK_Chat> m_watchedChat;
+    QList<QMetaObject::Connection> m_memberWatch;
     QJsonObject m_iceServers;
     QSharedPointer<ChatCallKeyStorage> m_keyStorage;
     std::function<bool()> m_callInProgressFun;

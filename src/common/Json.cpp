@@ -47,6 +47,22 @@ int toInt(const QJsonValue &value)
     }
 }
 
+std::optional<int> toId(const QJsonValue &value)
+{
+    std::optional<int> id;
+    if (value.isString()) {
+        bool ok = false;
+        const int parsed = value.toString().toInt(&ok, 10);
+        if (ok)
+            id = parsed;
+    } else {
+        id = wholeNumber<int>(value);
+    }
+    if (!id || *id <= 0)
+        return std::nullopt;
+    return id;
+}
+
 QString toString(const QJsonValue &value)
 {
     switch (value.type()) {

@@ -439,9 +439,16 @@ void ContactList::loadContactList(const QJsonObject &message, int ownId)
         connectGroup(noGroup);
     }
     groups.append(noGroup);
+    // Only a positive whole id makes or changes a record; anything else is skipped.
+    int withoutId = 0;
     for (const QJsonValue &value : message.value(QStringLiteral("groups")).toArray()) {
         const QJsonObject json = value.toObject();
-        ZK_Group *group = oldGroups.take(Json::toInt(json.value(QStringLiteral("id"))));
+        const std::optional<int> groupId = Json::toId(json.value(QStringLiteral("id")));
+        if (!groupId) {
+            ++withoutId;
+            continue;
+        }
+        ZK_Group *group = oldGroups.take(*groupId);
         if (group) {
             group->update(json);
         } else {
@@ -467,7 +474,12 @@ void ContactList::loadContactList(const QJsonObject &message, int ownId)
     QHash<ZK_Group *, QList<ZK_User *>> placement;
     for (const QJsonValue &value : users) {
         const QJsonObject json = value.toObject();
-        const int id = Json::toInt(json.value(QStringLiteral("id")));
+        const std::optional<int> userId = Json::toId(json.value(QStringLiteral("id")));
+        if (!userId) {
+            ++withoutId;
+            continue;
+        }
+        const int id = *userId;
         ZK_User *user = oldContacts.take(id);
         const bool wasContact = user != nullptr;
         if (!user)
@@ -506,7 +518,12 @@ void ContactList::loadContactList(const QJsonObject &message, int ownId)
         const auto name = json.constFind(QStringLiteral("name"));
         if (name == json.constEnd() || Json::toString(*name).trimmed().isEmpty())
             continue;
-        ZK_Chat *chat = oldChats.take(Json::toInt(json.value(QStringLiteral("id"))));
+        const std::optional<int> chatId = Json::toId(json.value(QStringLiteral("id")));
+        if (!chatId) {
+            ++withoutId;
+            continue;
+        }
+        ZK_Chat *chat = oldChats.take(*chatId);
         if (chat) {
             chat->setStore(this);
             chat->update(json);
@@ -547,6 +564,8 @@ void ContactList::loadContactList(const QJsonObject &message, int ownId)
     retire(goneChatOnly);
     retire(goneChats);
 
+    if (withoutId > 0)
+        qCWarning(lcContacts) << Q_FUNC_INFO << withoutId << "entries without a valid id skipped";
     qCInfo(lcContacts).nospace() << Q_FUNC_INFO << " " << m_contacts.size() << " contacts (" << added.size()
                                  << " new, " << goneContacts.size() << " removed), " << m_groups.size()
                                  << " groups, " << m_chats.size() << " chats (" << goneChats.size()

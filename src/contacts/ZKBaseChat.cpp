@@ -45,6 +45,19 @@ void ZKBaseChat::setUnreadCount(int count)
     emit sgUnreadCountChanged(this, m_unreadCount);
 }
 
+bool ZKBaseChat::addUnreadMessage(int messageId)
+{
+    if (messageId != 0) {
+        if (m_countedMessages.contains(messageId)) {
+            qCInfo(lcContacts) << "message" << messageId << "of" << id() << "counted as unread already";
+            return false;
+        }
+        m_countedMessages.insert(messageId);
+    }
+    setUnreadCount(m_unreadCount + 1);
+    return true;
+}
+
 void ZKBaseChat::setGroupKeys(const KeyTable &keys)
 {
     m_groupKeys.clear();

@@ -27,6 +27,10 @@ public:
     int unreadCount() const { return m_unreadCount; }
     // Emits sgUnreadCountChanged only when the count changes.
     void setUnreadCount(int count);
+    // A message that came unseen raises the count by one, once: false (and
+    // nothing changes) for a message id counted before, a push that came
+    // twice. An event without an id (0) always counts.
+    bool addUnreadMessage(int messageId);
 
     // The whole key table (read by the key hand-overs).
     const KeyTable &groupKeys() const { return m_groupKeys; }
@@ -64,6 +68,7 @@ Q_SIGNALS:
 private:
     QDateTime m_lastMessageTime;
     int m_unreadCount = 0;
+    QSet<int> m_countedMessages; // ids that raised the count in this session
     KeyTable m_groupKeys;
     // Versions for which a different key was refused and logged.
     QSet<int> m_refusedVersions;

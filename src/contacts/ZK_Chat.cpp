@@ -64,7 +64,11 @@ void ZK_Chat::rebuildMembers(const QJsonValue &users)
     if (!m_store)
         return;
     for (const QJsonValue &value : ids) {
-        const int id = Json::toInt(value);
+        // A member without a valid id is nobody the store could hold or ask for.
+        const std::optional<int> memberId = Json::toId(value);
+        if (!memberId)
+            continue;
+        const int id = *memberId;
         if (ZK_User *contact = m_store->findUserById(id))
             addMember(contact, serverMemberRole());
         else if (ZK_User *chatOnly = m_store->findOnlyForChatUser(id))

@@ -61,6 +61,10 @@ void ContactChatFlow::setupClient()
     m_lambdaConnections << connect(
         m_link, &WSClient::create_group, m_link,
         [this](QJsonObject *json) {
+            if (!QuorvelCommon::Json::toId(json->value("id"))) {
+                qCWarning(contactChatFlowLogger) << "create_group without a valid id ignored";
+                return;
+            }
             m_store->addGroup(new ZK_Group(*json));
             if (m_listWidget)
                 m_listWidget->updateGroup(m_store);
@@ -69,7 +73,9 @@ void ContactChatFlow::setupClient()
     m_lambdaConnections << connect(
         m_link, &WSClient::update_group, m_link,
         [this](QJsonObject *json) {
-            ZK_Group *group = m_store->findGroupById(QuorvelCommon::Json::toInt(json->value("id")));
+            // Group 0 is the store's own; only a valid id names one of the server's.
+            const std::optional<int> id = QuorvelCommon::Json::toId(json->value("id"));
+            ZK_Group *group = id ? m_store->findGroupById(*id) : nullptr;
             if (!group)
                 return;
             group->update(*json);
@@ -80,7 +86,9 @@ void ContactChatFlow::setupClient()
     m_lambdaConnections << connect(
         m_link, &WSClient::delete_group, m_link,
         [this](QJsonObject *json) {
-            ZK_Group *group = m_store->findGroupById(QuorvelCommon::Json::toInt(json->value("id")));
+            // Group 0 is the store's own; only a valid id names one of the server's.
+            const std::optional<int> id = QuorvelCommon::Json::toId(json->value("id"));
+            ZK_Group *group = id ? m_store->findGroupById(*id) : nullptr;
             if (!group)
                 return;
             m_store->deleteGroup(group);

@@ -32,7 +32,13 @@ void ContactChatFlow::onContactUpdated(QJsonObject *json)
     if (value.isUndefined() || value.isNull())
         return;
     const QJsonObject contact = value.toObject();
-    const int id = Json::toInt(contact.value(QLatin1String("id")));
+    // An introduction with a made-up id makes no contact.
+    const std::optional<int> contactId = Json::toId(contact.value(QLatin1String("id")));
+    if (!contactId) {
+        qCWarning(contactChatFlowLogger) << "contact_update without a valid id ignored";
+        return;
+    }
+    const int id = *contactId;
     if (ZK_User *user = m_store->findUserById(id)) {
         // "last_time_msg" 0 means no message: the time the list sorts by stays.
         const QDateTime lastTime = user->lastMessageTime();
@@ -97,7 +103,12 @@ void ContactChatFlow::onChatUpdated(QJsonObject *json)
     const QJsonObject object = json->value(QLatin1String("chat")).toObject();
     if (object.isEmpty())
         return;
-    const int id = Json::toInt(object.value(QLatin1String("id")));
+    const std::optional<int> chatId = Json::toId(object.value(QLatin1String("id")));
+    if (!chatId) {
+        qCWarning(contactChatFlowLogger) << "chat_update without a valid id ignored";
+        return;
+    }
+    const int id = *chatId;
     const bool deletion = Json::toString(json->value(QLatin1String("status"))) == QLatin1String("delete");
     ZK_Chat *chat = m_store->findChatById(id);
     if (chat && deletion) {
@@ -131,15 +142,16 @@ void ContactChatFlow::onChatUpdated(QJsonObject *json)
 
 void ContactChatFlow::onUserStatusUpdated(QJsonObject *json)
 {
-    const int id = Json::toInt(json->value(QLatin1String("id")));
-    if (ZK_User *user = m_store->findUserById(id))
+    const std::optional<int> id = Json::toId(json->value(QLatin1String("id")));
+    if (ZK_User *user = id ? m_store->findUserById(*id) : nullptr)
         user->setStatus(
             CLDeclarations::statusFromString(Json::toString(json->value(QLatin1String("status")))));
 }
 
 void ContactChatFlow::onUserMovedToGroup(QJsonObject *json)
 {
-    ZK_User *user = m_store->findUserById(Json::toInt(json->value(QLatin1String("user_id"))));
+    const std::optional<int> id = Json::toId(json->value(QLatin1String("user_id")));
+    ZK_User *user = id ? m_store->findUserById(*id) : nullptr;
     if (!user)
         return;
     const int oldGroupId = user->groupId();

@@ -81,16 +81,24 @@ ZK_Crypt::ZK_Crypt(QuorvelSettings::Parameters *parameters, ContactList *contact
     , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
     , m_contacts(contacts)
     , m_keyPool(std::make_unique<QThreadPool>())
+    , m_unwrapPool(std::make_unique<QThreadPool>())
 {
     // The user's key pair gets a pool of its own so that it never waits
     // behind (or starves) the call layer's pairs in the global pool.
     m_keyPool->setMaxThreadCount(1);
+    // Unwrapping handed-over keys neither delays a key pair nor takes more
+    // than one core, however many keys the server sends.
+    m_unwrapPool->setMaxThreadCount(1);
     // Before any key is decoded, here or on a worker.
     prepareSecureHeap();
 }
 
 ZK_Crypt::~ZK_Crypt()
 {
+    // Batches not begun are dropped; a running one posts to this object,
+    // whose destruction drops the post.
+    m_unwrapPool->clear();
+    m_unwrapPool->waitForDone();
     // A pair being generated still posts its result to this object.
     m_keyPool->waitForDone();
     for (auto &entry : m_newDialogKeys)

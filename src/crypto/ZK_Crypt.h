@@ -127,6 +127,14 @@ public:
     // Wraps a group key for another user with the public key of that user's record.
     [[nodiscard]] static QByteArray encodeGroupKey(ZK_User *user, const QByteArray &key);
     [[nodiscard]] QByteArray decodeGroupKey(const QByteArray &wrapped) const;
+    // decodeGroupKey for each of wrapped (Base64 text), one RSA private
+    // operation each, on the service's unwrapping worker: done gets the keys
+    // in the same order (empty where one does not unwrap) on this object's
+    // thread. done is dropped when context is destroyed first, or when the
+    // session's private key changed meanwhile. One worker, first come first
+    // served: the GUI never waits, and batches finish in the order given.
+    void decodeGroupKeys(const QVector<QByteArray> &wrapped, QObject *context,
+                         std::function<void(const QVector<QByteArray> &keys)> done);
     // The signed-in user's public key (PKCS#1 PEM), derived from the
     // session's private key; empty without one. Keys for the user are
     // wrapped with this, never with a key the server names.
@@ -269,4 +277,5 @@ private:
     QuorvelSettings::Parameters *m_parameters = nullptr;
     ContactList *m_contacts = nullptr;
     std::unique_ptr<QThreadPool> m_keyPool;
+    std::unique_ptr<QThreadPool> m_unwrapPool;
 };

@@ -7,6 +7,7 @@
 #include "crypto_logging.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <openssl/err.h>
@@ -293,4 +294,39 @@ QByteArray ZK_Crypt::decodeGroupKey(const QByteArray &wrapped) const
         return QByteArray();
     const SharedRsaKey key = sessionKey(privateKey);
     return key ? oaep(*key, QByteArray::fromBase64(wrapped), false) : QByteArray();
+}
+
+void ZK_Crypt::decodeGroupKeys(const QVector<QByteArray> &wrapped, QObject *context,
+                               std::function<void(const QVector<QByteArray> &keys)> done)
+{
+    // The decoded key, not its text, goes to the worker. When the keys come
+    // back, the session must still have that very key: after a sign-out or
+    // another account's sign-in they are dropped.
+    const QByteArray privateKey = m_parameters->getPrivateKey();
+    SharedRsaKey key;
+    if (privateKey.contains(kPkcs1PrivateMarker) || privateKey.contains(kPkcs8PrivateMarker))
+        key = sessionKey(privateKey);
+    const std::weak_ptr<const RsaKey> usedKey = key;
+    const QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    // The destructor waits for the worker: this stays valid while it runs.
+    m_unwrapPool->start([this, key, wrapped, usedKey, guard, guarded, done = std::move(done)]() mutable {
+        QVector<QByteArray> keys;
+        keys.reserve(wrapped.size());
+        for (const QByteArray &one : wrapped)
+            keys.append(key ? oaep(*key, QByteArray::fromBase64(one), false) : QByteArray());
+        key.reset();
+        QMetaObject::invokeMethod(
+            this,
+            [this, keys = std::move(keys), usedKey, guard, guarded, done = std::move(done)] {
+                const SharedRsaKey used = usedKey.lock();
+                const bool sameKey = used && used == sessionKey(m_parameters->getPrivateKey());
+                if ((guarded && !guard) || !sameKey) {
+                    qCInfo(lcCrypto) << "unwrapped keys dropped: their receiver or the session's key is gone";
+                    return;
+                }
+                done(keys);
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -11,6 +11,8 @@
 #include "SystemUserNameMessage.h"
 #include "messages_logging.h"
 
+#include <algorithm>
+
 const int ChatModel::m_invalidUserId = -1;
 
 namespace {
@@ -174,6 +176,15 @@ void ChatModel::addMessage(BaseMessage *message)
     qCInfo(lcChatModel) << "void ChatModel::addMessage(BaseMessage *)";
     if (!message || !takeNew(message))
         return;
+    if (message->id() > 0 && message->id() < newestNumberedId()) {
+        placeInOrder(message);
+        return;
+    }
+    appendAtBottom(message);
+}
+
+void ChatModel::appendAtBottom(BaseMessage *message)
+{
     if (needToCreateDateDivider(message->time(), Bottom)) {
         const bool firstDivider = m_oldestDate.isNull();
         createRow(new SystemDateDividerMessage(message->time()), Bottom);
@@ -208,37 +219,32 @@ void ChatModel::loadMoreMessages(const QVector<BaseMessage *> &messages)
     } else if (!m_loadingAllowed) {
         qDeleteAll(messages);
     } else {
-        const int n = qMin(messages.size(), kPageCap);
-        for (int i = n; i < messages.size(); ++i)
-            delete messages[i];
+        // In the order of ids, whatever order the server sent them in.
+        QVector<BaseMessage *> page;
+        for (BaseMessage *message : messages) {
+            if (message)
+                page.append(message);
+        }
+        std::stable_sort(page.begin(), page.end(),
+                         [](const BaseMessage *a, const BaseMessage *b) { return a->id() < b->id(); });
+        // What is not older than the oldest message held is no part of the
+        // older history: it goes to its place.
+        const int oldest = oldestNumberedId();
+        QVector<BaseMessage *> older;
+        for (BaseMessage *message : qAsConst(page)) {
+            if (oldest == 0 || message->id() < oldest) {
+                older.append(message);
+            } else if (takeNew(message)) {
+                placeInOrder(message);
+            }
+        }
+        const int n = qMin(older.size(), kPageCap);
+        for (int i = n; i < older.size(); ++i)
+            delete older[i];
         for (int i = n - 1; i >= 0; --i) {
-            BaseMessage *message = messages[i];
-            if (!message || !takeNew(message))
-                continue;
-            if (needToCreateDateDivider(message->time(), Top)) {
-                m_historyRow = m_loading ? 1 : 0;
-                createRow(new SystemDateDividerMessage(message->time()), Top);
-                m_oldestDate = message->time();
-                if (m_newestDate.isNull())
-                    m_newestDate = message->time();
-                m_historyRow = m_loading ? 2 : 1;
-            }
-            m_historyRow = qBound(0, m_historyRow, rowCount());
-            if (message->kind() == BaseMessage::User) {
-                const int sender = static_cast<BaseUserMessage *>(message)->senderId();
-                if (m_historyRow < rowCount() && rowSender(m_historyRow) == sender) {
-                    QVector<BaseMessage *> &row = m_rows[static_cast<size_t>(m_historyRow)];
-                    row.insert(m_chatType == ChatView::GroupChat ? 1 : 0, message);
-                    signalRowChanged(m_historyRow);
-                } else {
-                    createRow(newBlock(message), Top);
-                }
-                continue;
-            }
-            if (isSystem(message, BaseSystemMessage::Undecrypted))
-                m_loadingAllowed = false;
-            applyBookkeeping(message);
-            createRow(message, Top);
+            BaseMessage *message = older[i];
+            if (takeNew(message))
+                insertAtTop(message);
         }
     }
     if (m_loading && !m_rows.empty() && isSystem(m_rows.front().value(0), BaseSystemMessage::Loading)) {
@@ -247,6 +253,34 @@ void ChatModel::loadMoreMessages(const QVector<BaseMessage *> &messages)
         qDeleteAll(loadingRow);
     }
     m_loading = false;
+}
+
+void ChatModel::insertAtTop(BaseMessage *message)
+{
+    if (needToCreateDateDivider(message->time(), Top)) {
+        m_historyRow = m_loading ? 1 : 0;
+        createRow(new SystemDateDividerMessage(message->time()), Top);
+        m_oldestDate = message->time();
+        if (m_newestDate.isNull())
+            m_newestDate = message->time();
+        m_historyRow = m_loading ? 2 : 1;
+    }
+    m_historyRow = qBound(0, m_historyRow, rowCount());
+    if (message->kind() == BaseMessage::User) {
+        const int sender = static_cast<BaseUserMessage *>(message)->senderId();
+        if (m_historyRow < rowCount() && rowSender(m_historyRow) == sender) {
+            QVector<BaseMessage *> &row = m_rows[static_cast<size_t>(m_historyRow)];
+            row.insert(m_chatType == ChatView::GroupChat ? 1 : 0, message);
+            signalRowChanged(m_historyRow);
+        } else {
+            createRow(newBlock(message), Top);
+        }
+        return;
+    }
+    if (isSystem(message, BaseSystemMessage::Undecrypted))
+        m_loadingAllowed = false;
+    applyBookkeeping(message);
+    createRow(message, Top);
 }
 
 void ChatModel::prepareToLoadHistory()
@@ -297,6 +331,7 @@ bool ChatModel::replaceMessage(int id, BaseMessage *message)
         m_heldIds.insert(message->id());
     applyBookkeeping(message);
     signalRowChanged(at.row);
+    keepInOrder(at);
     return true;
 }
 
@@ -383,23 +418,27 @@ void ChatModel::markMessageAsRead(int id)
 
 void ChatModel::deleteMessage(int id)
 {
+    delete takeMessage(id);
+}
+
+BaseMessage *ChatModel::takeMessage(int id)
+{
     const Position at = find(id);
     if (at.row < 0)
-        return;
+        return nullptr;
     const int l = at.row;
     QVector<BaseMessage *> &row = m_rows[static_cast<size_t>(l)];
     const bool wasLast = at.index == row.size() - 1;
     BaseMessage *message = row.takeAt(at.index);
     forget(message);
     m_heldIds.remove(id);
-    delete message;
 
     const bool onlyName = row.size() == 1 && isSystem(row.first(), BaseSystemMessage::UserName);
     if (!row.isEmpty() && !onlyName) {
         signalRowChanged(l);
         if (wasLast)
             updateDateTimes();
-        return;
+        return message;
     }
     const QVector<BaseMessage *> gone = row;
     const bool dividerAbove = l > 0 && isSystem(messagesAt(l - 1).value(0), BaseSystemMessage::DateDivider);
@@ -415,6 +454,7 @@ void ChatModel::deleteMessage(int id)
     }
     qDeleteAll(gone);
     updateDateTimes();
+    return message;
 }
 
 void ChatModel::applyBookkeeping(BaseMessage *message)

@@ -21,6 +21,14 @@ class SystemSubscribeRequestMessage;
 // headed in group chats by the sender's name. Live records go to the bottom,
 // pages of older history below the topmost divider.
 //
+// The messages the server numbered stand in the order of their ids, whatever
+// order they come in: a live record older than the newest one held, a page
+// record newer than the oldest one held and a record that takes the place of
+// a local row are put where their id falls, in a block of their sender when
+// it is there (a block is split around a record of another sender) and under
+// the divider of their day. Local rows (negative ids: own texts and uploads
+// the server has not numbered yet) keep the place they were given.
+//
 // The model owns every record it holds, and deletes every record handed to it
 // that it does not keep. The request bookkeeping only ever points at records
 // held in rows. A message is held at most once: a record whose message id is
@@ -50,7 +58,10 @@ public:
     ChatView::ChatType chatType() const { return m_chatType; }
     int historyRow() const { return m_historyRow; }
 
+    // A live record: at the bottom, or in its place when older than the newest message held.
     void addMessage(BaseMessage *message);
+    // A page (oldest first): what is older than every message held goes below
+    // the topmost divider (at most kPageCap records), the rest to its place.
     void loadMoreMessages(const QVector<BaseMessage *> &messages);
     void updateMessage(BaseMessage *message);
     void markMessageAsRead(int id);
@@ -60,8 +71,9 @@ public:
     // The page asked for will not come (the link went): the loading row
     // goes, and the next request may go out; nothing counts as all loaded.
     void cancelLoading();
-    // The record of id `id` gives way to `message` in its place (an own
-    // text's local row to the server's record); without one, message is
+    // The record of id `id` gives way to `message` (an own text's local row
+    // to the server's record): in its place, or where the new id falls when
+    // that place is out of order. Without a record of that id, message is
     // deleted and false returned.
     bool replaceMessage(int id, BaseMessage *message);
     bool contains(int id) const { return id != 0 && m_heldIds.contains(id); }
@@ -84,6 +96,20 @@ private:
     bool needToCreateDateDivider(const QDateTime &time, CreationType type) const;
     void createRow(BaseMessage *message, CreationType type);
     void createRow(const QVector<BaseMessage *> &messages, CreationType type);
+    // The bottom and top ends of the history (the record is held already).
+    void appendAtBottom(BaseMessage *message);
+    void insertAtTop(BaseMessage *message);
+    // Where the id falls among the numbered records held (ChatModelPlacement.cpp).
+    void placeInOrder(BaseMessage *message);
+    void insertAfter(Position above, BaseMessage *message);
+    // A record that came out of the order of ids moves to its place.
+    void keepInOrder(Position at);
+    // The topmost and bottommost numbered (positive) message ids held; 0 without one.
+    int oldestNumberedId() const;
+    int newestNumberedId() const;
+    // The record leaves its row (and the row, with a divider left alone, the
+    // model) without being deleted; null for an id not held.
+    BaseMessage *takeMessage(int id);
     void insertRow(int row, const QVector<BaseMessage *> &messages);
     void removeRowRange(int first, int last);
     void signalRowChanged(int row);

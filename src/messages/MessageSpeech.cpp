@@ -8,6 +8,7 @@
 #include "UserSimpleMessage.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 
 #include <memory>

@@ -9,6 +9,7 @@
 #include "Parameters.h"
 #include "SearchList.h"
 #include "Settings.h"
+#include "WholeNumber.h"
 #include "ZKBaseChat.h"
 #include "ZK_Crypt.h"
 #include "network_logging.h"
@@ -349,9 +350,9 @@ void WSClient::handleUnreaded(QJsonObject &message)
     const auto apply = [store, &total](const QJsonObject &counts, ContactList::TypeChat type, int skipId) {
         for (auto it = counts.begin(); it != counts.end(); ++it) {
             bool ok = false;
-            int id = it.key().toInt(&ok, 10);
-            if (!ok)
-                id = 0;
+            const int id = it.key().toInt(&ok, 10);
+            if (!ok || id <= 0)
+                continue;
             if (type == ContactList::Dialog && id == skipId)
                 continue;
             ZKBaseChat *chat = store->baseChatById(id, type);
@@ -373,14 +374,18 @@ void WSClient::handleUnreaded(QJsonObject &message)
 void WSClient::handleUnreadUpdated(QJsonObject &message)
 {
     const QString type = message.value(QLatin1String("type")).toString();
-    const int id = message.value(QLatin1String("id")).toInt();
-    const int count = message.value(QLatin1String("count")).toInt();
+    // JSON numbers only, through the one range-checked conversion; an id
+    // is a positive whole number.
+    std::optional<int> id = QuorvelCommon::wholeNumber<int>(message.value(QLatin1String("id")));
+    if (id && *id <= 0)
+        id.reset();
+    const int count = QuorvelCommon::wholeNumber<int>(message.value(QLatin1String("count"))).value_or(0);
     ContactList *store = contacts();
     ZKBaseChat *chat = nullptr;
-    if (type == QLatin1String("user"))
-        chat = store->baseChatById(id, ContactList::Dialog);
-    else if (type == QLatin1String("chat"))
-        chat = store->baseChatById(id, ContactList::GroupChat);
+    if (id && type == QLatin1String("user"))
+        chat = store->baseChatById(*id, ContactList::Dialog);
+    else if (id && type == QLatin1String("chat"))
+        chat = store->baseChatById(*id, ContactList::GroupChat);
     if (!chat)
         return;
     chat->setUnreadCount(count);

@@ -6,6 +6,7 @@
 #include "CallsSPD.h"
 #include "ChatCallConnection.h"
 #include "ChatCallsDirector.h"
+#include "CommandScript.h"
 #include "ContactList.h"
 #include "FixtureEditor.h"
 #include "LoopbackEngine.h"
@@ -37,6 +38,14 @@ namespace {
 
 constexpr int kWait = QuorvelTest::kEventWait;
 constexpr int kTrio = 102;
+constexpr int kTeam = 100; // alice and bob
+
+// A public key of the server's own, slipped into a call's signalling.
+QString slippedKey()
+{
+    static const QString key = QString::fromLatin1(PeerCrypto::generateKeyPair(1024).publicPem.toBase64());
+    return key;
+}
 
 // alice (1), bob (2) and carol (3) with key pairs; chat 102 holds all three.
 QJsonObject fixture()
@@ -80,6 +89,24 @@ private:
                 found.append(frame);
         }
         return found;
+    }
+
+    // A request and its answer: the server has read everything the member sent before it.
+    static bool roundTrip(CallMember &member)
+    {
+        QSignalSpy answered(member.client.get(), &WSClient::contactListReceived);
+        member.client->getUnreaded();
+        return answered.wait(kWait);
+    }
+
+    QString sessionOf(int userId) const { return m_server->sessionsOf(userId).value(0); }
+
+    // The group-call requests by which a member starts, joins or answers a call.
+    int joinFrames(int userId) const
+    {
+        return framesFrom(userId, QStringLiteral("chatCall.Ring")).size()
+            + framesFrom(userId, QStringLiteral("chatCall.Answer")).size()
+            + framesFrom(userId, QStringLiteral("chatCall.GetP2PStates")).size();
     }
 
     int sdpFrames(int userId, const QString &type) const
@@ -363,6 +390,138 @@ private Q_SLOTS:
         QVERIFY(!director.callInProgress());
         settings->setUsedStreamer(false);
         settings->setStreamerSharedDirPath(QString());
+    }
+
+    // A public key before both sides said yes once made the callee answer
+    // with the call key (and, once the media came up, open its microphone)
+    // while its window still rang, and the caller likewise before the callee
+    // accepted. Signalling counts only after the accept; the call then
+    // connects as usual.
+    void signallingBeforeTheAcceptIsDropped_data()
+    {
+        QTest::addColumn<int>("victim");
+        QTest::newRow("callee still ringing") << 2;
+        QTest::newRow("caller before the callee accepted") << 1;
+    }
+    void signallingBeforeTheAcceptIsDropped()
+    {
+        QFETCH(int, victim);
+        CallMember &member = victim == 1 ? *m_alice : *m_bob;
+        QSignalSpy ringing(m_bob->direct.get(), &CallsDirector::incomingCall);
+        m_alice->direct->createRequestCallInvite(2);
+        QVERIFY(ringing.wait(kWait));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_alice->direct->inviteId().isEmpty(), kWait);
+
+        QSignalSpy delivered(member.client.get(), &WSClient::call_sdp);
+        m_server->push(sessionOf(victim),
+                       {{"command", "call_sdp"},
+                        {"from", 3 - victim},
+                        {"to", victim},
+                        {"invite_id", m_alice->direct->inviteId()},
+                        {"type", "pub_key"},
+                        {"data", ""},
+                        {"pub_key", slippedKey()}});
+        QVERIFY(delivered.wait(kWait));
+        QVERIFY(roundTrip(member));
+        QCOMPARE(sdpFrames(victim, QStringLiteral("call_key")), 0);
+        QVERIFY(!member.microphone->micEnabled());
+
+        QSignalSpy aliceUp(m_alice->direct.get(), &CallsDirector::connectionEstablished);
+        QSignalSpy bobUp(m_bob->direct.get(), &CallsDirector::connectionEstablished);
+        m_bob->direct->createRequestCallAccept();
+        QTRY_VERIFY_WITH_TIMEOUT(aliceUp.count() == 1 && bobUp.count() == 1, kWait);
+        QCOMPARE(sdpFrames(2, QStringLiteral("call_key")), 1);
+        QCOMPARE(sdpFrames(1, QStringLiteral("call_key")), 0);
+    }
+
+    // A "chatCall.GetState" answer nobody waited for once joined a running
+    // group call (or started one) with the microphone on: for chat 0 on a
+    // fresh director, or for the chat of a ring or call that was over. Only
+    // the answer to the user's own waiting request counts, for its chat.
+    void unaskedCallStateChangesNothing_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QJsonObject>("answer");
+        const QJsonObject running {
+            {"command", "chatCall.GetState"}, {"state", 2}, {"call_initiator_user_id", 1}, {"error_code", 0}};
+        QJsonObject none = running;
+        none.insert("state", 0);
+        none.insert("call_initiator_user_id", 0);
+        const auto naming = [](QJsonObject answer, int chatId) {
+            answer.insert("chat_id", chatId);
+            return answer;
+        };
+        QTest::newRow("fresh: a running call, no chat named") << "fresh" << running;
+        QTest::newRow("fresh: no call, chat 0") << "fresh" << naming(none, 0);
+        QTest::newRow("fresh: a running call in a chat of bob's") << "fresh" << naming(running, kTrio);
+        QTest::newRow("a declined ring's chat") << "declined" << naming(running, kTrio);
+        QTest::newRow("after a call: no chat named") << "ended" << none;
+        QTest::newRow("after a call: its chat") << "ended" << naming(running, kTrio);
+        QTest::newRow("another chat than the one asked") << "asked" << naming(running, kTrio);
+        QTest::newRow("the asked chat, answered already") << "answered" << naming(running, kTeam);
+    }
+    void unaskedCallStateChangesNothing()
+    {
+        QFETCH(QString, before);
+        QFETCH(QJsonObject, answer);
+        ChatCallsDirector *alice = m_alice->group.get();
+        ChatCallsDirector *bob = m_bob->group.get();
+        // Unless bob is fresh, alice's call in the trio runs throughout (carol answers it).
+        const bool running = before != QLatin1String("fresh");
+        if (running) {
+            QSignalSpy bobRinging(bob, &ChatCallsDirector::incomingCall);
+            QSignalSpy carolRinging(m_carol->group.get(), &ChatCallsDirector::incomingCall);
+            alice->requestCallState(kTrio);
+            QVERIFY(bobRinging.wait(kWait));
+            QTRY_COMPARE(carolRinging.count(), 1);
+            m_carol->group->accept();
+            QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), QList<int> {3}, kWait);
+        }
+        if (before == QLatin1String("declined") || before == QLatin1String("asked")
+            || before == QLatin1String("answered")) {
+            bob->hangUp();
+        } else if (before == QLatin1String("ended")) {
+            bob->accept();
+            QTRY_COMPARE_WITH_TIMEOUT(bob->companions().size(), 2, kWait);
+            bob->hangUp();
+        }
+        if (before == QLatin1String("asked")) {
+            // Its answer is held back; the server answers for another chat instead.
+            m_server->script(QStringLiteral("chatCall.GetState"), CommandScript::ignore(1));
+            bob->requestCallState(kTeam);
+            QTRY_COMPARE_WITH_TIMEOUT(framesFrom(2, QStringLiteral("chatCall.GetState")).size(), 1, kWait);
+        } else if (before == QLatin1String("answered")) {
+            QSignalSpy states(m_bob->client.get(), &WSClient::chatCallState);
+            bob->requestCallState(kTeam);
+            QVERIFY(states.wait(kWait));
+            QCOMPARE(bob->state(), int(ChatCallsDirector::InCall));
+            QTRY_COMPARE_WITH_TIMEOUT(framesFrom(2, QStringLiteral("chatCall.Ring")).size(), 1, kWait);
+            bob->hangUp();
+        }
+        QVERIFY(roundTrip(*m_bob));
+        const int joinsBefore = joinFrames(2);
+        const int stateBefore = bob->state();
+        QVERIFY(stateBefore != ChatCallsDirector::InCall);
+        QSignalSpy outgoing(bob, &ChatCallsDirector::outcomingCall);
+        QSignalSpy accepted(bob, &ChatCallsDirector::accepted);
+
+        QSignalSpy delivered(m_bob->client.get(), &WSClient::chatCallState);
+        m_server->push(sessionOf(2), answer);
+        QVERIFY(delivered.wait(kWait));
+        QVERIFY(roundTrip(*m_bob));
+        QCOMPARE(joinFrames(2), joinsBefore);
+        QCOMPARE(bob->state(), stateBefore);
+        QCOMPARE(outgoing.count(), 0);
+        QCOMPARE(accepted.count(), 0);
+        QVERIFY(bob->companions().isEmpty());
+        QVERIFY(!m_bob->microphone->micEnabled());
+        if (!running)
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), QList<int> {3}, kWait);
+
+        // The user's own request still joins.
+        bob->requestCallState(kTrio);
+        QTRY_COMPARE_WITH_TIMEOUT(bob->companions(), (QList<int> {1, 3}), kWait);
     }
 
     void groupCallMesh()

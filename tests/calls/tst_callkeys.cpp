@@ -1,6 +1,7 @@
 // A server that slips its own public key into a running call: the call key
 // goes to one public key per connection, never to a later one and never to a
-// side that sent its own key, in one-to-one and in group calls.
+// side that sent its own key, in one-to-one and in group calls; in a group
+// call, only to a member of the call's chat at the moment it leaves.
 
 #include "AudioBackend.h"
 #include "AudioInput.h"
@@ -9,6 +10,7 @@
 #include "ChatCallKeyStorage.h"
 #include "ChatCallsDirector.h"
 #include "CommandScript.h"
+#include "ContactChatFlow.h"
 #include "ContactList.h"
 #include "FixtureEditor.h"
 #include "LoopbackEngine.h"
@@ -21,9 +23,11 @@
 #include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
+#include "ZK_Chat.h"
 #include "ZK_Crypt.h"
 
 #include <QJsonArray>
+#include <QSemaphore>
 #include <QtTest>
 
 #include <memory>
@@ -36,6 +40,7 @@ namespace {
 
 constexpr int kKeysWait = 20000;
 constexpr int kKeysChat = 100; // alice and bob
+constexpr int kKeysTrio = 102; // alice, bob and carol
 
 // The public key the server slips in, and its private half to try the leak with.
 const PeerCrypto::KeyPair &serverPair()
@@ -46,8 +51,15 @@ const PeerCrypto::KeyPair &serverPair()
 
 QJsonObject callKeysFixture()
 {
-    return FixtureEditor(Organisation::readFixtureFile(
-                             QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
+    QJsonObject organisation
+        = Organisation::readFixtureFile(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json"));
+    QJsonArray chats = organisation.value("chats").toArray();
+    chats.append(QJsonObject {{"id", kKeysTrio},
+                              {"name", "Trio"},
+                              {"owner", "alice"},
+                              {"members", QJsonArray {"alice", "bob", "carol"}}});
+    organisation.insert("chats", chats);
+    return FixtureEditor(organisation)
         .withKeyPair("alice", PeerCrypto::generateKeyPair(1024))
         .withKeyPair("bob", PeerCrypto::generateKeyPair(1024))
         .withChatKeys(kKeysChat, {{1, QByteArray(32, 'c')}})
@@ -104,6 +116,30 @@ private:
 
     // The server's own public key as a call's "pub_key" value.
     static QString slippedKey() { return QString::fromLatin1(serverPair().publicPem.toBase64()); }
+
+    // Whether the member's contact store lists userId among the chat's members.
+    static bool listsMember(const CallMember &member, int chatId, int userId)
+    {
+        const ZK_Chat *chat = member.contacts->findChatById(chatId);
+        if (!chat)
+            return false;
+        for (const ZKModelAbstract *record : chat->members()) {
+            if (record && record->id() == userId)
+                return true;
+        }
+        return false;
+    }
+
+    // What userId was sent in the group call by `from`, by kind.
+    QStringList payloadKindsTo(int from, int userId) const
+    {
+        QStringList kinds;
+        for (const ReceivedFrame &frame : m_server->framesOf(QStringLiteral("chatCall.SendPayloadToUser"))) {
+            if (frame.userId == from && frame.json.value("to_user_id").toInt() == userId)
+                kinds << frame.json.value("kind").toString();
+        }
+        return kinds;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -276,6 +312,105 @@ private Q_SLOTS:
         }
         QVERIFY(callKeysFrom(2, true).isEmpty());
         QVERIFY(!serverCanOpen(callKeysFrom(1, true) + callKeysFrom(2, true)));
+    }
+
+    // Guards against the call key reaching a member who left during the call:
+    // alice's connection to carol (she answered alice's call) waits for
+    // carol's public key when carol leaves the chat, shown to alice by a
+    // "chat_update" (applied by her messaging hub) or by a reloaded contact
+    // list; the server keeps carol in the call and relays her key. alice
+    // closes the connection and sends carol no call key, also when the key
+    // came before carol left and alice's own pair only after.
+    void callKeyOnlyForCurrentMembers_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("keyBeforeLeaving");
+        QTest::newRow("chat_update, then her key") << "chat_update" << false;
+        QTest::newRow("reloaded contact list, then her key") << "contact list" << false;
+        QTest::newRow("her key, alice's pair late, chat_update") << "chat_update" << true;
+    }
+    void callKeyOnlyForCurrentMembers()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, keyBeforeLeaving);
+        ContactChatFlow hub(nullptr,
+                            {m_alice->client.get(), m_alice->contacts.get(), m_alice->parameters.get(),
+                             m_alice->crypt.get(), m_alice->settings.get()});
+        // Pairs come from the pool only while the gate holds a permit.
+        Calls::RsaKeyStorage &pool = Calls::RsaKeyStorage::instance();
+        QSemaphore gate(1);
+        pool.setGenerator([&gate] {
+            gate.acquire();
+            gate.release();
+            return smallKeyPair();
+        });
+        const auto restorePool = qScopeGuard([&] {
+            if (gate.available() == 0)
+                gate.release();
+            pool.waitForDone();
+            pool.setGenerator(&smallKeyPair);
+        });
+
+        ChatCallsDirector *alice = m_alice->group.get();
+        ChatCallsDirector *bob = m_bob->group.get();
+        QSignalSpy bobRinging(bob, &ChatCallsDirector::incomingCall);
+        alice->requestCallState(kKeysTrio);
+        QVERIFY(bobRinging.wait(kKeysWait));
+        bob->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(!bob->keyStorage()->key().isEmpty(), kKeysWait);
+        QVERIFY(listsMember(*m_alice, kKeysTrio, 3));
+
+        if (keyBeforeLeaving) {
+            // No pair is ready, and none comes while the gate is shut.
+            pool.waitForDone();
+            gate.acquire();
+            QObject drain;
+            while (pool.readyCount() > 0)
+                pool.getKeyPair(&drain, [](const Calls::RsaKeyStorage::RsaKeyPair &) {});
+        }
+        QSignalSpy delivered(m_alice->client.get(), &WSClient::chatCallPayload);
+        const QJsonObject carolsKey {{"command", "chatCall.Notification.Payload"},
+                                     {"chat_id", kKeysTrio},
+                                     {"from_user_id", 3},
+                                     {"kind", "pub_key"},
+                                     {"payload", slippedKey()}};
+        m_server->push(
+            sessionOf(1),
+            {{"command", "chatCall.Notification.UserAnswered"}, {"chat_id", kKeysTrio}, {"user_id", 3}});
+        QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), (QList<int> {2, 3}), kKeysWait);
+        if (keyBeforeLeaving) {
+            m_server->push(sessionOf(1), carolsKey);
+            QVERIFY(delivered.wait(kKeysWait));
+        }
+
+        // carol leaves the chat.
+        m_server->organisation().editChat(kKeysTrio)->members.removeAll(3);
+        if (road == QLatin1String("chat_update")) {
+            m_server->push(
+                sessionOf(1),
+                {{"command", "chat_update"},
+                 {"chat",
+                  QJsonObject {
+                      {"id", kKeysTrio}, {"name", "Trio"}, {"owner", 1}, {"users", QJsonArray {1, 2}}}}});
+        } else {
+            m_alice->client->getContactList();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!listsMember(*m_alice, kKeysTrio, 3), kKeysWait);
+
+        if (keyBeforeLeaving) {
+            gate.release();
+            pool.waitForDone();
+            QCoreApplication::processEvents();
+        } else {
+            m_server->push(sessionOf(1), carolsKey);
+            QVERIFY(delivered.wait(kKeysWait));
+        }
+        QVERIFY(roundTrip(*m_alice));
+        QVERIFY(!payloadKindsTo(1, 3).contains(QStringLiteral("call_key")));
+        QVERIFY(!serverCanOpen(callKeysFrom(1, true)));
+        QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), QList<int> {2}, kKeysWait);
+        QCOMPARE(alice->state(), int(ChatCallsDirector::InCall));
+        QCOMPARE(alice->keyStorage()->key(), bob->keyStorage()->key());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "ChatInfoWidget.h"
 #include "ChatModel.h"
 #include "ChatWidget.h"
+#include "HandedOverKeys.h"
 #include "HostRig.h"
 #include "TestRunner.h"
 #include "UserMessageWidget.h"
@@ -333,8 +334,9 @@ private Q_SLOTS:
         QTest::newRow("newmsg, no page") << true << "newmsg" << QVariant(2) << 0 << "none" << true << 1 << -1;
         QTest::newRow("newmsg from the user")
             << true << "newmsg" << QVariant(1) << 0 << "open" << true << 0 << 0;
+        // The server counts it; it is reported read as it comes.
         QTest::newRow("call_invite is never counted")
-            << true << "call_invite" << QVariant(2) << 0 << "none" << true << 0 << -1;
+            << true << "call_invite" << QVariant(2) << 0 << "none" << true << 0 << 1;
         QTest::newRow("missing_call counts")
             << true << "missing_call" << QVariant(2) << 0 << "none" << true << 1 << -1;
         // An open pane shows the request at once (it used to wait for a reopening).
@@ -590,10 +592,13 @@ private Q_SLOTS:
                            {"chat_id", dialog ? 0 : 100},
                            {"msg_id", 80},
                            {"keys", keys}};
+        // The keys are unwrapped on the crypto service's worker.
+        QSignalSpy applied(host()->handedOverKeys(), &HandedOverKeys::applied);
         if (dialog)
             host()->sendGKMsg(&event);
         else
             host()->sendChatGKmsg(&event);
+        QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, QuorvelTest::kEventWait);
 
         QCOMPARE(record->groupKey(2) == newKey, stored);
         // A hand-over only adds: the held version stays.

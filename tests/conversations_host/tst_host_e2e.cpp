@@ -5,11 +5,8 @@
 // closed since, key answers lost with the link, and the dialog key both
 // sides end up with when its first save is lost or raced.
 
-#include "ChatModel.h"
-#include "ChatView.h"
-#include "ChatWidget.h"
 #include "Director.h"
-#include "FixtureEditor.h"
+#include "HostE2eRig.h"
 #include "ModelTexts.h"
 #include "NetworkGate.h"
 #include "SignedInClient.h"
@@ -33,74 +30,18 @@ using namespace TestSupport;
 
 namespace {
 
-const QByteArray kChatKey(32, '\x5a');
-
-QJsonObject hostFixture()
-{
-    return FixtureEditor(Organisation::readFixtureFile(
-                             QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
-        .withKeyPair("alice", TestKeys::pair(0))
-        .withKeyPair("bob", TestKeys::pair(1))
-        .withChatKeys(100, {{1, kChatKey}})
-        .fixture();
-}
-
-// The part of the hub's wiring these roads use.
-void wire(WSClient *client, Wnd_MsgHistory *host)
-{
-    QObject::connect(client, &WSClient::messageReceived, host, &Wnd_MsgHistory::messageReceived);
-    QObject::connect(client, &WSClient::historyReceived, host, &Wnd_MsgHistory::historyReceived);
-    QObject::connect(client, &WSClient::chat_message, host, &Wnd_MsgHistory::chatMessageReceived);
-    QObject::connect(client, &WSClient::history_chat_recv, host, &Wnd_MsgHistory::chatHistoryReceived);
-    QObject::connect(client, &WSClient::gk_sent, host, &Wnd_MsgHistory::sendGKMsg);
-    QObject::connect(client, &WSClient::dialog_gk_request, host, &Wnd_MsgHistory::requestDialogGK);
-    QObject::connect(client, &WSClient::chat_gk_sent, host, &Wnd_MsgHistory::sendChatGKmsg);
-    QObject::connect(host, &Wnd_MsgHistory::sgGetHistory, client, &WSClient::loadHistory);
-    QObject::connect(host, &Wnd_MsgHistory::sgNewMessage, client, &WSClient::sendMessage);
-    QObject::connect(host, &Wnd_MsgHistory::sgMarkReaded, client, &WSClient::sendReaded);
-    QObject::connect(host, &Wnd_MsgHistory::sgGetChatHistory, client, &WSClient::loadChatHistory);
-    QObject::connect(host, &Wnd_MsgHistory::sgNewChatMessage, client, &WSClient::sendChatMessage);
-    QObject::connect(host, &Wnd_MsgHistory::sgMarkReadedChat, client, &WSClient::sendReadedChat);
-    QObject::connect(client, &WSClient::connected, host, &Wnd_MsgHistory::forgetPendingHistory);
-    QObject::connect(client, &WSClient::connectionError, host, &Wnd_MsgHistory::linkLost);
-    QObject::connect(client, &WSClient::contactListReceived, host, &Wnd_MsgHistory::linkRestored);
-}
-
-Wnd_MsgHistory::Services servicesOf(SignedInClient &rig)
-{
-    Wnd_MsgHistory::Services services;
-    services.contacts = rig.contacts.get();
-    services.crypt = rig.crypt.get();
-    services.dialog.crypt = rig.crypt.get();
-    services.dialog.contacts = rig.contacts.get();
-    services.dialog.parameters = rig.parameters.get();
-    services.dialog.linkOpen = [] { return true; };
-    services.chat.client = rig.client.get();
-    services.chat.crypt = rig.crypt.get();
-    services.chat.contacts = rig.contacts.get();
-    services.chat.parameters = rig.parameters.get();
-    ChatFilesWidget::Services files;
-    files.client = rig.client.get();
-    files.settings = rig.settings.get();
-    files.download = {{rig.settings.get(), rig.parameters.get()}, rig.contacts.get(), rig.crypt.get()};
-    services.dialog.files = files;
-    services.chat.files = files;
-    return services;
-}
+const QByteArray kChatKey = HostE2eRig::chatKey();
+const QByteArray kHostDialogKey = HostE2eRig::dialogKey();
 
 QString decrypted(const QJsonObject &event, const QByteArray &key)
 {
-    return QString::fromUtf8(
-        ZK_Crypt::decrypt(QByteArray::fromBase64(event.value("msg").toString().toLatin1()), key));
+    return HostE2eRig::decrypted(event, key);
 }
 
 QString hostE2eSealed(const QString &text, const QByteArray &key)
 {
-    return QString::fromLatin1(
-        ZK_Crypt::encrypt(text.toUtf8(), key, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7).toBase64());
+    return HostE2eRig::sealed(text, key);
 }
-
-const QByteArray kHostDialogKey(32, '\x33');
 
 // How a test takes a pane away while a page it asked for is on its way.
 enum class PaneEnd { Removed, AllCleared, ReopenedInPlace };
@@ -128,90 +69,21 @@ class TestHostEndToEnd : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<SignedInClient> m_alice;
-    std::unique_ptr<SignedInClient> m_bob;
-    std::unique_ptr<Wnd_MsgHistory> m_host;
+    HostE2eRig m_rig;
+    std::unique_ptr<TestServer> &m_server = m_rig.server;
+    std::unique_ptr<SignedInClient> &m_alice = m_rig.alice;
+    std::unique_ptr<SignedInClient> &m_bob = m_rig.bob;
+    std::unique_ptr<Wnd_MsgHistory> &m_host = m_rig.host;
 
-    // One open pane of alice's: the dialog with bob (whose key she has) or the chat 100.
-    struct OpenPane
-    {
-        UserMessageWidget *dialog = nullptr;
-        ChatWidget *chat = nullptr;
-        ChatModel *model() const { return dialog ? dialog->model() : chat->model(); }
-        ChatView *view() const { return dialog ? dialog->view() : chat->view(); }
-        ZKTextEdit *editor() const { return dialog ? dialog->editor() : chat->findChild<ZKTextEdit *>(); }
-        void send(const QString &text) const
-        {
-            if (dialog)
-                dialog->sendMessage(text);
-            else
-                chat->sendMessage(text);
-        }
-        int pendingOwnTexts() const { return dialog ? dialog->pendingOwnTexts() : chat->pendingOwnTexts(); }
-    };
+    using OpenPane = HostE2eRig::OpenPane;
 
-    OpenPane openPane(bool groupChat)
-    {
-        OpenPane pane;
-        if (groupChat) {
-            ZK_Chat *team = m_alice->contacts->findChatById(100);
-            m_host->openChat(team, true);
-            if (QTest::qWaitFor([&] { return m_host->findChatIndex(team) >= 0; }, QuorvelTest::kEventWait))
-                pane.chat = m_host->chatPane(m_host->findChatIndex(team));
-        } else {
-            ZK_User *bobRecord = m_alice->contacts->findUserById(2);
-            bobRecord->setGroupKey(1, {QDateTime::currentDateTime(), true, kHostDialogKey});
-            m_host->openChat(bobRecord, true);
-            if (QTest::qWaitFor([&] { return m_host->findUserIndex(bobRecord) >= 0; },
-                                QuorvelTest::kEventWait))
-                pane.dialog = m_host->dialogPane(m_host->findUserIndex(bobRecord));
-        }
-        return pane;
-    }
-
-    // bob's message as the server takes it: stored, and (live) delivered to whoever is online.
-    // Returns the push, as alice gets it.
+    OpenPane openPane(bool groupChat) { return m_rig.openPane(groupChat); }
     QJsonObject bobWrites(bool groupChat, const QString &text, bool live = true)
     {
-        QJsonObject push;
-        if (groupChat) {
-            const StoredMessage message
-                = m_server->messages().addChatMessage(100, 2, hostE2eSealed(text, kChatKey), 1);
-            for (int member : {1, 2}) {
-                if (!live)
-                    break;
-                QJsonObject event = MessageStore::item(message, member);
-                event.insert("command", "chat_msg");
-                m_server->deliver(member, event);
-            }
-            push = MessageStore::item(message, 1);
-            push.insert("command", "chat_msg");
-        } else {
-            const StoredMessage message = m_server->messages().addDialogMessage(
-                2, 1, QStringLiteral("msg"), hostE2eSealed(text, kHostDialogKey), 1);
-            for (int user : {1, 2}) {
-                if (!live)
-                    break;
-                QJsonObject event = MessageStore::item(message, user);
-                event.insert("command", "newmsg");
-                m_server->deliver(user, event);
-            }
-            push = MessageStore::item(message, 1);
-            push.insert("command", "newmsg");
-        }
-        return push;
+        return m_rig.bobWrites(groupChat, text, live);
     }
-
-    QString aliceSession() const { return m_server->sessionsOf(1).value(0); }
-
-    // The link drops and alice signs in again.
-    bool aliceComesBack()
-    {
-        m_server->dropConnection(aliceSession());
-        return QTest::qWaitFor([this] { return m_host->isLinkLost(); }, QuorvelTest::kEventWait)
-            && m_alice->signIn(*m_server, "alice", "alice-pass");
-    }
+    QString aliceSession() const { return m_rig.aliceSession(); }
+    bool aliceComesBack() { return m_rig.aliceComesBack(); }
 
     // A dialog text of the writer, sealed with the writer's newest key of
     // the dialog, as the reader's link hands it over; empty when none came.
@@ -241,40 +113,16 @@ private:
         return decrypted(event, writer->groupKey(version));
     }
 
-    static QStringList numbered(int from, int to)
-    {
-        QStringList texts;
-        for (int i = from; i <= to; ++i)
-            texts << QStringLiteral("сообщение %1").arg(i);
-        return texts;
-    }
+    static QStringList numbered(int from, int to) { return HostE2eRig::numbered(from, to); }
 
 private Q_SLOTS:
     void initTestCase() { TestKeys::prepare(2); }
     void init()
     {
         QString error;
-        m_server = TestServer::started(hostFixture(), &error);
-        QVERIFY2(m_server, qPrintable(error));
-        QuorvelSettings::Parameters::getInstance()->setId(1);
-        // alice and bob signed in; alice's host wired to her link and shown.
-        m_alice = std::make_unique<SignedInClient>();
-        m_bob = std::make_unique<SignedInClient>();
-        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-pass"));
-        QVERIFY(m_bob->signIn(*m_server, "bob", "bob-pass"));
-        m_host = std::make_unique<Wnd_MsgHistory>(servicesOf(*m_alice));
-        wire(m_alice->client.get(), m_host.get());
-        m_host->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+        QVERIFY2(m_rig.start(&error), qPrintable(error));
     }
-    void cleanup()
-    {
-        m_host.reset();
-        m_bob.reset();
-        m_alice.reset();
-        m_server.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { m_rig.stop(); }
 
     void dialogBothWays()
     {

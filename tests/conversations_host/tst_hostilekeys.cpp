@@ -8,8 +8,10 @@
 #include "ChatModel.h"
 #include "ContactSelectionWidget.h"
 #include "FixtureEditor.h"
+#include "HandedOverKeys.h"
 #include "KeyHandOver.h"
 #include "ModelTexts.h"
+#include "ReceivedGroupKeys.h"
 #include "SignedInClient.h"
 #include "SystemUndecryptedMessage.h"
 #include "TestKeys.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -133,6 +136,45 @@ private:
     static inline RefusalCounter *s_current = nullptr;
     QtMessageHandler m_previous = nullptr;
     int m_count = 0;
+};
+
+// Counts the failed unwrappings logged while it lives, and those of them
+// that ran on the GUI thread.
+class UnwrapCounter
+{
+public:
+    UnwrapCounter()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&UnwrapCounter::handler);
+    }
+    ~UnwrapCounter()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    UnwrapCounter(const UnwrapCounter &) = delete;
+    UnwrapCounter &operator=(const UnwrapCounter &) = delete;
+    int failed() const { return m_failed.loadAcquire(); }
+    int onGuiThread() const { return m_onGuiThread.loadAcquire(); }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (s_current && message.startsWith(QLatin1String("RSA_Decrypt failed"))) {
+            s_current->m_failed.fetchAndAddOrdered(1);
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                s_current->m_onGuiThread.fetchAndAddOrdered(1);
+            return;
+        }
+        if (s_current && s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+
+    static inline UnwrapCounter *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QAtomicInt m_failed;
+    QAtomicInt m_onGuiThread;
 };
 
 // The part of the messaging hub's wiring that key hand-overs and dialogs use.
@@ -297,7 +339,9 @@ private Q_SLOTS:
     }
 
     // Key answers and unrequested hand-overs only add versions: a version held
-    // with a valid key keeps its key (the refusal is logged once), none is dropped.
+    // with a valid key keeps its key, none is dropped. An answer's other key
+    // for a held version is refused and logged once; a hand-over's is not
+    // even unwrapped (it could not count).
     void heldKeysStay_data()
     {
         QTest::addColumn<QString>("road");
@@ -308,7 +352,7 @@ private Q_SLOTS:
         QTest::newRow("gk_sent: another key for a held version") << "gk_sent"
                                                                  << "1:a,2:b"
                                                                  << "1:x"
-                                                                 << "1:a,2:b" << 1;
+                                                                 << "1:a,2:b" << 0;
         QTest::newRow("gk_sent: held versions not carried stay") << "gk_sent"
                                                                  << "1:a,2:b"
                                                                  << "3:c"
@@ -320,7 +364,7 @@ private Q_SLOTS:
         QTest::newRow("chat_gk_sent: another key for a held version") << "chat_gk_sent"
                                                                       << "1:a"
                                                                       << "1:x,2:b"
-                                                                      << "1:a,2:b" << 1;
+                                                                      << "1:a,2:b" << 0;
         QTest::newRow("dialog answer: another key, held versions missing") << "dialog answer"
                                                                            << "1:a,2:b,3:c"
                                                                            << "2:x"
@@ -351,6 +395,7 @@ private Q_SLOTS:
             if (road == QLatin1String("gk_sent") || road == QLatin1String("chat_gk_sent")) {
                 QSignalSpy delivered(m_alice->client.get(),
                                      chat ? &WSClient::chat_gk_sent : &WSClient::gk_sent);
+                QSignalSpy applied(host.handedOverKeys(), &HandedOverKeys::applied);
                 m_server->push(aliceSession(),
                                {{"command", road},
                                 {"from", kBob},
@@ -360,6 +405,7 @@ private Q_SLOTS:
                                 {"receivedtime", QDateTime::currentSecsSinceEpoch()},
                                 {"keys", handOverKeys(offered)}});
                 QVERIFY(delivered.wait(QuorvelTest::kEventWait));
+                QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, QuorvelTest::kEventWait);
             } else {
                 const QJsonObject answer {{"command", "group_key"},
                                           {"your_id", kAlice},
@@ -411,8 +457,9 @@ private Q_SLOTS:
         host.openChat(aliceAtBob, true);
         const auto pane
             = [&]() -> UserMessageWidget * { return host.dialogPane(host.findUserIndex(aliceAtBob)); };
-        QTRY_VERIFY_WITH_TIMEOUT(
-            pane() && !pane()->model()->isLoading() && undecryptedRows(pane()->model()) == 1, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(pane() && !pane()->model()->isLoading()
+                                     && undecryptedRows(pane()->model()) == 1,
+                                 QuorvelTest::kEventWait);
         // bob made a key of his own for what he writes next.
         QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("saveGroupKey").size(), 1, QuorvelTest::kEventWait);
         QVERIFY(plainTextsOf(pane()->model()).isEmpty());
@@ -433,6 +480,64 @@ private Q_SLOTS:
         QCOMPARE(undecryptedRows(pane()->model()), 0);
         QCOMPARE(host.tabs()->currentWidget(), pane());
         QCOMPARE(aliceAtBob->groupKey(version), oldKey);
+    }
+
+    // One hand-over of 1,000 versions that do not unwrap once cost 1,000
+    // RSA-4096 private operations on the GUI thread (3.2 s frozen). What
+    // one event may unwrap is bounded, versions held already are not
+    // unwrapped at all, and the unwrapping runs on a worker; the one real
+    // key among them still arrives.
+    void bigHandOverIsBoundedAndOffTheGuiThread_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("gk_sent") << "gk_sent";
+        QTest::newRow("chat_gk_sent") << "chat_gk_sent";
+    }
+    void bigHandOverIsBoundedAndOffTheGuiThread()
+    {
+        QFETCH(QString, road);
+        const bool chat = road == QLatin1String("chat_gk_sent");
+        Wnd_MsgHistory host(hostServicesOf(*m_alice));
+        wireHost(m_alice->client.get(), &host);
+        ZKBaseChat *record = chat ? static_cast<ZKBaseChat *>(m_alice->contacts->findChatById(kTeam))
+                                  : static_cast<ZKBaseChat *>(bobAtAlice());
+        record->setGroupKeys(heldTable(QStringLiteral("1:a,2:b")));
+
+        // Versions 1..1000 of the size of a wrapped key, below the modulus:
+        // each costs a whole private operation and then fails. Version 1001
+        // is a real key; versions 1 and 2 are held.
+        constexpr int kJunk = 1000;
+        QJsonObject keys;
+        for (int version = 1; version <= kJunk; ++version) {
+            QByteArray junk = PeerCrypto::randomBytes(512);
+            junk[0] = 0;
+            keys.insert(QString::number(version),
+                        QJsonObject {{"date", 1700000000}, {"key", QString::fromLatin1(junk.toBase64())}});
+        }
+        keys.insert(QString::number(kJunk + 1),
+                    QJsonObject {{"date", 1700000000}, {"key", wrappedFor(letterKey('z'), 0)}});
+
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvel.crypto.info=true"));
+        UnwrapCounter counter;
+        QSignalSpy applied(host.handedOverKeys(), &HandedOverKeys::applied);
+        m_server->push(aliceSession(),
+                       {{"command", road},
+                        {"from", kBob},
+                        {"to", kAlice},
+                        {"chat_id", chat ? kTeam : 0},
+                        {"msg_id", 990},
+                        {"receivedtime", QDateTime::currentSecsSinceEpoch()},
+                        {"keys", keys}});
+        QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 120000);
+        QLoggingCategory::setFilterRules(QString());
+
+        QVERIFY(record->groupKeys().value(kJunk + 1).valid);
+        QCOMPARE(record->groupKey(kJunk + 1), letterKey('z'));
+        QCOMPARE(record->groupKey(1), letterKey('a'));
+        QCOMPARE(counter.onGuiThread(), 0);
+        QVERIFY2(counter.failed() <= ReceivedGroupKeys::kMaxUnwrapsPerEvent - 1,
+                 qPrintable(QString::number(counter.failed())));
+        QVERIFY(counter.failed() > 0);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "CallRig.h"
 #include "ChatCallConnection.h"
 #include "ChatCallKeyStorage.h"
+#include "ContactChatFlow.h"
 #include "FixtureEditor.h"
 #include "JsonAdapter.h"
 #include "Organisation.h"
@@ -354,6 +355,77 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_alice->groupWindow()->isVisible(), kWait);
         QCOMPARE(m_alice->group()->state(), int(ChatCallsDirector::Ended));
         QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeChatCalls(), 0, kWait);
+    }
+
+    // A member who leaves the chat during its call leaves the call: the others
+    // close their connections to her at once (the chat's new members come in
+    // a "chat_update" their messaging hubs apply) and show them finished; her
+    // own call ends with the chat. With QUORVEL_GRAB_DIR set, alice's window
+    // is kept as a picture.
+    void memberWhoLeavesTheChatLeavesTheCall()
+    {
+        std::vector<std::unique_ptr<ContactChatFlow>> hubs;
+        for (Member *member : {m_alice.get(), m_bob.get(), m_carol.get()})
+            hubs.push_back(std::make_unique<ContactChatFlow>(
+                nullptr,
+                ContactChatFlow::Services {member->client.get(), member->contacts.get(),
+                                           member->parameters.get(), member->crypt.get(),
+                                           member->settings.get()}));
+        m_alice->group()->requestCallState(kTrio);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->groupWindow()->isVisible() && m_carol->groupWindow()->isVisible(),
+                                 kWait);
+        m_bob->groupWindow()->handleAcceptButtonClick();
+        m_carol->groupWindow()->handleAcceptButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(m_alice->group()->companions() == (QList<int> {2, 3})
+                                     && m_bob->group()->companions() == (QList<int> {1, 3})
+                                     && m_carol->group()->companions() == (QList<int> {1, 2}),
+                                 kWait);
+        // Every pair has exchanged the call's key.
+        for (const auto &pair : {qMakePair(1, 2), qMakePair(1, 3), qMakePair(2, 3)}) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_server->calls().p2pState(kTrio, pair.first, pair.second) == "READY"
+                                         || m_server->calls().p2pState(kTrio, pair.second, pair.first)
+                                             == "READY",
+                                     kWait);
+        }
+        for (Member *member : {m_bob.get(), m_carol.get()})
+            QTRY_COMPARE_WITH_TIMEOUT(member->group()->keyStorage()->key(),
+                                      m_alice->group()->keyStorage()->key(), kWait);
+
+        // carol leaves the chat (its list's "delete chat" for a member who does not own it).
+        QSignalSpy aliceUpdated(m_alice->client.get(), &WSClient::chat_update);
+        m_carol->client->removeChat(kTrio);
+        QVERIFY(aliceUpdated.wait(kWait));
+        QCOMPARE(m_alice->group()->companions(), QList<int> {2});
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->group()->companions(), QList<int> {1}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_carol->group()->state(), int(ChatCallsDirector::Ended), kWait);
+        QVERIFY(!m_carol->groupWindow()->isVisible());
+        QCOMPARE(m_alice->group()->state(), int(ChatCallsDirector::InCall));
+        QVERIFY(m_alice->groupWindow()->isVisible());
+        QObject *rows = m_alice->groupWindow()->rootObject()->findChild<QObject *>("participants");
+        auto *model = rows->property("model").value<QAbstractItemModel *>();
+        const auto states = [model] {
+            QStringList found;
+            for (int row = 0; row < model->rowCount(); ++row)
+                found << model->data(model->index(row, 0), model->roleNames().key("name")).toString() + "="
+                        + model->data(model->index(row, 0), model->roleNames().key("status")).toString();
+            return found;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(states().contains(QStringLiteral("carol=соединение завершено")),
+                                  qPrintable(states().join(',')), kWait);
+        const QString folder = qEnvironmentVariable("QUORVEL_GRAB_DIR");
+        if (!folder.isEmpty()) {
+            m_alice->groupWindow()->raise();
+            QTest::qWait(200);
+            QVERIFY(
+                m_alice->groupWindow()->grab().save(folder + QStringLiteral("/group-call-member-left.png")));
+            m_alice->groupWindow()->rootObject()->setProperty("state", QStringLiteral("interlocutor_list"));
+            QTest::qWait(500);
+            QVERIFY(m_alice->groupWindow()->grab().save(
+                folder + QStringLiteral("/group-call-member-left-list.png")));
+        }
+        // alice and bob talk on under the call's key.
+        QCOMPARE(m_bob->group()->keyStorage()->key(), m_alice->group()->keyStorage()->key());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().p2pState(kTrio, 2, 1), QStringLiteral("READY"), kWait);
     }
 
     // Guards the microphone reopening when a companion joins after the user muted.

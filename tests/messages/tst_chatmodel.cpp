@@ -383,6 +383,92 @@ private Q_SLOTS:
         QCOMPARE(records, held);
     }
 
+    // Messages come out of the order of their ids: a live push older than
+    // the newest shown, an answer for older messages that carries newer
+    // ones (it showed 30, 40, 10, 20), the server's record of a local row
+    // whose place is taken by later messages. Each lands where its id falls,
+    // in its sender's block (split around another sender) and under its day.
+    void recordsStandInIdOrder_data()
+    {
+        // Steps: "l<id>[/<sender>[/<day>]]" live, "p<record>,<record>" page,
+        // "o<n>" a local row -n of sender 7, "r<n>=<id>[/<sender>]" the local row -n replaced.
+        QTest::addColumn<int>("chatType");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("expected");
+        const int dialog = int(ChatView::Dialog);
+        const int group = int(ChatView::GroupChat);
+        QTest::newRow("live, older, same sender")
+            << dialog << "l1 l3 l2" << QStringList({"divider", "text 1|text 2|text 3"});
+        QTest::newRow("live, older, another sender splits the block")
+            << dialog << "l1 l3 l2/8" << QStringList({"divider", "text 1", "text 2", "text 3"});
+        QTest::newRow("group chat: the split block keeps its names")
+            << group << "l1 l3 l2/8"
+            << QStringList({"divider", "name u7|text 1", "name u8|text 2", "name u7|text 3"});
+        QTest::newRow("live, older, a day between")
+            << dialog << "l1/7/0 l3/7/2 l2/7/1"
+            << QStringList({"divider", "text 1", "divider", "text 2", "divider", "text 3"});
+        QTest::newRow("live, older, the day of the next one")
+            << dialog << "l1/7/0 l3/7/1 l2/7/1"
+            << QStringList({"divider", "text 1", "divider", "text 2|text 3"});
+        QTest::newRow("live, older, inside a block of another day")
+            << dialog << "l1/7/0 l2/7/1 l4/7/1 l3/8/0"
+            << QStringList(
+                   {"divider", "text 1", "divider", "text 2", "divider", "text 3", "divider", "text 4"});
+        QTest::newRow("older page carries newer ids")
+            << dialog << "l10 l20 p30,40" << QStringList({"divider", "text 10|text 20|text 30|text 40"});
+        QTest::newRow("older page carries older and newer ids")
+            << dialog << "l10 l20/8 p5,15,30/8"
+            << QStringList({"divider", "text 5|text 10|text 15", "text 20|text 30"});
+        QTest::newRow("page in any order")
+            << dialog << "p3,1,2" << QStringList({"divider", "text 1|text 2|text 3"});
+        QTest::newRow("a local row's record, in order, stays")
+            << dialog << "l10 o1 l12/8 r1=11" << QStringList({"divider", "text 10|text 11", "text 12"});
+        QTest::newRow("a local row's record, out of order, moves")
+            << dialog << "l10 o1 l12/8 r1=13" << QStringList({"divider", "text 10", "text 12", "text 13"});
+        QTest::newRow("two local rows, the first confirmed")
+            << dialog << "l10 o1 o2 r1=11" << QStringList({"divider", "text 10|text 11|text -2"});
+        QTest::newRow("a live one below a local row stays below it")
+            << dialog << "l10 o1 l12/8" << QStringList({"divider", "text 10|text -1", "text 12"});
+    }
+
+    void recordsStandInIdOrder()
+    {
+        QFETCH(int, chatType);
+        QFETCH(QString, steps);
+        QFETCH(QStringList, expected);
+        ChatModel model(static_cast<ChatView::ChatType>(chatType));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto record = [](const QString &spec) {
+            const QStringList parts = spec.split(QLatin1Char('/'));
+            return text(parts.at(0).toInt(), parts.value(1, QStringLiteral("7")).toInt(),
+                        parts.value(2).toInt());
+        };
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            const QString rest = step.mid(1);
+            switch (step.at(0).toLatin1()) {
+            case 'l':
+                model.addMessage(record(rest));
+                break;
+            case 'o':
+                model.addMessage(text(-rest.toInt(), 7));
+                break;
+            case 'r':
+                QVERIFY(model.replaceMessage(-rest.section(QLatin1Char('='), 0, 0).toInt(),
+                                             record(rest.section(QLatin1Char('='), 1))));
+                break;
+            case 'p': {
+                QVector<BaseMessage *> page;
+                for (const QString &spec : rest.split(QLatin1Char(',')))
+                    page << record(spec);
+                model.prepareToLoadHistory();
+                model.loadMoreMessages(page);
+                break;
+            }
+            }
+        }
+        QCOMPARE(rows(model), expected);
+    }
+
     void clearResets()
     {
         ChatModel model(ChatView::Dialog);

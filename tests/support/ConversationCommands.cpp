@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace TestSupport {
 
@@ -65,60 +66,134 @@ void ConversationCommands::dialogMessage(Connection &connection, const QJsonObje
         const QJsonObject sealed {{"text", text}, {"ttl", wireInt(json.value("sdt"))}, {"time_passed", 0}};
         text = QString::fromUtf8(QJsonDocument(sealed).toJson(QJsonDocument::Compact));
     }
-    const StoredMessage &message = m_server.messages().addDialogMessage(
+    const StoredMessage message = m_server.messages().addDialogMessage(
         connection.userId, to, selfDestructing ? QStringLiteral("msg_sd") : QStringLiteral("msg"), text,
         wireInt(json.value("key_version")));
-    const QString command = selfDestructing ? QStringLiteral("newmsg_sd") : QStringLiteral("newmsg");
-    const StoredMessage copy = message;
     AddressBookCommands::introduce(m_server, to, connection.userId);
-    for (const int userId : {copy.from, copy.to}) {
-        QJsonObject event = MessageStore::item(copy, userId);
-        event.insert("command", command);
-        m_server.deliver(userId, event);
-        if (copy.from == copy.to)
-            break;
-    }
+    handOut(message, selfDestructing ? QStringLiteral("newmsg_sd") : QStringLiteral("newmsg"),
+            QStringLiteral("user:%1").arg(to), {message.from, message.to});
+}
+
+const StoredMessage *ConversationCommands::dialogText(int from, int to, const QString &sealed, int keyVersion)
+{
+    if (!m_server.organisation().userById(to) || !m_server.organisation().userById(from))
+        return nullptr;
+    const StoredMessage message
+        = m_server.messages().addDialogMessage(from, to, QStringLiteral("msg"), sealed, keyVersion);
+    AddressBookCommands::introduce(m_server, to, from);
+    handOut(message, QStringLiteral("newmsg"), QStringLiteral("user:%1").arg(to), {message.from, message.to});
+    return m_server.messages().message(message.id);
 }
 
 void ConversationCommands::chatMessage(Connection &connection, const QJsonObject &json)
 {
     const int chatId = wireInt(json.value("chat_id"));
-    const ChatRecord *chat = m_server.organisation().chat(chatId);
-    if (!chat || !chat->members.contains(connection.userId)) {
+    if (!chatText(chatId, connection.userId, json.value("msg").toString(),
+                  wireInt(json.value("key_version"))))
         qCWarning(lcTestServer) << "user" << connection.userId << "is no member of chat" << chatId;
-        return;
+}
+
+const StoredMessage *ConversationCommands::chatText(int chatId, int from, const QString &sealed,
+                                                    int keyVersion)
+{
+    const ChatRecord *chat = m_server.organisation().chat(chatId);
+    if (!chat || !chat->members.contains(from))
+        return nullptr;
+    const StoredMessage message = m_server.messages().addChatMessage(chatId, from, sealed, keyVersion);
+    handOut(message, QStringLiteral("chat_msg"), QStringLiteral("chat:%1").arg(chatId), chat->members);
+    return m_server.messages().message(message.id);
+}
+
+void ConversationCommands::handOut(const StoredMessage &message, const QString &command,
+                                   const QString &conversation, const QList<int> &users)
+{
+    const bool echoLost = m_orderings.echoesLost > 0;
+    if (echoLost)
+        --m_orderings.echoesLost;
+    QList<int> done;
+    for (const int userId : users) {
+        if (done.contains(userId))
+            continue;
+        done.append(userId);
+        QJsonObject event = MessageStore::item(message, userId);
+        event.insert("command", command);
+        if (userId == message.from) {
+            if (echoLost)
+                continue;
+            if (m_orderings.echoAfterPage) {
+                m_heldEchoes.append({userId, conversation, event});
+                continue;
+            }
+        }
+        m_server.deliver(userId, event);
+        if (m_orderings.pushTwice)
+            m_server.deliver(userId, event);
     }
-    const StoredMessage message = m_server.messages().addChatMessage(
-        chatId, connection.userId, json.value("msg").toString(), wireInt(json.value("key_version")));
-    for (const int member : chat->members) {
-        QJsonObject event = MessageStore::item(message, member);
-        event.insert("command", "chat_msg");
-        m_server.deliver(member, event);
+    if (!echoLost)
+        return;
+    // The sender's link goes once the text is stored: its copy never leaves.
+    const QStringList sessions = m_server.sessionsOf(message.from);
+    qCInfo(lcTestServer) << "the echo of message" << message.id << "is lost with the link of" << message.from;
+    QTimer::singleShot(0, &m_server, [server = &m_server, sessions] {
+        for (const QString &session : sessions)
+            server->dropConnection(session);
+    });
+}
+
+void ConversationCommands::releaseEchoes(int userId, const QString &conversation)
+{
+    for (auto it = m_heldEchoes.begin(); it != m_heldEchoes.end();) {
+        if (it->userId != userId || it->conversation != conversation) {
+            ++it;
+            continue;
+        }
+        const QJsonObject event = it->event;
+        it = m_heldEchoes.erase(it);
+        m_server.deliver(userId, event);
+        if (m_orderings.pushTwice)
+            m_server.deliver(userId, event);
     }
 }
 
 void ConversationCommands::dialogHistory(Connection &connection, const QJsonObject &json)
 {
     const int other = wireInt(json.value("user_id"));
+    const int before = wireInt(json.value("msg_id"));
     QJsonArray history;
-    const auto page = m_server.messages().dialogHistory(
-        connection.userId, other, wireInt(json.value("msg_id")), wireInt(json.value("count")));
+    MessageStore &messages = m_server.messages();
+    if (m_orderings.newestInOlderPages && before != 0) {
+        for (const StoredMessage &message : messages.dialogHistory(connection.userId, other, 0, 2)) {
+            if (message.id > before)
+                history.append(MessageStore::item(message, connection.userId));
+        }
+    }
+    const auto page = messages.dialogHistory(connection.userId, other, before, wireInt(json.value("count")));
     for (const StoredMessage &message : page)
         history.append(MessageStore::item(message, connection.userId));
     m_server.send(connection, {{"command", "history_recv"}, {"user_id", other}, {"history", history}});
+    releaseEchoes(connection.userId, QStringLiteral("user:%1").arg(other));
 }
 
 void ConversationCommands::chatHistory(Connection &connection, const QJsonObject &json)
 {
     const int chatId = wireInt(json.value("chat_id"));
+    const int before = wireInt(json.value("msg_id"));
     QJsonArray history;
     if (m_server.organisation().isChatMember(chatId, connection.userId)) {
-        const auto page = m_server.messages().chatHistory(chatId, wireInt(json.value("msg_id")),
-                                                          wireInt(json.value("count")), connection.userId);
+        MessageStore &messages = m_server.messages();
+        if (m_orderings.newestInOlderPages && before != 0) {
+            for (const StoredMessage &message : messages.chatHistory(chatId, 0, 2, connection.userId)) {
+                if (message.id > before)
+                    history.append(MessageStore::item(message, connection.userId));
+            }
+        }
+        const auto page
+            = messages.chatHistory(chatId, before, wireInt(json.value("count")), connection.userId);
         for (const StoredMessage &message : page)
             history.append(MessageStore::item(message, connection.userId));
     }
     m_server.send(connection, {{"command", "history_chat_recv"}, {"chat_id", chatId}, {"history", history}});
+    releaseEchoes(connection.userId, QStringLiteral("chat:%1").arg(chatId));
 }
 
 void ConversationCommands::dialogRead(Connection &connection, const QJsonObject &json)

@@ -170,6 +170,12 @@ void SignInCommands::contactList(Connection &connection)
     QJsonArray chats;
     for (const ChatRecord &chat : organisation.chatsOf(connection.userId))
         chats.append(chatJson(chat));
+    const QJsonObject &extras = m_server.contactListExtras();
+    for (const auto &[key, list] :
+         {std::pair {"users", &users}, std::pair {"groups", &groups}, std::pair {"chats", &chats}}) {
+        for (const QJsonValue &entry : extras.value(QLatin1String(key)).toArray())
+            list->append(entry);
+    }
     m_server.send(connection,
                   {{"command", "contact_list"}, {"users", users}, {"groups", groups}, {"chats", chats}});
 }

@@ -82,6 +82,8 @@ public:
     // The update requests of the file service's address.
     UpdateService &updates() { return *m_updates; }
     AccountCommands &accounts() { return *m_accounts; }
+    // Dialog and group-chat texts, and the orders they are handed out in.
+    ConversationCommands &conversations() { return *m_conversations; }
 
     // A restart as the clients see it: every connection drops and the server
     // listens again on the same port. The organisation, its messages and,
@@ -98,6 +100,10 @@ public:
     void clearScripts() { m_scripts.clear(); }
     void push(const QString &sessionId, const QJsonObject &message);
     void pushRaw(const QString &sessionId, const QString &text);
+    // Entries slipped into every "contact_list" from now on: the arrays of
+    // entries' "users", "groups" and "chats" are appended to the list's own.
+    void slipIntoContactLists(const QJsonObject &entries) { m_contactListExtras = entries; }
+    const QJsonObject &contactListExtras() const { return m_contactListExtras; }
     void dropConnection(const QString &sessionId);
     // Stops reading the session's connections: no answer, not even a pong.
     void stopAnswering(const QString &sessionId);
@@ -158,6 +164,7 @@ private:
     SessionStore m_sessions;
     NotesVault m_notesVault;
     QHash<QString, CommandScript> m_scripts;
+    QJsonObject m_contactListExtras;
     QList<ReceivedFrame> m_frames;
     TlsListener *m_listener = nullptr;
     QWebSocketServer *m_webSockets = nullptr;

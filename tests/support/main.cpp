@@ -1,4 +1,5 @@
 #include "AccountCommands.h"
+#include "ConversationCommands.h"
 #include "DemoChatFile.h"
 #include "DemoDialog.h"
 #include "DemoHistory.h"
@@ -56,10 +57,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-testserver"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
-        "connection drops; users, messages and sessions stay, so clients come back signed in. "
-        "SIGTERM and SIGINT end it and remove the files it stored."));
+    parser.setApplicationDescription(
+        QStringLiteral("Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
+                       "connection drops; users, messages and sessions stay, so clients come back signed in. "
+                       "SIGTERM and SIGINT end it and remove the files it stored."));
     parser.addHelpOption();
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve the demo organisation."));
     const QCommandLineOption fixture(QStringLiteral("fixture"),
@@ -80,7 +81,15 @@ int main(int argc, char *argv[])
             "The largest file the organisation accepts, in bytes (default: the organisation's own, "
             "100 MiB for the demo)."),
         QStringLiteral("bytes"));
-    parser.addOptions({demo, fixture, port, certificate, key, maxFileSize});
+    const QCommandLineOption orderings(
+        QStringLiteral("orderings"),
+        QStringLiteral("Hand out conversations in orders a real server may take, comma-separated: "
+                       "page-before-echo (a history page before the echo of a text stored meanwhile), "
+                       "push-twice (every text pushed twice), newest-in-older-pages (an answer for older "
+                       "messages also carries the two newest), echo-lost (the next text's echo goes with "
+                       "the sender's link)."),
+        QStringLiteral("names"));
+    parser.addOptions({demo, fixture, port, certificate, key, maxFileSize, orderings});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -112,8 +121,15 @@ int main(int argc, char *argv[])
         serverInfo.insert("MAX_FILE_SIZE", bytes);
         organisation.insert("server_info", serverInfo);
     }
+    ConversationOrderings chosenOrderings;
+    QString unknownOrdering;
+    if (!ConversationOrderings::parse(parser.value(orderings), &chosenOrderings, &unknownOrdering)) {
+        err << "Not an ordering: " << unknownOrdering << "\n";
+        return 2;
+    }
     TestServer server;
     server.setOptions({parser.value(certificate), parser.value(key), QHostAddress::LocalHost});
+    server.conversations().setOrderings(chosenOrderings);
     if (!error.isEmpty() || !server.loadOrganisation(organisation, &error)
         || !server.listen(quint16(portNumber), &error)) {
         err << "quorvel-testserver: " << error << "\n";

@@ -2,7 +2,11 @@
 
 #include "BaseMessage.h"
 #include "ChatModel.h"
+#include "Json.h"
 #include "ZKTextEdit.h"
+
+#include <QJsonArray>
+#include <QSet>
 
 bool ConversationCatchUp::loseLink(ConversationSync &sync, ChatModel &model, int newestShownId)
 {
@@ -41,6 +45,38 @@ void ConversationCatchUp::replaceConfirmed(ConversationSync &sync, ChatModel &mo
         shown(record);
         model.replaceMessage(it.key(), record);
     }
+}
+
+QVector<BaseMessage *> ConversationCatchUp::settleOwnTexts(ConversationSync &sync, ChatModel &model,
+                                                           const QJsonArray &page, int ownId,
+                                                           const QVector<BaseMessage *> &records,
+                                                           const std::function<void(BaseMessage *)> &shown)
+{
+    if (sync.ownTextCount() == 0)
+        return records;
+    // Only items that made a record can take a row's place.
+    QSet<int> recordIds;
+    for (const BaseMessage *record : records)
+        recordIds.insert(record->id());
+    QJsonArray made;
+    for (const QJsonValue &item : page) {
+        if (recordIds.contains(QuorvelCommon::Json::toInt(item.toObject().value(QLatin1String("msg_id")))))
+            made.append(item);
+    }
+    const QHash<int, int> confirmed = sync.confirmOwnTexts(made, ownId);
+    if (confirmed.isEmpty())
+        return records;
+    QVector<BaseMessage *> rest;
+    for (BaseMessage *record : records) {
+        const auto local = confirmed.constFind(record->id());
+        if (local == confirmed.constEnd()) {
+            rest.append(record);
+            continue;
+        }
+        shown(record);
+        model.replaceMessage(*local, record);
+    }
+    return rest;
 }
 
 void ConversationCatchUp::returnLostTexts(ConversationSync &sync, ChatModel &model, ZKTextEdit &editor,

@@ -6,10 +6,13 @@
 
 #include "ConversationSync.h"
 
+#include <QVector>
+
 #include <functional>
 
 class BaseMessage;
 class ChatModel;
+class QJsonArray;
 class QJsonObject;
 class ZKTextEdit;
 
@@ -31,6 +34,13 @@ bool restoreLink(ConversationSync &sync, bool olderWanted, const std::function<v
 void replaceConfirmed(ConversationSync &sync, ChatModel &model,
                       const std::function<BaseMessage *(const QJsonObject &)> &convert,
                       const std::function<void(BaseMessage *)> &shown);
+
+// Own texts still pending that a page holds (it may come before their echoes)
+// take the place of their rows: each record is handed to shown, then put in.
+// Returns the page's other records, in their order.
+QVector<BaseMessage *> settleOwnTexts(ConversationSync &sync, ChatModel &model, const QJsonArray &page,
+                                      int ownId, const QVector<BaseMessage *> &records,
+                                      const std::function<void(BaseMessage *)> &shown);
 
 // Texts the server never stored go back to the editor, after what is typed
 // there, and their rows go: nothing vanishes. lost is told of each first.

@@ -2,6 +2,7 @@
 
 #include "Json.h"
 #include "UserFileMessage.h"
+#include "conversations_common_logging.h"
 
 #include <QJsonDocument>
 
@@ -45,7 +46,7 @@ bool ConversationSync::lose(int newestShownId)
         m_catchUpDue = m_catchUpDue || m_pageCame || newestShownId > 0;
     }
     m_refreshing = false;
-    m_refreshPages = 0;
+    m_refreshBefore = 0;
     m_missing = QJsonArray();
     m_missingIds.clear();
     m_confirmed.clear();
@@ -63,7 +64,7 @@ void ConversationSync::restore()
 void ConversationSync::startRefresh()
 {
     m_refreshing = true;
-    m_refreshPages = 0;
+    m_refreshBefore = 0;
     m_missing = QJsonArray();
     m_missingIds.clear();
     m_confirmed.clear();
@@ -71,7 +72,6 @@ void ConversationSync::startRefresh()
 
 bool ConversationSync::takeRefreshPage(const QJsonArray &page, int ownId, QString *before)
 {
-    ++m_refreshPages;
     // Without a message shown before the loss, the walk ends at the start
     // of the conversation: an empty page.
     bool reached = page.isEmpty();
@@ -101,8 +101,16 @@ bool ConversationSync::takeRefreshPage(const QJsonArray &page, int ownId, QStrin
             m_missing.append(item);
         }
     }
-    if (reached || m_refreshPages >= kMaxRefreshPages || oldest == 0)
+    if (reached || oldest == 0)
         return true;
+    // A page that goes no further back than the one before it ends the walk:
+    // the server has nothing older to give.
+    if (m_refreshBefore != 0 && oldest >= m_refreshBefore) {
+        qCWarning(lcConversationSync) << "the refresh stops at" << oldest << "short of" << m_mergeFrom
+                                      << ": the server went no further back";
+        return true;
+    }
+    m_refreshBefore = oldest;
     *before = QString::number(oldest);
     return false;
 }
@@ -126,7 +134,7 @@ void ConversationSync::finishRefresh()
 {
     m_catchUpDue = false;
     m_refreshing = false;
-    m_refreshPages = 0;
+    m_refreshBefore = 0;
     m_mergeFrom = 0;
 }
 
@@ -147,6 +155,24 @@ std::optional<int> ConversationSync::confirmOwnText(const QString &sealed)
     m_judged.remove(localId);
     m_ownTexts.erase(own);
     return localId;
+}
+
+QHash<int, int> ConversationSync::confirmOwnTexts(const QJsonArray &page, int ownId)
+{
+    QHash<int, int> confirmed;
+    if (m_ownTexts.isEmpty())
+        return confirmed;
+    // Pages run newest first; the same text sent twice is confirmed in the order sent.
+    for (int i = page.size() - 1; i >= 0; --i) {
+        const QJsonObject item = page.at(i).toObject();
+        const int id = idOf(item);
+        if (id <= 0 || confirmed.contains(id)
+            || QuorvelCommon::Json::toInt(item.value(QLatin1String("from"))) != ownId)
+            continue;
+        if (const std::optional<int> local = confirmOwnText(sealedTextOf(item)))
+            confirmed.insert(id, *local);
+    }
+    return confirmed;
 }
 
 QList<ConversationSync::OwnText> ConversationSync::takeLostTexts()
@@ -170,7 +196,7 @@ void ConversationSync::clear()
     m_catchUpDue = false;
     m_mergeFrom = 0;
     m_refreshing = false;
-    m_refreshPages = 0;
+    m_refreshBefore = 0;
     m_missing = QJsonArray();
     m_missingIds.clear();
     m_confirmed.clear();

@@ -19,12 +19,13 @@
 //
 // After the link returns the pane asks for its newest page; pages are walked
 // back until they reach the newest message shown before the loss, or the
-// start of the conversation when it showed none (at most kMaxRefreshPages),
-// and what is missing is added in order, once, before the live messages held
+// start of the conversation when it showed none, however many pages that
+// takes (the walk ends early only when the server stops going back), and what
+// is missing is added in order, once, before the live messages held
 // meanwhile. A pane whose first page had not come when the link went asks for
-// that page again instead. An own text is confirmed by its echo or by a
-// refreshed page holding the same ciphertext; one that neither confirms goes
-// back to the editor.
+// that page again instead. An own text is confirmed by its echo or by any
+// page holding the same ciphertext (a page may come before the echo); one
+// that the refresh after a loss does not find goes back to the editor.
 class ConversationSync
 {
 public:
@@ -40,8 +41,6 @@ public:
         QJsonObject event;
         bool markRead = false;
     };
-
-    static constexpr int kMaxRefreshPages = 20;
 
     bool linkUp() const { return m_linkUp; }
 
@@ -78,6 +77,10 @@ public:
     int addOwnText(const QString &sealed, const QString &plain);
     // The echo of a text: its local row's id, and it is no longer pending.
     std::optional<int> confirmOwnText(const QString &sealed);
+    // The own texts a page holds (items of ownId with the ciphertext of a
+    // pending text, oldest first): message id to local row id, and they are
+    // no longer pending.
+    QHash<int, int> confirmOwnTexts(const QJsonArray &page, int ownId);
     // Texts sent before the refresh that it did not find: not stored.
     QList<OwnText> takeLostTexts();
     int ownTextCount() const { return m_ownTexts.size(); }
@@ -99,7 +102,7 @@ private:
     bool m_catchUpDue = false;
     int m_mergeFrom = 0;
     bool m_refreshing = false;
-    int m_refreshPages = 0;
+    int m_refreshBefore = 0; // the id the last refresh page was asked before; 0: the newest
     QJsonArray m_missing; // newest first
     QSet<int> m_missingIds;
     QHash<int, QJsonObject> m_confirmed;

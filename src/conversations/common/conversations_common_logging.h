@@ -4,3 +4,4 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcConference)
 Q_DECLARE_LOGGING_CATEGORY(lcConversationFiles)
+Q_DECLARE_LOGGING_CATEGORY(lcConversationSync)

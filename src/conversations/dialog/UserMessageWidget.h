@@ -115,6 +115,8 @@ public:
     void linkRestored();
     // Own texts sent and not yet confirmed by the server (shown as such).
     int pendingOwnTexts() const { return m_sync.ownTextCount(); }
+    // The message is in the pane already (live, from a page or a refresh).
+    bool showsMessage(int id) const { return isShown(id); }
 
     // Sending.
     void sendMessage(QString text);
@@ -221,6 +223,8 @@ private:
     void setStyleBtnSendByTimeLive();
     void encryptForFavorites(const QString &msg);
     void queueReadMark(int id);
+    // The event's row is the contact's: its id waits for a read mark.
+    void queuePeerReadMark(const QJsonObject *json);
     void addConverted(QJsonObject *json, const char *what);
     void watchCountdown(BaseMessage *record);
     void addLive(BaseMessage *record);

@@ -161,6 +161,13 @@ void UserMessageWidget::applyPage(const QJsonArray &history, ConversationSync::P
         }
         qCWarning(lcUserWidget) << "a history page of dialog" << m_peerId << "failed again:" << error.what();
     }
+    // An own text the page brings before its echo takes the place of its row.
+    records = ConversationCatchUp::settleOwnTexts(m_sync, *m_model, history, m_myId, records,
+                                                  [this](BaseMessage *record) {
+                                                      m_liveIds.insert(record->id());
+                                                      watchCountdown(record);
+                                                      noteShown(record);
+                                                  });
     // A message that came live while its page was on the way is shown once.
     // A page marks its own messages read; live ones that came while the
     // conversation was not looked at stay queued until it is.
@@ -255,16 +262,20 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
         m_sync.hold(*json, markreaded);
         return;
     }
-    if (isShown(messageIdOf(*json)))
+    const int id = messageIdOf(*json);
+    if (isShown(id))
         return;
+    const bool fromPeer = QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) != m_myId;
     const QString command = json->value(QLatin1String("command")).toString();
-    if (command == QLatin1String("newmsg") || command == QLatin1String("newmsg_sd"))
-        queueReadMark(messageIdOf(*json));
+    // A text is marked read once seen, also when it cannot be read; so is a
+    // call the user missed, which counts as unread like a text.
+    if (command == QLatin1String("newmsg") || command == QLatin1String("newmsg_sd")
+        || (fromPeer && command == QLatin1String("missing_call")))
+        queueReadMark(id);
     if (markreaded)
         markUnread();
-    if (ConversationCatchUp::comesWithOlderPage(*m_model, m_adapter->getOldestMessageId(),
-                                                messageIdOf(*json))) {
-        qCInfo(lcUserWidget) << "message" << messageIdOf(*json) << "of dialog" << m_peerId
+    if (ConversationCatchUp::comesWithOlderPage(*m_model, m_adapter->getOldestMessageId(), id)) {
+        qCInfo(lcUserWidget) << "message" << id << "of dialog" << m_peerId
                              << "is older than the pages shown; a page brings it";
         return;
     }
@@ -296,7 +307,7 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
             messageIdOf(*json), QuorvelCommon::Json::toDateTime(json->value(QLatin1String("receivedtime"))));
     }
     // The echo of an own text takes the place of its row.
-    if (record && QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) == m_myId) {
+    if (record && !fromPeer) {
         if (const std::optional<int> local = m_sync.confirmOwnText(ConversationSync::sealedTextOf(*json))) {
             m_liveIds.insert(record->id());
             watchCountdown(record);
@@ -412,6 +423,7 @@ void UserMessageWidget::subscribeRequest(QJsonObject *json, bool markreaded)
 void UserMessageWidget::subscribeAccepted(QJsonObject *json, bool markreaded)
 {
     m_subscriptionNotice->hide();
+    queuePeerReadMark(json);
     if (markreaded)
         markUnread();
     if (json)
@@ -422,6 +434,7 @@ void UserMessageWidget::subscribeAccepted(QJsonObject *json, bool markreaded)
 void UserMessageWidget::subscribeCanceled(QJsonObject *json, bool markreaded)
 {
     m_subscriptionNotice->hide();
+    queuePeerReadMark(json);
     if (markreaded)
         markUnread();
     if (json)
@@ -460,6 +473,12 @@ void UserMessageWidget::queueReadMark(int id)
 {
     if (id != 0)
         m_pendingReadIds.append(id);
+}
+
+void UserMessageWidget::queuePeerReadMark(const QJsonObject *json)
+{
+    if (json && QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) != m_myId)
+        queueReadMark(messageIdOf(*json));
 }
 
 void UserMessageWidget::markUnread()

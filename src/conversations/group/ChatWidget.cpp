@@ -687,7 +687,13 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
     // conversation was not looked at stay queued until it is.
     QList<int> pageReadIds;
     const QVector<BaseMessage *> converted = m_adapter->getMessages(items, false);
-    for (BaseMessage *record : converted) {
+    // An own text the page brings before its echo takes the place of its row.
+    const QVector<BaseMessage *> others = ConversationCatchUp::settleOwnTexts(
+        m_sync, *m_model, items, m_myId, converted, [this](BaseMessage *record) {
+            m_liveIds.insert(record->id());
+            noteShown(record);
+        });
+    for (BaseMessage *record : others) {
         // A message that came live while its page was on the way is shown once.
         if (isShown(record->id())) {
             delete record;
@@ -702,7 +708,7 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
         records.append(record);
     }
     const QString oldest = m_adapter->getOldestMessageId();
-    if (records.isEmpty() && !converted.isEmpty() && oldest != m_oldestRequestedId && m_sync.linkUp()) {
+    if (records.isEmpty() && !others.isEmpty() && oldest != m_oldestRequestedId && m_sync.linkUp()) {
         // The whole page is on screen already: the next older one, not the end.
         m_oldestRequestedId = oldest;
         askPage(ConversationSync::Page::Older, oldest);

@@ -96,6 +96,8 @@ public:
     void linkRestored();
     // Own texts sent and not yet confirmed by the server (shown as such).
     int pendingOwnTexts() const { return m_sync.ownTextCount(); }
+    // The message is in the pane already (live, from a page or a refresh).
+    bool showsMessage(int id) const { return isShown(id); }
 
     // For tests and the host: what waits for a read mark, oldest first.
     QList<int> pendingReadMarks() const { return m_readQueue; }

@@ -9,25 +9,54 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace Json = QuorvelCommon::Json;
 
 namespace {
 
-CLDeclarations::GKData unwrapped(const QJsonValue &entry, const ZK_Crypt &crypt)
+ReceivedGroupKeys::Carried carriedEntry(int version, const QJsonValue &entry)
 {
     const QJsonObject object = entry.toObject();
-    CLDeclarations::GKData data;
-    data.date = Json::toDateTime(object.value(QLatin1String("date")));
-    data.key = crypt.decodeGroupKey(Json::toString(object.value(QLatin1String("key"))).toLocal8Bit());
-    data.valid = !data.key.isEmpty();
-    return data;
+    return {version, Json::toDateTime(object.value(QLatin1String("date"))),
+            Json::toString(object.value(QLatin1String("key"))).toLocal8Bit()};
+}
+
+// The newest versions when there are more than one event may unwrap.
+QList<ReceivedGroupKeys::Carried> bounded(QList<ReceivedGroupKeys::Carried> list, int conversationId)
+{
+    const int excess = list.size() - ReceivedGroupKeys::kMaxUnwrapsPerEvent;
+    if (excess > 0) {
+        qCWarning(lcConversationHost) << "a hand-over of" << list.size() << "key versions for conversation"
+                                      << conversationId << "- the" << excess << "oldest are not unwrapped";
+        list.erase(list.begin(), list.begin() + excess);
+    }
+    return list;
+}
+
+QVector<QByteArray> unwrappedHere(const QList<ReceivedGroupKeys::Carried> &carried, const ZK_Crypt &crypt)
+{
+    QVector<QByteArray> keys;
+    keys.reserve(carried.size());
+    for (const ReceivedGroupKeys::Carried &entry : carried)
+        keys.append(crypt.decodeGroupKey(entry.wrapped));
+    return keys;
+}
+
+bool applyTo(ZKBaseChat *record, const QJsonObject &event, const ZK_Crypt &crypt, bool arrayForm)
+{
+    if (!record)
+        return false;
+    const QList<ReceivedGroupKeys::Carried> wanted = ReceivedGroupKeys::worthUnwrapping(
+        ReceivedGroupKeys::carried(event.value(QLatin1String("keys")), arrayForm), *record);
+    return ReceivedGroupKeys::merge(*record, wanted, unwrappedHere(wanted, crypt));
 }
 
 } // namespace
 
-ZKBaseChat::KeyTable ReceivedGroupKeys::read(const QJsonValue &keys, const ZK_Crypt &crypt, bool arrayForm)
+QList<ReceivedGroupKeys::Carried> ReceivedGroupKeys::carried(const QJsonValue &keys, bool arrayForm)
 {
-    ZKBaseChat::KeyTable table;
+    QList<Carried> list;
     const QJsonObject object = keys.toObject();
     if (!object.isEmpty()) {
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
@@ -37,46 +66,67 @@ ZKBaseChat::KeyTable ReceivedGroupKeys::read(const QJsonValue &keys, const ZK_Cr
                 qCWarning(lcConversationHost) << "handed-over key with the version" << it.key() << "skipped";
                 continue;
             }
-            table.insert(version, unwrapped(it.value(), crypt));
+            list.append(carriedEntry(version, it.value()));
         }
+        std::sort(list.begin(), list.end(),
+                  [](const Carried &a, const Carried &b) { return a.version < b.version; });
     } else if (arrayForm) {
         const QJsonArray array = keys.toArray();
         for (int version = 0; version < array.size(); ++version)
-            table.insert(version, unwrapped(array.at(version), crypt));
+            list.append(carriedEntry(version, array.at(version)));
     }
-    return table;
+    return list;
 }
 
-namespace {
+QList<ReceivedGroupKeys::Carried> ReceivedGroupKeys::worthUnwrapping(const QList<Carried> &carried,
+                                                                     const ZKBaseChat &record)
+{
+    QList<Carried> wanted;
+    int held = 0;
+    for (const Carried &entry : carried) {
+        // A version held with a valid key keeps it: unwrapping another is waste.
+        if (record.groupKeys().value(entry.version).valid)
+            ++held;
+        else
+            wanted.append(entry);
+    }
+    if (held > 0)
+        qCInfo(lcConversationHost) << "a hand-over for conversation" << record.id() << "carries" << held
+                                   << "versions held already; they stay as they are";
+    return bounded(wanted, record.id());
+}
 
-// The carried versions that unwrap; a hand-over adds nothing it cannot open.
-ZKBaseChat::KeyTable unwrappedOnly(const ZKBaseChat::KeyTable &carried, const ZKBaseChat &record)
+bool ReceivedGroupKeys::merge(ZKBaseChat &record, const QList<Carried> &carried,
+                              const QVector<QByteArray> &keys)
 {
     ZKBaseChat::KeyTable table;
-    for (auto it = carried.constBegin(); it != carried.constEnd(); ++it) {
-        if (it->valid)
-            table.insert(it.key(), it.value());
-        else
-            qCInfo(lcConversationHost) << "handed-over key version" << it.key() << "for conversation"
-                                       << record.id() << "does not unwrap";
+    for (int i = 0; i < carried.size() && i < keys.size(); ++i) {
+        if (keys.at(i).isEmpty()) {
+            qCInfo(lcConversationHost) << "handed-over key version" << carried.at(i).version
+                                       << "for conversation" << record.id() << "does not unwrap";
+            continue;
+        }
+        table.insert(carried.at(i).version, {carried.at(i).date, true, keys.at(i)});
     }
-    return table;
+    return record.mergeGroupKeys(table) > 0;
 }
 
-} // namespace
+ZKBaseChat::KeyTable ReceivedGroupKeys::read(const QJsonValue &keys, const ZK_Crypt &crypt, bool arrayForm)
+{
+    const QList<Carried> list = bounded(carried(keys, arrayForm), 0);
+    const QVector<QByteArray> unwrapped = unwrappedHere(list, crypt);
+    ZKBaseChat::KeyTable table;
+    for (int i = 0; i < list.size(); ++i)
+        table.insert(list.at(i).version, {list.at(i).date, !unwrapped.at(i).isEmpty(), unwrapped.at(i)});
+    return table;
+}
 
 bool ReceivedGroupKeys::applyToDialog(ZK_User *contact, const QJsonObject &event, const ZK_Crypt &crypt)
 {
-    if (!contact)
-        return false;
-    const ZKBaseChat::KeyTable carried = read(event.value(QLatin1String("keys")), crypt, true);
-    return contact->mergeGroupKeys(unwrappedOnly(carried, *contact)) > 0;
+    return applyTo(contact, event, crypt, true);
 }
 
 bool ReceivedGroupKeys::applyToChat(ZK_Chat *chat, const QJsonObject &event, const ZK_Crypt &crypt)
 {
-    if (!chat)
-        return false;
-    const ZKBaseChat::KeyTable carried = read(event.value(QLatin1String("keys")), crypt, false);
-    return chat->mergeGroupKeys(unwrappedOnly(carried, *chat)) > 0;
+    return applyTo(chat, event, crypt, false);
 }

@@ -2,6 +2,11 @@
 
 #include "ZKBaseChat.h"
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QVector>
+
 class QJsonObject;
 class QJsonValue;
 class ZK_Chat;
@@ -15,19 +20,44 @@ class ZK_User;
 //
 // A hand-over only adds: a version held with a valid key is never replaced
 // or dropped (ZKBaseChat::mergeGroupKeys), and a version that does not unwrap
-// (for instance another member's copy) adds nothing.
+// (for instance another member's copy) adds nothing. Unwrapping costs one RSA
+// private operation per version, so only what could add is unwrapped: the
+// versions the conversation does not hold with a valid key, at most
+// kMaxUnwrapsPerEvent of them (the newest), whatever the server sends.
+// HandedOverKeys does that off the GUI thread; the functions that unwrap here
+// block and are meant for tests and tools.
 class ReceivedGroupKeys
 {
 public:
     ReceivedGroupKeys() = delete;
 
-    // The carried versions, unwrapped; a version that does not unwrap has an
-    // empty key and is not valid. arrayForm: when "keys" is not an object
-    // with entries, an array is read, element i being version i (dialogs).
+    static constexpr int kMaxUnwrapsPerEvent = 256;
+
+    // One carried version, still wrapped.
+    struct Carried
+    {
+        int version = 0;
+        QDateTime date;
+        QByteArray wrapped;
+    };
+
+    // The carried versions, in ascending order. arrayForm: when "keys" is not
+    // an object with entries, an array is read, element i being version i
+    // (dialogs).
+    static QList<Carried> carried(const QJsonValue &keys, bool arrayForm);
+    // Of those, the versions that could add to the record, at most
+    // kMaxUnwrapsPerEvent (the newest); the rest is logged.
+    static QList<Carried> worthUnwrapping(const QList<Carried> &carried, const ZKBaseChat &record);
+    // Stores the versions whose keys unwrapped (keys: index for index with
+    // carried, empty where one did not unwrap). True when a version became readable.
+    static bool merge(ZKBaseChat &record, const QList<Carried> &carried, const QVector<QByteArray> &keys);
+
+    // The carried versions (at most kMaxUnwrapsPerEvent), unwrapped here; a
+    // version that does not unwrap has an empty key and is not valid.
     static ZKBaseChat::KeyTable read(const QJsonValue &keys, const ZK_Crypt &crypt, bool arrayForm);
 
     // Stores the carried versions that unwrap and are not held yet (or held
-    // without a valid key). True when a version became readable.
+    // without a valid key), unwrapping here. True when a version became readable.
     static bool applyToDialog(ZK_User *contact, const QJsonObject &event, const ZK_Crypt &crypt);
     static bool applyToChat(ZK_Chat *chat, const QJsonObject &event, const ZK_Crypt &crypt);
 };

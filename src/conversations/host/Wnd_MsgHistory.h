@@ -16,6 +16,7 @@
 #include <functional>
 
 class ContactList;
+class HandedOverKeys;
 class QPaintedWidgetClick;
 class QTabWidget;
 class ZKBaseChat;
@@ -86,6 +87,8 @@ public:
     // A subscription request went to the contact: its dialog says so if the server does not confirm it.
     void expectSubscriptionRequest(int userId);
     bool isBlinking() const { return m_blinkTimer.isActive(); }
+    // Keys handed over to the user, unwrapped off the GUI thread; made on first use.
+    HandedOverKeys *handedOverKeys();
 
     static bool isHistoryCmd(const QString &command);
 
@@ -189,17 +192,24 @@ private:
     bool isOnView(int index) const;
 
     void sendToFrom(QJsonObject *event, int from, int to, const DialogAction &action);
-    void sendMsgToUser(ZK_User *user, bool incoming, bool history, const DialogAction &action,
-                       int monitoredId = 0);
+    // messageId: the event's message (0: none); monitored: a fake-unread event.
+    void sendMsgToUser(ZK_User *user, bool incoming, bool history, const DialogAction &action, int messageId,
+                       bool monitored);
     void sendChatToFrom(QJsonObject *event, int party, const ChatAction &action);
-    void sendMsgToChat(ZK_Chat *chat, bool direction, bool history, const ChatAction &action);
+    void sendMsgToChat(ZK_Chat *chat, bool direction, bool history, const ChatAction &action, int messageId);
     void checkUserInChat(ZK_Chat *chat, const QJsonObject &event);
-    void countUnread(ZKBaseChat *record);
+    // Each message of others counts once; shown: the open page shows it already.
+    // True when the count rose.
+    bool countUnread(ZKBaseChat *record, int messageId, bool shown);
 
     // Rebuilds the page of the record after its keys changed; a current page stays current.
     void rebuildPage(QWidget *pane, ZKBaseChat *record);
+    // The same for the open page of the record, if any.
+    void rebuildPageOf(ZKBaseChat *record);
     // The pages the pane still waits for will be dropped when they come.
     void abandonPendingPages(QWidget *pane);
+    // A call's row of the other side came: the server hears it is read (it never counts here).
+    void reportUncountedRowRead(const QJsonObject &event);
     // The server's own event of a subscription step: the wait for it ends.
     void confirmSubscriptionStep(const QJsonObject &event);
     void onSubscriptionUnconfirmed(int peerId, SubscriptionWatch::Step step);
@@ -212,6 +222,7 @@ private:
     PendingHistoryPages m_chatPages; // by chat id
     QTabWidget *m_tabs = nullptr;
     QPaintedWidgetClick *m_placeholder = nullptr;
+    HandedOverKeys *m_handedOverKeys = nullptr;
     bool m_blink = false;
     bool m_linkLost = false;
 };

@@ -1,8 +1,8 @@
 #include "Wnd_MsgHistory.h"
 
 #include "ContactList.h"
+#include "HandedOverKeys.h"
 #include "Json.h"
-#include "ReceivedGroupKeys.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 
@@ -11,23 +11,31 @@
 
 namespace Json = QuorvelCommon::Json;
 
+HandedOverKeys *Wnd_MsgHistory::handedOverKeys()
+{
+    if (!m_handedOverKeys) {
+        m_handedOverKeys = new HandedOverKeys(store(), crypt(), this);
+        connect(m_handedOverKeys, &HandedOverKeys::applied, this, [this](ZKBaseChat *record, bool changed) {
+            if (changed)
+                rebuildPageOf(record);
+        });
+    }
+    return m_handedOverKeys;
+}
+
 // "gk_sent": keys handed over in the dialog. Keys for the user are stored
-// whether or not the dialog is open (only versions not held yet); an open
-// page is rebuilt so that it decrypts with them. The user's own hand-over
-// shows as a row.
+// whether or not the dialog is open (only versions not held yet), once they
+// are unwrapped off the GUI thread; an open page is then rebuilt so that it
+// decrypts with them. The user's own hand-over shows as a row.
 void Wnd_MsgHistory::sendGKMsg(QJsonObject *event)
 {
     const int from = Json::toInt(event->value(QLatin1String("from")));
     const int to = Json::toInt(event->value(QLatin1String("to")));
-    bool changed = false;
     if (store()->isMyId(to) && !store()->isMyId(from))
-        changed = ReceivedGroupKeys::applyToDialog(store()->findUserById(from), *event, *crypt());
-    QPointer<Wnd_MsgHistory> host(this);
-    sendToFrom(event, from, to, [host, event, changed](UserMessageWidget *pane, bool incoming, bool seen) {
+        handedOverKeys()->applyToDialog(from, *event);
+    sendToFrom(event, from, to, [event](UserMessageWidget *pane, bool incoming, bool seen) {
         if (!incoming)
             pane->GKSent(event, seen);
-        else if (changed && host)
-            host->rebuildPage(pane, pane->getUser());
     });
 }
 
@@ -35,17 +43,25 @@ void Wnd_MsgHistory::sendGKMsg(QJsonObject *event)
 void Wnd_MsgHistory::sendChatGKmsg(QJsonObject *event)
 {
     const int from = Json::toInt(event->value(QLatin1String("from")));
-    bool changed = false;
     if (!store()->isMyId(from))
-        changed = ReceivedGroupKeys::applyToChat(
-            store()->findChatById(Json::toInt(event->value(QLatin1String("chat_id")))), *event, *crypt());
-    QPointer<Wnd_MsgHistory> host(this);
-    sendChatToFrom(event, from, [host, event, changed](ChatWidget *pane, bool direction, bool seen) {
+        handedOverKeys()->applyToChat(Json::toInt(event->value(QLatin1String("chat_id"))), *event);
+    sendChatToFrom(event, from, [event](ChatWidget *pane, bool direction, bool seen) {
         if (!direction)
             pane->GKSent(event, seen);
-        else if (changed && host)
-            host->rebuildPage(pane, pane->chat());
     });
+}
+
+void Wnd_MsgHistory::rebuildPageOf(ZKBaseChat *record)
+{
+    if (auto *user = qobject_cast<ZK_User *>(record)) {
+        const int index = findUserIndex(user);
+        if (index != -1)
+            rebuildPage(dialogPane(index), user);
+    } else if (auto *chat = qobject_cast<ZK_Chat *>(record)) {
+        const int index = findChatIndex(chat);
+        if (index != -1)
+            rebuildPage(chatPane(index), chat);
+    }
 }
 
 void Wnd_MsgHistory::rebuildPage(QWidget *pane, ZKBaseChat *record)

@@ -72,49 +72,55 @@ bool Wnd_MsgHistory::isOnView(int index) const
     return index != -1 && index == m_tabs->currentIndex() && QApplication::activeWindow() && isVisible();
 }
 
-void Wnd_MsgHistory::countUnread(ZKBaseChat *record)
+bool Wnd_MsgHistory::countUnread(ZKBaseChat *record, int messageId, bool shown)
 {
-    record->setUnreadCount(record->unreadCount() + 1);
+    // A message the open page shows already (its page brought it first, or
+    // it was pushed twice) is no new unread one; nor is one counted before.
+    if (shown || !record->addUnreadMessage(messageId))
+        return false;
     store()->countSumUnread();
     if (!m_blinkTimer.isActive())
         m_blinkTimer.start(kBlinkInterval);
+    return true;
 }
 
 void Wnd_MsgHistory::sendToFrom(QJsonObject *event, int from, int to, const DialogAction &action)
 {
     const QString command = Json::toString(event->value(QLatin1String("command")));
     const bool history = isHistoryCmd(command);
-    const int monitoredId = FakeUnreadMonitor::isMonitoredCommand(command) ? intOf(event, "msg_id") : 0;
+    const int messageId = intOf(event, "msg_id");
+    const bool monitored = FakeUnreadMonitor::isMonitoredCommand(command);
     ContactList *contacts = store();
     if (contacts->isMyId(from)) {
         if (ZK_User *user = contacts->findUserById(to)) {
             if (intOf(event, "receivedtime") != 0)
                 user->setLastMessageTime(timeOf(event));
-            sendMsgToUser(user, false, history, action, monitoredId);
+            sendMsgToUser(user, false, history, action, messageId, monitored);
         }
     } else if (contacts->isMyId(to)) {
         if (ZK_User *user = contacts->findUserById(from)) {
             user->setLastMessageTime(timeOf(event));
-            sendMsgToUser(user, true, history, action, monitoredId);
+            sendMsgToUser(user, true, history, action, messageId, monitored);
         }
     }
     contacts->countSumUnread();
 }
 
 void Wnd_MsgHistory::sendMsgToUser(ZK_User *user, bool incoming, bool history, const DialogAction &action,
-                                   int monitoredId)
+                                   int messageId, bool monitored)
 {
     const int index = findUserIndex(user);
     const bool onView = isOnView(index);
+    UserMessageWidget *pane = index == -1 ? nullptr : dialogPane(index);
     if (incoming && history && !onView) {
-        countUnread(user);
         // Only an event that raised the count can take it back when read.
-        if (monitoredId != 0)
-            m_fakeUnread.add(monitoredId);
+        if (countUnread(user, messageId, pane && pane->showsMessage(messageId)) && monitored
+            && messageId != 0)
+            m_fakeUnread.add(messageId);
     }
-    if (index == -1 || !action)
+    if (!pane || !action)
         return;
-    action(dialogPane(index), incoming, onView);
+    action(pane, incoming, onView);
 }
 
 void Wnd_MsgHistory::sendChatToFrom(QJsonObject *event, int party, const ChatAction &action)
@@ -127,21 +133,23 @@ void Wnd_MsgHistory::sendChatToFrom(QJsonObject *event, int party, const ChatAct
         if (ZK_Chat *chat = contacts->findChatById(chatId)) {
             checkUserInChat(chat, *event);
             chat->setLastMessageTime(timeOf(event));
-            sendMsgToChat(chat, !contacts->isMyId(party), history, action);
+            sendMsgToChat(chat, !contacts->isMyId(party), history, action, intOf(event, "msg_id"));
         }
     }
     contacts->countSumUnread();
 }
 
-void Wnd_MsgHistory::sendMsgToChat(ZK_Chat *chat, bool direction, bool history, const ChatAction &action)
+void Wnd_MsgHistory::sendMsgToChat(ZK_Chat *chat, bool direction, bool history, const ChatAction &action,
+                                   int messageId)
 {
     const int index = findChatIndex(chat);
     const bool onView = isOnView(index);
+    ChatWidget *pane = index == -1 ? nullptr : chatPane(index);
     if (history && !onView)
-        countUnread(chat);
-    if (index == -1 || !action)
+        countUnread(chat, messageId, pane && pane->showsMessage(messageId));
+    if (!pane || !action)
         return;
-    action(chatPane(index), direction, onView);
+    action(pane, direction, onView);
 }
 
 void Wnd_MsgHistory::checkUserInChat(ZK_Chat *chat, const QJsonObject &event)
@@ -177,6 +185,24 @@ void Wnd_MsgHistory::messageReceived(QJsonObject *event)
     sendToFrom(
         event, intOf(event, "from"), intOf(event, "to"),
         [event](UserMessageWidget *pane, bool, bool seen) { pane->messageReceive(event, seen, false); });
+    reportUncountedRowRead(*event);
+}
+
+void Wnd_MsgHistory::reportUncountedRowRead(const QJsonObject &event)
+{
+    // The rows of a call (its invitation, answer and end) never count as
+    // unread here, whoever called; the server counts those of the other
+    // side like messages. They are reported read as they come, or they
+    // would show as unread after the next sign-in.
+    static const QSet<QString> callRows {QStringLiteral("call_invite"), QStringLiteral("call_accept"),
+                                         QStringLiteral("call_reject")};
+    const int id = intOf(&event, "msg_id");
+    const int from = intOf(&event, "from");
+    ContactList *contacts = store();
+    if (id == 0 || !callRows.contains(Json::toString(event.value(QLatin1String("command"))))
+        || contacts->isMyId(from) || !contacts->isMyId(intOf(&event, "to")) || !contacts->findUserById(from))
+        return;
+    emit sgMarkReaded(from, {id});
 }
 
 void Wnd_MsgHistory::showSDMessage(QJsonObject *event)
@@ -282,7 +308,8 @@ void Wnd_MsgHistory::historyDeleted(QJsonObject *event)
     if (!user)
         return;
     user->setLastMessageTime(QString());
-    sendMsgToUser(user, false, false, [](UserMessageWidget *pane, bool, bool) { pane->clearHistory(); });
+    sendMsgToUser(
+        user, false, false, [](UserMessageWidget *pane, bool, bool) { pane->clearHistory(); }, 0, false);
 }
 
 void Wnd_MsgHistory::markMessagesAsRead(QJsonObject *event)
@@ -297,8 +324,9 @@ void Wnd_MsgHistory::markMessagesAsRead(QJsonObject *event)
         ids.append(id.toInt());
     if (ids.isEmpty())
         return;
-    sendMsgToUser(user, true, false,
-                  [ids](UserMessageWidget *pane, bool, bool) { pane->markMessagesAsRead(ids); });
+    sendMsgToUser(
+        user, true, false, [ids](UserMessageWidget *pane, bool, bool) { pane->markMessagesAsRead(ids); }, 0,
+        false);
 }
 
 // Group-chat events.

@@ -1,0 +1,54 @@
+#include "HandedOverKeys.h"
+
+#include "ContactList.h"
+#include "ReceivedGroupKeys.h"
+#include "ZK_Chat.h"
+#include "ZK_Crypt.h"
+#include "ZK_User.h"
+
+#include <QJsonObject>
+#include <QVector>
+
+HandedOverKeys::HandedOverKeys(ContactList *store, ZK_Crypt *crypt, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_crypt(crypt)
+{
+}
+
+void HandedOverKeys::applyToDialog(int from, const QJsonObject &event)
+{
+    if (m_store)
+        apply(m_store->findUserById(from), event, true);
+}
+
+void HandedOverKeys::applyToChat(int chatId, const QJsonObject &event)
+{
+    if (m_store)
+        apply(m_store->findChatById(chatId), event, false);
+}
+
+void HandedOverKeys::apply(ZKBaseChat *record, const QJsonObject &event, bool arrayForm)
+{
+    if (!record || !m_crypt)
+        return;
+    const QList<ReceivedGroupKeys::Carried> wanted = ReceivedGroupKeys::worthUnwrapping(
+        ReceivedGroupKeys::carried(event.value(QLatin1String("keys")), arrayForm), *record);
+    if (wanted.isEmpty()) {
+        Q_EMIT applied(record, false);
+        return;
+    }
+    QVector<QByteArray> wrapped;
+    wrapped.reserve(wanted.size());
+    for (const ReceivedGroupKeys::Carried &entry : wanted)
+        wrapped.append(entry.wrapped);
+    // The record may be replaced or gone by the time the keys come.
+    const QPointer<ZKBaseChat> target(record);
+    m_crypt->decodeGroupKeys(wrapped, this, [this, target, wanted](const QVector<QByteArray> &keys) {
+        if (!target)
+            return;
+        Q_EMIT applied(target, ReceivedGroupKeys::merge(*target, wanted, keys));
+    });
+}
+
+#include "moc_HandedOverKeys.cpp"

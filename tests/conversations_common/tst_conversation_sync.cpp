@@ -1,0 +1,124 @@
+// What a conversation pane keeps to come through a lost link: the walk back
+// over the newest pages after the loss, however long, and the own texts a
+// page confirms before their echoes.
+#include "ConversationSync.h"
+#include "TestRunner.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+constexpr int kOwnId = 1;
+constexpr int kPeerId = 2;
+
+QJsonObject item(int id, int from = kPeerId, const QString &sealed = QString())
+{
+    return {
+        {"msg_id", id}, {"from", from}, {"msg", sealed.isEmpty() ? QStringLiteral("m%1").arg(id) : sealed}};
+}
+
+// The server's page before `before` (0: the newest) of a conversation of ids 1..newest, newest first.
+QJsonArray pageOf(int newest, int before, int size = 10)
+{
+    QJsonArray page;
+    for (int id = before == 0 ? newest : before - 1; id >= 1 && page.size() < size; --id)
+        page.append(item(id));
+    return page;
+}
+
+} // namespace
+
+class ConversationSyncTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The walk after a long outage stopped after twenty pages: the messages
+    // before them were never shown and an own text among them counted as
+    // never stored. It goes back to the newest message shown before the loss.
+    void refreshWalksBackAsFarAsItTakes_data()
+    {
+        QTest::addColumn<int>("shownBefore");
+        QTest::addColumn<int>("newest");
+        QTest::newRow("27 pages after message 3") << 3 << 263;
+        QTest::newRow("61 pages after message 40") << 40 << 640;
+        QTest::newRow("a few after message 3") << 3 << 8;
+    }
+
+    void refreshWalksBackAsFarAsItTakes()
+    {
+        QFETCH(int, shownBefore);
+        QFETCH(int, newest);
+        ConversationSync sync;
+        const int local = sync.addOwnText(QStringLiteral("own"), QStringLiteral("моё"));
+        sync.lose(shownBefore);
+        sync.restore();
+        QVERIFY(sync.catchUpDue());
+        sync.startRefresh();
+        QJsonArray first = pageOf(newest, 0);
+        QString before;
+        int pages = 0;
+        // The own text was stored right after what was shown; its echo was lost.
+        for (QJsonArray page = first;; page = pageOf(newest, before.toInt())) {
+            for (int i = 0; i < page.size(); ++i) {
+                if (page.at(i).toObject().value("msg_id").toInt() == shownBefore + 1)
+                    page.replace(i, item(shownBefore + 1, kOwnId, QStringLiteral("own")));
+            }
+            ++pages;
+            if (sync.takeRefreshPage(page, kOwnId, &before))
+                break;
+            QVERIFY2(pages < 1000, "the walk does not end");
+        }
+        QCOMPARE(pages, (newest - shownBefore) / 10 + 1);
+        const QHash<int, QJsonObject> confirmed = sync.takeConfirmed();
+        QCOMPARE(confirmed.keys(), QList<int> {local});
+        QCOMPARE(confirmed.value(local).value("msg_id").toInt(), shownBefore + 1);
+        const QJsonArray missing = sync.takeMissing();
+        QCOMPARE(missing.size(), newest - shownBefore - 1);
+        QCOMPARE(missing.first().toObject().value("msg_id").toInt(), newest);
+        QCOMPARE(missing.last().toObject().value("msg_id").toInt(), shownBefore + 2);
+        QVERIFY(sync.takeLostTexts().isEmpty());
+    }
+
+    // A server that answers the same page again (or one no older) ends the
+    // walk instead of keeping it going for ever.
+    void refreshStopsWhenTheServerGoesNoFurther()
+    {
+        ConversationSync sync;
+        sync.lose(3);
+        sync.restore();
+        sync.startRefresh();
+        QString before;
+        QVERIFY(!sync.takeRefreshPage(pageOf(100, 0), kOwnId, &before));
+        QCOMPARE(before, QStringLiteral("91"));
+        QVERIFY(!sync.takeRefreshPage(pageOf(100, 91), kOwnId, &before));
+        QCOMPARE(before, QStringLiteral("81"));
+        QVERIFY(sync.takeRefreshPage(pageOf(100, 91), kOwnId, &before));
+        QCOMPARE(sync.takeMissing().size(), 20);
+    }
+
+    // A page that brings own texts before their echoes confirms them, the
+    // same text sent twice in the order sent; the echoes then find nothing.
+    void pageConfirmsOwnTextsBeforeTheirEchoes()
+    {
+        ConversationSync sync;
+        const int first = sync.addOwnText(QStringLiteral("same"), QStringLiteral("да"));
+        const int second = sync.addOwnText(QStringLiteral("same"), QStringLiteral("да"));
+        const int other = sync.addOwnText(QStringLiteral("other"), QStringLiteral("нет"));
+        const QJsonArray page {item(12, kOwnId, QStringLiteral("same")),
+                               item(11, kPeerId, QStringLiteral("same")),
+                               item(10, kOwnId, QStringLiteral("same"))};
+        const QHash<int, int> confirmed = sync.confirmOwnTexts(page, kOwnId);
+        QCOMPARE(confirmed.size(), 2);
+        QCOMPARE(confirmed.value(10), first);
+        QCOMPARE(confirmed.value(12), second);
+        QCOMPARE(sync.ownTextCount(), 1);
+        QVERIFY(!sync.confirmOwnText(QStringLiteral("same")).has_value());
+        QCOMPARE(sync.confirmOwnText(QStringLiteral("other")), std::optional<int>(other));
+    }
+};
+
+QUORVEL_TEST_GUILESS_MAIN(ConversationSyncTest)
+#include "tst_conversation_sync.moc"
