@@ -246,12 +246,42 @@ def wait_focus(what, predicate, timeout=WAIT):
 LISTENER_LOG = os.environ.get("QUORVEL_ROAD_LISTEN", "")
 
 
-def settle():
+def listener_mark():
+    """Where the screen reader's log ends now (0 without one)."""
+    return os.path.getsize(LISTENER_LOG) if LISTENER_LOG else 0
+
+
+def listener_follows(node, since):
+    """Whether the screen reader moved its point of regard (Orca's
+    "locusOfFocus") to the node after the log position `since`."""
+    try:
+        wanted = "to [%s | %s" % (node.getRoleName(), (node.name or "")[:40])
+    except Exception:
+        return True
+    with open(LISTENER_LOG, "rb") as orca:
+        orca.seek(since)
+        for line in orca.read().decode("utf-8", "replace").splitlines():
+            if "Changing locusOfFocus from" in line and wanted in line:
+                return True
+    return False
+
+
+def settle(since=None):
     """With a screen reader listening, waits as its user does until it has
-    said what the last key changed: its log quiet for half a second (at most
-    15 s). Without one, returns at once."""
+    said what the last key changed: until it followed focus, after the log
+    position `since` (when given), to the object that has it (at most 20 s:
+    it may fall behind a busy client), then until its log is quiet for half
+    a second (at most 15 s). Without one, returns at once."""
     if not LISTENER_LOG:
         return
+    if since is not None:
+        deadline = time.monotonic() + 20
+        while not listener_follows(focused["node"], since):
+            if time.monotonic() > deadline:
+                log("  (the screen reader did not follow focus to %s)" % label(focused["node"]))
+                break
+            pump()
+            time.sleep(0.1)
     deadline = time.monotonic() + 15
     size = -1
     while time.monotonic() < deadline:
@@ -265,6 +295,20 @@ def settle():
             time.sleep(0.05)
 
 
+def press_and_listen(name, timeout=20):
+    """Presses the key and, once focus moved (within the timeout), waits for
+    a listening screen reader to follow it; a key that moves no focus waits
+    for the screen reader's log to go quiet."""
+    moves = focused["moves"]
+    since = listener_mark()
+    key(name)
+    deadline = time.monotonic() + timeout
+    while focused["moves"] == moves and time.monotonic() < deadline:
+        pump()
+        time.sleep(0.02)
+    settle(since if focused["moves"] != moves else None)
+
+
 def press_until(name, predicate, what, limit=40):
     """Presses the key until focus is on what the predicate wants, each time
     once the key before it moved focus, as a person listening does."""
@@ -272,10 +316,11 @@ def press_until(name, predicate, what, limit=40):
         if focus_is(predicate):
             return focused["node"]
         moves = focused["moves"]
+        since = listener_mark()
         key(name)
         wait_for("focus to move on %s (it is on %s)" % (name, label(focused["node"])),
                  lambda: focused["moves"] != moves, 20)
-        settle()
+        settle(since)
         log("  %s: %s" % (name, label(focused["node"])))
     raise RoadFailure("%d presses of %s never reached %s" % (limit, name, what))
 
@@ -343,8 +388,7 @@ def main():
         enter_text(field, login)
         secret = press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT,), PASSWORD), "the password field")
         enter_text(secret, password)
-        key("Return")
-        settle()
+        press_and_listen("Return")
         return True
 
     step("sign in as %s" % login, sign_in)
@@ -355,9 +399,8 @@ def main():
 
     def open_section(keys, names):
         tab = wait_for("a page tab named %s" % (names,), lambda: find(tabs, (pyatspi.ROLE_PAGE_TAB,), names))
-        key(keys)
+        press_and_listen(keys, 10)
         wait_for("'%s' selected" % tab.name, lambda: tab.getState().contains(pyatspi.STATE_SELECTED))
-        settle()
         return tab
 
     step("open Chats (Ctrl+2)", lambda: open_section("ctrl+2", CHATS))
@@ -368,8 +411,7 @@ def main():
         press_until("Tab", lambda node: node.getRole() in rows + (pyatspi.ROLE_LIST,), "the list of chats")
         row = press_until("Down", named(rows, contains=(peer,)), "a row named with '%s'" % peer)
         log("  the row: '%s'" % row.name)
-        key("Return")
-        settle()
+        press_and_listen("Return")
         return row
 
     step("open the dialog with %s" % peer, open_dialog)

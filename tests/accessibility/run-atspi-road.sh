@@ -33,6 +33,15 @@ chmod 700 "$scratch/runtime"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  # Bounded: a process that ignores the request (Orca stuck in a call to
+  # the client that is gone) is killed after 10 s rather than waited for.
+  for _ in $(seq 1 100); do
+    alive=""
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ -z "$alive" ] && break
+    sleep 0.1
+  done
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$scratch"
 }
