@@ -383,7 +383,13 @@ def main():
     def sign_in():
         field = wait_for("a text field named %s" % (LOGIN,),
                          lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 120)
-        if not field.getState().contains(pyatspi.STATE_FOCUSED):
+        # The client puts the keyboard in the login field once its pages
+        # settle (the loading page goes first): typed earlier, the keys
+        # land while focus moves on. A field the client left without focus
+        # is given it through the bus.
+        try:
+            wait_focus("the login field", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 15)
+        except RoadFailure:
             focus(field)
         enter_text(field, login)
         secret = press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT,), PASSWORD), "the password field")
