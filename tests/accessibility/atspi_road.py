@@ -397,7 +397,19 @@ def main():
         press_and_listen("Return")
         return True
 
-    step("sign in as %s" % login, sign_in)
+    def sign_in_once_settled():
+        # The login page shown before the link to the server is up may be
+        # replaced once it is: its field, typed into, is then gone and Tab
+        # moves nothing. The road begins again on the page that replaced it.
+        for attempt in range(3):
+            try:
+                return sign_in()
+            except RoadFailure as failure:
+                if attempt == 2 or label(focused["node"]) != "(gone)":
+                    raise
+                log("  (the page was replaced while typing: %s; again)" % failure)
+
+    step("sign in as %s" % login, sign_in_once_settled)
 
     tabs = step("the section bar is a page tab list",
                 lambda: wait_for("a page tab list named %s" % (SECTIONS,),
