@@ -334,4 +334,22 @@
         <translation>Notes</translation>
     </message>
 </context>
+<context>
+    <name>NodeList</name>
+    <message>
+        <source>Записи</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>На уровень выше</source>
+        <translation>Up one level</translation>
+    </message>
+</context>
+<context>
+    <name>PathControl</name>
+    <message>
+        <source>Корневая папка</source>
+        <translation>Home folder</translation>
+    </message>
+</context>
 </TS>

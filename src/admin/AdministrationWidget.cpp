@@ -3,6 +3,7 @@
 #include "Director.h"
 #include "OrganizationalUnit.h"
 #include "Presenter.h"
+#include "QuickWidgetTabEntry.h"
 #include "SecurityGroup.h"
 #include "User.h"
 
@@ -15,6 +16,7 @@ AdministrationWidget::AdministrationWidget(logic::ou::Director *director, bool i
 {
     engine()->setParent(this);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
+    QuickWidgetTabEntry::attach(this);
     rootContext()->setContextProperty(QStringLiteral("Director"), director);
     rootContext()->setContextProperty(QStringLiteral("Presenter"), director->presenter());
     rootContext()->setContextProperty(QStringLiteral("isSimple"), isSimple);

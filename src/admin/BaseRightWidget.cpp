@@ -2,6 +2,7 @@
 
 #include "Director.h"
 #include "Presenter.h"
+#include "QuickWidgetTabEntry.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -14,6 +15,7 @@ BaseRightWidget::BaseRightWidget(logic::ou::Director *director, QWidget *parent)
     engine()->setParent(this);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     setFocusPolicy(Qt::StrongFocus);
+    QuickWidgetTabEntry::attach(this);
     rootContext()->setContextProperty(QStringLiteral("Director"), director);
     rootContext()->setContextProperty(QStringLiteral("Presenter"), director->presenter());
 }

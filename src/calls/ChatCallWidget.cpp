@@ -1,7 +1,9 @@
 #include "ChatCallWidget.h"
 
+#include "CallAnnouncement.h"
 #include "ContactList.h"
 #include "MediaCallSounds.h"
+#include "QuickWidgetTabEntry.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 #include "calls_logging.h"
@@ -27,6 +29,7 @@ ChatCallWidget::ChatCallWidget()
 {
     setSource(QUrl(QStringLiteral("qrc:/qml/CallQuickWidget.qml")));
     setResizeMode(QQuickWidget::SizeRootObjectToView);
+    QuickWidgetTabEntry::attach(this);
     setMinimumSize(300, 600);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     m_sounds = new MediaCallSounds(this);
@@ -84,6 +87,19 @@ void ChatCallWidget::showCall(const char *pageFunction, int chatId)
     const QString name = chat ? chat->name() : tr("Неизвестный чат");
     callPage(pageFunction, name, initialsOf(name));
     show();
+    announcePage(qstrcmp(pageFunction, "showIncomingCall") == 0);
+}
+
+void ChatCallWidget::announcePage(bool ringing)
+{
+    QStringList parts;
+    for (const char *item : {"title", "name", "status"}) {
+        QObject *text = rootObject() ? rootObject()->findChild<QObject *>(QLatin1String(item)) : nullptr;
+        if (text && text->property("visible").toBool() && !text->property("text").toString().isEmpty())
+            parts << text->property("text").toString();
+    }
+    CallAnnouncement::announce(this, parts.join(QStringLiteral(": ")),
+                               ringing ? CallAnnouncement::Urgency::Alert : CallAnnouncement::Urgency::Name);
 }
 
 void ChatCallWidget::showIncomingCall(int interlocutorId, bool isUsedStreamer)
@@ -112,6 +128,7 @@ void ChatCallWidget::connectionEstablished()
     callPage("setTime", m_talkTime.toString(kTalkTimeFormat));
     m_talkTimer->start(kTalkTickMs);
     callPage("connectionEstablished");
+    announcePage(false);
 }
 
 void ChatCallWidget::onTalkTimerTick()

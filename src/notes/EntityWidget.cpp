@@ -3,6 +3,7 @@
 #include "Director.h"
 #include "Node.h"
 #include "NoteQmlTypes.h"
+#include "QuickWidgetTabEntry.h"
 #include "notes_logging.h"
 
 #include <QQmlContext>
@@ -15,7 +16,9 @@ EntityWidget::EntityWidget(logic::note::Director *director, QWidget *parent)
     logic::note::registerNodeType();
     logic::note::registerKindTypes();
     setResizeMode(QQuickWidget::SizeRootObjectToView);
-    setFocusPolicy(Qt::StrongFocus);
+    // Focus only while a record shows: an empty page is no Tab stop.
+    setFocusPolicy(Qt::NoFocus);
+    QuickWidgetTabEntry::attach(this);
     rootContext()->setContextProperty(QStringLiteral("Director"), director);
     rootContext()->setContextProperty(QStringLiteral("currentNode"), nullptr);
     rootContext()->setContextProperty(QStringLiteral("isCreate"), false);
@@ -44,6 +47,7 @@ void EntityWidget::setNode(logic::note::Node *node, bool isCreate)
     connect(page, SIGNAL(change()), this, SLOT(changeNode()), Qt::QueuedConnection);
     connect(page, SIGNAL(close()), this, SLOT(closePage()), Qt::QueuedConnection);
     connect(page, SIGNAL(cancel()), this, SLOT(revertData()), Qt::QueuedConnection);
+    setFocusPolicy(Qt::StrongFocus);
     page->forceActiveFocus();
 }
 
@@ -66,6 +70,7 @@ void EntityWidget::closePage()
     disconnect(m_nodeGone);
     if (QQuickItem *page = rootObject())
         page->disconnect(this);
+    setFocusPolicy(Qt::NoFocus);
     setSource(QUrl());
     m_node = nullptr;
     rootContext()->setContextProperty(QStringLiteral("currentNode"), nullptr);

@@ -2,6 +2,7 @@
 
 #include "Director.h"
 #include "NoteQmlTypes.h"
+#include "QuickWidgetTabEntry.h"
 #include "notes_logging.h"
 
 #include <QQmlContext>
@@ -14,6 +15,7 @@ NoteListWidget::NoteListWidget(logic::note::Director *director, QWidget *parent)
     logic::note::registerNodeType();
     rootContext()->setContextProperty(QStringLiteral("Director"), director);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
+    QuickWidgetTabEntry::attach(this);
     setSource(QUrl(QStringLiteral("qrc:/qml/Note/NodeView.qml")));
     QQuickItem *root = rootObject();
     if (!root) {

@@ -66,6 +66,7 @@ BasePage {
         mainColor: QuorvelStyle.primaryColor
         textColor: QuorvelStyle.primaryColorText
         text: qsTr("Сохранить файл")
+        activeFocusOnTab: true
         visible: !isCreate
         enabled: !isCreate
         onClicked: dialog.open()

@@ -105,6 +105,8 @@ ItemDialog.Page {
         spacing: 8
 
         Quorvel.TextField {
+
+            activeFocusOnTab: true
             id: nameField
             objectName: "nameField"
             width: parent.width
@@ -118,6 +120,7 @@ ItemDialog.Page {
             KeyNavigation.right: passwordField
         }
         Quorvel.TextField {
+            activeFocusOnTab: true
             id: loginField
             objectName: "loginField"
             width: parent.width
@@ -132,6 +135,7 @@ ItemDialog.Page {
             KeyNavigation.right: passwordField
         }
         Quorvel.TextField {
+            activeFocusOnTab: true
             id: emailField
             objectName: "emailField"
             width: parent.width
@@ -157,6 +161,8 @@ ItemDialog.Page {
         spacing: 8
 
         Quorvel.PasswordField {
+
+            activeFocusOnTab: true
             id: passwordField
             objectName: "passwordField"
             width: parent.width
@@ -185,6 +191,7 @@ ItemDialog.Page {
             }
         }
         Quorvel.TextField {
+            activeFocusOnTab: true
             id: companyField
             width: parent.width
             height: 0
@@ -194,6 +201,7 @@ ItemDialog.Page {
             labelText: qsTr("Компания")
         }
         Quorvel.TextField {
+            activeFocusOnTab: true
             id: positionField
             width: parent.width
             height: 0
@@ -203,6 +211,7 @@ ItemDialog.Page {
             labelText: qsTr("Должность")
         }
         Quorvel.TextField {
+            activeFocusOnTab: true
             id: departmentField
             width: parent.width
             height: 0
