@@ -7,6 +7,7 @@ Item {
     id: root
 
     readonly property string picsFolder: "qrc:/style/newStyle/pics/call/"
+    property bool microphoneOn: true
 
     width: 400
     height: 600
@@ -40,7 +41,26 @@ Item {
         root.state = ""
     }
     function micStateChanged(state) {
+        root.microphoneOn = state
         micIcon.source = picsFolder + (state ? "mic_on.png" : "mic_off.png")
+    }
+    // What the round buttons do on a click, for Space, Return and the press
+    // action as well.
+    function hangup() {
+        controller.handleHangupButtonClick()
+    }
+    function accept() {
+        // The answer button goes away: focus stays in the window, on hang-up.
+        if (acceptButton.activeFocus)
+            hangupButton.forceActiveFocus(Qt.OtherFocusReason)
+        root.state = "accepted"
+        controller.handleAcceptButtonClick()
+    }
+    function toggleParticipants() {
+        root.state = (root.state === "interlocutor_list") ? "" : "interlocutor_list"
+    }
+    function isPressKey(event) {
+        return event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter
     }
 
     onStateChanged: console.log("chat call widget state changed to " + state)
@@ -69,6 +89,8 @@ Item {
             font.pixelSize: 16
             color: "white"
             text: qsTr("Групповой звонок")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Rectangle {
             id: avatar
@@ -101,6 +123,8 @@ Item {
             font.pixelSize: 18
             color: "white"
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Text {
             id: statusLabel
@@ -110,6 +134,8 @@ Item {
             font.pixelSize: 16
             color: "white"
             text: qsTr("Соединение установлено")
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Text {
             id: timeLabel
@@ -119,6 +145,9 @@ Item {
             font.pixelSize: 16
             color: "white"
             text: "00:00:00"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: qsTr("Длительность звонка")
+            Accessible.description: text
         }
         Item {
             Layout.fillHeight: true
@@ -139,6 +168,17 @@ Item {
                 height: 64
                 radius: 32
                 color: "#E53935"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: root.state === "incoming" ? qsTr("Отклонить звонок") : qsTr("Завершить звонок")
+                Accessible.onPressAction: root.hangup()
+                Keys.onPressed: {
+                    if (root.isPressKey(event)) {
+                        event.accepted = true
+                        if (!event.isAutoRepeat)
+                            root.hangup()
+                    }
+                }
 
                 Image {
                     anchors.centerIn: parent
@@ -146,7 +186,7 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: controller.handleHangupButtonClick()
+                    onClicked: root.hangup()
                 }
             }
             Image {
@@ -157,13 +197,21 @@ Item {
                 visible: false
                 fillMode: Image.Stretch
                 source: picsFolder + "call.png"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Ответить")
+                Accessible.onPressAction: root.accept()
+                Keys.onPressed: {
+                    if (root.isPressKey(event)) {
+                        event.accepted = true
+                        if (!event.isAutoRepeat)
+                            root.accept()
+                    }
+                }
 
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: {
-                        root.state = "accepted"
-                        controller.handleAcceptButtonClick()
-                    }
+                    onClicked: root.accept()
                 }
             }
             Rectangle {
@@ -175,6 +223,20 @@ Item {
                 color: "transparent"
                 border.width: 1
                 border.color: "white"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Микрофон")
+                Accessible.checkable: true
+                Accessible.checked: root.microphoneOn
+                Accessible.onPressAction: controller.handleMicButtonClick()
+                Accessible.onToggleAction: controller.handleMicButtonClick()
+                Keys.onPressed: {
+                    if (root.isPressKey(event)) {
+                        event.accepted = true
+                        if (!event.isAutoRepeat)
+                            controller.handleMicButtonClick()
+                    }
+                }
 
                 Image {
                     id: micIcon
@@ -215,7 +277,21 @@ Item {
             anchors.right: parent.right
             anchors.top: parent.top
             height: 56
-            onClicked: root.state = (root.state === "interlocutor_list") ? "" : "interlocutor_list"
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: caption.text
+            Accessible.checkable: true
+            Accessible.checked: root.state === "interlocutor_list"
+            Accessible.onPressAction: root.toggleParticipants()
+            Accessible.onToggleAction: root.toggleParticipants()
+            Keys.onPressed: {
+                if (root.isPressKey(event)) {
+                    event.accepted = true
+                    if (!event.isAutoRepeat)
+                        root.toggleParticipants()
+                }
+            }
+            onClicked: root.toggleParticipants()
         }
         Text {
             id: caption
@@ -245,9 +321,15 @@ Item {
             visible: false
             clip: true
             model: participants
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            Accessible.role: Accessible.List
+            Accessible.name: caption.text
             delegate: Item {
                 width: participantList.width
                 height: 53
+                Accessible.role: Accessible.ListItem
+                Accessible.name: model.name + ", " + model.status
 
                 Text {
                     anchors.left: parent.left

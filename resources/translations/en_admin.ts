@@ -77,6 +77,10 @@
         <source>Группы видимости</source>
         <translation>Visibility groups</translation>
     </message>
+    <message>
+        <source>Группы</source>
+        <translation>Groups</translation>
+    </message>
 </context>
 <context>
     <name>GroupPage</name>
@@ -393,6 +397,10 @@
         <source>Отдел</source>
         <translation>Department</translation>
     </message>
+    <message>
+        <source>Очистить</source>
+        <translation>Clear</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -594,6 +602,24 @@
     <message>
         <source>Приглашение отправленно на </source>
         <translation>Invitation sent to </translation>
+    </message>
+</context>
+<context>
+    <name>DialogButtonGroup</name>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>UserList</name>
+    <message>
+        <source>Пользователи</source>
+        <translation>Users</translation>
     </message>
 </context>
 </TS>

@@ -184,6 +184,10 @@
         <source>Неизвестный</source>
         <translation>Unknown user</translation>
     </message>
+    <message>
+        <source>Завершить звонок</source>
+        <translation>End call</translation>
+    </message>
 </context>
 <context>
     <name>Calls::ChatCallWidget</name>
@@ -217,6 +221,26 @@
     <message>
         <source>Исходящий групповой звонок</source>
         <translation>Outcomnig group call</translation>
+    </message>
+    <message>
+        <source>Длительность звонка</source>
+        <translation>Call duration</translation>
+    </message>
+    <message>
+        <source>Отклонить звонок</source>
+        <translation>Decline call</translation>
+    </message>
+    <message>
+        <source>Завершить звонок</source>
+        <translation>End call</translation>
+    </message>
+    <message>
+        <source>Ответить</source>
+        <translation>Answer</translation>
+    </message>
+    <message>
+        <source>Микрофон</source>
+        <translation>Microphone</translation>
     </message>
 </context>
 <context>

@@ -56,6 +56,10 @@
         <translation>The number of users must be at least three</translation>
     </message>
     <message>
+        <source>Пока нельзя включить в чат: %1. У них ещё нет ключа шифрования: они ни разу не входили в мессенджер. Снимите с них отметку, чтобы сохранить чат без них, или добавьте их позже, после их первого входа.</source>
+        <translation>Cannot be included in the chat yet: %1. They have no encryption key yet: they have never signed in to the messenger. Untick them to save the chat without them, or add them later, after they first sign in.</translation>
+    </message>
+    <message>
         <source>Изображение слишком большое. Выберите изображение поменьше.</source>
         <translation>The picture is too large. Choose a smaller one.</translation>
     </message>

@@ -189,6 +189,10 @@
         <source>Место для сохранения</source>
         <translation>load</translation>
     </message>
+    <message>
+        <source>Файл не скачан. Дважды щёлкните, чтобы повторить.</source>
+        <translation>Not downloaded. Double-click to try again.</translation>
+    </message>
 </context>
 <context>
     <name>MemoPage</name>
@@ -332,6 +336,24 @@
     <message>
         <source>Заметки</source>
         <translation>Notes</translation>
+    </message>
+</context>
+<context>
+    <name>NodeList</name>
+    <message>
+        <source>Записи</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>На уровень выше</source>
+        <translation>Up one level</translation>
+    </message>
+</context>
+<context>
+    <name>PathControl</name>
+    <message>
+        <source>Корневая папка</source>
+        <translation>Home folder</translation>
     </message>
 </context>
 </TS>

@@ -60,4 +60,29 @@
         <translation>New: %1</translation>
     </message>
 </context>
+<context>
+    <name>EraseZone</name>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>PageIndicator</name>
+    <message>
+        <source>Страницы</source>
+        <translation>Pages</translation>
+    </message>
+    <message>
+        <source>Страница %1 из %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+</context>
+<context>
+    <name>SearchField</name>
+    <message>
+        <source>Поиск</source>
+        <translation>Search</translation>
+    </message>
+</context>
 </TS>

@@ -327,6 +327,10 @@
         <source>Ошибка деактивации сессии</source>
         <translation>Session deactivation error</translation>
     </message>
+    <message>
+        <source>Деактивировать все сессии, кроме текущей</source>
+        <translation>Deactivate every session but the current one</translation>
+    </message>
 </context>
 <context>
     <name>SessionView</name>

@@ -17,6 +17,10 @@ Use file sending</translation>
 <context>
     <name>QZKWidgetInfoDialog</name>
     <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
         <source>Dialog</source>
         <translation>Dialog</translation>
     </message>
@@ -39,6 +43,10 @@ Use file sending</translation>
 </context>
 <context>
     <name>ZKGroupDialog</name>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
     <message>
         <source>Добавление группы</source>
         <translation>Add group</translation>

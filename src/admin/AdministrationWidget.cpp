@@ -4,6 +4,7 @@
 #include "OrganizationalUnit.h"
 #include "Presenter.h"
 #include "QmlPage.h"
+#include "QuickWidgetTabEntry.h"
 #include "SecurityGroup.h"
 #include "SharedQmlEngine.h"
 #include "User.h"
@@ -15,6 +16,7 @@ AdministrationWidget::AdministrationWidget(logic::ou::Director *director, bool i
     , m_page(new QmlPage(this))
 {
     setResizeMode(QQuickWidget::SizeRootObjectToView);
+    QuickWidgetTabEntry::attach(this);
     m_page->setName(QStringLiteral("Director"), director);
     m_page->setName(QStringLiteral("Presenter"), director->presenter());
     m_page->setName(QStringLiteral("isSimple"), isSimple);

@@ -3,6 +3,7 @@
 #include "Director.h"
 #include "Presenter.h"
 #include "QmlPage.h"
+#include "QuickWidgetTabEntry.h"
 #include "SharedQmlEngine.h"
 
 #include <QQuickItem>
@@ -14,6 +15,7 @@ BaseRightWidget::BaseRightWidget(logic::ou::Director *director, QWidget *parent)
 {
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     setFocusPolicy(Qt::StrongFocus);
+    QuickWidgetTabEntry::attach(this);
     setName(QStringLiteral("Director"), director);
     setName(QStringLiteral("Presenter"), director->presenter());
 }

@@ -75,6 +75,8 @@ void UserWidget::onUserCreated(logic::ou::User *user)
 void UserWidget::createInvite()
 {
     callRoot("createInvite");
+    // The invitation opens on this page: the keyboard goes with it.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void UserWidget::createUser()

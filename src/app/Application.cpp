@@ -5,6 +5,7 @@
 #include "Language.h"
 #include "MainWindow.h"
 #include "MutedPlaceholders.h"
+#include "SafeFiles.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "SharedQmlEngine.h"
@@ -103,6 +104,8 @@ void Application::removeTempFiles()
     const QStringList names = temp.entryList({SharedDefaults::kProductName + QStringLiteral(".*")});
     for (const QString &name : names)
         temp.remove(name);
+    // What a kill in the middle of a safe save left beside a settings or saved file.
+    QuorvelCommon::SafeFiles::removeInterruptedSaves();
 }
 
 int Application::exec()

@@ -2,6 +2,9 @@
 // server list in place of the previous demo server and makes it the last
 // connected server, so that the next start of the client connects to it at
 // once.
+// quorvel-demo-settings --forget-placement SERVER: the same, and the main
+// window's saved place and size are forgotten, so that the place the run
+// gives the window (-qwindowgeometry) stays when the window is shown again.
 // quorvel-demo-settings --client-running: exits with 0 when a client of this
 // user and settings location runs (it is asked to show itself), 1 otherwise.
 
@@ -17,6 +20,8 @@ namespace {
 
 // The entry the previous run put into the list; only this tool reads it.
 const QString kDemoServerKey = QStringLiteral("demoServer");
+// Where the main window's geometry is kept: under its object name.
+const QString kMainWindowGeometryKey = QStringLiteral("MainWindow");
 
 } // namespace
 
@@ -36,11 +41,15 @@ int main(int argc, char **argv)
     }
 
     static const QRegularExpression kServer(QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$"));
-    if (arguments.size() != 2 || !kServer.match(arguments.at(1)).hasMatch()) {
-        err << "usage: quorvel-demo-settings HOST[:PORT] | --client-running\n";
+    const bool forgetPlacement
+        = arguments.size() == 3 && arguments.at(1) == QLatin1String("--forget-placement");
+    if (arguments.size() != (forgetPlacement ? 3 : 2) || !kServer.match(arguments.last()).hasMatch()) {
+        err << "usage: quorvel-demo-settings [--forget-placement] HOST[:PORT] | --client-running\n";
         return 2;
     }
-    const QString server = arguments.at(1);
+    const QString server = arguments.last();
+    if (forgetPlacement)
+        settings->remove(kMainWindowGeometryKey);
 
     const QString previous = settings->value(kDemoServerKey).toString();
     if (!previous.isEmpty() && previous != server)

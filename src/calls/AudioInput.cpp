@@ -90,7 +90,14 @@ void AudioInput::open()
     AudioFormat format = AudioBackend::callFormat();
     const AudioDevice device = devices->choose(AudioMode::Input, m_preferredInput);
     if (!devices->isFormatSupported(device, AudioMode::Input, format)) {
-        qCCritical(lcAudioInput) << "Default format not supported, trying to use the nearest.";
+        // Nothing the program can mend: the log says what the person can do.
+        qCWarning(lcAudioInput).noquote()
+            << (device.name.isEmpty()
+                    ? QStringLiteral("no microphone: the other side hears nothing. Connect a microphone "
+                                     "(or start the sound server) and choose it in the call settings.")
+                    : QStringLiteral("the microphone \"%1\" does not record 48 kHz 16-bit stereo: the "
+                                     "nearest format it records is used.")
+                          .arg(device.name));
         format = devices->nearestFormat(device, AudioMode::Input, format);
     }
     m_input.reset(devices->createCapture(device, format, this), &QObject::deleteLater);

@@ -74,8 +74,16 @@ void AudioOutput::startPrivate(const AudioDevice &device, int timeToBuffer)
         return;
     const AudioFormat format = AudioBackend::callFormat();
     AudioBackend *devices = backend();
-    if (!devices->isFormatSupported(device, AudioMode::Output, format))
-        qCritical() << "Audio format unsupported";
+    if (!devices->isFormatSupported(device, AudioMode::Output, format)) {
+        // Nothing the program can mend: the log says what the person can do.
+        qCWarning(lcAudioOutput).noquote()
+            << (device.name.isEmpty()
+                    ? QStringLiteral("no sound output device: calls play no sound. Connect a sound device "
+                                     "(or start the sound server) and choose it in the call settings.")
+                    : QStringLiteral("the sound output \"%1\" does not play 48 kHz 16-bit stereo: calls may "
+                                     "play no sound. Choose another device in the call settings.")
+                          .arg(device.name));
+    }
     m_output = devices->createPlayback(device, format, this);
     m_output->setBufferSize(format.channelCount * kBufferBytesPerChannel);
     m_device = m_output->start();

@@ -1,5 +1,6 @@
 #include "CallWidget.h"
 
+#include "CallAnnouncement.h"
 #include "ContactList.h"
 #include "MediaCallSounds.h"
 #include "Parameters.h"
@@ -88,6 +89,7 @@ void CallWidget::showCall(int interlocutorId, bool isUsedStreamer)
     m_form->streamerStatus->setText(isUsedStreamer ? tr("через Quorvel-streamer") : QString());
     m_form->accept->setEnabled(true);
     m_form->reject->show();
+    m_form->reject->setAccessibleName(m_form->reject->toolTip());
     setInterlocutorInfo(interlocutorId);
     m_form->timer->clear();
     m_talkTimer->stop();
@@ -104,6 +106,7 @@ void CallWidget::showIncomingCall(int interlocutorId, bool isUsedStreamer)
     showCall(interlocutorId, isUsedStreamer);
     // Through the streamer the answer waits until the streamer is ready.
     m_form->accept->setEnabled(!isUsedStreamer);
+    announceState(CallAnnouncement::Urgency::Alert);
 }
 
 void CallWidget::showOutcomingCall(int interlocutorId, bool isUsedStreamer)
@@ -115,6 +118,7 @@ void CallWidget::showOutcomingCall(int interlocutorId, bool isUsedStreamer)
     m_sounds->play(Sound::RingBack, Playback::Looped);
     m_form->accept->hide();
     showCall(interlocutorId, isUsedStreamer);
+    announceState(CallAnnouncement::Urgency::Name);
 }
 
 void CallWidget::streamerReadyToIncomming()
@@ -141,6 +145,8 @@ void CallWidget::connectionEstablished()
 {
     qCInfo(lcCallWidget) << Q_FUNC_INFO;
     m_form->callStatus->setText(tr("Соединение установлено"));
+    m_form->reject->setAccessibleName(tr("Завершить звонок"));
+    announceState(CallAnnouncement::Urgency::Name);
     m_sounds->stop();
     m_talkTime = QTime(0, 0, 0);
     m_form->timer->setText(m_talkTime.toString(kTimeFormat));
@@ -233,6 +239,16 @@ void CallWidget::setInterlocutorInfo(int id)
     }
     m_form->avatar->fromUserName(name);
     m_form->login->setText(shown);
+}
+
+void CallWidget::announceState(CallAnnouncement::Urgency urgency)
+{
+    QStringList parts;
+    for (const QLabel *label : {m_form->typeCall, m_form->login, m_form->callStatus}) {
+        if (!label->text().isEmpty())
+            parts << label->text();
+    }
+    CallAnnouncement::announce(this, parts.join(QStringLiteral(": ")), urgency);
 }
 
 void CallWidget::raiseCall()

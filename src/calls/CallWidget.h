@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallAnnouncement.h"
 #include "CallSounds.h"
 
 #include <QTime>
@@ -71,6 +72,8 @@ private:
     void setInterlocutorInfo(int id);
     void showCall(int interlocutorId, bool isUsedStreamer);
     void raiseCall();
+    // The window's kind of call, other party and status, for screen readers.
+    void announceState(CallAnnouncement::Urgency urgency);
     void errorAndDelayedFunc(const QString &text);
     void closeSequence();
     void onTalkTimerTick();

@@ -109,8 +109,12 @@ void CallsSettingsWidget::fillDevices(QComboBox *box, bool input, const QString 
 {
     AudioBackend *backend = m_backend ? m_backend : AudioBackend::system();
     QSet<QString> unique;
-    for (const AudioDevice &device : backend->devices(input ? AudioMode::Input : AudioMode::Output))
-        unique.insert(device.name);
+    // A device without a name would be a blank entry that chooses what the
+    // default entry chooses, read as nothing.
+    for (const AudioDevice &device : backend->devices(input ? AudioMode::Input : AudioMode::Output)) {
+        if (!device.name.trimmed().isEmpty())
+            unique.insert(device.name);
+    }
     QStringList names = unique.values();
     names.sort();
     box->clear();

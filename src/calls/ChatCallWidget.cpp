@@ -1,7 +1,10 @@
 #include "ChatCallWidget.h"
 
+#include "CallAnnouncement.h"
 #include "ContactList.h"
+#include "Initials.h"
 #include "MediaCallSounds.h"
+#include "QuickWidgetTabEntry.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 #include "calls_logging.h"
@@ -27,6 +30,7 @@ ChatCallWidget::ChatCallWidget()
 {
     setSource(QUrl(QStringLiteral("qrc:/qml/CallQuickWidget.qml")));
     setResizeMode(QQuickWidget::SizeRootObjectToView);
+    QuickWidgetTabEntry::attach(this);
     setMinimumSize(300, 600);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     m_sounds = new MediaCallSounds(this);
@@ -58,8 +62,9 @@ QString ChatCallWidget::initialsOf(const QString &name)
     if (words.isEmpty())
         return QString();
     if (words.size() == 1)
-        return words.first().left(2);
-    return words.at(0).left(1) + words.at(1).left(1);
+        return QuorvelCommon::Initials::leadingCharacters(words.first(), 2);
+    return QuorvelCommon::Initials::leadingCharacters(words.at(0), 1)
+        + QuorvelCommon::Initials::leadingCharacters(words.at(1), 1);
 }
 
 void ChatCallWidget::callPage(const char *function, const QVariant &first, const QVariant &second)
@@ -84,6 +89,19 @@ void ChatCallWidget::showCall(const char *pageFunction, int chatId)
     const QString name = chat ? chat->name() : tr("Неизвестный чат");
     callPage(pageFunction, name, initialsOf(name));
     show();
+    announcePage(qstrcmp(pageFunction, "showIncomingCall") == 0);
+}
+
+void ChatCallWidget::announcePage(bool ringing)
+{
+    QStringList parts;
+    for (const char *item : {"title", "name", "status"}) {
+        QObject *text = rootObject() ? rootObject()->findChild<QObject *>(QLatin1String(item)) : nullptr;
+        if (text && text->property("visible").toBool() && !text->property("text").toString().isEmpty())
+            parts << text->property("text").toString();
+    }
+    CallAnnouncement::announce(this, parts.join(QStringLiteral(": ")),
+                               ringing ? CallAnnouncement::Urgency::Alert : CallAnnouncement::Urgency::Name);
 }
 
 void ChatCallWidget::showIncomingCall(int interlocutorId, bool isUsedStreamer)
@@ -112,6 +130,7 @@ void ChatCallWidget::connectionEstablished()
     callPage("setTime", m_talkTime.toString(kTalkTimeFormat));
     m_talkTimer->start(kTalkTickMs);
     callPage("connectionEstablished");
+    announcePage(false);
 }
 
 void ChatCallWidget::onTalkTimerTick()

@@ -57,6 +57,9 @@ Q_SIGNALS:
 
 private:
     void showCall(const char *pageFunction, int chatId);
+    // The page's title, chat and status, for screen readers; `ringing`
+    // sends them as an alert.
+    void announcePage(bool ringing);
     void callPage(const char *function, const QVariant &first = QVariant(),
                   const QVariant &second = QVariant());
     void onTalkTimerTick();

@@ -121,4 +121,7 @@ void Ui_CallWidget::retranslateUi(QWidget *form)
     timer->setText(QCoreApplication::translate("CallWidget", "Таймер"));
     reject->setToolTip(QCoreApplication::translate("CallWidget", "Отклонить"));
     accept->setToolTip(QCoreApplication::translate("CallWidget", "Принять"));
+    // The buttons show only their icons: screen readers read these names.
+    reject->setAccessibleName(reject->toolTip());
+    accept->setAccessibleName(accept->toolTip());
 }

@@ -35,7 +35,6 @@ void Ui_CallsSettingsWidget::setupUi(QWidget *form)
     rezezUduzurerGroupBox->setObjectName(QStringLiteral("rezezUduzurerGroupBox"));
     rezezUduzurerGroupBox->setFlat(true);
     rezezUduzurerGroupBox->setCheckable(true);
-    rezezUduzurerGroupBox->setChecked(false);
     horizontalLayout = new QHBoxLayout(rezezUduzurerGroupBox);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     openDialogButton = new QPushButton(rezezUduzurerGroupBox);
@@ -45,6 +44,9 @@ void Ui_CallsSettingsWidget::setupUi(QWidget *form)
     sharedDirPath->setObjectName(QStringLiteral("sharedDirPath"));
     sharedDirPath->setReadOnly(true);
     horizontalLayout->addWidget(sharedDirPath);
+    // Unchecked once its children exist: made inside a disabled box, a widget
+    // would take a plain interface for screen readers, not its own kind's.
+    rezezUduzurerGroupBox->setChecked(false);
     verticalLayout_2->addWidget(rezezUduzurerGroupBox);
 
     const auto addChoice
@@ -54,6 +56,8 @@ void Ui_CallsSettingsWidget::setupUi(QWidget *form)
               verticalLayout_2->addWidget(caption);
               box = new QComboBox(form);
               box->setObjectName(QLatin1String(boxName));
+              // The caption above names the choice for screen readers.
+              caption->setBuddy(box);
               verticalLayout_2->addWidget(box);
           };
     addChoice(label, "label", comboBox, "comboBox");
@@ -84,6 +88,7 @@ void Ui_CallsSettingsWidget::retranslateUi(QWidget *form)
     openDialogButton->setText(QCoreApplication::translate("CallsSettingsWidget", "Выбрать путь"));
     sharedDirPath->setPlaceholderText(
         QCoreApplication::translate("CallsSettingsWidget", "Путь к разделяемому каталогу"));
+    sharedDirPath->setAccessibleName(sharedDirPath->placeholderText());
     label->setText(QCoreApplication::translate("CallsSettingsWidget", "Предпочитаемое устройство ввода"));
     label_2->setText(QCoreApplication::translate("CallsSettingsWidget", "Предпочитаемое устройство вывода"));
     label_4->setText(QCoreApplication::translate("CallsSettingsWidget", "SDP семантика"));

@@ -1,5 +1,7 @@
 #include "Functions.h"
 
+#include "SafeFiles.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -128,7 +130,9 @@ void createOwnerOnly(const QString &path)
         ::close(fd);
 }
 
-bool copyReplacing(const QString &source, const QString &target)
+namespace {
+
+bool copyThroughSaveFile(const QString &source, const QString &target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -148,6 +152,17 @@ bool copyReplacing(const QString &source, const QString &target)
         return false;
     }
     return out.commit();
+}
+
+} // namespace
+
+bool copyReplacing(const QString &source, const QString &target)
+{
+    // Noted while it runs: what a kill leaves beside the target goes at the next start.
+    SafeFiles::beginSave(target);
+    const bool copied = copyThroughSaveFile(source, target);
+    SafeFiles::endSave(target);
+    return copied;
 }
 
 QString implode(const QString &separator, const QList<int> &numbers)

@@ -1,6 +1,7 @@
 #include "Settings.h"
 #include "Functions.h"
 #include "Parameters.h"
+#include "SafeFiles.h"
 #include "SharedDefaults.h"
 #include "ZK_Crypt.h"
 #include "settings_logging.h"
@@ -11,7 +12,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QWidget>
 
 namespace QuorvelSettings {
@@ -43,26 +43,6 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// Every write of the file holds "<file>.lock" for its duration. A program
-// killed between creating that file and writing its process id into it
-// leaves an empty one, which Qt takes for stale only once it is 30 s old,
-// and until then every write waits on the window's thread. A live writer
-// holds an advisory lock on the file from before it writes its id: an empty
-// lock file that nobody holds is left over, and goes at once.
-void removeOwnerlessLock(const QString &settingsFile)
-{
-    if (settingsFile.isEmpty())
-        return;
-    const QString lockPath = settingsFile + QStringLiteral(".lock");
-    const QFileInfo info(lockPath);
-    // A file that names its writer is Qt's to judge: it checks that process.
-    if (!info.exists() || info.size() > 0)
-        return;
-    QLockFile lock(lockPath);
-    if (lock.removeStaleLockFile())
-        qCInfo(lcSettings) << "removed a lock file that no writer holds:" << lockPath;
-}
-
 } // namespace
 
 Settings *Settings::getInstance()
@@ -91,7 +71,7 @@ Settings::~Settings()
 bool Settings::event(QEvent *event)
 {
     if (event->type() == QEvent::UpdateRequest)
-        removeOwnerlessLock(fileName());
+        QuorvelCommon::SafeFiles::removeOwnerlessLock(fileName());
     const bool handled = QSettings::event(event);
     // The platform store writes pending changes on this event.
     if (event->type() == QEvent::UpdateRequest)
@@ -117,7 +97,7 @@ void Settings::protectFile()
 
 void Settings::writeOut()
 {
-    removeOwnerlessLock(fileName());
+    QuorvelCommon::SafeFiles::removeOwnerlessLock(fileName());
     sync();
     protectFile();
 }

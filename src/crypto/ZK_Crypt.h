@@ -149,7 +149,8 @@ public:
     // context is given, done is dropped if the context is destroyed before
     // the answer arrives. A request still unanswered when the link signs in
     // again is asked once more (linkSignedIn); done runs once, on whichever
-    // answer comes first.
+    // answer comes first. A sign-out or another account's sign-in drops
+    // whatever still waits (forgetRequests).
     //
     // Answers only add: a key version held with a valid key is never
     // replaced or dropped (ZKBaseChat::mergeGroupKeys), and a public key an
@@ -191,10 +192,11 @@ public Q_SLOTS:
     // (or while there was none) and is still unanswered is asked once more,
     // under its own task id.
     void linkSignedIn();
-    // Another account or server signs in: new dialog keys that wait for the
-    // server are dropped (they were made for the old account), and the
-    // requests waiting for them are asked again at the next sign-in.
-    void forgetNewDialogKeys();
+    // The session the waiting requests belong to is over (sign-out, or
+    // another account or server signs in): every request still waiting is
+    // dropped with its callback, neither asked again nor run, and new dialog
+    // keys that wait for the server go too (they were made for that account).
+    void forgetRequests();
 
 Q_SIGNALS:
     void sgGetPublicKey(int userId, int taskId);

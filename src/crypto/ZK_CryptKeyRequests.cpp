@@ -127,17 +127,17 @@ void ZK_Crypt::linkSignedIn()
         ask(taskId);
 }
 
-void ZK_Crypt::forgetNewDialogKeys()
+void ZK_Crypt::forgetRequests()
 {
-    for (auto &[userId, pending] : m_newDialogKeys) {
-        cleanse(pending.key);
-        for (const int taskId : qAsConst(pending.waiting)) {
-            const auto task = m_tasks.find(taskId);
-            if (task != m_tasks.end())
-                task->second.request = Request {Request::Kind::GroupKey, userId, {}};
-        }
-    }
+    for (auto &entry : m_newDialogKeys)
+        cleanse(entry.second.key);
     m_newDialogKeys.clear();
+    // Asked again under the next account, they would tell its server which
+    // dialogs and chats the account before had open, and their answers
+    // would run the old session's callbacks.
+    if (!m_tasks.empty())
+        qCInfo(lcCrypto) << "session over:" << m_tasks.size() << "waiting key requests dropped";
+    m_tasks.clear();
 }
 
 bool ZK_Crypt::awaitsNewDialogKey(int userId) const

@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <zlib.h>
 
@@ -101,9 +102,34 @@ FileDownloadConnection::FileDownloadConnection(const QNetworkRequest &request, Q
     , m_request(request)
     , m_writer(std::make_unique<BackgroundWriter>(body))
     , m_maxBody(maxBody)
+    , m_stall(new QTimer(this))
     , m_reply(maxErrorBody)
 {
     m_reply.setBodySink([this](const char *data, qint64 size) { return take(data, size); });
+    m_stall->setSingleShot(true);
+    m_stall->setInterval(m_stallBound);
+    connect(m_stall, &QTimer::timeout, this, &FileDownloadConnection::onStalled);
+}
+
+void FileDownloadConnection::setStallBound(int ms)
+{
+    m_stallBound = ms;
+    m_stall->setInterval(ms);
+    if (m_stall->isActive())
+        m_stall->start();
+}
+
+void FileDownloadConnection::progressed()
+{
+    if (!m_done)
+        m_stall->start();
+}
+
+void FileDownloadConnection::onStalled()
+{
+    qCWarning(lcFileLoader) << "download: nothing moved for" << m_stallBound << "ms, received" << m_received
+                            << "of" << m_total << "body bytes";
+    finish(true, QStringLiteral("the download made no progress for %1 s").arg(m_stallBound / 1000.0));
 }
 
 FileDownloadConnection::~FileDownloadConnection()
@@ -120,17 +146,23 @@ QByteArray FileDownloadConnection::requestHead(const QNetworkRequest &request)
 void FileDownloadConnection::start()
 {
     m_socket = FileServiceRequest::newSocket(m_request, kReadBufferSize, this);
+    connect(m_socket, &QSslSocket::connected, this, &FileDownloadConnection::progressed);
     connect(m_socket, &QSslSocket::encrypted, this, &FileDownloadConnection::onEncrypted);
     connect(m_socket, &QSslSocket::readyRead, this, [this] { onReadyRead(); });
     // The writer caught up: what the socket holds meanwhile is read now.
-    connect(m_writer.get(), &BackgroundWriter::drained, this, [this] { onReadyRead(); });
+    connect(m_writer.get(), &BackgroundWriter::drained, this, [this] {
+        progressed();
+        onReadyRead();
+    });
     connect(m_socket, &QSslSocket::disconnected, this, &FileDownloadConnection::onDisconnected);
     connect(m_socket, &QSslSocket::errorOccurred, this, &FileDownloadConnection::onSocketError);
+    m_stall->start();
     FileServiceRequest::connectToService(m_socket, m_request);
 }
 
 void FileDownloadConnection::onEncrypted()
 {
+    progressed();
     m_socket->write(requestHead(m_request));
 }
 
@@ -220,7 +252,10 @@ void FileDownloadConnection::onReadyRead(bool force)
     // writer is behind: the download holds no more than that in memory.
     if (!force && m_writer->isFull())
         return;
-    if (!m_reply.feed(m_socket->readAll())) {
+    const QByteArray received = m_socket->readAll();
+    if (!received.isEmpty())
+        progressed();
+    if (!m_reply.feed(received)) {
         if (m_tooLarge)
             finish(true, QStringLiteral("the file service sends more than the file holds"));
         else if (!m_bodyError.isEmpty())
@@ -283,6 +318,7 @@ void FileDownloadConnection::finish(bool failed, const QString &errorString)
     if (m_done)
         return;
     m_done = true;
+    m_stall->stop();
     m_failed = failed;
     m_errorString = failed ? errorString : QString();
     FileServiceRequest::drop(m_socket, this);

@@ -13,6 +13,7 @@
 class BackgroundWriter;
 class QIODevice;
 class QSslSocket;
+class QTimer;
 
 // One download from the file service over a TLS connection of its own: an
 // HTTP/1.1 GET, and the answer's body written to a device as it arrives.
@@ -28,6 +29,9 @@ class QSslSocket;
 // after the answer. The body is written on a thread of its own
 // (BackgroundWriter), so that a disk busy writing back holds up that thread
 // and not the window; the answer is read no faster than it is written.
+// A download that moves nothing (no byte of the answer received, nothing of
+// the body written) for the stall bound fails: a service or network that
+// has gone quiet is not waited for for ever.
 // GUI thread; the body device is not owned, must stay open until finished()
 // and is not touched here before then.
 class FileDownloadConnection : public QObject
@@ -40,10 +44,16 @@ public:
                            QObject *parent = nullptr);
     ~FileDownloadConnection() override;
 
+    // How long a download may go without progress before it fails.
+    static constexpr int kDefaultStallBound = 60000;
+    // The stall bound in milliseconds (tests shorten it); also for a running download.
+    void setStallBound(int ms);
+    int stallBound() const { return m_stallBound; }
+
     void start();
 
-    // After finished(): a network failure, an answer other than 2xx, or a
-    // body that could not be written or was too long.
+    // After finished(): a network failure, an answer other than 2xx, a
+    // body that could not be written or was too long, or a stall.
     bool failed() const { return m_failed; }
     // The service sent, or announced, more than maxBody bytes.
     bool tooLarge() const { return m_tooLarge; }
@@ -81,12 +91,17 @@ private:
     void reportProgress(bool force);
     void finishWithAnswer();
     void finish(bool failed, const QString &errorString);
+    void onStalled();
+    // Something moved: the stall bound starts again.
+    void progressed();
 
     QNetworkRequest m_request;
     // Before the connections go: its thread may be writing the body.
     std::unique_ptr<BackgroundWriter> m_writer;
     const qint64 m_maxBody;
     QSslSocket *m_socket = nullptr;
+    QTimer *m_stall = nullptr;
+    int m_stallBound = kDefaultStallBound;
     HttpReplyReader m_reply;
     std::unique_ptr<Inflater> m_inflater;
     bool m_headChecked = false;

@@ -1,6 +1,7 @@
 #include "FileLoader.h"
 
 #include "ErrorList.h"
+#include "FileDownloadConnection.h"
 #include "FileUploadConnection.h"
 #include "Parameters.h"
 #include "Settings.h"
@@ -76,6 +77,7 @@ FileLoader::FileLoader(const ZKBaseChat *chat, int from, QString filePath, const
     , m_from(from)
     , m_parameters(services.parameters)
     , m_uploadStallBound(FileUploadConnection::kDefaultStallBound)
+    , m_downloadStallBound(FileDownloadConnection::kDefaultStallBound)
 {
     qRegisterMetaType<FileLoader::Error>();
     qRegisterMetaType<QSharedPointer<QTemporaryFile>>();
@@ -240,6 +242,14 @@ void FileLoader::setUploadStallBound(int ms)
     for (FileUploadConnection *upload :
          findChildren<FileUploadConnection *>(QString(), Qt::FindDirectChildrenOnly))
         upload->setStallBound(ms);
+}
+
+void FileLoader::setDownloadStallBound(int ms)
+{
+    m_downloadStallBound = ms;
+    for (FileDownloadConnection *download :
+         findChildren<FileDownloadConnection *>(QString(), Qt::FindDirectChildrenOnly))
+        download->setStallBound(ms);
 }
 
 void FileLoader::startUpload(const QSharedPointer<QTemporaryFile> &body, const QString &boundary)

@@ -77,6 +77,9 @@ public:
     // How long an upload may move nothing before it fails (milliseconds);
     // FileUploadConnection::kDefaultStallBound unless a test shortens it.
     void setUploadStallBound(int ms);
+    // The same for downloads (FileDownloadConnection::kDefaultStallBound),
+    // running ones included.
+    void setDownloadStallBound(int ms);
 
     void setFilePath(const QString &path);
     void sendFileByPath(const QString &path);
@@ -156,6 +159,7 @@ private:
     QuorvelSettings::Parameters *m_parameters = nullptr;
     int m_keyVersion = 0;
     int m_uploadStallBound;
+    int m_downloadStallBound;
 };
 
 Q_DECLARE_METATYPE(FileLoader::Error)

@@ -75,6 +75,7 @@ void FileLoader::downloadFile(const QString &key, bool isCrypted, int keyVersion
     }
     auto *download = new FileDownloadConnection(buildDownloadFileReq(url), received.data(),
                                                 downloadLimit(recordSize), kMaxErrorBody, this);
+    download->setStallBound(m_downloadStallBound);
     connect(download, &FileDownloadConnection::downloadProgress, this, &FileLoader::sgLoadProgress);
     connect(download, &FileDownloadConnection::finished, this, [this, download, received, keyVersion] {
         download->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "BaseUserMessage.h"
 #include "FontCollection.h"
+#include "Initials.h"
 #include "MessageWidget.h"
 #include "QuorvelEmitsRelay.h"
 
@@ -401,9 +402,10 @@ QString BlockEditorWidget::initials() const
     const QStringList parts = m_name.simplified().split(QLatin1Char(' '));
     QString text;
     if (parts.size() < 2)
-        text = parts.value(0).left(2);
+        text = QuorvelCommon::Initials::leadingCharacters(parts.value(0), 2);
     else
-        text = parts[0].left(1) + parts[1].left(1);
+        text = QuorvelCommon::Initials::leadingCharacters(parts[0], 1)
+            + QuorvelCommon::Initials::leadingCharacters(parts[1], 1);
     return text.toUpper();
 }
 

@@ -191,7 +191,7 @@ QWidget *UserFileMessage::createWidget()
 
     failure->setText(failureText());
     failure->setVisible(m_failed);
-    auto showState = [this, row, icon, bar, failure] {
+    auto showState = [this, row, frame, icon, bar, failure] {
         icon->setVisible(!m_isLoading);
         bar->setVisible(m_isLoading);
         if (m_isLoading)
@@ -199,8 +199,12 @@ QWidget *UserFileMessage::createWidget()
         failure->setText(failureText());
         if (failure->isVisibleTo(row) == m_failed)
             return;
-        // The row's height changes: measured again.
+        // The row's height changes: measured again. The row's layout kept
+        // the frame's old size until a later turn (a hidden failure left its
+        // room in the bubble): the frame tells it now.
         failure->setVisible(m_failed);
+        frame->layout()->invalidate();
+        frame->updateGeometry();
         setInfo(info());
         Q_EMIT row->updateLayout();
     };

@@ -270,7 +270,7 @@ void WSClient::handleLogout(QJsonObject &message)
     m_pendingPasswordHash1.clear();
     ZK_Crypt::forgetDecodedKeys();
     contacts()->forgetGroupKeys();
-    m_crypt->forgetNewDialogKeys();
+    m_crypt->forgetRequests();
     m_groupKeysOwner.clear();
     emit logout(&message);
 }
@@ -309,7 +309,7 @@ void WSClient::handleLogin(QJsonObject &message)
         = m_settings->getCurrentServer() + QLatin1Char('#') + QString::number(m_parameters->getId());
     if (keysOwner != m_groupKeysOwner) {
         contacts()->forgetGroupKeys();
-        m_crypt->forgetNewDialogKeys();
+        m_crypt->forgetRequests();
         ZK_Crypt::forgetDecodedKeys();
         m_groupKeysOwner = keysOwner;
     }

@@ -89,6 +89,9 @@ public:
     Q_INVOKABLE void renameOldNote(logic::note::Node *node, const QString &name);
     Q_INVOKABLE void loadFile(logic::note::File *file, const QUrl &url);
     Q_INVOKABLE void saveFile(logic::note::File *file, const QUrl &url);
+    // The last save of the file once more, into the same folder (after a
+    // failed download: File::saveFailed).
+    Q_INVOKABLE void retrySaveFile(logic::note::File *file);
     Q_INVOKABLE void getTree();
     Q_INVOKABLE void getValue(logic::note::Node *node);
     Q_INVOKABLE void addNote(logic::note::Node *note, logic::note::Folder *folder);

@@ -91,6 +91,14 @@ void Director::saveFile(File *file, const QUrl &url)
     FileLoader *loader = makeLoader();
     QPointer<File> target(file);
     const QString folder = url.toLocalFile();
+    file->setSaveFolder(url);
+    file->setSaveFailed(false);
+    // A download that fails (the service refuses, goes quiet or the link
+    // breaks) is said on the file's page; retrySaveFile tries again.
+    connect(loader, &FileLoader::sgInternalError, this, [target] {
+        if (target)
+            target->setSaveFailed(true);
+    });
     connect(loader, &FileLoader::sgDownloadCompleted, this,
             [this, target, folder, loader](QSharedPointer<QTemporaryFile> temporary) {
                 loader->deleteLater();
@@ -133,6 +141,13 @@ void Director::saveFile(File *file, const QUrl &url)
     bool sized = false;
     const qint64 size = file->size().toLongLong(&sized);
     loader->downloadFile(file->keyFile(), true, owner()->maxKeyVersion(), sized ? size : 0);
+}
+
+void Director::retrySaveFile(File *file)
+{
+    if (!file || file->saveFolder().isEmpty())
+        return;
+    saveFile(file, file->saveFolder());
 }
 
 void Director::offerToOpen(const QString &path)

@@ -4,6 +4,7 @@
 #include "Node.h"
 #include "NoteQmlTypes.h"
 #include "QmlPage.h"
+#include "QuickWidgetTabEntry.h"
 #include "SharedQmlEngine.h"
 #include "notes_logging.h"
 
@@ -17,7 +18,9 @@ EntityWidget::EntityWidget(logic::note::Director *director, QWidget *parent)
     logic::note::registerNodeType();
     logic::note::registerKindTypes();
     setResizeMode(QQuickWidget::SizeRootObjectToView);
-    setFocusPolicy(Qt::StrongFocus);
+    // Focus only while a record shows: an empty page is no Tab stop.
+    setFocusPolicy(Qt::NoFocus);
+    QuickWidgetTabEntry::attach(this);
     m_page->setName(QStringLiteral("Director"), director);
     m_page->setName(QStringLiteral("currentNode"), static_cast<QObject *>(nullptr));
     m_page->setName(QStringLiteral("isCreate"), false);
@@ -46,6 +49,7 @@ void EntityWidget::setNode(logic::note::Node *node, bool isCreate)
     connect(page, SIGNAL(change()), this, SLOT(changeNode()), Qt::QueuedConnection);
     connect(page, SIGNAL(close()), this, SLOT(closePage()), Qt::QueuedConnection);
     connect(page, SIGNAL(cancel()), this, SLOT(revertData()), Qt::QueuedConnection);
+    setFocusPolicy(Qt::StrongFocus);
     page->forceActiveFocus();
 }
 
@@ -68,6 +72,7 @@ void EntityWidget::closePage()
     disconnect(m_nodeGone);
     if (QQuickItem *page = rootObject())
         page->disconnect(this);
+    setFocusPolicy(Qt::NoFocus);
     m_page->load(QUrl());
     m_node = nullptr;
     m_page->setName(QStringLiteral("currentNode"), static_cast<QObject *>(nullptr));

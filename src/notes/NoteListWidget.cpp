@@ -3,6 +3,7 @@
 #include "Director.h"
 #include "NoteQmlTypes.h"
 #include "QmlPage.h"
+#include "QuickWidgetTabEntry.h"
 #include "SharedQmlEngine.h"
 #include "notes_logging.h"
 
@@ -15,6 +16,7 @@ NoteListWidget::NoteListWidget(logic::note::Director *director, QWidget *parent)
     logic::note::registerNodeType();
     m_page->setName(QStringLiteral("Director"), director);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
+    QuickWidgetTabEntry::attach(this);
     m_page->load(QUrl(QStringLiteral("qrc:/qml/Note/NodeView.qml")));
     QQuickItem *root = rootObject();
     if (!root) {

@@ -46,6 +46,8 @@ QLineEdit *addRow(QWidget *page, QVBoxLayout *column, const QString &name, const
     text->setObjectName(name + QStringLiteral("Label"));
     auto *edit = new QLineEdit(page);
     edit->setObjectName(name + QStringLiteral("Edit"));
+    // The label above names the field for screen readers.
+    text->setBuddy(edit);
     edit->setProperty("invalid", false);
     grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignVCenter);
     grid->addWidget(text, 0, 1);
@@ -99,12 +101,16 @@ struct AccountWidget::Form
         layout->addLayout(line);
         auto *help = new QLabel(helper, block);
         help->setObjectName(prefix + QStringLiteral("Helper"));
+        // The button says what it does; the line before it, what it is for.
+        push->setAccessibleDescription(label.trimmed() + QLatin1Char(' ') + helper);
         QFont font = help->font();
         font.setPointSize(11);
         help->setFont(font);
         help->setWordWrap(true);
-        if (selectable)
-            help->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (selectable) {
+            help->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+            help->setFocusPolicy(Qt::StrongFocus); // Tab reaches the text to read or copy
+        }
         layout->addWidget(help);
         return push;
     }

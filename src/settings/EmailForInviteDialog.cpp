@@ -90,6 +90,11 @@ void EmailForInviteDialog::initUi()
     m_language->setMinimumHeight(24);
     m_language->setDuplicatesEnabled(false);
     m_language->setFrame(true);
+    // The labels beside the fields name them, without their colons (a
+    // combo box is read by its label, its name is its choice).
+    m_email->setAccessibleName(emailLabel->text().remove(QLatin1Char(':')).trimmed());
+    emailLabel->setBuddy(m_email);
+    languageLabel->setBuddy(m_language);
     fields->addWidget(m_email);
     fields->addWidget(m_language);
     inputs->addLayout(labels);

@@ -13,6 +13,8 @@ QWidget *addScrollingBody(QWidget *page, QBoxLayout *outer, const QString &name)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own: focus moving through the fields scrolls it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     // The page paints the background; the scrolling parts stay clear.
     scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget#%1 "

@@ -1,5 +1,6 @@
 #include "SecurityWidget.h"
 
+#include "Announcer.h"
 #include "KitStyle.h"
 #include "PasswordValue.h"
 #include "ScrollingBody.h"
@@ -36,6 +37,8 @@ QLineEdit *passwordEdit(QWidget *parent, const char *name, const QString &placeh
     edit->setObjectName(QLatin1String(name));
     edit->setEchoMode(QLineEdit::Password);
     edit->setPlaceholderText(placeholder);
+    // No label stands beside the field: its placeholder names it.
+    edit->setAccessibleName(placeholder);
     return edit;
 }
 
@@ -111,6 +114,7 @@ struct SecurityWidget::Form
         wrapToTrayBox->setSuffix(SecurityWidget::tr(" сек"));
         wrapToTrayBox->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         wrapToTrayBox->setGroupSeparatorShown(false);
+        wrapToTrayLabel->setBuddy(wrapToTrayBox);
         timeout->addWidget(wrapToTrayLabel);
         timeout->addWidget(wrapToTrayBox);
         grid->addLayout(timeout, 0, 1, 2, 1);
@@ -166,12 +170,16 @@ struct SecurityWidget::Form
         clearSession->setObjectName(QStringLiteral("clearSession"));
         clearSession->setFlat(true);
         clearSession->setToolTip(SecurityWidget::tr("Очистить"));
+        clearSession->setAccessibleName(SecurityWidget::tr("Очистить"));
+        clearSession->setAccessibleDescription(
+            SecurityWidget::tr("Деактивировать все сессии, кроме текущей"));
         listLine->addWidget(listLabel);
         listLine->addStretch();
         listLine->addWidget(clearSession);
         listSesson = new ZKListWidget(sessionListBlock);
         listSesson->setObjectName(QStringLiteral("listSesson"));
         listSesson->setMinimumHeight(120);
+        listSesson->setAccessibleName(SecurityWidget::tr("Активные сессии"));
         sessions->addWidget(currentLabel);
         sessions->addWidget(currentSession);
         sessions->addLayout(listLine);
@@ -300,6 +308,7 @@ void SecurityWidget::save()
     }
     m_form->msg->setText(tr("Настройки сохранены."));
     m_form->msg->show();
+    Announcer::announce(this, m_form->msg->text());
     m_form->saveBtn->hide();
     emit settingsUpdated();
 }
@@ -360,6 +369,7 @@ void SecurityWidget::setBlockPassStatus(QString text, bool isError)
     m_form->statusBlockPass->setStyleSheet(isError ? QStringLiteral("QLabel { color : red; }") : QString());
     m_form->statusBlockPass->setText(text);
     m_form->statusBlockPass->show();
+    Announcer::announce(this, text);
 }
 
 void SecurityWidget::onChangedIsUpdate(int state)
@@ -375,6 +385,8 @@ void SecurityWidget::onSessionList(const QJsonObject &response)
         UserPrompt::warning(this, tr("Ошибка списка сессий"), tr("Код ошибки: %1").arg(code));
         return;
     }
+    // Each answer is the whole list: it replaces the rows of an earlier one.
+    m_form->listSesson->clear();
     const QString own = m_settings->session();
     const QJsonArray sessions = response.value(QStringLiteral("payload")).toArray();
     for (const QJsonValue &value : sessions) {
@@ -388,6 +400,9 @@ void SecurityWidget::onSessionList(const QJsonObject &response)
         auto *view = new SessionView(m_form->listSesson, item);
         connect(view, &SessionView::terminateSession, this, &SecurityWidget::terminateOne);
         row->setSizeHint(view->minimumSizeHint());
+        // The row draws no text of its own: its widget does. Screen readers
+        // read the session from here; the menu key opens its menu.
+        row->setData(Qt::AccessibleTextRole, view->accessibleSummary());
         m_form->listSesson->setItemWidget(row, view);
     }
 }

@@ -47,4 +47,14 @@ void SessionView::setModel(const SessionItem &item)
     m_lastChange->setText(item.lastChange().toString(QLatin1String(kDateFormat)));
 }
 
+QString SessionView::accessibleSummary() const
+{
+    QStringList parts;
+    for (const QLabel *label : {m_deviceOs, m_ip, m_lastChange}) {
+        if (!label->text().isEmpty())
+            parts << label->text();
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 #include "moc_SessionView.cpp"

@@ -21,6 +21,8 @@ public:
     SessionItem model() const { return m_item; }
     void setModel(const SessionItem &item);
     QMenu *menu() const { return m_menu; }
+    // The device, the address and the last action, as one line to be read.
+    QString accessibleSummary() const;
 
 Q_SIGNALS:
     void terminateSession(const QString &session);

@@ -4,6 +4,7 @@
 #include "Parameters.h"
 #include "QZKLabel.h"
 #include "Settings.h"
+#include "SettingsMenuEntryAccessible.h"
 #include "SharedDefaults.h"
 #include "ToolTipLabel.h"
 
@@ -21,9 +22,11 @@ QPushButton *menuEntry(QWidget *menu, const char *name, const QString &text)
     auto *button = new QPushButton(text, menu);
     button->setObjectName(QLatin1String(name));
     button->setMinimumHeight(60);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the entries; a click leaves focus where it was.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setFlat(true);
     button->setCheckable(true);
+    SettingsMenuEntryAccessible::mark(button);
     return button;
 }
 
@@ -79,12 +82,14 @@ SettingsWidget::SettingsWidget(QWidget *parent, QuorvelSettings::Settings *setti
     m_quorvelVersion = new ToolTipLabel(this);
     m_quorvelVersion->setObjectName(QStringLiteral("quorvelVersion"));
     m_quorvelVersion->setAlignment(Qt::AlignCenter);
-    m_quorvelVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_quorvelVersion->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_quorvelVersion->setFocusPolicy(Qt::StrongFocus); // Tab reaches the text to read or copy
     m_serverVersion = new QLabel(this);
     m_serverVersion->setTextFormat(Qt::PlainText); // the version text is the server's
     m_serverVersion->setObjectName(QStringLiteral("serverVersion"));
     m_serverVersion->setAlignment(Qt::AlignCenter);
-    m_serverVersion->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_serverVersion->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_serverVersion->setFocusPolicy(Qt::StrongFocus); // Tab reaches the text to read or copy
     versions->addWidget(m_quorvelVersion);
     versions->addWidget(m_serverVersion);
     layout->addLayout(versions);

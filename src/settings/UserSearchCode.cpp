@@ -59,6 +59,7 @@ void UserSearchCode::initUi()
     m_code->setObjectName(QStringLiteral("code"));
     m_code->setReadOnly(true);
     m_code->setAlignment(Qt::AlignCenter);
+    m_code->setAccessibleName(m_title->text());
     layout->addWidget(m_code);
 
     m_timeToLife = new QLabel(tr("Время жизни"), this);

@@ -41,6 +41,8 @@ struct QZKWidgetInfoDialog::Form
         close = new QPushButton(dialog);
         close->setObjectName(QStringLiteral("close"));
         close->setFlat(true);
+        // It shows only its cross.
+        close->setAccessibleName(QZKWidgetInfoDialog::tr("Закрыть"));
         horizontalLayout->addWidget(close);
         verticalLayout->addLayout(horizontalLayout);
 
@@ -83,6 +85,8 @@ QZKWidgetInfoDialog::~QZKWidgetInfoDialog() = default;
 void QZKWidgetInfoDialog::setTitle(const QString &title)
 {
     m_form->title->setText(title);
+    // The box has no frame to show a window title: screen readers name it by its text.
+    setAccessibleName(title);
 }
 
 void QZKWidgetInfoDialog::setTickInterval(int msec)

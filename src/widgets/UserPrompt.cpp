@@ -1,6 +1,7 @@
 #include "UserPrompt.h"
 
 #include "Functions.h"
+#include "SafeFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +63,9 @@ void storeLastFolder(const QString &folder)
         }
         // Owner-only, like the program's settings, from before its first write.
         QuorvelCommon::Functions::createOwnerOnly(file);
+        // An empty lock left by a kill held this write (and the quit that
+        // waits for it) for half a minute.
+        QuorvelCommon::SafeFiles::removeOwnerlessLock(file);
         // Written as the object goes.
         QSettings(file, QSettings::IniFormat).setValue(kLastFolderKey, newest);
         QMutexLocker locker(&g_lastFolderLock);

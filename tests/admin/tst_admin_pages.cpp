@@ -403,6 +403,24 @@ private slots:
             focus(child(userPage, field.first));
             QTest::keyClicks(userPage, field.second);
         }
+        // The password's dots once ran on under the eye icon at the field's
+        // end: the text stops before the icon (its input clips there).
+        QTest::keyClicks(userPage, QStringLiteral("-and-a-long-tail-of-characters"));
+        QQuickItem *password = child(userPage, "passwordField");
+        QQuickItem *eye = child(userPage, "passwordEye");
+        QVERIFY(password && eye);
+        QQuickItem *input = nullptr;
+        for (QQuickItem *item : password->findChildren<QQuickItem *>())
+            if (QByteArray(item->metaObject()->className()).startsWith("QQuickTextInput"))
+                input = item;
+        QVERIFY(input);
+        QVERIFY(input->clip());
+        QVERIFY(input->property("contentWidth").toReal() > input->width());
+        QVERIFY(input->mapToItem(password, QPointF(input->width(), 0)).x()
+                <= eye->mapToItem(password, QPointF(0, 0)).x());
+        const QRectF cursor = input->property("cursorRectangle").toRectF();
+        QVERIFY(input->mapToItem(password, cursor.topRight()).x()
+                <= eye->mapToItem(password, QPointF(0, 0)).x());
         m_server->clearFrames();
         save(&window, "user_page_new_filled");
         click(userPage, child(userPage, "saveButton"));

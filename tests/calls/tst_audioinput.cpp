@@ -110,7 +110,9 @@ private Q_SLOTS:
     {
         m_devices.setFormatSupported(false);
         AudioInput input(nullptr, &m_devices);
-        QTest::ignoreMessage(QtCriticalMsg, "Default format not supported, trying to use the nearest.");
+        // A line for the log, not for the terminal of the demo (critical).
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("does not record|no microphone")));
         input.start();
         QVERIFY(input.micEnabled());
     }

@@ -170,6 +170,33 @@ private Q_SLOTS:
         AudioOutput::release(output);
     }
 
+    // A machine without a sound device (the demo on a virtual screen) put a
+    // critical line without a hint into the terminal after each call: the
+    // log says what a person can do, at warning level.
+    void unsupportedOutputIsExplainedInTheLog_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no device") << QString() << "no sound output device";
+        QTest::newRow("a device without the format") << "speaker"
+                                                     << "\"speaker\" does not play";
+    }
+    void unsupportedOutputIsExplainedInTheLog()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, said);
+        SyntheticAudioBackend devices;
+        devices.setDevices(QAudio::AudioOutput, {QStringLiteral("speaker")});
+        devices.setFormatSupported(false);
+        auto *output = new AudioOutput(nullptr, &devices);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(said)));
+        output->start(AudioDevice {device, device.isEmpty()}, 0);
+        const QByteArray pcm(3840, 'p');
+        output->write(pcm);
+        QTRY_COMPARE(devices.played(device), pcm);
+        AudioOutput::release(output);
+    }
+
     void outputThatCannotOpenReportsIt()
     {
         SyntheticAudioBackend devices;

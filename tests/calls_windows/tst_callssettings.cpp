@@ -92,6 +92,21 @@ private Q_SLOTS:
         saveScreenshot(m_page.get(), QStringLiteral("settings-edited"));
     }
 
+    // Regression: a device the system lists without a name was a blank entry
+    // that chose what "Default" chooses and that a screen reader read as
+    // nothing.
+    void devicesWithoutNameLeftOut()
+    {
+        SyntheticAudioBackend devices;
+        devices.setDevices(QAudio::AudioInput, {"", "Mic A", "  "});
+        devices.setDevices(QAudio::AudioOutput, {""});
+        m_page = std::make_unique<CallsSettingsWidget>(nullptr, m_settings.get(), &devices);
+        open();
+        QCOMPARE(texts(inputs()), (QStringList {"Default", "Mic A"}));
+        QCOMPARE(texts(outputs()), (QStringList {"Default"}));
+        m_page.reset();
+    }
+
     void sdpMapping_data()
     {
         QTest::addColumn<int>("stored");

@@ -30,7 +30,9 @@ QJsonObject chatCallContacts()
              QJsonObject {{"id", kChatId}, {"name", "team chat"}, {"users", QJsonArray {1, 2}}},
              QJsonObject {{"id", 101}, {"name", "Q"}, {"users", QJsonArray {1, 2}}},
              QJsonObject {{"id", 102}, {"name", "  Ops   night  shift "}, {"users", QJsonArray {1, 2}}},
-             QJsonObject {{"id", 103}, {"name", "Backend"}, {"users", QJsonArray {1, 2}}}}}};
+             QJsonObject {{"id", 103}, {"name", "Backend"}, {"users", QJsonArray {1, 2}}},
+             QJsonObject {{"id", 104}, {"name", "Тест 🚀 группа"}, {"users", QJsonArray {1, 2}}},
+             QJsonObject {{"id", 105}, {"name", "🚀🚀🚀"}, {"users", QJsonArray {1, 2}}}}}};
 }
 
 QStringList g_warnings;
@@ -189,6 +191,11 @@ private Q_SLOTS:
                                   << "Ba";
         QTest::newRow("unknown chat") << 555 << "Неизвестный чат"
                                       << "Нч";
+        // Half of the rocket (one UTF-16 unit of two) once showed as a replacement mark.
+        QTest::newRow("an emoji word") << 104 << "Тест 🚀 группа"
+                                       << "Т🚀";
+        QTest::newRow("emoji only") << 105 << "🚀🚀🚀"
+                                    << "🚀🚀";
     }
     void names()
     {

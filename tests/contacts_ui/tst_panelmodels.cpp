@@ -409,6 +409,13 @@ private Q_SLOTS:
                                     << "A";
         QTest::newRow("leading space") << " anna"
                                        << " A";
+        // Half of the rocket (one UTF-16 unit of two) once showed as a replacement mark.
+        QTest::newRow("an emoji word") << "Тест 🚀 группа"
+                                       << "Т🚀";
+        QTest::newRow("emoji first, one word") << "🚀ракета"
+                                               << "🚀Р";
+        QTest::newRow("a combining accent") << "e\u0301te lune"
+                                            << "E\u0301L";
     }
     void initialsAndBadges()
     {

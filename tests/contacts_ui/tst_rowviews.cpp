@@ -89,6 +89,11 @@ private Q_SLOTS:
         QTest::newRow("spaces only") << "   "
                                      << "";
         QTest::newRow("cyrillic") << QString::fromUtf8("алиса демидова") << QString::fromUtf8("АД");
+        // Half of the rocket (one UTF-16 unit of two) once showed as a replacement mark.
+        QTest::newRow("an emoji word") << "Тест 🚀 группа"
+                                       << "Т🚀";
+        QTest::newRow("one word of emoji") << "👍🏽👍🏽👍🏽"
+                                           << "👍🏽👍🏽";
     }
     void initials()
     {

@@ -7,6 +7,7 @@
 
 #include "BlockEditorWidget.h"
 #include "ChatFilesWidget.h"
+#include "FileDownloadConnection.h"
 #include "FileItemWidget.h"
 #include "FileLoader.h"
 #include "FileUploadConnection.h"
@@ -14,6 +15,7 @@
 #include "ScriptedPrompt.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
+#include "ZKClickableFrame.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -341,6 +343,18 @@ private Q_SLOTS:
         return false;
     }
 
+    // The height of the pane's block that holds the last file row.
+    static int fileBlockHeight(QWidget *pane)
+    {
+        const QList<QLabel *> icons = pane->findChildren<QLabel *>(QStringLiteral("fileIcon"));
+        if (icons.isEmpty())
+            return -1;
+        QWidget *block = icons.last()->parentWidget();
+        while (block && !qobject_cast<BlockEditorWidget *>(block))
+            block = block->parentWidget();
+        return block ? block->height() : -1;
+    }
+
     void failedUploadSaysSoAndRetries()
     {
         QFETCH(Kind, kind);
@@ -386,6 +400,60 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), QuorvelTest::kEventWait);
+    }
+
+    // A file service that sent the head and the first 4 KiB of the body and
+    // then nothing kept the row downloading for ever: the download fails
+    // when nothing moves for its bound, the row says so, and a double-click
+    // fetches the file again.
+    void stalledDownloadSaysSoAndRetries_data()
+    {
+        addKinds();
+        QTest::newRow("dialog") << Kind::Dialog;
+        QTest::newRow("group") << Kind::Group;
+    }
+    void stalledDownloadSaysSoAndRetries()
+    {
+        QFETCH(Kind, kind);
+        m_panes->seen = true;
+        QVERIFY(m_panes->transfer(kind)->send(newFile(FilePaneRig::pattern(kLimit, 5))));
+        const int localId = localRows(kind).first()->id();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), QuorvelTest::kEventWait);
+        auto *row = const_cast<UserFileMessage *>(m_panes->files(kind).last());
+        QVERIFY(row->id() > 0);
+        std::unique_ptr<QWidget> shown(row->createWidget());
+        auto *frame = shown->findChild<ZKClickableFrame *>();
+        auto *failure = shown->findChild<QLabel *>(QStringLiteral("fileFailure"));
+        QVERIFY(frame && failure);
+
+        const int blockHeight = fileBlockHeight(m_panes->pane(kind));
+        QVERIFY(blockHeight > 0);
+        m_server->files().clearRequests();
+        m_server->files().script(FileService::Script::Stalled);
+        QTest::mouseDClick(frame, Qt::LeftButton);
+        QVERIFY(row->isLoading());
+        row->loader()->setDownloadStallBound(kQuietBound);
+        QTRY_VERIFY_WITH_TIMEOUT(row->hasFailed(), QuorvelTest::kEventWait);
+        row->loader()->setDownloadStallBound(FileDownloadConnection::kDefaultStallBound);
+        QVERIFY(!row->isLoading());
+        QCOMPARE(row->failureText(), QStringLiteral("Файл не скачан. Дважды щёлкните, чтобы повторить."));
+        QVERIFY(failure->isVisibleTo(shown.get()));
+        QCOMPARE(failure->text(), row->failureText());
+        QTRY_VERIFY(failureShownWhole(m_panes->pane(kind)));
+        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            shown->resize(shown->sizeHint());
+            shown->grab().save(QDir(folder).filePath(QStringLiteral("download_row_stalled.png")));
+        }
+
+        // The retry meets a service that answers; the save dialog it ends in is cancelled.
+        QTest::mouseDClick(frame, Qt::LeftButton);
+        QVERIFY(row->isLoading());
+        QVERIFY(!failure->isVisibleTo(shown.get()));
+        // The bubble gives back the room the failure took.
+        QTRY_COMPARE_WITH_TIMEOUT(fileBlockHeight(m_panes->pane(kind)), blockHeight, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!row->isLoading(), QuorvelTest::kEventWait);
+        QVERIFY(!row->hasFailed());
+        QCOMPARE(m_server->files().requests().size(), 2);
     }
 
     // An upload whose announcement went with a breaking link stayed at 100 %

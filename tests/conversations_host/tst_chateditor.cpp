@@ -106,7 +106,8 @@ private Q_SLOTS:
         m_store = std::make_unique<ContactList>();
         m_store->loadContactList(
             contactList({withKey(user(1, "Me", "authed"), 0), withKey(user(2, "Boris", "authed"), 1),
-                         withKey(user(3, "Carl", "authed"), 2), withKey(user(4, "Dora", "authed"), 1)},
+                         withKey(user(3, "Carl", "authed"), 2), withKey(user(4, "Dora", "authed"), 1),
+                         user(5, "Eva", "authed")},
                         {}, {chat(100, "Team", 1, {1, 2, 3}), chat(101, "Other", 1, {1, 4})}),
             1);
         m_crypt = std::make_unique<ZK_Crypt>(m_parameters.get(), m_store.get());
@@ -189,6 +190,64 @@ private Q_SLOTS:
         ui().chatNameEdit->setText("Trio");
         const KeyMap next = save().at(3).value<KeyMap>();
         QVERIFY(PeerCrypto::unwrapKey(next.value(contact(1)), TestKeys::pair(0).privatePem) != key);
+    }
+
+    // A member without a known public key: the key is asked for first, and
+    // the form stays as it is until the answer. A member who has none was
+    // once left out of the chat without a word; now the form names them and
+    // nothing is saved.
+    void keyAskedForBeforeSaving_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("the key comes: saved") << "key";
+        QTest::newRow("no key: named, nothing saved") << "none";
+        QTest::newRow("cancelled before the answer: nothing") << "cancelled";
+    }
+    void keyAskedForBeforeSaving()
+    {
+        QFETCH(QString, answer);
+        QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetPublicKeys);
+        QSignalSpy saved(m_editor.get(), &ChatEditWidget::saveChat);
+        check({contact(2), contact(5)});
+        ui().chatNameEdit->setText("Late");
+        QTest::mouseClick(ui().createButton, Qt::LeftButton);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.first().at(0).value<QVector<int>>(), QVector<int> {5});
+        QVERIFY(!ui().createButton->isEnabled());
+        QCOMPARE(ui().chatNameEdit->text(), QStringLiteral("Late"));
+        QCOMPARE(saved.count(), 0);
+        if (answer == QLatin1String("cancelled"))
+            QTest::mouseClick(ui().cancelButton, Qt::LeftButton);
+
+        const QString key
+            = answer == QLatin1String("key") ? QString::fromLatin1(TestKeys::pair(2).publicPem) : QString();
+        QJsonObject reply {{"command", "keys.public_key.fetch"},
+                           {"status", "ok"},
+                           {"payload", QJsonObject {{"5", key}}},
+                           {"action_id", asked.first().at(1).toInt()}};
+        m_crypt->gotPublicKeys(&reply);
+        QVERIFY(ui().createButton->isEnabled());
+        if (answer == QLatin1String("key")) {
+            QCOMPARE(saved.count(), 1);
+            const KeyMap keys = saved.first().at(3).value<KeyMap>();
+            QCOMPARE(keys.size(), 3);
+            const QByteArray chatKey
+                = PeerCrypto::unwrapKey(keys.value(contact(1)), TestKeys::pair(0).privatePem);
+            QCOMPARE(PeerCrypto::unwrapKey(keys.value(contact(5)), TestKeys::pair(2).privatePem), chatKey);
+            QCOMPARE(ui().chatNameEdit->text(), QString());
+            QVERIFY(m_prompt->seen().isEmpty());
+        } else if (answer == QLatin1String("none")) {
+            QCOMPARE(saved.count(), 0);
+            QCOMPARE(m_prompt->seen().size(), 1);
+            QVERIFY2(m_prompt->seen().first().text.contains(QStringLiteral("Eva")),
+                     qPrintable(m_prompt->seen().first().text));
+            QVERIFY(!m_prompt->seen().first().text.contains(QStringLiteral("Boris")));
+            QCOMPARE(ui().chatNameEdit->text(), QStringLiteral("Late"));
+            QCOMPARE(ui().contactSelectionWidget->getChecked().size(), 2);
+        } else {
+            QCOMPARE(saved.count(), 0);
+            QVERIFY(m_prompt->seen().isEmpty());
+        }
     }
 
     void editFormSendsTheChatId()

@@ -4,7 +4,9 @@
 
 #include "ChatEditWidget.h"
 #include "ContactSelectionWidget.h"
+#include "DemoOrganisation.h"
 #include "FixtureEditor.h"
+#include "ScriptedPrompt.h"
 #include "SignedInClient.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
@@ -25,6 +27,17 @@ QJsonObject fixture()
 {
     return FixtureEditor(Organisation::readFixtureFile(
                              QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
+        .withKeyPair("alice", TestKeys::pair(0))
+        .withKeyPair("bob", TestKeys::pair(1))
+        .withKeyPair("carol", TestKeys::pair(2))
+        .fixture();
+}
+
+// The demo organisation as scripts/run serves it, with key pairs for alice,
+// bob and carol only: galina has never signed in, so she has no public key.
+QJsonObject demoFixture()
+{
+    return FixtureEditor(DemoOrganisation::fixture())
         .withKeyPair("alice", TestKeys::pair(0))
         .withKeyPair("bob", TestKeys::pair(1))
         .withKeyPair("carol", TestKeys::pair(2))
@@ -146,6 +159,53 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), QuorvelTest::kEventWait);
         QCOMPARE(QString::fromUtf8(ZK_Crypt::decrypt(QByteArray::fromBase64(received.toLatin1()), bobKey)),
                  QStringLiteral("привет"));
+    }
+
+    // alice ticked bob and galina (who never signed in, so has no public key)
+    // and pressed Create: the chat was made with alice and bob only, and
+    // nothing was said. The form names galina before anything is saved and
+    // keeps what was typed; without her the chat is saved with everyone ticked.
+    void memberWithoutKeyIsNamedBeforeSaving()
+    {
+        QString error;
+        m_server = TestServer::started(demoFixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        SignedInClient alice;
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        ScriptedPrompt prompt;
+        ChatEditWidget editor(nullptr, alice.contacts.get(), alice.crypt.get(), alice.settings.get());
+        connect(&editor, &ChatEditWidget::saveChat, alice.client.get(), &WSClient::saveChat);
+        editor.init();
+        ZK_User *bob = alice.contacts->findUserById(2);
+        ZK_User *carol = alice.contacts->findUserById(3);
+        ZK_User *galina = alice.contacts->findUserById(7);
+        QVERIFY(bob && carol && galina);
+        QVERIFY(galina->publicKey().isEmpty());
+        editor.form().contactSelectionWidget->setChecked({bob, galina});
+        editor.form().chatNameEdit->setText("Обед 2");
+        m_server->clearFrames();
+        QTest::mouseClick(editor.form().createButton, Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(prompt.seen().size(), 1, QuorvelTest::kEventWait);
+        QCOMPARE(m_server->framesOf("keys.public_key.fetch").size(), 1);
+        const QString text = prompt.seen().first().text;
+        QVERIFY2(text.contains(QStringLiteral("Галина Соколова")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Борис Петров")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("ни разу не входили")));
+        QVERIFY(m_server->framesOf("chatSave").isEmpty());
+        QCOMPARE(editor.form().chatNameEdit->text(), QStringLiteral("Обед 2"));
+        QCOMPARE(editor.form().contactSelectionWidget->getChecked().size(), 2);
+        QVERIFY(editor.form().createButton->isEnabled());
+
+        // Without her (the picker filled again: carol instead of galina).
+        editor.init();
+        editor.form().contactSelectionWidget->setChecked({bob, carol});
+        editor.form().chatNameEdit->setText("Обед 2");
+        QTest::mouseClick(editor.form().createButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("chatSave").size(), 1, QuorvelTest::kEventWait);
+        const QJsonObject users = m_server->framesOf("chatSave").first().json.value("users").toObject();
+        QCOMPARE(sortedKeys(users), QStringList({"1", "2", "3"}));
+        QCOMPARE(prompt.seen().size(), 1);
     }
 
     void serverChecks_data()

@@ -312,6 +312,8 @@ private Q_SLOTS:
     void chatSaveWrapsTheOwnCopyWithTheOwnKey()
     {
         m_server->organisation().editUser(kAlice)->publicKey = TestKeys::pair(kForeignPair).publicPem;
+        // The third member has a key too: the form names one without a key and saves nothing.
+        m_server->organisation().editUser(3)->publicKey = TestKeys::pair(kForeignPair).publicPem;
         QSignalSpy listed(m_alice->client.get(), &WSClient::contactListReceived);
         m_alice->client->getContactList();
         QVERIFY(listed.wait(QuorvelTest::kEventWait));

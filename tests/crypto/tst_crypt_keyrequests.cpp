@@ -411,9 +411,10 @@ private Q_SLOTS:
         QCOMPARE(saved.count(), 2);
     }
 
-    // Another account signing in drops a new key made for the one before:
-    // it is not saved again, and the request that waited for it is asked
-    // again on the next sign-in.
+    // Another account signing in (or a sign-out) drops a new key made for
+    // the one before: it is not saved again. The request that waited for it
+    // was once asked again under the next account, and its answer ran the
+    // old session's callback: it is dropped with it.
     void anotherAccountDropsTheNewKey()
     {
         bob()->setPublicKey(publicB());
@@ -425,20 +426,47 @@ private Q_SLOTS:
         m_crypt->gotGroupKey(&empty);
         QVERIFY(m_crypt->awaitsNewDialogKey(kBob));
 
-        m_crypt->forgetNewDialogKeys();
+        m_crypt->forgetRequests();
         QVERIFY(!m_crypt->awaitsNewDialogKey(kBob));
+        QVERIFY(!m_crypt->hasTask(taskId));
         const int askedBefore = asked.count();
         m_crypt->linkSignedIn();
         QCOMPARE(saved.count(), 1);
-        QList<int> again;
-        for (int i = askedBefore; i < asked.count(); ++i)
-            again << asked.at(i).at(1).toInt();
-        QVERIFY(again.contains(taskId));
+        QCOMPARE(asked.count(), askedBefore);
         QJsonObject held
             = groupKeyAnswer(kBob, kMe, kBob, 0, {{"0gk", version(wrapped(publicA(), key('n')))}}, taskId);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("group_key that answers no waiting request"));
         m_crypt->gotGroupKey(&held);
-        QCOMPARE(runs, 1);
-        QCOMPARE(bob()->groupKey(0), key('n'));
+        QCOMPARE(runs, 0);
+        QVERIFY(bob()->groupKey(0).isEmpty());
+    }
+
+    // Requests of every kind still waiting when the session ends are neither
+    // asked again at the next sign-in nor run by a late answer.
+    void sessionEndDropsWaitingRequests()
+    {
+        QSignalSpy askedPublic(m_crypt.get(), &ZK_Crypt::sgGetPublicKey);
+        QSignalSpy askedPublics(m_crypt.get(), &ZK_Crypt::sgGetPublicKeys);
+        QSignalSpy askedDialog(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
+        QSignalSpy askedChat(m_crypt.get(), &ZK_Crypt::sgGetChatKey);
+        int runs = 0;
+        QObject context;
+        m_crypt->getPublicKey(
+            bob(), [&runs] { ++runs; }, &context);
+        m_crypt->getPublicKeys({kBob}, [&runs] { ++runs; });
+        m_crypt->getGroupKey(
+            bob(), [&runs] { ++runs; }, &context);
+        m_crypt->getChatKey(chat(), [&runs] { ++runs; });
+        QCOMPARE(askedPublic.count() + askedPublics.count() + askedDialog.count() + askedChat.count(), 4);
+
+        m_crypt->forgetRequests();
+        m_crypt->linkSignedIn();
+        QCOMPARE(askedPublic.count() + askedPublics.count() + askedDialog.count() + askedChat.count(), 4);
+        QJsonObject publicAnswer {{"user_id", kBob},
+                                  {"public_key", QString::fromLatin1(publicB())},
+                                  {"action_id", askedPublic.first().at(1).toInt()}};
+        m_crypt->gotPublicKey(&publicAnswer);
+        QCOMPARE(runs, 0);
     }
 
     // A request whose answer went with the link is asked again, once per

@@ -1,5 +1,7 @@
 #include "ChatFilesWidget.h"
+#include "FileDownloadConnection.h"
 #include "FileItemWidget.h"
+#include "FileLoader.h"
 #include "FileService.h"
 #include "FilesRig.h"
 #include "FilesWidget.h"
@@ -373,6 +375,93 @@ private Q_SLOTS:
         QVERIFY(notes->failureText().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(contentOf(m_dir.filePath(QStringLiteral("again.txt"))),
                                   QStringLiteral("the notes"), QuorvelTest::kEventWait);
+        QVERIFY(notes->failureText().isEmpty());
+    }
+
+    // A file service that sent the head and the first 4 KiB of the body and
+    // then nothing kept the row downloading for ever: the download fails
+    // when nothing moves for its bound, the row says so, and a double-click
+    // on it fetches the file again. In the Files section's page and in a
+    // conversation's file list.
+    void stalledDownloadSaysSoAndRetries_data()
+    {
+        QTest::addColumn<bool>("section");
+        QTest::newRow("Files section") << true;
+        QTest::newRow("conversation's files") << false;
+    }
+    void stalledDownloadSaysSoAndRetries()
+    {
+        QFETCH(bool, section);
+        constexpr int kQuietBound = 2000;
+        ScriptedPrompt prompt;
+        std::unique_ptr<QWidget> page;
+        std::function<QList<FileItemWidget *>()> rows;
+        ZKListWidget *list = nullptr;
+        FileSystem::DownloadManager *queue = nullptr;
+        if (section) {
+            auto *files = new FileSystem::FilesWidget({m_rig->settings.get(), m_rig->download()});
+            page.reset(files);
+            connect(m_rig->client.get(), &WSClient::init_files_list, files,
+                    &FileSystem::FilesWidget::setData);
+            connect(files, &FileSystem::FilesWidget::getFilesList, m_rig->client.get(),
+                    &WSClient::getFilesList);
+            files->showListType(FileSystem::Incomings);
+            files->init();
+            rows = [files] { return files->rows(); };
+            list = files->list();
+            queue = files->downloadManager();
+        } else {
+            auto *files = new ChatFilesWidget(kChatId, ChatFilesWidget::Chat, listServices());
+            page.reset(files);
+            rows = [files] { return files->rows(); };
+            list = files->list();
+            queue = files->downloadManager();
+        }
+        page->resize(640, 420);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        FileItemWidget *notes = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (FileItemWidget *row : rows())
+                    if (row->model()->data.name == QLatin1String("notes.txt"))
+                        notes = row;
+                return notes != nullptr;
+            }(),
+            QuorvelTest::kEventWait);
+        QListWidgetItem *item = nullptr;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->itemWidget(list->item(i)) == notes)
+                item = list->item(i);
+        QVERIFY(item);
+        // What the list reports for a double-click on the row.
+        const auto doubleClick = [list, item] { emit list->itemDoubleClicked(item); };
+
+        m_server->files().script(FileService::Script::Stalled);
+        const QString stalledPath = m_dir.filePath(section ? "stalled-section" : "stalled-list");
+        prompt.chooseNext(stalledPath);
+        doubleClick();
+        // The download starts once the place is chosen.
+        QTRY_VERIFY(notes->isDownloading());
+        QTRY_VERIFY_WITH_TIMEOUT(!queue->findChildren<FileDownloadConnection *>().isEmpty(),
+                                 QuorvelTest::kEventWait);
+        for (FileLoader *loader : queue->findChildren<FileLoader *>())
+            loader->setDownloadStallBound(kQuietBound);
+        QTRY_VERIFY_WITH_TIMEOUT(!notes->isDownloading(), QuorvelTest::kEventWait);
+        QCOMPARE(notes->failureText(), QStringLiteral("Файл не скачан. Дважды щёлкните, чтобы повторить."));
+        QVERIFY(!notes->progressShown());
+        QVERIFY(!QFile::exists(stalledPath + ".txt"));
+        saveFileListShot(page.get(),
+                         section ? "files section download stalled" : "chat files download stalled");
+
+        prompt.chooseNext(m_dir.filePath(section ? "retried-section" : "retried-list"));
+        prompt.clickNext(QStringLiteral("Нет"));
+        doubleClick();
+        QVERIFY(notes->failureText().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            contentOf(m_dir.filePath(section ? "retried-section.txt" : "retried-list.txt")),
+            QStringLiteral("the notes"), QuorvelTest::kEventWait);
+        QTRY_VERIFY(!notes->isDownloading());
         QVERIFY(notes->failureText().isEmpty());
     }
 

@@ -182,6 +182,11 @@ private Q_SLOTS:
                                      << "";
         QTest::newRow("extra spaces") << "  anna   maria  "
                                       << "AM";
+        // Half of the rocket (one UTF-16 unit of two) once showed as a replacement mark.
+        QTest::newRow("an emoji word") << "Тест 🚀 группа"
+                                       << "Т🚀";
+        QTest::newRow("a flag word") << "🇷🇺🇷🇺🇷🇺"
+                                     << "🇷🇺🇷🇺";
     }
 
     void initials()

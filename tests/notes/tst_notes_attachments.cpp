@@ -228,6 +228,36 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(root.filePath("outside.txt")));
     }
 
+    // A file service that sent the head and the first 4 KiB of the body and
+    // then nothing left a vault save waiting for ever, and no failure ever
+    // reached the page: the download fails when nothing moves for its bound,
+    // the record says so, and a retry saves into the same folder.
+    void stalledSaveSaysSoAndRetries()
+    {
+        const QByteArray content = QByteArray(64 * 1024, 'v');
+        File *file = uploaded(content, "big.bin");
+        QVERIFY(file);
+        QTemporaryDir target;
+        QSignalSpy failedChanges(file, &File::saveFailedChanged);
+        m_server->files().script(FileService::Script::Stalled);
+        m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
+        QVERIFY(m_lastLoader);
+        m_lastLoader->setDownloadStallBound(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(file->saveFailed(), QuorvelTest::kEventWait);
+        QCOMPARE(failedChanges.count(), 1);
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
+
+        m_server->files().clearScripts();
+        const int opened = m_opened.urls.size();
+        m_director->retrySaveFile(file);
+        QVERIFY(!file->saveFailed());
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), opened + 1, QuorvelTest::kEventWait);
+        QFile saved(target.filePath("big.bin"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), content);
+        QVERIFY(!file->saveFailed());
+    }
+
     // An existing file is replaced only after asking; a failed copy keeps it.
     void existingFileAndFailedCopy()
     {

@@ -12,6 +12,7 @@
 #include "SharedQmlEngine.h"
 #include "TestRunner.h"
 
+#include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -381,6 +382,39 @@ private Q_SLOTS:
         QCOMPARE(record->size(), QStringLiteral("3"));
         QCOMPARE(find(widget, "nameField")->property("text").toString(), QStringLiteral("scan 1.png"));
         QVERIFY(find(widget, "acceptButton")->property("visible").toBool());
+    }
+
+    // A failed save of the file says so on its page; a double-click on the
+    // text (or Enter on it) tries again into the same folder.
+    void failedSaveSaysSoAndRetries()
+    {
+        auto *record = new File(m_director->storage().root());
+        record->setName("scan.png");
+        record->setSaveFolder(QUrl::fromLocalFile(QDir::tempPath()));
+        EntityWidget widget(m_director.get());
+        widget.resize(480, 640);
+        widget.setNode(record, false);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        auto *failure = qobject_cast<QQuickItem *>(find(widget, "saveFailure"));
+        QVERIFY(failure);
+        QVERIFY(!failure->isVisible());
+        record->setSaveFailed(true);
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->property("text").toString(),
+                 QStringLiteral("Файл не скачан. Дважды щёлкните, чтобы повторить."));
+        QVERIFY(failure->property("activeFocusOnTab").toBool());
+        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !folder.isEmpty())
+            widget.grab().save(QDir(folder).filePath(QStringLiteral("vault_save_failed.png")));
+
+        // This controller has no key: the retry's save ends in its message.
+        QSignalSpy retried(m_director.get(), &Director::errorMessage);
+        const QPointF centre = failure->mapToScene(QPointF(failure->width() / 2, failure->height() / 2));
+        QTest::mouseDClick(&widget, Qt::LeftButton, {}, centre.toPoint());
+        QTRY_COMPARE(retried.count(), 1);
+        failure->forceActiveFocus();
+        QTest::keyClick(&widget, Qt::Key_Return);
+        QTRY_COMPARE(retried.count(), 2);
     }
 };
 

@@ -287,6 +287,12 @@ private Q_SLOTS:
         QVERIFY(first.settings->session().startsWith(current->model().sessionId()));
         auto *rows = serverChild<ZKListWidget>(first.security(), "listSesson");
         QCOMPARE(rows->count(), 1);
+        // The page shown twice before the first answer came: both answers
+        // once added their rows, listing the other session twice.
+        first.security()->init();
+        first.security()->init();
+        QTRY_COMPARE_WITH_TIMEOUT(list.count(), 3, QuorvelTest::kEventWait);
+        QCOMPARE(rows->count(), 1);
         auto *other = qobject_cast<SessionView *>(rows->itemWidget(rows->item(0)));
         QVERIFY(secondSession.startsWith(other->model().sessionId()));
         QCOMPARE(other->model().deviceOS(), QStringLiteral("MacOS"));

@@ -3,6 +3,7 @@
 #include "FixtureEditor.h"
 #include "Organisation.h"
 #include "PeerCrypto.h"
+#include "SignedInClient.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
@@ -10,6 +11,7 @@
 #include "TrustedTls.h"
 #include "WSClient.h"
 #include "ZKBaseChat.h"
+#include "ZK_Chat.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -292,6 +294,67 @@ private Q_SLOTS:
         QVERIFY(received.indexOf(QStringLiteral("contact_list"))
                 < received.indexOf(QStringLiteral("newmsg")));
         peer.close();
+    }
+
+    // A key request still waiting at sign-out was asked again after the
+    // next sign-in, under whichever account signed in: bob's link asked the
+    // server for alice's chat key. It ends with the session; only the same
+    // account coming back over a new link asks again.
+    void keyRequestsEndWithTheSession_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("nextLogin");
+        QTest::addColumn<int>("askedAgain");
+        QTest::newRow("signed out, another account signs in") << "sign-out"
+                                                              << "bob" << 0;
+        QTest::newRow("signed out, the same account signs in") << "sign-out"
+                                                               << "alice" << 0;
+        QTest::newRow("link lost, the same account comes back") << "link lost"
+                                                                << "alice" << 1;
+    }
+    void keyRequestsEndWithTheSession()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, nextLogin);
+        QFETCH(int, askedAgain);
+        TestKeys::prepare(2);
+        QString error;
+        std::unique_ptr<TestServer> server = TestServer::started(
+            FixtureEditor(fixture()).withKeyPair("bob", TestKeys::pair(1)).fixture(), &error);
+        QVERIFY2(server, qPrintable(error));
+        SignedInClient client;
+        QVERIFY(client.signIn(*server, "alice", "alice-pass"));
+        ZK_Chat *chat = client.contacts->findChatById(100);
+        QVERIFY(chat);
+        // The server keeps the answer: the request waits, as in an open pane.
+        server->script(QStringLiteral("getChatKey"), CommandScript::ignore());
+        QObject pane;
+        int runs = 0;
+        client.crypt->getChatKey(
+            chat, [&runs] { ++runs; }, &pane);
+        QTRY_COMPARE_WITH_TIMEOUT(server->framesOf("getChatKey").size(), 1, kWait);
+
+        if (end == QLatin1String("sign-out")) {
+            QSignalSpy signedOut(client.client.get(), &WSClient::logout);
+            client.client->proceedLogout();
+            QVERIFY(signedOut.wait(kWait));
+            QSignalSpy ready(client.client.get(), &WSClient::contactListReceived);
+            client.client->sendLogin(nextLogin, nextLogin + "-pass");
+            QVERIFY(ready.wait(kWait));
+        } else {
+            QSignalSpy lost(client.client.get(), &WSClient::connectionError);
+            server->dropConnection(server->sessionsOf(1).value(0));
+            QVERIFY(lost.wait(kWait));
+            QVERIFY(client.signIn(*server, nextLogin, nextLogin + "-pass"));
+        }
+        // A round trip after the sign-in: whatever the client asked on it has arrived.
+        QSignalSpy marker(client.client.get(), &WSClient::user_public_key);
+        client.client->sendServerMessage("getPublicKey", {{"user_id", 3}, {"action_id", 0}});
+        QVERIFY(marker.wait(kWait));
+        QCOMPARE(server->framesOf("getChatKey").size(), 1 + askedAgain);
+        for (const ReceivedFrame &frame : server->framesOf("getChatKey"))
+            QCOMPARE(frame.userId, 1);
+        QCOMPARE(runs, 0);
     }
 
     void closedPortNamesTheCause()

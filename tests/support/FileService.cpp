@@ -29,6 +29,8 @@ namespace {
 constexpr int kMaxHead = 16 * 1024;
 constexpr qint64 kPiece = 256 * 1024;
 constexpr qint64 kHighWater = 1024 * 1024;
+// What a stalled download sends of its body before it goes quiet.
+constexpr qint64 kStalledAfter = 4 * 1024;
 // What an upload's connection reads ahead of the service. Unbounded, an
 // upload cost the service up to four times the CPU time, most of it copying
 // buffered ciphertext.
@@ -140,6 +142,7 @@ struct FileService::Exchange
     qint64 blobLeft = 0; // of remaining, what comes from the blob; the rest is filler
     qint64 sent = 0;
     qint64 corruptAt = -1;
+    qint64 stallAt = -1; // the body stops here, the connection left open
     bool chunked = false;
     bool streaming = false;
 };
@@ -631,7 +634,11 @@ void FileService::startDownload(Exchange &exchange, const QString &key)
         return;
     }
     int errorCode = 0;
-    const Script script = takeScript(&errorCode);
+    Script script = takeScript(&errorCode);
+    if (script == Script::None && m_stalledDownloads > 0) {
+        --m_stalledDownloads;
+        script = Script::Stalled;
+    }
     if (script == Script::ErrorJson) {
         respondError(exchange, 400, errorCode);
         return;
@@ -660,6 +667,9 @@ void FileService::startDownload(Exchange &exchange, const QString &key)
     if (script == Script::Oversized || script == Script::OversizedChunked)
         exchange.remaining += m_oversizeBytes;
     exchange.corruptAt = script == Script::Corrupt ? it->blobSize / 2 : -1;
+    // A blob smaller than that stops one byte short of its end.
+    exchange.stallAt
+        = script == Script::Stalled ? qMax<qint64>(0, qMin(kStalledAfter, it->blobSize - 1)) : -1;
     exchange.chunked = script == Script::Chunked || script == Script::OversizedChunked;
 
     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
@@ -697,8 +707,14 @@ void FileService::pump(QSslSocket *socket)
     if (!exchange.streaming)
         return;
     while (exchange.remaining > 0 && socket->bytesToWrite() + socket->encryptedBytesToWrite() < kHighWater) {
-        QByteArray piece = exchange.blobLeft > 0 ? exchange.source->read(qMin(kPiece, exchange.blobLeft))
-                                                 : QByteArray(int(qMin(kPiece, exchange.remaining)), '\x5a');
+        qint64 most = kPiece;
+        if (exchange.stallAt >= 0) {
+            most = exchange.stallAt - exchange.sent;
+            if (most <= 0)
+                return; // gone quiet for good
+        }
+        QByteArray piece = exchange.blobLeft > 0 ? exchange.source->read(qMin(most, exchange.blobLeft))
+                                                 : QByteArray(int(qMin(most, exchange.remaining)), '\x5a');
         if (piece.isEmpty()) {
             socket->abort();
             return;

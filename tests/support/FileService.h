@@ -53,6 +53,9 @@ public:
         NoDisposition, // download: no Content-Disposition header
         Oversized, // download: the blob and then oversizeBytes more, all in Content-Length
         OversizedChunked, // download: the same, chunked, with no length announced
+        // download: the head (the whole length) and the first 4 KiB (of a smaller
+        // blob, all but its last byte), then nothing; the connection stays open
+        Stalled,
     };
 
     struct StoredFile
@@ -92,6 +95,9 @@ public:
     void setUpdateService(UpdateService *updates) { m_updates = updates; }
 
     void script(Script script, int errorCode = 0, int times = 1);
+    // The next count downloads that no script names go quiet (Script::Stalled);
+    // uploads leave them be.
+    void setStalledDownloads(int count) { m_stalledDownloads = count; }
     // Cuts every connection of the service now, mid-transfer or idle (a
     // network fault); returns how many there were.
     int cutTransfers();
@@ -169,6 +175,7 @@ private:
     qint64 m_uploadReadRate = 0;
     qint64 m_oversizeBytes = 64 * 1024 * 1024;
     qint64 m_maxBodySize = 0;
+    int m_stalledDownloads = 0;
     int m_nextBody = 1;
     int m_nextFileId = 1;
 };

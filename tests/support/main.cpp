@@ -5,6 +5,7 @@
 #include "DemoHistory.h"
 #include "DemoOrganisation.h"
 #include "DemoVault.h"
+#include "FileService.h"
 #include "Organisation.h"
 #include "TestServer.h"
 #include "UpdateService.h"
@@ -81,6 +82,11 @@ int main(int argc, char *argv[])
             "The largest file the organisation accepts, in bytes (default: the organisation's own, "
             "100 MiB for the demo)."),
         QStringLiteral("bytes"));
+    const QCommandLineOption stallDownloads(
+        QStringLiteral("stall-downloads"),
+        QStringLiteral("The next N downloads of the file service send their head and first 4 KiB, then "
+                       "nothing (the connection stays open): a file service gone quiet."),
+        QStringLiteral("N"));
     const QCommandLineOption orderings(
         QStringLiteral("orderings"),
         QStringLiteral("Hand out conversations in orders a real server may take, comma-separated: "
@@ -89,7 +95,7 @@ int main(int argc, char *argv[])
                        "messages also carries the two newest), echo-lost (the next text's echo goes with "
                        "the sender's link)."),
         QStringLiteral("names"));
-    parser.addOptions({demo, fixture, port, certificate, key, maxFileSize, orderings});
+    parser.addOptions({demo, fixture, port, certificate, key, maxFileSize, stallDownloads, orderings});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -134,6 +140,16 @@ int main(int argc, char *argv[])
         || !server.listen(quint16(portNumber), &error)) {
         err << "quorvel-testserver: " << error << "\n";
         return 1;
+    }
+
+    if (parser.isSet(stallDownloads)) {
+        bool countOk = false;
+        const int count = parser.value(stallDownloads).toInt(&countOk);
+        if (!countOk || count < 1 || count > 1000) {
+            err << "Not a number of downloads: " << parser.value(stallDownloads) << "\n";
+            return 2;
+        }
+        server.files().setStalledDownloads(count);
     }
 
     if (parser.isSet(demo) && !DemoVault::seed(server, QStringLiteral("alice"), QStringLiteral("alice-demo")))

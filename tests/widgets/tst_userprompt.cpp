@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include <utime.h>
+
 namespace {
 
 using Chooser
@@ -104,6 +106,42 @@ private Q_SLOTS:
         // A remembered folder that is gone gives the home folder again.
         QVERIFY(QDir(first).removeRecursively());
         QCOMPARE(startOf(choose, QString(), QString()), QDir::homePath());
+    }
+
+    // A client killed while writing the last folder's file leaves an empty
+    // lock that nobody holds: the next store waited for it to grow 30 s old,
+    // and a quit after a file choice waited for that store.
+    void ownerlessLockHoldsNoStore()
+    {
+        const QFileInfo settings(QSettings().fileName());
+        const QString file = settings.dir().filePath(settings.completeBaseName() + "-filedialog.conf");
+        QVERIFY(QDir().mkpath(settings.absolutePath()));
+        const QByteArray lockPath = QFile::encodeName(file + QStringLiteral(".lock"));
+        QFile lock(QFile::decodeName(lockPath));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.close();
+
+        const QString chosen = place(QStringLiteral("after-kill"));
+        QCOMPARE(startOf(chooserOf(QStringLiteral("folder")), QString(), chosen), QDir::homePath());
+        // While the store is under way the lock looks as fresh as in the
+        // seconds after the kill: only a lock without owner taken for stale
+        // at once lets the store end.
+        const bool stored = QTest::qWaitFor(
+            [&lockPath] {
+                if (QThreadPool::globalInstance()->activeThreadCount() == 0)
+                    return true;
+                ::utime(lockPath.constData(), nullptr);
+                return false;
+            },
+            QuorvelTest::kEventWait);
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(stored);
+        QVERIFY(!QFile::exists(QFile::decodeName(lockPath)));
+        QCOMPARE(
+            QSettings(file, QSettings::IniFormat).value(QStringLiteral("fileDialog/lastFolder")).toString(),
+            chosen);
+        // The next case starts at home again.
+        QVERIFY(QDir(chosen).removeRecursively());
     }
 
     // The real dialog, not the scripted answerer: it opens in the home folder.

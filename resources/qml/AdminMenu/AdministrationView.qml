@@ -36,6 +36,7 @@ Utils.MainItem {
         anchors.left: parent.left
         color: Quorvel.QuorvelStyle.primaryColor
         text: qsTr("обновить")
+        activeFocusOnTab: true
         onClicked: root.reloadAll()
     }
 
@@ -51,9 +52,19 @@ Utils.MainItem {
             groups.clearFilter()
             users.clearFilter()
         }
-        TabButton { text: qsTr("Отделы") }
-        TabButton { text: qsTr("Группы") }
-        TabButton { text: qsTr("Пользователи") }
+        // A screen reader's press on a tab opens its page, as a click does.
+        TabButton {
+            text: qsTr("Отделы")
+            Accessible.onPressAction: tabs.setCurrentIndex(TabBar.index)
+        }
+        TabButton {
+            text: qsTr("Группы")
+            Accessible.onPressAction: tabs.setCurrentIndex(TabBar.index)
+        }
+        TabButton {
+            text: qsTr("Пользователи")
+            Accessible.onPressAction: tabs.setCurrentIndex(TabBar.index)
+        }
     }
 
     SwipeView {
@@ -64,6 +75,7 @@ Utils.MainItem {
         anchors.bottom: parent.bottom
         clip: true
         currentIndex: tabs.currentIndex
+        Accessible.name: tabs.currentItem ? tabs.currentItem.text : ""
         onCurrentIndexChanged: {
             if (currentIndex === 0)
                 root.changeUnitPage()
@@ -75,6 +87,8 @@ Utils.MainItem {
 
         UnitControl {
             id: units
+            // Tab reaches the page on show only.
+            enabled: SwipeView.isCurrentItem
             onSelectItem: root.selectUnit(unit)
             onAddItem: root.addUnit()
             onDeleteItem: root.deleteUnit(unit)
@@ -82,12 +96,16 @@ Utils.MainItem {
         }
         GroupControl {
             id: groups
+            // Tab reaches the page on show only.
+            enabled: SwipeView.isCurrentItem
             onSelectItem: root.selectGroup(group)
             onAddItem: root.addGroup()
             onDeleteItem: root.deleteGroup(group)
         }
         UserControl {
             id: users
+            // Tab reaches the page on show only.
+            enabled: SwipeView.isCurrentItem
             onSelectItem: root.selectUser(user)
             onAddItem: root.addUser()
             onDeleteItem: root.deleteUser(user)

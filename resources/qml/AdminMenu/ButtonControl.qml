@@ -15,9 +15,27 @@ Rectangle {
     function unSelect() {
         state = "normal"
     }
+    // What a click does, for the keyboard and the press action too.
+    function press() {
+        if (!control.enabled)
+            return
+        control.state = "select"
+        control.click()
+    }
 
     color: QuorvelStyle.paperColor
     state: "normal"
+    activeFocusOnTab: visible && enabled
+    Accessible.role: Accessible.Button
+    Accessible.name: control.text
+    Accessible.onPressAction: control.press()
+    Keys.onPressed: {
+        if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                control.press()
+        }
+    }
 
     Image {
         id: icon
@@ -43,10 +61,7 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         color: QuorvelStyle.primaryColor
-        onClicked: {
-            control.state = "select"
-            control.click()
-        }
+        onClicked: control.press()
     }
 
     states: [

@@ -14,6 +14,12 @@ Quorvel.ListView {
     }
 
     model: Presenter.groupProxyModel
+
+    // One Tab stop: the arrow keys move, Return opens the group's page.
+    activeFocusOnTab: count > 0
+    Accessible.name: qsTr("Группы")
+    Keys.onReturnPressed: if (currentItem) currentItem.clicked()
+    Keys.onEnterPressed: if (currentItem) currentItem.clicked()
     delegate: OneLineEraseDelegate {
         width: list.width
         text: model.name

@@ -25,6 +25,16 @@ Quorvel.ListView {
 
     model: Presenter.userProxyModel
 
+    // One Tab stop: the arrow keys move, Return opens the user's page.
+    activeFocusOnTab: count > 0
+    Accessible.name: qsTr("Пользователи")
+    Keys.onReturnPressed: if (currentItem) currentItem.clicked()
+    Keys.onEnterPressed: if (currentItem) currentItem.clicked()
+    onActiveFocusChanged: {
+        if (activeFocus && currentIndex < 0 && count > 0)
+            currentIndex = 0
+    }
+
     // A reload replaces every user object; the page shows its help then.
     Connections {
         target: Director
@@ -40,7 +50,8 @@ Quorvel.ListView {
         secondText: model.login
         showLogin: model.showLogin
         isEditable: model.isEditable
-        isSelect: list.selectedUser !== null && model.user === list.selectedUser
+        isSelect: (list.selectedUser !== null && model.user === list.selectedUser)
+                  || (list.activeFocus && ListView.isCurrentItem)
         canErase: list.canErase
         onClicked: list.choose(model.user)
         onOpenItem: list.choose(model.user)

@@ -6,6 +6,10 @@ Quick.ListView {
     id: list
 
     currentIndex: -1
+    // A list for screen readers; the arrow keys move its current row once it
+    // has focus (the page that uses it makes it a Tab stop and names it).
+    keyNavigationEnabled: true
+    Quick.Accessible.role: Quick.Accessible.List
     boundsBehavior: Quick.Flickable.DragOverBounds
     clip: true
 
@@ -18,6 +22,9 @@ Quick.ListView {
 
     Controls.ScrollBar.vertical: Controls.ScrollBar {
         policy: Controls.ScrollBar.AlwaysOn
+        // The list's rows are read and reached with the keys; the bar is
+        // the mouse's way through them.
+        Quick.Accessible.ignored: true
         background: null
         contentItem: Quick.Rectangle {
             implicitWidth: 6

@@ -43,6 +43,9 @@ Rectangle {
         verticalAlignment: TextInput.AlignVCenter
         clip: true
         selectByMouse: true
+        activeFocusOnTab: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: qsTr("Поиск")
         font.pixelSize: QuorvelStyle.searchFontPixelSize
         color: QuorvelStyle.searchFontColor
         onTextChanged: search.changedFilter(text)

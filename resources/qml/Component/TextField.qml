@@ -28,6 +28,9 @@ FocusScope {
     property int helpSize: 10
     property alias leftPadding: input.leftPadding
     property alias rightPadding: input.rightPadding
+    // Room kept free at the right end of the text (for an icon over the
+    // field): the text is cut before it, never drawn under it.
+    property real trailingSpace: 0
     // The text of the help line: the help text or the current error.
     property string currentError: helpText
     property bool contextMenuEnabled: true
@@ -104,6 +107,7 @@ FocusScope {
         id: input
         anchors.left: parent.left
         anchors.right: parent.right
+        anchors.rightMargin: field.trailingSpace
         y: 12
         height: field.textSize + 6
         focus: true

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import Quorvel.Common 1.0
 import "Entity"
 
 // Circle with the initials of a name.
@@ -12,12 +13,14 @@ Rectangle {
         var text = String(name === undefined || name === null ? "" : name).trim()
         if (text.length === 0)
             return "NaN"
-        if (text.length === 1)
+        // Whole characters: an emoji or a letter with its accent is never cut.
+        var first = Initials.leading(text, 1)
+        if (first === text)
             return text
         var space = text.lastIndexOf(" ")
         if (space < 0)
-            return text.substr(0, 2).toUpperCase()
-        return (text.charAt(0) + text.charAt(space + 1)).toUpperCase()
+            return Initials.leading(text, 2).toUpperCase()
+        return (first + Initials.leading(text.substr(space + 1), 1)).toUpperCase()
     }
 
     width: isBig ? QuorvelStyle.avatar.bigSize : QuorvelStyle.avatar.size

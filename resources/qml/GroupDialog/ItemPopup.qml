@@ -29,8 +29,14 @@ ItemDialog.BasePopup {
         anchors.left: parent.left
         anchors.right: parent.right
         currentIndex: swipe.currentIndex
-        TabButton { text: qsTr("Организации") }
-        TabButton { text: qsTr("Пользователи") }
+        TabButton {
+            text: qsTr("Организации")
+            Accessible.onPressAction: tabs.setCurrentIndex(TabBar.index)
+        }
+        TabButton {
+            text: qsTr("Пользователи")
+            Accessible.onPressAction: tabs.setCurrentIndex(TabBar.index)
+        }
     }
 
     Quorvel.SearchField {
@@ -52,6 +58,7 @@ ItemDialog.BasePopup {
         anchors.bottom: parent.bottom
         clip: true
         currentIndex: tabs.currentIndex
+        Accessible.name: tabs.currentItem ? tabs.currentItem.text : ""
 
         ItemDialog.AddUnitList {
             id: units

@@ -28,6 +28,8 @@ ItemDialog.Page {
     }
 
     Quorvel.TextField {
+
+        activeFocusOnTab: true
         id: nameField
         objectName: "nameField"
         anchors.top: parent.top

@@ -8,4 +8,5 @@ ContainedButton {
     textColor: QuorvelStyle.primaryColorText
     font.pixelSize: sp(16)
     changeCase: false
+    activeFocusOnTab: true
 }

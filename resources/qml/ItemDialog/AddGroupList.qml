@@ -22,7 +22,9 @@ Item {
         clip: true
         model: Presenter.groupVisibleProxyModel
         currentIndex: -1
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.ignored: true
+        }
         delegate: OneLineCheckDelegate {
             width: list.width
             text: model.name

@@ -25,7 +25,9 @@ Rectangle {
         clip: true
         model: Presenter.userProxyModel
         currentIndex: -1
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.ignored: true
+        }
         delegate: UserCheckDelegate {
             width: list.width
             height: 48

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import QtQuick.Window 2.12
 import "../Component/Label"
 
 // Dialog with a title and two buttons that work only while it stands open.
@@ -28,8 +29,29 @@ Dialog {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onAboutToShow: buttonsActive = false
-    onOpened: buttonsActive = true
+    onOpened: {
+        buttonsActive = true
+        popup.focusFirstControl()
+    }
     onAboutToHide: buttonsActive = false
+
+    // The keyboard lands on the dialog's first control when the dialog
+    // itself holds focus (and no control of it does).
+    function focusFirstControl() {
+        var box = popup.contentItem.parent
+        if (!box || !box.activeFocus)
+            return
+        var focused = box.Window.activeFocusItem
+        if (focused && focused !== box)
+            return
+        var item = box.nextItemInFocusChain(true)
+        for (var up = item; up; up = up.parent) {
+            if (up === box) {
+                item.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
 
     enter: GrowTransition {
         opening: true

@@ -10,4 +10,6 @@ RegularText {
     elide: Text.ElideNone
     font.pixelSize: 14
     color: Quorvel.QuorvelStyle.primaryColor
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

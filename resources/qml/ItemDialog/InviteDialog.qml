@@ -53,6 +53,8 @@ BasePopup {
         TextEdit {
             objectName: "inviteCode"
             textFormat: TextEdit.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: qsTr("Код приглашения:") + " " + text
             anchors.horizontalCenter: parent.horizontalCenter
             readOnly: true
             selectByMouse: true
@@ -82,6 +84,8 @@ BasePopup {
         }
 
         Quorvel.TextField {
+
+            activeFocusOnTab: true
             id: emailField
             objectName: "inviteEmailField"
             anchors.horizontalCenter: parent.horizontalCenter

@@ -62,6 +62,7 @@ Utils.MainItem {
         anchors.fill: parent
         anchors.bottomMargin: saveButton.height + dp(24) * 2
         clip: true
+        Accessible.name: currentItem && currentItem.caption ? currentItem.caption : ""
     }
 
     Quorvel.PageIndicator {

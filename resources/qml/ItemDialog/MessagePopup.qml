@@ -22,6 +22,12 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The message names the popup's box for screen readers (the popup itself
+    // is no item).
+    onMessageChanged: {
+        if (popup.contentItem && popup.contentItem.parent)
+            popup.contentItem.parent.Accessible.name = popup.message
+    }
 
     enter: GrowTransition {
         opening: true
@@ -45,6 +51,8 @@ Popup {
         anchors.fill: parent
         anchors.bottomMargin: popup.messageBottomMargin
         text: popup.message
+        Accessible.role: Accessible.StaticText
+        Accessible.name: popup.message
         color: popup.messageColor
         wrapMode: Text.WordWrap
         elide: Text.ElideNone

@@ -14,6 +14,8 @@ Utils.MainItem {
 
     PageCaptionLabel {
         id: captionLabel
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.top: parent.top
         anchors.topMargin: 16
         anchors.horizontalCenter: parent.horizontalCenter

@@ -20,6 +20,20 @@ Rectangle {
     function clear() {
         unit = Director.rootUnit
     }
+    function openPicker(x, y) {
+        picker.startX = x
+        picker.startY = y
+        picker.open()
+        picker.openTree()
+    }
+    function erase() {
+        field.isChange = true
+        field.clear()
+    }
+    function isPressKey(event) {
+        return !event.isAutoRepeat
+               && (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+    }
 
     onUnitChanged: unitPath = unit ? unit.path : ""
 
@@ -27,6 +41,19 @@ Rectangle {
     clip: true
     border.width: 1
     border.color: field.color
+    activeFocusOnTab: enabled && visible
+    Accessible.role: Accessible.Button
+    Accessible.name: field.label + " " + field.unitPath
+    Accessible.onPressAction: field.openPicker(field.width / 2, field.height / 2)
+    Keys.onPressed: {
+        if (field.isPressKey(event)) {
+            event.accepted = true
+            field.openPicker(field.width / 2, field.height / 2)
+        } else if (event.key === Qt.Key_Delete && field.canErase) {
+            event.accepted = true
+            field.erase()
+        }
+    }
 
     RegularText {
         anchors.left: parent.left
@@ -54,12 +81,7 @@ Rectangle {
 
     MouseArea {
         anchors.fill: parent
-        onClicked: {
-            picker.startX = mouse.x
-            picker.startY = mouse.y
-            picker.open()
-            picker.openTree()
-        }
+        onClicked: field.openPicker(mouse.x, mouse.y)
     }
 
     Image {
@@ -70,16 +92,23 @@ Rectangle {
         source: Quorvel.QuorvelStyle.icon.erase
         width: 20
         height: 20
+        activeFocusOnTab: field.canErase && field.enabled
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Очистить")
+        Accessible.onPressAction: if (field.canErase) field.erase()
+        Keys.onPressed: {
+            if (field.isPressKey(event) && field.canErase) {
+                event.accepted = true
+                field.erase()
+            }
+        }
 
         MouseArea {
             anchors.centerIn: parent
             width: field.height
             height: field.height
             enabled: field.canErase
-            onClicked: {
-                field.isChange = true
-                field.clear()
-            }
+            onClicked: field.erase()
         }
     }
 

@@ -53,7 +53,9 @@ Item {
             clip: true
             cellWidth: width / 2
             cellHeight: dp(30)
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+            Accessible.ignored: true
+        }
         }
     }
 }

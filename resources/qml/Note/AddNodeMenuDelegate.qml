@@ -8,6 +8,8 @@ MenuItem {
     property url iconSource
 
     leftPadding: 48
+    // A screen reader's press is a click: the entry's action, then the menu closes.
+    Accessible.onPressAction: item.triggered()
     background: Rectangle {
         color: item.hovered ? "blue" : "transparent"
         opacity: item.hovered ? 0.15 : 1

@@ -86,6 +86,12 @@ Page {
 
     title: isCreate ? newTitle : (currentNode ? currentNode.name : "")
     focus: true
+    // The page holds focus for its fields (Escape closes it) but is no Tab
+    // stop itself. Qt Quick Controls present it as a tab named by its title;
+    // its press takes focus to the fields.
+    focusPolicy: Qt.NoFocus
+    Accessible.onPressAction: page.forceActiveFocus(Qt.OtherFocusReason)
+
     background: Rectangle {
         color: QuorvelStyle.paperColor
     }
@@ -142,6 +148,9 @@ Page {
 
         ScrollBar.vertical: ScrollBar {
             policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            // The fields are reached with Tab, which scrolls them into view;
+            // the bar is the mouse's way.
+            Accessible.ignored: true
         }
 
         Column {
@@ -180,6 +189,7 @@ Page {
                 mainColor: QuorvelStyle.primaryColor
                 textColor: QuorvelStyle.primaryColorText
                 text: isCreate ? qsTr("Создать") : qsTr("Изменить")
+                activeFocusOnTab: true
                 visible: page.changed
                 enabled: page.changed
                 onClicked: page.accept()

@@ -16,6 +16,7 @@ Menu {
         background: Rectangle {
             color: parent.hovered ? "lightblue" : "transparent"
         }
+        Accessible.onPressAction: triggered()
         onTriggered: menu.renameRequested()
     }
     MenuItem {
@@ -23,6 +24,7 @@ Menu {
         background: Rectangle {
             color: parent.hovered ? "lightblue" : "transparent"
         }
+        Accessible.onPressAction: triggered()
         onTriggered: menu.deleteRequested()
     }
 }

@@ -39,6 +39,10 @@ BasePage {
         }
     }
     // The file dialog's answer; the test drives it through this function too.
+    function retrySave() {
+        if (file && file.saveFailed)
+            Director.retrySaveFile(file)
+    }
     function fileChosen(url) {
         if (isCreate) {
             page.chosenUrl = url
@@ -66,9 +70,43 @@ BasePage {
         mainColor: QuorvelStyle.primaryColor
         textColor: QuorvelStyle.primaryColorText
         text: qsTr("Сохранить файл")
+        activeFocusOnTab: true
         visible: !isCreate
         enabled: !isCreate
         onClicked: dialog.open()
+    }
+
+    // A save whose download failed says so until the next one starts; a
+    // double-click (or Enter on it) tries again into the same folder.
+    Text {
+        id: saveFailure
+        objectName: "saveFailure"
+        width: parent ? parent.width : implicitWidth
+        visible: !isCreate && file !== null && file.saveFailed
+        text: qsTr("Файл не скачан. Дважды щёлкните, чтобы повторить.")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: "#c62828"
+        activeFocusOnTab: visible
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.onPressAction: page.retrySave()
+        Keys.onReturnPressed: page.retrySave()
+        Keys.onEnterPressed: page.retrySave()
+        Keys.onSpacePressed: page.retrySave()
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -2
+            color: "transparent"
+            border.color: QuorvelStyle.primaryColor
+            visible: saveFailure.activeFocus
+        }
+        MouseArea {
+            anchors.fill: parent
+            onDoubleClicked: page.retrySave()
+        }
     }
 
     FileDialog {

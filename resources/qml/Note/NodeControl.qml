@@ -133,6 +133,8 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             placeholderText: qsTr("Наименование")
+            // Its only label is the placeholder, which screen readers get as a description.
+            Accessible.name: placeholderText
             inputMethodHints: Qt.ImhNoAutoUppercase
             renderType: Text.NativeRendering
             selectByMouse: true

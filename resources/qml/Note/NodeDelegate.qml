@@ -5,6 +5,10 @@ import "../Component/Delegate"
 OneLineEraseDelegate {
     id: delegate
 
+    function showMenu() {
+        menu.popup(delegate, 16, delegate.height / 2)
+    }
+
     iconAnchors.leftMargin: 16
     onRightClicked: menu.popup()
 

@@ -14,6 +14,37 @@ Kit.ListView {
     function unSelect() {
         currentIndex = -1
     }
+    // Return on a row: a folder opens, a record shows on the page.
+    function openCurrent() {
+        if (currentItem)
+            list.selected(currentItem.node)
+    }
+
+    // One Tab stop for the rows: the arrow keys move, Return opens,
+    // Backspace goes up, Delete asks to delete and the menu key shows the
+    // row's menu.
+    activeFocusOnTab: true
+    keyNavigationEnabled: true
+    Accessible.role: Accessible.List
+    Accessible.name: qsTr("Записи")
+    Keys.onReturnPressed: openCurrent()
+    Keys.onEnterPressed: openCurrent()
+    Keys.onPressed: {
+        if (event.key === Qt.Key_Backspace && !Director.nodeModel.isRoot) {
+            event.accepted = true
+            list.backFolder()
+        } else if (event.key === Qt.Key_Delete && currentItem) {
+            event.accepted = true
+            list.deleted(currentItem.node)
+        } else if (event.key === Qt.Key_Menu && currentItem) {
+            event.accepted = true
+            currentItem.showMenu()
+        }
+    }
+    onActiveFocusChanged: {
+        if (activeFocus && currentIndex < 0 && count > 0)
+            currentIndex = 0
+    }
 
     model: Director.nodeModel
 
@@ -30,6 +61,7 @@ Kit.ListView {
         visible: !Director.nodeModel.isRoot
         enabled: !Director.nodeModel.isRoot
         text: ".."
+        Accessible.name: qsTr("На уровень выше")
         icon.source: "qrc:/style/newStyle/pics/note/folder_small.png"
         canErase: false
         isEditable: false
@@ -37,6 +69,7 @@ Kit.ListView {
     }
 
     delegate: NodeDelegate {
+        readonly property var node: model.node
         width: list.width
         height: 64
         text: model.name

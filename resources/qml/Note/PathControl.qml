@@ -16,6 +16,17 @@ Item {
         width: parent.height
         height: parent.height
         source: "qrc:/style/newStyle/pics/note/home_folder.png"
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Корневая папка")
+        Accessible.onPressAction: control.homeFolder()
+        Keys.onPressed: {
+            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                event.accepted = true
+                if (!event.isAutoRepeat)
+                    control.homeFolder()
+            }
+        }
 
         MouseArea {
             anchors.fill: parent
@@ -35,6 +46,8 @@ Item {
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         text: Director.nodeModel.currentFolder ? Director.nodeModel.currentFolder.fullPath() : ""
     }
 }

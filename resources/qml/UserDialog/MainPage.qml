@@ -105,6 +105,8 @@ ItemDialog.Page {
         spacing: 8
 
         Quorvel.TextField {
+
+            activeFocusOnTab: true
             id: nameField
             objectName: "nameField"
             width: parent.width
@@ -118,6 +120,7 @@ ItemDialog.Page {
             KeyNavigation.right: passwordField
         }
         Quorvel.TextField {
+            activeFocusOnTab: true
             id: loginField
             objectName: "loginField"
             width: parent.width
@@ -132,6 +135,7 @@ ItemDialog.Page {
             KeyNavigation.right: passwordField
         }
         Quorvel.TextField {
+            activeFocusOnTab: true
             id: emailField
             objectName: "emailField"
             width: parent.width
@@ -157,6 +161,8 @@ ItemDialog.Page {
         spacing: 8
 
         Quorvel.PasswordField {
+
+            activeFocusOnTab: true
             id: passwordField
             objectName: "passwordField"
             width: parent.width
@@ -169,8 +175,12 @@ ItemDialog.Page {
             invalidCharactersText: qsTr("Недопустимые символы в пароле")
             emptyText: qsTr("Пароль не может быть пустым")
             KeyNavigation.left: nameField
+            // The dots stop before the eye.
+            trailingSpace: passwordEye.width + 4
 
             Image {
+                id: passwordEye
+                objectName: "passwordEye"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24
@@ -185,6 +195,7 @@ ItemDialog.Page {
             }
         }
         Quorvel.TextField {
+            activeFocusOnTab: true
             id: companyField
             width: parent.width
             height: 0
@@ -194,6 +205,7 @@ ItemDialog.Page {
             labelText: qsTr("Компания")
         }
         Quorvel.TextField {
+            activeFocusOnTab: true
             id: positionField
             width: parent.width
             height: 0
@@ -203,6 +215,7 @@ ItemDialog.Page {
             labelText: qsTr("Должность")
         }
         Quorvel.TextField {
+            activeFocusOnTab: true
             id: departmentField
             width: parent.width
             height: 0

@@ -2,6 +2,7 @@
 
 #include "ClipboardProxy.h"
 #include "CompositeProperty.h"
+#include "InitialsProxy.h"
 #include "PropertyAdapter.h"
 #include "PropertyController.h"
 
@@ -31,6 +32,10 @@ void registerCommonModule()
     qmlRegisterType<PropertyAdapter>(kCommonUri, kVersionMajor, kVersionMinor, "PropertyAdapter");
     qmlRegisterType<PropertyController>(kCommonUri, kVersionMajor, kVersionMinor, "PropertyController");
     qmlRegisterType<ClipboardProxy>(kCommonUri, kVersionMajor, kVersionMinor, "Clipboard");
+    // One per engine, owned by it.
+    qmlRegisterSingletonType<InitialsProxy>(
+        kCommonUri, kVersionMajor, kVersionMinor, "Initials",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new InitialsProxy; });
 }
 
 } // namespace

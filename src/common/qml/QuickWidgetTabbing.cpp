@@ -25,6 +25,17 @@ QList<QQuickItem *> tabChain(QQuickWindow *scene)
     return chain;
 }
 
+// Whether `item` is on an open popup (the overlay of Qt Quick Controls): a
+// dialog's Tab goes round its own controls, as a modal dialog's does.
+bool isOnPopup(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (item->inherits("QQuickOverlay"))
+            return true;
+    }
+    return false;
+}
+
 // The next (previous) widget of the window that Tab stops at, other than `from`.
 QWidget *neighbour(QWidget *from, bool forward)
 {
@@ -60,6 +71,8 @@ protected:
         if (!forward && !backward)
             return false;
         QQuickItem *focused = quick->quickWindow()->activeFocusItem();
+        if (isOnPopup(focused))
+            return false;
         const QList<QQuickItem *> chain = tabChain(quick->quickWindow());
         // The chain holds the scope that has focus, not always the item inside it.
         int index = -1;

@@ -2,6 +2,7 @@
 
 #include "ContactListWidgetV2.h"
 #include "Functions.h"
+#include "Initials.h"
 #include "Parameters.h"
 #include "SharedDefaults.h"
 
@@ -58,8 +59,10 @@ QString CLWv2ItemDelegate::initialsOf(const QString &name)
 {
     const int space = name.indexOf(QLatin1Char(' '));
     if (space <= 0)
-        return name.left(2).toUpper();
-    return (name.left(1) + name.mid(space + 1, 1)).toUpper();
+        return QuorvelCommon::Initials::leadingCharacters(name, 2).toUpper();
+    return (QuorvelCommon::Initials::leadingCharacters(name, 1)
+            + QuorvelCommon::Initials::leadingCharacters(name.mid(space + 1), 1))
+        .toUpper();
 }
 
 QString CLWv2ItemDelegate::badgeText(int count)

@@ -59,6 +59,7 @@ struct ZKGroupDialog::Form
         closeButton->setObjectName(QStringLiteral("closeButton"));
         closeButton->setPixmap(QPixmap(SharedDefaults::picturePath(QStringLiteral("cross.png"))));
         closeButton->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        closeButton->setAccessibleName(ZKGroupDialog::tr("Закрыть"));
         verticalLayout_5->addWidget(closeButton);
 
         title = new QLabel(mainFrame);
@@ -83,6 +84,7 @@ struct ZKGroupDialog::Form
         groupNameEdit->setMaximumWidth(242);
         groupNameEdit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         groupNameEdit->setClearButtonEnabled(false);
+        groupNameLabel->setBuddy(groupNameEdit);
         gridLayout->addWidget(groupNameEdit, 1, 0);
         verticalLayout_5->addLayout(gridLayout);
 

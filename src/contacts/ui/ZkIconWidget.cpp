@@ -1,5 +1,6 @@
 #include "ZkIconWidget.h"
 
+#include "Initials.h"
 #include "PictureDecoder.h"
 
 #include <QPaintEvent>
@@ -23,9 +24,10 @@ QString ZkIconWidget::initialsOf(const QString &name)
     const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QString initials;
     if (words.size() == 1)
-        initials = words.first().left(2);
+        initials = QuorvelCommon::Initials::leadingCharacters(words.first(), 2);
     else if (words.size() > 1)
-        initials = words.at(0).left(1) + words.at(1).left(1);
+        initials = QuorvelCommon::Initials::leadingCharacters(words.at(0), 1)
+            + QuorvelCommon::Initials::leadingCharacters(words.at(1), 1);
     return initials.toUpper();
 }
 

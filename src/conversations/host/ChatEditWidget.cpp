@@ -102,6 +102,7 @@ void ChatEditWidget::setChat(ZK_Chat *chat)
     m_chat = chat;
     m_iconText.clear();
     ++m_formSerial;
+    stopAwaitingKeys();
     m_ui->chatNameEdit->setMaxLength(kNameMaxLength);
     m_ui->contactSelectionWidget->reset();
     if (m_chat)
@@ -251,74 +252,98 @@ void ChatEditWidget::applyChosenPicture(const QString &path)
 
 void ChatEditWidget::createChat()
 {
+    // A save waiting for public keys is under way: the answer finishes it.
+    if (m_awaitingKeys)
+        return;
     const QString name = m_ui->chatNameEdit->text().trimmed();
     m_ui->chatNameEdit->setText(name);
     if (name.isEmpty()) {
         setNameMarkedEmpty(true);
         return;
     }
-    QList<QPointer<ZK_User>> members;
+    // By id: a contact-list reload may replace the records before the keys come.
+    QVector<int> members;
     for (ZKModelAbstract *record : m_ui->contactSelectionWidget->getChecked()) {
         if (auto *user = qobject_cast<ZK_User *>(record))
-            members.append(user);
+            members.append(user->id());
     }
     if (members.size() < kMinimumCheckedContacts) {
         UserPrompt::warning(this, tr("Внимание"), tr("Количество пользователей должно быть не менее трех"));
         return;
     }
-    ZK_User *me = store()->ownRecord();
-    if (!me) {
+    if (!store()->ownRecord()) {
         qCWarning(lcConversationHost) << "no own record: the chat key cannot be wrapped for the user";
         return;
     }
-    members.append(me);
 
     QVector<int> withoutKey;
-    for (const QPointer<ZK_User> &member : qAsConst(members)) {
-        if (member != me && member->publicKey().isEmpty())
-            withoutKey.append(member->id());
+    for (const int id : qAsConst(members)) {
+        const ZK_User *member = store()->findUserById(id);
+        if (!store()->isMyId(id) && (!member || !member->isValidKey()))
+            withoutKey.append(id);
     }
     const int chatId = m_chat ? m_chat->id() : 0;
     const QByteArray icon = m_iconText;
-    resetToNewChat();
-
     if (withoutKey.isEmpty()) {
         wrapAndSave(chatId, name, icon, members);
         return;
     }
+    // The form stays as the user left it until the keys are known: a member
+    // who still has none is named before anything is saved.
+    m_awaitingKeys = true;
+    m_ui->createButton->setEnabled(false);
+    const int serial = m_formSerial;
     QPointer<ChatEditWidget> guard(this);
     crypt()->getPublicKeys(
         withoutKey,
-        [guard, chatId, name, icon, members] {
-            if (guard)
-                guard->wrapAndSave(chatId, name, icon, members);
+        [guard, serial, chatId, name, icon, members] {
+            // Cancelled or switched to another chat meanwhile: nothing is saved.
+            if (!guard || serial != guard->m_formSerial)
+                return;
+            guard->stopAwaitingKeys();
+            guard->wrapAndSave(chatId, name, icon, members);
         },
         this);
 }
 
 void ChatEditWidget::wrapAndSave(int chatId, const QString &name, const QByteArray &icon,
-                                 const QList<QPointer<ZK_User>> &members)
+                                 const QVector<int> &memberIds)
 {
     QByteArray key = ZK_Crypt::genKey(ZK_Crypt::kKeySize, true);
     QMap<ZKModelAbstract *, QByteArray> keys;
-    for (const QPointer<ZK_User> &member : members) {
-        if (member && store()->isMyId(member->id())) {
-            // The user's own copy: wrapped with the half of the own private key.
-            const QByteArray wrapped = crypt()->encodeOwnGroupKey(key);
-            if (!wrapped.isEmpty())
-                keys.insert(member, wrapped);
-            continue;
-        }
-        if (!member || member->publicKey().isEmpty()) {
+    QStringList notIncluded;
+    for (const int id : memberIds) {
+        if (store()->isMyId(id))
+            continue; // the own copy below
+        ZK_User *member = store()->findUserById(id);
+        const QByteArray wrapped = member ? ZK_Crypt::encodeGroupKey(member, key) : QByteArray();
+        if (wrapped.isEmpty()) {
             qCWarning(lcConversationHost)
-                << "chat" << chatId << "saved without a key for a member" << (member ? member->id() : 0);
+                << "chat" << chatId << ": no key to wrap the chat key for member" << id;
+            notIncluded.append(member ? member->name() : QString::number(id));
             continue;
         }
-        const QByteArray wrapped = ZK_Crypt::encodeGroupKey(member, key);
-        if (!wrapped.isEmpty())
-            keys.insert(member, wrapped);
+        keys.insert(member, wrapped);
     }
+    if (!notIncluded.isEmpty()) {
+        key.fill('\0');
+        // Left out of the key map, they would be left out of the chat without a word.
+        UserPrompt::warning(this, tr("Внимание"),
+                            tr("Пока нельзя включить в чат: %1. У них ещё нет ключа шифрования: они "
+                               "ни разу не входили в мессенджер. Снимите с них отметку, чтобы сохранить "
+                               "чат без них, или добавьте их позже, после их первого входа.")
+                                .arg(notIncluded.join(QStringLiteral(", "))));
+        return;
+    }
+    // The user's own copy: wrapped with the half of the own private key.
+    ZK_User *me = store()->ownRecord();
+    const QByteArray own = me ? crypt()->encodeOwnGroupKey(key) : QByteArray();
+    if (own.isEmpty())
+        qCWarning(lcConversationHost) << "chat" << chatId << "saved without the user's own copy of its key";
+    else
+        keys.insert(me, own);
     key.fill('\0');
+    resetToNewChat();
     emit saveChat(chatId, name, icon, keys);
 }
 
@@ -329,8 +354,15 @@ void ChatEditWidget::resetToNewChat()
     m_chat = nullptr;
     m_iconText.clear();
     ++m_formSerial;
+    stopAwaitingKeys();
     m_ui->chatNameEdit->setMaxLength(kNameMaxLength);
     initNewChatUi();
+}
+
+void ChatEditWidget::stopAwaitingKeys()
+{
+    m_awaitingKeys = false;
+    m_ui->createButton->setEnabled(true);
 }
 
 void ChatEditWidget::cancelCreateChat()

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QPointer>
+#include <QVector>
 
 #include <memory>
 
@@ -24,7 +25,10 @@ class Settings;
 // name, a round picture and the members ticked in the contact picker. Saving
 // makes a fresh 32-byte group key, wraps it for every member (the user
 // included) and hands it with the name and picture to saveChat, which the
-// section connects to WSClient::saveChat ("chatSave").
+// section connects to WSClient::saveChat ("chatSave"). Public keys not known
+// yet are asked for first, the form kept as it is meanwhile; a member who has
+// none (never signed in) cannot be in the chat, and the form says so instead
+// of saving a chat without them.
 //
 // The chat being edited is held by QPointer: one that a reload removes turns
 // the page back into the new-chat form on the next save. The picture chosen
@@ -78,10 +82,14 @@ private:
     void showDefaultPicture();
     // Back to an empty new-chat form.
     void resetToNewChat();
+    // Create answers again: the keys a save asked for came, or that form is gone.
+    void stopAwaitingKeys();
     void applyChosenPicture(const QString &path);
-    // Wraps a fresh key for every member that still exists and has a public key, then emits saveChat.
-    void wrapAndSave(int chatId, const QString &name, const QByteArray &icon,
-                     const QList<QPointer<ZK_User>> &members);
+    // Wraps a fresh key for the user and every member, then empties the form
+    // and emits saveChat. When a member has no key to wrap it with (never
+    // signed in, or no longer in the store), the form says who, stays as it
+    // is, and nothing is saved.
+    void wrapAndSave(int chatId, const QString &name, const QByteArray &icon, const QVector<int> &memberIds);
     ContactList *store() const;
     ZK_Crypt *crypt() const;
 
@@ -95,4 +103,6 @@ private:
     // from an earlier form is dropped.
     int m_formSerial = 0;
     int m_memberCount = 1;
+    // A save asks for public keys it lacks; Create waits for the answer.
+    bool m_awaitingKeys = false;
 };

@@ -79,9 +79,12 @@ ChatFilesWidget::ChatFilesWidget(int id, ChatFilesWidget::ChatType type, const S
     connect(
         m_queue, &FileSystem::DownloadManager::sgErrorMsg, this,
         [this](const QString &title, const QString &message) { UserPrompt::warning(this, title, message); });
+    // As the row's "Скачать": the row shows the download (and drops the
+    // failure it said) from the start, and the record asks for the place.
     connect(m_files, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
-        if (auto *row = qobject_cast<FileItemWidget *>(m_files->itemWidget(item)))
-            getFilePath(row->model()->data.fileId);
+        auto *row = qobject_cast<FileItemWidget *>(m_files->itemWidget(item));
+        if (row && !row->isDownloading())
+            emit row->itemDoubleClicked();
     });
     connect(m_files, &ZKListWidget::sgItemContextMenu, this, &ChatFilesWidget::itemContextMenu);
     FileSystem::activateOnEnter(m_files);

@@ -44,6 +44,14 @@ QJsonValue File::toJson() const
     return QJsonObject {{"comment", m_comment}};
 }
 
+void File::setSaveFailed(bool failed)
+{
+    if (failed == m_saveFailed)
+        return;
+    m_saveFailed = failed;
+    emit saveFailedChanged(failed);
+}
+
 void File::setKeyFile(const QString &keyFile)
 {
     if (keyFile == m_keyFile)

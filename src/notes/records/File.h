@@ -13,6 +13,9 @@ class File : public Node
     Q_PROPERTY(QString keyFile READ keyFile WRITE setKeyFile NOTIFY keyFileChanged)
     Q_PROPERTY(QString size READ size WRITE setSize NOTIFY sizeChanged)
     Q_PROPERTY(QString type READ type WRITE setType NOTIFY typeChanged)
+    // The last save of the file into a folder failed (the page says so until
+    // the next one starts).
+    Q_PROPERTY(bool saveFailed READ saveFailed NOTIFY saveFailedChanged)
 
 public:
     explicit File(QObject *parent = nullptr);
@@ -32,6 +35,12 @@ public:
     // keyFile becomes the Base64 text of 32 fresh random bytes (no signal).
     void generateKey();
 
+    bool saveFailed() const { return m_saveFailed; }
+    void setSaveFailed(bool failed);
+    // The folder of the last save, for a retry.
+    QUrl saveFolder() const { return m_saveFolder; }
+    void setSaveFolder(const QUrl &folder) { m_saveFolder = folder; }
+
 public Q_SLOTS:
     void setKeyFile(const QString &keyFile);
     void setSize(const QString &size);
@@ -41,11 +50,14 @@ Q_SIGNALS:
     void keyFileChanged(const QString &keyFile);
     void sizeChanged(const QString &size);
     void typeChanged(const QString &type);
+    void saveFailedChanged(bool failed);
 
 private:
     QString m_keyFile;
     QString m_size;
     QString m_type;
+    QUrl m_saveFolder;
+    bool m_saveFailed = false;
 };
 
 } // namespace logic::note

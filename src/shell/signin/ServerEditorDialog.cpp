@@ -35,6 +35,7 @@ ServerEditorDialog::ServerEditorDialog(QWidget *parent, const QString &title, co
     label->setObjectName(QStringLiteral("label"));
     m_edit = new QLineEdit(initialText, this);
     m_edit->setObjectName(QStringLiteral("serverEdit"));
+    label->setBuddy(m_edit);
     m_edit->setMinimumWidth(280);
     m_edit->setValidator(
         new QRegExpValidator(QRegExp(kHostPattern, Qt::CaseSensitive, QRegExp::RegExp), m_edit));

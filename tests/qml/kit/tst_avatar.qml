@@ -23,7 +23,12 @@ Utils.MainItem {
                 { tag: "two words", name: "anna smith", expected: "AS" },
                 { tag: "three words use the last", name: "anna maria smith", expected: "AS" },
                 { tag: "surrounding spaces", name: "  anna smith  ", expected: "AS" },
-                { tag: "cyrillic", name: "иван петров", expected: "ИП" }
+                { tag: "cyrillic", name: "иван петров", expected: "ИП" },
+                // Half an emoji once showed as a replacement mark.
+                { tag: "emoji word", name: "Тест 🚀", expected: "Т🚀" },
+                { tag: "emoji first", name: "🚀ракета", expected: "🚀Р" },
+                { tag: "one emoji", name: "👍🏽", expected: "👍🏽" },
+                { tag: "flag and a combining accent", name: "🇷🇺 e\u0301", expected: "🇷🇺E\u0301" }
             ]
         }
         function test_initials(data) {

@@ -14,6 +14,13 @@ FocusScope {
     signal doubleClicked()
     signal rightClicked()
 
+    // A row of a list for screen readers: the list is the Tab stop, the
+    // arrow keys move between rows, the press action is a click.
+    Accessible.role: Accessible.ListItem
+    Accessible.selectable: true
+    Accessible.selected: delegate.isSelect
+    Accessible.onPressAction: delegate.clicked()
+
     Rectangle {
         id: background
         anchors.fill: parent

@@ -14,6 +14,7 @@ BaseListDelegate {
 
     height: 48 * 0.7
     state: "Normal"
+    Accessible.name: delegate.text
 
     Image {
         id: icon

@@ -10,12 +10,16 @@ UserDelegate {
     signal unselected()
 
     onClicked: box.toggle()
+    Accessible.checkable: true
+    Accessible.checked: box.checked
+    Accessible.onToggleAction: box.toggle()
 
     SimpleCheckBox {
         id: box
         anchors.right: parent.right
         anchors.rightMargin: dp(16)
         anchors.verticalCenter: parent.verticalCenter
+        Accessible.name: delegate.firstText
         onCheckedChanged: checked ? delegate.selected() : delegate.unselected()
     }
 }

@@ -14,6 +14,7 @@ BaseListDelegate {
                                                 : (isEditable ? "gray" : QuorvelStyle.userDelegateNameFontColor)
 
     height: 68
+    Accessible.name: showLogin && secondText.length > 0 ? firstText + ", " + secondText : firstText
 
     UserAvatar {
         id: avatar

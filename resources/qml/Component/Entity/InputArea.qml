@@ -34,6 +34,9 @@ TextArea {
     }
 
     implicitWidth: 280
+    // The floating label is the field's name for screen readers.
+    Accessible.name: labelText.length > 0 ? labelText : placeholderText
+    Accessible.description: errorText.length > 0 && inputState === "ValidateError" ? errorText : helpText
     height: Math.max(64, topPadding + bottomPadding + metrics.lineSpacing)
     leftPadding: 12
     rightPadding: 12
@@ -42,6 +45,17 @@ TextArea {
     selectByMouse: true
     mouseSelectionMode: TextEdit.SelectWords
     textFormat: TextEdit.PlainText
+    // Tab leaves the text for the next control; Ctrl+Tab would type nothing either.
+    Keys.onTabPressed: {
+        var next = nextItemInFocusChain(true)
+        if (next)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+    Keys.onBacktabPressed: {
+        var previous = nextItemInFocusChain(false)
+        if (previous)
+            previous.forceActiveFocus(Qt.BacktabFocusReason)
+    }
     wrapMode: TextEdit.WrapAnywhere
     font.pixelSize: fontMainSize
     onTextChanged: grow()

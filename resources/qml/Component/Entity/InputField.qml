@@ -30,6 +30,9 @@ TextField {
     }
 
     implicitWidth: 280
+    // The floating label is the field's name for screen readers.
+    Accessible.name: labelText.length > 0 ? labelText : placeholderText
+    Accessible.description: errorText.length > 0 && inputState === "ValidateError" ? errorText : helpText
     // Tall enough for a line of text between the floating label and the line below.
     implicitHeight: Math.max(64, topPadding + bottomPadding + contentHeight)
     leftPadding: 12

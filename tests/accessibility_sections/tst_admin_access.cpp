@@ -1,0 +1,233 @@
+// Administration with a screen reader and the keyboard alone, against our
+// server: the simple view's user list, a new user's page and the invitation;
+// the full view's tabs, unit tree and group list.
+
+#include "AdminQmlTypes.h"
+#include "AdminRig.h"
+#include "AdminSection.h"
+#include "AdministrationWidget.h"
+#include "AppModule.h"
+#include "DemoOrganisation.h"
+#include "Director.h"
+#include "FixtureEditor.h"
+#include "FocusMark.h"
+#include "Invite.h"
+#include "SectionAccess.h"
+#include "TestKeys.h"
+#include "TestRunner.h"
+#include "TestServer.h"
+#include "UserWidget.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+
+using namespace TestSupport;
+using namespace SectionAccess;
+
+namespace {
+
+QJsonObject adminFixture()
+{
+    return FixtureEditor(DemoOrganisation::fixture()).withKeyPair("alice", TestKeys::pair(0)).fixture();
+}
+
+} // namespace
+
+class TestAdminAccess : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<AdminRig> m_alice;
+
+    // The "data loaded" message closes by itself after a moment; a walk
+    // while it shows stays on it, as a person's Tab does.
+    static void messagesClosed(QWidget *page)
+    {
+        auto *quick = qobject_cast<QQuickWidget *>(page);
+        QObject *ok = quick && quick->rootObject()
+            ? quick->rootObject()->findChild<QObject *>(QStringLiteral("okPopup"))
+            : nullptr;
+        if (ok)
+            QTRY_VERIFY_WITH_TIMEOUT(!ok->property("visible").toBool(), QuorvelTest::kEventWait);
+    }
+
+    std::unique_ptr<AdminSection> openSection(QWidget &window)
+    {
+        auto section = std::make_unique<AdminSection>();
+        const IAppSectionHandler::Data data = section->load();
+        auto *layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        data.leftWidget->setMinimumWidth(320);
+        layout->addWidget(data.leftWidget);
+        layout->addWidget(data.rightWidget, 1);
+        window.resize(1200, 760);
+        window.show();
+        QSignalSpy loaded(section->director(), &logic::ou::Director::endResetData);
+        section->setActive(true);
+        if (!loaded.wait(QuorvelTest::kEventWait))
+            return nullptr;
+        QTest::qWait(900);
+        return section;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestKeys::prepare(1);
+        Quorvel::AppModule::registerQmlTypes();
+        AdminQmlTypes::registerQmlTypes();
+        AccessibilityAudit::activate();
+        FocusMark::install();
+    }
+    void init()
+    {
+        QString error;
+        m_server = TestServer::started(adminFixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        m_alice = std::make_unique<AdminRig>("alice");
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-demo"));
+    }
+    void cleanup()
+    {
+        m_alice.reset();
+        m_server.reset();
+    }
+
+    // The user list: the search, the invite and create buttons and the
+    // list, named; Tab round them; the list's rows say name and login.
+    void userListAndNewUser()
+    {
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        SECTION_NO_PROBLEMS(&window);
+        SECTION_FIND(search, &window, QAccessible::EditableText, QStringLiteral("Поиск"));
+        SECTION_FIND(invite, &window, QAccessible::Button, QStringLiteral("Пригласить пользователя"));
+        SECTION_FIND(create, &window, QAccessible::Button, QStringLiteral("Создать пользователя"));
+        SECTION_FIND(list, &window, QAccessible::List, QStringLiteral("Пользователи"));
+        Q_UNUSED(search)
+        Q_UNUSED(invite)
+        QVERIFY(list->childCount() > 0);
+        QVERIFY2(list->child(0)->role() == QAccessible::ListItem, qPrintable(listing(&window)));
+        QVERIFY(!list->child(0)->text(QAccessible::Name).isEmpty());
+        messagesClosed(section->rightPane()->currentWidget());
+        tabInto(&window);
+        AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&window);
+        SECTION_WALK_OK(walk);
+        // The list's stop is its current row.
+        QVERIFY2(visitedNames(walk).mid(0, 3)
+                     == (QStringList {"Поиск", "Пригласить пользователя", "Создать пользователя"}),
+                 qPrintable(walk.report()));
+        QVERIFY2(walk.visited.size() > 3 && walk.visited.at(3).role == QAccessible::ListItem,
+                 qPrintable(walk.report()));
+
+        // A new user's page: its fields and boxes named, Tab through them.
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        act(create, QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(userPage->source(), QUrl(QStringLiteral("qrc:/qml/UserDialog/Main.qml")));
+        QTest::qWait(300);
+        // The new user's data typed: the save button takes part in Tab.
+        for (const char *field : {"nameField", "loginField", "emailField", "passwordField"}) {
+            QQuickItem *item = userPage->rootObject()->findChild<QQuickItem *>(QLatin1String(field));
+            QVERIFY(item);
+            item->forceActiveFocus();
+            QTest::keyClicks(
+                userPage,
+                QLatin1String(field) == QLatin1String("emailField")          ? QStringLiteral("petr@demo.ru")
+                    : QLatin1String(field) == QLatin1String("passwordField") ? QStringLiteral("petr-pass-1")
+                                                                             : QStringLiteral("petr"));
+        }
+        SECTION_NO_PROBLEMS(&window);
+        messagesClosed(userPage);
+        tabInto(&window);
+        walk = AccessibilityAudit::walkTab(&window);
+        SECTION_WALK_OK(walk);
+        for (const char *name : {"Отображаемое имя", "Логин", "E-mail", "Пароль", "Активный", "Админ"})
+            QVERIFY2(visitedNames(walk).contains(name), qPrintable(name + QLatin1Char('\n') + walk.report()));
+        SECTION_FIND(active, &window, QAccessible::CheckBox, QStringLiteral("Активный"));
+        QVERIFY(active->state().checkable);
+        QVERIFY2(visitedNames(walk).contains(QStringLiteral("Сохранить")), qPrintable(walk.report()));
+
+        // Saved with its press action: the server has the user.
+        m_server->clearFrames();
+        SECTION_FIND(save, &window, QAccessible::Button, QStringLiteral("Сохранить"));
+        act(save, QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->organisation().userByLogin(QStringLiteral("petr")),
+                                 QuorvelTest::kEventWait);
+    }
+
+    // The invitation: named code, buttons and address field; Tab stays in
+    // the dialog; Escape closes it.
+    void invitation()
+    {
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        QSignalSpy code(section->director()->invite(), &logic::Invite::codeChanged);
+        SECTION_FIND(invite, &window, QAccessible::Button, QStringLiteral("Пригласить пользователя"));
+        act(invite, QAccessibleActionInterface::pressAction());
+        QVERIFY(code.wait(QuorvelTest::kEventWait));
+        QObject *popup = userPage->rootObject()->findChild<QObject *>(QStringLiteral("inviteDialog"));
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::qWait(300);
+        SECTION_NO_PROBLEMS(&window);
+        SECTION_FIND(dialog, &window, QAccessible::Dialog, QStringLiteral("Пригласить пользователя"));
+        Q_UNUSED(dialog)
+        const QString codeName = QStringLiteral("Код приглашения: ") + section->director()->invite()->code();
+        SECTION_FIND(codeText, &window, QAccessible::StaticText, codeName);
+        Q_UNUSED(codeText)
+        // Tab stays in the dialog.
+        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&window);
+        if (!walk.unaccessible.isEmpty() || !walk.cameBack)
+            qWarning().noquote() << walk.report();
+        QVERIFY(walk.unaccessible.isEmpty() && walk.cameBack);
+        // Focus came into the dialog on its first control.
+        QCOMPARE(visitedNames(walk).first(), QStringLiteral("Закрыть"));
+        for (const char *name : {"Скопировать в буфер", "Перегенерировать", "E-mail", "Закрыть"})
+            QVERIFY2(visitedNames(walk).contains(QString::fromUtf8(name)), name);
+        QTest::keyClick(userPage, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("opened").toBool());
+    }
+
+    // The full view: the three tabs, the unit tree, the group list.
+    void fullView()
+    {
+        logic::ou::Director director;
+        QSignalSpy loaded(&director, &logic::ou::Director::endResetData);
+        director.getAllList();
+        QVERIFY(loaded.wait(QuorvelTest::kEventWait));
+        AdministrationWidget view(&director, false, nullptr);
+        view.resize(360, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(300);
+        SECTION_NO_PROBLEMS(&view);
+        for (const char *tab : {"Отделы", "Группы", "Пользователи"}) {
+            SECTION_FIND(button, &view, QAccessible::PageTab, tab);
+            Q_UNUSED(button)
+        }
+        SECTION_FIND(refresh, &view, QAccessible::Button, QStringLiteral("обновить"));
+        SECTION_FIND(createUnit, &view, QAccessible::Button, QStringLiteral("Создать отдел"));
+        Q_UNUSED(refresh)
+        Q_UNUSED(createUnit)
+        tabInto(&view);
+        AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&view);
+        SECTION_WALK_OK(walk);
+
+        SECTION_FIND(groups, &view, QAccessible::PageTab, QStringLiteral("Группы"));
+        act(groups, QAccessibleActionInterface::pressAction());
+        QTest::qWait(500);
+        SECTION_NO_PROBLEMS(&view);
+        SECTION_FIND(createGroup, &view, QAccessible::Button, QStringLiteral("Создать группу"));
+        SECTION_FIND(groupList, &view, QAccessible::List, QStringLiteral("Группы"));
+        Q_UNUSED(createGroup)
+        QVERIFY(groupList->childCount() > 0);
+    }
+};
+
+QUORVEL_TEST_MAIN(TestAdminAccess)
+#include "tst_admin_access.moc"

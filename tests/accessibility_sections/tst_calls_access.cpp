@@ -1,0 +1,238 @@
+// The call windows with a screen reader and the keyboard alone: the
+// one-to-one window and the group-call page, ringing and talking. A ringing
+// call is sent as an alert with the window's name saying who calls.
+
+#include "Announcer.h"
+#include "CallWidget.h"
+#include "ChatCallWidget.h"
+#include "ContactList.h"
+#include "FocusMark.h"
+#include "Parameters.h"
+#include "RecordingSounds.h"
+#include "SectionAccess.h"
+#include "TestRunner.h"
+
+#include <QPushButton>
+
+#include <memory>
+
+using namespace SectionAccess;
+
+namespace {
+
+constexpr int kBob = 2;
+constexpr int kChat = 100;
+
+QJsonObject callContacts()
+{
+    return QJsonObject {
+        {"users",
+         QJsonArray {QJsonObject {{"id", 1}, {"name", "Alice"}, {"login", "alice"}, {"auth", "authed"}},
+                     QJsonObject {{"id", kBob}, {"name", "Bob"}, {"login", "bob"}, {"auth", "authed"}}}},
+        {"chats",
+         QJsonArray {QJsonObject {{"id", kChat}, {"name", "team chat"}, {"users", QJsonArray {1, 2}}}}}};
+}
+
+// The accessibility events sent while a test runs: their kind and the name
+// of the object they are about, as a screen reader receives them.
+struct HeardEvent
+{
+    QAccessible::Event type;
+    QPointer<QObject> object;
+    QString name;
+};
+QList<HeardEvent> g_heard;
+QAccessible::UpdateHandler g_previous = nullptr;
+
+void hear(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    g_heard << HeardEvent {event->type(), event->object(),
+                           iface ? iface->text(QAccessible::Name) : QString()};
+    if (g_previous)
+        g_previous(event);
+}
+
+// The alerts sent in the window of `window` (the announcer's region is a
+// child of the window).
+QStringList alertsAbout(QWidget *window)
+{
+    QStringList names;
+    for (const HeardEvent &event : qAsConst(g_heard)) {
+        auto *widget = qobject_cast<QWidget *>(event.object.data());
+        if (event.type == QAccessible::Alert && widget && widget->window() == window)
+            names << event.name;
+    }
+    return names;
+}
+
+} // namespace
+
+class TestCallsAccess : public QObject
+{
+    Q_OBJECT
+
+private:
+    ContactList m_contacts;
+    std::unique_ptr<QuorvelSettings::Parameters> m_parameters;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AccessibilityAudit::activate();
+        FocusMark::install();
+        g_previous = QAccessible::installUpdateHandler(hear);
+        m_contacts.loadContactList(callContacts(), 1);
+        m_parameters
+            = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
+    }
+    void cleanupTestCase() { QAccessible::installUpdateHandler(g_previous); }
+    void init() { g_heard.clear(); }
+
+    // Ringing: the alert names the call and the caller; the two buttons are
+    // named and answer with their press action; Tab reaches both.
+    void oneToOneRingingAndTalking()
+    {
+        Calls::CallWidget window;
+        window.setDirectory(&m_contacts, m_parameters.get());
+        window.setSounds(new RecordingSounds);
+        window.showIncomingCall(kBob, false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QStringList alerts = alertsAbout(&window);
+        QCOMPARE(alerts.size(), 1);
+        QVERIFY2(alerts.first().startsWith(QStringLiteral("Входящий вызов: ")), qPrintable(alerts.first()));
+        QVERIFY2(alerts.first().contains(QStringLiteral("bob"))
+                     || alerts.first().contains(QStringLiteral("Bob")),
+                 qPrintable(alerts.first()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name), alerts.first());
+        QCOMPARE(Announcer::lastAnnouncement(&window), alerts.first());
+
+        SECTION_NO_PROBLEMS(&window);
+        SECTION_FIND(reject, &window, QAccessible::PushButton, QStringLiteral("Отклонить"));
+        SECTION_FIND(accept, &window, QAccessible::PushButton, QStringLiteral("Принять"));
+        tabInto(&window);
+        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&window);
+        SECTION_WALK_OK(walk);
+        QCOMPARE(visitedNames(walk).size(), 2);
+
+        QSignalSpy accepted(&window, &Calls::CallWidget::requestAccept);
+        act(accept, QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(accepted.count(), 1);
+
+        // Talking: the red button ends the call, and says so.
+        window.connectionEstablished();
+        QVERIFY(alertsAbout(&window).size() == 1);
+        SECTION_FIND(hangup, &window, QAccessible::PushButton, QStringLiteral("Завершить звонок"));
+        QVERIFY(QAccessible::queryAccessibleInterface(&window)
+                    ->text(QAccessible::Name)
+                    .endsWith(QStringLiteral("Соединение установлено")));
+        QSignalSpy rejected(&window, &Calls::CallWidget::requestReject);
+        act(hangup, QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(rejected.count(), 1);
+    }
+
+    // An outgoing call is no alert: the caller knows it rings.
+    void outgoingIsNoAlert()
+    {
+        Calls::CallWidget window;
+        window.setDirectory(&m_contacts, m_parameters.get());
+        window.setSounds(new RecordingSounds);
+        window.showOutcomingCall(kBob, false);
+        QVERIFY(alertsAbout(&window).isEmpty());
+        QVERIFY(QAccessible::queryAccessibleInterface(&window)
+                    ->text(QAccessible::Name)
+                    .startsWith(QStringLiteral("Исходящий вызов: ")));
+        SECTION_NO_PROBLEMS(&window);
+    }
+
+    // The group call's page: named round buttons with their actions, the
+    // microphone's on/off state, the participants' panel, Tab round them.
+    void groupRingingAndTalking()
+    {
+        Calls::ChatCallWidget window;
+        window.setDirectory(&m_contacts);
+        window.setSounds(new RecordingSounds);
+        window.showIncomingCall(kChat, false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(alertsAbout(&window), QStringList {QStringLiteral("Входящий групповой звонок: team chat")});
+
+        SECTION_NO_PROBLEMS(&window);
+        SECTION_FIND(decline, &window, QAccessible::Button, QStringLiteral("Отклонить звонок"));
+        SECTION_FIND(answer, &window, QAccessible::Button, QStringLiteral("Ответить"));
+        Q_UNUSED(decline)
+        tabInto(&window);
+        AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(&window);
+        SECTION_WALK_OK(walk);
+        QCOMPARE(visitedNames(walk), (QStringList {"Отклонить звонок", "Ответить"}));
+
+        QSignalSpy accepted(&window, &Calls::ChatCallWidget::requestAccept);
+        act(answer, QAccessibleActionInterface::pressAction());
+        QCOMPARE(accepted.count(), 1);
+
+        window.connectionEstablished();
+        window.updateConnectionState(kBob, QStringLiteral("соединение установлено"));
+        QCOMPARE(alertsAbout(&window).size(), 1);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name),
+                 QStringLiteral("Групповой звонок: team chat: Соединение установлено"));
+        SECTION_NO_PROBLEMS(&window);
+        SECTION_FIND(microphone, &window, QAccessible::Button, QStringLiteral("Микрофон"));
+        QVERIFY(microphone->state().checkable);
+        QVERIFY(microphone->state().checked);
+        QSignalSpy muted(&window, &Calls::ChatCallWidget::micStateChange);
+        act(microphone, QAccessibleActionInterface::toggleAction());
+        QCOMPARE(muted.count(), 1);
+        QCOMPARE(muted.first().first().toBool(), false);
+        QTRY_VERIFY(!microphone->state().checked);
+
+        SECTION_FIND(participants, &window, QAccessible::Button, QStringLiteral("Информация об участниках"));
+        QVERIFY(!participants->state().checked);
+        act(participants, QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(participants->state().checked);
+        // The rows come with the list's next layout.
+        QTRY_VERIFY(SectionAccess::find(&window, QAccessible::ListItem,
+                                        QStringLiteral("bob, соединение установлено")));
+        SECTION_FIND(row, &window, QAccessible::ListItem, QStringLiteral("bob, соединение установлено"));
+        Q_UNUSED(row)
+
+        tabInto(&window);
+        walk = AccessibilityAudit::walkTab(&window);
+        SECTION_WALK_OK(walk);
+        QCOMPARE(visitedNames(walk),
+                 (QStringList {"Завершить звонок", "Микрофон", "Информация об участниках",
+                               "bob, соединение установлено"}));
+
+        SECTION_FIND(hangup, &window, QAccessible::Button, QStringLiteral("Завершить звонок"));
+        QSignalSpy rejected(&window, &Calls::ChatCallWidget::requestReject);
+        act(hangup, QAccessibleActionInterface::pressAction());
+        QCOMPARE(rejected.count(), 1);
+    }
+
+    // The keys do what the clicks do: Space on the focused answer button.
+    void groupAnswerWithTheKeyboard()
+    {
+        Calls::ChatCallWidget window;
+        window.setDirectory(&m_contacts);
+        window.setSounds(new RecordingSounds);
+        window.showIncomingCall(kChat, false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy accepted(&window, &Calls::ChatCallWidget::requestAccept);
+        // The window's first control has focus as it opens; Tab moves on.
+        QAccessibleInterface *first
+            = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
+        QVERIFY(first);
+        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Отклонить звонок"));
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QAccessibleInterface *focused
+            = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
+        QVERIFY(focused);
+        QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("Ответить"));
+        QTest::keyClick(&window, Qt::Key_Space);
+        QCOMPARE(accepted.count(), 1);
+    }
+};
+
+QUORVEL_TEST_MAIN(TestCallsAccess)
+#include "tst_calls_access.moc"

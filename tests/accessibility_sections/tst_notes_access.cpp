@@ -1,0 +1,300 @@
+// The Notes section with a screen reader and the keyboard alone, on the demo
+// vault of our server: the folder list, a record opened and edited with keys
+// only, and each record kind's page.
+
+#include "AppModule.h"
+#include "DemoOrganisation.h"
+#include "DemoVault.h"
+#include "Director.h"
+#include "EntityWidget.h"
+#include "FocusMark.h"
+#include "Folder.h"
+#include "NodeModel.h"
+#include "NoteListWidget.h"
+#include "NoteSection.h"
+#include "NotesRig.h"
+#include "SectionAccess.h"
+#include "TestRunner.h"
+
+#include <QHBoxLayout>
+#include <QQuickStyle>
+
+using namespace logic::note;
+using namespace TestSupport;
+using namespace SectionAccess;
+
+class TestNotesAccess : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<NotesClient> m_alice;
+    std::unique_ptr<NoteSection> m_section;
+    std::unique_ptr<QWidget> m_window;
+
+    Director *director() { return m_section->director(); }
+    EntityWidget *page() { return m_section->entityWidget(); }
+    QStringList rows()
+    {
+        QStringList names;
+        NodeModel *model = director()->nodeModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->data(model->index(row, 0), NodeModel::NameRole).toString();
+        return names;
+    }
+    QString focusName()
+    {
+        QObject *focused = AccessibilityAudit::focusObject(m_window.get());
+        QAccessibleInterface *iface = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+    // Tab (from where focus is) until the control of that name has focus.
+    bool tabTo(const QString &name)
+    {
+        for (int press = 0; press < 40; ++press) {
+            if (focusName() == name)
+                return true;
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+            QTest::keyClick(target, Qt::Key_Tab);
+        }
+        return focusName() == name;
+    }
+    void key(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(), key);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        Quorvel::AppModule::registerQmlTypes();
+        AccessibilityAudit::activate();
+        FocusMark::install();
+    }
+
+    void init()
+    {
+        QString error;
+        m_server = TestServer::started(DemoOrganisation::fixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        QVERIFY(DemoVault::seed(*m_server, "alice", "alice-demo"));
+        m_alice = std::make_unique<NotesClient>("alice");
+        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-demo"));
+        Director::Services services;
+        services.contacts = m_alice->contacts.get();
+        services.crypt = m_alice->crypt.get();
+        services.manager = m_alice->gate.get();
+        m_section = std::make_unique<NoteSection>(services);
+        const IAppSectionHandler::Data data = m_section->load();
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QHBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        data.leftWidget->setFixedWidth(320);
+        layout->addWidget(data.leftWidget);
+        layout->addWidget(data.rightWidget, 1);
+        m_window->resize(900, 640);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_section->setActive(true);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(), (QStringList {"Работа", "Список дел"}), QuorvelTest::kEventWait);
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_section.reset();
+        m_alice.reset();
+        m_server.reset();
+    }
+
+    // The folder list: the home button, the add button and the list with its
+    // rows, named; Tab visits them and comes back.
+    void folderList()
+    {
+        QTest::qWait(100);
+        SECTION_NO_PROBLEMS(m_window.get());
+        SECTION_FIND(home, m_window.get(), QAccessible::Button, QStringLiteral("Корневая папка"));
+        SECTION_FIND(add, m_window.get(), QAccessible::Button, QStringLiteral("Добавить запись"));
+        SECTION_FIND(list, m_window.get(), QAccessible::List, QStringLiteral("Записи"));
+        SECTION_FIND(work, m_window.get(), QAccessible::ListItem, QStringLiteral("Работа"));
+        SECTION_FIND(todo, m_window.get(), QAccessible::ListItem, QStringLiteral("Список дел"));
+        Q_UNUSED(home)
+        Q_UNUSED(list)
+        Q_UNUSED(todo)
+        tabInto(m_window.get());
+        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_window.get());
+        SECTION_WALK_OK(walk);
+        // The list's stop is its current row (the first, when it had none),
+        // then the erase button the current row shows.
+        QCOMPARE(visitedNames(walk),
+                 (QStringList {"Корневая папка", "Добавить запись", "Работа", "Удалить"}));
+
+        // A row's press action opens the folder; the up row's goes back.
+        act(work, QAccessibleActionInterface::pressAction());
+        QVERIFY(work->state().selected);
+        act(add, QAccessibleActionInterface::pressAction());
+        QObject *menu
+            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        for (const char *kind :
+             {"Аккаунт", "Заметка", "Контакт", "Банковская карта", "Файл", "Новая папка"}) {
+            SECTION_FIND(entry, m_window.get(), QAccessible::MenuItem, kind);
+            Q_UNUSED(entry)
+        }
+        QTest::keyClick(m_section->listWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("opened").toBool());
+    }
+
+    // The road with keys alone: into the list, down to a memo, Return opens
+    // it on the record page; a change typed there is saved with the
+    // keyboard; Backspace in a folder goes up.
+    void keyboardOpensAndEditsARecord()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        m_section->listWidget()->setFocus(Qt::TabFocusReason);
+        QVERIFY(tabTo(QStringLiteral("Работа")));
+        key(Qt::Key_Down);
+        SECTION_FIND(todo, m_window.get(), QAccessible::ListItem, QStringLiteral("Список дел"));
+        QTRY_VERIFY(todo->state().selected);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(page()->rootObject());
+        QTRY_COMPARE(page()->rootObject()->property("title").toString(), QStringLiteral("Список дел"));
+
+        QVERIFY(tabTo(QStringLiteral("Название")));
+        SECTION_NO_PROBLEMS(m_window.get());
+        SECTION_FIND(text, m_window.get(), QAccessible::EditableText, QStringLiteral("Текст"));
+        SECTION_FIND(close, m_window.get(), QAccessible::Button, QStringLiteral("Закрыть"));
+        Q_UNUSED(text)
+        Q_UNUSED(close)
+        key(Qt::Key_End);
+        QTest::keyClicks(page(), QStringLiteral(" 2"));
+        QVERIFY(tabTo(QStringLiteral("Изменить")));
+        key(Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(), (QStringList {"Работа", "Список дел 2"}), QuorvelTest::kEventWait);
+        // Stored: nothing is left to save, and the list says the new name.
+        QQuickItem *accept = page()->rootObject()->findChild<QQuickItem *>(QStringLiteral("acceptButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!accept->isVisible(), QuorvelTest::kEventWait);
+        QTRY_VERIFY(
+            SectionAccess::find(m_window.get(), QAccessible::ListItem, QStringLiteral("Список дел 2")));
+        // The message said so, and closed by itself.
+        QObject *ok = page()->rootObject()->findChild<QObject *>(QStringLiteral("okPopup"));
+        QVERIFY(!ok->property("message").toString().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!ok->property("visible").toBool(), QuorvelTest::kEventWait);
+
+        // Into the folder with Return, back up with Backspace.
+        QVERIFY(tabTo(QStringLiteral("Список дел 2")));
+        key(Qt::Key_Up);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(rows(), (QStringList {"Почта", "Бухгалтерия"}));
+        SECTION_FIND(up, m_window.get(), QAccessible::ListItem, QStringLiteral("На уровень выше"));
+        Q_UNUSED(up)
+        key(Qt::Key_Backspace);
+        QTRY_COMPARE(rows(), (QStringList {"Работа", "Список дел 2"}));
+    }
+
+    // The list's dialog boxes with the keyboard: Delete on a row asks first
+    // (named, its answers named, focus on the first, Tab inside it, Escape
+    // keeps the record); the add menu's new folder asks its name, typed and
+    // confirmed with Return.
+    void deletionAndNewFolderBoxes()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        keepPicture(m_window.get(), QStringLiteral("notes-no-focus"));
+        m_section->listWidget()->setFocus(Qt::TabFocusReason);
+        QVERIFY(tabTo(QStringLiteral("Работа")));
+        key(Qt::Key_Down);
+        keepPicture(m_window.get(), QStringLiteral("notes-focus"));
+        key(Qt::Key_Delete);
+        QObject *question
+            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("deletePopup"));
+        QVERIFY(question);
+        QTRY_VERIFY(question->property("opened").toBool());
+        SECTION_FIND(dialog, m_window.get(), QAccessible::Dialog, QStringLiteral("Вы уверены?"));
+        Q_UNUSED(dialog)
+        SECTION_NO_PROBLEMS(m_window.get());
+        QCOMPARE(focusName(), QStringLiteral("Да"));
+        keepPicture(m_window.get(), QStringLiteral("notes-deletion-question"));
+        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_window.get());
+        if (!walk.unaccessible.isEmpty() || !walk.cameBack)
+            qWarning().noquote() << walk.report();
+        QVERIFY(walk.unaccessible.isEmpty() && walk.cameBack);
+        QCOMPARE(visitedNames(walk), (QStringList {"Да", "Нет"}));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!question->property("visible").toBool());
+        QCOMPARE(rows(), (QStringList {"Работа", "Список дел"}));
+
+        QVERIFY(tabTo(QStringLiteral("Добавить запись")));
+        key(Qt::Key_Space);
+        QObject *menu
+            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        SECTION_FIND(folderEntry, m_window.get(), QAccessible::MenuItem, QStringLiteral("Новая папка"));
+        act(folderEntry, QAccessibleActionInterface::pressAction());
+        QObject *folder
+            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("folderPopup"));
+        QVERIFY(folder);
+        QTRY_VERIFY(folder->property("opened").toBool());
+        SECTION_FIND(folderDialog, m_window.get(), QAccessible::Dialog, QStringLiteral("Создать папку"));
+        Q_UNUSED(folderDialog)
+        SECTION_NO_PROBLEMS(m_window.get());
+        QTRY_COMPARE(focusName(), QStringLiteral("Наименование"));
+        QTest::keyClicks(m_section->listWidget(), QStringLiteral("Holidays"));
+        key(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(rows().contains(QStringLiteral("Holidays")), QuorvelTest::kEventWait);
+    }
+
+    // Each kind's page, new: its fields named by their labels, its buttons
+    // named; Tab goes from the list through the page and back.
+    void recordKindPages_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("account") << "Аккаунт" << QStringList {"Название", "Логин", "Пароль",
+                                                              "Email",    "Адрес", "Комментарий"};
+        QTest::newRow("memo") << "Заметка" << QStringList {"Название", "Текст"};
+        QTest::newRow("contact") << "Контакт"
+                                 << QStringList {"Название", "Имя", "Фамилия", "Телефон", "Email"};
+        QTest::newRow("bank card") << "Банковская карта"
+                                   << QStringList {"Название", "Номер карты", "Имя держателя", "CVV/CVC"};
+    }
+    void recordKindPages()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, fields);
+        SECTION_FIND(add, m_window.get(), QAccessible::Button, QStringLiteral("Добавить запись"));
+        act(add, QAccessibleActionInterface::pressAction());
+        QObject *menu
+            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        SECTION_FIND(entry, m_window.get(), QAccessible::MenuItem, kind);
+        act(entry, QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(page()->rootObject());
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTest::qWait(50);
+
+        SECTION_NO_PROBLEMS(m_window.get());
+        tabInto(m_window.get());
+        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_window.get());
+        SECTION_WALK_OK(walk);
+        const QStringList visited = visitedNames(walk);
+        for (const QString &field : fields) {
+            QVERIFY2(SectionAccess::find(m_window.get(), QAccessible::EditableText, field)
+                         || field == QStringLiteral("Пароль") || field == QStringLiteral("CVV/CVC"),
+                     qPrintable(field + QLatin1Char('\n') + listing(m_window.get())));
+            QVERIFY2(visited.contains(field), qPrintable(field + QLatin1Char('\n') + walk.report()));
+        }
+        QVERIFY2(visited.contains(QStringLiteral("Закрыть")), qPrintable(walk.report()));
+        QVERIFY2(visited.contains(QStringLiteral("Работа")), qPrintable(walk.report()));
+
+        // Escape on the page closes it.
+        QVERIFY(tabTo(fields.first()));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!page()->rootObject());
+    }
+};
+
+QUORVEL_TEST_MAIN(TestNotesAccess)
+#include "tst_notes_access.moc"
