@@ -98,8 +98,8 @@ private Q_SLOTS:
     void devicesWithoutNameLeftOut()
     {
         SyntheticAudioBackend devices;
-        devices.setDevices(QAudio::AudioInput, {"", "Mic A", "  "});
-        devices.setDevices(QAudio::AudioOutput, {""});
+        devices.setDevices(AudioMode::Input, {"", "Mic A", "  "});
+        devices.setDevices(AudioMode::Output, {""});
         m_page = std::make_unique<CallsSettingsWidget>(nullptr, m_settings.get(), &devices);
         open();
         QCOMPARE(texts(inputs()), (QStringList {"Default", "Mic A"}));
