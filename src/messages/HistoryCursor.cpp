@@ -391,7 +391,16 @@ void HistoryCursor::focusInEvent(QFocusEvent *event)
     if (BaseMessage *record = current())
         reveal(record);
     placeOnCurrent();
-    tellFocus();
+    // Qt tells assistive tools of the list's focus after this event: the
+    // current message is told after it, so that it is what a screen reader
+    // hears (told first, the list's event took the focus back from it).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                tellFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 void HistoryCursor::focusOutEvent(QFocusEvent *event)

@@ -13,6 +13,8 @@ then, so the missing name or role can be found.
 """
 
 import os
+import re
+import subprocess
 import sys
 import time
 
@@ -29,6 +31,7 @@ CHATS = ("Чаты", "Chats")
 NOTES = ("Заметки", "Notes")
 EDITOR = ("Сообщение", "Message", "Введите сообщение", "Write a message")
 SEND = ("Отправить", "Send", "Отправить сообщение", "Send message")
+HISTORY = ("История сообщений", "Message history")
 
 
 class RoadFailure(Exception):
@@ -144,20 +147,37 @@ def action(node, wanted=("press", "click", "activate", "toggle")):
     raise RoadFailure("'%s' (%s) has no press action" % (node.name, node.getRoleName()))
 
 
-def key(keysym):
-    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+# How keys reach the client: "x11" (the default) presses them on the X server
+# with xdotool, where a person's keyboard arrives; "atspi" has the
+# accessibility registry synthesise them (pyatspi's generateKeyboardEvent).
+KEYS = os.environ.get("QUORVEL_ROAD_KEYS", "x11")
+KEYSYMS = {"Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Down": 0xFF54, "Up": 0xFF52, "End": 0xFF57,
+           "Escape": 0xFF1B, "space": 0x20}
+# Milliseconds from each key typed into a field to its character in the
+# field, as seen on the bus (enter_text): the keyboard's delay.
+latencies = []
+
+
+def key(name):
+    """Presses and releases one key, by its X name ("Return", "ctrl+4")."""
+    if KEYS == "atspi":
+        pyatspi.Registry.generateKeyboardEvent(KEYSYMS[name], None, pyatspi.KEY_SYM)
+    else:
+        subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
     time.sleep(0.05)
 
 
-def type_text(text):
-    for character in text:
-        key(ord(character))
+def type_character(character):
+    if KEYS == "atspi":
+        pyatspi.Registry.generateKeyboardEvent(ord(character), None, pyatspi.KEY_SYM)
+    else:
+        subprocess.run(["xdotool", "type", "--delay", "0", "--", character], check=True)
 
 
-RETURN = 0xFF0D
-TAB = 0xFF09
-HOME = 0xFF50
-DOWN = 0xFF54
+def stamp():
+    """Wall-clock time as Orca's debug log writes it."""
+    now = time.time()
+    return time.strftime("%H:%M:%S", time.localtime(now)) + (".%06d" % int((now % 1) * 1e6))
 
 
 def focus(node, required=True):
@@ -173,17 +193,155 @@ def focus(node, required=True):
 
 
 def enter_text(field, text):
-    """Types the text into the field with the keys; a field that did not get
-    every key (a screen reader listening to the keyboard may slow it down)
-    gets its text through the editable-text interface."""
-    focus(field)
-    type_text(text)
+    """Types the text into the field (which has focus) key by key, as a
+    person does, each key once the one before it is in the field, and notes
+    how long each took."""
+    textual = field.queryText()
+    before = textual.characterCount
+    for count, character in enumerate(text, before + 1):
+        started = time.monotonic()
+        type_character(character)
+        while textual.characterCount < count:
+            if time.monotonic() - started > 10:
+                raise RoadFailure("'%s' did not reach '%s' within 10 s (it holds %d characters, %d expected)"
+                                  % (character, field.name, textual.characterCount, count))
+            pump()
+            time.sleep(0.002)
+        latencies.append((time.monotonic() - started) * 1000)
+
+
+# The object that has focus, as the client's focus events tell it (what a
+# screen reader follows and speaks).
+focused = {"node": None, "moves": 0}
+
+
+def on_focus(event):
+    if event.type.startswith("object:state-changed:focused") and event.detail1 != 1:
+        return
+    focused["node"] = event.source
+    focused["moves"] += 1
+
+
+def label(node):
     try:
-        wait_for("%d characters in '%s'" % (len(text), field.name),
-                 lambda: field.queryText().characterCount == len(text), 10)
-    except RoadFailure:
-        log("  (the keys did not all arrive in '%s': its text is set)" % field.name)
-        field.queryEditableText().setTextContents(text)
+        return "%s '%s'" % (node.getRoleName(), node.name)
+    except Exception:
+        return "(gone)"
+
+
+def focus_is(predicate):
+    node = focused["node"]
+    try:
+        return node is not None and predicate(node)
+    except Exception:
+        return False
+
+
+def wait_focus(what, predicate, timeout=WAIT):
+    wait_for(what + " to have focus (it is on %s)" % label(focused["node"]), lambda: focus_is(predicate), timeout)
+    return focused["node"]
+
+
+# With a screen reader listening: the path of its debug log (see settle).
+LISTENER_LOG = os.environ.get("QUORVEL_ROAD_LISTEN", "")
+
+
+def listener_mark():
+    """Where the screen reader's log ends now (0 without one)."""
+    return os.path.getsize(LISTENER_LOG) if LISTENER_LOG else 0
+
+
+def listener_follows(node, since):
+    """Whether the screen reader moved its point of regard (Orca's
+    "locusOfFocus") to the node after the log position `since`."""
+    try:
+        wanted = "to [%s | %s" % (node.getRoleName(), (node.name or "")[:40])
+    except Exception:
+        return True
+    with open(LISTENER_LOG, "rb") as orca:
+        orca.seek(since)
+        for line in orca.read().decode("utf-8", "replace").splitlines():
+            if "Changing locusOfFocus from" in line and wanted in line:
+                return True
+    return False
+
+
+def settle(since=None):
+    """With a screen reader listening, waits as its user does until it has
+    said what the last key changed: until it followed focus, after the log
+    position `since` (when given), to the object that has it (at most 20 s:
+    it may fall behind a busy client), then until its log is quiet for half
+    a second (at most 15 s). Without one, returns at once."""
+    if not LISTENER_LOG:
+        return
+    if since is not None:
+        deadline = time.monotonic() + 20
+        while not listener_follows(focused["node"], since):
+            if time.monotonic() > deadline:
+                log("  (the screen reader did not follow focus to %s)" % label(focused["node"]))
+                break
+            pump()
+            time.sleep(0.1)
+    deadline = time.monotonic() + 15
+    size = -1
+    while time.monotonic() < deadline:
+        now = os.path.getsize(LISTENER_LOG)
+        if now == size:
+            return
+        size = now
+        quiet = time.monotonic() + 0.5
+        while time.monotonic() < quiet:
+            pump()
+            time.sleep(0.05)
+
+
+def press_and_listen(name, timeout=20):
+    """Presses the key and, once focus moved (within the timeout), waits for
+    a listening screen reader to follow it; a key that moves no focus waits
+    for the screen reader's log to go quiet."""
+    moves = focused["moves"]
+    since = listener_mark()
+    key(name)
+    deadline = time.monotonic() + timeout
+    while focused["moves"] == moves and time.monotonic() < deadline:
+        pump()
+        time.sleep(0.02)
+    settle(since if focused["moves"] != moves else None)
+
+
+def press_until(name, predicate, what, limit=40):
+    """Presses the key until focus is on what the predicate wants, each time
+    once the key before it moved focus, as a person listening does."""
+    for _ in range(limit):
+        if focus_is(predicate):
+            return focused["node"]
+        moves = focused["moves"]
+        since = listener_mark()
+        key(name)
+        wait_for("focus to move on %s (it is on %s)" % (name, label(focused["node"])),
+                 lambda: focused["moves"] != moves, 20)
+        settle(since)
+        log("  %s: %s" % (name, label(focused["node"])))
+    raise RoadFailure("%d presses of %s never reached %s" % (limit, name, what))
+
+
+def named(roles, names=None, contains=None):
+    def check(node):
+        if node.getRole() not in roles:
+            return False
+        name = node.name or ""
+        if names is not None and name not in names:
+            return False
+        return contains is None or any(part in name for part in contains)
+    return check
+
+
+def latency_summary():
+    if not latencies:
+        return "no keys typed"
+    ordered = sorted(latencies)
+    return "%d keys, key to character: median %.0f ms, 90th percentile %.0f ms, longest %.0f ms" % (
+        len(ordered), ordered[len(ordered) // 2], ordered[int(len(ordered) * 0.9)], ordered[-1])
 
 
 def text_of(node):
@@ -201,105 +359,117 @@ def main():
     def step(title, run):
         number = len(steps) + 1
         steps.append(title)
+        started = stamp()
         try:
             result = run()
         except RoadFailure as failure:
-            log("step %d: %s FAILED: %s" % (number, title, failure))
+            log("step %d: %s FAILED: %s [%s]" % (number, title, failure, started))
             app = application()
             if app is not None:
                 log("the tree now:\n" + "\n".join(describe(app)))
             sys.exit(1)
-        log("step %d: %s ok" % (number, title))
+        # A pause for a screen reader to say what the step changed.
         pause = float(os.environ.get("QUORVEL_ROAD_PAUSE", "0"))
         deadline = time.monotonic() + pause
         while time.monotonic() < deadline:
             pump()
             time.sleep(0.1)
+        log("step %d: %s ok [%s %s]" % (number, title, started, stamp()))
         return result
 
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused", "focus:")
     app = step("the client is on the bus", lambda: wait_for("the application 'Quorvel'", application, 120))
 
     def sign_in():
         field = wait_for("a text field named %s" % (LOGIN,),
                          lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 120)
-        secret = wait_for("a password field named %s" % (PASSWORD,),
-                          lambda: find(app, (pyatspi.ROLE_PASSWORD_TEXT,), PASSWORD))
+        # The client puts the keyboard in the login field once its pages
+        # settle (the loading page goes first): typed earlier, the keys
+        # land while focus moves on. A field the client left without focus
+        # is given it through the bus.
+        try:
+            wait_focus("the login field", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 15)
+        except RoadFailure:
+            focus(field)
         enter_text(field, login)
+        secret = press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT,), PASSWORD), "the password field")
         enter_text(secret, password)
-        focus(secret)
-        key(RETURN)
+        press_and_listen("Return")
         return True
 
-    step("sign in as %s" % login, sign_in)
+    def sign_in_once_settled():
+        # The login page shown before the link to the server is up may be
+        # replaced once it is: its field, typed into, is then gone and Tab
+        # moves nothing. The road begins again on the page that replaced it.
+        for attempt in range(3):
+            try:
+                return sign_in()
+            except RoadFailure as failure:
+                if attempt == 2 or label(focused["node"]) != "(gone)":
+                    raise
+                log("  (the page was replaced while typing: %s; again)" % failure)
+
+    step("sign in as %s" % login, sign_in_once_settled)
 
     tabs = step("the section bar is a page tab list",
                 lambda: wait_for("a page tab list named %s" % (SECTIONS,),
                                  lambda: find(app, (pyatspi.ROLE_PAGE_TAB_LIST,), SECTIONS), 120))
 
-    def open_tab(names):
+    def open_section(keys, names):
         tab = wait_for("a page tab named %s" % (names,), lambda: find(tabs, (pyatspi.ROLE_PAGE_TAB,), names))
-        action(tab)
+        press_and_listen(keys, 10)
         wait_for("'%s' selected" % tab.name, lambda: tab.getState().contains(pyatspi.STATE_SELECTED))
         return tab
 
-    step("open Chats", lambda: open_tab(CHATS))
+    step("open Chats (Ctrl+2)", lambda: open_section("ctrl+2", CHATS))
 
     def open_dialog():
-        row = wait_for("a row named with '%s'" % peer,
-                       lambda: find(app, (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM),
-                                    contains=(peer,)))
-        try:
-            action(row, ("press", "click", "activate", "open"))
-            return row
-        except (RoadFailure, NotImplementedError):
-            pass
-        # As a keyboard user does: into the list, down to the row, Enter.
-        focus(row.parent, required=False)
-        key(HOME)
-        for _ in range(row.parent.childCount + 1):
-            pump()
-            states = row.getState()
-            if states.contains(pyatspi.STATE_FOCUSED) or states.contains(pyatspi.STATE_SELECTED):
-                break
-            key(DOWN)
-        else:
-            raise RoadFailure("the arrow keys never reached '%s'" % row.name)
-        key(RETURN)
+        # As a keyboard user does: Tab into the list, down to the row, Enter.
+        rows = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)
+        press_until("Tab", lambda node: node.getRole() in rows + (pyatspi.ROLE_LIST,), "the list of chats")
+        row = press_until("Down", named(rows, contains=(peer,)), "a row named with '%s'" % peer)
+        log("  the row: '%s'" % row.name)
+        press_and_listen("Return")
         return row
 
     step("open the dialog with %s" % peer, open_dialog)
 
-    editor = step("the message editor", lambda: wait_for(
-        "an editable text named %s" % (EDITOR,),
-        lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PARAGRAPH), EDITOR)))
+    editor = step("the message editor has focus", lambda: wait_focus(
+        "an editable text named %s" % (EDITOR,), named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,
+                                                         pyatspi.ROLE_PARAGRAPH), EDITOR)))
 
     def last_message():
-        def newest():
-            history = None
-            for node in descendants(app):
-                if node.getRole() == pyatspi.ROLE_LIST and node.childCount > 0:
-                    last = node.getChildAtIndex(node.childCount - 1)
-                    if last is not None and peer in (last.name or "") + (last.description or ""):
-                        history = last
-            return history
-        message = wait_for("a list whose last item names its author '%s'" % peer, newest)
-        log("  last message: '%s' %s" % (message.name, message.description or ""))
-        return message
+        # Shift+Tab from the editor to the history, whose current message
+        # is the newest, said with its author and time.
+        def in_history(node):
+            if node.getRole() == pyatspi.ROLE_LIST and node.name in HISTORY:
+                return True
+            return node.getRole() == pyatspi.ROLE_LIST_ITEM and node.parent.name in HISTORY
+        reached = press_until("shift+Tab", in_history, "the message history")
+        history = reached if reached.getRole() == pyatspi.ROLE_LIST else reached.parent
+        newest = history.getChildAtIndex(history.childCount - 1)
+        log("  the newest message: '%s'" % newest.name)
+        if not newest.getState().contains(pyatspi.STATE_FOCUSED):
+            raise RoadFailure("the newest message '%s' is not the focused one" % newest.name)
+        if not re.match(r"^[^,]+, \d{1,2}:\d{2}: ", newest.name or ""):
+            raise RoadFailure("'%s' does not start with its author and time" % newest.name)
+        return history
 
-    step("read the last message with its author", last_message)
+    history = step("read the newest message with its author", last_message)
 
     def send_reply():
+        press_until("Tab", lambda node: node.name in EDITOR, "the message editor")
         enter_text(editor, reply)
-        button = wait_for("a button named %s" % (SEND,), lambda: find(app, (pyatspi.ROLE_PUSH_BUTTON,), SEND))
-        action(button)
-        wait_for("the reply in the history", lambda: find(app, (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL,
-                                                                pyatspi.ROLE_PARAGRAPH, pyatspi.ROLE_LABEL),
-                                                          contains=(reply,)))
+        key("Return")
+        wait_for("the reply as the newest message", lambda: reply in (
+            history.getChildAtIndex(history.childCount - 1).name or ""))
+        log("  the newest message: '%s'" % history.getChildAtIndex(history.childCount - 1).name)
         return True
 
-    step("send a reply", send_reply)
-    step("switch to Notes", lambda: open_tab(NOTES))
-    step("and back to Chats", lambda: open_tab(CHATS))
+    step("write and send a reply (Enter)", send_reply)
+    step("switch to Notes (Ctrl+5)", lambda: open_section("ctrl+5", NOTES))
+    step("and back to Chats (Ctrl+2)", lambda: open_section("ctrl+2", CHATS))
+    log("typing: " + latency_summary())
     log("%d passed, 0 failed" % len(steps))
 
 

@@ -33,6 +33,15 @@ chmod 700 "$scratch/runtime"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  # Bounded: a process that ignores the request (Orca stuck in a call to
+  # the client that is gone) is killed after 10 s rather than waited for.
+  for _ in $(seq 1 100); do
+    alive=""
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ -z "$alive" ] && break
+    sleep 0.1
+  done
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$scratch"
 }
@@ -52,7 +61,7 @@ done
 QT_LOGGING_RULES='*.debug=false;*.info=false' "$build/src/app/quorvel-demo-settings" "$address" >/dev/null
 
 # The client on the virtual screen, its bridge asked to serve the bus.
-QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$build/src/app/quorvel" >"$logs/client.log" 2>&1 &
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${QUORVEL_ROAD_CLIENT:-$build/src/app/quorvel}" >"$logs/client.log" 2>&1 &
 pids+=($!)
 window=""
 for _ in $(seq 1 600); do
@@ -72,23 +81,69 @@ xdotool windowfocus --sync "$window"
 /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 --screen-reader=1 >"$logs/bus.log" 2>&1 &
 pids+=($!)
 
-if [ -n "${QUORVEL_ROAD_ORCA:-}" ]; then
-  # speech-dispatcher with its dummy voice: nothing to hear, Orca's log says it all.
-  mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher"
-  printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' 'AudioOutputMethod "libao"' \
-    >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
-  orca --replace --debug-file="$logs/orca.log" >"$logs/orca-stdout.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 300); do
-    grep -q "SPEECH OUTPUT: 'Screen reader on" "$logs/orca.log" 2>/dev/null && break
+if [ -n "${QUORVEL_ROAD_MONITOR:-}" ]; then
+  # Every message on the accessibility bus, with its time: what the client
+  # is asked and how long its answers take (LOG_DIR/a11y-bus.log).
+  # Asked only once the launcher holds its name: asked before, the session
+  # bus would start a second launcher.
+  for _ in $(seq 1 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true && break
     sleep 0.1
   done
-  # A pause after each step, for Orca to speak what changed.
-  export QUORVEL_ROAD_PAUSE=3
+  a11y=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
+  dbus-monitor --address "$a11y" --profile >"$logs/a11y-bus.log" 2>&1 &
+  pids+=($!)
+fi
+
+orca_pid=""
+if [ -n "${QUORVEL_ROAD_ORCA:-}" ]; then
+  # Orca's voice: a speech-dispatcher of this run (its dummy output, sound to
+  # libao's null driver), up before Orca so that Orca does not start one
+  # itself (that start can outlast Orca's 10 s hang guard, which then kills
+  # Orca) and stopped with the run.
+  speechd="$scratch/speechd"
+  mkdir -p "$speechd" "$logs/speechd"
+  printf 'default_driver=null\n' >"$HOME/.libao"
+  printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' 'AudioOutputMethod "libao"' \
+    >"$speechd/speechd.conf"
+  speech-dispatcher --run-single --timeout 0 --config-dir "$speechd" --communication-method unix_socket \
+    --socket-path "$speechd/speechd.sock" --log-dir "$logs/speechd" --log-level 4 >"$logs/speechd/stdout.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    [ -S "$speechd/speechd.sock" ] && break
+    sleep 0.1
+  done
+  export SPEECHD_ADDRESS="unix_socket:$speechd/speechd.sock"
+  # Orca as a user starts it, with speech on and its defaults otherwise
+  # (typed keys echoed); its debug log has what it said ("SPEECH OUTPUT").
+  mkdir -p "$HOME/.local/share/orca"
+  cp "$here/orca-user-settings.conf" "$HOME/.local/share/orca/user-settings.conf"
+  GSETTINGS_BACKEND=memory /usr/bin/python3 "$here/orca_launch.py" "$logs/orca.log" >"$logs/orca-stdout.log" 2>&1 &
+  orca_pid=$!
+  pids+=($orca_pid)
+  for _ in $(seq 1 600); do
+    grep -q "SPEECH OUTPUT: 'Screen reader on" "$logs/orca.log" 2>/dev/null && break
+    kill -0 "$orca_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "SPEECH OUTPUT: 'Screen reader on" "$logs/orca.log" 2>/dev/null || {
+    echo "Orca did not start" >&2; tail -n 30 "$logs/orca.log" "$logs/orca-stdout.log" >&2; exit 1; }
+  # The road waits for Orca to have spoken after each key that moves focus
+  # (as its user listens before the next key), and pauses after each step.
+  export QUORVEL_ROAD_LISTEN="$logs/orca.log" QUORVEL_ROAD_PAUSE="${QUORVEL_ROAD_PAUSE:-3}"
 fi
 
 /usr/bin/python3 "$here/atspi_road.py" alice alice-demo "Борис" "Reply from the road"
 status=$?
+if [ -n "$orca_pid" ]; then
+  # Orca stops as on a desktop ("Screen reader off"), its log complete.
+  kill -TERM "$orca_pid" 2>/dev/null
+  for _ in $(seq 1 150); do
+    kill -0 "$orca_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+fi
 if [ "$status" -ne 0 ]; then
   echo "--- client.log (last 40 lines)"; tail -n 40 "$logs/client.log"
 fi

@@ -54,12 +54,58 @@ Rectangle {
 
 QList<QAccessible::Event> s_events;
 QList<QObject *> s_eventObjects;
+// The texts the text events carried (inserted, then removed), in order.
+QStringList s_eventTexts;
 
 void recordEvent(QAccessibleEvent *event)
 {
     s_events << event->type();
     s_eventObjects << event->object();
+    if (event->type() == QAccessible::TextInserted)
+        s_eventTexts << static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
+    else if (event->type() == QAccessible::TextRemoved)
+        s_eventTexts << static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved();
+    else if (event->type() == QAccessible::TextUpdated)
+        s_eventTexts << static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted()
+                     << static_cast<QAccessibleTextUpdateEvent *>(event)->textRemoved();
 }
+
+// Counts the questions put to the factories about QML items that have no
+// interface (it answers none itself).
+int s_plainItemQuestions = 0;
+
+QAccessibleInterface *countingFactory(const QString &, QObject *object)
+{
+    if (object && object->objectName() == QLatin1String("plain"))
+        ++s_plainItemQuestions;
+    return nullptr;
+}
+
+// Two buttons among many plain items, as on a real page.
+const char *kBusyPage = R"(
+import QtQuick 2.4
+Column {
+    width: 300; height: 400
+    Repeater {
+        model: 60
+        Rectangle { objectName: "plain"; width: 300; height: 4; Rectangle { objectName: "plain"; width: 2; height: 2 } }
+    }
+    Rectangle {
+        width: 100; height: 20
+        Accessible.role: Accessible.Button
+        Accessible.name: "One"
+    }
+    Rectangle {
+        objectName: "plain"
+        width: 100; height: 20
+        Rectangle {
+            width: 100; height: 20
+            Accessible.role: Accessible.Button
+            Accessible.name: "Two"
+        }
+    }
+}
+)";
 
 struct Window
 {
@@ -223,6 +269,80 @@ TextInput {
         int end = 0;
         QVERIFY(
             !text->textAtOffset(2, QAccessible::LineBoundary, &start, &end).contains(QLatin1String("cre")));
+    }
+
+    // Guards against every question about a page's children walking its
+    // plain items through all the factories (a screen reader asks for the
+    // children one by one, each question walked the whole page again).
+    void childrenAreFoundWithoutTheFactories()
+    {
+        QQuickWidget quick;
+        QQmlComponent component(quick.engine());
+        component.setData(kBusyPage, QUrl(QStringLiteral("file:///busy.qml")));
+        auto *root = qobject_cast<QQuickItem *>(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        quick.setContent(QUrl(QStringLiteral("file:///busy.qml")), &component, root);
+        quick.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&quick));
+        QAccessible::installFactory(countingFactory);
+        s_plainItemQuestions = 0;
+        QAccessibleInterface *scene = QAccessible::queryAccessibleInterface(&quick)->child(0);
+        QCOMPARE(scene->childCount(), 2);
+        QStringList names;
+        for (int i = 0; i < scene->childCount(); ++i) {
+            names << scene->child(i)->text(QAccessible::Name);
+            QCOMPARE(scene->indexOfChild(scene->child(i)), i);
+            QCOMPARE(scene->child(i)->parent(), scene);
+        }
+        QAccessible::removeFactory(countingFactory);
+        QCOMPARE(names, (QStringList {QStringLiteral("One"), QStringLiteral("Two")}));
+        QCOMPARE(s_plainItemQuestions, 0);
+    }
+
+    // Guards against the characters typed into a line edit that hides them
+    // (a password) going out in its text events, which the platform bridge
+    // sends to every listener on the bus (Orca spoke the last character of
+    // the sign-in password); a field that shows its text still says it.
+    void hiddenTextStaysOutOfTheEvents_data()
+    {
+        QTest::addColumn<QLineEdit::EchoMode>("echo");
+        QTest::addColumn<bool>("hides");
+        QTest::newRow("password") << QLineEdit::Password << true;
+        QTest::newRow("no echo") << QLineEdit::NoEcho << true;
+        QTest::newRow("password while editing") << QLineEdit::PasswordEchoOnEdit << true;
+        QTest::newRow("plain text") << QLineEdit::Normal << false;
+    }
+
+    void hiddenTextStaysOutOfTheEvents()
+    {
+        QFETCH(QLineEdit::EchoMode, echo);
+        QFETCH(bool, hides);
+        QWidget top;
+        auto *edit = new QLineEdit(&top);
+        edit->setAccessibleName(QStringLiteral("Password"));
+        edit->setEchoMode(echo);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowActive(&top));
+        edit->setFocus(Qt::TabFocusReason);
+        s_events.clear();
+        s_eventTexts.clear();
+        QTest::keyClicks(edit, QStringLiteral("secret"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        edit->selectAll();
+        edit->insert(QStringLiteral("tic"));
+        QCOMPARE(edit->text(), QStringLiteral("tic"));
+        QVERIFY2(s_events.contains(QAccessible::TextInserted), "the field sent no text events");
+        const QString carried = s_eventTexts.join(QString());
+        if (hides) {
+            for (const QChar typed : QStringLiteral("secretic"))
+                QVERIFY2(!carried.contains(typed),
+                         qPrintable(QStringLiteral("the events carried: ") + carried));
+            // Still one place for each character typed (a listener learns a key was taken).
+            QVERIFY(carried.size() >= 6);
+        } else {
+            QVERIFY2(carried.contains(QLatin1String("secret")) && carried.contains(QLatin1String("tic")),
+                     qPrintable(carried));
+        }
     }
 
     void auditFindsTheNamelessItem()

@@ -24,6 +24,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -228,7 +229,7 @@ private Q_SLOTS:
             = [] { return AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::ListItem); };
         // The newest message first.
         QCOMPARE(list->focusChild(), list->child(last));
-        QCOMPARE(focused().last(), QStringLiteral("Bob, 09:39: Сообщение 39"));
+        QTRY_COMPARE(focused().value(0), QStringLiteral("Bob, 09:39: Сообщение 39"));
         QTest::keyClick(cursor, Qt::Key_Up);
         QCOMPARE(list->focusChild(), list->child(last - 1));
         QVERIFY(list->child(last - 1)->state().focused);
@@ -255,6 +256,38 @@ private Q_SLOTS:
         QCOMPARE(list->focusChild(), list->child(last));
         QVERIFY(!list->child(last)->state().offscreen);
         QCOMPARE(view.scrollBar()->value(), view.scrollBar()->maximum());
+    }
+
+    // Guards against a screen reader hearing only "message history, list"
+    // when Tab reaches the history: the last focus it is told of is the
+    // current message, after the list's own.
+    void focusArrivingNamesTheCurrentMessage()
+    {
+        ChatModel model(ChatView::Dialog);
+        ChatView view(kMe, ChatView::Dialog, &model);
+        view.resize(600, 300);
+        fillDialog(model);
+        auto *before = new QPushButton(QStringLiteral("Before"), &view);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        before->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(before->hasFocus());
+        AccessibleEvents::heard().clear();
+        view.cursor()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view.cursor()->hasFocus());
+        QAccessibleInterface *list = listOf(view);
+        const auto lastFocus = [] {
+            const QList<AccessibleEvents::Heard> &events = AccessibleEvents::heard();
+            for (int i = events.size() - 1; i >= 0; --i)
+                if (events.at(i).type == QAccessible::Focus)
+                    return events.at(i).iface;
+            return static_cast<QAccessibleInterface *>(nullptr);
+        };
+        QTRY_COMPARE(lastFocus(), list->child(list->childCount() - 1));
+        // Nothing told later takes it back.
+        QTest::qWait(50);
+        QCOMPARE(lastFocus(), list->child(list->childCount() - 1));
     }
 
     // Enter on a request lists its answers in a menu (never one key for

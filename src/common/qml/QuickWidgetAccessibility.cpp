@@ -3,10 +3,13 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
+#include <QLineEdit>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QStyle>
 #include <QtGui/qaccessibleobject.h>
 #include <QtQuick/private/qaccessiblequickitem_p.h>
 #include <QtQuick/private/qquickitem_p.h>
@@ -21,10 +24,20 @@ bool s_installed = false;
 // The QML items with an interface of their own directly under `item`: its
 // children that are accessible, and the accessible items under those that
 // are not (the way Qt Quick counts the children of an accessible item).
+//
+// An item has an interface exactly when it is marked accessible (an
+// `Accessible` property set): the flag is read rather than the factories
+// asked, which for every plain item (most of a page) would go through every
+// factory for every class of the item, on each question of a screen reader.
+bool isAccessibleItem(QQuickItem *item)
+{
+    return QQuickItemPrivate::get(item)->isAccessible;
+}
+
 void collectAccessibleItems(QQuickItem *item, QList<QQuickItem *> &items)
 {
     for (QQuickItem *child : item->childItems()) {
-        if (QAccessible::queryAccessibleInterface(child))
+        if (isAccessibleItem(child))
             items << child;
         else
             collectAccessibleItems(child, items);
@@ -35,7 +48,7 @@ void collectAccessibleItems(QQuickItem *item, QList<QQuickItem *> &items)
 QQuickItem *accessibleItemAt(QQuickItem *item, QQuickItem *contentItem)
 {
     for (; item && item != contentItem; item = item->parentItem()) {
-        if (QAccessible::queryAccessibleInterface(item))
+        if (isAccessibleItem(item))
             return item;
     }
     return nullptr;
@@ -410,7 +423,7 @@ QAccessibleInterface *quickBridgeFactory(const QString &className, QObject *obje
     // An item with an accessible role is claimed at its own class, before Qt
     // Quick's factory sees it as a QQuickItem.
     if (auto *item = qobject_cast<QQuickItem *>(object))
-        return QQuickItemPrivate::get(item)->isAccessible ? new QuickBridgeItemInterface(item) : nullptr;
+        return isAccessibleItem(item) ? new QuickBridgeItemInterface(item) : nullptr;
     if (className == QLatin1String("QQuickWidget"))
         return new QuickWidgetInterface(static_cast<QQuickWidget *>(object));
     if (className == QLatin1String("QQuickWindow")) {
@@ -436,8 +449,65 @@ void forwardUpdate(QAccessibleEvent *event)
     QAccessible::installUpdateHandler(ours);
 }
 
+// What a line edit that hides its text (a password) shows in place of
+// `length` characters; a null string for any other object.
+QString maskFor(QObject *object, int length)
+{
+    auto *edit = qobject_cast<QLineEdit *>(object);
+    if (!edit || edit->echoMode() == QLineEdit::Normal)
+        return QString();
+    const QChar mask(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+    // NoEcho shows nothing, yet the length says a key was taken.
+    return QString(length, mask.isNull() ? QChar(0x25cf) : mask);
+}
+
+// The text events of a line edit that hides its text carry what it shows:
+// Qt 5.15 puts the typed characters themselves into them (Qt Quick's text
+// input sends none), and the platform bridge sends those to every listener
+// on the bus, where a screen reader may even speak them.
+bool forwardMaskedText(QAccessibleEvent *event)
+{
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        auto *inserted = static_cast<QAccessibleTextInsertEvent *>(event);
+        const QString mask = maskFor(event->object(), inserted->textInserted().size());
+        if (mask.isNull())
+            return false;
+        QAccessibleTextInsertEvent masked(event->object(), inserted->changePosition(), mask);
+        masked.setCursorPosition(inserted->cursorPosition());
+        forwardUpdate(&masked);
+        return true;
+    }
+    case QAccessible::TextRemoved: {
+        auto *removed = static_cast<QAccessibleTextRemoveEvent *>(event);
+        const QString mask = maskFor(event->object(), removed->textRemoved().size());
+        if (mask.isNull())
+            return false;
+        QAccessibleTextRemoveEvent masked(event->object(), removed->changePosition(), mask);
+        masked.setCursorPosition(removed->cursorPosition());
+        forwardUpdate(&masked);
+        return true;
+    }
+    case QAccessible::TextUpdated: {
+        auto *updated = static_cast<QAccessibleTextUpdateEvent *>(event);
+        const QString removedMask = maskFor(event->object(), updated->textRemoved().size());
+        if (removedMask.isNull())
+            return false;
+        QAccessibleTextUpdateEvent masked(event->object(), updated->changePosition(), removedMask,
+                                          maskFor(event->object(), updated->textInserted().size()));
+        masked.setCursorPosition(updated->cursorPosition());
+        forwardUpdate(&masked);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void quickBridgeUpdateHandler(QAccessibleEvent *event)
 {
+    if (forwardMaskedText(event))
+        return;
     QObject *object = event->object();
     if (auto *widget = qobject_cast<QQuickWidget *>(object)) {
         // The widget took focus: the item inside it that has focus is what
@@ -475,11 +545,24 @@ QQuickWidget *QuickWidgetAccessibility::hostOf(QQuickWindow *window)
 {
     if (!window || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return nullptr;
+    // Asked on every question about the application's windows: the hosts
+    // found by one look through all widgets are kept (a widget keeps its
+    // scene window for life), and looked for again only for a window none
+    // of them has.
+    static QHash<QQuickWindow *, QPointer<QQuickWidget>> s_hosts;
+    const auto known = s_hosts.constFind(window);
+    if (known != s_hosts.constEnd() && known.value() && known.value()->quickWindow() == window)
+        return known.value();
+    s_hosts.clear();
+    QQuickWidget *host = nullptr;
     const QWidgetList widgets = QApplication::allWidgets();
     for (QWidget *widget : widgets) {
         auto *quick = qobject_cast<QQuickWidget *>(widget);
-        if (quick && quick->quickWindow() == window)
-            return quick;
+        if (!quick || !quick->quickWindow())
+            continue;
+        s_hosts.insert(quick->quickWindow(), quick);
+        if (quick->quickWindow() == window)
+            host = quick;
     }
-    return nullptr;
+    return host;
 }

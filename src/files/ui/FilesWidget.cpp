@@ -194,7 +194,10 @@ void FilesWidget::showListType(FileSystem::TypeFile type)
     default:
         break;
     }
-    m_search->setFocus(Qt::OtherFocusReason);
+    // Only a page on the screen takes the keyboard: hidden (another section
+    // shown, the list set at sign-in), it would take it out of sight.
+    if (m_search->isVisible())
+        m_search->setFocus(Qt::OtherFocusReason);
     m_currentType = type;
     m_files->scrollToTop();
     for (int i = 0; i < m_files->count(); ++i) {
