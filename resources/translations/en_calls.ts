@@ -220,7 +220,7 @@
     </message>
     <message>
         <source>Исходящий групповой звонок</source>
-        <translation>Outcomnig group call</translation>
+        <translation>Outgoing group call</translation>
     </message>
     <message>
         <source>Длительность звонка</source>

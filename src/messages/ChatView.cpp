@@ -171,7 +171,7 @@ void ChatView::loadMoreMessages(const QVector<BaseMessage *> &messages)
     m_takingPage = false;
     if (m_pageHeightChanged) {
         m_scrollMode = Idle;
-        scrollAfterHeightChange(shownBefore, PageLoaded);
+        scrollAfterHeightChange(shownBefore, false, PageLoaded);
     }
     m_contents->releaseSettling();
 }
@@ -275,6 +275,8 @@ void ChatView::layoutChildren()
 void ChatView::onContentsWidgetSizeHintsChanged(int height)
 {
     const bool shownBefore = !m_scrollBar->isHidden();
+    // The scroll bar still has the range of the old height here.
+    const bool atBottomBefore = shownBefore && m_scrollBar->value() == m_scrollBar->maximum();
     // While a page goes in, its mode waits for the whole page.
     const ScrollMode mode = m_takingPage ? Idle : std::exchange(m_scrollMode, Idle);
     showScreenFor(height);
@@ -283,7 +285,7 @@ void ChatView::onContentsWidgetSizeHintsChanged(int height)
         m_pageHeightChanged = true;
         return;
     }
-    scrollAfterHeightChange(shownBefore, mode);
+    scrollAfterHeightChange(shownBefore, atBottomBefore, mode);
 }
 
 void ChatView::showScreenFor(int height)
@@ -298,14 +300,19 @@ void ChatView::showScreenFor(int height)
     }
 }
 
-void ChatView::scrollAfterHeightChange(bool shownBefore, ScrollMode mode)
+void ChatView::scrollAfterHeightChange(bool shownBefore, bool atBottomBefore, ScrollMode mode)
 {
     const bool shownNow = !m_scrollBar->isHidden();
     const bool canLoad = m_model && m_model->canLoad();
+    // A row that grew or shrank (a transfer's failure or progress line, a
+    // text replaced): a view that showed its bottom keeps showing it, one
+    // scrolled up keeps its place. While a page is asked for, the loading row
+    // at the top is what changed: the view stays where the page will go.
+    const bool rowResized = mode == MessageUpdated || (mode == Idle && !(m_model && m_model->isLoading()));
     if (shownBefore && shownNow) {
         if (mode == PageLoaded)
             m_scrollBar->setValue(m_scrollBar->maximum() - m_savedMaximum);
-        else if (mode == MessageAdded)
+        else if (mode == MessageAdded || (rowResized && atBottomBefore))
             m_scrollBar->setValue(m_scrollBar->maximum());
     } else if (shownBefore && !shownNow) {
         if (canLoad)
@@ -316,7 +323,8 @@ void ChatView::scrollAfterHeightChange(bool shownBefore, ScrollMode mode)
                 m_firstFillDone = true;
                 m_scrollBar->setValue(m_scrollBar->maximum());
             }
-        } else if (mode == MessageAdded) {
+        } else if (mode == MessageAdded || rowResized) {
+            // Every row was in view: the one that grew past the bottom stays whole.
             m_scrollBar->setValue(m_scrollBar->maximum());
         }
     } else if (mode == PageLoaded && canLoad) {

@@ -117,8 +117,9 @@ private:
     void requestMoreLater();
     // The loading screen, the history or the empty screen, for the contents' height.
     void showScreenFor(int height);
-    // Keeps the bottom, the rows in view or asks for more after the height changed.
-    void scrollAfterHeightChange(bool shownBefore, ScrollMode mode);
+    // Keeps the bottom, the rows in view or asks for more after the height
+    // changed; `atBottomBefore`: the view showed its bottom before the change.
+    void scrollAfterHeightChange(bool shownBefore, bool atBottomBefore, ScrollMode mode);
 
     ChatType m_chatType;
     int m_ownId;

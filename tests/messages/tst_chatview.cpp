@@ -3,6 +3,7 @@
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ContentsWidget.h"
+#include "FileLoader.h"
 #include "MessageWidget.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
@@ -189,6 +190,80 @@ private Q_SLOTS:
             QCOMPARE(bar->value(), bar->maximum());
         else
             QCOMPARE(bar->value(), before);
+    }
+
+    // A download's failure text grew the newest bubble of a view at its
+    // bottom and the view stayed where it was: the text was half hidden
+    // until the person scrolled. A view that showed its bottom keeps showing
+    // it whenever a row grows; one scrolled up keeps its place.
+    void bottomFollowedWhenARowGrows_data()
+    {
+        QTest::addColumn<QString>("growth");
+        QTest::addColumn<int>("earlier"); // texts above the file row
+        QTest::addColumn<bool>("scrolledUp");
+        for (const QString &growth :
+             {QStringLiteral("failure"), QStringLiteral("replaced"), QStringLiteral("updated")}) {
+            QTest::newRow(qPrintable(growth + ", at the bottom")) << growth << 40 << false;
+            QTest::newRow(qPrintable(growth + ", scrolled up")) << growth << 40 << true;
+        }
+        // Every row was in view; the grown one passes the bottom edge.
+        QTest::newRow("failure, all rows in view") << QStringLiteral("failure") << 2 << false;
+        QTest::newRow("replaced, all rows in view") << QStringLiteral("replaced") << 2 << false;
+    }
+
+    void bottomFollowedWhenARowGrows()
+    {
+        QFETCH(QString, growth);
+        QFETCH(int, earlier);
+        QFETCH(bool, scrolledUp);
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int id = 1; id <= earlier; ++id)
+            view.addMessage(viewText(id, 1));
+        auto *file = new UserFileMessage(
+            nullptr, QDateTime(kViewDay, QTime(10, 0)), false, 2, QStringLiteral("User 2"),
+            UserFileMessage::FileInfo {QStringLiteral("report.pdf"), 734003, "k", 1}, earlier + 1, QPixmap());
+        view.addMessage(file);
+        view.addMessage(viewText(earlier + 2, 2));
+        QCoreApplication::processEvents();
+        QScrollBar *bar = view.scrollBar();
+        ContentsWidget *contents = view.contents();
+        const int last = model.rowCount() - 1;
+        const int rowHeight = contents->sizeHints().itemHeight(last);
+        QVERIFY(bar->value() == bar->maximum());
+        QCOMPARE(bar->isVisible(), earlier > 10);
+        // A little up: the last row is still in view, its bottom is not.
+        if (scrolledUp)
+            bar->setValue(bar->maximum() - 20);
+        const int before = bar->value();
+
+        if (growth == QLatin1String("failure")) {
+            Q_EMIT file->loader()->sgInternalError(FileLoader::FileProcessingFailed);
+        } else {
+            const int id = earlier + 2;
+            BaseMessage *longer = viewText(id, 2, 0, 12);
+            if (growth == QLatin1String("replaced"))
+                QVERIFY(model.replaceMessage(id, longer));
+            else
+                view.updateMessage(longer);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(contents->sizeHints().itemHeight(last) > rowHeight);
+        QVERIFY(bar->isVisible());
+        if (scrolledUp) {
+            QCOMPARE(bar->value(), before);
+            return;
+        }
+        QCOMPARE(bar->value(), bar->maximum());
+        QWidget *shown = contents->liveWidget(last);
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY2(shown->geometry().bottom() < contents->height(),
+                 qPrintable(QStringLiteral("row ends at %1 of %2")
+                                .arg(shown->geometry().bottom())
+                                .arg(contents->height())));
     }
 
     void screens()

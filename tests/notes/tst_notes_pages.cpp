@@ -11,12 +11,14 @@
 #include "NoteListWidget.h"
 #include "SharedQmlEngine.h"
 #include "TestRunner.h"
+#include "TestWaits.h"
 
 #include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -399,13 +401,34 @@ private Q_SLOTS:
         auto *failure = qobject_cast<QQuickItem *>(find(widget, "saveFailure"));
         QVERIFY(failure);
         QVERIFY(!failure->isVisible());
+        QSignalSpy drawn(widget.quickWindow(), &QQuickWindow::afterRendering);
         record->setSaveFailed(true);
         QVERIFY(failure->isVisible());
         QCOMPARE(failure->property("text").toString(),
                  QStringLiteral("Файл не скачан. Дважды щёлкните, чтобы повторить."));
         QVERIFY(failure->property("activeFocusOnTab").toBool());
-        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !folder.isEmpty())
+        // The page lays the text out below the button, whole, inside the
+        // scrolled area the header and footer leave.
+        QQuickItem *button = qobject_cast<QQuickItem *>(find(widget, "saveFileButton"));
+        QVERIFY(button);
+        QQuickItem *area = failure->parentItem()->parentItem()->parentItem();
+        QVERIFY(area->inherits("QQuickFlickable"));
+        QTRY_VERIFY(failure->height() > 0
+                    && failure->mapRectToItem(button->parentItem(), failure->boundingRect()).top()
+                        >= button->y() + button->height());
+        const QRectF shown = failure->mapRectToItem(area, failure->boundingRect());
+        QVERIFY2(QRectF(0, 0, area->width(), area->height()).contains(shown),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())));
+        // The software renderer keeps the last frame it drew: the picture
+        // waits for the frame that shows the text.
+        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(drawn.count() > 0, QuorvelTest::kEventWait);
             widget.grab().save(QDir(folder).filePath(QStringLiteral("vault_save_failed.png")));
+        }
 
         // This controller has no key: the retry's save ends in its message.
         QSignalSpy retried(m_director.get(), &Director::errorMessage);
