@@ -16,6 +16,7 @@
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "ZKClickableFrame.h"
+#include "ZKElidedLabel.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -344,15 +345,23 @@ private Q_SLOTS:
     }
 
     // The height of the pane's block that holds the last file row.
-    static int fileBlockHeight(QWidget *pane)
+    // The height of the block that shows the file of this name; -1 while the
+    // pane has not built its row yet (other files of earlier tests may stand
+    // in other blocks of the same pane).
+    static int fileBlockHeight(QWidget *pane, const QString &fileName)
     {
-        const QList<QLabel *> icons = pane->findChildren<QLabel *>(QStringLiteral("fileIcon"));
-        if (icons.isEmpty())
-            return -1;
-        QWidget *block = icons.last()->parentWidget();
-        while (block && !qobject_cast<BlockEditorWidget *>(block))
-            block = block->parentWidget();
-        return block ? block->height() : -1;
+        for (ZKElidedLabel *name : pane->findChildren<ZKElidedLabel *>(QStringLiteral("fileName"))) {
+            if (name->elidedText() != fileName)
+                continue;
+            QWidget *block = name->parentWidget();
+            while (block && !qobject_cast<BlockEditorWidget *>(block))
+                block = block->parentWidget();
+            if (!block)
+                return -1;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return block->height();
+        }
+        return -1;
     }
 
     void failedUploadSaysSoAndRetries()
@@ -426,8 +435,9 @@ private Q_SLOTS:
         auto *failure = shown->findChild<QLabel *>(QStringLiteral("fileFailure"));
         QVERIFY(frame && failure);
 
-        const int blockHeight = fileBlockHeight(m_panes->pane(kind));
-        QVERIFY(blockHeight > 0);
+        const QString fileName = row->fileInfo().name;
+        QTRY_VERIFY_WITH_TIMEOUT(fileBlockHeight(m_panes->pane(kind), fileName) > 0, QuorvelTest::kEventWait);
+        const int blockHeight = fileBlockHeight(m_panes->pane(kind), fileName);
         m_server->files().clearRequests();
         m_server->files().script(FileService::Script::Stalled);
         QTest::mouseDClick(frame, Qt::LeftButton);
@@ -450,7 +460,8 @@ private Q_SLOTS:
         QVERIFY(row->isLoading());
         QVERIFY(!failure->isVisibleTo(shown.get()));
         // The bubble gives back the room the failure took.
-        QTRY_COMPARE_WITH_TIMEOUT(fileBlockHeight(m_panes->pane(kind)), blockHeight, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(fileBlockHeight(m_panes->pane(kind), fileName), blockHeight,
+                                  QuorvelTest::kEventWait);
         QTRY_VERIFY_WITH_TIMEOUT(!row->isLoading(), QuorvelTest::kEventWait);
         QVERIFY(!row->hasFailed());
         QCOMPARE(m_server->files().requests().size(), 2);
