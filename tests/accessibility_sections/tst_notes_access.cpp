@@ -13,6 +13,7 @@
 #include "NoteListWidget.h"
 #include "NoteSection.h"
 #include "NotesRig.h"
+#include "NotesSectionRig.h"
 #include "SectionAccess.h"
 #include "TestRunner.h"
 
@@ -28,24 +29,14 @@ class TestNotesAccess : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<NotesClient> m_alice;
-    std::unique_ptr<NoteSection> m_section;
-    std::unique_ptr<QWidget> m_window;
+    NotesSectionRig m_rig;
 
-    Director *director() { return m_section->director(); }
-    EntityWidget *page() { return m_section->entityWidget(); }
-    QStringList rows()
-    {
-        QStringList names;
-        NodeModel *model = director()->nodeModel();
-        for (int row = 0; row < model->rowCount(); ++row)
-            names << model->data(model->index(row, 0), NodeModel::NameRole).toString();
-        return names;
-    }
+    Director *director() { return m_rig.section->director(); }
+    EntityWidget *page() { return m_rig.section->entityWidget(); }
+    QStringList rows() const { return m_rig.rows(); }
     QString focusName()
     {
-        QObject *focused = AccessibilityAudit::focusObject(m_window.get());
+        QObject *focused = AccessibilityAudit::focusObject(m_rig.window.get());
         QAccessibleInterface *iface = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
         return iface ? iface->text(QAccessible::Name) : QString();
     }
@@ -55,14 +46,14 @@ private:
         for (int press = 0; press < 40; ++press) {
             if (focusName() == name)
                 return true;
-            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_rig.window.get();
             QTest::keyClick(target, Qt::Key_Tab);
         }
         return focusName() == name;
     }
     void key(Qt::Key key)
     {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(), key);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_rig.window.get(), key);
     }
 
 private Q_SLOTS:
@@ -74,56 +65,25 @@ private Q_SLOTS:
         FocusMark::install();
     }
 
-    void init()
-    {
-        QString error;
-        m_server = TestServer::started(DemoOrganisation::fixture(), &error);
-        QVERIFY2(m_server, qPrintable(error));
-        QVERIFY(DemoVault::seed(*m_server, "alice", "alice-demo"));
-        m_alice = std::make_unique<NotesClient>("alice");
-        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-demo"));
-        Director::Services services;
-        services.contacts = m_alice->contacts.get();
-        services.crypt = m_alice->crypt.get();
-        services.manager = m_alice->gate.get();
-        m_section = std::make_unique<NoteSection>(services);
-        const IAppSectionHandler::Data data = m_section->load();
-        m_window = std::make_unique<QWidget>();
-        auto *layout = new QHBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        data.leftWidget->setFixedWidth(320);
-        layout->addWidget(data.leftWidget);
-        layout->addWidget(data.rightWidget, 1);
-        m_window->resize(900, 640);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_section->setActive(true);
-        QTRY_COMPARE_WITH_TIMEOUT(rows(), (QStringList {"Работа", "Список дел"}), QuorvelTest::kEventWait);
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        m_section.reset();
-        m_alice.reset();
-        m_server.reset();
-    }
+    void init() { m_rig.start(); }
+    void cleanup() { m_rig.stop(); }
 
     // The folder list: the home button, the add button and the list with its
     // rows, named; Tab visits them and comes back.
     void folderList()
     {
         QTest::qWait(100);
-        SECTION_NO_PROBLEMS(m_window.get());
-        SECTION_FIND(home, m_window.get(), QAccessible::Button, QStringLiteral("Корневая папка"));
-        SECTION_FIND(add, m_window.get(), QAccessible::Button, QStringLiteral("Добавить запись"));
-        SECTION_FIND(list, m_window.get(), QAccessible::List, QStringLiteral("Записи"));
-        SECTION_FIND(work, m_window.get(), QAccessible::ListItem, QStringLiteral("Работа"));
-        SECTION_FIND(todo, m_window.get(), QAccessible::ListItem, QStringLiteral("Список дел"));
+        SECTION_NO_PROBLEMS(m_rig.window.get());
+        SECTION_FIND(home, m_rig.window.get(), QAccessible::Button, QStringLiteral("Корневая папка"));
+        SECTION_FIND(add, m_rig.window.get(), QAccessible::Button, QStringLiteral("Добавить запись"));
+        SECTION_FIND(list, m_rig.window.get(), QAccessible::List, QStringLiteral("Записи"));
+        SECTION_FIND(work, m_rig.window.get(), QAccessible::ListItem, QStringLiteral("Работа"));
+        SECTION_FIND(todo, m_rig.window.get(), QAccessible::ListItem, QStringLiteral("Список дел"));
         Q_UNUSED(home)
         Q_UNUSED(list)
         Q_UNUSED(todo)
-        tabInto(m_window.get());
-        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_window.get());
+        tabInto(m_rig.window.get());
+        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_rig.window.get());
         SECTION_WALK_OK(walk);
         // The list's stop is its current row (the first, when it had none),
         // then the erase button the current row shows.
@@ -135,14 +95,14 @@ private Q_SLOTS:
         QVERIFY(work->state().selected);
         act(add, QAccessibleActionInterface::pressAction());
         QObject *menu
-            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+            = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
         QTRY_VERIFY(menu->property("opened").toBool());
         for (const char *kind :
              {"Аккаунт", "Заметка", "Контакт", "Банковская карта", "Файл", "Новая папка"}) {
-            SECTION_FIND(entry, m_window.get(), QAccessible::MenuItem, kind);
+            SECTION_FIND(entry, m_rig.window.get(), QAccessible::MenuItem, kind);
             Q_UNUSED(entry)
         }
-        QTest::keyClick(m_section->listWidget(), Qt::Key_Escape);
+        QTest::keyClick(m_rig.section->listWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("opened").toBool());
     }
 
@@ -151,21 +111,21 @@ private Q_SLOTS:
     // keyboard; Backspace in a folder goes up.
     void keyboardOpensAndEditsARecord()
     {
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        m_section->listWidget()->setFocus(Qt::TabFocusReason);
+        m_rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_rig.window.get()));
+        m_rig.section->listWidget()->setFocus(Qt::TabFocusReason);
         QVERIFY(tabTo(QStringLiteral("Работа")));
         key(Qt::Key_Down);
-        SECTION_FIND(todo, m_window.get(), QAccessible::ListItem, QStringLiteral("Список дел"));
+        SECTION_FIND(todo, m_rig.window.get(), QAccessible::ListItem, QStringLiteral("Список дел"));
         QTRY_VERIFY(todo->state().selected);
         key(Qt::Key_Return);
         QTRY_VERIFY(page()->rootObject());
         QTRY_COMPARE(page()->rootObject()->property("title").toString(), QStringLiteral("Список дел"));
 
         QVERIFY(tabTo(QStringLiteral("Название")));
-        SECTION_NO_PROBLEMS(m_window.get());
-        SECTION_FIND(text, m_window.get(), QAccessible::EditableText, QStringLiteral("Текст"));
-        SECTION_FIND(close, m_window.get(), QAccessible::Button, QStringLiteral("Закрыть"));
+        SECTION_NO_PROBLEMS(m_rig.window.get());
+        SECTION_FIND(text, m_rig.window.get(), QAccessible::EditableText, QStringLiteral("Текст"));
+        SECTION_FIND(close, m_rig.window.get(), QAccessible::Button, QStringLiteral("Закрыть"));
         Q_UNUSED(text)
         Q_UNUSED(close)
         key(Qt::Key_End);
@@ -177,7 +137,7 @@ private Q_SLOTS:
         QQuickItem *accept = page()->rootObject()->findChild<QQuickItem *>(QStringLiteral("acceptButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!accept->isVisible(), QuorvelTest::kEventWait);
         QTRY_VERIFY(
-            SectionAccess::find(m_window.get(), QAccessible::ListItem, QStringLiteral("Список дел 2")));
+            SectionAccess::find(m_rig.window.get(), QAccessible::ListItem, QStringLiteral("Список дел 2")));
         // The message said so, and closed by itself.
         QObject *ok = page()->rootObject()->findChild<QObject *>(QStringLiteral("okPopup"));
         QVERIFY(!ok->property("message").toString().isEmpty());
@@ -188,7 +148,7 @@ private Q_SLOTS:
         key(Qt::Key_Up);
         key(Qt::Key_Return);
         QTRY_COMPARE(rows(), (QStringList {"Почта", "Бухгалтерия"}));
-        SECTION_FIND(up, m_window.get(), QAccessible::ListItem, QStringLiteral("На уровень выше"));
+        SECTION_FIND(up, m_rig.window.get(), QAccessible::ListItem, QStringLiteral("На уровень выше"));
         Q_UNUSED(up)
         key(Qt::Key_Backspace);
         QTRY_COMPARE(rows(), (QStringList {"Работа", "Список дел 2"}));
@@ -200,24 +160,24 @@ private Q_SLOTS:
     // confirmed with Return.
     void deletionAndNewFolderBoxes()
     {
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        keepPicture(m_window.get(), QStringLiteral("notes-no-focus"));
-        m_section->listWidget()->setFocus(Qt::TabFocusReason);
+        m_rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_rig.window.get()));
+        keepPicture(m_rig.window.get(), QStringLiteral("notes-no-focus"));
+        m_rig.section->listWidget()->setFocus(Qt::TabFocusReason);
         QVERIFY(tabTo(QStringLiteral("Работа")));
         key(Qt::Key_Down);
-        keepPicture(m_window.get(), QStringLiteral("notes-focus"));
+        keepPicture(m_rig.window.get(), QStringLiteral("notes-focus"));
         key(Qt::Key_Delete);
         QObject *question
-            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("deletePopup"));
+            = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("deletePopup"));
         QVERIFY(question);
         QTRY_VERIFY(question->property("opened").toBool());
-        SECTION_FIND(dialog, m_window.get(), QAccessible::Dialog, QStringLiteral("Вы уверены?"));
+        SECTION_FIND(dialog, m_rig.window.get(), QAccessible::Dialog, QStringLiteral("Вы уверены?"));
         Q_UNUSED(dialog)
-        SECTION_NO_PROBLEMS(m_window.get());
+        SECTION_NO_PROBLEMS(m_rig.window.get());
         QCOMPARE(focusName(), QStringLiteral("Да"));
-        keepPicture(m_window.get(), QStringLiteral("notes-deletion-question"));
-        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_window.get());
+        keepPicture(m_rig.window.get(), QStringLiteral("notes-deletion-question"));
+        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_rig.window.get());
         if (!walk.unaccessible.isEmpty() || !walk.cameBack)
             qWarning().noquote() << walk.report();
         QVERIFY(walk.unaccessible.isEmpty() && walk.cameBack);
@@ -229,19 +189,19 @@ private Q_SLOTS:
         QVERIFY(tabTo(QStringLiteral("Добавить запись")));
         key(Qt::Key_Space);
         QObject *menu
-            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+            = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
         QTRY_VERIFY(menu->property("opened").toBool());
-        SECTION_FIND(folderEntry, m_window.get(), QAccessible::MenuItem, QStringLiteral("Новая папка"));
+        SECTION_FIND(folderEntry, m_rig.window.get(), QAccessible::MenuItem, QStringLiteral("Новая папка"));
         act(folderEntry, QAccessibleActionInterface::pressAction());
         QObject *folder
-            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("folderPopup"));
+            = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("folderPopup"));
         QVERIFY(folder);
         QTRY_VERIFY(folder->property("opened").toBool());
-        SECTION_FIND(folderDialog, m_window.get(), QAccessible::Dialog, QStringLiteral("Создать папку"));
+        SECTION_FIND(folderDialog, m_rig.window.get(), QAccessible::Dialog, QStringLiteral("Создать папку"));
         Q_UNUSED(folderDialog)
-        SECTION_NO_PROBLEMS(m_window.get());
+        SECTION_NO_PROBLEMS(m_rig.window.get());
         QTRY_COMPARE(focusName(), QStringLiteral("Наименование"));
-        QTest::keyClicks(m_section->listWidget(), QStringLiteral("Holidays"));
+        QTest::keyClicks(m_rig.section->listWidget(), QStringLiteral("Holidays"));
         key(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(rows().contains(QStringLiteral("Holidays")), QuorvelTest::kEventWait);
     }
@@ -264,26 +224,26 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QStringList, fields);
-        SECTION_FIND(add, m_window.get(), QAccessible::Button, QStringLiteral("Добавить запись"));
+        SECTION_FIND(add, m_rig.window.get(), QAccessible::Button, QStringLiteral("Добавить запись"));
         act(add, QAccessibleActionInterface::pressAction());
         QObject *menu
-            = m_section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+            = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
         QTRY_VERIFY(menu->property("opened").toBool());
-        SECTION_FIND(entry, m_window.get(), QAccessible::MenuItem, kind);
+        SECTION_FIND(entry, m_rig.window.get(), QAccessible::MenuItem, kind);
         act(entry, QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(page()->rootObject());
         QTRY_VERIFY(!menu->property("visible").toBool());
         QTest::qWait(50);
 
-        SECTION_NO_PROBLEMS(m_window.get());
-        tabInto(m_window.get());
-        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_window.get());
+        SECTION_NO_PROBLEMS(m_rig.window.get());
+        tabInto(m_rig.window.get());
+        const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_rig.window.get());
         SECTION_WALK_OK(walk);
         const QStringList visited = visitedNames(walk);
         for (const QString &field : fields) {
-            QVERIFY2(SectionAccess::find(m_window.get(), QAccessible::EditableText, field)
+            QVERIFY2(SectionAccess::find(m_rig.window.get(), QAccessible::EditableText, field)
                          || field == QStringLiteral("Пароль") || field == QStringLiteral("CVV/CVC"),
-                     qPrintable(field + QLatin1Char('\n') + listing(m_window.get())));
+                     qPrintable(field + QLatin1Char('\n') + listing(m_rig.window.get())));
             QVERIFY2(visited.contains(field), qPrintable(field + QLatin1Char('\n') + walk.report()));
         }
         QVERIFY2(visited.contains(QStringLiteral("Закрыть")), qPrintable(walk.report()));

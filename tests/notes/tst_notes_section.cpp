@@ -10,6 +10,7 @@
 #include "NoteListWidget.h"
 #include "NoteSection.h"
 #include "NotesRig.h"
+#include "NotesSectionRig.h"
 #include "TestRunner.h"
 
 #include <QHBoxLayout>
@@ -61,22 +62,12 @@ class TestNotesSection : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<NotesClient> m_alice;
-    std::unique_ptr<NoteSection> m_section;
-    std::unique_ptr<QWidget> m_window;
+    NotesSectionRig m_rig;
 
-    Director *director() { return m_section->director(); }
-    NoteListWidget *list() { return m_section->listWidget(); }
-    EntityWidget *page() { return m_section->entityWidget(); }
-    QStringList rows() const
-    {
-        QStringList names;
-        NodeModel *model = m_section->director()->nodeModel();
-        for (int row = 0; row < model->rowCount(); ++row)
-            names << model->data(model->index(row, 0), NodeModel::NameRole).toString();
-        return names;
-    }
+    Director *director() { return m_rig.section->director(); }
+    NoteListWidget *list() { return m_rig.section->listWidget(); }
+    EntityWidget *page() { return m_rig.section->entityWidget(); }
+    QStringList rows() const { return m_rig.rows(); }
 
     void save(const QString &name)
     {
@@ -84,7 +75,7 @@ private:
         if (folder.isEmpty())
             return;
         QTest::qWait(300);
-        m_window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        m_rig.window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
 
     // Opens a record of the folder on show with a click on its row.
@@ -103,39 +94,8 @@ private Q_SLOTS:
         Quorvel::AppModule::registerQmlTypes();
     }
 
-    void init()
-    {
-        QString error;
-        m_server = TestServer::started(DemoOrganisation::fixture(), &error);
-        QVERIFY2(m_server, qPrintable(error));
-        QVERIFY(DemoVault::seed(*m_server, "alice", "alice-demo"));
-        m_alice = std::make_unique<NotesClient>("alice");
-        QVERIFY(m_alice->signIn(*m_server, "alice", "alice-demo"));
-        Director::Services services;
-        services.contacts = m_alice->contacts.get();
-        services.crypt = m_alice->crypt.get();
-        services.manager = m_alice->gate.get();
-        m_section = std::make_unique<NoteSection>(services);
-        const IAppSectionHandler::Data data = m_section->load();
-        m_window = std::make_unique<QWidget>();
-        auto *layout = new QHBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        data.leftWidget->setFixedWidth(320);
-        layout->addWidget(data.leftWidget);
-        layout->addWidget(data.rightWidget, 1);
-        m_window->resize(900, 640);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_section->setActive(true);
-        QTRY_COMPARE_WITH_TIMEOUT(rows(), (QStringList {"Работа", "Список дел"}), QuorvelTest::kEventWait);
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        m_section.reset();
-        m_alice.reset();
-        m_server.reset();
-    }
+    void init() { m_rig.start(); }
+    void cleanup() { m_rig.stop(); }
 
     // Regression: with a record open, a double click on ".." went up with its
     // first click, and its second click opened the folder that had moved
@@ -195,7 +155,7 @@ private Q_SLOTS:
         QTest::keyClicks(page(), QStringLiteral("Shopping"));
         QTRY_VERIFY(accept->isVisible() && cancel->isVisible());
         if (refused) {
-            m_server->script(
+            m_rig.server->script(
                 "changeNode",
                 CommandScript::replyWith(
                     {{"status", "error"}, {"error_code", "10003"}, {"error", "Invalid note value"}}, 1));
