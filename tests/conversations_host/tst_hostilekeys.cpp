@@ -54,10 +54,10 @@ QByteArray letterKey(QChar letter)
 }
 
 // "1:a,2:-": versions with 32-byte keys of that letter; "-" a version held without a key.
-ZKBaseChat::KeyTable heldTable(const QString &spec)
+ZKBaseChat::KeyTable heldTable(const QString &notation)
 {
     ZKBaseChat::KeyTable table;
-    for (const QString &entry : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &entry : notation.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QChar letter = entry.section(QLatin1Char(':'), 1).at(0);
         const QByteArray key = letter == QLatin1Char('-') ? QByteArray() : letterKey(letter);
         table.insert(entry.section(QLatin1Char(':'), 0, 0).toInt(),
@@ -85,10 +85,10 @@ QString wrappedFor(const QByteArray &key, int pair)
 }
 
 // "1:x,3:c" wrapped for alice, as a hand-over carries them ({"1": {"date", "key"}}).
-QJsonObject handOverKeys(const QString &spec)
+QJsonObject handOverKeys(const QString &notation)
 {
     QJsonObject keys;
-    const ZKBaseChat::KeyTable table = heldTable(spec);
+    const ZKBaseChat::KeyTable table = heldTable(notation);
     for (auto it = table.constBegin(); it != table.constEnd(); ++it)
         keys.insert(QString::number(it.key()),
                     QJsonObject {{"date", 1700000000}, {"key", wrappedFor(it->key, 0)}});
@@ -96,10 +96,10 @@ QJsonObject handOverKeys(const QString &spec)
 }
 
 // The same as a "group_key" answer carries them ({"1gk": {"group_key", "gdate"}}).
-QJsonObject answerKeys(const QString &spec)
+QJsonObject answerKeys(const QString &notation)
 {
     QJsonObject keys;
-    const ZKBaseChat::KeyTable table = heldTable(spec);
+    const ZKBaseChat::KeyTable table = heldTable(notation);
     for (auto it = table.constBegin(); it != table.constEnd(); ++it)
         keys.insert(QStringLiteral("%1gk").arg(it.key()),
                     QJsonObject {{"group_key", wrappedFor(it->key, 0)}, {"gdate", 1700000000}});

@@ -27,10 +27,10 @@ QByteArray keyOf(QChar letter)
 }
 
 // "1:a,2:b": versions with 32-byte keys of that letter; "2:-" a version held without a key.
-ZKBaseChat::KeyTable tableOf(const QString &spec)
+ZKBaseChat::KeyTable tableOf(const QString &notation)
 {
     ZKBaseChat::KeyTable table;
-    for (const QString &entry : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &entry : notation.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = entry.split(QLatin1Char(':'));
         const QByteArray key = parts.at(1) == QLatin1String("-") ? QByteArray() : keyOf(parts.at(1).at(0));
         table.insert(parts.at(0).toInt(), {QDateTime::currentDateTime(), !key.isEmpty(), key});
@@ -62,16 +62,17 @@ QJsonObject carriedEntry(const QString &letter)
 }
 
 // "1:a,3:!c" as an object; "[a,b]" as an array.
-QJsonValue carriedKeys(const QString &spec)
+QJsonValue carriedKeys(const QString &notation)
 {
-    if (spec.startsWith(QLatin1Char('['))) {
+    if (notation.startsWith(QLatin1Char('['))) {
         QJsonArray array;
-        for (const QString &letter : spec.mid(1, spec.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        for (const QString &letter :
+             notation.mid(1, notation.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts))
             array.append(carriedEntry(letter));
         return array;
     }
     QJsonObject object;
-    for (const QString &entry : spec.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString &entry : notation.split(QLatin1Char(','), Qt::SkipEmptyParts))
         object.insert(entry.section(QLatin1Char(':'), 0, 0),
                       carriedEntry(entry.section(QLatin1Char(':'), 1)));
     return object;

@@ -438,8 +438,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         ChatModel model(static_cast<ChatView::ChatType>(chatType));
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const auto record = [](const QString &spec) {
-            const QStringList parts = spec.split(QLatin1Char('/'));
+        const auto record = [](const QString &notation) {
+            const QStringList parts = notation.split(QLatin1Char('/'));
             return text(parts.at(0).toInt(), parts.value(1, QStringLiteral("7")).toInt(),
                         parts.value(2).toInt());
         };
@@ -458,8 +458,8 @@ private Q_SLOTS:
                 break;
             case 'p': {
                 QVector<BaseMessage *> page;
-                for (const QString &spec : rest.split(QLatin1Char(',')))
-                    page << record(spec);
+                for (const QString &notation : rest.split(QLatin1Char(',')))
+                    page << record(notation);
                 model.prepareToLoadHistory();
                 model.loadMoreMessages(page);
                 break;
