@@ -14,9 +14,6 @@ if [ ! -f update-signing.pub ]; then
     chmod 600 update-signing.key
     openssl pkey -in update-signing.key -pubout -out update-signing.pub 2>/dev/null
 fi
-
-[ -f done.stamp ] && exit 0
-
 days=3650
 leaf() { # name ca-prefix subject-alt-names
     openssl req -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.csr" -subj "/CN=$1" 2>/dev/null
@@ -29,11 +26,53 @@ ca() { # name subject
     openssl req -x509 -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.crt" -days $days \
         -subj "$2" -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
 }
+# A leaf whose time ended in 2021 (`openssl x509` cannot date a certificate in
+# the past; `openssl ca` can).
+expired() { # name ca-prefix subject-alt-names
+    rm -rf "$1-db"
+    mkdir "$1-db"
+    : > "$1-db/index.txt"
+    echo 01 > "$1-db/serial"
+    printf '[ca]\ndefault_ca = dev\n[dev]\ndatabase = %s-db/index.txt\nnew_certs_dir = %s-db\nserial = %s-db/serial\ndefault_md = sha256\npolicy = anything\n[anything]\ncommonName = supplied\n[leaf]\nsubjectAltName = %s\nbasicConstraints = CA:FALSE\nkeyUsage = digitalSignature,keyEncipherment\nextendedKeyUsage = serverAuth\n' \
+        "$1" "$1" "$1" "$3" > "$1.cnf"
+    openssl req -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.csr" -subj "/CN=$1" 2>/dev/null
+    openssl ca -batch -notext -config "$1.cnf" -cert "$2.crt" -keyfile "$2.key" -startdate 20200101000000Z \
+        -enddate 20210101000000Z -extensions leaf -in "$1.csr" -out "$1.crt" 2>/dev/null
+    rm -rf "$1.csr" "$1.cnf" "$1-db"
+}
+# A CA that takes the name and key identifier of a root in the system's store
+# (not one the client bundles) with a key of its own, and a leaf it issued: the
+# real root is found for the leaf by name, and its signature check fails.
+# Without a system store there is none.
+impostor() { # name subject-alt-names
+    local root=/usr/share/ca-certificates/mozilla/DigiCert_Global_Root_G2.crt
+    if [ ! -f "$root" ]; then
+        root=$(ls /etc/ssl/certs/*.pem 2>/dev/null | grep -v ISRG_Root_X1 | head -n 1 || true)
+    fi
+    if [ -z "$root" ] || [ ! -f "$root" ]; then
+        return 0
+    fi
+    local subject key_id
+    subject=$(openssl x509 -in "$root" -noout -subject -nameopt compat | sed 's/^subject=//')
+    key_id=$(openssl x509 -in "$root" -noout -ext subjectKeyIdentifier | tail -n 1 | tr -d ' ')
+    if [ -z "$key_id" ]; then
+        return 0
+    fi
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$1ca.key" -out "$1ca.crt" -days $days -subj "$subject" \
+        -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+        -addext "subjectKeyIdentifier=$key_id" 2>/dev/null
+    leaf "$1" "$1ca" "$2"
+}
 
-ca devca "/O=Quorvel development/CN=Quorvel Development CA"
-leaf server devca "DNS:localhost,IP:127.0.0.1"
-leaf otherhost devca "DNS:other.invalid"
-ca untrustedca "/O=Somebody else/CN=Untrusted CA"
-leaf untrusted untrustedca "DNS:localhost,IP:127.0.0.1"
+if [ ! -f done.stamp ]; then
+    ca devca "/O=Quorvel development/CN=Quorvel Development CA"
+    leaf server devca "DNS:localhost,IP:127.0.0.1"
+    leaf otherhost devca "DNS:other.invalid"
+    ca untrustedca "/O=Somebody else/CN=Untrusted CA"
+    leaf untrusted untrustedca "DNS:localhost,IP:127.0.0.1"
+    touch done.stamp
+fi
+# Made in build trees that were set up before them.
+[ -f expired.crt ] || expired expired devca "DNS:localhost,IP:127.0.0.1"
+[ -f impostor.crt ] || impostor impostor "DNS:localhost,IP:127.0.0.1"
 chmod 600 ./*.key
-touch done.stamp

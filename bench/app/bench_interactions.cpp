@@ -105,6 +105,51 @@ constexpr int kWheelSteps = 50;
 const QString kDemoChat = QStringLiteral("Демо-команда");
 const QString kCarol = QStringLiteral("Карина Смирнова");
 
+// Profiles one interaction alone: under `perf record --control
+// fifo:CTL,ACK`, with QUORVEL_BENCH_PERF_CTL=CTL, QUORVEL_BENCH_PERF_ACK=ACK
+// and QUORVEL_BENCH_PERF_ONLY naming (part of) the interaction's label in the
+// environment, the events are enabled from its input to its settling only.
+class PerfWindow
+{
+public:
+    explicit PerfWindow(const QString &label)
+    {
+        const QByteArray only = qgetenv("QUORVEL_BENCH_PERF_ONLY");
+        if (only.isEmpty() || !label.contains(QString::fromUtf8(only)))
+            return;
+        m_active = command("enable");
+    }
+    ~PerfWindow()
+    {
+        if (m_active)
+            command("disable");
+    }
+
+private:
+    static bool command(const char *what)
+    {
+        const QByteArray control = qgetenv("QUORVEL_BENCH_PERF_CTL");
+        const QByteArray ack = qgetenv("QUORVEL_BENCH_PERF_ACK");
+        if (control.isEmpty() || ack.isEmpty())
+            return false;
+        const int out = ::open(control.constData(), O_WRONLY);
+        if (out < 0)
+            return false;
+        const QByteArray line = QByteArray(what) + '\n';
+        const bool written = ::write(out, line.constData(), size_t(line.size())) == line.size();
+        ::close(out);
+        const int in = ::open(ack.constData(), O_RDONLY);
+        if (in >= 0) {
+            char answer[16];
+            (void)::read(in, answer, sizeof answer);
+            ::close(in);
+        }
+        return written;
+    }
+
+    bool m_active = false;
+};
+
 struct Section
 {
     const char *name;
@@ -340,8 +385,12 @@ private:
             m_app.ignoreWidget(workspace->panel());
             return true;
         });
-        click(button);
-        const bench::Interaction figures = m_app.waitSettled(120000);
+        bench::Interaction figures;
+        {
+            PerfWindow perf(QStringLiteral("sign-in"));
+            click(button);
+            figures = m_app.waitSettled(120000);
+        }
         report(QStringLiteral("sign-in (click to workspace settled)"), figures);
         if (!m_window->workspace() || m_window->currentPage() != m_window->workspace())
             return fail(QStringLiteral("no workspace after signing in")), false;
@@ -379,8 +428,12 @@ private:
         AppSectionPanel *panel = m_window->workspace()->panel();
         const QPointF centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2));
         m_app.begin();
-        click(panel, centre.toPoint());
-        const bench::Interaction figures = m_app.waitSettled(kInteractionTimeoutMs);
+        bench::Interaction figures;
+        {
+            PerfWindow perf(label);
+            click(panel, centre.toPoint());
+            figures = m_app.waitSettled(kInteractionTimeoutMs);
+        }
         if (!entry->property("current").toBool())
             return fail(QStringLiteral("the click did not make %1 current").arg(section.name)), false;
         report(label, figures);

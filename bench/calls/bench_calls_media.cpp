@@ -274,7 +274,7 @@ public:
 class BenchAudioBackend : public SyntheticAudioBackend
 {
 public:
-    AudioPlaybackStream *createPlayback(const AudioDevice &, const QAudioFormat &, QObject *parent) override
+    AudioPlaybackStream *createPlayback(const AudioDevice &, const AudioFormat &, QObject *parent) override
     {
         return new DiscardingPlayback(parent);
     }
@@ -529,8 +529,8 @@ int main(int argc, char *argv[])
     benchPlayback();
 
     BenchAudioBackend devices;
-    devices.setDevices(QAudio::AudioInput, {"caller-mic", "callee-mic"});
-    devices.setDevices(QAudio::AudioOutput, {"speaker"});
+    devices.setDevices(AudioMode::Input, {"caller-mic", "callee-mic"});
+    devices.setDevices(AudioMode::Output, {"speaker"});
     AudioBackend::install(&devices);
     benchSessions(devices, cycles);
     AudioBackend::install(nullptr);

@@ -277,19 +277,24 @@
         <source>Неизвестная сессия</source>
         <translation>Unknown session</translation>
     </message>
+    <message>
+        <source>Подключение к серверу</source>
+        <translation>Connecting to the server</translation>
+    </message>
+    <message>
+        <source>Ожидание ответа сервера</source>
+        <translation>Waiting for the server</translation>
+    </message>
+    <message>
+        <source>Отключиться</source>
+        <translation>Disconnect</translation>
+    </message>
 </context>
 <context>
     <name>Wnd_PinCode</name>
     <message>
         <source>Неизвестная сессия</source>
         <translation>Unknown session</translation>
-    </message>
-</context>
-<context>
-    <name>wnd_loading</name>
-    <message>
-        <source>Отключиться</source>
-        <translation>Disconnect</translation>
     </message>
 </context>
 <context>

@@ -3,25 +3,25 @@
 #include "Director.h"
 #include "OrganizationalUnit.h"
 #include "Presenter.h"
+#include "QmlPage.h"
 #include "QuickWidgetTabEntry.h"
 #include "SecurityGroup.h"
+#include "SharedQmlEngine.h"
 #include "User.h"
 
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 
 AdministrationWidget::AdministrationWidget(logic::ou::Director *director, bool isSimple, QWidget *parent)
-    : QQuickWidget(new QQmlEngine, parent)
+    : QQuickWidget(SharedQmlEngine::engine(), parent)
+    , m_page(new QmlPage(this))
 {
-    engine()->setParent(this);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     QuickWidgetTabEntry::attach(this);
-    rootContext()->setContextProperty(QStringLiteral("Director"), director);
-    rootContext()->setContextProperty(QStringLiteral("Presenter"), director->presenter());
-    rootContext()->setContextProperty(QStringLiteral("isSimple"), isSimple);
-    setSource(QUrl(isSimple ? QStringLiteral("qrc:/qml/AdminMenu/SimpleAdminView.qml")
-                            : QStringLiteral("qrc:/qml/AdminMenu/AdministrationView.qml")));
+    m_page->setName(QStringLiteral("Director"), director);
+    m_page->setName(QStringLiteral("Presenter"), director->presenter());
+    m_page->setName(QStringLiteral("isSimple"), isSimple);
+    m_page->load(QUrl(isSimple ? QStringLiteral("qrc:/qml/AdminMenu/SimpleAdminView.qml")
+                               : QStringLiteral("qrc:/qml/AdminMenu/AdministrationView.qml")));
     connectRoot(director);
 }
 

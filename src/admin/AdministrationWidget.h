@@ -5,6 +5,8 @@
 
 #include "Director.h"
 
+class QmlPage;
+
 namespace logic::ou {
 class OrganizationalUnit;
 class SecurityGroup;
@@ -13,7 +15,9 @@ class User;
 
 // The left side of the administration section: the QML navigation of
 // "qml/AdminMenu" (the user list in the simple view; units, groups and users
-// in the full one). Its signals relay those of the QML root.
+// in the full one) on the window's shared QML engine, reading "Director",
+// "Presenter" and "isSimple" in its own context. Its signals relay those of
+// the QML root.
 class AdministrationWidget : public QQuickWidget
 {
     Q_OBJECT
@@ -50,4 +54,5 @@ private:
     void connectRoot(logic::ou::Director *director);
 
     QPointer<logic::ou::Director> m_director;
+    QmlPage *m_page = nullptr;
 };

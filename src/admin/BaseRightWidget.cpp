@@ -2,22 +2,37 @@
 
 #include "Director.h"
 #include "Presenter.h"
+#include "QmlPage.h"
 #include "QuickWidgetTabEntry.h"
+#include "SharedQmlEngine.h"
 
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 
 BaseRightWidget::BaseRightWidget(logic::ou::Director *director, QWidget *parent)
-    : QQuickWidget(new QQmlEngine, parent)
+    : QQuickWidget(SharedQmlEngine::engine(), parent)
     , m_director(director)
+    , m_page(new QmlPage(this))
 {
-    engine()->setParent(this);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     setFocusPolicy(Qt::StrongFocus);
     QuickWidgetTabEntry::attach(this);
-    rootContext()->setContextProperty(QStringLiteral("Director"), director);
-    rootContext()->setContextProperty(QStringLiteral("Presenter"), director->presenter());
+    setName(QStringLiteral("Director"), director);
+    setName(QStringLiteral("Presenter"), director->presenter());
+}
+
+QQmlContext *BaseRightWidget::pageContext() const
+{
+    return m_page->context();
+}
+
+void BaseRightWidget::setName(const QString &name, const QVariant &value)
+{
+    m_page->setName(name, value);
+}
+
+void BaseRightWidget::setName(const QString &name, QObject *object)
+{
+    m_page->setName(name, object);
 }
 
 void BaseRightWidget::setHelpPage()
@@ -27,12 +42,12 @@ void BaseRightWidget::setHelpPage()
     const QUrl help(helpPage());
     if (source() == help && rootObject() && status() == QQuickWidget::Ready)
         return;
-    setSource(help);
+    m_page->load(help);
 }
 
 void BaseRightWidget::setMainPage()
 {
-    setSource(QUrl(mainPage()));
+    m_page->load(QUrl(mainPage()));
     if (QQuickItem *root = rootObject()) {
         if (root->metaObject()->indexOfSignal("closePage()") >= 0)
             connect(root, SIGNAL(closePage()), this, SLOT(setHelpPage()), Qt::QueuedConnection);

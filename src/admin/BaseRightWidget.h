@@ -2,13 +2,17 @@
 
 #include <QQuickWidget>
 
+class QmlPage;
+class QQmlContext;
+
 namespace logic::ou {
 class Director;
 }
 
-// A right-hand administration page: a QML view with its own engine that
-// shows either its help page or its main page, with the controller and its
-// presenter as the context properties "Director" and "Presenter".
+// A right-hand administration page: a QML view on the window's shared engine
+// that shows either its help page or its main page. Its names ("Director"
+// and "Presenter", the controller and its presenter, and what each page adds)
+// live in the page's own context, so pages never see one another's.
 class BaseRightWidget : public QQuickWidget
 {
     Q_OBJECT
@@ -21,6 +25,8 @@ public:
 
     // Calls the loaded root's clear(), so the dialog re-reads its object.
     void callQMLClearFunction();
+    // The context holding the page's names.
+    QQmlContext *pageContext() const;
 
 public slots:
     virtual void clearContext() = 0;
@@ -30,9 +36,15 @@ public slots:
     void showError();
 
 protected:
+    // Sets a name the page reads.
+    void setName(const QString &name, const QVariant &value);
+    void setName(const QString &name, QObject *object);
     // Calls a function of the loaded root; nothing when it has none.
     void callRoot(const char *function);
     void callRoot(const char *function, const QVariant &argument);
 
     logic::ou::Director *m_director;
+
+private:
+    QmlPage *m_page = nullptr;
 };

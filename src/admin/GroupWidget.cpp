@@ -5,13 +5,11 @@
 #include "Presenter.h"
 #include "SecurityGroup.h"
 
-#include <QQmlContext>
-
 GroupWidget::GroupWidget(logic::ou::Director *director, QWidget *parent)
     : BaseRightWidget(director, parent)
 {
-    rootContext()->setContextProperty(QStringLiteral("isCreate"), false);
-    rootContext()->setContextProperty(QStringLiteral("currentGroup"), false);
+    setName(QStringLiteral("isCreate"), false);
+    setName(QStringLiteral("currentGroup"), false);
     setHelpPage();
 }
 
@@ -27,8 +25,8 @@ QString GroupWidget::mainPage() const
 
 void GroupWidget::setCurrent(logic::ou::SecurityGroup *group, bool isCreate)
 {
-    rootContext()->setContextProperty(QStringLiteral("isCreate"), isCreate);
-    rootContext()->setContextProperty(QStringLiteral("currentGroup"), QVariant::fromValue(group));
+    setName(QStringLiteral("isCreate"), isCreate);
+    setName(QStringLiteral("currentGroup"), QVariant::fromValue(group));
     m_director->presenter()->discoverableGroupModel()->setGroup(group);
     m_director->presenter()->linkItemModel()->setGroup(group);
     callQMLClearFunction();
@@ -46,7 +44,7 @@ void GroupWidget::setGroup(logic::ou::SecurityGroup *group)
 
 void GroupWidget::clearContext()
 {
-    rootContext()->setContextProperty(QStringLiteral("currentGroup"), false);
+    setName(QStringLiteral("currentGroup"), false);
 }
 
 #include "moc_GroupWidget.cpp"

@@ -6,13 +6,11 @@
 #include "OrganizationalUnit.h"
 #include "Presenter.h"
 
-#include <QQmlContext>
-
 UnitWidget::UnitWidget(logic::ou::Director *director, QWidget *parent)
     : BaseRightWidget(director, parent)
 {
-    rootContext()->setContextProperty(QStringLiteral("isCreate"), false);
-    rootContext()->setContextProperty(QStringLiteral("currentUnit"), false);
+    setName(QStringLiteral("isCreate"), false);
+    setName(QStringLiteral("currentUnit"), false);
     setHelpPage();
 }
 
@@ -28,8 +26,8 @@ QString UnitWidget::mainPage() const
 
 void UnitWidget::setCurrent(logic::ou::OrganizationalUnit *unit, bool isCreate)
 {
-    rootContext()->setContextProperty(QStringLiteral("isCreate"), isCreate);
-    rootContext()->setContextProperty(QStringLiteral("currentUnit"), QVariant::fromValue(unit));
+    setName(QStringLiteral("isCreate"), isCreate);
+    setName(QStringLiteral("currentUnit"), QVariant::fromValue(unit));
     auto *presenter = m_director->presenter();
     presenter->adminUserModel()->setUnit(unit);
     presenter->groupInUnitModel()->setUnit(unit);
@@ -49,7 +47,7 @@ void UnitWidget::setUnit(logic::ou::OrganizationalUnit *unit)
 
 void UnitWidget::clearContext()
 {
-    rootContext()->setContextProperty(QStringLiteral("currentUnit"), false);
+    setName(QStringLiteral("currentUnit"), false);
 }
 
 #include "moc_UnitWidget.cpp"

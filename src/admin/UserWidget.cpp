@@ -7,16 +7,15 @@
 #include "User.h"
 #include "admin_logging.h"
 
-#include <QQmlContext>
 #include <QTimer>
 
 UserWidget::UserWidget(logic::ou::Director *director, bool isSimple, QWidget *parent)
     : BaseRightWidget(director, parent)
 {
-    rootContext()->setContextProperty(QStringLiteral("isSimple"), isSimple);
-    rootContext()->setContextProperty(QStringLiteral("isCreate"), false);
-    rootContext()->setContextProperty(QStringLiteral("currentUser"), false);
-    rootContext()->setContextProperty(QStringLiteral("userWidget"), this);
+    setName(QStringLiteral("isSimple"), isSimple);
+    setName(QStringLiteral("isCreate"), false);
+    setName(QStringLiteral("currentUser"), false);
+    setName(QStringLiteral("userWidget"), this);
     connect(director, &logic::ou::Director::userCreated, this, &UserWidget::onUserCreated);
     setHelpPage();
 }
@@ -35,8 +34,8 @@ void UserWidget::setCurrent(logic::ou::User *user, bool isCreate)
 {
     m_current = user;
     m_isCreate = isCreate;
-    rootContext()->setContextProperty(QStringLiteral("isCreate"), isCreate);
-    rootContext()->setContextProperty(QStringLiteral("currentUser"), QVariant::fromValue(user));
+    setName(QStringLiteral("isCreate"), isCreate);
+    setName(QStringLiteral("currentUser"), QVariant::fromValue(user));
     m_director->presenter()->groupInUserModel()->setUser(user);
     m_director->presenter()->unitWhenAdminModel()->setUser(user);
     callQMLClearFunction();
@@ -60,7 +59,7 @@ void UserWidget::clearContext()
 {
     m_current = nullptr;
     m_isCreate = false;
-    rootContext()->setContextProperty(QStringLiteral("currentUser"), false);
+    setName(QStringLiteral("currentUser"), false);
 }
 
 void UserWidget::onUserCreated(logic::ou::User *user)

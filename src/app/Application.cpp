@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include "ApplicationFont.h"
-#include "ImageProvider.h"
 #include "InactivityMonitor.h"
 #include "Language.h"
 #include "MainWindow.h"
@@ -9,16 +8,15 @@
 #include "SafeFiles.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "SharedQmlEngine.h"
 #include "SingleApplicationGuard.h"
 #include "SingletoneRegistrar.h"
 #include "StartupTrace.h"
-#include "TrustedTls.h"
 #include "app_logging.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QQmlEngine>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -28,39 +26,16 @@ namespace {
 const QString kTranslationsFolder = QStringLiteral(":/translations/");
 const QString kWidgetsCatalogue = QStringLiteral("widgets_ru");
 
-// Marks the first paint of the main window on the start-up time line.
-class FirstPaintTrace : public QObject
-{
-public:
-    static void watch(QWidget *window)
-    {
-        if (lcStartup().isInfoEnabled())
-            window->installEventFilter(new FirstPaintTrace(window));
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            QuorvelCommon::StartupTrace::mark("first paint of the main window");
-            watched->removeEventFilter(this);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    using QObject::QObject;
-};
-
 } // namespace
 
 const QString Application::kGuardKey = SingleApplicationGuard::clientKey();
 
 Application::Application()
     : Singletone<Application>(this, true)
-    , m_engine(new QQmlEngine(this))
 {
+    // The QML engine of the window's pages is made when the first of them
+    // shows (the first window has none), as a child of this object.
+    SharedQmlEngine::setOwner(this);
     // Relative paths ("webRTC.config", "update") are beside the executable.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     // The settings store is located by these two names: set them before its first use.
@@ -71,7 +46,6 @@ Application::Application()
     QuorvelCommon::StartupTrace::mark("fonts");
     installTranslator();
     QuorvelCommon::StartupTrace::mark("settings and translations");
-    m_engine->addImageProvider(ImageProvider::scheme(), new ImageProvider);
     QuorvelCommon::StartupTrace::mark("application object");
 }
 
@@ -79,8 +53,14 @@ Application::~Application()
 {
     m_mainWindow.reset();
     m_monitor.reset();
-    delete m_engine;
-    m_engine = nullptr;
+    if (SharedQmlEngine::exists())
+        delete SharedQmlEngine::engine();
+    SharedQmlEngine::setOwner(nullptr);
+}
+
+QQmlEngine *Application::engine() const
+{
+    return SharedQmlEngine::engine();
 }
 
 void Application::registerQmlType()
@@ -155,9 +135,6 @@ int Application::exec()
 
 MainWindow *Application::openMainWindow()
 {
-    // The first connection needs the trusted authorities; they are read on a
-    // worker while the window is built (main starts them earlier still).
-    TrustedTls::preload();
     removeTempFiles();
     QuorvelCommon::StartupTrace::mark("temporary files removed");
 
@@ -166,7 +143,10 @@ MainWindow *Application::openMainWindow()
     connect(window, &MainWindow::sessionStarted, this, &Application::startInactivityMonitoring);
     connect(window, &MainWindow::settingsChanged, this, &Application::startInactivityMonitoring);
     connect(window, &MainWindow::sessionLocked, this, &Application::stopInactivityMonitoring);
-    FirstPaintTrace::watch(window);
+    // The first picture of the window, whichever of its parts paints first.
+    if (lcStartup().isInfoEnabled())
+        connect(window, &MainWindow::firstPainted, this,
+                [] { QuorvelCommon::StartupTrace::mark("first paint of the main window"); });
     window->show();
     QuorvelCommon::StartupTrace::mark("main window shown");
     return window;

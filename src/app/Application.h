@@ -11,8 +11,8 @@ class InactivityMonitor;
 class MainWindow;
 class QQmlEngine;
 
-// The object of one run of the program: the QML engine with its picture
-// provider, fonts and translations, the main window, the single-instance
+// The object of one run of the program: the owner of the QML engine of the
+// window's pages, fonts and translations, the main window, the single-instance
 // guard and, while a session is open and unlocked, the inactivity monitor.
 // QML sees it as the singleton "App" of "Quorvel.App" 1.0.
 class Application : public QObject, public Singletone<Application>
@@ -42,7 +42,8 @@ public:
     // Removes the temporary files earlier runs left behind ("Quorvel.*").
     static void removeTempFiles();
 
-    QQmlEngine *engine() const { return m_engine; }
+    // The QML engine of the window's pages (SharedQmlEngine), made on the first call.
+    QQmlEngine *engine() const;
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
     InactivityMonitor *inactivityMonitor() const { return m_monitor.get(); }
 
@@ -53,7 +54,6 @@ public Q_SLOTS:
 private:
     void installTranslator();
 
-    QQmlEngine *m_engine = nullptr;
     std::unique_ptr<InactivityMonitor> m_monitor;
     std::unique_ptr<MainWindow> m_mainWindow;
 };

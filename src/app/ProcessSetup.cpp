@@ -5,6 +5,7 @@
 #include "AppModule.h"
 #include "Application.h"
 #include "FocusMark.h"
+#include "FontConfiguration.h"
 #include "QmlDiskCache.h"
 #include "QuickRendering.h"
 #include "QuickWidgetAccessibility.h"
@@ -19,6 +20,7 @@ namespace QuorvelApp {
 void ProcessSetup::beforeApplication()
 {
     QuorvelCommon::tuneAllocator();
+    FontConfiguration::startLoading();
     // Without TZ, glibc reads the zone file again on every local-time
     // conversion, which makes loading a large contact list several times slower.
     if (!qEnvironmentVariableIsSet("TZ"))

@@ -8,8 +8,9 @@ namespace QuorvelApp {
 class ProcessSetup
 {
 public:
-    // Before the QApplication is made: allocator, time zone, surface format,
-    // environment, the Qt Quick renderer and the application attributes.
+    // Before the QApplication is made: allocator, the font configuration read
+    // on a worker, time zone, surface format, environment, the Qt Quick
+    // renderer and the application attributes.
     static void beforeApplication();
     // Once the QApplication exists: names and the QML types.
     static void afterApplication();

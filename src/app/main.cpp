@@ -14,10 +14,9 @@ int main(int argc, char **argv)
     // before anything of the installation is used.
     InstallRecovery::recoverBeforeStart(argv);
     QuorvelApp::ProcessSetup::beforeApplication();
-    // The first connection needs the trusted authorities: a worker reads them
-    // while the application and its window are built, so that the connection
-    // can start before the window's first paint.
-    TrustedTls::preload();
+    // The first connection starts with the window: the TLS library is set up
+    // on a worker meanwhile (no authority is read ahead).
+    TrustedTls::startLibrary();
 
     QApplication app(argc, argv);
     QuorvelCommon::StartupTrace::mark("QApplication");

@@ -87,9 +87,9 @@ void AudioInput::open()
     if (micEnabled())
         return;
     AudioBackend *devices = backend();
-    QAudioFormat format = AudioBackend::callFormat();
-    const AudioDevice device = devices->choose(QAudio::AudioInput, m_preferredInput);
-    if (!devices->isFormatSupported(device, QAudio::AudioInput, format)) {
+    AudioFormat format = AudioBackend::callFormat();
+    const AudioDevice device = devices->choose(AudioMode::Input, m_preferredInput);
+    if (!devices->isFormatSupported(device, AudioMode::Input, format)) {
         // Nothing the program can mend: the log says what the person can do.
         qCWarning(lcAudioInput).noquote()
             << (device.name.isEmpty()
@@ -98,7 +98,7 @@ void AudioInput::open()
                     : QStringLiteral("the microphone \"%1\" does not record 48 kHz 16-bit stereo: the "
                                      "nearest format it records is used.")
                           .arg(device.name));
-        format = devices->nearestFormat(device, QAudio::AudioInput, format);
+        format = devices->nearestFormat(device, AudioMode::Input, format);
     }
     m_input.reset(devices->createCapture(device, format, this), &QObject::deleteLater);
     m_input->setNotifyInterval(kNotifyIntervalMs);
@@ -137,7 +137,7 @@ void AudioInput::processAudioInput()
 
 void AudioInput::deviceMonitor()
 {
-    const QList<AudioDevice> current = backend()->devices(QAudio::AudioInput);
+    const QList<AudioDevice> current = backend()->devices(AudioMode::Input);
     if (current == rememberedDevices()) {
         m_monitor->start();
         return;

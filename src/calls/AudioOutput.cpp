@@ -72,9 +72,9 @@ void AudioOutput::startPrivate(const AudioDevice &device, int timeToBuffer)
 {
     if (m_initialised)
         return;
-    const QAudioFormat format = AudioBackend::callFormat();
+    const AudioFormat format = AudioBackend::callFormat();
     AudioBackend *devices = backend();
-    if (!devices->isFormatSupported(device, QAudio::AudioOutput, format)) {
+    if (!devices->isFormatSupported(device, AudioMode::Output, format)) {
         // Nothing the program can mend: the log says what the person can do.
         qCWarning(lcAudioOutput).noquote()
             << (device.name.isEmpty()
@@ -85,7 +85,7 @@ void AudioOutput::startPrivate(const AudioDevice &device, int timeToBuffer)
                           .arg(device.name));
     }
     m_output = devices->createPlayback(device, format, this);
-    m_output->setBufferSize(format.channelCount() * kBufferBytesPerChannel);
+    m_output->setBufferSize(format.channelCount * kBufferBytesPerChannel);
     m_device = m_output->start();
     if (!m_device) {
         Q_EMIT error(QStringLiteral("Failed to open output audio device"));
@@ -141,7 +141,7 @@ void AudioOutput::play()
 
 void AudioOutput::deviceMonitor()
 {
-    const QList<AudioDevice> current = backend()->devices(QAudio::AudioOutput);
+    const QList<AudioDevice> current = backend()->devices(AudioMode::Output);
     {
         QMutexLocker lock(&g_devicesMutex);
         if (current != g_rememberedDevices) {

@@ -111,7 +111,7 @@ void CallsSettingsWidget::fillDevices(QComboBox *box, bool input, const QString 
     QSet<QString> unique;
     // A device without a name would be a blank entry that chooses what the
     // default entry chooses, read as nothing.
-    for (const AudioDevice &device : backend->devices(input ? QAudio::AudioInput : QAudio::AudioOutput)) {
+    for (const AudioDevice &device : backend->devices(input ? AudioMode::Input : AudioMode::Output)) {
         if (!device.name.trimmed().isEmpty())
             unique.insert(device.name);
     }

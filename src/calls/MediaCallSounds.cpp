@@ -1,9 +1,10 @@
 #include "MediaCallSounds.h"
 
+#include "AudioModule.h"
+#include "AudioSystem.h"
+#include "SoundPlayer.h"
 #include "calls_logging.h"
 
-#include <QMediaPlayer>
-#include <QMediaPlaylist>
 #include <QUrl>
 
 namespace Calls {
@@ -17,20 +18,6 @@ constexpr int kVolume = 50;
 MediaCallSounds::MediaCallSounds(QObject *parent)
     : CallSounds(parent)
 {
-}
-
-QMediaPlayer *MediaCallSounds::player()
-{
-    // Made on the first sound: the media service is not loaded before a call.
-    if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        m_player->setVolume(kVolume);
-        connect(m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
-                [this](QMediaPlayer::Error error) {
-                    qCWarning(lcCallSounds) << "sound not played:" << error << m_player->errorString();
-                });
-    }
-    return m_player;
 }
 
 QString MediaCallSounds::urlOf(Sound sound)
@@ -48,25 +35,13 @@ QString MediaCallSounds::urlOf(Sound sound)
     return QString();
 }
 
-QMediaPlaylist *MediaCallSounds::playlistOf(Sound sound)
-{
-    QMediaPlaylist *&playlist = m_playlists[int(sound)];
-    if (!playlist) {
-        playlist = new QMediaPlaylist(this);
-        playlist->addMedia(QUrl(urlOf(sound)));
-    }
-    return playlist;
-}
-
 void MediaCallSounds::play(Sound sound, Playback playback)
 {
     qCInfo(lcCallSounds) << Q_FUNC_INFO << urlOf(sound) << (playback == Playback::Looped);
-    QMediaPlaylist *playlist = playlistOf(sound);
-    playlist->setPlaybackMode(playback == Playback::Looped ? QMediaPlaylist::Loop
-                                                           : QMediaPlaylist::CurrentItemOnce);
-    playlist->setCurrentIndex(0);
-    player()->setPlaylist(playlist);
-    m_player->play();
+    if (!m_player)
+        m_player = AudioModule::system()->createSoundPlayer(kVolume, this);
+    m_player->play(QUrl(urlOf(sound)),
+                   playback == Playback::Looped ? SoundPlayer::Repeat::Looped : SoundPlayer::Repeat::Once);
 }
 
 void MediaCallSounds::stop()

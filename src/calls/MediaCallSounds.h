@@ -2,15 +2,13 @@
 
 #include "CallSounds.h"
 
-#include <QHash>
-
-class QMediaPlayer;
-class QMediaPlaylist;
+class SoundPlayer;
 
 namespace Calls {
 
-// The call sounds of our resources over one QMediaPlayer (volume 50), one
-// playlist per sound.
+// The call sounds of our resources over one player of the audio system
+// (volume 50), made for the first sound: the audio module is not loaded
+// before a call.
 class MediaCallSounds : public CallSounds
 {
     Q_OBJECT
@@ -25,11 +23,7 @@ public:
     static QString urlOf(Sound sound);
 
 private:
-    QMediaPlayer *player();
-    QMediaPlaylist *playlistOf(Sound sound);
-
-    QMediaPlayer *m_player = nullptr;
-    QHash<int, QMediaPlaylist *> m_playlists;
+    SoundPlayer *m_player = nullptr;
 };
 
 } // namespace Calls

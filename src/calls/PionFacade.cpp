@@ -1,7 +1,7 @@
 #include "PionFacade.h"
 
+#include "CallEngine.h"
 #include "calls_logging.h"
-#include "quorvel_rtc_engine.h"
 
 #include <QAtomicInt>
 #include <QHash>
@@ -55,21 +55,24 @@ PionFacade::PionFacade(QJsonObject *iceServers, int sdpSemantics, QObject *paren
     qCInfo(lcPionFacade) << Q_FUNC_INFO << m_key;
     m_configuration.insert(QStringLiteral("SDPSemantics"), sdpSemantics);
     setIceServers(iceServers ? *iceServers : QJsonObject());
-    if (g_callbacksFilled.testAndSetOrdered(0, 1)) {
-        c_callbacks.onLocalDescription = &PionFacade::OnAnswerSpd;
-        c_callbacks.onAudio = &PionFacade::OnAudioStream;
-        c_callbacks.onVideo = &PionFacade::OnVideoStream;
-        c_callbacks.onStateChanged = &PionFacade::OnConnectionStateChanged;
-        c_callbacks.onIceCandidate = &PionFacade::OnIceCandidate;
-        c_callbacks.onLog = &PionFacade::OnLog;
+    // The engine is loaded by the first facade (the first call), not at start.
+    m_engine = CallEngine::instance();
+    if (m_engine && g_callbacksFilled.testAndSetOrdered(0, 1)) {
+        QrtcCallbacks *callbacks = m_engine->callbacks;
+        callbacks->onLocalDescription = &PionFacade::OnAnswerSpd;
+        callbacks->onAudio = &PionFacade::OnAudioStream;
+        callbacks->onVideo = &PionFacade::OnVideoStream;
+        callbacks->onStateChanged = &PionFacade::OnConnectionStateChanged;
+        callbacks->onIceCandidate = &PionFacade::OnIceCandidate;
+        callbacks->onLog = &PionFacade::OnLog;
     }
 }
 
 PionFacade::~PionFacade()
 {
     qCInfo(lcPionFacade) << Q_FUNC_INFO << m_key << m_handle;
-    if (m_handle != -1)
-        DeleteConnection(m_handle);
+    if (m_engine && m_handle != -1)
+        m_engine->deleteConnection(m_handle);
     QWriteLocker lock(&g_tableLock);
     g_table.remove(m_key);
 }
@@ -91,7 +94,7 @@ QByteArray PionFacade::configuration() const
 
 void PionFacade::connectAs(const char *side, qint64 result)
 {
-    if ((result >> 32) & 0xff) {
+    if (!m_engine || ((result >> 32) & 0xff)) {
         qCCritical(lcPionFacade) << side << "failed";
         return;
     }
@@ -102,7 +105,7 @@ void PionFacade::offer()
 {
     qCInfo(lcPionFacade) << Q_FUNC_INFO << m_key;
     const QByteArray config = configuration();
-    connectAs("offer", Offer(m_key, config.constData(), config.size()));
+    connectAs("offer", m_engine ? m_engine->offer(m_key, config.constData(), config.size()) : 0);
 }
 
 void PionFacade::answer(QString caller)
@@ -111,31 +114,38 @@ void PionFacade::answer(QString caller)
     const QByteArray offerText = caller.toUtf8();
     const QByteArray config = configuration();
     connectAs("answer",
-              Answer(m_key, config.constData(), config.size(), offerText.constData(), offerText.size()));
+              m_engine ? m_engine->answer(m_key, config.constData(), config.size(), offerText.constData(),
+                                          offerText.size())
+                       : 0);
 }
 
 void PionFacade::setAnswer(QString caller)
 {
     qCInfo(lcPionFacade) << Q_FUNC_INFO;
     const QByteArray text = caller.toUtf8();
-    SetAnswerSDP(m_handle, text.constData(), text.size());
+    if (m_engine)
+        m_engine->setAnswerSdp(m_handle, text.constData(), text.size());
 }
 
 void PionFacade::addIceCandidate(QString candidate)
 {
     qCInfo(lcPionFacade) << Q_FUNC_INFO;
     const QByteArray text = candidate.toUtf8();
-    AddIceCandidate(m_handle, text.constData(), text.size());
+    if (m_engine)
+        m_engine->addIceCandidate(m_handle, text.constData(), text.size());
 }
 
 void PionFacade::sendAudio(QByteArray data)
 {
-    SendAudioPacket(m_handle, data.constData(), data.size(), kSamplesPerPacket);
+    if (m_engine)
+        m_engine->sendAudioPacket(m_handle, data.constData(), data.size(), kSamplesPerPacket);
 }
 
 void PionFacade::sendVideo(QByteArray data)
 {
-    SendVideoPacket(m_handle, kVideoClockRate, QrtcBuffer {data.constData(), data.size(), data.size()});
+    if (m_engine)
+        m_engine->sendVideoPacket(m_handle, kVideoClockRate,
+                                  QrtcBuffer {data.constData(), data.size(), data.size()});
 }
 
 void PionFacade::OnAnswerSpd(qint32 key, char *data, qint32 length)

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+class CallEngine;
+
 // One peer connection of the WebRTC engine. The engine calls back on threads
 // of its own; each callback finds its facade by the connection key in a
 // process-wide table (read lock) and emits the facade's signal, which reaches
@@ -52,6 +54,7 @@ Q_SIGNALS:
 private:
     void connectAs(const char *side, qint64 result);
 
+    const CallEngine *m_engine = nullptr;
     qint32 m_handle = -1;
     qint32 m_key = 0;
     QJsonObject m_configuration;

@@ -149,10 +149,10 @@ private:
 SyntheticAudioBackend::SyntheticAudioBackend() = default;
 SyntheticAudioBackend::~SyntheticAudioBackend() = default;
 
-void SyntheticAudioBackend::setDevices(QAudio::Mode mode, const QStringList &names)
+void SyntheticAudioBackend::setDevices(AudioMode mode, const QStringList &names)
 {
     QMutexLocker lock(&m_mutex);
-    (mode == QAudio::AudioInput ? m_inputs : m_outputs) = names;
+    (mode == AudioMode::Input ? m_inputs : m_outputs) = names;
 }
 
 void SyntheticAudioBackend::setFailOpen(bool fail)
@@ -216,28 +216,28 @@ QByteArray SyntheticAudioBackend::played(const QString &deviceName) const
     return m_played.value(deviceName);
 }
 
-QList<AudioDevice> SyntheticAudioBackend::devices(QAudio::Mode mode) const
+QList<AudioDevice> SyntheticAudioBackend::devices(AudioMode mode) const
 {
     QMutexLocker lock(&m_mutex);
     QList<AudioDevice> list;
-    for (const QString &name : mode == QAudio::AudioInput ? m_inputs : m_outputs)
+    for (const QString &name : mode == AudioMode::Input ? m_inputs : m_outputs)
         list.append(AudioDevice {name, false});
     return list;
 }
 
-bool SyntheticAudioBackend::isFormatSupported(const AudioDevice &, QAudio::Mode, const QAudioFormat &) const
+bool SyntheticAudioBackend::isFormatSupported(const AudioDevice &, AudioMode, const AudioFormat &) const
 {
     QMutexLocker lock(&m_mutex);
     return m_formatSupported;
 }
 
-QAudioFormat SyntheticAudioBackend::nearestFormat(const AudioDevice &, QAudio::Mode,
-                                                  const QAudioFormat &format) const
+AudioFormat SyntheticAudioBackend::nearestFormat(const AudioDevice &, AudioMode,
+                                                 const AudioFormat &format) const
 {
     return format;
 }
 
-AudioCaptureStream *SyntheticAudioBackend::createCapture(const AudioDevice &device, const QAudioFormat &,
+AudioCaptureStream *SyntheticAudioBackend::createCapture(const AudioDevice &device, const AudioFormat &,
                                                          QObject *parent)
 {
     auto *stream = new SyntheticCaptureStream(this, nameOf(device), parent);
@@ -248,7 +248,7 @@ AudioCaptureStream *SyntheticAudioBackend::createCapture(const AudioDevice &devi
     return stream;
 }
 
-AudioPlaybackStream *SyntheticAudioBackend::createPlayback(const AudioDevice &device, const QAudioFormat &,
+AudioPlaybackStream *SyntheticAudioBackend::createPlayback(const AudioDevice &device, const AudioFormat &,
                                                            QObject *parent)
 {
     return new SyntheticPlaybackStream(this, nameOf(device), parent);

@@ -18,7 +18,7 @@ public:
     SyntheticAudioBackend();
     ~SyntheticAudioBackend() override;
 
-    void setDevices(QAudio::Mode mode, const QStringList &names);
+    void setDevices(AudioMode mode, const QStringList &names);
     // start() of later streams gives no device (a device that cannot be opened).
     void setFailOpen(bool fail);
     void setFormatSupported(bool supported);
@@ -33,14 +33,14 @@ public:
     // Everything written to playback streams on the named device so far.
     QByteArray played(const QString &deviceName) const;
 
-    QList<AudioDevice> devices(QAudio::Mode mode) const override;
-    bool isFormatSupported(const AudioDevice &device, QAudio::Mode mode,
-                           const QAudioFormat &format) const override;
-    QAudioFormat nearestFormat(const AudioDevice &device, QAudio::Mode mode,
-                               const QAudioFormat &format) const override;
-    AudioCaptureStream *createCapture(const AudioDevice &device, const QAudioFormat &format,
+    QList<AudioDevice> devices(AudioMode mode) const override;
+    bool isFormatSupported(const AudioDevice &device, AudioMode mode,
+                           const AudioFormat &format) const override;
+    AudioFormat nearestFormat(const AudioDevice &device, AudioMode mode,
+                              const AudioFormat &format) const override;
+    AudioCaptureStream *createCapture(const AudioDevice &device, const AudioFormat &format,
                                       QObject *parent) override;
-    AudioPlaybackStream *createPlayback(const AudioDevice &device, const QAudioFormat &format,
+    AudioPlaybackStream *createPlayback(const AudioDevice &device, const AudioFormat &format,
                                         QObject *parent) override;
 
 private:

@@ -62,7 +62,7 @@ void WebRTC::restartPlayback()
 {
     connect(m_decoder, &OpusDecoderFacade::decoded, m_playback, &AudioOutput::write);
     const AudioDevice device = AudioBackend::system()->choose(
-        QAudio::AudioOutput, QuorvelSettings::Settings::getInstance()->preferredAudioOutput());
+        AudioMode::Output, QuorvelSettings::Settings::getInstance()->preferredAudioOutput());
     m_playback->start(device, 0);
 }
 

@@ -3,129 +3,97 @@
 #include "common_logging.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QSet>
 #include <QSslSocket>
 
-#include <chrono>
+#include <algorithm>
 #include <future>
 #include <mutex>
 
 namespace {
 
-// Trusted in addition to the system's roots; only the first certificate of
-// each file is taken.
-const char *const kTrustedCertificates[] = {
-    ":/certificate/Quorvel_License_Server_1.crt",
-    ":/certificate/Quorvel_License_Server_1qjx.crt",
-    ":/certificate/isrgrootx1.pem",
+std::mutex s_startMutex;
+std::shared_future<bool> s_start;
+
+// The library's own clean-up at exit must not meet its set-up still at work.
+void finishStart()
+{
+    std::shared_future<bool> start;
+    {
+        const std::lock_guard<std::mutex> lock(s_startMutex);
+        start = s_start;
+    }
+    if (start.valid())
+        start.wait();
+}
+
+// The process's default configuration as configured() makes it, made once
+// (the bundled certificates are read once), with the default it was made from.
+struct DefaultConfigured
+{
+    QSslConfiguration from;
+    QSslConfiguration configured;
 };
 
-struct Authorities
+const DefaultConfigured &defaultConfigured()
 {
-    QList<QSslCertificate> system;
-    QList<QSslCertificate> trusted;
-};
-
-// The system keeps most roots twice (one file each and the bundle of all):
-// the list keeps the first of each.
-void appendOnce(QList<QSslCertificate> &list, QSet<QByteArray> &seen, const QSslCertificate &certificate)
-{
-    const QByteArray der = certificate.toDer();
-    if (der.isEmpty() || seen.contains(der))
-        return;
-    seen.insert(der);
-    list.append(certificate);
-}
-
-Authorities loadAuthorities()
-{
-    Authorities result;
-    QSet<QByteArray> seen;
-    for (const QSslCertificate &certificate : QSslConfiguration::systemCaCertificates())
-        appendOnce(result.system, seen, certificate);
-    result.trusted = result.system;
-    for (const char *path : kTrustedCertificates) {
-        QFile file(QString::fromLatin1(path));
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcCommon) << Q_FUNC_INFO << "missing certificate" << path;
-            continue;
-        }
-        const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-        if (certificates.isEmpty()) {
-            qCWarning(lcCommon) << Q_FUNC_INFO << "no certificate in" << path;
-            continue;
-        }
-        appendOnce(result.trusted, seen, certificates.first());
-    }
-    return result;
-}
-
-std::mutex s_loadingMutex;
-std::shared_future<Authorities> s_loading;
-
-const Authorities &authorities(std::launch policy)
-{
-    std::shared_future<Authorities> loading;
-    {
-        const std::lock_guard<std::mutex> lock(s_loadingMutex);
-        if (!s_loading.valid())
-            s_loading = std::async(policy, loadAuthorities).share();
-        loading = s_loading;
-    }
-    // The shared state lives as long as s_loading, that is for the whole run.
-    return loading.get();
-}
-
-// The library's own clean-up at exit must not meet a reading still at work.
-void finishLoading()
-{
-    std::shared_future<Authorities> loading;
-    {
-        const std::lock_guard<std::mutex> lock(s_loadingMutex);
-        loading = s_loading;
-    }
-    if (loading.valid())
-        loading.wait();
+    static const DefaultConfigured made = [] {
+        DefaultConfigured result {QSslConfiguration::defaultConfiguration(), QSslConfiguration()};
+        result.configured = result.from;
+        TrustedTls::addAuthorities(result.configured, TrustedTls::kBundledFile);
+        result.configured.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        return result;
+    }();
+    return made;
 }
 
 } // namespace
 
-void TrustedTls::preload()
+// Gathered by the build from the bundled files (resources/CMakeLists.txt).
+const QString TrustedTls::kBundledFile = QStringLiteral(":/certificate/trusted-additions.pem");
+
+void TrustedTls::startLibrary()
 {
-    const std::lock_guard<std::mutex> lock(s_loadingMutex);
-    if (s_loading.valid())
+    const std::lock_guard<std::mutex> lock(s_startMutex);
+    if (s_start.valid())
         return;
-    s_loading = std::async(std::launch::async, loadAuthorities).share();
+    s_start = std::async(std::launch::async, [] {
+                  const bool supported = QSslSocket::supportsSsl();
+                  defaultConfigured();
+                  return supported;
+              }).share();
     // Run by the application object's destructor, before the process's exit handlers.
-    qAddPostRoutine(finishLoading);
+    qAddPostRoutine(finishStart);
 }
 
-bool TrustedTls::isLoaded()
+bool TrustedTls::addAuthorities(QSslConfiguration &configuration, const QString &pemPath)
 {
-    std::shared_future<Authorities> loading;
-    {
-        const std::lock_guard<std::mutex> lock(s_loadingMutex);
-        loading = s_loading;
-    }
-    return loading.valid() && loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (configuration.addCaCertificates(pemPath, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString))
+        return true;
+    qCWarning(lcCommon) << Q_FUNC_INFO << "no certificate in" << pemPath;
+    return false;
 }
 
-const QList<QSslCertificate> &TrustedTls::certificates()
+const QList<QSslCertificate> &TrustedTls::bundledCertificates()
 {
-    return authorities(std::launch::deferred).trusted;
-}
-
-const QList<QSslCertificate> &TrustedTls::systemCertificates()
-{
-    return authorities(std::launch::deferred).system;
+    static const QList<QSslCertificate> bundled
+        = QSslCertificate::fromPath(kBundledFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+    return bundled;
 }
 
 QSslConfiguration TrustedTls::configured(QSslConfiguration base)
 {
-    // Setting a CA list replaces the on-demand system roots, so they are
-    // part of the list explicitly.
-    base.setCaCertificates(certificates());
+    // Every connection of ours starts from the default: it is made once.
+    const DefaultConfigured &made = defaultConfigured();
+    if (base == made.from)
+        return made.configured;
+    // A configuration made here before holds them already.
+    const QList<QSslCertificate> &bundled = bundledCertificates();
+    const QList<QSslCertificate> held = base.caCertificates();
+    const bool holdsThem = !bundled.isEmpty()
+        && std::all_of(bundled.cbegin(), bundled.cend(),
+                       [&held](const QSslCertificate &certificate) { return held.contains(certificate); });
+    if (!holdsThem)
+        addAuthorities(base, kBundledFile);
     base.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return base;
 }

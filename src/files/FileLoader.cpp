@@ -381,14 +381,10 @@ QNetworkRequest FileLoader::buildDownloadFileReq(const QUrl &url) const
 
 QSslConfiguration FileLoader::fileTransferSslConfiguration()
 {
+    // The system's roots (looked up on demand) and every certificate of the product's file.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> authorities = TrustedTls::systemCertificates();
-    QFile file(QString::fromLatin1(kProductCa));
-    if (file.open(QIODevice::ReadOnly))
-        authorities.append(QSslCertificate::fromData(file.readAll(), QSsl::Pem));
-    else
+    if (!TrustedTls::addAuthorities(configuration, QString::fromLatin1(kProductCa)))
         qCWarning(lcFileLoader) << "missing certificate" << kProductCa;
-    configuration.setCaCertificates(authorities);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return configuration;
 }

@@ -3,15 +3,17 @@
 #include "Director.h"
 #include "Node.h"
 #include "NoteQmlTypes.h"
+#include "QmlPage.h"
 #include "QuickWidgetTabEntry.h"
+#include "SharedQmlEngine.h"
 #include "notes_logging.h"
 
-#include <QQmlContext>
 #include <QQuickItem>
 
 EntityWidget::EntityWidget(logic::note::Director *director, QWidget *parent)
-    : QQuickWidget(parent)
+    : QQuickWidget(SharedQmlEngine::engine(), parent)
     , m_director(director)
+    , m_page(new QmlPage(this))
 {
     logic::note::registerNodeType();
     logic::note::registerKindTypes();
@@ -19,9 +21,9 @@ EntityWidget::EntityWidget(logic::note::Director *director, QWidget *parent)
     // Focus only while a record shows: an empty page is no Tab stop.
     setFocusPolicy(Qt::NoFocus);
     QuickWidgetTabEntry::attach(this);
-    rootContext()->setContextProperty(QStringLiteral("Director"), director);
-    rootContext()->setContextProperty(QStringLiteral("currentNode"), nullptr);
-    rootContext()->setContextProperty(QStringLiteral("isCreate"), false);
+    m_page->setName(QStringLiteral("Director"), director);
+    m_page->setName(QStringLiteral("currentNode"), static_cast<QObject *>(nullptr));
+    m_page->setName(QStringLiteral("isCreate"), false);
 }
 
 void EntityWidget::setNode(logic::note::Node *node, bool isCreate)
@@ -32,9 +34,9 @@ void EntityWidget::setNode(logic::note::Node *node, bool isCreate)
         return;
     // A record that goes (a reload of the vault) takes its page with it.
     m_nodeGone = connect(node, &QObject::destroyed, this, &EntityWidget::closePage);
-    rootContext()->setContextProperty(QStringLiteral("currentNode"), node);
-    rootContext()->setContextProperty(QStringLiteral("isCreate"), isCreate);
-    setSource(node->qmlPage());
+    m_page->setName(QStringLiteral("currentNode"), node);
+    m_page->setName(QStringLiteral("isCreate"), isCreate);
+    m_page->load(node->qmlPage());
     QQuickItem *page = rootObject();
     if (!page) {
         qCWarning(noteDirectorLogger) << "record page did not load:" << errors();
@@ -56,7 +58,7 @@ void EntityWidget::createNode()
     if (!m_node)
         return;
     m_director->createOldNode(m_node);
-    rootContext()->setContextProperty(QStringLiteral("isCreate"), false);
+    m_page->setName(QStringLiteral("isCreate"), false);
 }
 
 void EntityWidget::changeNode()
@@ -71,9 +73,9 @@ void EntityWidget::closePage()
     if (QQuickItem *page = rootObject())
         page->disconnect(this);
     setFocusPolicy(Qt::NoFocus);
-    setSource(QUrl());
+    m_page->load(QUrl());
     m_node = nullptr;
-    rootContext()->setContextProperty(QStringLiteral("currentNode"), nullptr);
+    m_page->setName(QStringLiteral("currentNode"), static_cast<QObject *>(nullptr));
 }
 
 void EntityWidget::revertData()

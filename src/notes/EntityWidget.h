@@ -3,13 +3,16 @@
 #include <QPointer>
 #include <QQuickWidget>
 
+class QmlPage;
+
 namespace logic::note {
 class Director;
 class Node;
 } // namespace logic::note
 
-// The record page of the notes section: the record's kind page (qml/Note) in
-// its own QML engine. The record is held by QPointer; when it is destroyed the
+// The record page of the notes section: the record's kind page (qml/Note) on
+// the window's shared QML engine, which reads "Director", "currentNode" and
+// "isCreate" in the page's own context. The record is held by QPointer; when it is destroyed the
 // page closes.
 class EntityWidget : public QQuickWidget
 {
@@ -35,4 +38,5 @@ private:
     QPointer<logic::note::Node> m_node;
     logic::note::Director *m_director = nullptr;
     QMetaObject::Connection m_nodeGone;
+    QmlPage *m_page = nullptr;
 };

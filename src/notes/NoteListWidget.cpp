@@ -2,21 +2,22 @@
 
 #include "Director.h"
 #include "NoteQmlTypes.h"
+#include "QmlPage.h"
 #include "QuickWidgetTabEntry.h"
+#include "SharedQmlEngine.h"
 #include "notes_logging.h"
 
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 
 NoteListWidget::NoteListWidget(logic::note::Director *director, QWidget *parent)
-    : QQuickWidget(parent)
+    : QQuickWidget(SharedQmlEngine::engine(), parent)
+    , m_page(new QmlPage(this))
 {
     logic::note::registerNodeType();
-    rootContext()->setContextProperty(QStringLiteral("Director"), director);
+    m_page->setName(QStringLiteral("Director"), director);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     QuickWidgetTabEntry::attach(this);
-    setSource(QUrl(QStringLiteral("qrc:/qml/Note/NodeView.qml")));
+    m_page->load(QUrl(QStringLiteral("qrc:/qml/Note/NodeView.qml")));
     QQuickItem *root = rootObject();
     if (!root) {
         qCWarning(noteDirectorLogger) << "the notes list page did not load:" << errors();

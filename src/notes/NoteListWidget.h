@@ -2,13 +2,16 @@
 
 #include <QQuickWidget>
 
+class QmlPage;
+
 namespace logic::note {
 class Director;
 class Node;
 } // namespace logic::note
 
-// The folder list of the notes section (qml/Note/NodeView.qml) in its own QML
-// engine; the page's signals leave through the widget's own.
+// The folder list of the notes section (qml/Note/NodeView.qml) on the
+// window's shared QML engine, which reads the controller as "Director"; the
+// page's signals leave through the widget's own.
 class NoteListWidget : public QQuickWidget
 {
     Q_OBJECT
@@ -27,4 +30,7 @@ Q_SIGNALS:
     void homeFolder();
     void selectNode(logic::note::Node *node);
     void deleteNode(logic::note::Node *node);
+
+private:
+    QmlPage *m_page = nullptr;
 };

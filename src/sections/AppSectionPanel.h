@@ -2,10 +2,11 @@
 
 #include <QQuickWidget>
 
-class QQmlEngine;
+class QmlPage;
 
 // The navigation bar under the left pane: a QML view of the section controller
-// ("qml/Component/AppSectionPanel.qml") on the application's QML engine.
+// ("qml/Component/AppSectionPanel.qml") on the window's shared QML engine,
+// which reads the controller as "sections".
 class AppSectionPanel : public QQuickWidget
 {
     Q_OBJECT
@@ -13,14 +14,8 @@ class AppSectionPanel : public QQuickWidget
 public:
     static const QUrl kSource;
 
-    // The engine is the application's, found in the singleton registry; a view
-    // of its own engine when no application object is registered.
     explicit AppSectionPanel(QObject *sections, QWidget *parent = nullptr);
-    AppSectionPanel(QObject *sections, QQmlEngine *engine, QWidget *parent);
-
-    // The QML engine of the registered application object; null when none.
-    static QQmlEngine *applicationEngine();
 
 private:
-    void setUp(QObject *sections);
+    QmlPage *m_page = nullptr;
 };

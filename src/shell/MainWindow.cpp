@@ -2,6 +2,7 @@
 
 #include "AlertsWidget.h"
 #include "Announcer.h"
+#include "AppSectionPanel.h"
 #include "AppSystemTray.h"
 #include "ConnectionAlertWidget.h"
 #include "ContactList.h"
@@ -13,8 +14,8 @@
 #include "ServerSelector.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "SharedQmlEngine.h"
 #include "StartupTrace.h"
-#include "TrustedTls.h"
 #include "UpdateAlertWidget.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QPainter>
-#include <QQuickWindow>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QStyleOption>
@@ -46,6 +46,9 @@ constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 600;
 // How long a window that is not drawn waits before it connects anyway.
 constexpr int kFirstPaintWaitMs = 1000;
+// How long after the first paint the workspace's QML is prepared: the login
+// page has shown by then, and a person types for longer.
+constexpr int kPrepareWorkspaceMs = 1000;
 
 // The server name of a stored "wss://" address.
 QString withoutUrlPrefix(const QString &stored)
@@ -53,21 +56,33 @@ QString withoutUrlPrefix(const QString &stored)
     return stored.startsWith(kUrlPrefix) ? stored.mid(kUrlPrefix.size()) : stored;
 }
 
-// Marks the first frame the loading page's scene draws on the start-up time line.
-void traceFirstFrame(QWidget *page)
+// Emits the window's firstPainted() at the first Paint event of any widget of
+// the window, then goes.
+class FirstPaintWatch : public QObject
 {
-    auto *loading = qobject_cast<Wnd_Loading *>(page);
-    if (!loading || !lcStartup().isInfoEnabled())
-        return;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        loading->quickWindow(), &QQuickWindow::afterRendering, loading,
-        [connection] {
-            QObject::disconnect(*connection);
-            QuorvelCommon::StartupTrace::mark("loading page: first frame");
-        },
-        Qt::DirectConnection);
-}
+public:
+    explicit FirstPaintWatch(MainWindow *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window) {
+            qApp->removeEventFilter(this);
+            deleteLater();
+            Q_EMIT m_window->firstPainted();
+        }
+        return false;
+    }
+
+private:
+    MainWindow *m_window;
+};
 
 } // namespace
 
@@ -120,26 +135,15 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     QuorvelCommon::StartupTrace::mark("main window: pages");
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::handleApplicationStateChange);
 
-    showLoading();
-    traceFirstFrame(m_currentPage);
-    // Setting up TLS needs the trusted authorities, read on a worker since
-    // before the window was built. When they are read by now, the connection
-    // to the last server starts at once and the server answers while the
-    // window is shown and drawn; otherwise it starts on the first turn that
-    // finds them read, or after the first paint, since waiting for them here
-    // would hold the first picture back.
-    if (TrustedTls::isLoaded()) {
-        connectToLastServer();
-    } else {
-        QTimer::singleShot(0, this, [this] {
-            if (TrustedTls::isLoaded())
-                connectToLastServer();
-        });
-    }
+    // The connection to the last server starts at once (TLS reads no
+    // authority ahead): the server answers while the window is shown and drawn.
+    connectToLastServer();
+    // What waits for the first picture starts on the turn after it.
+    connect(this, &MainWindow::firstPainted, this, &MainWindow::startOnce, Qt::QueuedConnection);
+    new FirstPaintWatch(this);
     QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::startOnce);
-    QTimer::singleShot(kFirstPaintWaitMs, this, &MainWindow::createLatePages);
     recursiveDisableFocusFrame(this);
-    QuorvelCommon::StartupTrace::mark("main window: loading page");
+    QuorvelCommon::StartupTrace::mark("main window: built");
 }
 
 MainWindow::~MainWindow()
@@ -214,7 +218,13 @@ void MainWindow::createAllWindows()
     connect(m_stack, &QObject::destroyed, this, [this] { m_stack = nullptr; });
     connect(m_stack, &QStackedWidget::currentChanged, this, &MainWindow::onCurrentIndexChanged);
 
-    m_serverSelector = new ServerSelector;
+    // The loading page comes first: the page on show is the one polished and
+    // laid out now; the others wait hidden until they show.
+    showLoading();
+    // Pages are made in the stack, so that each is styled once, in its place
+    // (the login page joins it made: where its fields stand in the focus
+    // chain decides that a page shown at a session's end takes no keystroke).
+    m_serverSelector = new ServerSelector(m_stack);
     m_stack->addWidget(m_serverSelector);
     m_auth = new Wnd_Auth;
     m_stack->addWidget(m_auth);
@@ -277,13 +287,13 @@ void MainWindow::createLatePages()
 {
     if (m_serverEditor || !m_stack)
         return;
-    m_serverEditor = new ServerEditor;
+    m_serverEditor = new ServerEditor(m_stack);
     m_stack->addWidget(m_serverEditor);
-    m_resetPassword = new Wnd_ResetPwd;
+    m_resetPassword = new Wnd_ResetPwd(m_stack);
     m_stack->addWidget(m_resetPassword);
-    m_registrationCode = new Wnd_RegistrationCode;
+    m_registrationCode = new Wnd_RegistrationCode(m_stack);
     m_stack->addWidget(m_registrationCode);
-    m_registration = new Wnd_Registration;
+    m_registration = new Wnd_Registration(m_stack);
     m_stack->addWidget(m_registration);
     recursiveDisableFocusFrame(m_serverEditor);
     recursiveDisableFocusFrame(m_resetPassword);
@@ -374,14 +384,14 @@ void MainWindow::showTransientPage(QWidget *page)
 void MainWindow::showLoading()
 {
     if (m_stack)
-        showTransientPage(new Wnd_Loading(false));
+        showTransientPage(new Wnd_Loading(false, m_stack));
 }
 
 void MainWindow::showLoadingWithDisconnectButton()
 {
     if (!m_stack)
         return;
-    auto *page = new Wnd_Loading(true);
+    auto *page = new Wnd_Loading(true, m_stack);
     connect(page, &Wnd_Loading::requestDisconnect, m_client, &WSClient::stop);
     connect(page, &Wnd_Loading::requestDisconnect, this, &MainWindow::showServerSelector);
     showTransientPage(page);
@@ -443,6 +453,12 @@ void MainWindow::afterConstruction()
 
     if (!m_connectionStarted && !connectToLastServer())
         showServerSelector();
+    // While the login page waits for the user, the QML engine is made and
+    // the workspace's navigation bar compiled: signing in builds its objects only.
+    QTimer::singleShot(kPrepareWorkspaceMs, this, [this] {
+        if (!m_workspace)
+            SharedQmlEngine::prepare(AppSectionPanel::kSource);
+    });
 }
 
 bool MainWindow::connectToLastServer()

@@ -71,8 +71,8 @@ public:
     AppSystemTray *tray() const { return m_tray; }
     ServerSelector *serverSelector() const { return m_serverSelector; }
     Wnd_Auth *authPage() const { return m_auth; }
-    // The pages not on show at start-up are built on the turn after the first
-    // paint, or here when asked for earlier.
+    // The pages not on show at start-up (server list editor, password reset,
+    // registration) are built together when one of them is first asked for.
     ServerEditor *serverEditor();
     Wnd_ResetPwd *resetPasswordPage();
     Wnd_RegistrationCode *registrationCodePage();
@@ -121,6 +121,9 @@ Q_SIGNALS:
     void fakeRelogin();
     void sessionStarted();
     void sessionLocked();
+    // The first paint of any part of the window (the loading page paints all
+    // of it, leaving the window itself unpainted); emitted before it paints.
+    void firstPainted();
     void settingsChanged();
 
 protected:
@@ -138,7 +141,7 @@ private:
     void initAppTrayIcon();
     void createAllWindows();
     // Builds the server list editor, the password reset and the registration
-    // pages; later calls do nothing.
+    // pages in the page stack; later calls do nothing.
     void createLatePages();
     // Makes the call objects once; later calls do nothing.
     void initCalls();

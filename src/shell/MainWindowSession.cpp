@@ -72,7 +72,8 @@ void MainWindow::showDoubleWidget()
 void MainWindow::initDoubleWidget()
 {
     initCalls();
-    m_workspace = new DoubleWidget(nullptr, m_client);
+    // Made in the stack, so that it is styled once, in its place.
+    m_workspace = new DoubleWidget(m_stack, m_client);
     m_workspaceUserId = m_parameters->getId();
     m_workspace->onLogin(m_isAdmin);
     connect(m_workspace, &DoubleWidget::requestChatCall, m_chatCallsDirector,
@@ -109,7 +110,7 @@ void MainWindow::showPincode()
     m_unlockRequested = false;
     Q_EMIT sessionLocked();
 
-    auto *page = new Wnd_PinCode(nullptr, m_settings, m_parameters);
+    auto *page = new Wnd_PinCode(m_stack, m_settings, m_parameters);
     connect(page, &Wnd_PinCode::logout, m_client, &WSClient::proceedLogout);
     connect(page, &Wnd_PinCode::checkPassword, this, [this] { m_unlockRequested = true; });
     connect(page, &Wnd_PinCode::checkPassword, m_client, &WSClient::sendRelogin);
@@ -205,12 +206,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
 bool MainWindow::event(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::Paint:
-        if (!m_started)
-            QMetaObject::invokeMethod(this, &MainWindow::startOnce, Qt::QueuedConnection);
-        if (!m_serverEditor)
-            QMetaObject::invokeMethod(this, &MainWindow::createLatePages, Qt::QueuedConnection);
-        break;
     case QEvent::WindowActivate:
         if (m_workspace && m_stack && m_stack->currentWidget() == m_workspace)
             m_workspace->activeDoubleWidget();

@@ -14,6 +14,7 @@
 #include "MarkupProbe.h"
 #include "Presenter.h"
 #include "SecurityGroup.h"
+#include "SharedQmlEngine.h"
 #include "Storage.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
@@ -194,6 +195,28 @@ private slots:
     {
         m_alice.reset();
         m_server.reset();
+    }
+
+    // Every page of the section is a page of the window's one QML engine (a
+    // first visit builds objects, not engines); the names the pages share
+    // ("isCreate") are each page's own.
+    void pagesShareTheWindowsEngine()
+    {
+        logic::ou::Director director;
+        AdministrationWidget tree(&director, false, nullptr);
+        UserWidget user(&director, false, nullptr);
+        UnitWidget unit(&director, nullptr);
+        GroupWidget group(&director, nullptr);
+        for (QQuickWidget *page : std::initializer_list<QQuickWidget *> {&tree, &user, &unit, &group}) {
+            QCOMPARE(page->engine(), SharedQmlEngine::engine());
+            QCOMPARE(page->status(), QQuickWidget::Ready);
+        }
+        unit.setEmptyUnit();
+        QCOMPARE(unit.pageContext()->contextProperty(QStringLiteral("isCreate")).toBool(), true);
+        QCOMPARE(user.pageContext()->contextProperty(QStringLiteral("isCreate")).toBool(), false);
+        QCOMPARE(group.pageContext()->contextProperty(QStringLiteral("isCreate")).toBool(), false);
+        QVERIFY(
+            !SharedQmlEngine::engine()->rootContext()->contextProperty(QStringLiteral("isCreate")).isValid());
     }
 
     void filesLoadWithoutWarnings_data()
@@ -445,7 +468,7 @@ private slots:
         save(&window,
              QStringLiteral("highlight_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
         // The page edits Борис all along.
-        QCOMPARE(userPage->rootContext()->contextProperty("currentUser").value<logic::ou::User *>(), boris);
+        QCOMPARE(userPage->pageContext()->contextProperty("currentUser").value<logic::ou::User *>(), boris);
 
         proxy->setFilter(QString());
         QTRY_COMPARE(highlightedUsers(list), QStringList {"Борис Петров"});
@@ -541,8 +564,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_server->organisation().userByLogin(QStringLiteral("petr")),
                                  QuorvelTest::kEventWait);
         const int id = m_server->organisation().userByLogin(QStringLiteral("petr"))->id;
-        QTRY_COMPARE(userPage->rootContext()->contextProperty("isCreate").toBool(), false);
-        auto *user = userPage->rootContext()->contextProperty("currentUser").value<logic::ou::User *>();
+        QTRY_COMPARE(userPage->pageContext()->contextProperty("isCreate").toBool(), false);
+        auto *user = userPage->pageContext()->contextProperty("currentUser").value<logic::ou::User *>();
         QVERIFY(user);
         QCOMPARE(user->id(), id);
 

@@ -23,7 +23,8 @@ bool runClientWithCache(const QString &cacheHome)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUORVEL_QUIT_AFTER_MS"), QStringLiteral("1500"));
+    // Long enough for the window to prepare the workspace's QML after its first paint.
+    env.insert(QStringLiteral("QUORVEL_QUIT_AFTER_MS"), QStringLiteral("6000"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
     env.remove(QStringLiteral("QML_DISABLE_DISK_CACHE"));
     env.remove(QStringLiteral("QML_DISK_CACHE_PATH"));

@@ -130,6 +130,32 @@ private Q_SLOTS:
         QCOMPARE(runClient({}, &output, &thirdLog), 0);
         QVERIFY2(thirdLog.contains("first instance: running"), thirdLog.constData());
     }
+
+    // The window comes without what only calls and sounds need: Qt
+    // Multimedia, the sound server's client and the call engine's library are
+    // loaded when the first call or sound asks for them, not at the start.
+    void startsWithoutCallsAndSound()
+    {
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QUORVEL_QUIT_AFTER_MS"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.startup.info=true"));
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(QUORVEL_EXECUTABLE), QStringList());
+        QVERIFY(client.waitForStarted(QuorvelTest::kEventWait));
+        QByteArray log;
+        QVERIFY2(waitForLog(&client, &log, "first paint of the main window"), log.constData());
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(client.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        client.kill();
+        client.waitForFinished();
+        QVERIFY(mapped.contains("/libQt5Widgets.so"));
+        for (const QByteArray &name :
+             {QByteArray("/libQt5Multimedia.so"), QByteArray("/libpulse.so"), QByteArray("/libquorvelrtc.so"),
+              QByteArray("/libquorvel_audio_qt.so")})
+            QVERIFY2(!mapped.contains(name), name.constData());
+    }
 };
 
 QUORVEL_TEST_GUILESS_MAIN(TestSmoke)

@@ -14,7 +14,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_devices.setDevices(QAudio::AudioInput, {QStringLiteral("built-in"), QStringLiteral("USB")});
+        m_devices.setDevices(AudioMode::Input, {QStringLiteral("built-in"), QStringLiteral("USB")});
         m_devices.setFailOpen(false);
         m_devices.setFormatSupported(true);
     }
@@ -88,7 +88,7 @@ private Q_SLOTS:
         input.start(); // the first check only fills the remembered list
         QCOMPARE(m_devices.captureOpens().last(), QString());
         QSignalSpy started(&input, &AudioInput::captureStarted);
-        m_devices.setDevices(QAudio::AudioInput,
+        m_devices.setDevices(AudioMode::Input,
                              {QStringLiteral("built-in"), QStringLiteral("USB"), QStringLiteral("Headset")});
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, QuorvelTest::kEventWait);
         QCOMPARE(m_devices.captureOpens().last(), QStringLiteral("Headset"));

@@ -136,7 +136,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Calls::RsaKeyStorage::instance().setGenerator(&smallKeyPair);
-        m_devices.setDevices(QAudio::AudioInput, {"alice", "bob", "carol"});
+        m_devices.setDevices(AudioMode::Input, {"alice", "bob", "carol"});
         AudioBackend::install(&m_devices);
     }
     void cleanupTestCase() { AudioBackend::install(nullptr); }

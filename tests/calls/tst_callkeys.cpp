@@ -145,7 +145,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Calls::RsaKeyStorage::instance().setGenerator(&smallKeyPair);
-        m_devices.setDevices(QAudio::AudioInput, {"alice", "bob"});
+        m_devices.setDevices(AudioMode::Input, {"alice", "bob"});
         AudioBackend::install(&m_devices);
         serverPair();
     }

@@ -104,8 +104,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_devices.setDevices(QAudio::AudioInput, {"alice-mic", "bob-mic"});
-        m_devices.setDevices(QAudio::AudioOutput, {"speaker", "headphones"});
+        m_devices.setDevices(AudioMode::Input, {"alice-mic", "bob-mic"});
+        m_devices.setDevices(AudioMode::Output, {"speaker", "headphones"});
         AudioBackend::install(&m_devices);
         QuorvelSettings::Settings::getInstance()->setPreferredAudioOutput(QStringLiteral("speaker"));
     }

@@ -160,7 +160,7 @@ private Q_SLOTS:
     void outputPlaysOnItsThread()
     {
         SyntheticAudioBackend devices;
-        devices.setDevices(QAudio::AudioOutput, {QStringLiteral("speaker")});
+        devices.setDevices(AudioMode::Output, {QStringLiteral("speaker")});
         auto *output = new AudioOutput(nullptr, &devices);
         output->write(QByteArray(100, 'x')); // before the start: dropped
         output->start(AudioDevice {QStringLiteral("speaker"), false}, 0);
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QFETCH(QString, device);
         QFETCH(QString, said);
         SyntheticAudioBackend devices;
-        devices.setDevices(QAudio::AudioOutput, {QStringLiteral("speaker")});
+        devices.setDevices(AudioMode::Output, {QStringLiteral("speaker")});
         devices.setFormatSupported(false);
         auto *output = new AudioOutput(nullptr, &devices);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(said)));

@@ -62,8 +62,8 @@ private Q_SLOTS:
             = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
         m_parameters->setId(42);
         m_settings = std::make_unique<Settings>(m_parameters.get());
-        m_devices.setDevices(QAudio::AudioInput, {"Mic B", "Mic A", "Mic B"});
-        m_devices.setDevices(QAudio::AudioOutput, {"Speakers"});
+        m_devices.setDevices(AudioMode::Input, {"Mic B", "Mic A", "Mic B"});
+        m_devices.setDevices(AudioMode::Output, {"Speakers"});
     }
 
     void init()
@@ -98,8 +98,8 @@ private Q_SLOTS:
     void devicesWithoutNameLeftOut()
     {
         SyntheticAudioBackend devices;
-        devices.setDevices(QAudio::AudioInput, {"", "Mic A", "  "});
-        devices.setDevices(QAudio::AudioOutput, {""});
+        devices.setDevices(AudioMode::Input, {"", "Mic A", "  "});
+        devices.setDevices(AudioMode::Output, {""});
         m_page = std::make_unique<CallsSettingsWidget>(nullptr, m_settings.get(), &devices);
         open();
         QCOMPARE(texts(inputs()), (QStringList {"Default", "Mic A"}));

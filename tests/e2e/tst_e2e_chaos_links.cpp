@@ -591,7 +591,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         Calls::RsaKeyStorage::instance().setGenerator(&CallRig::testPair);
-        m_devices.setDevices(QAudio::AudioInput, {"alice", "bob", "carol"});
+        m_devices.setDevices(AudioMode::Input, {"alice", "bob", "carol"});
         AudioBackend::install(&m_devices);
         // Every frame and step of two programs would fill the log.
         QLoggingCategory::setFilterRules(QStringLiteral("quorvel.*.info=false\nquorvel.*.debug=false\n"

@@ -39,7 +39,7 @@ private Q_SLOTS:
     {
         qputenv("QUORVEL_RTC_LOOPBACK_ONLY", "1");
         Calls::RsaKeyStorage::instance().setGenerator(&CallRig::testPair);
-        m_devices.setDevices(QAudio::AudioInput, {"alice", "bob"});
+        m_devices.setDevices(AudioMode::Input, {"alice", "bob"});
         AudioBackend::install(&m_devices);
         QString error;
         m_server = TestServer::started(CallRig::fixture(), &error);

@@ -17,6 +17,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -986,10 +987,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("certificate");
         QTest::newRow("issued by an unknown authority") << QStringLiteral("untrusted");
         QTest::newRow("issued for another host") << QStringLiteral("otherhost");
+        QTest::newRow("expired") << QStringLiteral("expired");
+        QTest::newRow("issuer named like a system root") << QStringLiteral("impostor");
     }
     void untrustedServiceIsRefused()
     {
         QFETCH(QString, certificate);
+        if (!QFile::exists(kCertDir + "/" + certificate + ".crt"))
+            QSKIP("no such development certificate (the machine has no system store)");
         TestServer server;
         server.setOptions({kCertDir + "/" + certificate + ".crt", kCertDir + "/" + certificate + ".key"});
         QString error;
@@ -1012,6 +1017,32 @@ private Q_SLOTS:
         QVERIFY(failed.wait(QuorvelTest::kEventWait));
         QCOMPARE(failed.last().first().value<FileLoader::Error>(), FileLoader::EmptyDecryptedFile);
         QCOMPARE(server.files().requests().size(), 0);
+    }
+
+    // The file service is verified against the system's roots, looked up as
+    // its chain names them, and the product's file: an issuer that only takes
+    // a system root's name and key identifier fails on the real root's
+    // signature, which only a lookup in the system's store finds.
+    void transferTrustLooksUpTheSystemStore()
+    {
+        if (!QFile::exists(kCertDir + "/impostor.crt"))
+            QSKIP("no impostor certificate (the machine has no system store)");
+        TestServer server;
+        server.setOptions({kCertDir + "/impostor.crt", kCertDir + "/impostor.key"});
+        QString error;
+        QVERIFY2(server.loadOrganisation(Organisation::readFixtureFile(QStringLiteral(
+                                             QUORVEL_SOURCE_DIR "/tests/server/organisation.json")),
+                                         &error)
+                     && server.listen(0, &error),
+                 qPrintable(error));
+        QSslSocket socket;
+        socket.setSslConfiguration(FileLoader::fileTransferSslConfiguration());
+        QSignalSpy errors(&socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors));
+        socket.connectToHostEncrypted(QStringLiteral("localhost"), server.files().port());
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
+        const QList<QSslError> found = errors.first().first().value<QList<QSslError>>();
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().error(), QSslError::CertificateSignatureFailed);
     }
 
     void plainAddressIsRefused()

@@ -288,16 +288,27 @@ private Q_SLOTS:
         QCOMPARE(errors.first().first().toString(), QStringLiteral("Пожалуйста, переподключитесь к серверу"));
     }
 
+    // The reason names the first error: an issuer that only takes a system
+    // root's name and key identifier fails on the real root's signature, which
+    // shows the system's store is looked up.
     void untrustedCertificatesAreRefused_data()
     {
         QTest::addColumn<QString>("certificate");
-        QTest::newRow("issued by an unknown authority") << QStringLiteral("untrusted");
-        QTest::newRow("issued for another host") << QStringLiteral("otherhost");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("issued by an unknown authority") << QStringLiteral("untrusted") << QString();
+        QTest::newRow("issued for another host") << QStringLiteral("otherhost") << QString();
+        QTest::newRow("expired") << QStringLiteral("expired")
+                                 << QSslError(QSslError::CertificateExpired).errorString();
+        QTest::newRow("issuer named like a system root")
+            << QStringLiteral("impostor") << QSslError(QSslError::CertificateSignatureFailed).errorString();
     }
 
     void untrustedCertificatesAreRefused()
     {
         QFETCH(QString, certificate);
+        QFETCH(QString, reason);
+        if (!QFile::exists(QStringLiteral(QUORVEL_DEV_CERT_DIR "/") + certificate + ".crt"))
+            QSKIP("no such development certificate (the machine has no system store)");
         TestServer server(certificate);
         WSClient client;
         QSignalSpy connected(&client, &WSClient::connected);
@@ -307,6 +318,9 @@ private Q_SLOTS:
         QVERIFY2(errors.first().first().toString().startsWith(
                      QStringLiteral("Сертификат сервера не прошёл проверку")),
                  qPrintable(errors.first().first().toString()));
+        if (!reason.isEmpty())
+            QVERIFY2(errors.first().first().toString().endsWith(reason),
+                     qPrintable(errors.first().first().toString()));
         QVERIFY(!errors.wait(300));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(connected.count(), 0);

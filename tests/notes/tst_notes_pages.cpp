@@ -9,9 +9,12 @@
 #include "MarkupProbe.h"
 #include "Memo.h"
 #include "NoteListWidget.h"
+#include "SharedQmlEngine.h"
 #include "TestRunner.h"
 
 #include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QTcpServer>
@@ -85,6 +88,19 @@ private Q_SLOTS:
     {
         qInstallMessageHandler(m_previous);
         m_director.reset();
+    }
+
+    // The section's two pages are pages of the window's one QML engine (a
+    // first visit builds objects, not engines), each reading its names in a
+    // context of its own.
+    void pagesShareTheWindowsEngine()
+    {
+        NoteListWidget list(m_director.get());
+        EntityWidget record(m_director.get());
+        QCOMPARE(list.engine(), SharedQmlEngine::engine());
+        QCOMPARE(record.engine(), list.engine());
+        QCOMPARE(list.status(), QQuickWidget::Ready);
+        QVERIFY(!list.engine()->rootContext()->contextProperty(QStringLiteral("Director")).isValid());
     }
 
     void listPage()

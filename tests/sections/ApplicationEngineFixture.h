@@ -1,9 +1,8 @@
 #pragma once
 
 #include "AppModule.h"
-#include "ImageProvider.h"
 #include "SectionQmlTypes.h"
-#include "Singletone.h"
+#include "SharedQmlEngine.h"
 
 #include <QQmlEngine>
 #include <QStringList>
@@ -11,28 +10,24 @@
 #include <memory>
 
 // What start-up gives the section panel: the QML types, and an application
-// object in the singleton registry whose child is the QML engine with the
-// "icons" provider. Also keeps the warnings of QML pages while it lives.
+// object that owns the window's shared QML engine (with the "icons"
+// provider). Also keeps the warnings of QML pages while it lives.
 class ApplicationEngineFixture
 {
 public:
     ApplicationEngineFixture()
         : m_application(std::make_unique<QObject>())
-        , m_engine(new QQmlEngine(m_application.get()))
     {
         Quorvel::AppModule::registerQmlTypes();
         Quorvel::registerSectionQmlTypes();
-        m_engine->addImageProvider(ImageProvider::scheme(), new ImageProvider);
-        m_entry = std::make_unique<Singletone<ApplicationEngineFixture>>(m_application.get());
+        SharedQmlEngine::setOwner(m_application.get());
+        m_engine = SharedQmlEngine::engine();
         s_warnings.clear();
         s_previous = qInstallMessageHandler(&ApplicationEngineFixture::record);
     }
 
-    ~ApplicationEngineFixture()
-    {
-        qInstallMessageHandler(s_previous);
-        m_entry.reset();
-    }
+    // The engine goes with the application object.
+    ~ApplicationEngineFixture() { qInstallMessageHandler(s_previous); }
 
     QQmlEngine *engine() const { return m_engine; }
     static QStringList &qmlWarnings() { return s_warnings; }
@@ -53,6 +48,5 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
 
     std::unique_ptr<QObject> m_application;
-    QQmlEngine *m_engine;
-    std::unique_ptr<Singletone<ApplicationEngineFixture>> m_entry;
+    QQmlEngine *m_engine = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "WSClient.h"
 
 #include <QPointer>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QtTest>
 
@@ -62,9 +63,16 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_application.reset(); }
 
-    void findsTheApplicationEngine()
+    // The bar is a page of the window's shared engine, its names in a
+    // context of its own.
+    void usesTheSharedEngine()
     {
-        QCOMPARE(AppSectionPanel::applicationEngine(), m_application->engine());
+        QCOMPARE(SharedQmlEngine::engine(), m_application->engine());
+        AppSectionController controller(nullptr, m_link.get());
+        AppSectionPanel panel(&controller);
+        QCOMPARE(panel.engine(), m_application->engine());
+        QVERIFY(!panel.rootContext()->contextProperty(QStringLiteral("sections")).isValid());
+        QCOMPARE(panel.status(), QQuickWidget::Ready);
     }
 
     void barShowsVisibleSectionsAndSwitchesOnClick()

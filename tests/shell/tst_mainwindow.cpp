@@ -23,7 +23,6 @@
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
-#include "TrustedTls.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
 #include "Wnd_Loading.h"
@@ -36,6 +35,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -696,24 +696,31 @@ private Q_SLOTS:
 
     // The pages the first picture cannot show (server editor, password reset,
     // registration) follow the first paint, or come when asked for earlier.
-    void pagesNotOnShowFollowTheFirstPaint()
+    // What the first window does not show is not built for it: the server
+    // editor, password reset and registration pages come when first asked
+    // for, all four together, in the page stack.
+    void pagesNotOnShowWaitUntilAskedFor()
     {
         m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(waitForPage(m_window->serverSelector()));
+        QTest::qWait(300);
         QVERIFY(m_window->findChildren<ServerEditor *>().isEmpty());
         QVERIFY(m_window->findChildren<Wnd_ResetPwd *>().isEmpty());
         QVERIFY(m_window->findChildren<Wnd_RegistrationCode *>().isEmpty());
         QVERIFY(m_window->findChildren<Wnd_Registration *>().isEmpty());
 
-        m_window->show();
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<Wnd_Registration *>(), kWait);
+        m_window->showServerEditor();
         QStackedWidget *stack = m_window->pageStack();
+        QCOMPARE(m_window->currentPage(), m_window->serverEditor());
         const QList<QWidget *> pages {m_window->serverEditor(), m_window->resetPasswordPage(),
                                       m_window->registrationCodePage(), m_window->registrationPage()};
         for (QWidget *page : pages) {
             QVERIFY(page);
+            QCOMPARE(page->parentWidget(), stack);
             QVERIFY(stack->indexOf(page) >= 0);
         }
-        QVERIFY(waitForPage(m_window->serverSelector()));
         QCOMPARE(m_window->findChildren<Wnd_ResetPwd *>().size(), 1);
     }
 
@@ -736,15 +743,11 @@ private Q_SLOTS:
         QCOMPARE(m_window->currentPage(), m_window->authPage());
     }
 
-    // With the trusted authorities read before the window is built (the
-    // application reads them on a worker meanwhile), the connection to the
-    // last server starts with the window rather than after its first picture;
-    // the loading page still shows until the server answers. Last: the
-    // authorities stay read for the rest of the process.
+    // The connection to the last server starts with the window rather than
+    // after its first picture (TLS reads no authority ahead); the loading
+    // page still shows until the server answers.
     void connectsWhileTheWindowIsBuilt()
     {
-        TrustedTls::preload();
-        QVERIFY(!TrustedTls::certificates().isEmpty());
         settings()->addServer(m_server->address());
         settings()->setLastConnectedServer(QStringLiteral("wss://") + m_server->address());
         settings()->setCurrentServer(QString());
@@ -757,6 +760,25 @@ private Q_SLOTS:
         m_window->show();
         QVERIFY(waitForPage(m_window->authPage()));
         QCOMPARE(connected.count(), 1);
+    }
+
+    // The loading page paints all of the window, so the window itself gets
+    // no paint of its own while it shows: the page's first picture is the
+    // window's first paint (what waits for it starts then).
+    void loadingPageIsTheFirstPaint()
+    {
+        // A server that never answers keeps the loading page on.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("localhost:%1").arg(silent.serverPort());
+        settings()->addServer(address);
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + address);
+
+        m_window = std::make_unique<MainWindow>();
+        QSignalSpy painted(m_window.get(), &MainWindow::firstPainted);
+        m_window->show();
+        QVERIFY(painted.wait(60000));
+        QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
     }
 };
 

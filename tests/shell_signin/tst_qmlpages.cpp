@@ -1,5 +1,6 @@
 #include "SignInTestSupport.h"
 #include "TestRunner.h"
+#include "VersionText.h"
 #include "Wnd_Loading.h"
 #include "Wnd_PinCode.h"
 #include "ZK_Crypt.h"
@@ -93,55 +94,6 @@ private Q_SLOTS:
         m_store.reset();
     }
 
-    void loadingPageDisconnectButton_data()
-    {
-        QTest::addColumn<bool>("withButton");
-        QTest::newRow("after choosing a server") << true;
-        QTest::newRow("after sending data") << false;
-    }
-    void loadingPageDisconnectButton()
-    {
-        QFETCH(bool, withButton);
-        Wnd_Loading page(withButton, nullptr, &m_store->settings);
-        showAndWait(page);
-        QCOMPARE(page.property("needShowDisconnectButton").toBool(), withButton);
-        QQuickItem *button = item(page, "disconnectButton");
-        QVERIFY(button);
-        QCOMPARE(button->isVisible(), withButton);
-        QVERIFY(item(page, "loadingAnimation")->isVisible());
-        if (!withButton)
-            return;
-        QCOMPARE(button->property("text").toString(), QStringLiteral("Disconnect"));
-        QSignalSpy disconnect(&page, &Wnd_Loading::requestDisconnect);
-        clickItem(page, button);
-        QCOMPARE(disconnect.count(), 1);
-    }
-
-    // The press ripple of the page's rounded button stays inside its rounded
-    // corners, drawn by the software renderer too (no mask effect).
-    void buttonRippleStaysInsideItsCorners()
-    {
-        Wnd_Loading page(true, nullptr, &m_store->settings);
-        showAndWait(page);
-        QQuickItem *button = item(page, "disconnectButton");
-        QVERIFY(button);
-        const QRect box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height())).toRect();
-        const QPoint press = box.center();
-        QTest::mouseMove(&page, press);
-        QTRY_VERIFY(button->property("hovered").toBool());
-        const QImage before = page.grabFramebuffer();
-        QTest::mousePress(&page, Qt::LeftButton, Qt::NoModifier, press);
-        // Inside: the press point and, once the spread reaches it, a point near the edge.
-        const QPoint nearEdge = box.topLeft() + QPoint(20, 6);
-        QImage pressed;
-        QTRY_VERIFY((pressed = page.grabFramebuffer()).pixel(nearEdge) != before.pixel(nearEdge));
-        QTest::mouseRelease(&page, Qt::LeftButton, Qt::NoModifier, press);
-        for (const QPoint inside : {press, nearEdge})
-            QVERIFY(pressed.pixel(inside) != before.pixel(inside));
-        for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
-            QCOMPARE(pressed.pixelColor(corner), before.pixelColor(corner));
-    }
-
     void sessionText_data()
     {
         QTest::addColumn<QString>("session");
@@ -162,7 +114,7 @@ private Q_SLOTS:
         Wnd_PinCode pin(nullptr, &m_store->settings);
         QCOMPARE(loading.sessionShort(), expected);
         QCOMPARE(pin.sessionShort(), expected);
-        QCOMPARE(loading.rootObject()->property("session").toString(), expected);
+        QCOMPARE(loading.versionText()->session(), expected);
         QCOMPARE(pin.rootObject()->property("session").toString(), expected);
     }
 

@@ -2,6 +2,7 @@
 // in flight and the page can be seen; a page that waits for the user is still.
 
 #include "../shell_signin/SignInTestSupport.h"
+#include "LoadingPicture.h"
 #include "TestRunner.h"
 #include "Wnd_Loading.h"
 #include "Wnd_PinCode.h"
@@ -49,13 +50,15 @@ private Q_SLOTS:
     void loadingPageTurnsOnlyWhileShown()
     {
         Wnd_Loading page(false, nullptr, &m_store->settings);
-        showAndWait(page);
-        QTRY_VERIFY(turning(page));
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(page.picture()->isTurning());
 
         page.hide();
-        QTRY_VERIFY(!turning(page));
+        QTRY_VERIFY(!page.picture()->isTurning());
         page.show();
-        QTRY_VERIFY(turning(page));
+        QTRY_VERIFY(page.picture()->isTurning());
     }
 
     void pinPageIsStillUntilPasswordIsSent()

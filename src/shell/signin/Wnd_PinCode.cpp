@@ -1,22 +1,24 @@
 #include "Wnd_PinCode.h"
 
 #include "Parameters.h"
+#include "QmlPage.h"
 #include "Settings.h"
+#include "SharedQmlEngine.h"
 #include "SignInForm.h"
 #include "ZK_Crypt.h"
 #include "signin_logging.h"
 
 #include <QMetaObject>
-#include <QQmlContext>
 
 Wnd_PinCode::Wnd_PinCode(QWidget *parent, QuorvelSettings::Settings *settings,
                          QuorvelSettings::Parameters *parameters)
-    : QQuickWidget(parent)
+    : QQuickWidget(SharedQmlEngine::engine(), parent)
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
     , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
+    , m_page(new QmlPage(this))
 {
-    rootContext()->setContextProperty(QStringLiteral("pinCodeController"), this);
-    setSource(QUrl(QStringLiteral("qrc:/qml/pincode.qml")));
+    m_page->setName(QStringLiteral("pinCodeController"), this);
+    m_page->load(QUrl(QStringLiteral("qrc:/qml/pincode.qml")));
     setResizeMode(QQuickWidget::SizeRootObjectToView);
 }
 

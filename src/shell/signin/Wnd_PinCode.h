@@ -2,15 +2,18 @@
 
 #include <QQuickWidget>
 
+class QmlPage;
+
 namespace QuorvelSettings {
 class Parameters;
 class Settings;
 } // namespace QuorvelSettings
 
 // The lock page of a running session: the account password unlocks it again.
-// Published to its QML page as "pinCodeController". In a signed-in session
-// the password must match the session's own (its Hash1) before it goes to
-// the server, so the server's answer alone never lifts the lock.
+// Published to its QML page (on the window's shared engine) as
+// "pinCodeController". In a signed-in session the password must match the
+// session's own (its Hash1) before it goes to the server, so the server's
+// answer alone never lifts the lock.
 class Wnd_PinCode : public QQuickWidget
 {
     Q_OBJECT
@@ -35,4 +38,5 @@ Q_SIGNALS:
 private:
     QuorvelSettings::Settings *m_settings = nullptr;
     QuorvelSettings::Parameters *m_parameters = nullptr;
+    QmlPage *m_page = nullptr;
 };

@@ -1,10 +1,13 @@
 #include "AppSystemTray.h"
 
+#include "AudioModule.h"
+#include "AudioSystem.h"
 #include "ContactList.h"
 #include "Json.h"
 #include "Parameters.h"
 #include "QWidgetClick.h"
 #include "SharedDefaults.h"
+#include "SoundPlayer.h"
 #include "ZKBaseChat.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
@@ -14,7 +17,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -24,6 +26,8 @@
 namespace {
 
 const QString kSound = QStringLiteral("qrc:/mp3/newmsg3.mp3");
+// The media player's own full volume, which the sound always played at.
+constexpr int kSoundVolume = 100;
 
 Q_LOGGING_CATEGORY(lcTraySound, "quorvel.tray.sound", QtWarningMsg)
 const char *const kPopupStyle
@@ -250,18 +254,13 @@ void AppSystemTray::playSound()
     // The player (and the media framework behind it) is made for the first
     // sound rather than at start-up. Without a usable audio output the sound
     // is skipped quietly: a notification does not depend on it.
-    if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        connect(m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
-                [this] { qCInfo(lcTraySound) << "sound unavailable:" << m_player->errorString(); });
-        if (m_player->isAvailable())
-            m_player->setMedia(QUrl(kSound));
-    }
+    if (!m_player)
+        m_player = AudioModule::system()->createSoundPlayer(kSoundVolume, this);
     if (!m_player->isAvailable()) {
         qCInfo(lcTraySound) << "sound unavailable: no media service";
         return;
     }
-    m_player->play();
+    m_player->play(QUrl(kSound), SoundPlayer::Repeat::Once);
 }
 
 void AppSystemTray::showNotify(ZKBaseChat *record)

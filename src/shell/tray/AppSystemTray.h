@@ -14,7 +14,7 @@
 
 class ContactList;
 class QJsonObject;
-class QMediaPlayer;
+class SoundPlayer;
 class QMenu;
 class QWidgetClick;
 
@@ -124,7 +124,7 @@ private:
     Capabilities m_capabilities;
     QMenu *m_menu;
     QList<QPointer<QWidgetClick>> m_popups;
-    QMediaPlayer *m_player = nullptr; // made for the first sound
+    SoundPlayer *m_player = nullptr; // made for the first sound
     QTimer m_blinkTimer;
     int m_blinkInterval = kBlinkInterval;
     int m_notificationDuration = kNotificationDuration;

@@ -1,12 +1,15 @@
 #pragma once
 
-#include <QAudio>
-#include <QAudioFormat>
+#include "AudioFormat.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 
 class QIODevice;
+
+// Which way sound goes through a device.
+enum class AudioMode { Input, Output };
 
 // One audio device as the call code chooses it: by name, or the system's
 // default when isDefault is set.
@@ -26,8 +29,6 @@ struct AudioDevice
 // (null when it cannot be opened), which signals readyRead.
 class AudioCaptureStream : public QObject
 {
-    Q_OBJECT
-
 public:
     using QObject::QObject;
     virtual void setNotifyInterval(int ms) = 0;
@@ -40,8 +41,6 @@ public:
 // (null when it cannot be opened).
 class AudioPlaybackStream : public QObject
 {
-    Q_OBJECT
-
 public:
     using QObject::QObject;
     virtual void setBufferSize(int bytes) = 0;
@@ -50,34 +49,36 @@ public:
     virtual int periodSize() const = 0;
 };
 
-// Where the call code gets its devices and streams. The process uses Qt
-// Multimedia's; tests install a synthetic one.
+// Where the call code gets its devices and streams. The process uses the
+// system's (Qt Multimedia's, from the audio module loaded when first asked
+// for); tests install a synthetic one. The interfaces are header only, so
+// that the module implements them without linking the program.
 class AudioBackend
 {
 public:
     virtual ~AudioBackend() = default;
 
-    virtual QList<AudioDevice> devices(QAudio::Mode mode) const = 0;
-    virtual bool isFormatSupported(const AudioDevice &device, QAudio::Mode mode,
-                                   const QAudioFormat &format) const = 0;
-    virtual QAudioFormat nearestFormat(const AudioDevice &device, QAudio::Mode mode,
-                                       const QAudioFormat &format) const = 0;
+    virtual QList<AudioDevice> devices(AudioMode mode) const = 0;
+    virtual bool isFormatSupported(const AudioDevice &device, AudioMode mode,
+                                   const AudioFormat &format) const = 0;
+    virtual AudioFormat nearestFormat(const AudioDevice &device, AudioMode mode,
+                                      const AudioFormat &format) const = 0;
     // Streams are created with the given parent, on the caller's thread.
-    virtual AudioCaptureStream *createCapture(const AudioDevice &device, const QAudioFormat &format,
+    virtual AudioCaptureStream *createCapture(const AudioDevice &device, const AudioFormat &format,
                                               QObject *parent)
         = 0;
-    virtual AudioPlaybackStream *createPlayback(const AudioDevice &device, const QAudioFormat &format,
+    virtual AudioPlaybackStream *createPlayback(const AudioDevice &device, const AudioFormat &format,
                                                 QObject *parent)
         = 0;
 
     // The last device of the list named name; the default device when none is.
-    AudioDevice choose(QAudio::Mode mode, const QString &name) const;
+    AudioDevice choose(AudioMode mode, const QString &name) const;
 
-    // The process-wide backend: Qt Multimedia's unless a test installed one.
+    // The process-wide backend: the system's unless a test installed one.
     static AudioBackend *system();
-    // Tests: a backend of their own (not owned), or null for Qt's again.
+    // Tests: a backend of their own (not owned), or null for the system's again.
     static void install(AudioBackend *backend);
 
     // The call audio format: 48 kHz, stereo, signed 16-bit little-endian PCM.
-    static QAudioFormat callFormat();
+    static AudioFormat callFormat();
 };

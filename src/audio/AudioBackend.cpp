@@ -1,6 +1,7 @@
 #include "AudioBackend.h"
 
-#include "QtAudioBackend.h"
+#include "AudioModule.h"
+#include "AudioSystem.h"
 
 #include <QAtomicPointer>
 
@@ -10,7 +11,7 @@ QAtomicPointer<AudioBackend> g_installed;
 
 } // namespace
 
-AudioDevice AudioBackend::choose(QAudio::Mode mode, const QString &name) const
+AudioDevice AudioBackend::choose(AudioMode mode, const QString &name) const
 {
     AudioDevice chosen {QString(), true};
     if (name.isEmpty())
@@ -26,8 +27,7 @@ AudioBackend *AudioBackend::system()
 {
     if (AudioBackend *backend = g_installed.loadAcquire())
         return backend;
-    static QtAudioBackend qtBackend;
-    return &qtBackend;
+    return AudioModule::system()->backend();
 }
 
 void AudioBackend::install(AudioBackend *backend)
@@ -35,16 +35,14 @@ void AudioBackend::install(AudioBackend *backend)
     g_installed.storeRelease(backend);
 }
 
-QAudioFormat AudioBackend::callFormat()
+AudioFormat AudioBackend::callFormat()
 {
-    QAudioFormat format;
-    format.setSampleRate(48000);
-    format.setChannelCount(2);
-    format.setSampleSize(16);
-    format.setCodec(QStringLiteral("audio/pcm"));
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setSampleType(QAudioFormat::SignedInt);
+    AudioFormat format;
+    format.sampleRate = 48000;
+    format.channelCount = 2;
+    format.sampleSize = 16;
+    format.codec = QStringLiteral("audio/pcm");
+    format.byteOrder = AudioFormat::Endian::Little;
+    format.sampleType = AudioFormat::SampleType::SignedInt;
     return format;
 }
-
-#include "moc_AudioBackend.cpp"

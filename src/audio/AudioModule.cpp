@@ -1,0 +1,130 @@
+#include "AudioModule.h"
+
+#include "AudioBackend.h"
+#include "AudioSystem.h"
+#include "SoundPlayer.h"
+#include "audio_logging.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace {
+
+class SilentCapture : public AudioCaptureStream
+{
+public:
+    using AudioCaptureStream::AudioCaptureStream;
+    void setNotifyInterval(int) override { }
+    QIODevice *start() override { return nullptr; }
+    void stop() override { }
+    void reset() override { }
+};
+
+class SilentPlayback : public AudioPlaybackStream
+{
+public:
+    using AudioPlaybackStream::AudioPlaybackStream;
+    void setBufferSize(int) override { }
+    QIODevice *start() override { return nullptr; }
+    int bytesFree() const override { return 0; }
+    int periodSize() const override { return 0; }
+};
+
+class SilentBackend : public AudioBackend
+{
+public:
+    QList<AudioDevice> devices(AudioMode) const override { return {}; }
+    bool isFormatSupported(const AudioDevice &, AudioMode, const AudioFormat &) const override
+    {
+        return false;
+    }
+    AudioFormat nearestFormat(const AudioDevice &, AudioMode, const AudioFormat &format) const override
+    {
+        return format;
+    }
+    AudioCaptureStream *createCapture(const AudioDevice &, const AudioFormat &, QObject *parent) override
+    {
+        return new SilentCapture(parent);
+    }
+    AudioPlaybackStream *createPlayback(const AudioDevice &, const AudioFormat &, QObject *parent) override
+    {
+        return new SilentPlayback(parent);
+    }
+};
+
+class SilentPlayer : public SoundPlayer
+{
+public:
+    using SoundPlayer::SoundPlayer;
+    bool isAvailable() const override { return false; }
+    void play(const QUrl &, Repeat) override { }
+    void stop() override { }
+};
+
+class SilentSystem : public AudioSystem
+{
+public:
+    AudioBackend *backend() override { return &m_backend; }
+    SoundPlayer *createSoundPlayer(int, QObject *parent) override { return new SilentPlayer(parent); }
+
+private:
+    SilentBackend m_backend;
+};
+
+QAtomicInt g_loaded(0);
+
+AudioSystem *loadSystem()
+{
+    const QStringList places = AudioModule::places();
+    for (const QString &place : places) {
+        if (!QFileInfo::exists(place))
+            continue;
+        // A QLibrary leaves what it loaded loaded when it goes.
+        QLibrary module(place);
+        if (!module.load()) {
+            qCWarning(lcAudio) << "audio module not loaded from" << place << ":" << module.errorString();
+            continue;
+        }
+        const auto entry = reinterpret_cast<AudioSystemEntry>(module.resolve(QUORVEL_AUDIO_SYSTEM_ENTRY));
+        AudioSystem *system = entry ? entry() : nullptr;
+        if (system) {
+            qCInfo(lcAudio) << "audio module loaded from" << place;
+            g_loaded.storeRelease(1);
+            return system;
+        }
+        qCWarning(lcAudio) << "the audio module at" << place << "has no" << QUORVEL_AUDIO_SYSTEM_ENTRY;
+    }
+    qCWarning(lcAudio) << "no audio module in" << places << "; calls and sounds stay silent";
+    static SilentSystem silent;
+    return &silent;
+}
+
+} // namespace
+
+namespace AudioModule {
+
+AudioSystem *system()
+{
+    static AudioSystem *const loaded = loadSystem();
+    return loaded;
+}
+
+bool isLoaded()
+{
+    return g_loaded.loadAcquire() != 0;
+}
+
+QStringList places()
+{
+    const QString built = QStringLiteral(QUORVEL_AUDIO_MODULE);
+    QStringList result;
+    if (QCoreApplication::instance())
+        result << QDir(QCoreApplication::applicationDirPath()).filePath(QFileInfo(built).fileName());
+    result << built;
+    return result;
+}
+
+} // namespace AudioModule

@@ -1,0 +1,3 @@
+#include "audio_logging.h"
+
+Q_LOGGING_CATEGORY(lcAudio, "quorvel.audio")

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "quorvel_rtc_engine.h"
+
+#include <QString>
+
+#include <memory>
+
+// The WebRTC engine behind quorvel_rtc_engine.h as the call code reaches it:
+// the header's functions and its callback table.
+//
+// A program built with the pion engine does not link its library (a Go
+// runtime of about 12 MiB and its threads): the library is loaded when the
+// first call needs it, from beside the executable or else from the build that
+// made it, and stays for the rest of the process (a Go runtime cannot be
+// unloaded). A program built with another engine (the tests' in-process
+// loopback, or pion linked directly) reaches the functions it links.
+class CallEngine
+{
+public:
+    // The process's engine, loaded on first use; null when its library cannot
+    // be loaded (said once in the log; every call then fails to connect).
+    static const CallEngine *instance();
+    // An engine library loaded from path; null with error set when it cannot
+    // be loaded or lacks one of the header's names.
+    static std::unique_ptr<CallEngine> load(const QString &path, QString *error);
+    // Where the program's engine library is looked for; empty when the
+    // program links its engine.
+    static QStringList libraryPlaces();
+
+    decltype(&::Offer) offer = nullptr;
+    decltype(&::Answer) answer = nullptr;
+    decltype(&::SetAnswerSDP) setAnswerSdp = nullptr;
+    decltype(&::AddIceCandidate) addIceCandidate = nullptr;
+    decltype(&::SendAudioPacket) sendAudioPacket = nullptr;
+    decltype(&::SendVideoPacket) sendVideoPacket = nullptr;
+    decltype(&::DeleteConnection) deleteConnection = nullptr;
+    QrtcCallbacks *callbacks = nullptr;
+};

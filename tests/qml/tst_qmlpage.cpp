@@ -1,0 +1,146 @@
+#include "QmlPage.h"
+#include "SharedQmlEngine.h"
+#include "TestRunner.h"
+
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A page that reads two names its host publishes.
+const char kReader[] = R"(import QtQuick 2.12
+Item {
+    objectName: "reader"
+    readonly property bool created: isCreate
+    readonly property string owner: controller.objectName
+}
+)";
+
+const char kOther[] = R"(import QtQuick 2.12
+Item { objectName: "other" }
+)";
+
+const char kBroken[] = R"(import QtQuick 2.12
+Item { nonsense:
+)";
+
+} // namespace
+
+class TestQmlPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QUrl page(const QString &name, const char *text)
+    {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
+            return QUrl();
+        return QUrl::fromLocalFile(file.fileName());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // Pages on the one engine read the same names, each its own values;
+    // nothing lands on the engine's root context.
+    void eachPageHasItsOwnNames()
+    {
+        QObject first;
+        first.setObjectName(QStringLiteral("first"));
+        QObject second;
+        second.setObjectName(QStringLiteral("second"));
+        QQuickWidget one(SharedQmlEngine::engine(), nullptr);
+        QQuickWidget two(SharedQmlEngine::engine(), nullptr);
+        QCOMPARE(one.engine(), two.engine());
+        auto *onePage = new QmlPage(&one);
+        auto *twoPage = new QmlPage(&two);
+        onePage->setName(QStringLiteral("isCreate"), true);
+        onePage->setName(QStringLiteral("controller"), &first);
+        twoPage->setName(QStringLiteral("isCreate"), false);
+        twoPage->setName(QStringLiteral("controller"), &second);
+        const QUrl reader = page(QStringLiteral("Reader.qml"), kReader);
+        QVERIFY(onePage->load(reader));
+        QVERIFY(twoPage->load(reader));
+
+        QCOMPARE(one.rootObject()->property("created").toBool(), true);
+        QCOMPARE(one.rootObject()->property("owner").toString(), QStringLiteral("first"));
+        QCOMPARE(two.rootObject()->property("created").toBool(), false);
+        QCOMPARE(two.rootObject()->property("owner").toString(), QStringLiteral("second"));
+        // A change reaches its own page only.
+        twoPage->setName(QStringLiteral("isCreate"), true);
+        QCOMPARE(two.rootObject()->property("created").toBool(), true);
+        onePage->setName(QStringLiteral("isCreate"), false);
+        QCOMPARE(one.rootObject()->property("created").toBool(), false);
+        QCOMPARE(two.rootObject()->property("created").toBool(), true);
+        QVERIFY(
+            !SharedQmlEngine::engine()->rootContext()->contextProperty(QStringLiteral("isCreate")).isValid());
+    }
+
+    // Loading another page puts it in place of the one shown, which goes;
+    // an empty address shows nothing.
+    void loadReplacesThePage()
+    {
+        QQuickWidget view(SharedQmlEngine::engine(), nullptr);
+        auto *host = new QmlPage(&view);
+        host->setName(QStringLiteral("isCreate"), false);
+        host->setName(QStringLiteral("controller"), this);
+        QVERIFY(host->load(page(QStringLiteral("Reader.qml"), kReader)));
+        QPointer<QQuickItem> reader = view.rootObject();
+        QVERIFY(reader);
+        QVERIFY(host->load(page(QStringLiteral("Other.qml"), kOther)));
+        QVERIFY(!reader);
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("other"));
+        QCOMPARE(view.source(), host->source());
+        QCOMPARE(view.status(), QQuickWidget::Ready);
+        QPointer<QQuickItem> other = view.rootObject();
+        QVERIFY(host->load(QUrl()));
+        QVERIFY(!other);
+        QVERIFY(!view.rootObject());
+    }
+
+    // A page prepared ahead is compiled on the engine's loader thread, once,
+    // and builds when asked for.
+    void preparedPageBuilds()
+    {
+        const QUrl other = page(QStringLiteral("Prepared.qml"), kOther);
+        SharedQmlEngine::prepare(other);
+        SharedQmlEngine::prepare(other);
+        const QList<QQmlComponent *> prepared
+            = SharedQmlEngine::engine()->findChildren<QQmlComponent *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(prepared.size(), 1);
+        QTRY_VERIFY(prepared.first()->isReady());
+        QQuickWidget view(SharedQmlEngine::engine(), nullptr);
+        auto *host = new QmlPage(&view);
+        QVERIFY(host->load(other));
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("other"));
+    }
+
+    // A page that does not build leaves the view empty and says why; the
+    // next page builds as before.
+    void brokenPageLeavesTheViewEmpty()
+    {
+        QQuickWidget view(SharedQmlEngine::engine(), nullptr);
+        auto *host = new QmlPage(&view);
+        QVERIFY(host->load(page(QStringLiteral("Other.qml"), kOther)));
+        QPointer<QQuickItem> shown = view.rootObject();
+        QVERIFY(!host->load(page(QStringLiteral("Broken.qml"), kBroken)));
+        QVERIFY(!shown);
+        QVERIFY(!view.rootObject());
+        QCOMPARE(view.status(), QQuickWidget::Error);
+        QVERIFY(!view.errors().isEmpty());
+        QVERIFY(host->load(page(QStringLiteral("Other.qml"), kOther)));
+        QCOMPARE(view.status(), QQuickWidget::Ready);
+    }
+};
+
+QUORVEL_TEST_MAIN(TestQmlPage)
+#include "tst_qmlpage.moc"
