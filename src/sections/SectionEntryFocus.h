@@ -11,7 +11,8 @@ class QWidget;
 // nowhere in their active window), it goes on into the section shown: onto
 // the control that had it when that section was last left, when that one
 // still takes focus, else onto the first Tab stop of the section's left
-// page, then of its right one (a QML page puts it on its own first control).
+// page, then of its right one (a QML page puts it on its item with
+// `focus: true`, else on its first control).
 // The panes' stacks alone would put it on a page's container, an unnamed
 // pane for a screen reader, or leave it on the bar.
 //
