@@ -83,12 +83,19 @@ QVariant AppSectionController::append(IAppSectionHandler *section)
 void AppSectionController::setCurrent(const QVariant &id)
 {
     const int position = m_list.indexOf([&id](AppSectionInfo *info) { return info && info->id() == id; });
+    const bool switches = position >= 0 && position != m_currentIndex;
+    if (switches) {
+        m_entryFocus.leave(m_currentIndex, {m_leftLayout->currentWidget(), m_rightLayout->currentWidget()},
+                           {m_leftLayout->parentWidget(), m_rightLayout->parentWidget()});
+    }
     if (position >= 0) {
         placeWidgets(position);
         m_leftLayout->setCurrentIndex(position);
         m_rightLayout->setCurrentIndex(position);
     }
     onCurentIndexChanged(position);
+    if (switches)
+        m_entryFocus.enter(position, {m_leftLayout->currentWidget(), m_rightLayout->currentWidget()});
     Q_EMIT widgetActivated(m_leftLayout->currentWidget());
     Q_EMIT widgetActivated(m_rightLayout->currentWidget());
 }

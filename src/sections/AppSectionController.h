@@ -3,6 +3,7 @@
 #include "AppSectionInfo.h"
 #include "IDynamicWidgetHandler.h"
 #include "ObjectList.h"
+#include "SectionEntryFocus.h"
 
 #include <QHash>
 #include <QObject>
@@ -21,7 +22,8 @@ class WSClient;
 // append order, keeps the current section and resets every section when the
 // server reports a logout. A section that builds its widgets on first use
 // holds its place in the layouts with an empty widget until it first becomes
-// current; then its own widgets take that place.
+// current; then its own widgets take that place. The keyboard, when it is in
+// the sections, goes on into the section shown (SectionEntryFocus).
 class AppSectionController : public QObject, public IDynamicWidgetHandler
 {
     Q_OBJECT
@@ -80,5 +82,6 @@ private:
     QHash<int, QVariant> m_idByIndex;
     QHash<int, Placeholders> m_placeholders;
     ObjectList<AppSectionInfo> m_list;
+    SectionEntryFocus m_entryFocus;
     QMetaObject::Connection m_logoutConnection;
 };

@@ -222,11 +222,17 @@ def on_focus(event):
     focused["moves"] += 1
 
 
+NO_ANSWER = "(no answer"
+
+
 def label(node):
+    """Role and name of the node; "(no answer: why)" when the client did not
+    answer: the object is gone, or the client was busy for longer than
+    libatspi waits for an answer (800 ms once the client is 15 s old)."""
     try:
         return "%s '%s'" % (node.getRoleName(), node.name)
-    except Exception:
-        return "(gone)"
+    except Exception as error:
+        return "%s: %s)" % (NO_ANSWER, str(error).splitlines()[0] if str(error) else type(error).__name__)
 
 
 def focus_is(predicate):
@@ -398,16 +404,18 @@ def main():
         return True
 
     def sign_in_once_settled():
-        # The login page shown before the link to the server is up may be
-        # replaced once it is: its field, typed into, is then gone and Tab
-        # moves nothing. The road begins again on the page that replaced it.
+        # The login page is shown once the link to the server is up and is
+        # never replaced. Just started, a sanitizer build under load may
+        # answer nothing on the bus for seconds: libatspi gives up on a
+        # question after 800 ms, and the keys typed meanwhile come late. The
+        # road begins again once it answers.
         for attempt in range(3):
             try:
                 return sign_in()
             except RoadFailure as failure:
-                if attempt == 2 or label(focused["node"]) != "(gone)":
+                if attempt == 2 or not label(focused["node"]).startswith(NO_ANSWER):
                     raise
-                log("  (the page was replaced while typing: %s; again)" % failure)
+                log("  (the client did not answer while typing: %s; again)" % failure)
 
     step("sign in as %s" % login, sign_in_once_settled)
 

@@ -70,6 +70,8 @@ Item {
     NodeList {
         id: list
         objectName: "nodeList"
+        // Coming into the page, the keyboard starts on the records.
+        focus: true
         anchors.top: addButton.bottom
         anchors.left: parent.left
         anchors.right: parent.right
