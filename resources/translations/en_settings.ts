@@ -8,6 +8,10 @@
         <translation>Profile settings</translation>
     </message>
     <message>
+        <source>Выбрать фото профиля</source>
+        <translation>Choose profile picture</translation>
+    </message>
+    <message>
         <source>Отображаемое имя</source>
         <translation>Display name</translation>
     </message>

@@ -149,6 +149,8 @@ struct AccountWidget::Form
         icon->setFont(iconFont);
         icon->setAlignment(Qt::AlignCenter);
         icon->setCursor(Qt::PointingHandCursor);
+        // It shows the picture or the initials; a press picks a new picture.
+        icon->setAccessibleName(AccountWidget::tr("Выбрать фото профиля"));
         iconLayout->addWidget(icon);
         iconLayout->addStretch();
         grid->addLayout(iconLayout, 0, 0);
