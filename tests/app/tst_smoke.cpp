@@ -16,6 +16,17 @@ private:
         process->setProcessEnvironment(env);
     }
 
+    // Starts the client with nothing to end it but the test, its start-up
+    // time line in its log.
+    static void startWithStartUpLog(QProcess &process)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QUORVEL_QUIT_AFTER_MS"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.startup.info=true"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QUORVEL_EXECUTABLE), QStringList());
+    }
+
     static int runClient(const QStringList &arguments, QByteArray *output, QByteArray *errors = nullptr)
     {
         QProcess process;
@@ -101,11 +112,7 @@ private Q_SLOTS:
         // below take longer than any time after which it could quit by itself.
         QProcess first;
         // Its start-up time line says when it has removed the files of earlier runs.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QUORVEL_QUIT_AFTER_MS"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.startup.info=true"));
-        first.setProcessEnvironment(env);
-        first.start(QStringLiteral(QUORVEL_EXECUTABLE), QStringList());
+        startWithStartUpLog(first);
         QVERIFY(first.waitForStarted(QuorvelTest::kEventWait));
         QByteArray firstLog;
         QVERIFY2(waitForLog(&first, &firstLog, "first instance: running"), firstLog.constData());
@@ -137,11 +144,7 @@ private Q_SLOTS:
     void startsWithoutCallsAndSound()
     {
         QProcess client;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QUORVEL_QUIT_AFTER_MS"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.startup.info=true"));
-        client.setProcessEnvironment(env);
-        client.start(QStringLiteral(QUORVEL_EXECUTABLE), QStringList());
+        startWithStartUpLog(client);
         QVERIFY(client.waitForStarted(QuorvelTest::kEventWait));
         QByteArray log;
         QVERIFY2(waitForLog(&client, &log, "first paint of the main window"), log.constData());
