@@ -65,6 +65,7 @@ struct SecurityWidget::Form
     SessionView *currentSession = nullptr;
     QPushButton *clearSession = nullptr;
     ZKListWidget *listSesson = nullptr;
+    QVBoxLayout *blocksLayout = nullptr;
 
     void setupUi(SecurityWidget *page)
     {
@@ -186,6 +187,7 @@ struct SecurityWidget::Form
         sessions->addWidget(listSesson);
         blocks->addWidget(sessionListBlock);
         blocks->addStretch();
+        blocksLayout = blocks;
     }
 };
 
@@ -263,6 +265,12 @@ void SecurityWidget::init()
     m_form->currentSession->setModel(SessionItem());
     m_form->listSesson->clear();
     emit getSessionList();
+}
+
+void SecurityWidget::addBlock(QWidget *block)
+{
+    // Above the stretch that closes the page.
+    m_form->blocksLayout->insertWidget(m_form->blocksLayout->count() - 1, block);
 }
 
 void SecurityWidget::reset()

@@ -1,5 +1,6 @@
 #include "ZkUserView.h"
 
+#include "KeyMark.h"
 #include "Parameters.h"
 #include "StyleSheetCache.h"
 #include "ZK_User.h"
@@ -15,6 +16,7 @@ ZkUserView::ZkUserView(ZK_User *user, QWidget *parent)
     , m_icon(new ZkIconWidget(this))
     , m_name(new QLabel(this))
     , m_login(new QLabel(this))
+    , m_keyMark(KeyMark::label(this))
 {
     setObjectName(QStringLiteral("ZkUserView"));
     setWindowTitle(QStringLiteral("Form"));
@@ -47,6 +49,8 @@ ZkUserView::ZkUserView(ZK_User *user, QWidget *parent)
     m_name->setProperty("authed", false);
     m_name->setText(QStringLiteral("Name"));
     layout->addWidget(m_name, 0, 1);
+    layout->addWidget(m_keyMark, 0, 2);
+    layout->setColumnStretch(1, 1);
 
     m_login->setObjectName(QStringLiteral("login"));
     m_login->setTextFormat(Qt::PlainText);
@@ -82,6 +86,11 @@ void ZkUserView::initUi()
     m_icon->setStatusColor(statusColor(m_user->status()));
     m_icon->update();
     updateAuthed(CLDeclarations::authTypeToString(m_user->authType()));
+}
+
+void ZkUserView::setKeyMark(int mark)
+{
+    KeyMark::show(m_keyMark, KeyMark::Mark(mark));
 }
 
 void ZkUserView::updateStatus(ZK_User *, CLDeclarations::Status status)
