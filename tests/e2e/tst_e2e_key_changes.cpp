@@ -7,6 +7,7 @@
 // that went missing or was damaged warns and trusts nothing silently.
 
 #include "ChatEditWidget.h"
+#include "ChatInfoWidget.h"
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ChatWidget.h"
@@ -14,6 +15,7 @@
 #include "ContactKeys.h"
 #include "ContactKeysBox.h"
 #include "ContactList.h"
+#include "ContactListWidget.h"
 #include "ContactListWidgetV2.h"
 #include "ContactRowSpeech.h"
 #include "ContactSelectionWidget.h"
@@ -354,6 +356,17 @@ private Q_SLOTS:
         QCOMPARE(dialog->keyMark()->accessibleName(), QStringLiteral("код безопасности проверен"));
         QCOMPARE(alice.listMark(alice.hub->listWidget()->contactsModel(), kBob), int(KeyMark::Verified));
         QTest::mouseClick(page->backButton(), Qt::LeftButton);
+        // The chat's information names the verified member, its member list marks him.
+        ChatInfoWidget *info = team->infoPanel();
+        QCOMPARE(info->keysSummary()->text(), QStringLiteral("Код безопасности проверен: Борис"));
+        const auto memberSpeech = [info] {
+            QStringList texts;
+            QListWidget *members = info->findChild<ContactListWidget *>()->listWidget();
+            for (int row = 0; row < members->count(); ++row)
+                texts << members->item(row)->data(Qt::AccessibleTextRole).toString();
+            return texts;
+        };
+        QVERIFY(memberSpeech().contains(QStringLiteral("Борис, код безопасности проверен")));
 
         m_server->clearFrames();
         QVERIFY(m_server->swapPublicKey(kBob, impostorKey()));
@@ -363,6 +376,12 @@ private Q_SLOTS:
         QVERIFY(keyRowsOf(dialog->model()).first().startsWith(kChangedRow + QLatin1Char('.')));
         QTRY_COMPARE_WITH_TIMEOUT(keyRowsOf(team->model()).size(), 1, QuorvelTest::kEventWait);
         QCOMPARE(alice.contact(kBob)->publicKey(), impostorKey());
+        QCOMPARE(info->keysSummary()->text(),
+                 QStringLiteral("Проверенных кодов безопасности нет\nКод безопасности изменился: Борис"));
+        QVERIFY(memberSpeech().contains(QStringLiteral("Борис, код безопасности изменился")));
+        alice.host()->openChatInfo(alice.client.contacts->findChatById(kTeam));
+        screenshot(alice.window, QStringLiteral("key-change-chat-info"));
+        alice.host()->openChat(alice.contact(kBob), false);
 
         // Every road that wraps, each refused by the user's cancel and by the decision itself.
         // The dialog's keys handed over:

@@ -7,6 +7,7 @@
 #include "ZkIconWidget.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 
@@ -48,9 +49,13 @@ ZkUserView::ZkUserView(ZK_User *user, QWidget *parent)
     m_name->setTextFormat(Qt::PlainText);
     m_name->setProperty("authed", false);
     m_name->setText(QStringLiteral("Name"));
-    layout->addWidget(m_name, 0, 1);
-    layout->addWidget(m_keyMark, 0, 2);
-    layout->setColumnStretch(1, 1);
+    // The key's mark right after the name.
+    auto *nameLine = new QHBoxLayout;
+    nameLine->setContentsMargins(0, 0, 0, 0);
+    nameLine->addWidget(m_name);
+    nameLine->addWidget(m_keyMark);
+    nameLine->addStretch(1);
+    layout->addLayout(nameLine, 0, 1);
 
     m_login->setObjectName(QStringLiteral("login"));
     m_login->setTextFormat(Qt::PlainText);
