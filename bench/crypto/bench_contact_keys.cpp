@@ -111,12 +111,12 @@ int main(int argc, char *argv[])
             users.replace(1, two);
             reformatted.insert("users", users);
         }
-        std::vector<bench::Sample> loads, firsts, saves, reloads, reloadChecks, layouts;
+        std::vector<bench::Sample> loads, firsts, saves, reloads, reloadChecks, layouts, changes, handOffs;
         for (int run = 0; run < kRuns; ++run) {
             ContactList runStore;
             ZK_Crypt runCrypt(&parameters, &runStore);
             runCrypt.contactKeys()->open(
-                folder.filePath(QStringLiteral("keys-%1-%2.json").arg(contacts).arg(run)), false);
+                folder.filePath(QStringLiteral("keys-%1-%2.keys").arg(contacts).arg(run)), false);
             bench::Stopwatch watch;
             runStore.loadContactList(list, 1);
             loads.push_back(watch.elapsed());
@@ -138,14 +138,26 @@ int main(int argc, char *argv[])
             layouts.push_back(watch.elapsed());
             if (runCrypt.contactKeys()->needsAttention(2))
                 std::printf("  (the other layout counted as a change!)\n");
+            // One contact's key changes: the check, then the window's share of
+            // the store's write (a copy handed to the writer thread).
+            runCrypt.contactKeys()->flush();
+            watch.restart();
+            runCrypt.contactKeys()->check(3, publicA);
+            changes.push_back(watch.elapsed());
+            watch.restart();
+            QCoreApplication::processEvents();
+            handOffs.push_back(watch.elapsed());
+            runCrypt.contactKeys()->flush();
         }
         std::printf(" %d contacts\n", contacts);
         print("load of the list (no check)", bench::summarise(loads));
         print("check, every key new", bench::summarise(firsts));
-        print("write of the store (once, after the turn)", bench::summarise(saves));
+        print("write of the store, all on one thread", bench::summarise(saves));
         print("reload of the list", bench::summarise(reloads));
         print("check, the same keys", bench::summarise(reloadChecks));
         print("check, one key in another layout", bench::summarise(layouts));
+        print("check, one key changed", bench::summarise(changes));
+        print("its write handed to the writer thread", bench::summarise(handOffs));
     }
     return 0;
 }

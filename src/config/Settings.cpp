@@ -194,7 +194,7 @@ QString Settings::contactKeysFile(int userId) const
 {
     const QFileInfo settings(fileName());
     return settings.dir().filePath(settings.completeBaseName() + QStringLiteral("-keys/") + serverHash()
-                                   + QLatin1Char('-') + QString::number(userId) + QStringLiteral(".json"));
+                                   + QLatin1Char('-') + QString::number(userId) + QStringLiteral(".keys"));
 }
 
 bool Settings::hasContactKeys(int userId) const

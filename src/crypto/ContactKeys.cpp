@@ -10,27 +10,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kFormat = 1;
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-const QString kFormatKey = QStringLiteral("format");
-const QString kContactsKey = QStringLiteral("contacts");
-const QString kDigestKey = QStringLiteral("digest");
-const QString kRecoveringKey = QStringLiteral("recovering");
-const QString kKeyKey = QStringLiteral("key");
-const QString kHeldKey = QStringLiteral("held");
-const QString kVerifiedKey = QStringLiteral("verified");
-const QString kStateKey = QStringLiteral("state");
-const QString kChangedKey = QStringLiteral("changed");
+// The file: three header lines, then one line per contact:
+//   quorvel-contact-keys 1
+//   recovering <0|1>
+//   sha256 <hexadecimal SHA-256 of every line after this one>
+//   <id>\t<state>\t<verified 0|1>\t<changed, ISO 8601 UTC, or ->\t<key>\t<held key or ->
+// Keys are percent-encoded (a server's text may hold anything); a line per
+// contact keeps the write of 10,000 keys a single pass.
+const QByteArray kMagic = QByteArrayLiteral("quorvel-contact-keys 1");
+const QByteArray kRecoveringLine = QByteArrayLiteral("recovering ");
+const QByteArray kDigestLine = QByteArrayLiteral("sha256 ");
+const QByteArray kNone = QByteArrayLiteral("-");
 
 QString stateName(ContactKeys::KeyState state)
 {
@@ -60,19 +60,13 @@ bool stateOf(const QString &name, ContactKeys::KeyState *state)
     return false;
 }
 
-QByteArray digestOf(const QJsonObject &contacts, bool recovering)
-{
-    QJsonObject covered {{kContactsKey, contacts}, {kRecoveringKey, recovering}, {kFormatKey, kFormat}};
-    return QCryptographicHash::hash(QJsonDocument(covered).toJson(QJsonDocument::Compact),
-                                    QCryptographicHash::Sha256)
-        .toHex();
-}
-
 } // namespace
 
 ContactKeys::ContactKeys(QObject *parent)
     : QObject(parent)
+    , m_writer(std::make_unique<QThreadPool>())
 {
+    m_writer->setMaxThreadCount(1);
     qRegisterMetaType<ContactKeys::StoreState>();
     // The process-wide service lives until the process ends: what is still
     // pending is written when the loop stops.
@@ -83,6 +77,7 @@ ContactKeys::ContactKeys(QObject *parent)
 ContactKeys::~ContactKeys()
 {
     flush();
+    m_writer->waitForDone();
 }
 
 ContactKeys::StoreState ContactKeys::open(const QString &path, bool expected)
@@ -137,6 +132,7 @@ void ContactKeys::flush()
 {
     if (m_dirty)
         save();
+    m_writer->waitForDone();
 }
 
 void ContactKeys::contactListChecked()
@@ -360,78 +356,107 @@ void ContactKeys::scheduleSave()
     m_saveQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_saveQueued = false;
-        flush();
+        if (m_dirty)
+            saveInBackground();
     });
 }
 
 bool ContactKeys::load(const QByteArray &bytes)
 {
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qCWarning(lcCrypto) << "contact keys: not a store:" << error.errorString();
+    const auto damaged = [](const char *why) {
+        qCWarning(lcCrypto) << "contact keys: the store does not read:" << why;
         return false;
-    }
-    const QJsonObject root = document.object();
-    const QJsonObject contacts = root.value(kContactsKey).toObject();
-    const bool recovering = root.value(kRecoveringKey).toBool();
-    if (root.value(kFormatKey) != QJsonValue(kFormat) || !root.value(kContactsKey).isObject()
-        || root.value(kDigestKey).toString().toLatin1() != digestOf(contacts, recovering)) {
-        qCWarning(lcCrypto) << "contact keys: the store's format or digest does not match";
-        return false;
-    }
+    };
+    QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() < 4 || lines.takeFirst() != kMagic)
+        return damaged("not a store of this format");
+    const QByteArray recovering = lines.takeFirst();
+    const QByteArray digest = lines.takeFirst();
+    if (!recovering.startsWith(kRecoveringLine) || !digest.startsWith(kDigestLine))
+        return damaged("no header");
+    int bodyStart = 0;
+    for (int line = 0; line < 3 && bodyStart >= 0; ++line)
+        bodyStart = bytes.indexOf('\n', bodyStart) + 1;
+    if (QCryptographicHash::hash(bytes.mid(bodyStart), QCryptographicHash::Sha256).toHex()
+        != digest.mid(kDigestLine.size()))
+        return damaged("its digest does not match");
+    const QByteArray recoveringValue = recovering.mid(kRecoveringLine.size());
+    if (recoveringValue != "0" && recoveringValue != "1")
+        return damaged("no recovery mark");
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // after the last line's end
     QHash<int, Entry> entries;
-    for (auto it = contacts.constBegin(); it != contacts.constEnd(); ++it) {
+    entries.reserve(lines.size());
+    for (const QByteArray &line : qAsConst(lines)) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 6)
+            return damaged("a line without its six fields");
         bool ok = false;
-        const int id = it.key().toInt(&ok);
-        const QJsonObject json = it.value().toObject();
+        const int id = fields.at(0).toInt(&ok);
         Entry entry;
-        entry.key = json.value(kKeyKey).toString().toUtf8();
-        entry.held = json.value(kHeldKey).toString().toUtf8();
-        entry.verified = json.value(kVerifiedKey).toBool();
-        if (json.contains(kChangedKey))
-            entry.changedAt = QDateTime::fromString(json.value(kChangedKey).toString(), Qt::ISODate);
-        if (!ok || id <= 0 || !it.value().isObject() || entry.key.isEmpty()
-            || !stateOf(json.value(kStateKey).toString(), &entry.state)
+        entry.verified = fields.at(2) == "1";
+        if (fields.at(3) != kNone)
+            entry.changedAt = QDateTime::fromString(QString::fromLatin1(fields.at(3)), Qt::ISODate);
+        entry.key = QByteArray::fromPercentEncoding(fields.at(4));
+        if (fields.at(5) != kNone)
+            entry.held = QByteArray::fromPercentEncoding(fields.at(5));
+        if (!ok || id <= 0 || entries.contains(id) || entry.key.isEmpty()
+            || (fields.at(2) != "0" && fields.at(2) != "1")
+            || (fields.at(3) != kNone && !entry.changedAt.isValid())
+            || !stateOf(QString::fromLatin1(fields.at(1)), &entry.state)
             || (entry.state == KeyState::Held) != !entry.held.isEmpty()
-            || (entry.state == KeyState::Held && !entry.verified)) {
-            qCWarning(lcCrypto) << "contact keys: an entry of the store does not read:" << it.key();
-            return false;
-        }
+            || (entry.state == KeyState::Held && !entry.verified))
+            return damaged("a contact's line");
         entries.insert(id, entry);
     }
     m_entries = entries;
-    m_recovering = recovering;
+    m_recovering = recoveringValue == "1";
     return true;
 }
 
-QByteArray ContactKeys::serialise() const
+ContactKeys::Snapshot ContactKeys::snapshot() const
 {
-    QJsonObject contacts;
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        QJsonObject json {{kKeyKey, QString::fromUtf8(it->key)},
-                          {kVerifiedKey, it->verified},
-                          {kStateKey, stateName(it->state)}};
-        if (!it->held.isEmpty())
-            json.insert(kHeldKey, QString::fromUtf8(it->held));
-        if (it->changedAt.isValid())
-            json.insert(kChangedKey, it->changedAt.toString(Qt::ISODate));
-        contacts.insert(QString::number(it.key()), json);
-    }
-    const QJsonObject root {{kFormatKey, kFormat},
-                            {kContactsKey, contacts},
-                            {kRecoveringKey, m_recovering},
-                            {kDigestKey, QString::fromLatin1(digestOf(contacts, m_recovering))}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    Snapshot taken;
+    taken.path = m_path;
+    taken.recovering = m_recovering;
+    taken.contacts.reserve(m_entries.size());
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        taken.contacts.append({it.key(), it->key, it->held, it->verified, it->state, it->changedAt});
+    return taken;
 }
 
-bool ContactKeys::save()
+QByteArray ContactKeys::encode(const Snapshot &snapshot)
 {
-    if (m_path.isEmpty()) {
-        m_dirty = false;
-        return false;
+    QVector<const Snapshot::Contact *> contacts;
+    contacts.reserve(snapshot.contacts.size());
+    for (const Snapshot::Contact &contact : snapshot.contacts)
+        contacts.append(&contact);
+    std::sort(contacts.begin(), contacts.end(),
+              [](const Snapshot::Contact *a, const Snapshot::Contact *b) { return a->id < b->id; });
+    QByteArray body;
+    body.reserve(snapshot.contacts.size() * 900);
+    for (const Snapshot::Contact *contact : qAsConst(contacts)) {
+        body += QByteArray::number(contact->id);
+        body += '\t';
+        body += stateName(contact->state).toLatin1();
+        body += contact->verified ? "\t1\t" : "\t0\t";
+        body += contact->changedAt.isValid() ? contact->changedAt.toUTC().toString(Qt::ISODate).toLatin1()
+                                             : kNone;
+        body += '\t';
+        body += contact->key.toPercentEncoding();
+        body += '\t';
+        body += contact->held.isEmpty() ? kNone : contact->held.toPercentEncoding();
+        body += '\n';
     }
-    const QFileInfo info(m_path);
+    QByteArray file = kMagic + '\n' + kRecoveringLine + (snapshot.recovering ? "1" : "0") + '\n' + kDigestLine
+        + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
+    return file + body;
+}
+
+bool ContactKeys::write(const Snapshot &snapshot)
+{
+    const QString &path = snapshot.path;
+    const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         qCWarning(lcCrypto) << "contact keys: cannot make the folder" << info.absolutePath();
         return false;
@@ -439,23 +464,43 @@ bool ContactKeys::save()
     QFile::setPermissions(info.absolutePath(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Owner-only before anything is in it; a rewrite keeps the file's mode.
-    QuorvelCommon::Functions::createOwnerOnly(m_path);
-    QSaveFile file(m_path);
+    QuorvelCommon::Functions::createOwnerOnly(path);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcCrypto) << "contact keys: cannot write" << m_path << file.errorString();
+        qCWarning(lcCrypto) << "contact keys: cannot write" << path << file.errorString();
         return false;
     }
-    file.write(serialise());
+    file.write(encode(snapshot));
     if (!file.commit()) {
-        qCWarning(lcCrypto) << "contact keys: cannot write" << m_path << file.errorString();
+        qCWarning(lcCrypto) << "contact keys: cannot write" << path << file.errorString();
         return false;
     }
-    QFile written(m_path);
+    QFile written(path);
     if ((written.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser)) != kOwnerOnly
         && !written.setPermissions(kOwnerOnly))
-        qCWarning(lcCrypto) << "contact keys: cannot restrict" << m_path;
-    m_dirty = false;
+        qCWarning(lcCrypto) << "contact keys: cannot restrict" << path;
     return true;
+}
+
+void ContactKeys::save()
+{
+    m_dirty = false;
+    if (m_path.isEmpty())
+        return;
+    // A write under way goes first: files land in the order of their changes.
+    m_writer->waitForDone();
+    write(snapshot());
+}
+
+void ContactKeys::saveInBackground()
+{
+    m_dirty = false;
+    if (m_path.isEmpty())
+        return;
+    // The copy is cheap (shared texts); encoding and writing 10,000 keys is
+    // not, and runs on the writer, one write after the other.
+    Snapshot taken = snapshot();
+    m_writer->start([taken = std::move(taken)] { write(taken); });
 }
 
 #include "moc_ContactKeys.cpp"

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <utility>
+
+class QThreadPool;
 
 // The public keys of the signed-in account's contacts as first received,
 // remembered on disk per account, and what the user did about them.
@@ -133,12 +136,34 @@ private:
         mutable QByteArray heldDer;
     };
 
+    // What a write needs, copied on the GUI thread (the texts are shared).
+    struct Snapshot
+    {
+        struct Contact
+        {
+            int id;
+            QByteArray key;
+            QByteArray held;
+            bool verified;
+            KeyState state;
+            QDateTime changedAt;
+        };
+        QString path;
+        bool recovering = false;
+        QVector<Contact> contacts;
+    };
+
     static bool sameKey(const QByteArray &text, const QByteArray &otherText, QByteArray *otherDer);
     bool load(const QByteArray &bytes);
-    QByteArray serialise() const;
+    Snapshot snapshot() const;
+    static QByteArray encode(const Snapshot &snapshot);
+    static bool write(const Snapshot &snapshot);
     void changed(int userId);
     void scheduleSave();
-    bool save();
+    // Writes now, after a write under way.
+    void save();
+    // Writes on the writer thread.
+    void saveInBackground();
 
     QHash<int, Entry> m_entries;
     QString m_path;
@@ -147,4 +172,5 @@ private:
     bool m_lossWarningDue = false;
     bool m_saveQueued = false;
     bool m_dirty = false;
+    std::unique_ptr<QThreadPool> m_writer;
 };

@@ -334,9 +334,11 @@ void WSClient::openContactKeys()
     const int userId = m_parameters->getId();
     ContactKeys *keys = m_crypt->contactKeys();
     const QString path = m_settings->contactKeysFile(userId);
-    if (userId <= 0 || keys->path() == path)
+    if (userId <= 0)
         return;
-    keys->open(path, m_settings->hasContactKeys(userId));
+    if (keys->path() != path)
+        keys->open(path, m_settings->hasContactKeys(userId));
+    // From now on a missing store is told from a first sign-in here.
     m_settings->noteContactKeys(userId);
 }
 

@@ -236,11 +236,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content"); // empty: no file
         QTest::addColumn<int>("expected");
         QTest::newRow("missing") << QByteArray() << int(ContactKeys::StoreState::Missing);
-        QTest::newRow("no JSON") << QByteArray("{\"format\": 1, \"contac")
-                                 << int(ContactKeys::StoreState::Damaged);
+        QTest::newRow("cut short") << QByteArray("quorvel-contact-keys 1\nrecover")
+                                   << int(ContactKeys::StoreState::Damaged);
         QTest::newRow("digest does not match") << QByteArray() << int(ContactKeys::StoreState::Damaged);
         QTest::newRow("unknown format")
             << QByteArray("{\"format\": 9, \"contacts\": {}}") << int(ContactKeys::StoreState::Damaged);
+        // The digest matches; the contact's line has two fields of six.
+        QTest::newRow("a line of another shape")
+            << QByteArray("quorvel-contact-keys 1\nrecovering 0\nsha256 "
+                          "3e80160f0acf1b9d944181c0a2e4a11efcab68a03d4f5d6110304e80e5ff3c3e\n2\tknown\n")
+            << int(ContactKeys::StoreState::Damaged);
     }
 
     void lostStoreNeverTrustsWhateverComes()
@@ -260,7 +265,7 @@ private Q_SLOTS:
             }
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
-            content = file.readAll().replace("\"verified\": true", "\"verified\": false");
+            content = file.readAll().replace("\tknown\t1\t", "\tknown\t0\t");
         }
         if (!content.isEmpty()) {
             QFile file(path);

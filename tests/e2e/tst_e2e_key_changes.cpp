@@ -566,7 +566,7 @@ private Q_SLOTS:
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
             QByteArray content = file.readAll();
-            content.replace("\"known\"", "\"known \"");
+            content.replace("known", "knovn");
             file.resize(0);
             file.write(content);
         } else {
