@@ -192,6 +192,12 @@ ContactKeys::KeyState ContactKeys::check(int userId, const QByteArray &publicKey
         scheduleSave();
         return entry.state;
     }
+    if (ZK_Crypt::publicKeyDer(publicKey).isEmpty()) {
+        // A text that is no key never takes the place of a key: nothing can
+        // be wrapped for it, and the next key would pass as a first one.
+        qCWarning(lcCrypto) << "contact keys: the server names no readable key for" << userId << "; ignored";
+        return entry.state;
+    }
 
     qCWarning(lcCrypto) << "contact keys: the server names another public key for" << userId
                         << (entry.verified ? "(verified: held aside)" : "(not verified)");

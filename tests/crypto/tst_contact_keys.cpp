@@ -207,6 +207,14 @@ private Q_SLOTS:
         QCOMPARE(rows.count(), 0);
         QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Wrap);
         QCOMPARE(keys.trust(kCarol, QByteArray()), ContactKeys::Trust::Refuse);
+
+        // Nor does one replace a remembered key: the next key is still a change.
+        QCOMPARE(keys.check(kBob, "-----BEGIN PUBLIC KEY-----\nnonsense\n-----END PUBLIC KEY-----\n"),
+                 ContactKeys::KeyState::Known);
+        QCOMPARE(keys.rememberedKey(kBob), publicA());
+        QCOMPARE(rows.count(), 0);
+        QCOMPARE(keys.check(kBob, publicB()), ContactKeys::KeyState::Changed);
+        QCOMPARE(rows.count(), 1);
     }
 
     void rememberedAcrossSessions()
