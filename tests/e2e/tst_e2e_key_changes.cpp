@@ -22,6 +22,7 @@
 #include "FixtureEditor.h"
 #include "KeyHandOver.h"
 #include "KeyMark.h"
+#include "MassMailingWidget.h"
 #include "ModelTexts.h"
 #include "PeerCrypto.h"
 #include "QZKLabel.h"
@@ -49,6 +50,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -402,10 +404,25 @@ private Q_SLOTS:
         editor.form().contactSelectionWidget->setChecked({alice.contact(kBob), alice.contact(3)});
         editor.form().chatNameEdit->setText(QStringLiteral("Трое"));
         QTest::mouseClick(editor.form().createButton, Qt::LeftButton);
+        // a mass mailing to every contact:
+        prompts.clickNext(QStringLiteral("Отмена"));
+        Administration::MassMailingWidget mailing(nullptr, alice.client.contacts.get(),
+                                                  alice.client.client.get(), alice.client.crypt.get());
+        mailing.setPause(1);
+        mailing.findChild<QTextEdit *>("message")->setPlainText(QStringLiteral("всем"));
+        QTest::mouseClick(mailing.findChild<QPushButton *>("sendBtn"), Qt::LeftButton);
+        QVERIFY(!mailing.isSending());
+        // a call (the hub's request goes out as the calls director sends it without a streamer):
+        connect(alice.hub.get(), &ContactChatFlow::requestCall, alice.client.client.get(),
+                [&alice](int userId) { alice.client.client->requestCall(userId, QString()); });
+        QZKLabel *callButton = dialog->findChild<QZKLabel *>("call_btn");
+        QVERIFY(callButton);
+        prompts.clickNext(QStringLiteral("Отмена"));
+        QTest::mouseClick(callButton, Qt::LeftButton);
         // a text typed to bob:
         prompts.clickNext(QStringLiteral("Отмена"));
         type(dialog, QStringLiteral("проверенному"));
-        QCOMPARE(prompts.titles().size(), 4);
+        QCOMPARE(prompts.titles().size(), 6);
         // a new dialog key, made when the server holds none for him:
         const QByteArray fresh = alice.client.crypt->groupKeyNew(kBob);
         QCOMPARE(fresh.size(), 32);
@@ -420,6 +437,8 @@ private Q_SLOTS:
         QCOMPARE(m_server->framesOf("sendGKtoUser").size(), 0);
         QCOMPARE(m_server->framesOf("chatSendGK").size(), 0);
         QCOMPARE(m_server->framesOf("chatSave").size(), 0);
+        QCOMPARE(m_server->framesOf("sendMsg").size(), 0);
+        QCOMPARE(m_server->framesOf("callInvite").size(), 0);
         QCOMPARE(m_server->framesOf("saveGroupKey").size(), 1); // groupKeyNew: alice's copy only
         QCOMPARE(m_server->framesOf("saveGroupKey").first().json.value("user_group_key").toString(),
                  QString());
@@ -435,6 +454,10 @@ private Q_SLOTS:
         QCOMPARE(alice.keys()->rememberedKey(kBob), impostorKey());
         QVERIFY(
             KeyHandOver::wrapFor(*alice.client.crypt, alice.contact(kBob), alice.contact(kBob)->groupKeys()));
+        // Accepted once is enough: the call goes without another notice.
+        QTest::mouseClick(callButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("callInvite").size(), 1, QuorvelTest::kEventWait);
+        QCOMPARE(prompts.titles().size(), 7);
         screenshot(alice.window, QStringLiteral("key-change-verified-accepted"));
     }
 
