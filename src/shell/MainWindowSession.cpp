@@ -194,6 +194,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     m_settings->saveWidgetGeometry(this);
     if (m_sessionState == SessionNone) {
+        // Outside a session, closing the window ends the program (once the
+        // windows it leaves open are closed too).
         QApplication::setQuitOnLastWindowClosed(true);
         event->accept();
         return;

@@ -8,7 +8,10 @@
 #include "ChatCallWidget.h"
 #include "ChatCallsDirector.h"
 #include "ConnectionAlertWidget.h"
+#include "../inactivity/FakeInactivityEnvironment.h"
+#include "AppSystemTray.h"
 #include "DoubleWidget.h"
+#include "InactivityMonitor.h"
 #include "MainWindow.h"
 #include "Organisation.h"
 #include "Parameters.h"
@@ -23,6 +26,7 @@
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
+#include "UserPrompt.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
 #include "Wnd_Loading.h"
@@ -34,6 +38,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QtTest>
@@ -564,6 +570,73 @@ private Q_SLOTS:
             QVERIFY(m_window->isVisible());
             QVERIFY(m_window->isMinimized());
         }
+    }
+
+    // Regression: after a sleep the window hid in the tray even with
+    // auto-collapse off, a question left open became the last window on
+    // screen, and answering it ended the program. The sleep comes through the
+    // inactivity monitor's clock; the event loop is the application's own,
+    // so that Qt's rule for the last window closed acts as in the program.
+    void sleepWithAQuestionOpen_data()
+    {
+        QTest::addColumn<bool>("autoCollapse");
+        QTest::newRow("auto-collapse on: locked in the tray") << true;
+        QTest::newRow("auto-collapse off: nothing changes") << false;
+    }
+    void sleepWithAQuestionOpen()
+    {
+        QFETCH(bool, autoCollapse);
+        // A new process starts with Qt's own rule: quit with the last window.
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        QVERIFY(signIn());
+        m_window->tray()->setCapabilities({true, false});
+        settings()->setAutoCollapse(autoCollapse);
+        settings()->setCollapseTimeout(300);
+        settings()->setCollapseType(QuorvelSettings::Settings::Hide);
+        // What the application builds when a session starts.
+        FakeInactivityEnvironment clock;
+        InactivityMonitor monitor(settings(), &clock);
+        connect(&monitor, &InactivityMonitor::triggered, m_window.get(), &MainWindow::makeCollapse);
+        int answer = -2;
+        UserPrompt::question(m_window->workspace(), QMessageBox::Question, QStringLiteral("Открыть файл"),
+                             QStringLiteral("Открыть файл сейчас?"),
+                             {{QStringLiteral("Нет"), QMessageBox::NoRole},
+                              {QStringLiteral("Да"), QMessageBox::NoRole}},
+                             this, [&answer](int index) { answer = index; });
+        QMessageBox *question = m_window->workspace()->findChild<QMessageBox *>();
+        QVERIFY(question);
+        QTRY_VERIFY(question->isVisible());
+
+        QTimer::singleShot(0, this, [&] {
+            clock.advance(10000);
+            clock.moveWallClock(120000);
+            clock.advance(1000);
+            // The user comes back and answers "Нет".
+            const QList<QAbstractButton *> buttons = question->buttons();
+            for (QAbstractButton *button : buttons) {
+                if (button->text() == QLatin1String("Нет"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+        constexpr int kStillRunning = 7;
+        QTimer::singleShot(1000, this, [] { QCoreApplication::exit(kStillRunning); });
+        QCOMPARE(QCoreApplication::exec(), kStillRunning);
+        QCOMPARE(answer, 0);
+
+        if (!autoCollapse) {
+            QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+            QVERIFY(m_window->isVisible());
+            QCOMPARE(m_window->currentPage(), m_window->workspace());
+            return;
+        }
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        QVERIFY(!m_window->isVisible());
+        // The tray brings the window back, locked.
+        Q_EMIT m_window->tray()->toggleApplication();
+        QTRY_VERIFY(m_window->isVisible());
+        QVERIFY(pinPage());
+        pinPage()->login(kPassword);
+        QVERIFY(waitForPage(m_window->workspace()));
     }
 
     void iceServerList_data()

@@ -431,19 +431,23 @@ private Q_SLOTS:
         QCOMPARE(clicked.count(), 1);
     }
 
+    // Regression: a left click on the icon did nothing; only the menu and a
+    // double click brought the window back.
     void activationAndMenu()
     {
         makeTray(true);
         QSignalSpy toggle(m_tray.get(), &AppSystemTray::toggleApplication);
         QSignalSpy exit(m_tray.get(), &AppSystemTray::exitApplication);
         QSignalSpy menu(m_tray.get(), &AppSystemTray::contextMenu);
-        m_tray->choiceOfAction(QSystemTrayIcon::Trigger);
         m_tray->choiceOfAction(QSystemTrayIcon::MiddleClick);
         QCOMPARE(toggle.count(), 0);
-        m_tray->choiceOfAction(QSystemTrayIcon::DoubleClick);
+        m_tray->choiceOfAction(QSystemTrayIcon::Trigger);
         QCOMPARE(toggle.count(), 1);
+        m_tray->choiceOfAction(QSystemTrayIcon::DoubleClick);
+        QCOMPARE(toggle.count(), 2);
         m_tray->choiceOfAction(QSystemTrayIcon::Context);
         QCOMPARE(menu.count(), 1);
+        QCOMPARE(toggle.count(), 2);
 
         const QList<QAction *> actions
             = static_cast<QSystemTrayIcon *>(m_tray.get())->contextMenu()->actions();
@@ -452,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(actions.at(1)->text(), QStringLiteral("Выход"));
         actions.at(0)->trigger();
         actions.at(1)->trigger();
-        QCOMPARE(toggle.count(), 2);
+        QCOMPARE(toggle.count(), 3);
         QCOMPARE(exit.count(), 1);
     }
 
