@@ -125,13 +125,17 @@ QJsonObject DemoOrganisation::fixture()
                      {"name", "Бухгалтерия"},
                      {"members", QJsonArray {"dmitry", "elena", "fedor"}}},
         QJsonObject {{"id", 12}, {"owner", "alice"}, {"name", "Новый отдел"}, {"members", QJsonArray {}}}};
-    const QJsonArray books {QJsonObject {
-        {"owner", "alice"},
-        {"contacts",
-         QJsonArray {bookEntry("bob", "authed"), bookEntry("carol", "authed"), bookEntry("dmitry", "authed"),
-                     bookEntry("elena", "authed"), bookEntry("fedor", "requested"),
-                     bookEntry("galina", "authed"), bookEntry("igor", "requested"),
-                     bookEntry("zhanna", "deleted"), bookEntry("maxim", "authed")}}}};
+    const QJsonArray books {
+        QJsonObject {{"owner", "alice"},
+                     {"contacts",
+                      QJsonArray {bookEntry("bob", "authed"), bookEntry("carol", "authed"),
+                                  bookEntry("dmitry", "authed"), bookEntry("elena", "authed"),
+                                  bookEntry("fedor", "requested"), bookEntry("galina", "authed"),
+                                  bookEntry("igor", "requested"), bookEntry("zhanna", "deleted"),
+                                  bookEntry("maxim", "authed")}}},
+        // bob's colleagues, so that he too can make a group chat at once.
+        QJsonObject {{"owner", "bob"},
+                     {"contacts", QJsonArray {bookEntry("alice", "authed"), bookEntry("carol", "authed")}}}};
     // A fresh key per chat for every run; members get their copies once they upload keys.
     const auto chatKeys = [] {
         return QJsonObject {{"1", QString::fromLatin1(PeerCrypto::randomBytes(32).toBase64())}};
@@ -181,6 +185,17 @@ QJsonObject DemoOrganisation::fixture()
                          {"messages", messages}};
     addStructure(fixture);
     return fixture;
+}
+
+QList<QPair<QString, QString>> DemoOrganisation::keyedAccounts()
+{
+    QList<QPair<QString, QString>> result;
+    for (const DemoUser &user : kUsers) {
+        if (qstrcmp(user.login, "carol") == 0 || qstrcmp(user.login, "dmitry") == 0
+            || qstrcmp(user.login, "elena") == 0)
+            result.append({QString::fromLatin1(user.login), QString::fromLatin1(user.password)});
+    }
+    return result;
 }
 
 QList<QPair<QString, QString>> DemoOrganisation::accounts()
