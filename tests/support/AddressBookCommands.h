@@ -39,6 +39,9 @@ private:
     void announceInDialog(int from, int to, const QString &command, Echo echo, const QJsonObject &extra = {});
     // Sends the owner's sessions the contact's record with the owner's word for it.
     static void announceEntry(TestServer &server, int ownerId, int contactId);
+    // The user's record changed (a new name): everyone who holds the user in
+    // their book gets the entry again.
+    static void announceChange(TestServer &server, int userId);
     // True when the group is the owner's; a warning otherwise.
     bool ownsGroup(int ownerId, int groupId) const;
 

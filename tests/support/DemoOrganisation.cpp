@@ -132,10 +132,7 @@ QJsonObject DemoOrganisation::fixture()
                                   bookEntry("dmitry", "authed"), bookEntry("elena", "authed"),
                                   bookEntry("fedor", "requested"), bookEntry("galina", "authed"),
                                   bookEntry("igor", "requested"), bookEntry("zhanna", "deleted"),
-                                  bookEntry("maxim", "authed")}}},
-        // bob's colleagues, so that he too can make a group chat at once.
-        QJsonObject {{"owner", "bob"},
-                     {"contacts", QJsonArray {bookEntry("alice", "authed"), bookEntry("carol", "authed")}}}};
+                                  bookEntry("maxim", "authed")}}}};
     // A fresh key per chat for every run; members get their copies once they upload keys.
     const auto chatKeys = [] {
         return QJsonObject {{"1", QString::fromLatin1(PeerCrypto::randomBytes(32).toBase64())}};

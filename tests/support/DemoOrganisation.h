@@ -11,7 +11,7 @@ namespace TestSupport {
 // administers it) and three colleagues who do not, units and security groups,
 // the administrator's address book with three contact groups and contacts in
 // several states, people found only by the user search, and three group
-// chats; bob's address book holds alice and carol. Most users have no key
+// chats (the others, without a book, see everyone). Most users have no key
 // pairs yet: the client makes each one at its first sign-in. A few get
 // theirs at start (keyedAccounts), so that a group chat can be made with them
 // before they ever sign in.
