@@ -186,6 +186,8 @@ private:
     QString m_sessionLogin;
     // The login of the registration under way.
     QString m_registeredLogin;
+    // Where the keyboard was in the workspace when the session locked.
+    QPointer<QWidget> m_focusBeforeLock;
     QPointer<QWidget> m_previousPage;
     QPointer<QWidget> m_currentPage;
     Qt::ApplicationState m_applicationState = Qt::ApplicationActive;

@@ -63,10 +63,18 @@ void MainWindow::showDoubleWidget()
         m_workspace = nullptr;
     }
     Q_EMIT sessionStarted();
-    if (m_workspace && m_stack)
+    if (m_workspace && m_stack) {
         m_stack->setCurrentWidget(m_workspace);
-    else
+        // Back where the user was before the lock: a page shown again puts
+        // the keyboard in its own place (the list's search), where keys typed
+        // on after the password filtered the list away.
+        if (m_focusBeforeLock && m_workspace->isAncestorOf(m_focusBeforeLock)
+            && m_focusBeforeLock->isVisible())
+            m_focusBeforeLock->setFocus(Qt::OtherFocusReason);
+    } else {
         initDoubleWidget();
+    }
+    m_focusBeforeLock = nullptr;
 }
 
 void MainWindow::initDoubleWidget()
@@ -108,6 +116,8 @@ void MainWindow::showPincode()
         return;
     m_sessionState = SessionLocked;
     m_unlockRequested = false;
+    QWidget *focused = QApplication::focusWidget();
+    m_focusBeforeLock = focused && m_workspace && m_workspace->isAncestorOf(focused) ? focused : nullptr;
     Q_EMIT sessionLocked();
 
     auto *page = new Wnd_PinCode(m_stack, m_settings, m_parameters);

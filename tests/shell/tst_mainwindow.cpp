@@ -8,6 +8,7 @@
 #include "ChatCallWidget.h"
 #include "ChatCallsDirector.h"
 #include "ConnectionAlertWidget.h"
+#include "ContactListWidgetV2.h"
 #include "../inactivity/FakeInactivityEnvironment.h"
 #include "AppSystemTray.h"
 #include "DoubleWidget.h"
@@ -38,6 +39,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -637,6 +639,56 @@ private Q_SLOTS:
         QVERIFY(pinPage());
         pinPage()->login(kPassword);
         QVERIFY(waitForPage(m_window->workspace()));
+    }
+
+    // Regression: after Ctrl+F in Contacts, the first Down selected nothing.
+    void findThenDownSelectsTheFirstContact()
+    {
+        QVERIFY(signIn());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
+        QWidget *search = QApplication::focusWidget();
+        QVERIFY(search);
+        auto *list = m_window->workspace()->findChild<ContactListWidgetV2 *>();
+        QVERIFY(list);
+        QCOMPARE(list->mode(), ContactListWidgetV2::Contacts);
+        QVERIFY2(list->isAncestorOf(search), search->metaObject()->className());
+        QTest::keyClick(search, Qt::Key_Down);
+        QListView *rows = list->listView();
+        QVERIFY(rows->hasFocus());
+        const QModelIndex current = rows->currentIndex();
+        QVERIFY(current.isValid());
+        QVERIFY(rows->selectionModel()->isSelected(current));
+        QVERIFY(current.flags() & Qt::ItemIsSelectable);
+        // The first row that can be chosen.
+        for (int row = 0; row < current.row(); ++row)
+            QVERIFY(!(rows->model()->index(row, 0).flags() & Qt::ItemIsSelectable));
+    }
+
+    // The keyboard comes back where it was before the lock, not to the
+    // list's search, where keys typed on after the password filtered the
+    // list away.
+    void unlockReturnsTheKeyboard()
+    {
+        QVERIFY(signIn());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *list = m_window->workspace()->findChild<ContactListWidgetV2 *>();
+        QVERIFY(list);
+        QListView *rows = list->listView();
+        rows->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rows->hasFocus());
+
+        m_window->makeCollapse();
+        QVERIFY(pinPage());
+        m_window->showNormal();
+        m_window->activateWindow();
+        pinPage()->login(kPassword);
+        QVERIFY(waitForPage(m_window->workspace()));
+        QTRY_VERIFY(m_window->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rows));
     }
 
     void iceServerList_data()
