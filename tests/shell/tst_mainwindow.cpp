@@ -616,7 +616,7 @@ private Q_SLOTS:
             // The user comes back and answers "Нет".
             const QList<QAbstractButton *> buttons = question->buttons();
             for (QAbstractButton *button : buttons) {
-                if (button->text() == QLatin1String("Нет"))
+                if (button->text() == QStringLiteral("Нет"))
                     QTest::mouseClick(button, Qt::LeftButton);
             }
         });
