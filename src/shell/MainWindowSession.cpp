@@ -140,6 +140,11 @@ void MainWindow::makeCollapse()
 
 void MainWindow::manualCollapse(bool hide)
 {
+    // The window comes back from the tray as it was: Qt would fit a window
+    // the program never sized itself (the window system or the command line
+    // did) to its least size when it shows again.
+    if (isVisible() && !isMinimized())
+        m_settings->saveWidgetGeometry(this);
     if (!hide)
         showMinimized();
     else if (trayAvailable())

@@ -591,6 +591,10 @@ private Q_SLOTS:
         // A new process starts with Qt's own rule: quit with the last window.
         QGuiApplication::setQuitOnLastWindowClosed(true);
         QVERIFY(signIn());
+        // Sized by the window system (or -qwindowgeometry), not by the program.
+        m_window->windowHandle()->resize(m_window->minimumSize() + QSize(150, 200));
+        QTRY_COMPARE(m_window->size(), m_window->minimumSize() + QSize(150, 200));
+        const QSize size = m_window->size();
         m_window->tray()->setCapabilities({true, false});
         settings()->setAutoCollapse(autoCollapse);
         settings()->setCollapseTimeout(300);
@@ -633,10 +637,11 @@ private Q_SLOTS:
         }
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
         QVERIFY(!m_window->isVisible());
-        // The tray brings the window back, locked.
+        // The tray brings the window back, locked, as large as it was.
         Q_EMIT m_window->tray()->toggleApplication();
         QTRY_VERIFY(m_window->isVisible());
         QVERIFY(pinPage());
+        QTRY_COMPARE(m_window->size(), size);
         pinPage()->login(kPassword);
         QVERIFY(waitForPage(m_window->workspace()));
     }
