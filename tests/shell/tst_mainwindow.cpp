@@ -7,6 +7,7 @@
 #include "CallsDirector.h"
 #include "ChatCallWidget.h"
 #include "ChatCallsDirector.h"
+#include "ChatSection.h"
 #include "ConnectionAlertWidget.h"
 #include "ContactListWidgetV2.h"
 #include "../inactivity/FakeInactivityEnvironment.h"
@@ -644,6 +645,34 @@ private Q_SLOTS:
         QTRY_COMPARE(m_window->size(), size);
         pinPage()->login(kPassword);
         QVERIFY(waitForPage(m_window->workspace()));
+    }
+
+    // The tray's count is the section bar's, whatever changes it: the counts
+    // at sign-in, a count the server updates, a message that arrives unseen,
+    // a lock and an unlock.
+    void trayCountsWhatTheSectionBarCounts()
+    {
+        QVERIFY(signIn());
+        AppSectionInfo *chats = m_window->workspace()->chatsSection()->info();
+        const auto same = [&] {
+            const int tray = m_window->tray()->unreadCount();
+            return chats->indicatorText() == (tray > 0 ? QString::number(tray) : QString());
+        };
+        QVERIFY(same());
+        QSignalSpy changed(chats, &AppSectionInfo::indicatorTextChanged);
+        m_server->push(sessionId(), QJsonObject {{"command", "unread_updated"}, {"type", "user"}, {"id", 2}, {"count", 5}});
+        QVERIFY(changed.wait(kWait));
+        QVERIFY(same());
+        const int afterUpdate = m_window->tray()->unreadCount();
+        m_window->makeCollapse();
+        m_server->push(sessionId(), QJsonObject {{"command", "unread_updated"}, {"type", "user"}, {"id", 2}, {"count", 7}});
+        QTRY_COMPARE(m_window->tray()->unreadCount(), afterUpdate + 2);
+        QVERIFY(same());
+        m_window->showNormal();
+        pinPage()->login(kPassword);
+        QVERIFY(waitForPage(m_window->workspace()));
+        QTRY_VERIFY(same());
+        QCOMPARE(m_window->tray()->unreadCount(), afterUpdate + 2);
     }
 
     // Regression: after Ctrl+F in Contacts, the first Down selected nothing.
