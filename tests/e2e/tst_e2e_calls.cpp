@@ -183,7 +183,7 @@ private Q_SLOTS:
             m_alice->sounds->events.first(),
             RecordingSounds::played(RecordingSounds::Sound::RingBack, RecordingSounds::Playback::Looped));
         QCOMPARE(m_bob->label("typeCall"), QStringLiteral("Входящий вызов"));
-        QCOMPARE(m_bob->label("login"), QStringLiteral("alice"));
+        QCOMPARE(m_bob->label("login"), QStringLiteral("Алиса"));
 
         QTest::mouseClick(m_bob->button("accept"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_alice->label("callStatus"), QStringLiteral("Соединение установлено"),
