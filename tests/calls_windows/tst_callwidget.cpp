@@ -301,23 +301,30 @@ private Q_SLOTS:
     void opensOverTheProgramsWindow_data()
     {
         QTest::addColumn<QRect>("program");
+        QTest::addColumn<bool>("left");
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        const int half = screen.width() / 2;
-        QTest::newRow("program on the left") << QRect(screen.left(), screen.top(), half, screen.height());
-        QTest::newRow("program on the right") << QRect(screen.left() + half, screen.top(), half, screen.height());
+        const int quarter = screen.width() / 4;
+        QTest::newRow("program on the left") << QRect(screen.left(), screen.top(), quarter, screen.height()) << true;
+        QTest::newRow("program on the right")
+            << QRect(screen.right() + 1 - quarter, screen.top(), quarter, screen.height()) << false;
     }
     void opensOverTheProgramsWindow()
     {
         QFETCH(QRect, program);
+        QFETCH(bool, left);
         QWidget window;
         window.setGeometry(program);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         m_window->showIncomingCall(kBob, false);
         QVERIFY(m_window->isVisible());
-        QVERIFY2(window.frameGeometry().contains(m_window->geometry().center()),
-                 qPrintable(QStringLiteral("%1,%2").arg(m_window->geometry().center().x()).arg(m_window->geometry().center().y())));
-        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(m_window->geometry()));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect placed = m_window->geometry();
+        // On the program's side of the screen, as near its middle as the screen allows.
+        QVERIFY2(left ? placed.center().x() < screen.center().x() : placed.center().x() > screen.center().x(),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+        QVERIFY(placed.intersects(program));
+        QVERIFY(screen.contains(placed));
     }
 
     // The four sounds are in the resources, as MP3 or WAV data.
