@@ -45,8 +45,8 @@ double residentMiB()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    const QRegularExpressionMatch match
-        = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB"))
+                                              .match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : -1;
 }
 
@@ -82,9 +82,11 @@ int main(int argc, char **argv)
     const int cycles = qMax(1, options.value(QStringLiteral("cycles")).toInt());
     QString serverPath = options.value(QStringLiteral("server"));
     if (serverPath.isEmpty())
-        serverPath = QCoreApplication::applicationDirPath() + QStringLiteral("/../../tests/support/quorvel-testserver");
+        serverPath = QCoreApplication::applicationDirPath()
+            + QStringLiteral("/../../tests/support/quorvel-testserver");
     if (!QFile::exists(serverPath)) {
-        say(QStringLiteral("error\tno server at %1 (configure with -DQUORVEL_BUILD_TESTS=ON)").arg(serverPath));
+        say(QStringLiteral("error\tno server at %1 (configure with -DQUORVEL_BUILD_TESTS=ON)")
+                .arg(serverPath));
         return 1;
     }
 
@@ -143,11 +145,10 @@ int main(int argc, char **argv)
                 QTest::qWait(400);
             }
             WSClient::getInstance()->proceedLogout();
-            if (!waitFor([&] { return window->currentPage() == window->authPage(); })
-                || !waitFor([&] {
-                       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                       return workspace.isNull();
-                   })) {
+            if (!waitFor([&] { return window->currentPage() == window->authPage(); }) || !waitFor([&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return workspace.isNull();
+                })) {
                 say(QStringLiteral("error\tcycle %1: the sign-out did not end the workspace").arg(cycle));
                 result = 1;
                 break;

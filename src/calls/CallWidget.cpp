@@ -272,8 +272,8 @@ QRect CallWidget::placement() const
     if (!screen)
         return geometry();
     const QRect free = screen->availableGeometry();
-    QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                       over ? over->frameGeometry() : free);
+    QRect placed
+        = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), over ? over->frameGeometry() : free);
     placed.moveLeft(qBound(free.left(), placed.left(), qMax(free.left(), free.right() - placed.width() + 1)));
     placed.moveTop(qBound(free.top(), placed.top(), qMax(free.top(), free.bottom() - placed.height() + 1)));
     return placed;

@@ -356,7 +356,8 @@ void MainWindow::createLatePages()
     // The login page says the account is made, with its login filled in.
     connect(m_registration, &Wnd_Registration::registrate, this,
             [this](const QString &, const QString &login) { m_registeredLogin = login; });
-    connect(m_client, &WSClient::registrationSuccess, this, [this] { m_auth->showRegistered(m_registeredLogin); });
+    connect(m_client, &WSClient::registrationSuccess, this,
+            [this] { m_auth->showRegistered(m_registeredLogin); });
     QuorvelCommon::StartupTrace::mark("main window: pages not on show");
 }
 

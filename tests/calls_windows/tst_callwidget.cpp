@@ -304,7 +304,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("left");
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         const int quarter = screen.width() / 4;
-        QTest::newRow("program on the left") << QRect(screen.left(), screen.top(), quarter, screen.height()) << true;
+        QTest::newRow("program on the left")
+            << QRect(screen.left(), screen.top(), quarter, screen.height()) << true;
         QTest::newRow("program on the right")
             << QRect(screen.right() + 1 - quarter, screen.top(), quarter, screen.height()) << false;
     }
@@ -322,7 +323,11 @@ private Q_SLOTS:
         const QRect placed = m_window->geometry();
         // On the program's side of the screen, as near its middle as the screen allows.
         QVERIFY2(left ? placed.center().x() < screen.center().x() : placed.center().x() > screen.center().x(),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(placed.x())
+                                .arg(placed.y())
+                                .arg(placed.width())
+                                .arg(placed.height())));
         QVERIFY(placed.intersects(program));
         QVERIFY(screen.contains(placed));
     }

@@ -348,7 +348,8 @@ private Q_SLOTS:
         for (int row = 0; row < model->rowCount(); ++row)
             states << model->data(model->index(row, 0), model->roleNames().key("name")).toString() + "="
                     + model->data(model->index(row, 0), model->roleNames().key("status")).toString();
-        QVERIFY2(states.contains(QStringLiteral("Карина=соединение завершено")), qPrintable(states.join(',')));
+        QVERIFY2(states.contains(QStringLiteral("Карина=соединение завершено")),
+                 qPrintable(states.join(',')));
 
         // The last hang-up finishes the call for everyone.
         m_bob->groupWindow()->handleHangupButtonClick();

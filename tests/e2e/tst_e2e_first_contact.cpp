@@ -211,13 +211,16 @@ private Q_SLOTS:
         if (byAdministrator) {
             QVERIFY(raw.signIn(m_server->url(), QStringLiteral("s-admin"), QStringLiteral("alice"),
                                QStringLiteral("alice-demo")));
-            raw.send(QStringLiteral("admin.ChangeUser"), {{"actionId", 1}, {"id", kBobId}, {"name", newName}});
-            QCOMPARE(raw.take(QStringLiteral("admin.ChangeUser")).value("status").toString(), QStringLiteral("ok"));
+            raw.send(QStringLiteral("admin.ChangeUser"),
+                     {{"actionId", 1}, {"id", kBobId}, {"name", newName}});
+            QCOMPARE(raw.take(QStringLiteral("admin.ChangeUser")).value("status").toString(),
+                     QStringLiteral("ok"));
         } else {
             QVERIFY(raw.signIn(m_server->url(), QStringLiteral("s-bob"), QStringLiteral("bob"),
                                QStringLiteral("bob-demo")));
             raw.send(QStringLiteral("saveAccountProps"), {{"name", newName}});
-            QCOMPARE(raw.take(QStringLiteral("account_props")).value("status").toString(), QStringLiteral("saved"));
+            QCOMPARE(raw.take(QStringLiteral("account_props")).value("status").toString(),
+                     QStringLiteral("saved"));
         }
 
         // Without signing in again: the record, the open pane's header and the list.

@@ -1,7 +1,9 @@
+#include "../inactivity/FakeInactivityEnvironment.h"
 #include "AlertsWidget.h"
 #include "AppModule.h"
 #include "AppSectionController.h"
 #include "AppSectionInfo.h"
+#include "AppSystemTray.h"
 #include "AudioInput.h"
 #include "CallObjects.h"
 #include "CallsDirector.h"
@@ -10,8 +12,6 @@
 #include "ChatSection.h"
 #include "ConnectionAlertWidget.h"
 #include "ContactListWidgetV2.h"
-#include "../inactivity/FakeInactivityEnvironment.h"
-#include "AppSystemTray.h"
 #include "DoubleWidget.h"
 #include "InactivityMonitor.h"
 #include "MainWindow.h"
@@ -605,11 +605,11 @@ private Q_SLOTS:
         InactivityMonitor monitor(settings(), &clock);
         connect(&monitor, &InactivityMonitor::triggered, m_window.get(), &MainWindow::makeCollapse);
         int answer = -2;
-        UserPrompt::question(m_window->workspace(), QMessageBox::Question, QStringLiteral("Открыть файл"),
-                             QStringLiteral("Открыть файл сейчас?"),
-                             {{QStringLiteral("Нет"), QMessageBox::NoRole},
-                              {QStringLiteral("Да"), QMessageBox::NoRole}},
-                             this, [&answer](int index) { answer = index; });
+        UserPrompt::question(
+            m_window->workspace(), QMessageBox::Question, QStringLiteral("Открыть файл"),
+            QStringLiteral("Открыть файл сейчас?"),
+            {{QStringLiteral("Нет"), QMessageBox::NoRole}, {QStringLiteral("Да"), QMessageBox::NoRole}}, this,
+            [&answer](int index) { answer = index; });
         QMessageBox *question = m_window->workspace()->findChild<QMessageBox *>();
         QVERIFY(question);
         QTRY_VERIFY(question->isVisible());
@@ -660,12 +660,16 @@ private Q_SLOTS:
         };
         QVERIFY(same());
         QSignalSpy changed(chats, &AppSectionInfo::indicatorTextChanged);
-        m_server->push(sessionId(), QJsonObject {{"command", "unread_updated"}, {"type", "user"}, {"id", 2}, {"count", 5}});
+        m_server->push(
+            sessionId(),
+            QJsonObject {{"command", "unread_updated"}, {"type", "user"}, {"id", 2}, {"count", 5}});
         QVERIFY(changed.wait(kWait));
         QVERIFY(same());
         const int afterUpdate = m_window->tray()->unreadCount();
         m_window->makeCollapse();
-        m_server->push(sessionId(), QJsonObject {{"command", "unread_updated"}, {"type", "user"}, {"id", 2}, {"count", 7}});
+        m_server->push(
+            sessionId(),
+            QJsonObject {{"command", "unread_updated"}, {"type", "user"}, {"id", 2}, {"count", 7}});
         QTRY_COMPARE(m_window->tray()->unreadCount(), afterUpdate + 2);
         QVERIFY(same());
         m_window->showNormal();

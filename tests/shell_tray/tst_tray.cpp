@@ -387,7 +387,8 @@ private Q_SLOTS:
             << int(Content::SenderAndText) << sealed("newmsg_sd", kContactId, 0, markup) << "Zoya" << plain;
         QJsonObject unknownVersion = sealed("newmsg", kContactId, 0, markup);
         unknownVersion.insert("key_version", 9);
-        QTest::newRow("no key of its version") << int(Content::SenderAndText) << unknownVersion << "Zoya" << plain;
+        QTest::newRow("no key of its version")
+            << int(Content::SenderAndText) << unknownVersion << "Zoya" << plain;
         QJsonObject garbage = sealed("newmsg", kContactId, 0, markup);
         garbage.insert("msg", QStringLiteral("bm90IGEgYmxvYg=="));
         QTest::newRow("not a blob") << int(Content::SenderAndText) << garbage << "Zoya" << plain;

@@ -253,7 +253,8 @@ private Q_SLOTS:
         QVERIFY(waitForPage(codePage));
         // Regression: the pages made later opened as windows of their own
         // (titled "Form", in the screen's corner) beside a blank main window.
-        for (QWidget *page : {static_cast<QWidget *>(codePage), static_cast<QWidget *>(m_window->registrationPage())}) {
+        for (QWidget *page :
+             {static_cast<QWidget *>(codePage), static_cast<QWidget *>(m_window->registrationPage())}) {
             QVERIFY(!page->isWindow());
             QCOMPARE(page->window(), static_cast<QWidget *>(m_window.get()));
         }

@@ -125,14 +125,13 @@ QJsonObject DemoOrganisation::fixture()
                      {"name", "Бухгалтерия"},
                      {"members", QJsonArray {"dmitry", "elena", "fedor"}}},
         QJsonObject {{"id", 12}, {"owner", "alice"}, {"name", "Новый отдел"}, {"members", QJsonArray {}}}};
-    const QJsonArray books {
-        QJsonObject {{"owner", "alice"},
-                     {"contacts",
-                      QJsonArray {bookEntry("bob", "authed"), bookEntry("carol", "authed"),
-                                  bookEntry("dmitry", "authed"), bookEntry("elena", "authed"),
-                                  bookEntry("fedor", "requested"), bookEntry("galina", "authed"),
-                                  bookEntry("igor", "requested"), bookEntry("zhanna", "deleted"),
-                                  bookEntry("maxim", "authed")}}}};
+    const QJsonArray books {QJsonObject {
+        {"owner", "alice"},
+        {"contacts",
+         QJsonArray {bookEntry("bob", "authed"), bookEntry("carol", "authed"), bookEntry("dmitry", "authed"),
+                     bookEntry("elena", "authed"), bookEntry("fedor", "requested"),
+                     bookEntry("galina", "authed"), bookEntry("igor", "requested"),
+                     bookEntry("zhanna", "deleted"), bookEntry("maxim", "authed")}}}};
     // A fresh key per chat for every run; members get their copies once they upload keys.
     const auto chatKeys = [] {
         return QJsonObject {{"1", QString::fromLatin1(PeerCrypto::randomBytes(32).toBase64())}};

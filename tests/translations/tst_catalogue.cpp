@@ -97,17 +97,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         const QString editor = QStringLiteral("%n участников");
         const QString pane = QStringLiteral("%n собеседников");
-        QTest::newRow("en 1 member") << "en" << "ChatEditWidget" << editor << 1 << "1 member";
-        QTest::newRow("en 3 members") << "en" << "ChatEditWidget" << editor << 3 << "3 members";
-        QTest::newRow("en pane 1") << "en" << "ChatWidget" << pane << 1 << "1 member";
-        QTest::newRow("en info 2") << "en" << "ChatInfoWidget" << pane << 2 << "2 members";
-        QTest::newRow("ru 1") << "ru" << "ChatEditWidget" << editor << 1 << "1 участник";
-        QTest::newRow("ru 3") << "ru" << "ChatEditWidget" << editor << 3 << "3 участника";
-        QTest::newRow("ru 5") << "ru" << "ChatEditWidget" << editor << 5 << "5 участников";
-        QTest::newRow("ru 21") << "ru" << "ChatEditWidget" << editor << 21 << "21 участник";
-        QTest::newRow("ru pane 1") << "ru" << "ChatWidget" << pane << 1 << "1 собеседник";
-        QTest::newRow("ru info 4") << "ru" << "ChatInfoWidget" << pane << 4 << "4 собеседника";
-        QTest::newRow("ru info 11") << "ru" << "ChatInfoWidget" << pane << 11 << "11 собеседников";
+        QTest::newRow("en 1 member") << "en"
+                                     << "ChatEditWidget" << editor << 1 << "1 member";
+        QTest::newRow("en 3 members") << "en"
+                                      << "ChatEditWidget" << editor << 3 << "3 members";
+        QTest::newRow("en pane 1") << "en"
+                                   << "ChatWidget" << pane << 1 << "1 member";
+        QTest::newRow("en info 2") << "en"
+                                   << "ChatInfoWidget" << pane << 2 << "2 members";
+        QTest::newRow("ru 1") << "ru"
+                              << "ChatEditWidget" << editor << 1 << "1 участник";
+        QTest::newRow("ru 3") << "ru"
+                              << "ChatEditWidget" << editor << 3 << "3 участника";
+        QTest::newRow("ru 5") << "ru"
+                              << "ChatEditWidget" << editor << 5 << "5 участников";
+        QTest::newRow("ru 21") << "ru"
+                               << "ChatEditWidget" << editor << 21 << "21 участник";
+        QTest::newRow("ru pane 1") << "ru"
+                                   << "ChatWidget" << pane << 1 << "1 собеседник";
+        QTest::newRow("ru info 4") << "ru"
+                                   << "ChatInfoWidget" << pane << 4 << "4 собеседника";
+        QTest::newRow("ru info 11") << "ru"
+                                    << "ChatInfoWidget" << pane << 11 << "11 собеседников";
     }
     void countsInBothLanguages()
     {
@@ -119,7 +130,8 @@ private Q_SLOTS:
         QTranslator translator;
         QVERIFY(translator.load(catalogue, QStringLiteral(QUORVEL_QM_DIR)));
         QVERIFY(QCoreApplication::installTranslator(&translator));
-        const QString text = QCoreApplication::translate(qPrintable(context), qPrintable(source), nullptr, count);
+        const QString text
+            = QCoreApplication::translate(qPrintable(context), qPrintable(source), nullptr, count);
         QCoreApplication::removeTranslator(&translator);
         QCOMPARE(text, shown);
     }

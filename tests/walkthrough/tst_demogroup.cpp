@@ -64,13 +64,17 @@ private Q_SLOTS:
         QFETCH(QString, login);
         QFETCH(QString, password);
         RawClient client;
-        QVERIFY(client.open(m_server->url(), {QStringLiteral("s-") + login, QString(), QStringLiteral("first-code"), "1"}));
+        QVERIFY(client.open(m_server->url(),
+                            {QStringLiteral("s-") + login, QString(), QStringLiteral("first-code"), "1"}));
         QVERIFY(!client.take(QStringLiteral("auth")).isEmpty());
-        client.send(QStringLiteral("login"), {{"login", login}, {"pass", PeerCrypto::passwordText(password)}});
+        client.send(QStringLiteral("login"),
+                    {{"login", login}, {"pass", PeerCrypto::passwordText(password)}});
         const QJsonObject answer = client.take(QStringLiteral("login"));
         QCOMPARE(answer.value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
-        const QByteArray blob = QByteArray::fromBase64(answer.value(QStringLiteral("priv_key")).toString().toLatin1());
-        const QByteArray privatePem = PeerCrypto::decryptBlob(blob, PeerCrypto::hash1(password.toLocal8Bit()));
+        const QByteArray blob
+            = QByteArray::fromBase64(answer.value(QStringLiteral("priv_key")).toString().toLatin1());
+        const QByteArray privatePem
+            = PeerCrypto::decryptBlob(blob, PeerCrypto::hash1(password.toLocal8Bit()));
         QVERIFY(privatePem.startsWith("-----BEGIN"));
         // The pair is whole: what is wrapped for the public key opens with the private one.
         const UserRecord *user = m_server->organisation().userByLogin(login);

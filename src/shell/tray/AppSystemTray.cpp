@@ -214,8 +214,8 @@ QString AppSystemTray::messageText(const QJsonObject &message, const ZKBaseChat 
     if (!record)
         return QString();
     const QByteArray key = record->groupKey(toInt(message.value(QStringLiteral("key_version"))));
-    const QByteArray blob
-        = QByteArray::fromBase64(QuorvelCommon::Json::toString(message.value(QStringLiteral("msg"))).toLatin1());
+    const QByteArray blob = QByteArray::fromBase64(
+        QuorvelCommon::Json::toString(message.value(QStringLiteral("msg"))).toLatin1());
     if (key.isEmpty() || blob.isEmpty())
         return QString();
     QByteArray clear = ZK_Crypt::decrypt(blob, key);
@@ -351,8 +351,8 @@ void AppSystemTray::showNotify(ZKBaseChat *record, const std::optional<Notice> &
         label->setTextFormat(Qt::PlainText);
         label->setText(shown);
         label->ensurePolished();
-        label->setText(label->fontMetrics().elidedText(shown, Qt::ElideRight,
-                                                       kPopupWidth - 2 * kPopupMargin - 40));
+        label->setText(
+            label->fontMetrics().elidedText(shown, Qt::ElideRight, kPopupWidth - 2 * kPopupMargin - 40));
         label->setAccessibleName(shown);
         layout->addWidget(label);
     };
