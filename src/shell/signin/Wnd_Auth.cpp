@@ -152,6 +152,8 @@ void Wnd_Auth::showRegistered(const QString &login)
     const QString text = tr("Регистрация завершена. Войдите с новым логином и паролем.");
     showLine(text, true);
     Announcer::announce(this, text);
+    // The login is there: the password is what is left to type.
+    m_passwdEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void Wnd_Auth::showLine(const QString &text, bool notice)
