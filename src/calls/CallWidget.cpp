@@ -10,6 +10,7 @@
 #include "ZkIconWidget.h"
 #include "calls_logging.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -229,7 +230,8 @@ void CallWidget::setInterlocutorInfo(int id)
     QString shown;
     if (const ZK_User *user = contacts->findUserById(id)) {
         name = user->name();
-        shown = parameters->getHiddenLogin() ? user->name() : user->login();
+        // People are called by their names; the login only stands in for a missing one.
+        shown = name.trimmed().isEmpty() && !parameters->getHiddenLogin() ? user->login() : name;
     } else if (const ZK_Chat *chat = contacts->findChatById(id)) {
         name = chat->name();
         shown = name;
@@ -251,14 +253,38 @@ void CallWidget::announceState(CallAnnouncement::Urgency urgency)
     CallAnnouncement::announce(this, parts.join(QStringLiteral(": ")), urgency);
 }
 
+QRect CallWidget::placement() const
+{
+    const QWidget *over = nullptr;
+    qint64 largest = 0;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget *window : windows) {
+        if (window == this || !window->isVisible() || window->isMinimized()
+            || window->windowType() != Qt::Window || qobject_cast<const CallWidget *>(window))
+            continue;
+        const qint64 area = qint64(window->width()) * window->height();
+        if (area > largest) {
+            largest = area;
+            over = window;
+        }
+    }
+    const QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return geometry();
+    const QRect free = screen->availableGeometry();
+    QRect placed
+        = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), over ? over->frameGeometry() : free);
+    placed.moveLeft(qBound(free.left(), placed.left(), qMax(free.left(), free.right() - placed.width() + 1)));
+    placed.moveTop(qBound(free.top(), placed.top(), qMax(free.top(), free.bottom() - placed.height() + 1)));
+    return placed;
+}
+
 void CallWidget::raiseCall()
 {
     if (!isActiveWindow())
         activateWindow();
     raise();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    setGeometry(placement());
     show();
 }
 

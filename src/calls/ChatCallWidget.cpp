@@ -144,7 +144,7 @@ void ChatCallWidget::updateConnectionState(int userId, QString state)
     qCInfo(lcChatCallWidget) << Q_FUNC_INFO << userId << state;
     const ContactList *contacts = m_contacts ? m_contacts : ContactList::getInstance();
     if (const ZK_User *user = contacts->findUserById(userId))
-        callPage("updateCompanion", user->login(), state);
+        callPage("updateCompanion", user->name().trimmed().isEmpty() ? user->login() : user->name(), state);
     // The first report while a call shows switches the window to talking.
     if (!m_talkTimer->isActive() && !isHidden())
         connectionEstablished();

@@ -36,6 +36,7 @@ const QString Settings::m_isUpdate = QStringLiteral("isUpdate");
 const QString Settings::m_preferedAudioInput = QStringLiteral("prefferedAudioInput");
 const QString Settings::m_preferedAudioOutput = QStringLiteral("prefferedAudioOutput");
 const QString Settings::m_sdpSemantics = QStringLiteral("sdpSemantics");
+const QString Settings::m_notificationContent = QStringLiteral("notificationContent");
 
 Settings *Settings::m_instance = nullptr;
 
@@ -280,6 +281,21 @@ bool Settings::getPasswordRequestOnMinimizing() const
 void Settings::setPasswordRequestOnMinimizing(bool enabled)
 {
     write(userKey(m_passwordRequestOnMinimizing), enabled);
+}
+
+Settings::NotificationContent Settings::getNotificationContent() const
+{
+    bool ok = false;
+    const int content = value(userKey(m_notificationContent)).toInt(&ok);
+    // Anything unknown shows the least.
+    if (!ok || (content != NotifySender && content != NotifySenderAndText))
+        return NotifyNothing;
+    return static_cast<NotificationContent>(content);
+}
+
+void Settings::setNotificationContent(NotificationContent content)
+{
+    write(userKey(m_notificationContent), static_cast<int>(content));
 }
 
 bool Settings::isUsedStreamer() const

@@ -24,6 +24,9 @@ class Settings : public QSettings
 public:
     enum CollapseType { Hide = 0, Minimize = 1 };
     enum SdpSemantics { NewVersion = 0, OldVersion = 1, Compatibility = 2 };
+    // What a notification of an incoming message shows besides the product
+    // name: nothing of the message, who sent it, or who and the text.
+    enum NotificationContent { NotifyNothing = 0, NotifySender = 1, NotifySenderAndText = 2 };
 
     struct FileRecord
     {
@@ -74,6 +77,9 @@ public:
     void setCollapseTimeout(int seconds);
     bool getPasswordRequestOnMinimizing() const;
     void setPasswordRequestOnMinimizing(bool enabled);
+    // Per user; nothing of the message unless the user chose more.
+    NotificationContent getNotificationContent() const;
+    void setNotificationContent(NotificationContent content);
 
     bool isUsedStreamer() const;
     void setUsedStreamer(bool used);
@@ -115,6 +121,7 @@ public:
     static const QString m_preferedAudioInput;
     static const QString m_preferedAudioOutput;
     static const QString m_sdpSemantics;
+    static const QString m_notificationContent;
 
 signals:
     void preferredAudioInputChanged(QString preferedInput);

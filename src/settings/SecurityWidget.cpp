@@ -2,6 +2,7 @@
 
 #include "Announcer.h"
 #include "KitStyle.h"
+#include "NotificationContentBox.h"
 #include "PasswordValue.h"
 #include "ScrollingBody.h"
 #include "SessionItem.h"
@@ -60,6 +61,7 @@ struct SecurityWidget::Form
     QLineEdit *confirmBlockPassEdit = nullptr;
     QLabel *statusBlockPass = nullptr;
     QPushButton *saveBlockPass = nullptr;
+    NotificationContentBox *notifications = nullptr;
     QCheckBox *isUpdate = nullptr;
     QGroupBox *sessionListBlock = nullptr;
     SessionView *currentSession = nullptr;
@@ -150,6 +152,9 @@ struct SecurityWidget::Form
         blockLayout->addWidget(statusBlockPass);
         blockLayout->addWidget(saveBlockPass, 0, Qt::AlignHCenter);
         blocks->addWidget(blockPassBox);
+
+        notifications = new NotificationContentBox(page->m_settings, page);
+        blocks->addWidget(notifications);
 
         isUpdate = new QCheckBox(SecurityWidget::tr("Обновлять приложение"), page);
         isUpdate->setObjectName(QStringLiteral("isUpdate"));
@@ -256,6 +261,7 @@ void SecurityWidget::init()
     m_form->statusBlockPass->clear();
     m_form->saveBlockPass->hide();
 
+    m_form->notifications->init();
     disconnect(m_form->isUpdate, &QCheckBox::stateChanged, this, &SecurityWidget::onChangedIsUpdate);
     m_form->isUpdate->setChecked(m_settings->isUpdate());
     connect(m_form->isUpdate, &QCheckBox::stateChanged, this, &SecurityWidget::onChangedIsUpdate);

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <functional>
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QTEST(button("accept")->isEnabled(), "acceptEnabled");
         QVERIFY(!button("reject")->isHidden());
         QTEST(m_window->isVisible(), "windowShown");
-        QCOMPARE(text("login"), QStringLiteral("bob"));
+        QCOMPARE(text("login"), QStringLiteral("Bob <b>Builder</b>"));
         QCOMPARE(text("avatar"), QStringLiteral("B<"));
         saveScreenshot(m_window.get(), QStringLiteral("callwidget-") + QTest::currentDataTag());
     }
@@ -273,7 +274,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hiddenLogins");
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("contact") << kBob << false << "bob"
+        // Regression: the window showed the login, not the person's name.
+        QTest::newRow("contact") << kBob << false << "Bob <b>Builder</b>"
                                  << "B<";
         QTest::newRow("contact, logins hidden") << kBob << true << "Bob <b>Builder</b>"
                                                 << "B<";
@@ -292,6 +294,42 @@ private Q_SLOTS:
         QTEST(text("avatar"), "initials");
         // Peers' names are plain text, never markup.
         QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("login"))->textFormat(), Qt::PlainText);
+    }
+
+    // Regression: the caller's and the callee's windows opened on the same
+    // spot, the middle of the screen, whichever program they belonged to.
+    void opensOverTheProgramsWindow_data()
+    {
+        QTest::addColumn<QRect>("program");
+        QTest::addColumn<bool>("left");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const int quarter = screen.width() / 4;
+        QTest::newRow("program on the left")
+            << QRect(screen.left(), screen.top(), quarter, screen.height()) << true;
+        QTest::newRow("program on the right")
+            << QRect(screen.right() + 1 - quarter, screen.top(), quarter, screen.height()) << false;
+    }
+    void opensOverTheProgramsWindow()
+    {
+        QFETCH(QRect, program);
+        QFETCH(bool, left);
+        QWidget window;
+        window.setGeometry(program);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        m_window->showIncomingCall(kBob, false);
+        QVERIFY(m_window->isVisible());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect placed = m_window->geometry();
+        // On the program's side of the screen, as near its middle as the screen allows.
+        QVERIFY2(left ? placed.center().x() < screen.center().x() : placed.center().x() > screen.center().x(),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(placed.x())
+                                .arg(placed.y())
+                                .arg(placed.width())
+                                .arg(placed.height())));
+        QVERIFY(placed.intersects(program));
+        QVERIFY(screen.contains(placed));
     }
 
     // The four sounds are in the resources, as MP3 or WAV data.

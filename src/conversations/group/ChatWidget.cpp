@@ -354,7 +354,7 @@ void ChatWidget::changeEvent(QEvent *event)
 
 QString ChatWidget::memberCountText() const
 {
-    return tr("%1 собеседников").arg(m_chat ? m_chat->members().size() : 0);
+    return tr("%n собеседников", nullptr, m_chat ? m_chat->members().size() : 0);
 }
 
 void ChatWidget::lockFooterForKey()

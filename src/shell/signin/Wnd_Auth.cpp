@@ -1,5 +1,6 @@
 #include "Wnd_Auth.h"
 
+#include "Announcer.h"
 #include "ClickableLabel.h"
 #include "ErrorLine.h"
 #include "Settings.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -108,11 +110,11 @@ void Wnd_Auth::entrance()
     const QString login = m_loginEdit->text();
     const QString password = m_passwdEdit->text();
     if (login.isEmpty()) {
-        m_errLabel->setText(tr("Логин не введен"));
+        showLine(tr("Логин не введен"), false);
         return;
     }
     if (password.isEmpty()) {
-        m_errLabel->setText(tr("Пароль не введен"));
+        showLine(tr("Пароль не введен"), false);
         return;
     }
     m_passwdEdit->clear();
@@ -122,7 +124,7 @@ void Wnd_Auth::entrance()
 
 void Wnd_Auth::showError(QString error)
 {
-    m_errLabel->setText(error);
+    showLine(error, false);
 }
 
 void Wnd_Auth::clearLogin()
@@ -139,8 +141,29 @@ void Wnd_Auth::offerSignInAgain(const QString &login, const QString &reason)
 {
     m_passwdEdit->clear();
     m_loginEdit->setText(login);
-    m_errLabel->setText(reason);
+    showLine(reason, false);
     m_showWithoutCursor = true;
+}
+
+void Wnd_Auth::showRegistered(const QString &login)
+{
+    m_passwdEdit->clear();
+    m_loginEdit->setText(login);
+    const QString text = tr("Регистрация завершена. Войдите с новым логином и паролем.");
+    showLine(text, true);
+    Announcer::announce(this, text);
+    // The login is there: the password is what is left to type.
+    m_passwdEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void Wnd_Auth::showLine(const QString &text, bool notice)
+{
+    m_errLabel->setText(text);
+    if (m_errLabel->property("notice").toBool() != notice) {
+        m_errLabel->setProperty("notice", notice);
+        m_errLabel->style()->unpolish(m_errLabel);
+        m_errLabel->style()->polish(m_errLabel);
+    }
 }
 
 void Wnd_Auth::clearFields()

@@ -40,6 +40,9 @@ public Q_SLOTS:
     // the user was still typing for a chat never lands in the login or the
     // password. A click in a field starts the sign-in.
     void offerSignInAgain(const QString &login, const QString &reason);
+    // A registration finished: the new login is filled in, and the page
+    // says so (not as an error).
+    void showRegistered(const QString &login);
     void clearFields();
     void switchPassEchoMode();
 
@@ -48,6 +51,8 @@ protected:
 
 private:
     void buildForm();
+    // The line under the fields: an error, or (notice) a plain message.
+    void showLine(const QString &text, bool notice);
     void retranslateUi() override;
     // The way-out buttons leave the page empty once the window has moved on.
     void connectWayOut(QPushButton *button, void (Wnd_Auth::*signal)());
