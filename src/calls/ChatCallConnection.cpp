@@ -55,6 +55,9 @@ ChatCallConnection::ChatCallConnection(WSClient *client, AudioInput *input,
     connect(m_webrtc.data(), &WebRTC::stateChanged, this, &ChatCallConnection::onMediaState);
     connect(m_webrtc.data(), &WebRTC::stateChanged, this,
             [this](int) { setConnectionState(QStringLiteral("READY")); });
+    connect(m_webrtc.data(), &WebRTC::engineMissing, this, [this] {
+        Q_EMIT stateChanged(tr("не может соединиться: модуль звонков не установлен или отклонён"));
+    });
     QTimer::singleShot(0, this, &ChatCallConnection::startKeyExchange);
 }
 
