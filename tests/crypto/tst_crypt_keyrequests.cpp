@@ -222,6 +222,35 @@ private Q_SLOTS:
         QVERIFY(!m_store->findUserById(kCarol));
     }
 
+    // A "keys.public_key.fetch" answer set the key of every user it named:
+    // one the request never asked about, or with no request waiting at all.
+    void fetchedKeysOnlyForTheUsersAsked_data()
+    {
+        QTest::addColumn<bool>("askBob");
+        QTest::addColumn<bool>("answersTheRequest");
+        QTest::addColumn<QByteArray>("bobKey");
+        QTest::newRow("bob asked for") << true << true << publicB();
+        QTest::newRow("only carol asked for") << false << true << QByteArray("old");
+        QTest::newRow("bob asked for, another request's id") << true << false << QByteArray("old");
+    }
+    void fetchedKeysOnlyForTheUsersAsked()
+    {
+        QFETCH(bool, askBob);
+        QFETCH(bool, answersTheRequest);
+        QFETCH(QByteArray, bobKey);
+        bob()->setPublicKey("old");
+        QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetPublicKeys);
+        int runs = 0;
+        m_crypt->getPublicKeys(askBob ? QVector<int> {kBob} : QVector<int> {kCarol}, [&runs] { ++runs; });
+        const int taskId = asked.at(0).at(1).toInt();
+        QJsonObject answer {
+            {"payload", QJsonObject {{QString::number(kBob), QString::fromLatin1(publicB())}}},
+            {"action_id", answersTheRequest ? taskId : taskId + 40}};
+        m_crypt->gotPublicKeys(&answer);
+        QCOMPARE(bob()->publicKey(), bobKey);
+        QCOMPARE(runs, answersTheRequest ? 1 : 0);
+    }
+
     void dialogAnswers_data()
     {
         QTest::addColumn<QJsonObject>("groupKeys");

@@ -6,6 +6,7 @@
 #include "File.h"
 #include "Folder.h"
 #include "GroupKey.h"
+#include "Json.h"
 #include "JsonError.h"
 #include "Memo.h"
 #include "Type.h"
@@ -48,15 +49,23 @@ Node *JsonConvertor::createNode(const QJsonValue &value, QObject *parent, const 
     if (!value.isObject())
         return nullptr;
     const QJsonObject json = value.toObject();
+    // A record the server names by no id could never be read, saved or
+    // deleted again.
+    const std::optional<int> id = QuorvelCommon::Json::toId(json.value(QLatin1String("id")));
+    if (!id) {
+        qWarning() << "a vault record without a valid id skipped";
+        return nullptr;
+    }
     try {
         const Key key(json, owner);
         const DisplayInfo info(json.value(QLatin1String("display_info")), key);
         std::unique_ptr<Node> node(createNode(info.type(), nullptr));
         if (!node)
             return nullptr;
-        node->setId(json.value(QLatin1String("id")).toInt(0));
+        node->setId(*id);
         node->setFolder(nullptr);
-        node->setParentId(json.value(QLatin1String("parent_id")).toInt(0));
+        // 0: at the top of the vault.
+        node->setParentId(QuorvelCommon::Json::toIdOrZero(json.value(QLatin1String("parent_id"))));
         node->key() = key;
         node->info() = info;
         node->setParent(parent);
