@@ -28,8 +28,8 @@
         <translation>connection finished</translation>
     </message>
     <message>
-        <source>не может соединиться: модуль звонков не установлен или отклонён</source>
-        <translation>cannot connect: the call module is not installed or was refused</translation>
+        <source>модуль звонков недоступен</source>
+        <translation>call module unavailable</translation>
     </message>
     <message>
         <source>публичный ключ отправлен</source>

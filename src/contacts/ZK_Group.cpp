@@ -15,9 +15,7 @@ ZK_Group::ZK_Group(int id, const QString &name, QObject *parent)
 
 void ZK_Group::update(const QJsonObject &json)
 {
-    // Only a valid id names the group; the store's own group 0 is named by nobody.
-    if (const std::optional<int> id = QuorvelCommon::Json::toId(json.value(QStringLiteral("id"))))
-        setId(*id);
+    setId(QuorvelCommon::Json::toIdOrZero(json.value(QStringLiteral("id"))));
     const QJsonValue name = json.value(QStringLiteral("name"));
     if (!name.isNull())
         setName(QuorvelCommon::Json::toString(name));

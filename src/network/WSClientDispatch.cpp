@@ -353,15 +353,15 @@ void WSClient::handleUnreaded(QJsonObject &message)
             if (!id || (type == ContactList::Dialog && *id == skipId))
                 continue;
             ZKBaseChat *chat = store->baseChatById(*id, type);
-            const std::optional<int> count = Json::toCount(it.value());
-            if (!chat || !count) {
-                if (chat)
-                    qCWarning(wsClientLogger) << "unreaded: the count" << it.value().toVariant()
-                                              << "of conversation" << *id << "is no count; ignored";
+            if (!chat)
                 continue;
-            }
-            chat->setUnreadCount(*count);
-            total += *count;
+            // A value that is no count leaves the conversation's count as it was.
+            if (const std::optional<int> count = Json::toCount(it.value()))
+                chat->setUnreadCount(*count);
+            else
+                qCWarning(wsClientLogger) << "unreaded: the count" << it.value().toVariant()
+                                          << "of conversation" << *id << "is no count; ignored";
+            total += chat->unreadCount();
         }
     };
     apply(users, ContactList::Dialog, ownId);

@@ -44,6 +44,14 @@ int id(const QJsonObject &object, const QString &key, int fallback)
     return QuorvelCommon::Json::toId(object.value(key)).value_or(fallback);
 }
 
+int ownerId(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (QuorvelCommon::Json::toCount(value) == 0)
+        return 0;
+    return QuorvelCommon::Json::toId(value).value_or(-1);
+}
+
 QList<int> ids(const QJsonObject &object, const QString &key)
 {
     QList<int> result;

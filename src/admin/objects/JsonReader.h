@@ -17,6 +17,9 @@ QDateTime seconds(const QJsonObject &object, const QString &key);
 // An id of an organisation object (QuorvelCommon::Json::toId): fallback when
 // the key holds none.
 int id(const QJsonObject &object, const QString &key, int fallback);
+// The id of the unit an object belongs to: an id, 0 for the organisation's
+// top (its root), -1 when the key holds neither.
+int ownerId(const QJsonObject &object, const QString &key);
 // An array of ids; elements that are no id are left out.
 QList<int> ids(const QJsonObject &object, const QString &key);
 

@@ -50,7 +50,7 @@ void OrganizationalUnit::fromJson(const QJsonValue &value)
     m_isEditable = json::boolean(json, QStringLiteral("editable"), false);
     m_guid = json::string(json, QStringLiteral("guid"));
     m_priority = json::integer(json, QStringLiteral("priority"), 0);
-    m_owner->setStoredId(json::id(json, QStringLiteral("parent_ou_id"), -1));
+    m_owner->setStoredId(json::ownerId(json, QStringLiteral("parent_ou_id")));
     m_owner->dropTarget();
 }
 

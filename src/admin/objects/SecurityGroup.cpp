@@ -64,7 +64,7 @@ void SecurityGroup::fromJson(const QJsonValue &value)
     storeName(json::string(json, QStringLiteral("name")));
     m_isEditable = json::boolean(json, QStringLiteral("editable"), false);
     m_guid = json::string(json, QStringLiteral("guid"));
-    m_owner->setStoredId(json::id(json, QStringLiteral("owner_ou_id"), -1));
+    m_owner->setStoredId(json::ownerId(json, QStringLiteral("owner_ou_id")));
     m_owner->dropTarget();
     linklist::fill(linkedUsers, json::ids(json, QStringLiteral("linked_users_ids")), this);
     linklist::fill(linkedUnits, json::ids(json, QStringLiteral("linked_org_units_ids")), this);

@@ -62,7 +62,7 @@ void User::fromJson(const QJsonValue &value)
     m_company = json::string(json, QStringLiteral("company"));
     m_position = json::string(json, QStringLiteral("position"));
     m_department = json::string(json, QStringLiteral("department"));
-    m_owner->setStoredId(json::id(json, QStringLiteral("ou_id"), -1));
+    m_owner->setStoredId(json::ownerId(json, QStringLiteral("ou_id")));
     m_owner->dropTarget();
     linklist::fill(adminInUnits, json::ids(json, QStringLiteral("admin_in_ou_ids")), this);
 }

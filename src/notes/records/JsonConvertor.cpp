@@ -49,20 +49,14 @@ Node *JsonConvertor::createNode(const QJsonValue &value, QObject *parent, const 
     if (!value.isObject())
         return nullptr;
     const QJsonObject json = value.toObject();
-    // A record the server names by no id could never be read, saved or
-    // deleted again.
-    const std::optional<int> id = QuorvelCommon::Json::toId(json.value(QLatin1String("id")));
-    if (!id) {
-        qWarning() << "a vault record without a valid id skipped";
-        return nullptr;
-    }
     try {
         const Key key(json, owner);
         const DisplayInfo info(json.value(QLatin1String("display_info")), key);
         std::unique_ptr<Node> node(createNode(info.type(), nullptr));
         if (!node)
             return nullptr;
-        node->setId(*id);
+        // 0: none (a record not saved yet; the server's tree leaves such out).
+        node->setId(QuorvelCommon::Json::toIdOrZero(json.value(QLatin1String("id"))));
         node->setFolder(nullptr);
         // 0: at the top of the vault.
         node->setParentId(QuorvelCommon::Json::toIdOrZero(json.value(QLatin1String("parent_id"))));
