@@ -433,6 +433,15 @@ private Q_SLOTS:
                                             << "chat/owner";
         QTest::newRow("chat_removed: chat_id")
             << QJsonObject {{"command", "chat_removed"}, {"chat_id", kTeam}} << "chat_id";
+        QTest::newRow("public_key: user_id") << QJsonObject {{"command", "public_key"},
+                                                             {"user_id", 2},
+                                                             {"public_key", "not bob's key"},
+                                                             {"action_id", 1}}
+                                             << "user_id";
+        QTest::newRow("chat_history_cleared: chat_id")
+            << QJsonObject {{"command", "chat_history_cleared"}, {"chat_id", kTeam}} << "chat_id";
+        QTest::newRow("history_deleted: user_id")
+            << QJsonObject {{"command", "history_deleted"}, {"from", 1}, {"user_id", 2}} << "user_id";
         QTest::newRow("contact_update: id")
             << QJsonObject {{"command", "contact_update"},
                             {"contact", QJsonObject {{"id", 2}, {"name", "Подставной"}, {"auth", "authed"}}}}
@@ -459,6 +468,7 @@ private Q_SLOTS:
         QVERIFY(reloadContactList());
         const Counts before = counts();
         const QStringList names {bob->name(), team->name(), m_contacts->findGroupById(kFriends)->name()};
+        const QByteArray bobKey = bob->publicKey();
         QSignalSpy totals(m_contacts.get(), &ContactList::sgUpdateUnread);
         m_server->clearFrames();
 
@@ -522,6 +532,7 @@ private Q_SLOTS:
             QVERIFY2((QStringList {bob->name(), team->name(), m_contacts->findGroupById(kFriends)->name()})
                          == names,
                      row.constData());
+            QVERIFY2(bob->publicKey() == bobKey, row.constData());
             QVERIFY2(!dialog->model()->contains(7001) && !chat->model()->contains(7002), row.constData());
             for (const int id : dialog->pendingReadIds() + chat->pendingReadMarks())
                 QVERIFY2(id > 0 && id != 7001 && id != 7002, row.constData());
