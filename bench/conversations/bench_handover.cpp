@@ -52,7 +52,7 @@ template<class Step> bench::Summary timed(Step step)
 
 void print(const char *what, const bench::Summary &summary)
 {
-    std::printf("  %-40s median %8.1f ms wall %8.1f ms CPU, slowest run first: %8.1f ms\n", what,
+    std::printf("  %-40s median %8.1f ms wall %8.1f ms CPU, first run %8.1f ms\n", what,
                 summary.median.wall, summary.median.cpu, summary.first.wall);
 }
 
