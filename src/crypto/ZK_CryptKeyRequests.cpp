@@ -194,9 +194,18 @@ void ZK_Crypt::gotPublicKey(QJsonObject *message)
 {
     if (!message)
         return;
-    takePublicKey(contacts()->findUserById(idOf(*message, "user_id")),
-                  Json::toString(message->value(QLatin1String("public_key"))).toLocal8Bit());
-    runTask(idOf(*message, "action_id"));
+    // The key counts only as the answer to the waiting request for that user.
+    const int taskId = idOf(*message, "action_id");
+    const int userId = idOf(*message, "user_id");
+    const auto task = m_tasks.find(taskId);
+    if (task != m_tasks.end() && task->second.request.kind == Request::Kind::PublicKey
+        && task->second.request.id == userId)
+        takePublicKey(contacts()->findUserById(userId),
+                      Json::toString(message->value(QLatin1String("public_key"))).toLocal8Bit());
+    else
+        qCWarning(lcCrypto) << "public_key for user" << userId
+                            << "answers no waiting request for it; ignored";
+    runTask(taskId);
 }
 
 void ZK_Crypt::gotPublicKeys(QJsonObject *message)
