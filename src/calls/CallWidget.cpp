@@ -1,5 +1,6 @@
 #include "CallWidget.h"
 
+#include "AudioBackend.h"
 #include "CallAnnouncement.h"
 #include "ContactList.h"
 #include "MediaCallSounds.h"
@@ -145,7 +146,11 @@ void CallWidget::initConnection()
 void CallWidget::connectionEstablished()
 {
     qCInfo(lcCallWidget) << Q_FUNC_INFO;
-    m_form->callStatus->setText(tr("Соединение установлено"));
+    // Without the audio module the call connects, but nobody hears anything.
+    m_form->callStatus->setText(
+        AudioBackend::unavailableReason().isEmpty()
+            ? tr("Соединение установлено")
+            : tr("Соединение установлено, но звука нет: модуль звука не установлен или отклонён"));
     m_form->reject->setAccessibleName(tr("Завершить звонок"));
     announceState(CallAnnouncement::Urgency::Name);
     m_sounds->stop();

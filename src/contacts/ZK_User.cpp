@@ -9,7 +9,7 @@ using namespace CLDeclarations;
 namespace Json = QuorvelCommon::Json;
 
 ZK_User::ZK_User(const QJsonObject &json, QObject *parent)
-    : ZKBaseChat(Json::toInt(json.value(QStringLiteral("id"))), QString(), parent)
+    : ZKBaseChat(Json::toIdOrZero(json.value(QStringLiteral("id"))), QString(), parent)
 {
     update(json);
 }
@@ -33,7 +33,7 @@ void ZK_User::update(const QJsonObject &json)
         m_email = Json::toString(*it);
     it = json.constFind(QStringLiteral("group_id"));
     if (it != json.constEnd())
-        m_groupId = Json::toInt(*it);
+        m_groupId = Json::toIdOrZero(*it); // 0: in no group of the user's
     it = json.constFind(QStringLiteral("status"));
     if (it != json.constEnd())
         setStatus(statusFromString(Json::toString(*it)));

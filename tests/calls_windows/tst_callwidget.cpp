@@ -1,9 +1,12 @@
+#include "AudioBackend.h"
+#include "AudioModule.h"
 #include "CallWidget.h"
 #include "ContactList.h"
 #include "MediaCallSounds.h"
 #include "Parameters.h"
 #include "RecordingSounds.h"
 #include "Screenshots.h"
+#include "SyntheticAudioBackend.h"
 #include "TestRunner.h"
 
 #include <QLabel>
@@ -362,6 +365,37 @@ private Q_SLOTS:
         QVERIFY(m_window->close());
         QVERIFY(!m_window->isVisible());
         QCOMPARE(rejected.count(), 1);
+    }
+
+    // A program whose modules are missing or refused (this test program has
+    // none beside it): the window says why a call cannot connect, and that a
+    // connected call has no sound, instead of a silent wait.
+    void missingModulesAreSaid()
+    {
+        m_window->setErrorCloseDelay(60000);
+        m_window->showOutcomingCall(kBob, false);
+        const QString engine
+            = QStringLiteral("Звонок не может соединиться: модуль звонков не установлен или отклонён.");
+        m_window->callLost(engine);
+        m_window->callEnd();
+        QCOMPARE(text("callStatus"), engine);
+        saveScreenshot(m_window.get(), "call engine missing");
+        QTest::mouseClick(button("reject"), Qt::LeftButton);
+
+        QVERIFY(AudioModule::system());
+        QVERIFY(!AudioModule::isLoaded());
+        QVERIFY(!AudioModule::failure().isEmpty());
+        m_window->showIncomingCall(kBob, false);
+        m_window->connectionEstablished();
+        QCOMPARE(text("callStatus"),
+                 QStringLiteral("Соединение установлено, но звука нет: модуль звука не установлен или отклонён"));
+        saveScreenshot(m_window.get(), "audio module missing");
+        // With sound of its own (a test's backend) nothing is missing.
+        SyntheticAudioBackend devices;
+        AudioBackend::install(&devices);
+        m_window->connectionEstablished();
+        AudioBackend::install(nullptr);
+        QCOMPARE(text("callStatus"), QStringLiteral("Соединение установлено"));
     }
 };
 

@@ -236,10 +236,10 @@ QString AppSystemTray::messageText(const QJsonObject &message, const ZKBaseChat 
 
 std::optional<AppSystemTray::Notice> AppSystemTray::noticeFor(const QJsonObject &message) const
 {
-    using QuorvelCommon::Json::toInt;
-    const int from = toInt(message.value(QStringLiteral("from")));
-    const int to = toInt(message.value(QStringLiteral("to")));
-    const int chat = toInt(message.value(QStringLiteral("chat_id")));
+    using QuorvelCommon::Json::toIdOrZero;
+    const int from = toIdOrZero(message.value(QStringLiteral("from")));
+    const int to = toIdOrZero(message.value(QStringLiteral("to")));
+    const int chat = toIdOrZero(message.value(QStringLiteral("chat_id")));
     const QString command = QuorvelCommon::Json::toString(message.value(QStringLiteral("command")));
 
     if (from == to || to != m_parameters->getId())
