@@ -2,6 +2,7 @@
 
 #include "ClickableLabel.h"
 #include "ErrorLine.h"
+#include "PolicyNotice.h"
 #include "Settings.h"
 #include "SignInForm.h"
 #include "ToolTipLabel.h"
@@ -52,6 +53,7 @@ void Wnd_Auth::buildForm()
     m_showPass = SignInForm::makeEye(QStringLiteral("showPass"), this);
     m_forgotButton = SignInForm::makeButton(QStringLiteral("forgotButton"), this);
     m_errLabel = new ErrorLine(QStringLiteral("errLabel"), this);
+    m_policyNotice = new PolicyNotice(m_settings->policy(), this);
     m_entranceButton = SignInForm::makeButton(QStringLiteral("entranceButton"), this);
     m_regButton = SignInForm::makeButton(QStringLiteral("regButton"), this);
     m_changeServerButton = SignInForm::makeButton(QStringLiteral("changeServerButton"), this);
@@ -79,6 +81,7 @@ void Wnd_Auth::buildForm()
     SignInForm::addCentred(column, m_entranceButton);
     SignInForm::addCentred(column, m_regButton);
     SignInForm::addCentred(column, m_changeServerButton);
+    SignInForm::addCentred(column, m_policyNotice);
     endColumn(column, m_version);
 
     retranslateUi();
@@ -94,6 +97,7 @@ void Wnd_Auth::retranslateUi()
     m_entranceButton->setText(tr("Вход"));
     m_regButton->setText(tr("Регистрация"));
     m_changeServerButton->setText(tr("Выбор сервера"));
+    m_policyNotice->retranslate();
     SignInForm::nameControls(this);
 }
 
