@@ -315,6 +315,25 @@ private Q_SLOTS:
         QVERIFY(workspace);
     }
 
+    // Guards against a minimise that locks although the password request
+    // after minimising is off (the user's or the organisation's choice).
+    void minimiseWithoutPasswordRequestKeepsTheSession()
+    {
+        QVERIFY(signIn());
+        settings()->setPasswordRequestOnMinimizing(false);
+        QSignalSpy locked(m_window.get(), &MainWindow::sessionLocked);
+        m_window->showMinimized();
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+        QCOMPARE(locked.count(), 0);
+        QVERIFY(!pinPage());
+
+        // Auto-lock still locks.
+        m_window->showNormal();
+        m_window->makeCollapse();
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        settings()->setPasswordRequestOnMinimizing(true);
+    }
+
     // Guards against a lock lifted by a server message the user did not ask for.
     void unrelatedServerMessageKeepsTheLock()
     {
