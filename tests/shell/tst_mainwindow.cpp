@@ -277,6 +277,30 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
     }
 
+    // Guards against sign-in pages that opened as windows of their own beside
+    // an empty main window (the kit's clickable widget starts as a dialog
+    // window, and a page made in the stack stays one): under a window manager
+    // the user saw two windows.
+    void everyPageIsInsideTheWindow()
+    {
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QVERIFY(waitForPage(m_window->serverSelector()));
+        const QList<QWidget *> pages {m_window->serverSelector(), m_window->authPage(), m_window->serverEditor(),
+                                      m_window->resetPasswordPage(), m_window->registrationCodePage(),
+                                      m_window->registrationPage()};
+        for (QWidget *page : pages) {
+            QVERIFY2(!page->isWindow(), page->metaObject()->className());
+            QCOMPARE(page->window(), m_window.get());
+        }
+        QWidgetList windows;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                windows << widget;
+        }
+        QCOMPARE(windows, QWidgetList {m_window.get()});
+    }
+
     // The connection waits for the window's first picture, but a window that
     // is not drawn (e.g. on another desktop) connects all the same.
     void windowNotDrawnConnectsAnyway()

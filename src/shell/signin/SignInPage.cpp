@@ -9,6 +9,10 @@
 SignInPage::SignInPage(QWidget *parent)
     : QPaintedWidgetClick(parent)
 {
+    // The kit's clickable widget starts as a dialog window; a page lives in
+    // the main window's page stack, which keeps the parent it was made with,
+    // and would otherwise open as a window of its own beside the main one.
+    setWindowFlags(Qt::Widget);
 }
 
 QVBoxLayout *SignInPage::startColumn(const QString &titleObjectName, int bottomMargin)
