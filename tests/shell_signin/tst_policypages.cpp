@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 using QuorvelSettings::OrganisationPolicy;
 using QuorvelSettings::Settings;
@@ -30,6 +32,21 @@ QLabel *shownLabel(QWidget &page, const char *name)
 {
     auto *label = page.findChild<QLabel *>(QLatin1String(name));
     return label && label->isVisibleTo(&page) ? label : nullptr;
+}
+
+// The label's text is drawn red: its darkest pixel is far more red than green.
+bool drawnInRed(QWidget *label)
+{
+    const QImage picture = label->grab().toImage();
+    QColor darkest(Qt::white);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            if (colour.lightness() < darkest.lightness())
+                darkest = colour;
+        }
+    }
+    return darkest.red() > darkest.green() + 80;
 }
 
 } // namespace
@@ -124,18 +141,28 @@ private Q_SLOTS:
                                                 "Safe settings are in force; please tell your administrator.")
                                      .arg(m_dir.filePath(QStringLiteral("policy.conf")));
 
-        ServerSelector selector(nullptr, store.get());
-        QLabel *notice = shownLabel(selector, "policyNotice");
+        // In a styled window's page stack, as the main window holds it.
+        QWidget window;
+        window.setObjectName(QStringLiteral("MainWindow"));
+        window.setStyleSheet(QStringLiteral("QWidget#MainWindow { background-color: #ffffff; }"));
+        auto *stack = new QStackedWidget(&window);
+        (new QVBoxLayout(&window))->addWidget(stack);
+        auto *selector = new ServerSelector(stack, store.get());
+        stack->addWidget(selector);
+        QLabel *notice = shownLabel(*selector, "policyNotice");
         QVERIFY(notice);
         QCOMPARE(notice->text(), expected);
         // Nothing of the broken file is taken: not its servers, not its lock.
-        QVERIFY(!items(selector.findChild<QComboBox *>(QStringLiteral("serverSelector")))
+        QVERIFY(!items(selector->findChild<QComboBox *>(QStringLiteral("serverSelector")))
                      .contains("a.example.org"));
-        QVERIFY(!shownLabel(selector, "lockedMark"));
-        selector.resize(1200, 740);
-        selector.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&selector));
-        QCOMPARE(Announcer::lastAnnouncement(&selector), expected);
+        QVERIFY(!shownLabel(*selector, "lockedMark"));
+        window.resize(1200, 740);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(Announcer::lastAnnouncement(selector), expected);
+        // Guards against a notice drawn in the default colour and font: it was
+        // shown while the page was built, before the page had its sheet.
+        QVERIFY(drawnInRed(notice));
 
         Wnd_Auth login(nullptr, store.get());
         QLabel *loginNotice = shownLabel(login, "policyNotice");

@@ -23,9 +23,12 @@ ServerSelector::ServerSelector(QWidget *parent, QuorvelSettings::Settings *setti
     : SignInPage(parent)
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
 {
-    buildForm();
+    // The sheet comes first: a line shown while the form is built (the
+    // policy notice) is styled when it is shown, and inside the main window
+    // Qt does not style it again when the page's sheet comes later.
     setProperty("linux", false);
     SignInForm::applyStyleSheet(this, QStringLiteral("Forms/Wnd/ServerSelector.qss"));
+    buildForm();
 
     const QStringList servers = m_settings->servers();
     m_serverSelector->addItems(servers);

@@ -20,9 +20,12 @@ Wnd_Auth::Wnd_Auth(QWidget *parent, QuorvelSettings::Settings *settings)
     : SignInPage(parent)
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
 {
-    buildForm();
+    // The sheet comes first: a line shown while the form is built (the
+    // policy notice) is styled when it is shown, and inside the main window
+    // Qt does not style it again when the page's sheet comes later.
     setProperty("linux", false);
     SignInForm::applyStyleSheet(this, QStringLiteral("Forms/Wnd/wnd_auth.qss"));
+    buildForm();
 
     connect(m_loginEdit, &QLineEdit::returnPressed, this, &Wnd_Auth::entrance);
     connect(m_showPass, &ClickableLabel::pressed, this, &Wnd_Auth::switchPassEchoMode);
