@@ -161,7 +161,7 @@ void SettingsSection::setupAccount()
 
 void SettingsSection::setupSecurity()
 {
-    m_security = new SecurityWidget(nullptr, m_services.settings);
+    m_security = new SecurityWidget(nullptr, m_services.settings, m_services.parameters);
     m_pages->addWidget(m_security);
     SecurityWidget *page = m_security;
     QObject::connect(page, &SecurityWidget::settingsUpdated, &m_context,

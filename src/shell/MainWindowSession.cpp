@@ -235,7 +235,8 @@ bool MainWindow::event(QEvent *event)
         break;
     case QEvent::WindowStateChange:
         if (m_sessionState != SessionNone) {
-            if (isMinimized())
+            // The organisation or the user may let a minimised window stay open.
+            if (isMinimized() && m_settings->getPasswordRequestOnMinimizing())
                 showPincode();
             return true;
         }

@@ -286,6 +286,30 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
     }
 
+    // Guards against sign-in pages that opened as windows of their own beside
+    // an empty main window (the kit's clickable widget starts as a dialog
+    // window, and a page made in the stack stays one): under a window manager
+    // the user saw two windows.
+    void everyPageIsInsideTheWindow()
+    {
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QVERIFY(waitForPage(m_window->serverSelector()));
+        const QList<QWidget *> pages {m_window->serverSelector(), m_window->authPage(), m_window->serverEditor(),
+                                      m_window->resetPasswordPage(), m_window->registrationCodePage(),
+                                      m_window->registrationPage()};
+        for (QWidget *page : pages) {
+            QVERIFY2(!page->isWindow(), page->metaObject()->className());
+            QCOMPARE(page->window(), m_window.get());
+        }
+        QWidgetList windows;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                windows << widget;
+        }
+        QCOMPARE(windows, QWidgetList {m_window.get()});
+    }
+
     // The connection waits for the window's first picture, but a window that
     // is not drawn (e.g. on another desktop) connects all the same.
     void windowNotDrawnConnectsAnyway()
@@ -322,6 +346,25 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
         QCOMPARE(started.count(), 1);
         QVERIFY(workspace);
+    }
+
+    // Guards against a minimise that locks although the password request
+    // after minimising is off (the user's or the organisation's choice).
+    void minimiseWithoutPasswordRequestKeepsTheSession()
+    {
+        QVERIFY(signIn());
+        settings()->setPasswordRequestOnMinimizing(false);
+        QSignalSpy locked(m_window.get(), &MainWindow::sessionLocked);
+        m_window->showMinimized();
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+        QCOMPARE(locked.count(), 0);
+        QVERIFY(!pinPage());
+
+        // Auto-lock still locks.
+        m_window->showNormal();
+        m_window->makeCollapse();
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        settings()->setPasswordRequestOnMinimizing(true);
     }
 
     // Guards against a lock lifted by a server message the user did not ask for.

@@ -3,6 +3,7 @@
 #include "Announcer.h"
 #include "ClickableLabel.h"
 #include "ErrorLine.h"
+#include "PolicyNotice.h"
 #include "Settings.h"
 #include "SignInForm.h"
 #include "ToolTipLabel.h"
@@ -21,9 +22,12 @@ Wnd_Auth::Wnd_Auth(QWidget *parent, QuorvelSettings::Settings *settings)
     : SignInPage(parent)
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
 {
-    buildForm();
+    // The sheet comes first: a line shown while the form is built (the
+    // policy notice) is styled when it is shown, and inside the main window
+    // Qt does not style it again when the page's sheet comes later.
     setProperty("linux", false);
     SignInForm::applyStyleSheet(this, QStringLiteral("Forms/Wnd/wnd_auth.qss"));
+    buildForm();
 
     connect(m_loginEdit, &QLineEdit::returnPressed, this, &Wnd_Auth::entrance);
     connect(m_showPass, &ClickableLabel::pressed, this, &Wnd_Auth::switchPassEchoMode);
@@ -54,6 +58,7 @@ void Wnd_Auth::buildForm()
     m_showPass = SignInForm::makeEye(QStringLiteral("showPass"), this);
     m_forgotButton = SignInForm::makeButton(QStringLiteral("forgotButton"), this);
     m_errLabel = new ErrorLine(QStringLiteral("errLabel"), this);
+    m_policyNotice = new PolicyNotice(m_settings->policy(), this);
     m_entranceButton = SignInForm::makeButton(QStringLiteral("entranceButton"), this);
     m_regButton = SignInForm::makeButton(QStringLiteral("regButton"), this);
     m_changeServerButton = SignInForm::makeButton(QStringLiteral("changeServerButton"), this);
@@ -81,6 +86,7 @@ void Wnd_Auth::buildForm()
     SignInForm::addCentred(column, m_entranceButton);
     SignInForm::addCentred(column, m_regButton);
     SignInForm::addCentred(column, m_changeServerButton);
+    SignInForm::addCentred(column, m_policyNotice);
     endColumn(column, m_version);
 
     retranslateUi();
@@ -96,6 +102,7 @@ void Wnd_Auth::retranslateUi()
     m_entranceButton->setText(tr("Вход"));
     m_regButton->setText(tr("Регистрация"));
     m_changeServerButton->setText(tr("Выбор сервера"));
+    m_policyNotice->retranslate();
     SignInForm::nameControls(this);
 }
 

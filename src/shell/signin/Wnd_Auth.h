@@ -3,6 +3,7 @@
 #include "SignInPage.h"
 
 class ClickableLabel;
+class PolicyNotice;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -65,6 +66,7 @@ private:
     ClickableLabel *m_showPass = nullptr;
     QPushButton *m_forgotButton = nullptr;
     QLabel *m_errLabel = nullptr;
+    PolicyNotice *m_policyNotice = nullptr;
     QPushButton *m_entranceButton = nullptr;
     QPushButton *m_regButton = nullptr;
     QPushButton *m_changeServerButton = nullptr;

@@ -150,9 +150,11 @@ void AppSystemTray::showAsWindowIcon(const QIcon &icon)
 const AppSystemTray::Picture &AppSystemTray::plainPicture()
 {
     if (!m_plain) {
-        const QPixmap picture
-            = QIcon(trayPicturePath()).pixmap(kIconSize, kIconSize, QIcon::Normal, QIcon::Off);
-        m_plain = Picture {picture, QIcon(picture)};
+        // The desktop theme's icon goes to the tray by its name, where installed.
+        const bool themed = QIcon::hasThemeIcon(SharedDefaults::kDesktopId);
+        const QIcon source = themed ? QIcon::fromTheme(SharedDefaults::kDesktopId) : QIcon(trayPicturePath());
+        const QPixmap picture = source.pixmap(kIconSize, kIconSize, QIcon::Normal, QIcon::Off);
+        m_plain = Picture {picture, themed ? source : QIcon(picture)};
     }
     return *m_plain;
 }
