@@ -3,7 +3,10 @@
 // Administration (the sections whose pages are QML on the shared engine),
 // signs out, and does it again, in the client's real main window in this
 // process. Prints the resident memory after the first sign-out and after
-// every tenth, and the growth per cycle over the last forty.
+// every tenth, and the growth per cycle from the eleventh on, beside the
+// goal: a session leaves nothing behind that adds up (at most 32 KiB a cycle;
+// the pictures each session's pages drew, kept by Qt's software renderer,
+// made it about 150 KiB).
 //
 //   bench_sessions [--cycles N] [--server PATH]
 //
@@ -39,6 +42,7 @@ constexpr int kWaitMs = 120000;
 // The sections visited each time: Administration and Notes, in the order of the bar.
 constexpr int kAdministration = 2;
 constexpr int kNotes = 4;
+constexpr double kGoalKiBPerCycle = 32;
 
 double residentMiB()
 {
@@ -159,10 +163,15 @@ int main(int argc, char **argv)
                 say(QStringLiteral("rss\tafter %1 cycles\t%2 MiB").arg(cycle).arg(rss, 0, 'f', 1));
                 if (cycle == 10)
                     atTen = rss;
-                if (cycle == cycles && atTen > 0 && cycles > 10)
-                    say(QStringLiteral("growth\tper cycle, cycles 11 to %1\t%2 KiB")
+                if (cycle == cycles && atTen > 0 && cycles > 10) {
+                    const double growth = (rss - atTen) * 1024.0 / (cycles - 10);
+                    say(QStringLiteral("growth\tper cycle, cycles 11 to %1\t%2 KiB\tgoal <= %3 KiB: %4")
                             .arg(cycles)
-                            .arg((rss - atTen) * 1024.0 / (cycles - 10), 0, 'f', 0));
+                            .arg(growth, 0, 'f', 0)
+                            .arg(kGoalKiBPerCycle, 0, 'f', 0)
+                            .arg(growth <= kGoalKiBPerCycle ? QStringLiteral("met")
+                                                            : QStringLiteral("MISSED")));
+                }
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "ContactList.h"
 #include "Initials.h"
 #include "MediaCallSounds.h"
+#include "QuickSceneTextures.h"
 #include "QuickWidgetTabEntry.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
@@ -31,6 +32,7 @@ ChatCallWidget::ChatCallWidget()
     setSource(QUrl(QStringLiteral("qrc:/qml/CallQuickWidget.qml")));
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     QuickWidgetTabEntry::attach(this);
+    QuickSceneTextures::attach(this);
     setMinimumSize(300, 600);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     m_sounds = new MediaCallSounds(this);

@@ -77,6 +77,14 @@ bool ZK_User::isMe() const
     return id() == QuorvelSettings::Parameters::getInstance()->getId();
 }
 
+bool ZK_User::matchesSearch(const QString &lowerText, bool loginsHidden) const
+{
+    if (name().toLower().contains(lowerText))
+        return true;
+    const QString login = m_login.toLower();
+    return login == lowerText || (!loginsHidden && login.contains(lowerText));
+}
+
 QJsonObject ZK_User::toJson() const
 {
     QJsonObject json = ZKModelAbstract::toJson();
