@@ -5,8 +5,10 @@
 #include "ContactList.h"
 #include "MediaCallSounds.h"
 #include "Parameters.h"
+#include "SecurityCodeView.h"
 #include "Ui_CallWidget.h"
 #include "ZK_Chat.h"
+#include "ZK_Crypt.h"
 #include "ZK_User.h"
 #include "ZkIconWidget.h"
 #include "calls_logging.h"
@@ -60,6 +62,23 @@ CallWidget::CallWidget(QWidget *parent)
     });
     connect(m_talkTimer, &QTimer::timeout, this, &CallWidget::onTalkTimerTick);
     connect(m_errorClose, &QTimer::timeout, this, &CallWidget::closeSequence);
+
+    // The security code, to read to each other while talking.
+    m_codeCaption = new QLabel(this);
+    m_codeCaption->setObjectName(QStringLiteral("codeCaption"));
+    m_codeCaption->setAlignment(Qt::AlignCenter);
+    m_codeCaption->setWordWrap(true);
+    m_codeCaption->setTextFormat(Qt::PlainText);
+    m_codeCaption->setStyleSheet(QStringLiteral("QLabel#codeCaption { color: #2c3743; }"));
+    m_code = new SecurityCodeView(this);
+    m_code->setDigitSize(15);
+    m_code->setStyleSheet(
+        QStringLiteral("QPushButton { color: #3761ad; text-decoration: underline; font-size: 13px; }"));
+    const int below = m_form->verticalLayout->indexOf(m_form->timer) + 1;
+    m_form->verticalLayout->insertWidget(below, m_codeCaption);
+    m_form->verticalLayout->insertWidget(below + 1, m_code);
+    m_codeCaption->hide();
+    m_code->hide();
 }
 
 CallWidget::~CallWidget() = default;
@@ -246,6 +265,19 @@ void CallWidget::setInterlocutorInfo(int id)
     }
     m_form->avatar->fromUserName(name);
     m_form->login->setText(shown);
+
+    ZK_Crypt *crypt = m_crypt ? m_crypt : ZK_Crypt::getInstance();
+    const ZK_User *user = contacts->findUserById(id);
+    QByteArray key = crypt->contactKeys()->currentKey(id);
+    if (key.isEmpty() && user)
+        key = user->publicKey();
+    const QString code = user && !key.isEmpty() ? crypt->securityCode(id, key) : QString();
+    m_code->setCode(code);
+    m_codeCaption->setText(tr("Код безопасности с %1: прочитайте его друг другу, чтобы сравнить").arg(name));
+    m_code->setVisible(!code.isEmpty());
+    m_codeCaption->setVisible(!code.isEmpty());
+    // Tall enough for the code; the window keeps its width.
+    resize(width(), qMax(height(), sizeHint().height()));
 }
 
 void CallWidget::announceState(CallAnnouncement::Urgency urgency)

@@ -38,6 +38,7 @@ const QString Settings::m_preferedAudioInput = QStringLiteral("prefferedAudioInp
 const QString Settings::m_preferedAudioOutput = QStringLiteral("prefferedAudioOutput");
 const QString Settings::m_sdpSemantics = QStringLiteral("sdpSemantics");
 const QString Settings::m_notificationContent = QStringLiteral("notificationContent");
+const QString Settings::m_contactKeys = QStringLiteral("contactKeys");
 
 Settings *Settings::m_instance = nullptr;
 
@@ -228,6 +229,27 @@ void Settings::removeServer(const QString &name)
 QString Settings::serverHash() const
 {
     return ZK_Crypt::hashToText(ZK_Crypt::Hash1(getCurrentServer().toLocal8Bit()));
+}
+
+QString Settings::contactKeysFile(int userId) const
+{
+    const QFileInfo settings(fileName());
+    return settings.dir().filePath(settings.completeBaseName() + QStringLiteral("-keys/") + serverHash()
+                                   + QLatin1Char('-') + QString::number(userId) + QStringLiteral(".keys"));
+}
+
+bool Settings::hasContactKeys(int userId) const
+{
+    return value(m_contactKeys + QLatin1Char('/') + serverHash() + QLatin1Char('-') + QString::number(userId))
+        .toBool();
+}
+
+void Settings::noteContactKeys(int userId)
+{
+    const QString key
+        = m_contactKeys + QLatin1Char('/') + serverHash() + QLatin1Char('-') + QString::number(userId);
+    if (!value(key).toBool())
+        write(key, true);
 }
 
 QString Settings::session() const

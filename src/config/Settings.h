@@ -117,6 +117,14 @@ public:
     int sdpSemantics() const;
     void setSdpSemantics(const SdpSemantics &semantics);
 
+    // The file of the remembered contact keys of the account userId on the
+    // current server, beside the settings file; and whether the settings
+    // noted that the account has one (a store that went missing is told
+    // from the account's first sign-in here).
+    QString contactKeysFile(int userId) const;
+    bool hasContactKeys(int userId) const;
+    void noteContactKeys(int userId);
+
     void updateFileSettings(const QFileInfo &file);
     FileRecord getFileSettings(const QFileInfo &file) const;
     void clearFilesSettings();
@@ -142,6 +150,7 @@ public:
     static const QString m_preferedAudioOutput;
     static const QString m_sdpSemantics;
     static const QString m_notificationContent;
+    static const QString m_contactKeys;
 
 signals:
     void preferredAudioInputChanged(QString preferedInput);

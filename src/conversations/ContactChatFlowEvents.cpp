@@ -50,6 +50,8 @@ void ContactChatFlow::onContactUpdated(QJsonObject *json)
         // "last_time_msg" 0 means no message: the time the list sorts by stays.
         const QDateTime lastTime = user->lastMessageTime();
         user->update(contact);
+        // A key the contact object names passes the check of remembered keys.
+        m_crypt->takePublicKey(user, user->publicKey());
         if (user->lastMessageTime() == Json::toDateTime(QJsonValue(QStringLiteral("0"))))
             user->setLastMessageTime(lastTime);
         if (user->authType() == CLDeclarations::Temporary && m_pendingSubscriptions.contains(id))
@@ -59,6 +61,7 @@ void ContactChatFlow::onContactUpdated(QJsonObject *json)
         return;
     }
     auto *user = new ZK_User(contact);
+    m_crypt->takePublicKey(user, user->publicKey());
     if (m_store->getAwaitingContact().contains(id)) {
         // A member of a group chat, not a contact of the user.
         m_store->addContactForChat(user);

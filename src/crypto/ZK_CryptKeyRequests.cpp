@@ -187,7 +187,25 @@ bool ZK_Crypt::takePublicKey(ZK_User *user, const QByteArray &publicKey)
         return false;
     }
     user->setPublicKey(publicKey);
+    m_contactKeys->check(user->id(), publicKey);
     return true;
+}
+
+void ZK_Crypt::takeContactKeys()
+{
+    ContactList *store = contacts();
+    for (ZK_User *user : store->contacts())
+        takePublicKey(user, user->publicKey());
+    for (ZK_User *user : store->onlyForChatUsers())
+        takePublicKey(user, user->publicKey());
+    m_contactKeys->contactListChecked();
+}
+
+ContactKeys::Trust ZK_Crypt::keyTrust(ZK_User *user)
+{
+    if (!user || contacts()->isMyId(user->id()))
+        return ContactKeys::Trust::Refuse;
+    return m_contactKeys->trust(user->id(), user->publicKey());
 }
 
 void ZK_Crypt::gotPublicKey(QJsonObject *message)
@@ -404,6 +422,8 @@ bool ZK_Crypt::makeDialogKey(int userId, NewDialogKey *made)
         made->theirs = made->mine; // the dialog with oneself
     } else {
         ZK_User *other = store->findUserById(userId);
+        // Nothing for a changed key not yet seen or a key held aside: the
+        // contact asks for the dialog's keys once the user has accepted it.
         made->theirs = other && other->isValidKey() ? encodeGroupKey(other, made->key) : QByteArray();
     }
     return true;
@@ -422,5 +442,10 @@ QByteArray ZK_Crypt::encodeGroupKey(ZK_User *user, const QByteArray &key)
 {
     if (!user || !user->isValidKey())
         return QByteArray();
+    const ContactKeys::Trust trust = keyTrust(user);
+    if (trust != ContactKeys::Trust::Wrap) {
+        qCWarning(lcCrypto) << "no key wrapped for" << user->id() << ":" << trust;
+        return QByteArray();
+    }
     return RSA_Encrypt(key, user->publicKey()).toBase64();
 }

@@ -271,6 +271,7 @@ void WSClient::handleLogout(QJsonObject &message)
     ZK_Crypt::forgetDecodedKeys();
     contacts()->forgetGroupKeys();
     m_crypt->forgetRequests();
+    m_crypt->contactKeys()->close();
     m_groupKeysOwner.clear();
     emit logout(&message);
 }
@@ -313,6 +314,7 @@ void WSClient::handleLogin(QJsonObject &message)
         ZK_Crypt::forgetDecodedKeys();
         m_groupKeysOwner = keysOwner;
     }
+    openContactKeys();
     const QByteArray privateKey = Json::toString(message.value(QLatin1String("priv_key"))).toLocal8Bit();
     if (privateKey.isEmpty()) {
         // No key pair yet: the new one goes to the server, which answers
@@ -327,6 +329,19 @@ void WSClient::handleLogin(QJsonObject &message)
         failSignIn(tr("Ошибка расшифровки приватного ключа."));
 }
 
+void WSClient::openContactKeys()
+{
+    const int userId = m_parameters->getId();
+    ContactKeys *keys = m_crypt->contactKeys();
+    const QString path = m_settings->contactKeysFile(userId);
+    if (userId <= 0)
+        return;
+    if (keys->path() != path)
+        keys->open(path, m_settings->hasContactKeys(userId));
+    // From now on a missing store is told from a first sign-in here.
+    m_settings->noteContactKeys(userId);
+}
+
 void WSClient::handleContactList(QJsonObject &message)
 {
     m_awaitingContactList = false;
@@ -335,6 +350,8 @@ void WSClient::handleContactList(QJsonObject &message)
     ContactList *store = contacts();
     store->loadContactList(message, ownId);
     store->setMyId(ownId);
+    // Every contact's key passes the check of the remembered keys.
+    m_crypt->takeContactKeys();
     getUnreaded();
 }
 

@@ -75,6 +75,7 @@ struct SecurityWidget::Form
     SessionView *currentSession = nullptr;
     QPushButton *clearSession = nullptr;
     ZKListWidget *listSesson = nullptr;
+    QVBoxLayout *blocksLayout = nullptr;
 
     void setupUi(SecurityWidget *page)
     {
@@ -214,6 +215,7 @@ struct SecurityWidget::Form
         sessions->addWidget(listSesson);
         blocks->addWidget(sessionListBlock);
         blocks->addStretch();
+        blocksLayout = blocks;
     }
 };
 
@@ -360,6 +362,12 @@ void SecurityWidget::applyUpdatePolicy()
     m_form->isUpdateLocked->lock({m_form->isUpdate}, built && locked);
     // Without the self-updater, the package manager brings new versions.
     m_form->updatesFromPackages->setVisible(!built || (locked && !m_settings->isUpdate()));
+}
+
+void SecurityWidget::addBlock(QWidget *block)
+{
+    // Above the stretch that closes the page.
+    m_form->blocksLayout->insertWidget(m_form->blocksLayout->count() - 1, block);
 }
 
 void SecurityWidget::reset()

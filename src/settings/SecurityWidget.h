@@ -29,6 +29,8 @@ public:
     ~SecurityWidget() override;
 
     void reset();
+    // A block of another area's settings, below this page's own.
+    void addBlock(QWidget *block);
     void setBlockPassStatus(QString text, bool isError);
 
 Q_SIGNALS:

@@ -101,6 +101,8 @@ public Q_SLOTS:
     void showPincode();
     void showResetPassword();
     void initDoubleWidget();
+    // Once per opening of a missing or damaged store of contact keys.
+    void warnOfLostContactKeys();
     void showDoubleWidget();
     void resetDoubleWidget();
     void onConnected();

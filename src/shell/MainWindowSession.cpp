@@ -12,6 +12,7 @@
 #include "Parameters.h"
 #include "Settings.h"
 #include "ShellShortcuts.h"
+#include "UserPrompt.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
 #include "Wnd_PinCode.h"
@@ -75,6 +76,24 @@ void MainWindow::showDoubleWidget()
         initDoubleWidget();
     }
     m_focusBeforeLock = nullptr;
+    warnOfLostContactKeys();
+}
+
+void MainWindow::warnOfLostContactKeys()
+{
+    ContactKeys *keys = m_client->crypt()->contactKeys();
+    const ContactKeys::StoreState state = keys->storeState();
+    if (!keys->takeLossWarning())
+        return;
+    UserPrompt::warning(
+        this, tr("Сохранённые ключи контактов"),
+        (state == ContactKeys::StoreState::Damaged
+             ? tr("Сохранённые ключи контактов повреждены (повреждённый файл сохранён рядом).")
+             : tr("Сохранённые ключи контактов не найдены."))
+            + QLatin1Char(' ')
+            + tr("Ключи, которые сервер называет теперь, не с чем сравнить, а отметки о проверке утрачены. "
+                 "Прежде чем писать, Quorvel покажет, чьи ключи не сверены; сравните коды безопасности "
+                 "с собеседниками заново."));
 }
 
 void MainWindow::initDoubleWidget()

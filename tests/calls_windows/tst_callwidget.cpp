@@ -7,8 +7,12 @@
 #include "RecordingSounds.h"
 #include "Screenshots.h"
 #include "SyntheticAudioBackend.h"
+#include "SecurityCode.h"
+#include "SecurityCodeView.h"
 #include "TestRunner.h"
+#include "ZK_Crypt.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -333,6 +337,47 @@ private Q_SLOTS:
                                 .arg(placed.height())));
         QVERIFY(placed.intersects(program));
         QVERIFY(screen.contains(placed));
+    }
+
+    // The one-to-one call shows the security code with the other party, to be
+    // read aloud: computed from both keys, and none for a group chat.
+    void securityCodeToReadAloud()
+    {
+        const auto read = [](const char *name) {
+            QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/crypto/data/") + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray publicA = read("test-only-rsa4096-a.pub-pkcs1.pem");
+        const QByteArray publicB = read("test-only-rsa4096-b.pub-pkcs1.pem");
+        QuorvelSettings::Parameters parameters(QDir::tempPath() + QStringLiteral("/no-update"));
+        parameters.setId(1);
+        parameters.setPrivateKey(read("test-only-rsa4096-a.key.pem"));
+        ContactList contacts;
+        QJsonObject list = contactList();
+        QJsonArray users = list.value("users").toArray();
+        QJsonObject bob = users.at(1).toObject();
+        bob.insert("pub_key", QString::fromLatin1(publicB));
+        users.replace(1, bob);
+        list.insert("users", users);
+        contacts.loadContactList(list, 1);
+        ZK_Crypt crypt(&parameters, &contacts);
+        m_window->setDirectory(&contacts, &parameters);
+        m_window->setCrypt(&crypt);
+
+        m_window->showOutcomingCall(kBob, false);
+        const QString expected
+            = SecurityCode::code(1, ZK_Crypt::publicKeyDer(publicA), kBob, ZK_Crypt::publicKeyDer(publicB));
+        QCOMPARE(expected.size(), 60);
+        QVERIFY(m_window->securityCode()->isVisibleTo(m_window.get()));
+        QCOMPARE(m_window->securityCode()->code(), expected);
+        QCOMPARE(m_window->securityCode()->digitsLabel()->accessibleName(),
+                 QStringLiteral("Код безопасности: ")
+                     + SecurityCode::groups(expected).join(QStringLiteral(", ")));
+        m_window->show();
+        saveScreenshot(m_window.get(), QStringLiteral("callwidget-security-code"));
+
+        m_window->showOutcomingCall(kChat, false);
+        QVERIFY(!m_window->securityCode()->isVisibleTo(m_window.get()));
     }
 
     // The four sounds are in the resources, as MP3 or WAV data.

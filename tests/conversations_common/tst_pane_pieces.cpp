@@ -1,10 +1,12 @@
 // The pieces both conversation panes send with: cutting a text, encrypting
 // it, and wrapping a key table for one member.
+#include "ContactList.h"
 #include "KeyHandOver.h"
 #include "OutgoingText.h"
 #include "PeerCrypto.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
+#include "ZK_Crypt.h"
 #include "ZK_User.h"
 
 #include <QJsonObject>
@@ -147,6 +149,8 @@ void PanePiecesTest::encryptWithoutKey()
 void PanePiecesTest::handOverUnwrapsWithTheMembersKey()
 {
     const PeerCrypto::KeyPair pair = TestKeys::pair(0);
+    ContactList contacts;
+    ZK_Crypt crypt(nullptr, &contacts);
     ZK_User member(QJsonObject {{"id", 7}});
     member.setPublicKey(pair.publicPem);
 
@@ -156,7 +160,7 @@ void PanePiecesTest::handOverUnwrapsWithTheMembersKey()
         table.insert(version, {date.addDays(version), true, PeerCrypto::randomBytes(32)});
     table.insert(4, {date, false, QByteArray()}); // held without key bytes
 
-    const auto wrapped = KeyHandOver::wrapFor(&member, table);
+    const auto wrapped = KeyHandOver::wrapFor(crypt, &member, table);
     QVERIFY(wrapped.has_value());
     QCOMPARE(wrapped->size(), 3);
     for (int version = 1; version <= 3; ++version) {
@@ -165,7 +169,7 @@ void PanePiecesTest::handOverUnwrapsWithTheMembersKey()
         QCOMPARE(PeerCrypto::unwrapKey(wrapped->value(version).key, pair.privatePem),
                  table.value(version).key);
     }
-    QVERIFY(KeyHandOver::wrapFor(&member, {})->isEmpty());
+    QVERIFY(KeyHandOver::wrapFor(crypt, &member, {})->isEmpty());
 }
 
 void PanePiecesTest::handOverRefusesUnusableKeys_data()
@@ -180,12 +184,14 @@ void PanePiecesTest::handOverRefusesUnusableKeys()
 {
     // Guards against empty keys going out marked valid.
     QFETCH(QByteArray, publicKey);
+    ContactList contacts;
+    ZK_Crypt crypt(nullptr, &contacts);
     ZK_User member(QJsonObject {{"id", 7}});
     member.setPublicKey(publicKey);
     ZKBaseChat::KeyTable table;
     table.insert(1, {QDateTime::currentDateTime(), true, PeerCrypto::randomBytes(32)});
-    QVERIFY(!KeyHandOver::wrapFor(&member, table).has_value());
-    QVERIFY(!KeyHandOver::wrapFor(nullptr, table).has_value());
+    QVERIFY(!KeyHandOver::wrapFor(crypt, &member, table).has_value());
+    QVERIFY(!KeyHandOver::wrapFor(crypt, nullptr, table).has_value());
 }
 
 QUORVEL_TEST_GUILESS_MAIN(PanePiecesTest)

@@ -472,7 +472,7 @@ private Q_SLOTS:
             [&](std::function<void()> done) { m_alice->crypt->getGroupKey(bobAtAlice(), done, this); }));
         QVERIFY(bobAtAlice()->groupKeys().value(version).valid);
         bobAtAlice()->setPublicKey(TestKeys::pair(1).publicPem);
-        const auto wrapped = KeyHandOver::wrapFor(bobAtAlice(), bobAtAlice()->groupKeys());
+        const auto wrapped = KeyHandOver::wrapFor(*m_alice->crypt, bobAtAlice(), bobAtAlice()->groupKeys());
         QVERIFY(wrapped && wrapped->contains(version));
         QSignalSpy handedOver(bob.client.get(), &WSClient::gk_sent);
         m_alice->client->sendDialogGKToUser(kBob, *wrapped);

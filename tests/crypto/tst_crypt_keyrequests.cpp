@@ -815,12 +815,12 @@ private Q_SLOTS:
 
     void encodeGroupKey()
     {
-        QCOMPARE(ZK_Crypt::encodeGroupKey(nullptr, key('k')), QByteArray());
-        QCOMPARE(ZK_Crypt::encodeGroupKey(bob(), key('k')), QByteArray()); // no public key
+        QCOMPARE(m_crypt->encodeGroupKey(nullptr, key('k')), QByteArray());
+        QCOMPARE(m_crypt->encodeGroupKey(bob(), key('k')), QByteArray()); // no public key
         bob()->setPublicKey("not a key");
-        QCOMPARE(ZK_Crypt::encodeGroupKey(bob(), key('k')), QByteArray());
+        QCOMPARE(m_crypt->encodeGroupKey(bob(), key('k')), QByteArray());
         bob()->setPublicKey(publicA());
-        const QByteArray text = ZK_Crypt::encodeGroupKey(bob(), key('k'));
+        const QByteArray text = m_crypt->encodeGroupKey(bob(), key('k'));
         QCOMPARE(text.size(), 684);
         QCOMPARE(m_crypt->decodeGroupKey(text), key('k'));
     }

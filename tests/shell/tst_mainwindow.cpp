@@ -12,12 +12,14 @@
 #include "ChatSection.h"
 #include "ConnectionAlertWidget.h"
 #include "ContactListWidgetV2.h"
+#include "ContactKeys.h"
 #include "DoubleWidget.h"
 #include "InactivityMonitor.h"
 #include "MainWindow.h"
 #include "Organisation.h"
 #include "Parameters.h"
 #include "PeerCrypto.h"
+#include "ScriptedPrompt.h"
 #include "SectionQmlTypes.h"
 #include "ServerEditor.h"
 #include "ServerSelector.h"
@@ -36,6 +38,7 @@
 #include "Wnd_Registration.h"
 #include "Wnd_RegistrationCode.h"
 #include "Wnd_ResetPwd.h"
+#include "ZK_Crypt.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -516,6 +519,53 @@ private Q_SLOTS:
         Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
         QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+    }
+
+    // Guards: a store of remembered contact keys that went missing or was
+    // damaged meant "trust whatever comes" without a word. The user is
+    // told at sign-in, once.
+    void lostContactKeysAreToldOnce_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("missing") << false;
+        QTest::newRow("damaged") << true;
+    }
+    void lostContactKeysAreToldOnce()
+    {
+        QFETCH(bool, damaged);
+        TestSupport::ScriptedPrompt prompts;
+        QVERIFY(signIn());
+        ContactKeys *keys = ZK_Crypt::getInstance()->contactKeys();
+        const QString path = keys->path();
+        QVERIFY(QFile::exists(path));
+        m_window->showMinimized();
+        QVERIFY(pinPage());
+        Q_EMIT pinPage()->logout();
+        QVERIFY(waitForPage(m_window->authPage()));
+        QVERIFY(keys->path().isEmpty());
+        if (damaged) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("{\"format\": 1, \"contacts\": {");
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        prompts.clearSeen();
+
+        Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
+        QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
+        QTRY_COMPARE(prompts.titles(), QStringList {QStringLiteral("Сохранённые ключи контактов")});
+        QVERIFY(prompts.seen().first().text.startsWith(
+            damaged ? QStringLiteral("Сохранённые ключи контактов повреждены")
+                    : QStringLiteral("Сохранённые ключи контактов не найдены")));
+
+        // The next session finds the store it wrote: nothing to tell.
+        link()->proceedLogout();
+        QVERIFY(waitForPage(m_window->authPage()));
+        Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
+        QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
+        QTest::qWait(100);
+        QCOMPARE(prompts.titles().size(), 1);
     }
 
     // Regression: the window's minimum was smaller than its panes need (the

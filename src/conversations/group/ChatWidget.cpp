@@ -11,6 +11,8 @@
 #include "HistoryCursor.h"
 #include "Json.h"
 #include "JsonChatAdapter.h"
+#include "KeyChangeNotice.h"
+#include "KeyChangeRows.h"
 #include "KeyHandOver.h"
 #include "OutgoingText.h"
 #include "Parameters.h"
@@ -154,6 +156,23 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
         connect(chat, &ZK_Chat::sgUnblockPanel, this, &ChatWidget::unlockFooter);
     if (!chat || chat->lastGroupKey().isEmpty())
         lockFooterForKey();
+
+    // 8. Rows of members whose security code changed.
+    m_keyRows = new KeyChangeRows(
+        m_view, m_model, m_services.crypt->contactKeys(),
+        [this](int userId) {
+            ZK_User *user = userId == m_myId ? nullptr : member(userId);
+            return user ? user->name() : QString();
+        },
+        this);
+    if (chat)
+        connect(chat, &ZK_Chat::sgChatUpdate, this, [this] {
+            QList<int> ids;
+            if (m_chat)
+                for (ZKModelAbstract *record : m_chat->members())
+                    ids.append(record->id());
+            m_keyRows->membersChanged(ids);
+        });
 }
 
 ChatWidget::~ChatWidget() = default;
@@ -180,6 +199,7 @@ ChatInfoWidget *ChatWidget::infoPanel()
         return m_info;
     // Built from the chat as it is now, then kept up to date.
     m_info = new ChatInfoWidget(m_chat, this);
+    m_info->setContactKeys(m_services.crypt->contactKeys());
     m_info->hide();
     layout()->addWidget(m_info);
     connect(m_info, &ChatInfoWidget::clickBack, this, &ChatWidget::closeChatInfo);
@@ -767,6 +787,14 @@ void ChatWidget::sendKeysTo(int userId)
         qCWarning(lcChatWidget) << "keys of chat" << m_chatId << "not handed to" << userId << ": no member";
         return;
     }
+    // A member whose key changed is asked about first.
+    if (!KeyChangeNotice::needingNotice(*m_services.crypt, {user}).isEmpty()) {
+        KeyChangeNotice::confirm(this, *m_services.crypt, {user}, this, [this, userId](bool proceed) {
+            if (proceed)
+                sendKeysTo(userId);
+        });
+        return;
+    }
     if (user->isValidKey()) {
         handOverKeys(userId);
         return;
@@ -781,7 +809,7 @@ void ChatWidget::handOverKeys(int userId)
     ZK_User *user = member(userId);
     if (!user || !m_chat)
         return;
-    const auto wrapped = KeyHandOver::wrapFor(user, m_chat->groupKeys());
+    const auto wrapped = KeyHandOver::wrapFor(*m_services.crypt, user, m_chat->groupKeys());
     if (!wrapped) {
         qCWarning(lcChatWidget) << "keys of chat" << m_chatId << "not handed to" << userId
                                 << ": no usable public key";
