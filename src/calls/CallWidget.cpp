@@ -1,5 +1,6 @@
 #include "CallWidget.h"
 
+#include "AudioBackend.h"
 #include "CallAnnouncement.h"
 #include "ContactList.h"
 #include "MediaCallSounds.h"
@@ -12,6 +13,7 @@
 #include "ZkIconWidget.h"
 #include "calls_logging.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -163,7 +165,11 @@ void CallWidget::initConnection()
 void CallWidget::connectionEstablished()
 {
     qCInfo(lcCallWidget) << Q_FUNC_INFO;
-    m_form->callStatus->setText(tr("Соединение установлено"));
+    // Without the audio module the call connects, but nobody hears anything.
+    m_form->callStatus->setText(
+        AudioBackend::unavailableReason().isEmpty()
+            ? tr("Соединение установлено")
+            : tr("Соединение установлено, но звука нет: модуль звука не установлен или отклонён"));
     m_form->reject->setAccessibleName(tr("Завершить звонок"));
     announceState(CallAnnouncement::Urgency::Name);
     m_sounds->stop();
@@ -248,7 +254,8 @@ void CallWidget::setInterlocutorInfo(int id)
     QString shown;
     if (const ZK_User *user = contacts->findUserById(id)) {
         name = user->name();
-        shown = parameters->getHiddenLogin() ? user->name() : user->login();
+        // People are called by their names; the login only stands in for a missing one.
+        shown = name.trimmed().isEmpty() && !parameters->getHiddenLogin() ? user->login() : name;
     } else if (const ZK_Chat *chat = contacts->findChatById(id)) {
         name = chat->name();
         shown = name;
@@ -283,14 +290,38 @@ void CallWidget::announceState(CallAnnouncement::Urgency urgency)
     CallAnnouncement::announce(this, parts.join(QStringLiteral(": ")), urgency);
 }
 
+QRect CallWidget::placement() const
+{
+    const QWidget *over = nullptr;
+    qint64 largest = 0;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget *window : windows) {
+        if (window == this || !window->isVisible() || window->isMinimized()
+            || window->windowType() != Qt::Window || qobject_cast<const CallWidget *>(window))
+            continue;
+        const qint64 area = qint64(window->width()) * window->height();
+        if (area > largest) {
+            largest = area;
+            over = window;
+        }
+    }
+    const QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return geometry();
+    const QRect free = screen->availableGeometry();
+    QRect placed
+        = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), over ? over->frameGeometry() : free);
+    placed.moveLeft(qBound(free.left(), placed.left(), qMax(free.left(), free.right() - placed.width() + 1)));
+    placed.moveTop(qBound(free.top(), placed.top(), qMax(free.top(), free.bottom() - placed.height() + 1)));
+    return placed;
+}
+
 void CallWidget::raiseCall()
 {
     if (!isActiveWindow())
         activateWindow();
     raise();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    setGeometry(placement());
     show();
 }
 

@@ -80,6 +80,10 @@ private:
     void setInterlocutorInfo(int id);
     void showCall(int interlocutorId, bool isUsedStreamer);
     void raiseCall();
+    // Where the window opens: over the program's own window while that shows
+    // (two programs side by side each show their call over themselves), else
+    // the middle of the screen; always inside the screen's free area.
+    QRect placement() const;
     // The window's kind of call, other party and status, for screen readers.
     void announceState(CallAnnouncement::Urgency urgency);
     void errorAndDelayedFunc(const QString &text);

@@ -39,7 +39,14 @@ void ContactChatFlow::onContactUpdated(QJsonObject *json)
         return;
     }
     const int id = *contactId;
-    if (ZK_User *user = m_store->findUserById(id)) {
+    ZK_User *existing = m_store->findUserById(id);
+    // The signed-in user's record comes with the contact list and the own
+    // account: an introduction may not rename it or give it another key.
+    if (existing && m_store->isMyId(id)) {
+        qCWarning(contactChatFlowLogger) << "contact_update for the signed-in user ignored";
+        return;
+    }
+    if (ZK_User *user = existing) {
         // "last_time_msg" 0 means no message: the time the list sorts by stays.
         const QDateTime lastTime = user->lastMessageTime();
         user->update(contact);
@@ -71,8 +78,8 @@ void ContactChatFlow::onContactDeleted(QJsonObject *json)
 {
     if (Json::toString(json->value(QLatin1String("msg"))) != QLatin1String("user"))
         return;
-    const int to = Json::toInt(json->value(QLatin1String("to")));
-    const int from = Json::toInt(json->value(QLatin1String("from")));
+    const int to = Json::toIdOrZero(json->value(QLatin1String("to")));
+    const int from = Json::toIdOrZero(json->value(QLatin1String("from")));
     const auto redraw = [this] {
         if (m_listWidget && m_listWidget->mode() != ContactListWidgetV2::Search)
             m_listWidget->updateContact(m_store);

@@ -164,7 +164,7 @@ void SettingsSection::setupAccount()
 
 void SettingsSection::setupSecurity()
 {
-    m_security = new SecurityWidget(nullptr, m_services.settings);
+    m_security = new SecurityWidget(nullptr, m_services.settings, m_services.parameters);
     m_pages->addWidget(m_security);
     SecurityWidget *page = m_security;
     ZK_Crypt *crypt = m_services.crypt ? m_services.crypt : ZK_Crypt::getInstance();

@@ -186,6 +186,10 @@ private:
     // The login of the signed-in user, offered again when the server ends
     // the session.
     QString m_sessionLogin;
+    // The login of the registration under way.
+    QString m_registeredLogin;
+    // Where the keyboard was in the workspace when the session locked.
+    QPointer<QWidget> m_focusBeforeLock;
     QPointer<QWidget> m_previousPage;
     QPointer<QWidget> m_currentPage;
     Qt::ApplicationState m_applicationState = Qt::ApplicationActive;

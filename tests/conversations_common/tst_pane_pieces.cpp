@@ -22,6 +22,8 @@ private Q_SLOTS:
     void pieces_data();
     void pieces();
     void piecesNeverSplitAPair();
+    void piecesEndAtLinesOrWords_data();
+    void piecesEndAtLinesOrWords();
     void encryptStopsAtNul_data();
     void encryptStopsAtNul();
     void encryptWithoutKey();
@@ -78,6 +80,44 @@ void PanePiecesTest::piecesNeverSplitAPair()
             QVERIFY2(!piece.back().isHighSurrogate(), qPrintable(QString::number(prefix)));
             QVERIFY(piece.size() <= 5);
         }
+    }
+}
+
+void PanePiecesTest::piecesEndAtLinesOrWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("ending"); // what every piece but the last ends with; empty: a hard cut
+    QString words;
+    while (words.size() < 20000)
+        words += QStringLiteral("слово word ");
+    QString lines;
+    while (lines.size() < 20000)
+        lines += QStringLiteral("Строка текста, в ней есть пробелы. ").repeated(3) + QLatin1Char('\n');
+    QTest::newRow("20,000 characters of words") << words << QStringLiteral(" ");
+    QTest::newRow("lines end at their breaks") << lines << QStringLiteral("\n");
+    QTest::newRow("no blank: cut at the limit") << QString(9000, 'a') << QString();
+    QTest::newRow("a blank only in the first half: cut at the limit")
+        << QStringLiteral("ab ") + QString(9000, 'a') << QString();
+}
+
+// Regression: a 20,000-character paste went out in pieces cut mid-word.
+void PanePiecesTest::piecesEndAtLinesOrWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, ending);
+    const QStringList pieces = OutgoingText::pieces(text);
+    QVERIFY(pieces.size() > 1);
+    QCOMPARE(pieces.join(QString()), text);
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QString &piece = pieces.at(i);
+        QVERIFY(piece.size() <= OutgoingText::kMaxPieceLength);
+        if (i + 1 == pieces.size())
+            break;
+        if (ending.isEmpty())
+            QCOMPARE(piece.size(), OutgoingText::kMaxPieceLength);
+        else
+            QVERIFY2(piece.endsWith(ending), qPrintable(piece.right(20)));
+        QVERIFY(piece.size() > OutgoingText::kMaxPieceLength / 2);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "DemoChatFile.h"
 #include "DemoDialog.h"
 #include "DemoHistory.h"
+#include "DemoKeys.h"
 #include "DemoOrganisation.h"
 #include "DemoVault.h"
 #include "FileService.h"
@@ -165,6 +166,8 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(demo) && !DemoVault::seed(server, QStringLiteral("alice"), QStringLiteral("alice-demo")))
         err << "quorvel-testserver: the demo vault could not be seeded\n";
+    if (parser.isSet(demo) && !DemoKeys::seed(server, DemoOrganisation::keyedAccounts()))
+        err << "quorvel-testserver: the demo users' keys could not be made\n";
     if (parser.isSet(demo) && !DemoDialog::seed(server, QStringLiteral("alice"), QStringLiteral("bob")))
         err << "quorvel-testserver: the demo dialog could not be seeded\n";
     if (parser.isSet(demo)

@@ -97,7 +97,7 @@ void ChatInfoWidget::infoUpdate()
         return;
     initIcon();
     ui->nameChat->setText(chat->name());
-    ui->countUsers->setText(QString::number(chat->members().size()) + tr(" собеседников"));
+    ui->countUsers->setText(tr("%n собеседников", nullptr, chat->members().size()));
     ZKModelList members;
     members.reserve(chat->members().size());
     for (ZKModelAbstract *member : chat->members())

@@ -374,7 +374,7 @@ void ChatWidget::changeEvent(QEvent *event)
 
 QString ChatWidget::memberCountText() const
 {
-    return tr("%1 собеседников").arg(m_chat ? m_chat->members().size() : 0);
+    return tr("%n собеседников", nullptr, m_chat ? m_chat->members().size() : 0);
 }
 
 void ChatWidget::lockFooterForKey()
@@ -589,16 +589,16 @@ void ChatWidget::messageReceive(QJsonObject *event, bool markreaded, bool callba
         m_sync.hold(*event, markreaded);
         return;
     }
-    if (isShown(QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")))))
+    if (isShown(QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")))))
         return;
     if (event->value(QLatin1String("command")).toString() == QLatin1String("chat_msg")) {
-        const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
+        const int id = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")));
         if (id != 0)
             m_readQueue.append(id);
     }
     if (markreaded)
         markUnread();
-    if (const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
+    if (const int id = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")));
         ConversationCatchUp::comesWithOlderPage(*m_model, m_adapter->getOldestMessageId(), id)) {
         qCInfo(lcChatWidget) << "message" << id << "of chat" << m_chatId
                              << "is older than the pages shown; a page brings it";
@@ -875,8 +875,8 @@ void ChatWidget::fileReceive(QJsonObject *event, bool markreaded)
                                    << flag(markreaded);
     if (!event || !m_chat)
         return;
-    const int from = QuorvelCommon::Json::toInt(event->value(QLatin1String("from")));
-    const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
+    const int from = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("from")));
+    const int id = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")));
     if (id != 0)
         m_readQueue.append(id);
     // Sent by this user from another device: read at once.

@@ -168,7 +168,7 @@ void ChatEditWidget::showDefaultPicture()
 void ChatEditWidget::showMemberCount(int count)
 {
     m_memberCount = count;
-    const QString text = tr("%1 участников").arg(count);
+    const QString text = tr("%n участников", nullptr, count);
     m_ui->memberCountLabel->setText(text);
     m_ui->membersCountEdit->setText(text);
 }
