@@ -314,6 +314,62 @@ private Q_SLOTS:
                        : QStringLiteral("own-text-page-first-dialog"));
     }
 
+    // Her text stored with its echo held back for the next page, then more
+    // than a page of bob's messages shown, then the link cut: the catch-up
+    // stopped at the last row shown, put her text back in the editor as not
+    // stored, and the held copy came too; one Enter sent it twice. It is
+    // found where it was sent and shown once, the editor empty.
+    void ownTextStoredBeforeAPageOfOthers_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::addColumn<int>("meanwhile");
+        QTest::newRow("dialog, 15 meanwhile") << false << 15;
+        QTest::newRow("group chat, 15 meanwhile") << true << 15;
+        QTest::newRow("dialog, 3 meanwhile") << false << 3;
+    }
+
+    void ownTextStoredBeforeAPageOfOthers()
+    {
+        QFETCH(bool, groupChat);
+        QFETCH(int, meanwhile);
+        const QString text = QStringLiteral("отправила до обрыва");
+        for (const QString &earlier : HostE2eRig::numbered(1, 3))
+            m_rig.bobWrites(groupChat, earlier, false);
+        const HostE2eRig::OpenPane pane = m_rig.openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), HostE2eRig::numbered(1, 3),
+                                  QuorvelTest::kEventWait);
+        // Every page asked for has come (the history is short: all of it).
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading() && !pane.model()->canLoad(),
+                                 QuorvelTest::kEventWait);
+
+        m_rig.server->conversations().orderings().echoAfterPage = true;
+        pane.editor()->setPlainText(text);
+        pane.sendTyped();
+        const QString sent = groupChat ? QStringLiteral("chatSendMsg") : QStringLiteral("sendMsg");
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.server->framesOf(sent).size(), 1, QuorvelTest::kEventWait);
+        for (const QString &later : HostE2eRig::numbered(4, 3 + meanwhile))
+            bobSends(groupChat, later);
+        const QStringList all = HostE2eRig::numbered(1, 3) << text << HostE2eRig::numbered(4, 3 + meanwhile);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()).size(), all.size(), QuorvelTest::kEventWait);
+        QCOMPARE(ownState(pane.model(), text), std::optional(BaseUserMessage::Pending));
+
+        QVERIFY(m_rig.aliceComesBack());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.pendingOwnTexts(), 0, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(ownState(pane.model(), text), std::optional(BaseUserMessage::Sent),
+                                  QuorvelTest::kEventWait);
+        // The held echo has come by now: one more message behind it.
+        bobSends(groupChat, QStringLiteral("после обрыва"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(pane.model(), QStringLiteral("после обрыва")),
+                                 QuorvelTest::kEventWait);
+        QCOMPARE(plainTextsOf(pane.model()), QStringList(all) << QStringLiteral("после обрыва"));
+        QVERIFY(pane.editor()->toPlainText().isEmpty());
+        QVERIFY(rising(idsOf(pane.model())));
+        // An Enter now sends nothing more.
+        pane.sendTyped();
+        QCOMPARE(m_rig.server->framesOf(sent).size(), 1);
+    }
+
     // An answer for messages older than the oldest shown that carried newer
     // ones too put them above the older ones (13, 14, 1, 2, 3 ...). They land
     // where their ids fall.

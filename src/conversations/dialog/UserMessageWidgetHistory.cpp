@@ -248,7 +248,7 @@ void UserMessageWidget::mergeRefreshPage(const QJsonArray &history)
 
 void UserMessageWidget::addOwnRow(const QString &sealed, const QString &plain)
 {
-    m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, plain), plain));
+    m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, plain, m_newestShownId), plain));
 }
 
 void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool isRetry)

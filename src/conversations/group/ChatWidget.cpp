@@ -509,7 +509,7 @@ void ChatWidget::sendMessage(const QString &msg)
             continue;
         emit newMessage(m_chatId, sealed, keyVersion);
         // Shown as the user's own row until the server confirms it.
-        m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, piece), piece));
+        m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, piece, m_newestShownId), piece));
     }
 }
 
