@@ -225,6 +225,57 @@ private Q_SLOTS:
         QCOMPARE(bobRecord->unreadCount(), 0);
     }
 
+    // A read mark that left just before the link went was never sent
+    // again: after her next sign-in the badge stayed, at her client and at
+    // the server. Every mark not confirmed goes again once the link is back.
+    void readMarkLostWithTheLinkGoesAgain_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::newRow("dialog") << false;
+        QTest::newRow("group chat") << true;
+    }
+
+    void readMarkLostWithTheLinkGoesAgain()
+    {
+        QFETCH(bool, groupChat);
+        Wnd_MsgHistory &host = *m_rig.host;
+        ZKBaseChat *record = m_rig.conversation(groupChat);
+        const auto unreadAtServer = [&] {
+            return groupChat ? m_rig.server->messages().unreadChat(1, 100)
+                             : m_rig.server->messages().unreadDialog(1, 2);
+        };
+        QApplication::setActiveWindow(nullptr);
+        const HostE2eRig::OpenPane pane = m_rig.openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), QuorvelTest::kEventWait);
+        bobSends(groupChat, QStringLiteral("прочти меня"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(pane.model(), QStringLiteral("прочти меня")), QuorvelTest::kEventWait);
+        QCOMPARE(record->unreadCount(), 1);
+
+        // She looks; her mark leaves and the link goes with it, unanswered.
+        const QString command = groupChat ? QStringLiteral("sendReadedChat") : QStringLiteral("sendReaded");
+        const QString session = m_rig.aliceSession();
+        bool cut = false;
+        const QMetaObject::Connection trap
+            = connect(m_rig.server.get(), &TestServer::frameReceived, this, [&](const ReceivedFrame &frame) {
+                  if (!cut && frame.command == command && frame.sessionId == session) {
+                      cut = true;
+                      m_rig.server->dropConnection(session);
+                  }
+              });
+        QApplication::setActiveWindow(&host);
+        host.activeChatSection();
+        QTRY_VERIFY_WITH_TIMEOUT(host.isLinkLost(), QuorvelTest::kEventWait);
+        disconnect(trap);
+        QVERIFY(cut);
+        QCOMPARE(unreadAtServer(), 1);
+
+        QVERIFY(m_rig.alice->signIn(*m_rig.server, "alice", "alice-pass"));
+        QTRY_COMPARE_WITH_TIMEOUT(unreadAtServer(), 0, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(record->unreadCount(), 0, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(host.readMarks().unconfirmedCount(), 0, QuorvelTest::kEventWait);
+    }
+
     // A message that reached alice twice counted twice: pushed twice, or
     // pushed after the page that brought it (and marked it read) had come.
     // Each message of bob's counts once, and not at all once shown.
