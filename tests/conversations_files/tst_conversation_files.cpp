@@ -1,7 +1,7 @@
 // Sending files from both conversation panes over a real link to our server
 // and its file service: the size check, drops, the road of one upload from
 // the local row to the server's file message, the key version it is
-// announced with, and the read mark of one's own file from another device.
+// announced with, and the read marks of files once seen.
 
 #include "FilePaneRig.h"
 
@@ -582,30 +582,26 @@ private Q_SLOTS:
         QCOMPARE(m_panes->transfer(kind)->uploadRows().size(), 1);
     }
 
-    // A file from someone else waits for its read mark until the pane is
-    // looked at, even when a history page arrives after it (a page marks
-    // only its own messages).
-    void ownFileFromAnotherDeviceIsReadAtOnce_data()
+    // A file from someone else is read once seen in the active window,
+    // not before, even when a history page arrives after it; the user's own
+    // file from another device is nobody's unread message and takes no mark.
+    void fileIsReadOnceSeen_data()
     {
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<int>("sender");
         QTest::addColumn<bool>("pageAfter");
-        QTest::addColumn<bool>("markedRead");
-        QTest::newRow("own, from another device") << Kind::Group << FilePaneRig::kAlice << false << true;
-        QTest::newRow("bob's, tab not seen") << Kind::Group << FilePaneRig::kBob << false << false;
-        QTest::newRow("bob's, tab not seen, a page after it")
-            << Kind::Group << FilePaneRig::kBob << true << false;
-        QTest::newRow("dialog: bob's, tab not seen, a page after it")
-            << Kind::Dialog << FilePaneRig::kBob << true << false;
+        QTest::newRow("own, from another device") << Kind::Group << FilePaneRig::kAlice << false;
+        QTest::newRow("bob's") << Kind::Group << FilePaneRig::kBob << false;
+        QTest::newRow("bob's, a page after it") << Kind::Group << FilePaneRig::kBob << true;
+        QTest::newRow("dialog: bob's, a page after it") << Kind::Dialog << FilePaneRig::kBob << true;
     }
 
-    void ownFileFromAnotherDeviceIsReadAtOnce()
+    void fileIsReadOnceSeen()
     {
         QFETCH(Kind, kind);
         QFETCH(int, sender);
         QFETCH(bool, pageAfter);
-        QFETCH(bool, markedRead);
-        m_panes->seen = false;
+        QApplication::setActiveWindow(nullptr);
         const QByteArray blob = PeerCrypto::encryptBlob("x", FilePaneRig::kChatKey);
         const QString key = m_server->files().store(sender, QStringLiteral("elsewhere.txt"), blob);
         const QJsonObject info {{"key", key}, {"name", "elsewhere.txt"}, {"size", "1"}};
@@ -633,13 +629,13 @@ private Q_SLOTS:
                     return true;
             return false;
         };
-        if (markedRead)
+        QTest::qWait(200);
+        QVERIFY(!marked());
+        QApplication::setActiveWindow(m_panes->pane(kind));
+        if (sender == FilePaneRig::kBob)
             QTRY_VERIFY_WITH_TIMEOUT(marked(), QuorvelTest::kEventWait);
         QTest::qWait(200);
-        QCOMPARE(marked(), markedRead);
-        const QList<int> pending
-            = kind == Kind::Group ? m_panes->group->pendingReadMarks() : m_panes->dialog->pendingReadIds();
-        QCOMPARE(pending.contains(id), !markedRead);
+        QCOMPARE(marked(), sender == FilePaneRig::kBob);
     }
 
     // The server's checks of an announcement: the sender's own upload, a member of the chat.

@@ -3,8 +3,11 @@
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ContactList.h"
+#include "ConversationFiles.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
+#include "HistoryOpening.h"
+#include "HistoryReading.h"
 #include "JsonAdapter.h"
 #include "Parameters.h"
 #include "QWidgetClick.h"
@@ -113,6 +116,8 @@ void UserMessageWidget::connectView()
     connect(m_view, &ChatView::reply, this, &UserMessageWidget::quote);
     connect(m_view, &ChatView::saveToFavorites, this, &UserMessageWidget::saveToFavorites);
     connect(m_view, &ChatView::requestDestruction, this, [this](int id) { emit sgRemoveMsg(m_peerId, id); });
+    connect(m_view->reading(), &HistoryReading::seen, this, &UserMessageWidget::onRecordsSeen);
+    m_opening = new HistoryOpening(m_view, m_model, this);
 }
 
 void UserMessageWidget::build()
