@@ -257,6 +257,15 @@ QWidget *UserMessageWidget::buildFooter()
     // Tab goes on to the next control, as everywhere else in the window.
     m_editor->setTabChangesFocus(true);
     connect(m_editor, &ZKTextEdit::sgReturnPressed, this, &UserMessageWidget::sendMessageEnter);
+    // Files pasted are sent once confirmed; files dropped on the editor as on the pane.
+    connect(m_editor, &ZKTextEdit::filesPasted, this, [this](const QMimeData *data) {
+        if (m_user && m_user->authType() == CLDeclarations::Authed)
+            m_transfer->offerPasted(data, [this](const QString &path) { sendLocalFile(path); });
+    });
+    connect(m_editor, &ZKTextEdit::filesDropped, this, [this](const QMimeData *data) {
+        if (m_user && m_user->authType() == CLDeclarations::Authed)
+            m_transfer->sendDropped(data, [this](const QString &path) { sendLocalFile(path); });
+    });
     layout->addWidget(m_editor, 1, Qt::AlignTop);
 
     if (!m_isFavorites) {

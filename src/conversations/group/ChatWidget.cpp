@@ -38,6 +38,7 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QShowEvent>
 #include <QTextCursor>
@@ -290,6 +291,15 @@ void ChatWidget::drawFooter(QVBoxLayout *layout)
     // Tab goes on to the next control, as everywhere else in the window.
     m_editor->setTabChangesFocus(true);
     connect(m_editor, &ZKTextEdit::sgReturnPressed, this, &ChatWidget::sendMessageEnter);
+    // Files pasted are sent once confirmed; files dropped on the editor as on the pane.
+    connect(m_editor, &ZKTextEdit::filesPasted, this, [this](const QMimeData *data) {
+        if (m_chat)
+            m_transfer->offerPasted(data);
+    });
+    connect(m_editor, &ZKTextEdit::filesDropped, this, [this](const QMimeData *data) {
+        if (m_chat)
+            m_transfer->sendDropped(data);
+    });
     row->addWidget(m_editor, 1, Qt::AlignBottom);
 
     m_sendButton = new QZKLabel(m_footer);
