@@ -17,6 +17,11 @@ int intOf(const QJsonObject &item, const char *key)
     return QuorvelCommon::Json::toInt(item.value(QLatin1String(key)));
 }
 
+int idOf(const QJsonObject &item, const char *key)
+{
+    return QuorvelCommon::Json::toIdOrZero(item.value(QLatin1String(key)));
+}
+
 } // namespace
 
 // What the walk looks for, judged page by page.
@@ -45,8 +50,8 @@ public:
     {
         for (const QJsonValue &value : items) {
             const QJsonObject item = value.toObject();
-            const int id = intOf(item, "msg_id");
-            const int from = intOf(item, "from");
+            const int id = idOf(item, "msg_id");
+            const int from = idOf(item, "from");
             if (id <= 0 || from == 0 || from == m_ownId || intOf(item, "readed") != 0)
                 continue;
             if (!m_unread.contains(id))
@@ -86,7 +91,8 @@ public:
     bool take(const QJsonArray &items) override
     {
         for (const QJsonValue &value : items) {
-            if (intOf(value.toObject(), "msg_id") <= m_id)
+            const int id = idOf(value.toObject(), "msg_id");
+            if (id != 0 && id <= m_id)
                 return true;
         }
         return false;

@@ -51,7 +51,7 @@ bool takesReadMark(const BaseMessage *record, int myId)
 
 int messageIdOf(const QJsonObject &json)
 {
-    return QuorvelCommon::Json::toInt(json.value(QLatin1String("msg_id")));
+    return QuorvelCommon::Json::toIdOrZero(json.value(QLatin1String("msg_id")));
 }
 
 } // namespace
@@ -271,7 +271,7 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
     const int id = messageIdOf(*json);
     if (isShown(id))
         return;
-    const bool fromPeer = QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) != m_myId;
+    const bool fromPeer = QuorvelCommon::Json::toIdOrZero(json->value(QLatin1String("from"))) != m_myId;
     // Its row is read once seen (a text that cannot be read too, as its
     // row says, and a call the user missed).
     if (markreaded)
@@ -416,7 +416,7 @@ void UserMessageWidget::subscribeRequest(QJsonObject *json, bool markreaded)
         return;
     if (markreaded)
         markUnread();
-    if (QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) == m_myId)
+    if (QuorvelCommon::Json::toIdOrZero(json->value(QLatin1String("from"))) == m_myId)
         m_subscriptionNotice->hide();
     addConverted(json, "a subscription request");
 }
@@ -477,7 +477,7 @@ void UserMessageWidget::queueReadMark(int id)
 
 void UserMessageWidget::queuePeerReadMark(const QJsonObject *json)
 {
-    if (json && QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) != m_myId)
+    if (json && QuorvelCommon::Json::toIdOrZero(json->value(QLatin1String("from"))) != m_myId)
         queueReadMark(messageIdOf(*json));
 }
 

@@ -96,6 +96,9 @@ public:
 public Q_SLOTS:
     void openChat(ZKBaseChat *chat, bool reset = false);
     void openChatInfo(ZK_Chat *chat);
+    // Opens (or switches to) the dialog with the contact and shows its
+    // security code page.
+    void openSecurityCode(ZK_User *user);
     void activateTab(int index);
     void contactDelete(ZK_User *user);
     void clearAllHistoty();
