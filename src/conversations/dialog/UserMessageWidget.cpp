@@ -448,7 +448,7 @@ void UserMessageWidget::chatMenuItemClicked(QAction *item)
 void UserMessageWidget::requestCall()
 {
     if (m_callAllowed) {
-        afterKeyNotice([this] { emit sgRequestCall(m_peerId); });
+        afterKeyNotice([this] { emit sgRequestCall(m_peerId); }, true);
         return;
     }
     UserPrompt::question(this, QMessageBox::Information, tr("Пользователь не авторизирован"),
@@ -503,16 +503,19 @@ void UserMessageWidget::showKeyMark()
     KeyMark::show(m_keyMark, KeyMark::of(m_crypt->contactKeys(), m_peerId));
 }
 
-void UserMessageWidget::afterKeyNotice(std::function<void()> go)
+void UserMessageWidget::afterKeyNotice(std::function<void()> go, bool forCall)
 {
     if (m_isFavorites || !m_user) {
         go();
         return;
     }
-    KeyChangeNotice::confirm(this, *m_crypt, {m_user.data()}, this, [go](bool proceed) {
-        if (proceed)
-            go();
-    });
+    KeyChangeNotice::confirm(
+        this, *m_crypt, {m_user.data()}, this,
+        [go](bool proceed) {
+            if (proceed)
+                go();
+        },
+        forCall ? KeyChangeNotice::Purpose::Call : KeyChangeNotice::Purpose::Keys);
 }
 
 void UserMessageWidget::showEvent(QShowEvent *event)

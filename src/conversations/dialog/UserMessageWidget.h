@@ -226,8 +226,9 @@ private:
     void showFiles(bool show);
     void showKeyMark();
     // Runs go once the user has seen a change of the contact's key (at once
-    // when there is none to see); nothing when they cancel.
-    void afterKeyNotice(std::function<void()> go);
+    // when there is none to see); nothing when they cancel. forCall: a call,
+    // which wraps nothing for the contact's key.
+    void afterKeyNotice(std::function<void()> go, bool forCall = false);
 
     bool linkOpen() const;
     // Sends the ids as read marks in batches of at most kReadMarkBatch, emptying the list.
