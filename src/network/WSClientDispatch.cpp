@@ -415,6 +415,7 @@ void WSClient::handleUnreadUpdated(QJsonObject &message)
         return;
     chat->setUnreadCount(*count);
     store->countSumUnread();
+    emit unreadUpdated(type, *id, *count);
 }
 
 void WSClient::handleSearch(QJsonObject &message)

@@ -273,7 +273,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(framesFrom(1, QStringLiteral("callReject")).size(), 1, kWait);
         const QList<ReceivedFrame> rejects = framesFrom(1, QStringLiteral("callReject"));
         QVERIFY(!rejects.first().json.value("request").toString().isEmpty());
-        QTRY_COMPARE(m_server->calls().activeCalls(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kWait);
     }
 
     // A hang-up before the invitation's id came once did nothing: the call
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(ended.count(), 1);
         QVERIFY(!m_alice->direct->callInProgress());
         QCOMPARE(m_alice->direct->rejectsAwaitingId(), 1);
-        QTRY_COMPARE(m_alice->direct->rejectsAwaitingId(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_alice->direct->rejectsAwaitingId(), 0, kWait);
         // The next call's id is its own.
         QVERIFY(connectAliceAndBob());
         QCOMPARE(framesFrom(1, QStringLiteral("callReject")).size(), 0);
@@ -475,7 +475,7 @@ private Q_SLOTS:
             QSignalSpy carolRinging(m_carol->group.get(), &ChatCallsDirector::incomingCall);
             alice->requestCallState(kTrio);
             QVERIFY(bobRinging.wait(kWait));
-            QTRY_COMPARE(carolRinging.count(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(carolRinging.count(), 1, kWait);
             m_carol->group->accept();
             QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), QList<int> {3}, kWait);
         }
@@ -574,7 +574,7 @@ private Q_SLOTS:
         QSignalSpy carolRinging(m_carol->group.get(), &ChatCallsDirector::incomingCall);
         alice->requestCallState(kTrio);
         QVERIFY(bobRinging.wait(kWait));
-        QTRY_COMPARE(carolRinging.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(carolRinging.count(), 1, kWait);
         m_carol->group->accept();
         QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), QList<int> {3}, kWait);
         bob->hangUp();
@@ -636,7 +636,7 @@ private Q_SLOTS:
         QSignalSpy carolRinging(carol, &ChatCallsDirector::incomingCall);
         alice->requestCallState(kTrio);
         QVERIFY(bobRinging.wait(kWait));
-        QTRY_COMPARE(carolRinging.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(carolRinging.count(), 1, kWait);
         QCOMPARE(alice->state(), int(ChatCallsDirector::InCall));
         QCOMPARE(framesFrom(1, QStringLiteral("chatCall.Ring")).size(), 1);
         QVERIFY(alice->companions().isEmpty());

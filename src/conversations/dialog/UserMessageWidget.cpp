@@ -4,8 +4,11 @@
 #include "ChatView.h"
 #include "ContactKeys.h"
 #include "ContactList.h"
+#include "ConversationFiles.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
+#include "HistoryOpening.h"
+#include "HistoryReading.h"
 #include "JsonAdapter.h"
 #include "KeyChangeNotice.h"
 #include "KeyChangeRows.h"
@@ -128,6 +131,8 @@ void UserMessageWidget::connectView()
     connect(m_view, &ChatView::reply, this, &UserMessageWidget::quote);
     connect(m_view, &ChatView::saveToFavorites, this, &UserMessageWidget::saveToFavorites);
     connect(m_view, &ChatView::requestDestruction, this, [this](int id) { emit sgRemoveMsg(m_peerId, id); });
+    connect(m_view->reading(), &HistoryReading::seen, this, &UserMessageWidget::onRecordsSeen);
+    m_opening = new HistoryOpening(m_view, m_model, this);
 }
 
 void UserMessageWidget::build()
@@ -274,6 +279,15 @@ QWidget *UserMessageWidget::buildFooter()
     // Tab goes on to the next control, as everywhere else in the window.
     m_editor->setTabChangesFocus(true);
     connect(m_editor, &ZKTextEdit::sgReturnPressed, this, &UserMessageWidget::sendMessageEnter);
+    // Files pasted are sent once confirmed; files dropped on the editor as on the pane.
+    connect(m_editor, &ZKTextEdit::filesPasted, this, [this](const QMimeData *data) {
+        if (m_user && m_user->authType() == CLDeclarations::Authed)
+            m_transfer->offerPasted(data, [this](const QString &path) { sendLocalFile(path); });
+    });
+    connect(m_editor, &ZKTextEdit::filesDropped, this, [this](const QMimeData *data) {
+        if (m_user && m_user->authType() == CLDeclarations::Authed)
+            m_transfer->sendDropped(data, [this](const QString &path) { sendLocalFile(path); });
+    });
     layout->addWidget(m_editor, 1, Qt::AlignTop);
 
     if (!m_isFavorites) {

@@ -27,6 +27,7 @@ class ChatModel;
 class ChatView;
 class ContactList;
 class ConversationFiles;
+class HistoryOpening;
 class JsonAdapter;
 class KeyChangeRows;
 class SecurityCodePage;
@@ -146,6 +147,7 @@ public:
     int sdMode() const { return m_sdMode; }
     int sdSeconds() const { return m_sdSeconds; }
     QList<int> pendingReadIds() const { return m_pendingReadIds; }
+    HistoryOpening *opening() const { return m_opening; }
     ConversationFiles *fileTransfer() const { return m_transfer; }
     // The settings menu as a click on its button fills it.
     void rebuildSettingsMenu();
@@ -252,6 +254,8 @@ private:
     // A sent text: shown as the user's own row until the server confirms it.
     void addOwnRow(const QString &sealed, const QString &plain);
     void noteShown(const BaseMessage *record);
+    // Records the reader has seen: those of the other side are read.
+    void onRecordsSeen(const QVector<BaseMessage *> &records);
     void onConferenceLink(const QString &link);
 
     QPointer<ZK_User> m_user;
@@ -301,4 +305,6 @@ private:
     int m_newestShownId = 0;
     bool m_olderWanted = false; // an older page to ask for once the link is back
     ConversationFiles *m_transfer = nullptr;
+    // Opens the dialog at its first unread message.
+    HistoryOpening *m_opening = nullptr;
 };
