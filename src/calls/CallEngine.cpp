@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QThreadPool>
+
+#include <mutex>
 
 namespace {
 
@@ -58,6 +61,14 @@ const CallEngine *CallEngine::instance()
 #else
     static const CallEngine linked = linkedEngine();
     return &linked;
+#endif
+}
+
+void CallEngine::loadAhead()
+{
+#ifdef QUORVEL_CALL_ENGINE_LIBRARY
+    static std::once_flag started;
+    std::call_once(started, [] { QThreadPool::globalInstance()->start([] { instance(); }); });
 #endif
 }
 

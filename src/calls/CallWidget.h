@@ -41,6 +41,9 @@ public:
     void setDirectory(ContactList *contacts, QuorvelSettings::Parameters *parameters);
     void setSounds(CallSounds *sounds);
     void setErrorCloseDelay(int ms);
+    // Makes ahead what the window's first show needs (its polish and layout,
+    // its native window, its sounds), so that a call shows it at once.
+    void prepare();
 
 public Q_SLOTS:
     void showIncomingCall(int interlocutorId, bool isUsedStreamer);
