@@ -33,10 +33,15 @@
 //   bench_interactions [--runs N] [--platform xvfb|offscreen] [--server PATH]
 //                      [--file-mib M] [--visits K] [--quiet MS] [--keep-logs] [--trace]
 //                      [--qml-cache warm|cold] [--conversations-only] [--idle-seconds S]
-//                      [--calls N] [--calls-only]
+//                      [--calls N] [--calls-only] [--first-visits-only] [--visit-wait MS]
+//                      [--screenshots DIR]
 //
 // --conversations-only times sign-in and the opens of the two conversations
 // alone (no section visits, wheel, paste, send or file), for work on them.
+// --first-visits-only signs in and visits each section once, nothing else.
+// --visit-wait MS: idle time after the sign-in has settled before the first
+// visits (0: at once), as a person who reads the chats first.
+// --screenshots DIR: the window after each first visit, as run<N>-<section>.png.
 // --calls N: calls made after the conversations are opened (3: the first and
 // two later ones; 0: none); --calls-only signs in, opens the dialog with
 // carol and calls, nothing else. A call is pressed after the sign-in has
@@ -296,6 +301,9 @@ public:
         , m_calls(options.value(QStringLiteral("calls")).toInt())
         , m_callsOnly(options.isSet(QStringLiteral("calls-only")))
         , m_callWaitMs(options.value(QStringLiteral("call-wait")).toInt())
+        , m_firstVisitsOnly(options.isSet(QStringLiteral("first-visits-only")))
+        , m_visitWaitMs(options.value(QStringLiteral("visit-wait")).toInt())
+        , m_screenshots(options.value(QStringLiteral("screenshots")))
     {
     }
 
@@ -326,6 +334,8 @@ public:
         }
         if (!m_conversationsOnly && !switchSections())
             return 1;
+        if (m_firstVisitsOnly)
+            return 0;
         if (!openConversations())
             return 1;
         if (m_calls > 0 && !callPeer())
@@ -475,12 +485,19 @@ private:
 
     bool switchSections()
     {
+        if (m_visitWaitMs > 0) {
+            m_app.idle(m_visitWaitMs);
+            settle();
+        }
         // First visits, in the order of the bar; Chats is current after sign-in.
         for (const char *name : {"Contacts", "Administration", "Files", "Notes", "Settings"}) {
             if (!switchTo(section(name), QStringLiteral("switch to %1, first visit").arg(name)))
                 return false;
+            if (!m_screenshots.isEmpty())
+                m_window->grab().save(
+                    QStringLiteral("%1/run%2-%3.png").arg(m_screenshots).arg(m_run).arg(QLatin1String(name)));
         }
-        for (int visit = 0; visit < m_visits; ++visit) {
+        for (int visit = 0; visit < (m_firstVisitsOnly ? 0 : m_visits); ++visit) {
             for (const Section &each : sections()) {
                 if (!switchTo(each, QStringLiteral("switch to %1, later visit").arg(each.name)))
                     return false;
@@ -1024,6 +1041,9 @@ private:
     const int m_calls;
     const bool m_callsOnly;
     const int m_callWaitMs;
+    const bool m_firstVisitsOnly;
+    const int m_visitWaitMs;
+    const QString m_screenshots;
     Application m_application;
     BenchPrompt m_prompt;
     MainWindow *m_window = nullptr;
@@ -1050,7 +1070,10 @@ int runChild(int argc, char **argv)
          {QStringLiteral("conversations-only"), QString()},
          {QStringLiteral("calls"), QString(), QStringLiteral("n"), QStringLiteral("3")},
          {QStringLiteral("call-wait"), QString(), QStringLiteral("ms"), QStringLiteral("3000")},
-         {QStringLiteral("calls-only"), QString()}});
+         {QStringLiteral("calls-only"), QString()},
+         {QStringLiteral("first-visits-only"), QString()},
+         {QStringLiteral("visit-wait"), QString(), QStringLiteral("ms"), QStringLiteral("0")},
+         {QStringLiteral("screenshots"), QString(), QStringLiteral("dir")}});
     options.process(app);
     app.setQuietMs(options.value(QStringLiteral("quiet")).toInt());
     app.setTrace(options.isSet(QStringLiteral("trace")));
@@ -1079,6 +1102,9 @@ struct Options
     int calls = 3;
     int callWaitMs = 3000;
     bool callsOnly = false;
+    bool firstVisitsOnly = false;
+    int visitWaitMs = 0;
+    QString screenshots;
 };
 
 // Xvfb on a free display, found with -displayfd; stopped with the object.
@@ -1278,6 +1304,11 @@ int runParent(const Options &options)
                   << QStringLiteral("--call-wait") << QString::number(options.callWaitMs);
         if (options.callsOnly)
             arguments << QStringLiteral("--calls-only");
+        if (options.firstVisitsOnly)
+            arguments << QStringLiteral("--first-visits-only");
+        arguments << QStringLiteral("--visit-wait") << QString::number(options.visitWaitMs);
+        if (!options.screenshots.isEmpty())
+            arguments << QStringLiteral("--screenshots") << options.screenshots;
         child.start(QCoreApplication::applicationFilePath(), arguments);
         std::printf("run %d ...\n", run);
         std::fflush(stdout);
@@ -1462,6 +1493,12 @@ int main(int argc, char **argv)
         {QStringLiteral("call-wait"), QStringLiteral("Idle time before each press on Call, ms (3000)."),
          QStringLiteral("ms"), QStringLiteral("3000")},
         {QStringLiteral("calls-only"), QStringLiteral("Only sign-in, the dialog with carol and the calls.")},
+        {QStringLiteral("first-visits-only"), QStringLiteral("Only sign-in and each section's first visit.")},
+        {QStringLiteral("screenshots"), QStringLiteral("Keep the window after each first visit there."),
+         QStringLiteral("dir")},
+        {QStringLiteral("visit-wait"),
+         QStringLiteral("Idle time after the sign-in before the first visits, ms (0)."), QStringLiteral("ms"),
+         QStringLiteral("0")},
     });
     parser.process(app);
     options.runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
@@ -1484,6 +1521,11 @@ int main(int argc, char **argv)
     options.calls = std::max(0, parser.value(QStringLiteral("calls")).toInt());
     options.callWaitMs = std::max(0, parser.value(QStringLiteral("call-wait")).toInt());
     options.callsOnly = parser.isSet(QStringLiteral("calls-only"));
+    options.firstVisitsOnly = parser.isSet(QStringLiteral("first-visits-only"));
+    options.visitWaitMs = std::max(0, parser.value(QStringLiteral("visit-wait")).toInt());
+    options.screenshots = parser.value(QStringLiteral("screenshots"));
+    if (!options.screenshots.isEmpty())
+        options.screenshots = QDir(options.screenshots).absolutePath();
     if (options.callsOnly)
         options.calls = std::max(1, options.calls);
     return runParent(options);

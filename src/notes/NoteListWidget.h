@@ -32,5 +32,7 @@ Q_SIGNALS:
     void deleteNode(logic::note::Node *node);
 
 private:
+    void connectPage();
+
     QmlPage *m_page = nullptr;
 };

@@ -1,13 +1,19 @@
 #include "AppSectionController.h"
 
 #include "IAppSectionHandler.h"
+#include "QmlPage.h"
 #include "WSClient.h"
 
 #include <QSignalBlocker>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
+
+// Between two sections built ahead: their pages' slices and the user's input
+// go first.
+constexpr int kAheadStepMs = 250;
 
 // A layout that never reached a pane has no owner but the controller.
 void dropUnplacedLayout(QStackedLayout *layout)
@@ -115,6 +121,26 @@ void AppSectionController::placeWidgets(int position)
     const IAppSectionHandler::Data data = m_sections.at(size_t(position))->load();
     replacePlaceholder(m_leftLayout, position, placeholders.left, data.leftWidget);
     replacePlaceholder(m_rightLayout, position, placeholders.right, data.rightWidget);
+}
+
+void AppSectionController::buildAhead(int delayMs)
+{
+    QTimer::singleShot(delayMs, this, &AppSectionController::buildNextAhead);
+}
+
+void AppSectionController::buildNextAhead()
+{
+    int next = -1;
+    for (auto it = m_placeholders.cbegin(); it != m_placeholders.cend(); ++it)
+        if (it.key() != m_currentIndex && (next < 0 || it.key() < next))
+            next = it.key();
+    if (next < 0)
+        return;
+    {
+        const QmlPage::Ahead ahead;
+        placeWidgets(next);
+    }
+    QTimer::singleShot(kAheadStepMs, this, &AppSectionController::buildNextAhead);
 }
 
 void AppSectionController::onCurentIndexChanged(int position)

@@ -299,6 +299,52 @@ private Q_SLOTS:
         QCOMPARE(m_controller->leftLayout()->count(), 2);
     }
 
+    // Built ahead in idle time: the sections not on show that build on first
+    // use take their places one per turn, hidden, without being activated;
+    // their first visit shows what was built.
+    void sectionsAreBuiltAheadOfTheirFirstVisit()
+    {
+        buildController(1);
+        auto *first = new LoggedSection(QStringLiteral("f"), &m_log, QString(), QString(),
+                                        AppSection::Widgets::BuiltOnFirstUse);
+        auto *second = new LoggedSection(QStringLiteral("s"), &m_log, QString(), QString(),
+                                         AppSection::Widgets::BuiltOnFirstUse);
+        m_controller->append(first);
+        m_controller->append(second);
+        m_host->show();
+        m_controller->setCurrent(m_sections.at(0)->id());
+        m_log.clear();
+        m_controller->buildAhead(0);
+        QCOMPARE(m_log, QStringList());
+        QTRY_COMPARE(m_log, QStringList({"f:built", "s:built"}));
+        QCOMPARE(m_controller->leftLayout()->indexOf(first->left()), 1);
+        QCOMPARE(m_controller->rightLayout()->indexOf(second->right()), 2);
+        QCOMPARE(m_controller->leftLayout()->count(), 3);
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), m_sections.at(0)->left());
+        QVERIFY(!first->left()->isVisible());
+
+        m_log.clear();
+        QPointer<QWidget> built = second->left();
+        m_controller->setCurrent(second->id());
+        QCOMPARE(m_log, QStringList({"a:deactivated", "s:activated"}));
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), built.data());
+        QVERIFY(built->isVisible());
+    }
+
+    // The section on show is built already; one whose first visit came first
+    // is not built twice.
+    void buildingAheadSkipsWhatIsBuilt()
+    {
+        buildController(1);
+        auto *later = new LoggedSection(QStringLiteral("l"), &m_log, QString(), QString(),
+                                        AppSection::Widgets::BuiltOnFirstUse);
+        m_controller->append(later);
+        m_controller->setCurrent(later->id());
+        m_controller->buildAhead(0);
+        QTest::qWait(50);
+        QCOMPARE(m_log.count(QStringLiteral("l:built")), 1);
+    }
+
     void reselectingTheCurrentSectionRunsBothHooks()
     {
         buildController();
