@@ -486,7 +486,18 @@ private:
     bool switchSections()
     {
         if (m_visitWaitMs > 0) {
+            // What the window builds ahead meanwhile must not hold it.
+            StallMeter stalls(m_app);
+            stalls.start();
+            m_app.begin();
             m_app.idle(m_visitWaitMs);
+            const bench::Interaction idle = m_app.current();
+            say(QStringLiteral("stall\tidle after signing in (%1 ms: what is built ahead)\t%2\tits heaviest "
+                               "delivery %3 ms of GUI CPU (%4)")
+                    .arg(m_visitWaitMs)
+                    .arg(stalls.stopMs(), 0, 'f', 1)
+                    .arg(idle.heaviestCpuMs, 0, 'f', 1)
+                    .arg(idle.heaviestCpuWhat));
             settle();
         }
         // First visits, in the order of the bar; Chats is current after sign-in.

@@ -4,12 +4,15 @@
 #include "QmlPage.h"
 #include "WSClient.h"
 
+#include <QLoggingCategory>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSections, "quorvel.sections")
 
 // Between two sections built ahead: their pages' slices and the user's input
 // go first.
@@ -132,10 +135,12 @@ void AppSectionController::buildNextAhead()
 {
     int next = -1;
     for (auto it = m_placeholders.cbegin(); it != m_placeholders.cend(); ++it)
-        if (it.key() != m_currentIndex && (next < 0 || it.key() < next))
+        if (it.key() != m_currentIndex && (next < 0 || it.key() < next)
+            && m_sections.at(size_t(it.key()))->buildsAhead())
             next = it.key();
     if (next < 0)
         return;
+    qCInfo(lcSections) << "building section" << next << "ahead";
     {
         const QmlPage::Ahead ahead;
         placeWidgets(next);

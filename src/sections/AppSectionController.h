@@ -53,8 +53,8 @@ public:
 
     void handleDynamicWidget(QWidget *widget) override;
 
-    // Builds the sections that build their widgets on first use ahead of their
-    // first visit, in idle time: one section per turn of the event loop, a
+    // Builds the sections that build their widgets on first use (and may build
+    // them ahead) before their first visit, in idle time: one section per turn of the event loop, a
     // while apart, their QML pages' objects a slice at a time (QmlPage::Ahead),
     // so that a first visit only shows them. Starts after delayMs.
     void buildAhead(int delayMs);

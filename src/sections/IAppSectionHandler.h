@@ -27,6 +27,9 @@ public:
     // such a section first becomes current.
     virtual Data load() = 0;
     virtual void setActive(bool active) = 0;
+    // Whether a section that builds its widgets on first use may build them
+    // ahead of its first visit, in idle time (AppSectionController::buildAhead).
+    virtual bool buildsAhead() const { return false; }
     // The server reported a logout.
     virtual void reset() = 0;
 

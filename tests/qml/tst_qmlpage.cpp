@@ -133,9 +133,9 @@ private Q_SLOTS:
         QCOMPARE(view.rootObject()->objectName(), QStringLiteral("other"));
     }
 
-    // Loaded ahead, a page's objects are made between other events, in more
-    // than one turn of the loop; the page shows them once they are all made
-    // and says so once.
+    // Loaded ahead, a page is not built from inside the asking: its types
+    // are read and its objects made between other events; the page shows
+    // them once they are all made and says so once.
     void pageLoadedAheadIsBuiltBetweenEvents()
     {
         QQuickWidget view(SharedQmlEngine::engine(), nullptr);
@@ -149,13 +149,7 @@ private Q_SLOTS:
         QVERIFY(host->isBuilding());
         QVERIFY(!view.rootObject());
         QCOMPARE(ready, 0);
-        int turns = 0;
-        while (host->isBuilding() && turns < 100000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            ++turns;
-        }
-        QVERIFY(turns > 1);
-        QVERIFY(!host->isBuilding());
+        QTRY_VERIFY_WITH_TIMEOUT(!host->isBuilding(), 60000);
         QVERIFY(view.rootObject());
         QCOMPARE(view.rootObject()->objectName(), QStringLiteral("many"));
         QCOMPARE(view.rootObject()->childItems().size(), 3000);

@@ -301,7 +301,8 @@ private Q_SLOTS:
 
     // Built ahead in idle time: the sections not on show that build on first
     // use take their places one per turn, hidden, without being activated;
-    // their first visit shows what was built.
+    // their first visit shows what was built. One built on its first visit
+    // only waits for it.
     void sectionsAreBuiltAheadOfTheirFirstVisit()
     {
         buildController(1);
@@ -309,7 +310,10 @@ private Q_SLOTS:
                                         AppSection::Widgets::BuiltOnFirstUse);
         auto *second = new LoggedSection(QStringLiteral("s"), &m_log, QString(), QString(),
                                          AppSection::Widgets::BuiltOnFirstUse);
+        auto *visited = new LoggedSection(QStringLiteral("v"), &m_log, QString(), QString(),
+                                          AppSection::Widgets::BuiltOnFirstVisit);
         m_controller->append(first);
+        m_controller->append(visited);
         m_controller->append(second);
         m_host->show();
         m_controller->setCurrent(m_sections.at(0)->id());
@@ -317,9 +321,12 @@ private Q_SLOTS:
         m_controller->buildAhead(0);
         QCOMPARE(m_log, QStringList());
         QTRY_COMPARE(m_log, QStringList({"f:built", "s:built"}));
+        QTest::qWait(400);
+        QCOMPARE(m_log, QStringList({"f:built", "s:built"}));
+        QVERIFY(!visited->widgetsBuilt());
         QCOMPARE(m_controller->leftLayout()->indexOf(first->left()), 1);
-        QCOMPARE(m_controller->rightLayout()->indexOf(second->right()), 2);
-        QCOMPARE(m_controller->leftLayout()->count(), 3);
+        QCOMPARE(m_controller->rightLayout()->indexOf(second->right()), 3);
+        QCOMPARE(m_controller->leftLayout()->count(), 4);
         QCOMPARE(m_controller->leftLayout()->currentWidget(), m_sections.at(0)->left());
         QVERIFY(!first->left()->isVisible());
 

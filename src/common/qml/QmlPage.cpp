@@ -102,29 +102,56 @@ bool QmlPage::load(const QUrl &url, std::function<void()> ready)
         delete previous;
         return true;
     }
+    if (g_aheadDepth > 0) {
+        // Ahead, nothing waits: the page's types are read on the engine's
+        // loader thread, then its objects made a slice at a time.
+        m_incubator = std::make_unique<Incubator>(this);
+        m_view->installEventFilter(this);
+        m_component = new QQmlComponent(m_view->engine(), url, QQmlComponent::Asynchronous, this);
+        delete previous;
+        if (m_component->isLoading())
+            connect(m_component, &QQmlComponent::statusChanged, this, &QmlPage::incubate);
+        else
+            incubate();
+        return m_incubator || m_view->rootObject() != nullptr;
+    }
     // Our pages are resources: the component is ready (or failed) at once.
     m_component = new QQmlComponent(m_view->engine(), url, QQmlComponent::PreferSynchronous, this);
     delete previous;
-    if (g_aheadDepth > 0 && m_component->isReady()) {
-        m_incubator = std::make_unique<Incubator>(this);
-        m_view->installEventFilter(this);
-        m_component->create(*m_incubator, m_context);
-        // Built at once after all (nothing to incubate), or failed.
-        return m_incubator ? !m_incubator->isError() : m_view->rootObject() != nullptr;
-    }
     QObject *root = m_component->isReady() ? m_component->create(m_context) : nullptr;
     show(root);
     return root != nullptr;
 }
 
+void QmlPage::incubate()
+{
+    if (!m_incubator || m_incubator->status() != QQmlIncubator::Null || !m_component
+        || m_component->isLoading())
+        return;
+    disconnect(m_component, &QQmlComponent::statusChanged, this, &QmlPage::incubate);
+    if (!m_component->isReady()) {
+        qCWarning(lcQmlPage) << "page not built:" << m_source << m_component->errors();
+        show(nullptr);
+        return;
+    }
+    m_component->create(*m_incubator, m_context);
+}
+
 bool QmlPage::isBuilding() const
 {
-    return m_incubator && m_incubator->isLoading();
+    return m_incubator != nullptr;
 }
 
 void QmlPage::finish()
 {
-    if (isBuilding())
+    if (!m_incubator)
+        return;
+    // Its types first, if they are still being read.
+    if (m_component && m_component->isLoading()) {
+        m_component->loadUrl(m_source, QQmlComponent::PreferSynchronous);
+        incubate();
+    }
+    if (m_incubator && m_incubator->isLoading())
         m_incubator->forceCompletion();
 }
 

@@ -62,6 +62,8 @@ protected:
 private:
     class Incubator;
 
+    // Starts making the objects of a page loaded ahead once its types are read.
+    void incubate();
     void show(QObject *root);
 
     QQuickWidget *m_view;

@@ -11,7 +11,7 @@
 class SlicedIncubation : public QObject, public QQmlIncubationController
 {
 public:
-    static constexpr int kSliceMs = 8;
+    static constexpr int kSliceMs = 4;
 
     explicit SlicedIncubation(QObject *parent = nullptr);
 
