@@ -140,6 +140,8 @@ bool g_on = false;
 // Items read so far, and text read (so that nothing is optimised away).
 long g_itemsRead = 0;
 long g_characters = 0;
+int g_reads = 0;
+int g_readsWithFocus = 0;
 
 // What the platform's bridge does with an event: it looks at the
 // interface's role, name and state.
@@ -173,6 +175,8 @@ void read(ChatView &view)
         QApplication::setActiveWindow(view.window());
     if (!cursor->hasFocus())
         cursor->setFocus(Qt::OtherFocusReason);
+    ++g_reads;
+    g_readsWithFocus += cursor->hasFocus() ? 1 : 0;
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(cursor);
     const int count = list->childCount();
     QAccessibleInterface *current = list->focusChild();
@@ -453,9 +457,11 @@ int run(int rows, bool screenReader)
     std::printf("live widgets beyond the rows touching the window: at most %d  [goal <= 2: %s]\n", excess,
                 verdict(excess <= 2));
     if (screenReader)
-        std::printf("screen reader: %ld items read, %ld characters, the cursor %s the focus at the end\n",
-                    ScreenReader::g_itemsRead, ScreenReader::g_characters,
-                    big.view.cursor()->hasFocus() ? "had" : "did not have");
+        std::printf(
+            "screen reader: %ld items read, %ld characters; the history cursor had the focus in %d of "
+            "%d reads\n",
+            ScreenReader::g_itemsRead, ScreenReader::g_characters, ScreenReader::g_readsWithFocus,
+            ScreenReader::g_reads);
     else
         std::printf("history cursor %s the focus at the end\n",
                     big.view.cursor()->hasFocus() ? "had" : "did not have");
