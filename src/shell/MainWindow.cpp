@@ -50,6 +50,10 @@ constexpr int kFirstPaintWaitMs = 1000;
 // How long after the first paint the workspace's QML is prepared: the login
 // page has shown by then, and a person types for longer.
 constexpr int kPrepareWorkspaceMs = 1000;
+// How long after the login page comes to the front the same is done, so that
+// an early sign-in (a stored login, a quick typist) finds it done: time for
+// the page's first paint.
+constexpr int kPrepareAfterLoginPageMs = 50;
 // How often the window looks whether the TLS library is set up.
 constexpr int kTlsLookMs = 2;
 // The update check (its network access, the bearer plugins it loads, its
@@ -442,6 +446,11 @@ void MainWindow::onCurrentIndexChanged(int index)
     qCInfo(lcMainWindow) << Q_FUNC_INFO << index;
     m_previousPage = m_currentPage;
     m_currentPage = m_stack ? m_stack->currentWidget() : nullptr;
+    if (m_currentPage && m_currentPage == m_auth && !m_workspace)
+        QTimer::singleShot(kPrepareAfterLoginPageMs, this, [this] {
+            if (!m_workspace)
+                SharedQmlEngine::prepare(AppSectionPanel::kSource);
+        });
     if (lcStartup().isInfoEnabled() && m_currentPage)
         QuorvelCommon::StartupTrace::mark(
             ("page shown: " + QByteArray(m_currentPage->metaObject()->className())).constData());
