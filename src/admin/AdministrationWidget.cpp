@@ -21,9 +21,13 @@ AdministrationWidget::AdministrationWidget(logic::ou::Director *director, bool i
     m_page->setName(QStringLiteral("Presenter"), director->presenter());
     m_page->setName(QStringLiteral("isSimple"), isSimple);
     // Built ahead, the page is wired once its objects are made.
-    m_page->load(QUrl(isSimple ? QStringLiteral("qrc:/qml/AdminMenu/SimpleAdminView.qml")
-                               : QStringLiteral("qrc:/qml/AdminMenu/AdministrationView.qml")),
-                 [this, director] { connectRoot(director); });
+    m_page->load(page(isSimple), [this, director] { connectRoot(director); });
+}
+
+QUrl AdministrationWidget::page(bool isSimple)
+{
+    return QUrl(isSimple ? QStringLiteral("qrc:/qml/AdminMenu/SimpleAdminView.qml")
+                         : QStringLiteral("qrc:/qml/AdminMenu/AdministrationView.qml"));
 }
 
 void AdministrationWidget::connectRoot(logic::ou::Director *director)

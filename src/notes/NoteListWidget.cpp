@@ -18,8 +18,13 @@ NoteListWidget::NoteListWidget(logic::note::Director *director, QWidget *parent)
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     QuickWidgetTabEntry::attach(this);
     // Built ahead, the page is wired once its objects are made.
-    if (!m_page->load(QUrl(QStringLiteral("qrc:/qml/Note/NodeView.qml")), [this] { connectPage(); }))
+    if (!m_page->load(page(), [this] { connectPage(); }))
         qCWarning(noteDirectorLogger) << "the notes list page did not load:" << errors();
+}
+
+QUrl NoteListWidget::page()
+{
+    return QUrl(QStringLiteral("qrc:/qml/Note/NodeView.qml"));
 }
 
 void NoteListWidget::connectPage()

@@ -31,6 +31,11 @@ NoteSection::~NoteSection()
     delete m_stack.data();
 }
 
+QList<QUrl> NoteSection::pagesAhead() const
+{
+    return {NoteListWidget::page()};
+}
+
 void NoteSection::onBuildWidgets()
 {
     m_stack = new QStackedWidget;

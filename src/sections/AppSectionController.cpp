@@ -2,6 +2,7 @@
 
 #include "IAppSectionHandler.h"
 #include "QmlPage.h"
+#include "SharedQmlEngine.h"
 #include "WSClient.h"
 
 #include <QLoggingCategory>
@@ -10,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcSections, "quorvel.sections")
@@ -17,6 +20,9 @@ Q_LOGGING_CATEGORY(lcSections, "quorvel.sections")
 // Between two sections built ahead: their pages' slices and the user's input
 // go first.
 constexpr int kAheadStepMs = 250;
+// How long after the workspace is made its sections' pages have their types
+// read ahead (the workspace's first picture goes first).
+constexpr int kPreparePagesMs = 100;
 
 // A layout that never reached a pane has no owner but the controller.
 void dropUnplacedLayout(QStackedLayout *layout)
@@ -128,7 +134,19 @@ void AppSectionController::placeWidgets(int position)
 
 void AppSectionController::buildAhead(int delayMs)
 {
+    QTimer::singleShot(std::min(delayMs, kPreparePagesMs), this, &AppSectionController::preparePagesAhead);
     QTimer::singleShot(delayMs, this, &AppSectionController::buildNextAhead);
+}
+
+void AppSectionController::preparePagesAhead()
+{
+    for (auto it = m_placeholders.cbegin(); it != m_placeholders.cend(); ++it) {
+        const IAppSectionHandler *section = m_sections.at(size_t(it.key())).get();
+        if (!section->buildsAhead())
+            continue;
+        for (const QUrl &page : section->pagesAhead())
+            SharedQmlEngine::prepare(page);
+    }
 }
 
 void AppSectionController::buildNextAhead()

@@ -57,6 +57,8 @@ public:
     // them ahead) before their first visit, in idle time: one section per turn of the event loop, a
     // while apart, their QML pages' objects a slice at a time (QmlPage::Ahead),
     // so that a first visit only shows them. Starts after delayMs.
+    // The pages of those sections (IAppSectionHandler::pagesAhead) have
+    // their types read on the engine's loader thread shortly after the call.
     void buildAhead(int delayMs);
 
 Q_SIGNALS:
@@ -79,6 +81,7 @@ private:
     void onVisibleChanged(const AppSectionInfo *info);
     void resetSections();
     void buildNextAhead();
+    void preparePagesAhead();
 
     int m_currentIndex = -1;
     QVariant m_currentId;
