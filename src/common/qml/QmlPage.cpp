@@ -1,5 +1,7 @@
 #include "QmlPage.h"
 
+#include "QuickSceneTextures.h"
+
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -59,6 +61,7 @@ QmlPage::QmlPage(QQuickWidget *view)
     , m_view(view)
     , m_context(new QQmlContext(view->engine()->rootContext(), this))
 {
+    QuickSceneTextures::attach(view);
 }
 
 QmlPage::~QmlPage()

@@ -16,7 +16,8 @@ class QVariant;
 // (SharedQmlEngine). The names the page reads (its controller, the record it
 // shows) are properties of a context of its own, a child of the engine's root
 // context, so that pages share the engine and its compiled types but never
-// see one another's names. Owned by the view.
+// see one another's names. The pictures the view drew are freed when its
+// scene ends (QuickSceneTextures). Owned by the view.
 //
 // A page loaded while an Ahead object lives (a section built in idle time
 // before its first visit) builds its objects a slice at a time between other
