@@ -4,6 +4,7 @@
 #include "AllocatorTuning.h"
 #include "AppModule.h"
 #include "Application.h"
+#include "AtSpiBridgeStart.h"
 #include "FocusMark.h"
 #include "FontConfiguration.h"
 #include "QmlDiskCache.h"
@@ -40,6 +41,9 @@ void ProcessSetup::beforeApplication()
 
 void ProcessSetup::afterApplication()
 {
+    // First, before any event is processed: the client shows on the
+    // accessibility bus whether that bus or the client was up first.
+    AtSpiBridgeStart::settle();
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
 
