@@ -188,6 +188,10 @@
         <source>Завершить звонок</source>
         <translation>End call</translation>
     </message>
+    <message>
+        <source>Отклонить</source>
+        <translation>Decline</translation>
+    </message>
 </context>
 <context>
     <name>Calls::ChatCallWidget</name>

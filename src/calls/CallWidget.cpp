@@ -10,6 +10,7 @@
 #include "ZkIconWidget.h"
 #include "calls_logging.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,6 +30,16 @@ using Playback = CallSounds::Playback;
 
 const QString kTimeFormat = QStringLiteral("hh:mm:ss");
 
+// The call window is a window of its own to assistive tools (a plain widget
+// would be a pane, "filler", with no window a screen reader announces).
+QAccessibleInterface *callWindowFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Calls::CallWidget") && object->isWidgetType()
+        && static_cast<QWidget *>(object)->isWindow())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 CallWidget::CallWidget(QWidget *parent)
@@ -38,6 +49,11 @@ CallWidget::CallWidget(QWidget *parent)
     , m_errorClose(new QTimer(this))
     , m_sounds(new MediaCallSounds(this))
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(callWindowFactory);
+        return true;
+    }();
+    Q_UNUSED(installed)
     m_form->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     m_talkTimer->setObjectName(QStringLiteral("talkTimer"));
@@ -89,6 +105,7 @@ void CallWidget::showCall(int interlocutorId, bool isUsedStreamer)
     m_form->streamerStatus->setText(isUsedStreamer ? tr("через Quorvel-streamer") : QString());
     m_form->accept->setEnabled(true);
     m_form->reject->show();
+    m_form->reject->setToolTip(tr("Отклонить"));
     m_form->reject->setAccessibleName(m_form->reject->toolTip());
     setInterlocutorInfo(interlocutorId);
     m_form->timer->clear();
@@ -145,7 +162,10 @@ void CallWidget::connectionEstablished()
 {
     qCInfo(lcCallWidget) << Q_FUNC_INFO;
     m_form->callStatus->setText(tr("Соединение установлено"));
+    // The same button now ends the call: its tip (a screen reader's
+    // description of it) says so too.
     m_form->reject->setAccessibleName(tr("Завершить звонок"));
+    m_form->reject->setToolTip(tr("Завершить звонок"));
     announceState(CallAnnouncement::Urgency::Name);
     m_sounds->stop();
     m_talkTime = QTime(0, 0, 0);

@@ -366,6 +366,14 @@ void HistoryCursor::keyPressEvent(QKeyEvent *event)
         if (BaseMessage *record = current())
             offerActions(record, false);
         break;
+    case Qt::Key_F10:
+        // Shift+F10 opens the message's menu, as the menu key does (the
+        // platform makes no menu request of it).
+        if (!(event->modifiers() & Qt::ShiftModifier)) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        Q_FALLTHROUGH();
     case Qt::Key_Menu:
         if (BaseMessage *record = current())
             offerActions(record, true);

@@ -1,3 +1,4 @@
+#include "AccessibilityAudit.h"
 #include "Announcer.h"
 #include "ClickableLabel.h"
 #include "FocusMark.h"
@@ -70,6 +71,11 @@ KitCase kitCase(const QString &kind)
             }};
 }
 
+} // namespace
+
+namespace {
+// What the announcer test hears: role and name of each object that came into view.
+QList<QPair<QAccessible::Role, QString>> *g_shown = nullptr;
 } // namespace
 
 // Guards the kit's clickable widgets being buttons for the keyboard and the
@@ -169,7 +175,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard);
     }
 
-    // The announcer draws nothing and holds what it said last.
+    // The announcer draws nothing; what it says comes into view as a
+    // notification named by the text (what Orca speaks), each utterance an
+    // object of its own, and what is said at once is one utterance.
     void announcerSpeaksWithoutShowing()
     {
         QWidget window;
@@ -178,14 +186,44 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QImage before = window.grab().toImage();
+        // Events reach a handler only while accessibility is on.
+        AccessibilityAudit::activate();
+        QList<QPair<QAccessible::Role, QString>> shown;
+        g_shown = &shown;
+        const QAccessible::UpdateHandler previous
+            = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+                  QAccessibleInterface *iface = event->accessibleInterface();
+                  if (event->type() == QAccessible::ObjectShow && iface)
+                      g_shown->append({iface->role(), iface->text(QAccessible::Name)});
+              });
+        const auto restore = qScopeGuard([previous] {
+            QAccessible::installUpdateHandler(previous);
+            g_shown = nullptr;
+        });
+
         Announcer::announce(&window, QStringLiteral("Connection restored"));
         QCOMPARE(Announcer::lastAnnouncement(&window), QStringLiteral("Connection restored"));
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first, QAccessible::Notification);
+        QCOMPARE(shown.first().second, QStringLiteral("Connection restored"));
         QCOMPARE(window.grab().toImage(), before);
-        QWidget *region = window.findChild<QWidget *>(QStringLiteral("quorvelAnnouncer"));
-        QVERIFY(region);
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(region);
-        QCOMPARE(iface->role(), QAccessible::AlertMessage);
-        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Connection restored"));
+
+        Announcer::announce(&window, QStringLiteral("New message"));
+        Announcer::announce(&window, QStringLiteral("Bob: hello."));
+        Announcer::announce(&window, QStringLiteral("Settings saved"));
+        QCOMPARE(Announcer::lastAnnouncement(&window),
+                 QStringLiteral("New message. Bob: hello. Settings saved"));
+        QTRY_COMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().second, QStringLiteral("New message. Bob: hello. Settings saved"));
+        // The first utterance still says what it said.
+        const QList<QWidget *> utterances = window.findChildren<QWidget *>(
+            QStringLiteral("quorvelAnnouncement"), Qt::FindDirectChildrenOnly);
+        QCOMPARE(utterances.size(), 2);
+        QCOMPARE(QAccessible::queryAccessibleInterface(utterances.first())->text(QAccessible::Name),
+                 QStringLiteral("Connection restored"));
+        QCOMPARE(window.grab().toImage(), before);
+        QTest::qWait(2 * Announcer::kGatherMs);
+        QCOMPARE(shown.size(), 2);
     }
 
     // Guards against focus that cannot be seen, and against a mark that shows

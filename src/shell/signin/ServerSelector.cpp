@@ -60,6 +60,7 @@ void ServerSelector::buildForm()
     m_connectButton = SignInForm::makeButton(QStringLiteral("connectButton"), this);
     m_connectButton->setDefault(false);
     m_errorLabel = new ErrorLine(QStringLiteral("errorLabel"), this);
+    m_errorLabel->describe({m_serverSelector});
     m_version = SignInForm::makeVersion(this);
 
     QVBoxLayout *column = startColumn(QStringLiteral("title"), 20);

@@ -2,6 +2,7 @@
 
 #include "SignInPage.h"
 
+class ErrorLine;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -41,6 +42,6 @@ private:
     QComboBox *m_serverSelector = nullptr;
     QPushButton *m_editServersButton = nullptr;
     QPushButton *m_connectButton = nullptr;
-    QLabel *m_errorLabel = nullptr;
+    ErrorLine *m_errorLabel = nullptr;
     QLabel *m_version = nullptr;
 };

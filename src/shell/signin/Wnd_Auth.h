@@ -3,6 +3,7 @@
 #include "SignInPage.h"
 
 class ClickableLabel;
+class ErrorLine;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -59,7 +60,7 @@ private:
     QLineEdit *m_passwdEdit = nullptr;
     ClickableLabel *m_showPass = nullptr;
     QPushButton *m_forgotButton = nullptr;
-    QLabel *m_errLabel = nullptr;
+    ErrorLine *m_errLabel = nullptr;
     QPushButton *m_entranceButton = nullptr;
     QPushButton *m_regButton = nullptr;
     QPushButton *m_changeServerButton = nullptr;
