@@ -7,6 +7,10 @@
         <source>Поиск</source>
         <translation>Search</translation>
     </message>
+    <message>
+        <source>Участники</source>
+        <translation>Members</translation>
+    </message>
 </context>
 <context>
     <name>UserPrompt</name>

@@ -12,6 +12,7 @@
 class AbstractContactListItemView;
 class ContactList;
 class ContactSelectionWidgetItem;
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -73,6 +74,9 @@ private:
         bool checked = false;
     };
 
+    // Down from the search into the rows, Up from the first row back, Space
+    // ticks the current row; true when the key was taken.
+    bool handleKey(QObject *watched, QKeyEvent *event);
     void clearRows();
     void appendRow(ZKModelAbstract *record, ContactSelectionWidgetItem *built);
     ContactSelectionWidgetItem *buildRow(int row);
