@@ -18,6 +18,9 @@ Item {
         root.state = "incoming"
         initials.text = iconName
         nameLabel.text = name
+        // A ringing call opens on its answer: a key pressed on arrival does
+        // not drop it.
+        acceptButton.forceActiveFocus(Qt.OtherFocusReason)
     }
     function showOutcomingCall(name, iconName) {
         participants.clear()

@@ -247,6 +247,10 @@
         <source> Объект с таким именем уже есть</source>
         <translation>Dublicate object</translation>
     </message>
+    <message>
+        <source>Удалить «%1»?</source>
+        <translation>Delete “%1”?</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -12,6 +12,7 @@
 #include "QuickWidgetAccessibility.h"
 #include "QuickWidgetTabbing.h"
 #include "SectionQmlTypes.h"
+#include "StackAccessibility.h"
 
 #include <QApplication>
 #include <QSurfaceFormat>
@@ -59,6 +60,8 @@ void ProcessSetup::afterApplication()
     // leaves a QML page at its last control.
     FocusMark::install();
     QuickWidgetTabbing::install();
+    // Page stacks are no "layered pane" a screen reader says at every step.
+    StackAccessibility::install();
 }
 
 } // namespace QuorvelApp

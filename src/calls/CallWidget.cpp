@@ -123,6 +123,10 @@ void CallWidget::showIncomingCall(int interlocutorId, bool isUsedStreamer)
     showCall(interlocutorId, isUsedStreamer);
     // Through the streamer the answer waits until the streamer is ready.
     m_form->accept->setEnabled(!isUsedStreamer);
+    // A ringing call opens on its answer: a key pressed on arrival does not
+    // drop it.
+    if (m_form->accept->isEnabled())
+        m_form->accept->setFocus(Qt::OtherFocusReason);
     announceState(CallAnnouncement::Urgency::Alert);
 }
 

@@ -116,6 +116,10 @@ private Q_SLOTS:
                  qPrintable(alerts.first()));
         QCOMPARE(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name), alerts.first());
         QCOMPARE(Announcer::lastAnnouncement(&window), alerts.first());
+        // It opens on its answer: a key pressed on arrival does not drop it.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Принять"));
 
         SECTION_NO_PROBLEMS(&window);
         SECTION_FIND(reject, &window, QAccessible::PushButton, QStringLiteral("Отклонить"));
@@ -232,16 +236,18 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QSignalSpy accepted(&window, &Calls::ChatCallWidget::requestAccept);
-        // The window's first control has focus as it opens; Tab moves on.
-        QAccessibleInterface *first
-            = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
-        QVERIFY(first);
-        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Отклонить звонок"));
-        QTest::keyClick(&window, Qt::Key_Tab);
+        // The window opens on its answer (a key pressed on arrival does not
+        // drop the call); Shift+Tab reaches the decline.
         QAccessibleInterface *focused
             = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
         QVERIFY(focused);
         QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("Ответить"));
+        QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QAccessibleInterface *decline
+            = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
+        QVERIFY(decline);
+        QCOMPARE(decline->text(QAccessible::Name), QStringLiteral("Отклонить звонок"));
+        QTest::keyClick(&window, Qt::Key_Tab);
         QTest::keyClick(&window, Qt::Key_Space);
         QCOMPARE(accepted.count(), 1);
     }

@@ -172,16 +172,18 @@ private Q_SLOTS:
             = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("deletePopup"));
         QVERIFY(question);
         QTRY_VERIFY(question->property("opened").toBool());
-        SECTION_FIND(dialog, m_rig.window.get(), QAccessible::Dialog, QStringLiteral("Вы уверены?"));
+        // The question says what goes, and starts on its safe answer.
+        SECTION_FIND(dialog, m_rig.window.get(), QAccessible::Dialog,
+                     QStringLiteral("Удалить «Список дел»?"));
         Q_UNUSED(dialog)
         SECTION_NO_PROBLEMS(m_rig.window.get());
-        QCOMPARE(focusName(), QStringLiteral("Да"));
+        QTRY_COMPARE(focusName(), QStringLiteral("Нет"));
         keepPicture(m_rig.window.get(), QStringLiteral("notes-deletion-question"));
         const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_rig.window.get());
         if (!walk.unaccessible.isEmpty() || !walk.cameBack)
             qWarning().noquote() << walk.report();
         QVERIFY(walk.unaccessible.isEmpty() && walk.cameBack);
-        QCOMPARE(visitedNames(walk), (QStringList {"Да", "Нет"}));
+        QCOMPARE(visitedNames(walk), (QStringList {"Нет", "Да"}));
         key(Qt::Key_Escape);
         QTRY_VERIFY(!question->property("visible").toBool());
         QCOMPARE(rows(), (QStringList {"Работа", "Список дел"}));

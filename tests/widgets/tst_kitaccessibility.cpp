@@ -4,12 +4,14 @@
 #include "FocusMark.h"
 #include "QWidgetClick.h"
 #include "QZKLabel.h"
+#include "StackAccessibility.h"
 #include "TestRunner.h"
 #include "ZKClickableFrame.h"
 #include "ZKTextIconButton.h"
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -224,6 +226,34 @@ private Q_SLOTS:
         QCOMPARE(window.grab().toImage(), before);
         QTest::qWait(2 * Announcer::kGatherMs);
         QCOMPARE(shown.size(), 2);
+    }
+
+    // A stack of pages is a plain pane (Orca says a "layered pane" before
+    // every control in it) that shows its current page.
+    void stackIsAPlainPane()
+    {
+        StackAccessibility::install();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *stack = new QStackedWidget(&window);
+        layout->addWidget(stack);
+        auto *first = new QLineEdit(stack);
+        first->setAccessibleName(QStringLiteral("First"));
+        auto *second = new QLineEdit(stack);
+        second->setAccessibleName(QStringLiteral("Second"));
+        stack->addWidget(first);
+        stack->addWidget(second);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(stack);
+        QCOMPARE(iface->role(), QAccessible::Pane);
+        QVERIFY(iface->text(QAccessible::Name).isEmpty());
+        QCOMPARE(iface->childCount(), 1);
+        QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("First"));
+        stack->setCurrentWidget(second);
+        QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("Second"));
+        QCOMPARE(iface->indexOfChild(iface->child(0)), 0);
+        QCOMPARE(QAccessible::queryAccessibleInterface(second)->parent()->object(), stack);
     }
 
     // Guards against focus that cannot be seen, and against a mark that shows

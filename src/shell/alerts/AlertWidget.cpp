@@ -14,15 +14,24 @@ AlertWidget::AlertWidget(QWidget *parent, Qt::WindowFlags flags)
 
 QString AlertWidget::spokenText() const
 {
-    QStringList parts;
+    QString spoken;
     for (QLabel *label : findChildren<QLabel *>()) {
         QString text = label->text();
         if (Qt::mightBeRichText(text))
             text = QTextDocumentFragment::fromHtml(text).toPlainText();
-        if (!label->isHidden() && !text.trimmed().isEmpty())
-            parts << text.trimmed();
+        text = text.trimmed();
+        if (label->isHidden() || text.isEmpty())
+            continue;
+        // One full stop between the lines, whether or not a line ends with its own.
+        if (!spoken.isEmpty()) {
+            const QChar end = spoken.at(spoken.size() - 1);
+            spoken += (end == QLatin1Char('.') || end == QLatin1Char('!') || end == QLatin1Char('?'))
+                ? QStringLiteral(" ")
+                : QStringLiteral(". ");
+        }
+        spoken += text;
     }
-    return parts.join(QStringLiteral(". "));
+    return spoken;
 }
 
 void AlertWidget::applyStyle(const QString &fileName)
