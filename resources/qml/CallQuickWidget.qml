@@ -76,7 +76,7 @@ Item {
         anchors.fill: parent
         gradient: Gradient {
             GradientStop { position: 0.0; color: "#2A60B1" }
-            GradientStop { position: 1.0; color: "#B8CAE5" }
+            GradientStop { position: 1.0; color: "#4675BB" }
         }
     }
 

@@ -22,8 +22,8 @@ FocusScope {
     property color primaryColor: QuorvelStyle.primaryColor
     property color textColor: QuorvelStyle.fontColor
     property color backgroundColor: QuorvelStyle.paperColor
-    property color labelColor: "darkgray"
-    property color errorColor: "red"
+    property color labelColor: "#757575"
+    property color errorColor: "#c62828"
     property int textSize: 14
     property int helpSize: 10
     property alias leftPadding: input.leftPadding
