@@ -346,11 +346,16 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), list);
         QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
         QTRY_COMPARE(QApplication::focusWidget(), search);
+        AccessibleEvents::heard().clear();
         QTest::keyClick(search, Qt::Key_Down);
         QTRY_COMPARE(QApplication::focusWidget(), list);
         QCOMPARE(list->currentRow(), 0);
 
         QAccessibleInterface *rows = ifaceOf(list);
+        // The row itself is told as focused, not only the list.
+        QVERIFY2(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::ListItem)
+                     .contains(rows->child(0)->text(QAccessible::Name)),
+                 qPrintable(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::ListItem).join('|')));
         QVERIFY(rows->childCount() >= 2);
         QAccessibleInterface *first = rows->child(0);
         QVERIFY(first->state().checkable);
@@ -387,6 +392,14 @@ private Q_SLOTS:
 
         QTest::keyClick(list, Qt::Key_Up);
         QCOMPARE(list->currentRow(), 0);
+        QTest::keyClick(list, Qt::Key_Up);
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+        // Back down onto the row it had: told again.
+        AccessibleEvents::heard().clear();
+        QTest::keyClick(search, Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QVERIFY(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::ListItem)
+                    .contains(rows->child(0)->text(QAccessible::Name)));
         QTest::keyClick(list, Qt::Key_Up);
         QTRY_COMPARE(QApplication::focusWidget(), search);
 

@@ -262,6 +262,8 @@ private Q_SLOTS:
         banner.findChild<QLabel *>(QStringLiteral("textLabel"))
             ->setText(QStringLiteral("Доступно обновление"));
         QCOMPARE(banner.spokenText(), QStringLiteral("Доступно обновление. Press UPDATE"));
+        banner.findChild<QLabel *>(QStringLiteral("textLabel"))->setText(QStringLiteral("Reconnect after:"));
+        QCOMPARE(banner.spokenText(), QStringLiteral("Reconnect after: Press UPDATE"));
     }
 
     void updaterIsCreatedOnce()

@@ -237,9 +237,18 @@ bool ContactSelectionWidget::handleKey(QObject *watched, QKeyEvent *event)
         // Down from the search goes into the rows it found.
         if (event->key() != Qt::Key_Down || m_rows.isEmpty())
             return false;
-        if (!m_list->currentItem())
-            m_list->setCurrentRow(0);
         m_list->setFocus(Qt::TabFocusReason);
+        // The row the keyboard lands on is told to assistive tools as focused
+        // (the list alone is when it keeps the row it had).
+        const int row = qMax(0, m_list->currentRow());
+        if (m_list->currentRow() != row) {
+            m_list->setCurrentRow(row);
+        } else if (QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list)) {
+            if (QAccessibleInterface *cell = list->child(row)) {
+                QAccessibleEvent focus(cell, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
+        }
         return true;
     }
     switch (event->key()) {

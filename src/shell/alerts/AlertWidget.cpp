@@ -22,12 +22,11 @@ QString AlertWidget::spokenText() const
         text = text.trimmed();
         if (label->isHidden() || text.isEmpty())
             continue;
-        // One full stop between the lines, whether or not a line ends with its own.
+        // One full stop between the lines, whether or not a line ends with
+        // its own (or leads into the next, as "Reconnect after:" does).
         if (!spoken.isEmpty()) {
             const QChar end = spoken.at(spoken.size() - 1);
-            spoken += (end == QLatin1Char('.') || end == QLatin1Char('!') || end == QLatin1Char('?'))
-                ? QStringLiteral(" ")
-                : QStringLiteral(". ");
+            spoken += QStringLiteral(".!?:").contains(end) ? QStringLiteral(" ") : QStringLiteral(". ");
         }
         spoken += text;
     }
