@@ -3,6 +3,7 @@
 #include "DemoChatFile.h"
 #include "DemoDialog.h"
 #include "DemoHistory.h"
+#include "DemoKeys.h"
 #include "DemoOrganisation.h"
 #include "DemoVault.h"
 #include "FileService.h"
@@ -29,13 +30,14 @@ int g_signalPipe[2] = {-1, -1};
 
 constexpr char kRestart = 1;
 constexpr char kQuit = 2;
+constexpr char kDemoText = 3;
 
-// SIGHUP restarts the server (see --help); SIGTERM and SIGINT end it the
-// ordinary way, so that its stored files go with it. The handler only wakes
-// the loop.
+// SIGHUP restarts the server (see --help); SIGUSR1 has the demo's bob write
+// to alice; SIGTERM and SIGINT end it the ordinary way, so that its stored
+// files go with it. The handler only wakes the loop.
 void onSignal(int number)
 {
-    const char byte = number == SIGHUP ? kRestart : kQuit;
+    const char byte = number == SIGHUP ? kRestart : number == SIGUSR1 ? kDemoText : kQuit;
     const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
     (void)written;
 }
@@ -61,6 +63,7 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         QStringLiteral("Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
                        "connection drops; users, messages and sessions stay, so clients come back signed in. "
+                       "SIGUSR1 (demo) has bob write a text to alice in their dialog. "
                        "SIGTERM and SIGINT end it and remove the files it stored."));
     parser.addHelpOption();
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve the demo organisation."));
@@ -152,9 +155,15 @@ int main(int argc, char *argv[])
         server.files().setStalledDownloads(count);
     }
 
+    if (parser.isSet(demo)
+        && !DemoKeys::seed(server,
+                           {QStringLiteral("carol:carol-demo"), QStringLiteral("dmitry:dmitry-demo")}))
+        err << "quorvel-testserver: the demo key pairs could not be made\n";
     if (parser.isSet(demo) && !DemoVault::seed(server, QStringLiteral("alice"), QStringLiteral("alice-demo")))
         err << "quorvel-testserver: the demo vault could not be seeded\n";
-    if (parser.isSet(demo) && !DemoDialog::seed(server, QStringLiteral("alice"), QStringLiteral("bob")))
+    DemoDialog::Key demoDialogKey;
+    if (parser.isSet(demo)
+        && !DemoDialog::seed(server, QStringLiteral("alice"), QStringLiteral("bob"), &demoDialogKey))
         err << "quorvel-testserver: the demo dialog could not be seeded\n";
     if (parser.isSet(demo)
         && !DemoHistory::seed(server, 100, QStringLiteral("alice"), QStringLiteral("carol")))
@@ -180,25 +189,38 @@ int main(int argc, char *argv[])
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &server, [&server, &out, &err] {
-            char byte = 0;
-            if (::read(g_signalPipe[1], &byte, 1) != 1)
-                return;
-            if (byte == kQuit) {
-                QCoreApplication::quit();
-                return;
-            }
-            QString restartError;
-            if (server.restart(&restartError)) {
-                out << "Restarted on " << server.address() << "\n";
-                out.flush();
-            } else {
-                err << "quorvel-testserver: restart failed: " << restartError << "\n";
-                err.flush();
-                QCoreApplication::exit(1);
-            }
-        });
-        for (const int number : {SIGHUP, SIGTERM, SIGINT})
+        QObject::connect(
+            notifier, &QSocketNotifier::activated, &server, [&server, &out, &err, &demoDialogKey] {
+                char byte = 0;
+                if (::read(g_signalPipe[1], &byte, 1) != 1)
+                    return;
+                if (byte == kQuit) {
+                    QCoreApplication::quit();
+                    return;
+                }
+                if (byte == kDemoText) {
+                    static int written = 0;
+                    const QString text = QStringLiteral("Сообщение с дороги номер %1").arg(++written);
+                    if (DemoDialog::write(server, demoDialogKey, QStringLiteral("bob"),
+                                          QStringLiteral("alice"), text))
+                        out << "bob wrote to alice: " << text << "\n";
+                    else
+                        err << "quorvel-testserver: bob could not write to alice\n";
+                    out.flush();
+                    err.flush();
+                    return;
+                }
+                QString restartError;
+                if (server.restart(&restartError)) {
+                    out << "Restarted on " << server.address() << "\n";
+                    out.flush();
+                } else {
+                    err << "quorvel-testserver: restart failed: " << restartError << "\n";
+                    err.flush();
+                    QCoreApplication::exit(1);
+                }
+            });
+        for (const int number : {SIGHUP, SIGUSR1, SIGTERM, SIGINT})
             std::signal(number, onSignal);
     }
 
