@@ -253,6 +253,13 @@
     </message>
 </context>
 <context>
+    <name>SecretField</name>
+    <message>
+        <source>Показать пароль</source>
+        <translation>Show password</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Заметки</source>
