@@ -608,14 +608,19 @@ def main():
                 press_and_listen("Down" if wanted > here else "Up")
                 wait_for("focus to move in the members", lambda: focused["moves"] != moves, 20)
             row = wait_focus("the row of %s" % member, lambda node: node.getRole() in rows and member in (node.name or ""))
-            if not row.getState().contains(pyatspi.STATE_CHECKABLE):
-                raise RoadFailure("the member row '%s' cannot be ticked" % row.name)
+            # Qt 5.15's bridge sends no "checkable" state; the ticked one it does.
+            if row.getState().contains(pyatspi.STATE_CHECKED):
+                raise RoadFailure("the member row '%s' is ticked before Space" % row.name)
             since = listener_mark()
             key("space")
             wait_for("'%s' ticked" % row.name, lambda: row.getState().contains(pyatspi.STATE_CHECKED), 20)
             settle()
             if LISTENER_LOG:
-                log("  heard: %s" % " | ".join(spoken_since(since)))
+                heard = spoken_since(since)
+                log("  heard: %s" % " | ".join(heard))
+                wait_for("the screen reader to say '%s' is ticked (it spoke %s)" % (member, heard[-6:]), lambda: any(
+                    member in line and re.search(r"(?<!un)checked|отмечено", line, re.I)
+                    for line in spoken_since(since)), 20)
             ticked.append(row.name)
         log("  ticked: %s" % ", ".join(ticked))
         press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), ("Создать", "Create")), "the Create button")

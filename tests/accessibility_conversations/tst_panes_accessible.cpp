@@ -6,6 +6,7 @@
 
 #include "AccessibilityAudit.h"
 #include "AccessibleEvents.h"
+#include "Announcer.h"
 #include "ChatEditWidget.h"
 #include "ChatView.h"
 #include "ChatWidget.h"
@@ -382,6 +383,11 @@ private Q_SLOTS:
             told = told
                 || (event.type == QAccessible::StateChanged && event.name == first->text(QAccessible::Name));
         QVERIFY2(told, "the row's new state was not told");
+        // Regression: screen readers say nothing when a list row is ticked;
+        // the tick and the untick are said in words, with whom.
+        QTRY_VERIFY(Announcer::lastAnnouncement(list).contains(first->text(QAccessible::Name)));
+        QVERIFY2(Announcer::lastAnnouncement(list).contains(QStringLiteral("Отмечено")),
+                 qPrintable(Announcer::lastAnnouncement(list)));
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Space);
         QCOMPARE(count.last().first().toInt(), 2);
@@ -389,6 +395,9 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_Space);
         QCOMPARE(count.last().first().toInt(), 1);
         QVERIFY(!rows->child(1)->state().checked);
+        QTRY_VERIFY2(Announcer::lastAnnouncement(list).contains(QStringLiteral("Снята отметка: ")
+                                                                + rows->child(1)->text(QAccessible::Name)),
+                     qPrintable(Announcer::lastAnnouncement(list)));
 
         QTest::keyClick(list, Qt::Key_Up);
         QCOMPARE(list->currentRow(), 0);

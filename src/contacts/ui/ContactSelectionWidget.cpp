@@ -1,5 +1,6 @@
 #include "ContactSelectionWidget.h"
 
+#include "Announcer.h"
 #include "ContactList.h"
 #include "ContactSelectionWidgetItem.h"
 #include "Parameters.h"
@@ -338,7 +339,18 @@ void ContactSelectionWidget::onItemClicked(QListWidgetItem *item)
         setRowChecked(row, true);
         tick(record);
     }
+    sayTicked(row);
     emit countChanged(checkedCount());
+}
+
+void ContactSelectionWidget::sayTicked(int row)
+{
+    // The screen readers of the desktop say nothing when a list row is
+    // ticked (they speak the state of a focused row only for a check box):
+    // the change is said in words.
+    const QString name = m_rows.at(row).record->name();
+    Announcer::announce(
+        m_list, m_rows.at(row).checked ? tr("Отмечено: %1").arg(name) : tr("Снята отметка: %1").arg(name));
 }
 
 void ContactSelectionWidget::onItemClicked2(ContactSelectionWidgetItem *wgt, bool isChecked)
@@ -356,6 +368,7 @@ void ContactSelectionWidget::onItemClicked2(ContactSelectionWidgetItem *wgt, boo
         tick(record);
     else
         untick(record);
+    sayTicked(row);
     emit countChanged(checkedCount());
 }
 

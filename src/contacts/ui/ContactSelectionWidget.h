@@ -83,6 +83,8 @@ private:
     void buildVisibleRows();
     QSize rowSizeHint(bool group);
     void setRowChecked(int row, bool checked);
+    // Says a row's new state after the user ticked or unticked it.
+    void sayTicked(int row);
     void tick(ZKModelAbstract *record);
     void untick(ZKModelAbstract *record);
     int checkedCount() const;
