@@ -5,6 +5,7 @@
 #include "AppModule.h"
 #include "Application.h"
 #include "AtSpiBridgeStart.h"
+#include "ButtonEnterKey.h"
 #include "FocusMark.h"
 #include "FontConfiguration.h"
 #include "QmlDiskCache.h"
@@ -62,6 +63,8 @@ void ProcessSetup::afterApplication()
     QuickWidgetTabbing::install();
     // Page stacks are no "layered pane" a screen reader says at every step.
     StackAccessibility::install();
+    // Enter presses the focused button, as the keys table promises.
+    ButtonEnterKey::install();
 }
 
 } // namespace QuorvelApp

@@ -1,5 +1,6 @@
 #include "AccessibilityAudit.h"
 #include "Announcer.h"
+#include "ButtonEnterKey.h"
 #include "ClickableLabel.h"
 #include "FocusMark.h"
 #include "QWidgetClick.h"
@@ -11,6 +12,8 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -293,6 +296,62 @@ private Q_SLOTS:
         QTest::mouseClick(first, Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(!FocusMark::instance()->isShown());
+    }
+
+    // Regression: Enter on a focused push button outside a dialog box did
+    // nothing (the group chat page's Create was pressed by Space only),
+    // though the keys table says Enter presses buttons.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("keptByFilter");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true << false << 1;
+        QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter) << true << false << 1;
+        QTest::newRow("a disabled button") << int(Qt::Key_Return) << false << false << 0;
+        QTest::newRow("a button whose filter asks first") << int(Qt::Key_Return) << true << true << 0;
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, enabled);
+        QFETCH(bool, keptByFilter);
+        QFETCH(int, clicks);
+        ButtonEnterKey::install();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *button = new QPushButton(QStringLiteral("Create"), &window);
+        layout->addWidget(field);
+        layout->addWidget(button);
+        struct Kept : QObject
+        {
+            int seen = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() != QEvent::KeyPress)
+                    return false;
+                ++seen;
+                return true;
+            }
+        } kept;
+        if (keptByFilter)
+            button->installEventFilter(&kept);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        button->setFocus(Qt::TabFocusReason);
+        button->setEnabled(enabled);
+        QSignalSpy clicked(button, &QPushButton::clicked);
+
+        QTest::keyClick(enabled ? static_cast<QWidget *>(button) : &window, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(clicked.count(), clicks);
+        QCOMPARE(kept.seen, keptByFilter ? 1 : 0);
+        // Enter in a field presses nothing.
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(clicked.count(), clicks);
     }
 };
 
