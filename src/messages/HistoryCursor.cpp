@@ -67,9 +67,14 @@ HistoryCursor::~HistoryCursor() = default;
 
 BaseMessage *HistoryCursor::current()
 {
+    const int count = m_items->count();
+    if (m_followsNewest && count > 0) {
+        m_currentHint = count - 1;
+        m_current = m_items->recordAt(m_currentHint);
+        return m_current;
+    }
     if (m_items->holds(m_current))
         return m_current;
-    const int count = m_items->count();
     if (count == 0) {
         m_current = nullptr;
         return nullptr;
@@ -96,6 +101,7 @@ void HistoryCursor::setCurrentIndex(int index)
     const bool moved = m_items->recordAt(index) != current();
     m_current = m_items->recordAt(index);
     m_currentHint = index;
+    m_followsNewest = index == count - 1;
     reveal(m_current);
     placeOnCurrent();
     if (moved && hasFocus())

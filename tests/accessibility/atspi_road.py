@@ -544,6 +544,10 @@ def main():
         os.kill(server, signal.SIGUSR1)
         said = expect_announcement("the peer's new message", ("Сообщение с дороги",), since_time, since_log)
         log("  said: '%s'" % said)
+        # Said as it came: the history holds it as its newest row a moment
+        # later, as a user turning to read it finds it.
+        wait_for("the new message in the history", lambda: find(
+            app, (pyatspi.ROLE_LIST_ITEM,), contains=(said.split(": ", 1)[-1],)), 30)
         return True
 
     step("hear a message of %s arrive" % peer, message_arrives)

@@ -290,6 +290,41 @@ private Q_SLOTS:
         QCOMPARE(lastFocus(), list->child(list->childCount() - 1));
     }
 
+    // Regression: a message arriving while the newest was current (asked
+    // for by a screen reader before the user came) left the current on the
+    // older one, so Tab into the history read the message before the new
+    // one. The current follows the newest until the user moves away.
+    void currentFollowsTheNewest()
+    {
+        ChatModel model(ChatView::Dialog);
+        ChatView view(kMe, ChatView::Dialog, &model);
+        view.resize(600, 300);
+        fillDialog(model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        HistoryCursor *cursor = view.cursor();
+        QAccessibleInterface *list = listOf(view);
+        QCOMPARE(cursor->currentIndex(), list->childCount() - 1);
+
+        view.addMessage(text(50, 20, kBob, QStringLiteral("Новое")));
+        QTRY_COMPARE(list->childCount() - 1, cursor->currentIndex());
+        QVERIFY(
+            list->child(cursor->currentIndex())->text(QAccessible::Name).endsWith(QStringLiteral("Новое")));
+
+        // Moved up by the user: an arrival leaves the current where it is.
+        cursor->setCurrentIndex(1);
+        view.addMessage(text(51, 21, kBob, QStringLiteral("Ещё")));
+        QTRY_VERIFY(
+            list->child(list->childCount() - 1)->text(QAccessible::Name).endsWith(QStringLiteral("Ещё")));
+        QCOMPARE(cursor->currentIndex(), 1);
+        // Back on the newest, it follows again.
+        cursor->setCurrentIndex(list->childCount() - 1);
+        view.addMessage(text(52, 22, kBob, QStringLiteral("И ещё")));
+        QTRY_COMPARE(cursor->currentIndex(), list->childCount() - 1);
+        QVERIFY(
+            list->child(cursor->currentIndex())->text(QAccessible::Name).endsWith(QStringLiteral("И ещё")));
+    }
+
     // Enter on a request lists its answers in a menu (never one key for
     // one answer); Escape closes it with nothing answered.
     void enterOffersTheAnswers()
