@@ -11,13 +11,20 @@
         <source>Название группового чата</source>
         <translation>Group chat name</translation>
     </message>
-    <message>
-        <source>0 участников</source>
-        <translation>0 members</translation>
+    <message numerus="yes">
+        <source>%n участников</source>
+        <translation>
+            <numerusform>%n member</numerusform>
+            <numerusform>%n members</numerusform>
+        </translation>
     </message>
     <message>
         <source>Создать</source>
         <translation>Create</translation>
+    </message>
+    <message>
+        <source>В групповом чате не меньше трёх участников: вы и ещё двое.</source>
+        <translation>A group chat has at least three members: you and two more.</translation>
     </message>
     <message>
         <source>Отмена</source>
@@ -30,10 +37,6 @@
     <message>
         <source>Сохранить</source>
         <translation>Save</translation>
-    </message>
-    <message>
-        <source>%1 участников</source>
-        <translation>%1 members</translation>
     </message>
     <message>
         <source>Выберете файл</source>
@@ -93,6 +96,22 @@
     <message>
         <source>Отправляемое сообщение не может быть длиннее %1 символов</source>
         <translation>Message must be less than %1 symbols</translation>
+    </message>
+    <message>
+        <source>Не всем контактам</source>
+        <translation>Not to every contact</translation>
+    </message>
+    <message>
+        <source>Ваша организация требует сравнить код безопасности, прежде чем шифровать ключи для собеседника. Рассылку не получат: %1.</source>
+        <translation>Your organisation requires comparing the security code before keys are encrypted for a contact. These contacts will not get the mailing: %1.</translation>
+    </message>
+    <message>
+        <source>Отправить остальным</source>
+        <translation>Send to the others</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

@@ -69,6 +69,8 @@ public:
     void openConversation(ZKBaseChat *chat);
     // Opens the chat's conversation with its information panel.
     void openChatInformation(ZK_Chat *chat);
+    // Opens the dialog with the contact on its security code page.
+    void openSecurityCode(ZK_User *user);
 
     // Set by a section whenever it shows the host; never cleared.
     bool chatShown = false;

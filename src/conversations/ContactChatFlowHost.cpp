@@ -76,6 +76,7 @@ void ContactChatFlow::connectHostEvents()
     connect(m_link, &WSClient::gk_sent, host, &Wnd_MsgHistory::sendGKMsg);
     connect(m_link, &WSClient::historyDeleted, host, &Wnd_MsgHistory::historyDeleted);
     connect(m_link, &WSClient::messagesRead, host, &Wnd_MsgHistory::markMessagesAsRead);
+    connect(m_link, &WSClient::unreadUpdated, host, &Wnd_MsgHistory::unreadUpdated);
 }
 
 void ContactChatFlow::setupChat()
@@ -162,6 +163,12 @@ void ContactChatFlow::openConversation(ZKBaseChat *chat)
 {
     if (Wnd_MsgHistory *host = msgHistory())
         host->openChat(chat, true);
+}
+
+void ContactChatFlow::openSecurityCode(ZK_User *user)
+{
+    if (Wnd_MsgHistory *host = msgHistory())
+        host->openSecurityCode(user);
 }
 
 void ContactChatFlow::openChatInformation(ZK_Chat *chat)

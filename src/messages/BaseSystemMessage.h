@@ -17,7 +17,9 @@ public:
         ContactUpdate = 8,
         ChatUpdate = 9,
         Undecrypted = 10,
-        Loading = 11
+        Loading = 11,
+        KeyChange = 12,
+        NewMessages = 13
     };
 
     SystemType systemType() const { return m_systemType; }

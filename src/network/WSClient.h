@@ -212,6 +212,9 @@ Q_SIGNALS:
     void loginSuccess();
     void contactListReceived();
     void setUnreadCount(int countUnreaded);
+    // The server's new unread count of one conversation ("unread_updated"),
+    // after it was applied: type "user" or "chat".
+    void unreadUpdated(const QString &type, int id, int count);
     void setIceServers(QJsonObject iceServers);
     void startUpdater();
     void searchResult(const SearchList &list);
@@ -352,6 +355,9 @@ private:
     void handleLogout(QJsonObject &message);
     void handleLogin(QJsonObject &message);
     void handleContactList(QJsonObject &message);
+    // Opens the remembered contact keys of the signed-in account (once per
+    // account and server; a sign-out closes them).
+    void openContactKeys();
     void handleUnreaded(QJsonObject &message);
     void handleUnreadUpdated(QJsonObject &message);
     void handleSearch(QJsonObject &message);
@@ -367,6 +373,12 @@ private:
     static WSClient *mInstance;
 
     ZK_Crypt *m_crypt = nullptr;
+
+public:
+    // The crypto service this link's key answers go to.
+    ZK_Crypt *crypt() const { return m_crypt; }
+
+private:
     QWebSocket *m_socket = nullptr;
     QuorvelSettings::Settings *m_settings = nullptr;
     QuorvelSettings::Parameters *m_parameters = nullptr;

@@ -17,6 +17,7 @@ class QStackedWidget;
 class SecurityWidget;
 class SettingsWidget;
 class WSClient;
+class ZK_Crypt;
 
 namespace QuorvelSettings {
 class Parameters;
@@ -39,6 +40,7 @@ public:
         ContactList *store = nullptr;
         QuorvelSettings::Settings *settings = nullptr;
         QuorvelSettings::Parameters *parameters = nullptr;
+        ZK_Crypt *crypt = nullptr; // null: the process-wide one
     };
 
     // callback: told when the security settings were saved; required, not

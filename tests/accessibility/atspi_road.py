@@ -16,7 +16,7 @@ what was looked for is printed then, so the missing name or role can be found.
 What the client announces is checked as it comes on the bus (a notification
 coming into view); with a screen reader listening (QUORVEL_ROAD_LISTEN, Orca's
 debug log), also in what the screen reader spoke. QUORVEL_ROAD_SERVER_PID is
-the demo server, whose signals have the peer write (SIGUSR1) and the link drop
+the demo server, whose signals have the peer write (SIGRTMIN) and the link drop
 (SIGHUP).
 """
 
@@ -541,7 +541,7 @@ def main():
         if not server:
             raise RoadFailure("no demo server to have the peer write (QUORVEL_ROAD_SERVER_PID)")
         since_time, since_log = time.monotonic(), listener_mark()
-        os.kill(server, signal.SIGUSR1)
+        os.kill(server, signal.SIGRTMIN)
         said = expect_announcement("the peer's new message", ("Сообщение с дороги",), since_time, since_log)
         log("  said: '%s'" % said)
         # Said as it came: the history holds it as its newest row a moment

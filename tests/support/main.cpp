@@ -8,6 +8,7 @@
 #include "DemoVault.h"
 #include "FileService.h"
 #include "Organisation.h"
+#include "PeerCrypto.h"
 #include "TestServer.h"
 #include "UpdateService.h"
 
@@ -30,14 +31,25 @@ int g_signalPipe[2] = {-1, -1};
 
 constexpr char kRestart = 1;
 constexpr char kQuit = 2;
-constexpr char kDemoText = 3;
+constexpr char kSwapKey = 3;
+constexpr char kRestoreKey = 4;
+constexpr char kDemoText = 5;
 
-// SIGHUP restarts the server (see --help); SIGUSR1 has the demo's bob write
-// to alice; SIGTERM and SIGINT end it the ordinary way, so that its stored
-// files go with it. The handler only wakes the loop.
+// SIGHUP restarts the server (see --help); SIGUSR1 and SIGUSR2 start and end
+// a key swap of the demo's bob; SIGRTMIN has the demo's bob write to alice;
+// SIGTERM and SIGINT end it the ordinary way, so that its stored files go
+// with it. The handler only wakes the loop.
 void onSignal(int number)
 {
-    const char byte = number == SIGHUP ? kRestart : number == SIGUSR1 ? kDemoText : kQuit;
+    char byte = kQuit;
+    if (number == SIGHUP)
+        byte = kRestart;
+    else if (number == SIGUSR1)
+        byte = kSwapKey;
+    else if (number == SIGUSR2)
+        byte = kRestoreKey;
+    else if (number == SIGRTMIN)
+        byte = kDemoText;
     const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
     (void)written;
 }
@@ -60,11 +72,13 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-testserver"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
-                       "connection drops; users, messages and sessions stay, so clients come back signed in. "
-                       "SIGUSR1 (demo) has bob write a text to alice in their dialog. "
-                       "SIGTERM and SIGINT end it and remove the files it stored."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
+        "connection drops; users, messages and sessions stay, so clients come back signed in. "
+        "SIGUSR1 plays a hostile server: bob's key is swapped for one the server made, in contact lists and "
+        "key answers, and pushed to signed-in clients at once; SIGUSR2 ends the swap. "
+        "SIGRTMIN (demo) has bob write a text to alice in their dialog. "
+        "SIGTERM and SIGINT end it and remove the files it stored."));
     parser.addHelpOption();
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve the demo organisation."));
     const QCommandLineOption fixture(QStringLiteral("fixture"),
@@ -155,12 +169,10 @@ int main(int argc, char *argv[])
         server.files().setStalledDownloads(count);
     }
 
-    if (parser.isSet(demo)
-        && !DemoKeys::seed(server,
-                           {QStringLiteral("carol:carol-demo"), QStringLiteral("dmitry:dmitry-demo")}))
-        err << "quorvel-testserver: the demo key pairs could not be made\n";
     if (parser.isSet(demo) && !DemoVault::seed(server, QStringLiteral("alice"), QStringLiteral("alice-demo")))
         err << "quorvel-testserver: the demo vault could not be seeded\n";
+    if (parser.isSet(demo) && !DemoKeys::seed(server, DemoOrganisation::keyedAccounts()))
+        err << "quorvel-testserver: the demo users' keys could not be made\n";
     DemoDialog::Key demoDialogKey;
     if (parser.isSet(demo)
         && !DemoDialog::seed(server, QStringLiteral("alice"), QStringLiteral("bob"), &demoDialogKey))
@@ -210,6 +222,20 @@ int main(int argc, char *argv[])
                     err.flush();
                     return;
                 }
+                if (byte == kSwapKey || byte == kRestoreKey) {
+                    const UserRecord *bob = server.organisation().userByLogin(QStringLiteral("bob"));
+                    const QByteArray key
+                        = byte == kSwapKey ? PeerCrypto::generateKeyPair().publicPem : QByteArray();
+                    if (!bob || !server.swapPublicKey(bob->id, key)) {
+                        err << "quorvel-testserver: no user bob to swap the key of\n";
+                        err.flush();
+                        return;
+                    }
+                    out << (byte == kSwapKey ? "bob's key is swapped for one of the server's own\n"
+                                             : "bob's own key is handed out again\n");
+                    out.flush();
+                    return;
+                }
                 QString restartError;
                 if (server.restart(&restartError)) {
                     out << "Restarted on " << server.address() << "\n";
@@ -220,7 +246,7 @@ int main(int argc, char *argv[])
                     QCoreApplication::exit(1);
                 }
             });
-        for (const int number : {SIGHUP, SIGUSR1, SIGTERM, SIGINT})
+        for (const int number : {SIGHUP, SIGUSR1, SIGUSR2, int(SIGRTMIN), SIGTERM, SIGINT})
             std::signal(number, onSignal);
     }
 

@@ -2,13 +2,21 @@
 
 #include "ChatModel.h"
 #include "ChatView.h"
+#include "ContactKeys.h"
 #include "ContactList.h"
+#include "ConversationFiles.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
+#include "HistoryOpening.h"
+#include "HistoryReading.h"
 #include "JsonAdapter.h"
+#include "KeyChangeNotice.h"
+#include "KeyChangeRows.h"
+#include "KeyMark.h"
 #include "Parameters.h"
 #include "QWidgetClick.h"
 #include "QZKLabel.h"
+#include "SecurityCodePage.h"
 #include "SharedDefaults.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
@@ -27,6 +35,7 @@
 #include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyleOption>
@@ -93,6 +102,15 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
     connectFiles();
     build();
     setAcceptDrops(true);
+    if (!m_isFavorites) {
+        m_keyRows = new KeyChangeRows(
+            m_view, m_model, m_crypt->contactKeys(),
+            [this](int userId) { return m_user && userId == m_peerId ? m_user->name() : QString(); }, this);
+        connect(m_crypt->contactKeys(), &ContactKeys::contactChanged, this, [this](int userId) {
+            if (userId == m_peerId)
+                showKeyMark();
+        });
+    }
 }
 
 UserMessageWidget::~UserMessageWidget() = default;
@@ -113,6 +131,8 @@ void UserMessageWidget::connectView()
     connect(m_view, &ChatView::reply, this, &UserMessageWidget::quote);
     connect(m_view, &ChatView::saveToFavorites, this, &UserMessageWidget::saveToFavorites);
     connect(m_view, &ChatView::requestDestruction, this, [this](int id) { emit sgRemoveMsg(m_peerId, id); });
+    connect(m_view->reading(), &HistoryReading::seen, this, &UserMessageWidget::onRecordsSeen);
+    m_opening = new HistoryOpening(m_view, m_model, this);
 }
 
 void UserMessageWidget::build()
@@ -168,6 +188,8 @@ QWidget *UserMessageWidget::buildHeader()
     statusText->setObjectName(QStringLiteral("us"));
     info->addWidget(dot);
     info->addWidget(m_nameLabel);
+    m_keyMark = KeyMark::label(m_headInfo);
+    info->addWidget(m_keyMark);
     info->addWidget(statusText);
     if (m_isFavorites) {
         dot->hide();
@@ -179,6 +201,9 @@ QWidget *UserMessageWidget::buildHeader()
     layout->addStretch();
 
     if (!m_isFavorites) {
+        m_codeButton = makeButton("code_btn", tr("Код безопасности"), header);
+        connect(m_codeButton, &QZKLabel::clicked, this, &UserMessageWidget::showSecurityCode);
+        layout->addWidget(m_codeButton);
         m_callButton = makeButton("call_btn", tr("Вызвать абонента"), header);
         connect(m_callButton, &QZKLabel::clicked, this, &UserMessageWidget::requestCall);
         layout->addWidget(m_callButton);
@@ -197,8 +222,10 @@ QWidget *UserMessageWidget::buildHeader()
     });
     layout->addWidget(m_settingsButton);
 
-    if (!m_isFavorites)
+    if (!m_isFavorites) {
         drawChatStatus();
+        showKeyMark();
+    }
 
     m_headerSheet = QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
         SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss"))));
@@ -252,6 +279,15 @@ QWidget *UserMessageWidget::buildFooter()
     // Tab goes on to the next control, as everywhere else in the window.
     m_editor->setTabChangesFocus(true);
     connect(m_editor, &ZKTextEdit::sgReturnPressed, this, &UserMessageWidget::sendMessageEnter);
+    // Files pasted are sent once confirmed; files dropped on the editor as on the pane.
+    connect(m_editor, &ZKTextEdit::filesPasted, this, [this](const QMimeData *data) {
+        if (m_user && m_user->authType() == CLDeclarations::Authed)
+            m_transfer->offerPasted(data, [this](const QString &path) { sendLocalFile(path); });
+    });
+    connect(m_editor, &ZKTextEdit::filesDropped, this, [this](const QMimeData *data) {
+        if (m_user && m_user->authType() == CLDeclarations::Authed)
+            m_transfer->sendDropped(data, [this](const QString &path) { sendLocalFile(path); });
+    });
     layout->addWidget(m_editor, 1, Qt::AlignTop);
 
     if (!m_isFavorites) {
@@ -277,8 +313,8 @@ void UserMessageWidget::setReadingOrder()
     // then the editor's row (the history view is built before the rest).
     QList<QWidget *> order;
     for (QWidget *widget : std::initializer_list<QWidget *> {
-             m_callButton, m_conferenceButton, m_settingsButton, m_view->cursor(), m_sendFileButton, m_editor,
-             m_sdButton, m_sendButton})
+             m_codeButton, m_callButton, m_conferenceButton, m_settingsButton, m_view->cursor(),
+             m_sendFileButton, m_editor, m_sdButton, m_sendButton})
         if (widget)
             order << widget;
     for (int i = 1; i < order.size(); ++i)
@@ -412,7 +448,7 @@ void UserMessageWidget::chatMenuItemClicked(QAction *item)
 void UserMessageWidget::requestCall()
 {
     if (m_callAllowed) {
-        emit sgRequestCall(m_peerId);
+        afterKeyNotice([this] { emit sgRequestCall(m_peerId); }, true);
         return;
     }
     UserPrompt::question(this, QMessageBox::Information, tr("Пользователь не авторизирован"),
@@ -429,11 +465,57 @@ void UserMessageWidget::quote(const QString &text)
 
 void UserMessageWidget::showFiles(bool show)
 {
-    if (show)
+    if (show) {
+        if (m_codePage)
+            m_codePage->hide();
         filesPanel()->show();
-    else if (m_filesPanel)
+    } else if (m_filesPanel) {
         m_filesPanel->hide();
-    m_contentWidget->setVisible(!show);
+    }
+    m_contentWidget->setVisible(!show && !(m_codePage && m_codePage->isVisibleTo(this)));
+}
+
+void UserMessageWidget::showSecurityCode()
+{
+    if (m_isFavorites || !m_user)
+        return;
+    if (!m_codePage) {
+        m_codePage = new SecurityCodePage(*m_crypt, m_user, this);
+        m_codePage->hide();
+        layout()->addWidget(m_codePage);
+        connect(m_codePage, &SecurityCodePage::back, this, [this] {
+            m_codePage->hide();
+            m_contentWidget->show();
+            if (m_codeButton)
+                m_codeButton->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    m_codePage->refresh();
+    if (m_filesPanel)
+        m_filesPanel->hide();
+    m_contentWidget->hide();
+    m_codePage->show();
+    m_codePage->backButton()->setFocus(Qt::OtherFocusReason);
+}
+
+void UserMessageWidget::showKeyMark()
+{
+    KeyMark::show(m_keyMark, KeyMark::of(m_crypt->contactKeys(), m_peerId));
+}
+
+void UserMessageWidget::afterKeyNotice(std::function<void()> go, bool forCall)
+{
+    if (m_isFavorites || !m_user) {
+        go();
+        return;
+    }
+    KeyChangeNotice::confirm(
+        this, *m_crypt, {m_user.data()}, this,
+        [go](bool proceed) {
+            if (proceed)
+                go();
+        },
+        forCall ? KeyChangeNotice::Purpose::Call : KeyChangeNotice::Purpose::Keys);
 }
 
 void UserMessageWidget::showEvent(QShowEvent *event)

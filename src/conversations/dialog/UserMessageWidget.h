@@ -27,7 +27,10 @@ class ChatModel;
 class ChatView;
 class ContactList;
 class ConversationFiles;
+class HistoryOpening;
 class JsonAdapter;
+class KeyChangeRows;
+class SecurityCodePage;
 class QAction;
 class QLabel;
 class QMenu;
@@ -133,12 +136,18 @@ public:
     Msg_SD_Widget *sdChooser();
     ChatFilesWidget *filesPanel();
     QWidget *contentWidget() const { return m_contentWidget; }
+    // The contact's security code page (built when first shown) and the
+    // key's mark in the header.
+    SecurityCodePage *securityCodePage() const { return m_codePage; }
+    QLabel *keyMark() const { return m_keyMark; }
+    QZKLabel *securityCodeButton() const { return m_codeButton; }
     // The line that tells about an unconfirmed subscription step; hidden while there is none.
     QLabel *subscriptionNotice() const { return m_subscriptionNotice; }
     bool callAllowed() const { return m_callAllowed; }
     int sdMode() const { return m_sdMode; }
     int sdSeconds() const { return m_sdSeconds; }
     QList<int> pendingReadIds() const { return m_pendingReadIds; }
+    HistoryOpening *opening() const { return m_opening; }
     ConversationFiles *fileTransfer() const { return m_transfer; }
     // The settings menu as a click on its button fills it.
     void rebuildSettingsMenu();
@@ -183,6 +192,9 @@ public Q_SLOTS:
 
     void sendDialogKeysToPeer();
     void createConferenceRoom();
+    // The contact's security code page in place of the conversation, until
+    // its "К диалогу".
+    void showSecurityCode();
 
     // A local row's upload finished: the file goes to the contact.
     void fileUploadComplete(const QJsonObject &obj, int fileUploadMsgId);
@@ -212,6 +224,11 @@ private:
     void liftAuthorizationLock();
     void quote(const QString &text);
     void showFiles(bool show);
+    void showKeyMark();
+    // Runs go once the user has seen a change of the contact's key (at once
+    // when there is none to see); nothing when they cancel. forCall: a call,
+    // which wraps nothing for the contact's key.
+    void afterKeyNotice(std::function<void()> go, bool forCall = false);
 
     bool linkOpen() const;
     // Sends the ids as read marks in batches of at most kReadMarkBatch, emptying the list.
@@ -237,6 +254,8 @@ private:
     // A sent text: shown as the user's own row until the server confirms it.
     void addOwnRow(const QString &sealed, const QString &plain);
     void noteShown(const BaseMessage *record);
+    // Records the reader has seen: those of the other side are read.
+    void onRecordsSeen(const QVector<BaseMessage *> &records);
     void onConferenceLink(const QString &link);
 
     QPointer<ZK_User> m_user;
@@ -256,6 +275,10 @@ private:
     QZKLabel *m_sendFileButton = nullptr;
     QZKLabel *m_settingsButton = nullptr;
     QZKLabel *m_conferenceButton = nullptr;
+    QZKLabel *m_codeButton = nullptr;
+    QLabel *m_keyMark = nullptr;
+    SecurityCodePage *m_codePage = nullptr;
+    KeyChangeRows *m_keyRows = nullptr;
     QZKLabel *m_sendButton = nullptr;
     ZKTextEdit *m_editor = nullptr;
     QWidgetClick *m_headInfo = nullptr;
@@ -282,4 +305,6 @@ private:
     int m_newestShownId = 0;
     bool m_olderWanted = false; // an older page to ask for once the link is back
     ConversationFiles *m_transfer = nullptr;
+    // Opens the dialog at its first unread message.
+    HistoryOpening *m_opening = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ChatWidget.h"
 
+#include "BaseUserMessage.h"
 #include "ChatInfoWidget.h"
 #include "ChatModel.h"
 #include "ChatView.h"
@@ -9,8 +10,12 @@
 #include "ConversationFiles.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
+#include "HistoryOpening.h"
+#include "HistoryReading.h"
 #include "Json.h"
 #include "JsonChatAdapter.h"
+#include "KeyChangeNotice.h"
+#include "KeyChangeRows.h"
 #include "KeyHandOver.h"
 #include "OutgoingText.h"
 #include "Parameters.h"
@@ -18,6 +23,7 @@
 #include "SharedDefaults.h"
 #include "SystemGkRequestMessage.h"
 #include "SystemGkSentMessage.h"
+#include "SystemUndecryptedMessage.h"
 #include "UserFileMessage.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
@@ -34,6 +40,7 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QShowEvent>
 #include <QTextCursor>
@@ -91,6 +98,8 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
     connect(m_view, &ChatView::requestDestruction, this, [this](int id) { emit sgRemoveMsg(m_chatId, id); });
     connect(m_view, &ChatView::saveToFavorites, this, &ChatWidget::saveToFavorites);
     connect(m_view, &ChatView::reply, this, &ChatWidget::onReply);
+    connect(m_view->reading(), &HistoryReading::seen, this, &ChatWidget::onRecordsSeen);
+    m_opening = new HistoryOpening(m_view, m_model, this);
 
     // 2. The first page once the event loop turns.
     QTimer::singleShot(0, this, &ChatWidget::loadHistory);
@@ -154,6 +163,23 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
         connect(chat, &ZK_Chat::sgUnblockPanel, this, &ChatWidget::unlockFooter);
     if (!chat || chat->lastGroupKey().isEmpty())
         lockFooterForKey();
+
+    // 8. Rows of members whose security code changed.
+    m_keyRows = new KeyChangeRows(
+        m_view, m_model, m_services.crypt->contactKeys(),
+        [this](int userId) {
+            ZK_User *user = userId == m_myId ? nullptr : member(userId);
+            return user ? user->name() : QString();
+        },
+        this);
+    if (chat)
+        connect(chat, &ZK_Chat::sgChatUpdate, this, [this] {
+            QList<int> ids;
+            if (m_chat)
+                for (ZKModelAbstract *record : m_chat->members())
+                    ids.append(record->id());
+            m_keyRows->membersChanged(ids);
+        });
 }
 
 ChatWidget::~ChatWidget() = default;
@@ -180,6 +206,7 @@ ChatInfoWidget *ChatWidget::infoPanel()
         return m_info;
     // Built from the chat as it is now, then kept up to date.
     m_info = new ChatInfoWidget(m_chat, this);
+    m_info->setContactKeys(m_services.crypt->contactKeys());
     m_info->hide();
     layout()->addWidget(m_info);
     connect(m_info, &ChatInfoWidget::clickBack, this, &ChatWidget::closeChatInfo);
@@ -284,6 +311,15 @@ void ChatWidget::drawFooter(QVBoxLayout *layout)
     // Tab goes on to the next control, as everywhere else in the window.
     m_editor->setTabChangesFocus(true);
     connect(m_editor, &ZKTextEdit::sgReturnPressed, this, &ChatWidget::sendMessageEnter);
+    // Files pasted are sent once confirmed; files dropped on the editor as on the pane.
+    connect(m_editor, &ZKTextEdit::filesPasted, this, [this](const QMimeData *data) {
+        if (m_chat)
+            m_transfer->offerPasted(data);
+    });
+    connect(m_editor, &ZKTextEdit::filesDropped, this, [this](const QMimeData *data) {
+        if (m_chat)
+            m_transfer->sendDropped(data);
+    });
     row->addWidget(m_editor, 1, Qt::AlignBottom);
 
     m_sendButton = new QZKLabel(m_footer);
@@ -354,7 +390,7 @@ void ChatWidget::changeEvent(QEvent *event)
 
 QString ChatWidget::memberCountText() const
 {
-    return tr("%1 собеседников").arg(m_chat ? m_chat->members().size() : 0);
+    return tr("%n собеседников", nullptr, m_chat ? m_chat->members().size() : 0);
 }
 
 void ChatWidget::lockFooterForKey()
@@ -509,7 +545,7 @@ void ChatWidget::sendMessage(const QString &msg)
             continue;
         emit newMessage(m_chatId, sealed, keyVersion);
         // Shown as the user's own row until the server confirms it.
-        m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, piece), piece));
+        m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, piece, m_newestShownId), piece));
     }
 }
 
@@ -544,6 +580,23 @@ void ChatWidget::onReply(const QString &text)
 
 void ChatWidget::markUnread()
 {
+    // What is in sight now is seen (its marks join the queue), then the queue leaves.
+    m_view->reading()->check();
+    sendReadMarks(m_readQueue);
+}
+
+void ChatWidget::onRecordsSeen(const QVector<BaseMessage *> &records)
+{
+    // The others' messages, key requests and hand-overs, and a message that
+    // could not be decrypted (it counts like any other).
+    for (const BaseMessage *record : records) {
+        const bool others = record->kind() == BaseMessage::User
+            && static_cast<const BaseUserMessage *>(record)->senderId() != m_myId;
+        if (others || dynamic_cast<const SystemGkSentMessage *>(record)
+            || dynamic_cast<const SystemGkRequestMessage *>(record)
+            || dynamic_cast<const SystemUndecryptedMessage *>(record))
+            m_readQueue.append(record->id());
+    }
     sendReadMarks(m_readQueue);
 }
 
@@ -569,16 +622,12 @@ void ChatWidget::messageReceive(QJsonObject *event, bool markreaded, bool callba
         m_sync.hold(*event, markreaded);
         return;
     }
-    if (isShown(QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")))))
+    if (isShown(QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")))))
         return;
-    if (event->value(QLatin1String("command")).toString() == QLatin1String("chat_msg")) {
-        const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
-        if (id != 0)
-            m_readQueue.append(id);
-    }
+    // Its row is read once seen (also when it cannot be decrypted).
     if (markreaded)
         markUnread();
-    if (const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
+    if (const int id = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")));
         ConversationCatchUp::comesWithOlderPage(*m_model, m_adapter->getOldestMessageId(), id)) {
         qCInfo(lcChatWidget) << "message" << id << "of chat" << m_chatId
                              << "is older than the pages shown; a page brings it";
@@ -624,7 +673,6 @@ void ChatWidget::addKeyEvent(QJsonObject *event, bool markreaded)
     if (!record)
         return;
     m_view->addMessage(record);
-    m_readQueue.append(record->id());
     if (markreaded)
         markUnread();
 }
@@ -651,6 +699,9 @@ void ChatWidget::loadHistory()
         return;
     }
     m_olderWanted = false;
+    // A chat with unread messages opens at the first of them.
+    if (m_adapter->getOldestMessageId().isEmpty() && m_chat && !m_opening->isWalking())
+        m_opening->atFirstUnread(m_chat->unreadCount(), m_myId);
     if (m_model->checkAndSetReadyToLoad())
         askPage(ConversationSync::Page::Older, m_adapter->getOldestMessageId());
 }
@@ -683,9 +734,7 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
 {
     m_model->prepareToLoadHistory();
     QVector<BaseMessage *> records;
-    // A page marks its own messages read; live ones that came while the
-    // conversation was not looked at stay queued until it is.
-    QList<int> pageReadIds;
+    // What the page brings is read once the reader has seen it.
     const QVector<BaseMessage *> converted = m_adapter->getMessages(items, false);
     // An own text the page brings before its echo takes the place of its row.
     const QVector<BaseMessage *> others = ConversationCatchUp::settleOwnTexts(
@@ -699,11 +748,6 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
             delete record;
             continue;
         }
-        if (record->kind() == BaseMessage::User
-            || (record->kind() == BaseMessage::System
-                && (dynamic_cast<SystemGkSentMessage *>(record)
-                    || dynamic_cast<SystemGkRequestMessage *>(record))))
-            pageReadIds.append(record->id());
         noteShown(record);
         records.append(record);
     }
@@ -715,11 +759,14 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
         return;
     }
     m_view->loadMoreMessages(records);
-    sendReadMarks(pageReadIds);
+    // Opening at the first unread message: older pages until it is held.
+    if (m_opening->pageApplied(items))
+        onNeedMoreMessages();
 }
 
 void ChatWidget::clearHistory()
 {
+    m_opening->stop();
     m_adapter->clear();
     m_model->clear();
     m_oldestRequestedId = m_adapter->getOldestMessageId();
@@ -767,6 +814,14 @@ void ChatWidget::sendKeysTo(int userId)
         qCWarning(lcChatWidget) << "keys of chat" << m_chatId << "not handed to" << userId << ": no member";
         return;
     }
+    // A member whose key changed is asked about first.
+    if (!KeyChangeNotice::needingNotice(*m_services.crypt, {user}).isEmpty()) {
+        KeyChangeNotice::confirm(this, *m_services.crypt, {user}, this, [this, userId](bool proceed) {
+            if (proceed)
+                sendKeysTo(userId);
+        });
+        return;
+    }
     if (user->isValidKey()) {
         handOverKeys(userId);
         return;
@@ -781,7 +836,7 @@ void ChatWidget::handOverKeys(int userId)
     ZK_User *user = member(userId);
     if (!user || !m_chat)
         return;
-    const auto wrapped = KeyHandOver::wrapFor(user, m_chat->groupKeys());
+    const auto wrapped = KeyHandOver::wrapFor(*m_services.crypt, user, m_chat->groupKeys());
     if (!wrapped) {
         qCWarning(lcChatWidget) << "keys of chat" << m_chatId << "not handed to" << userId
                                 << ": no usable public key";
@@ -847,11 +902,9 @@ void ChatWidget::fileReceive(QJsonObject *event, bool markreaded)
                                    << flag(markreaded);
     if (!event || !m_chat)
         return;
-    const int from = QuorvelCommon::Json::toInt(event->value(QLatin1String("from")));
-    const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
-    if (id != 0)
-        m_readQueue.append(id);
-    // Sent by this user from another device: read at once.
+    const int from = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("from")));
+    const int id = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")));
+    // Its row is read once seen.
     if (markreaded || from == m_myId)
         markUnread();
     BaseMessage *record = nullptr;

@@ -4,6 +4,7 @@
 #include "ChatWidget.h"
 #include "FakeUnreadMonitor.h"
 #include "PendingHistoryPages.h"
+#include "ReadMarkLedger.h"
 #include "SubscriptionWatch.h"
 #include "UserMessageWidget.h"
 
@@ -95,6 +96,9 @@ public:
 public Q_SLOTS:
     void openChat(ZKBaseChat *chat, bool reset = false);
     void openChatInfo(ZK_Chat *chat);
+    // Opens (or switches to) the dialog with the contact and shows its
+    // security code page.
+    void openSecurityCode(ZK_User *user);
     void activateTab(int index);
     void contactDelete(ZK_User *user);
     void clearAllHistoty();
@@ -106,6 +110,11 @@ public Q_SLOTS:
     void linkLost();
     void linkRestored();
     bool isLinkLost() const { return m_linkLost; }
+    // The server's new unread count of a conversation ("unread_updated";
+    // type "user" or "chat"): it confirms read marks sent before it.
+    void unreadUpdated(const QString &type, int id, int count);
+    // Read marks sent by the panes, the host or the list, and not confirmed yet.
+    ReadMarkLedger &readMarks() { return m_readMarks; }
 
     // Dialog events.
     void messageReceived(QJsonObject *event);
@@ -218,6 +227,7 @@ private:
     QTimer m_blinkTimer;
     FakeUnreadMonitor m_fakeUnread;
     SubscriptionWatch m_subscriptions;
+    ReadMarkLedger m_readMarks;
     PendingHistoryPages m_dialogPages; // by peer id
     PendingHistoryPages m_chatPages; // by chat id
     QTabWidget *m_tabs = nullptr;

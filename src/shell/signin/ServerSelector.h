@@ -3,6 +3,8 @@
 #include "SignInPage.h"
 
 class ErrorLine;
+class LockedMark;
+class PolicyNotice;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -37,11 +39,14 @@ protected:
 private:
     void buildForm();
     void retranslateUi() override;
+    void applyPolicy();
 
     QuorvelSettings::Settings *m_settings = nullptr;
     QComboBox *m_serverSelector = nullptr;
     QPushButton *m_editServersButton = nullptr;
     QPushButton *m_connectButton = nullptr;
     ErrorLine *m_errorLabel = nullptr;
+    LockedMark *m_lockedMark = nullptr;
+    PolicyNotice *m_policyNotice = nullptr;
     QLabel *m_version = nullptr;
 };
