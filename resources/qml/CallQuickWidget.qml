@@ -18,6 +18,9 @@ Item {
         root.state = "incoming"
         initials.text = iconName
         nameLabel.text = name
+        // A ringing call opens on its answer: a key pressed on arrival does
+        // not drop it.
+        acceptButton.forceActiveFocus(Qt.OtherFocusReason)
     }
     function showOutcomingCall(name, iconName) {
         participants.clear()
@@ -73,7 +76,7 @@ Item {
         anchors.fill: parent
         gradient: Gradient {
             GradientStop { position: 0.0; color: "#2A60B1" }
-            GradientStop { position: 1.0; color: "#B8CAE5" }
+            GradientStop { position: 1.0; color: "#4675BB" }
         }
     }
 

@@ -196,6 +196,10 @@
         <source>Завершить звонок</source>
         <translation>End call</translation>
     </message>
+    <message>
+        <source>Отклонить</source>
+        <translation>Decline</translation>
+    </message>
 </context>
 <context>
     <name>Calls::ChatCallWidget</name>

@@ -4,8 +4,20 @@
 <context>
     <name>ContactSelectionWidget</name>
     <message>
+        <source>Отмечено: %1</source>
+        <translation>Checked: %1</translation>
+    </message>
+    <message>
+        <source>Снята отметка: %1</source>
+        <translation>Unchecked: %1</translation>
+    </message>
+    <message>
         <source>Поиск</source>
         <translation>Search</translation>
+    </message>
+    <message>
+        <source>Участники</source>
+        <translation>Members</translation>
     </message>
 </context>
 <context>

@@ -122,5 +122,9 @@ This cannot be undone</translation>
         <source>Сообщение</source>
         <translation>Message</translation>
     </message>
+    <message>
+        <source>Меню чата</source>
+        <translation>Chat menu</translation>
+    </message>
 </context>
 </TS>

@@ -111,5 +111,9 @@
         <source>Сообщение</source>
         <translation>Message</translation>
     </message>
+    <message>
+        <source>Меню чата</source>
+        <translation>Chat menu</translation>
+    </message>
 </context>
 </TS>

@@ -247,6 +247,17 @@
         <source> Объект с таким именем уже есть</source>
         <translation>Dublicate object</translation>
     </message>
+    <message>
+        <source>Удалить «%1»?</source>
+        <translation>Delete “%1”?</translation>
+    </message>
+</context>
+<context>
+    <name>SecretField</name>
+    <message>
+        <source>Показать пароль</source>
+        <translation>Show password</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -89,6 +89,22 @@
         <source>ПОНЯТНО</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Обновление</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Quorvel закроется, установит обновление и запустится снова. Обновить сейчас?</source>
+        <translation>Quorvel will close, install the update and start again. Update now?</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Не сейчас</source>
+        <translation>Not now</translation>
+    </message>
 </context>
 <context>
     <name>ChatSection</name>

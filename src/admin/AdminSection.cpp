@@ -1,6 +1,7 @@
 #include "AdminSection.h"
 
 #include "AdministrationWidget.h"
+#include "Announcer.h"
 #include "AppSectionInfo.h"
 #include "Director.h"
 #include "GroupWidget.h"
@@ -41,6 +42,10 @@ void AdminSection::onBuildWidgets()
     m_right->setCurrentWidget(userPage);
     QObject::connect(m_view, &AdministrationWidget::reloadAll, m_director.get(),
                      &logic::ou::Director::getAllList);
+    // The pages show the outcome of a change in a pop-up; a screen reader says it.
+    const auto say = [this](const QString &message) { Announcer::announce(m_right, message); };
+    QObject::connect(m_director.get(), &logic::ou::Director::okMessage, m_right, say);
+    QObject::connect(m_director.get(), &logic::ou::Director::errorMessage, m_right, say);
 }
 
 AdminSection::~AdminSection()

@@ -4,6 +4,8 @@
 #include "AllocatorTuning.h"
 #include "AppModule.h"
 #include "Application.h"
+#include "AtSpiBridgeStart.h"
+#include "ButtonEnterKey.h"
 #include "FocusMark.h"
 #include "FontConfiguration.h"
 #include "QmlDiskCache.h"
@@ -12,6 +14,7 @@
 #include "QuickWidgetTabbing.h"
 #include "SectionQmlTypes.h"
 #include "SharedDefaults.h"
+#include "StackAccessibility.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -42,6 +45,9 @@ void ProcessSetup::beforeApplication()
 
 void ProcessSetup::afterApplication()
 {
+    // First, before any event is processed: the client shows on the
+    // accessibility bus whether that bus or the client was up first.
+    AtSpiBridgeStart::settle();
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
     // The window's class is the application name ("Quorvel", the desktop
@@ -62,6 +68,10 @@ void ProcessSetup::afterApplication()
     // leaves a QML page at its last control.
     FocusMark::install();
     QuickWidgetTabbing::install();
+    // Page stacks are no "layered pane" a screen reader says at every step.
+    StackAccessibility::install();
+    // Enter presses the focused button, as the keys table promises.
+    ButtonEnterKey::install();
 }
 
 } // namespace QuorvelApp

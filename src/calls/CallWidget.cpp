@@ -13,6 +13,7 @@
 #include "ZkIconWidget.h"
 #include "calls_logging.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -34,6 +35,16 @@ using Playback = CallSounds::Playback;
 
 const QString kTimeFormat = QStringLiteral("hh:mm:ss");
 
+// The call window is a window of its own to assistive tools (a plain widget
+// would be a pane, "filler", with no window a screen reader announces).
+QAccessibleInterface *callWindowFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Calls::CallWidget") && object->isWidgetType()
+        && static_cast<QWidget *>(object)->isWindow())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 CallWidget::CallWidget(QWidget *parent)
@@ -43,6 +54,11 @@ CallWidget::CallWidget(QWidget *parent)
     , m_errorClose(new QTimer(this))
     , m_sounds(new MediaCallSounds(this))
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(callWindowFactory);
+        return true;
+    }();
+    Q_UNUSED(installed)
     m_form->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     m_talkTimer->setObjectName(QStringLiteral("talkTimer"));
@@ -124,6 +140,7 @@ void CallWidget::showCall(int interlocutorId, bool isUsedStreamer)
     m_form->streamerStatus->setText(isUsedStreamer ? tr("через Quorvel-streamer") : QString());
     m_form->accept->setEnabled(true);
     m_form->reject->show();
+    m_form->reject->setToolTip(tr("Отклонить"));
     m_form->reject->setAccessibleName(m_form->reject->toolTip());
     setInterlocutorInfo(interlocutorId);
     m_form->timer->clear();
@@ -141,6 +158,10 @@ void CallWidget::showIncomingCall(int interlocutorId, bool isUsedStreamer)
     showCall(interlocutorId, isUsedStreamer);
     // Through the streamer the answer waits until the streamer is ready.
     m_form->accept->setEnabled(!isUsedStreamer);
+    // A ringing call opens on its answer: a key pressed on arrival does not
+    // drop it.
+    if (m_form->accept->isEnabled())
+        m_form->accept->setFocus(Qt::OtherFocusReason);
     announceState(CallAnnouncement::Urgency::Alert);
 }
 
@@ -184,7 +205,10 @@ void CallWidget::connectionEstablished()
         AudioBackend::unavailableReason().isEmpty()
             ? tr("Соединение установлено")
             : tr("Соединение установлено, но звука нет: модуль звука не установлен или отклонён"));
+    // The same button now ends the call: its tip (a screen reader's
+    // description of it) says so too.
     m_form->reject->setAccessibleName(tr("Завершить звонок"));
+    m_form->reject->setToolTip(tr("Завершить звонок"));
     announceState(CallAnnouncement::Urgency::Name);
     m_sounds->stop();
     m_talkTime = QTime(0, 0, 0);

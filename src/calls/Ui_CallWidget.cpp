@@ -12,7 +12,7 @@
 namespace {
 
 const char kStyleSheet[] = R"(#CallWidget {
-    background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #3661ab, stop: 0.4 #3661ab, stop: 1 white);
+    background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #3661ab, stop: 0.4 #3661ab, stop: 1 #4675bb);
 }
 QLabel {
     font-family: "Open Sans";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 
 class InactivityEnvironment;
@@ -7,8 +8,11 @@ class InactivityTimer;
 
 // A single-shot timer that every key press and wheel event anywhere in the
 // application restarts; it fires once when the user stays idle for the
-// timeout and waits for the next activity after that.
-class CollapseTimer : public QObject
+// timeout and waits for the next activity after that. Keys are also counted
+// as the window system delivers them: a screen reader keeps the keys it acts
+// on (reading, moving its review) from the application's events, and
+// someone listening to the client is not away.
+class CollapseTimer : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 
@@ -18,6 +22,7 @@ public:
     ~CollapseTimer() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
 
 signals:
     void triggered();

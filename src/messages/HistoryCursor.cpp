@@ -67,9 +67,14 @@ HistoryCursor::~HistoryCursor() = default;
 
 BaseMessage *HistoryCursor::current()
 {
+    const int count = m_items->count();
+    if (m_followsNewest && count > 0) {
+        m_currentHint = count - 1;
+        m_current = m_items->recordAt(m_currentHint);
+        return m_current;
+    }
     if (m_items->holds(m_current))
         return m_current;
-    const int count = m_items->count();
     if (count == 0) {
         m_current = nullptr;
         return nullptr;
@@ -96,6 +101,7 @@ void HistoryCursor::setCurrentIndex(int index)
     const bool moved = m_items->recordAt(index) != current();
     m_current = m_items->recordAt(index);
     m_currentHint = index;
+    m_followsNewest = index == count - 1;
     reveal(m_current);
     placeOnCurrent();
     if (moved && hasFocus())
@@ -366,6 +372,14 @@ void HistoryCursor::keyPressEvent(QKeyEvent *event)
         if (BaseMessage *record = current())
             offerActions(record, false);
         break;
+    case Qt::Key_F10:
+        // Shift+F10 opens the message's menu, as the menu key does (the
+        // platform makes no menu request of it).
+        if (!(event->modifiers() & Qt::ShiftModifier)) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        Q_FALLTHROUGH();
     case Qt::Key_Menu:
         if (BaseMessage *record = current())
             offerActions(record, true);

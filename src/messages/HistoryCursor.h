@@ -87,5 +87,8 @@ private:
     int m_ownId;
     BaseMessage *m_current = nullptr; // looked up in m_items before any use
     int m_currentHint = -1;
+    // The current message is the newest and stays so as messages arrive,
+    // until the user moves to another.
+    bool m_followsNewest = true;
     bool m_placingScheduled = false;
 };

@@ -1,6 +1,7 @@
 #include "NoteSection.h"
 
 #include "Account.h"
+#include "Announcer.h"
 #include "BankCard.h"
 #include "Contact.h"
 #include "EntityWidget.h"
@@ -48,6 +49,10 @@ void NoteSection::onBuildWidgets()
     m_entity = new EntityWidget(&m_director);
     m_stack->addWidget(m_entity);
     m_stack->setCurrentWidget(m_entity);
+    // The pages show the outcome of a save in a pop-up; a screen reader says it.
+    const auto say = [this](const QString &message) { Announcer::announce(m_entity, message); };
+    QObject::connect(&m_director, &logic::note::Director::okMessage, m_entity, say);
+    QObject::connect(&m_director, &logic::note::Director::errorMessage, m_entity, say);
 
     QObject::connect(m_list, &NoteListWidget::addAccount, &m_director,
                      [this] { addRecord<logic::note::Account>(); });

@@ -1,5 +1,6 @@
 #include "AccountWidget.h"
 
+#include "Announcer.h"
 #include "ContactList.h"
 #include "EmailForInviteDialog.h"
 #include "KitStyle.h"
@@ -297,8 +298,10 @@ void AccountWidget::reset()
 void AccountWidget::setDefaultFieldsProps()
 {
     for (QLineEdit *edit : {m_form->nameEdit, m_form->oldPassEdit, m_form->newPassEdit,
-                            m_form->confirmPassEdit, m_form->serverAddressEdit})
+                            m_form->confirmPassEdit, m_form->serverAddressEdit}) {
         markInvalid(edit, false);
+        edit->setAccessibleDescription(QString());
+    }
 }
 
 void AccountWidget::initIcon()
@@ -338,8 +341,10 @@ void AccountWidget::setVisibleAdminTools(bool isAdmin)
 
 void AccountWidget::warn(QLineEdit *edit, const QString &text)
 {
+    // The field keeps its own name as placeholder: the error is said under
+    // the fields and by the field itself to a screen reader, until the next save.
     edit->clear();
-    edit->setPlaceholderText(text);
+    edit->setAccessibleDescription(text);
     markInvalid(edit, true);
 }
 
@@ -403,6 +408,18 @@ void AccountWidget::warnAboutInvalidValues(StateFlags flags)
     }
     if (flags & ServerAddressEmpty)
         warn(m_form->serverAddressEdit, tr("Введите адрес сервера"));
+
+    QStringList errors;
+    for (QLineEdit *edit : {m_form->nameEdit, m_form->oldPassEdit, m_form->newPassEdit,
+                            m_form->confirmPassEdit, m_form->serverAddressEdit}) {
+        const QString error = edit->accessibleDescription();
+        if (!error.isEmpty() && !errors.contains(error))
+            errors << error;
+    }
+    m_form->msg->setStyleSheet(QStringLiteral("QLabel { color : #c00000; }"));
+    m_form->msg->setText(errors.join(QLatin1Char('\n')));
+    m_form->msg->show();
+    Announcer::announce(this, errors.join(QStringLiteral(". ")));
 }
 
 void AccountWidget::save()
@@ -456,6 +473,7 @@ void AccountWidget::showAccountSettingsChangeResult(QJsonObject *reply)
     m_form->msg->setText(text);
     m_form->msg->show();
     m_form->saveBtn->hide();
+    Announcer::announce(this, text);
     // Only a saved profile renames; after a refusal the field shows the stored name again.
     if (!isError) {
         if (ZK_User *user = ownUser())

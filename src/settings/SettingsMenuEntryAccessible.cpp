@@ -1,6 +1,7 @@
 #include "SettingsMenuEntryAccessible.h"
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace {
@@ -48,6 +49,29 @@ public:
     }
 };
 
+// Enter and Return open an entry's page, as Space does (a tab opens on
+// either; a button outside a dialog takes only Space).
+class MenuEntryKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        auto *entry = static_cast<QPushButton *>(watched);
+        if (entry->isEnabled())
+            entry->click();
+        return true;
+    }
+};
+
 QAccessibleInterface *menuEntryFactory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("QPushButton") && object->property(kMarker).toBool())
@@ -65,6 +89,7 @@ void SettingsMenuEntryAccessible::mark(QPushButton *entry)
     }();
     Q_UNUSED(installed)
     entry->setProperty(kMarker, true);
+    entry->installEventFilter(new MenuEntryKeys(entry));
     // An interface made before (the button's own creation and state changes
     // ask for one while accessibility is active) gives way to ours.
     if (!QAccessible::isActive())

@@ -43,8 +43,12 @@ const QString kConnectionAlert = QStringLiteral("connectionAlert");
 const QString kUpdateAlert = QStringLiteral("updateAlert");
 const QString kUrlPrefix = QStringLiteral("wss://");
 
+// The pages' least size (the tallest section's least height): with the
+// update banner (77 px) above them the window still fits what a 1024 by 600
+// screen leaves it (540 px, a panel and a title bar taken), also at 200 % on
+// a 2048 by 1200 one. Below their natural height the pages scroll or shrink.
 constexpr int kMinimumWidth = 800;
-constexpr int kMinimumHeight = 600;
+constexpr int kMinimumHeight = 450;
 // How long a window that is not drawn waits before it connects anyway.
 constexpr int kFirstPaintWaitMs = 1000;
 // How long after the first paint the workspace's QML is prepared: the login
@@ -261,7 +265,7 @@ void MainWindow::createAllWindows()
     m_auth = new Wnd_Auth;
     m_stack->addWidget(m_auth);
     m_layout->addWidget(m_stack, 1, 0);
-    // The stack's cell is at least 800 by 600, and larger when a page needs it.
+    // The stack's cell is at least 800 by 450, and larger when a page needs it.
     m_layout->addItem(
         new QSpacerItem(kMinimumWidth, kMinimumHeight, QSizePolicy::Minimum, QSizePolicy::Minimum), 1, 0);
 

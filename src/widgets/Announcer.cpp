@@ -1,93 +1,140 @@
 #include "Announcer.h"
 
 #include <QAccessibleWidget>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
 
-constexpr const char *kRegionName = "quorvelAnnouncer";
+constexpr const char *kAnnouncerName = "quorvelAnnouncer";
+constexpr const char *kUtteranceName = "quorvelAnnouncement";
+// Long after any screen reader has read it.
+constexpr int kKeepMs = 30000;
 
-// The region: one see-through pixel at the window's corner.
-class AnnouncerRegion : public QWidget
+// One utterance: one see-through pixel at the window's corner.
+class Utterance : public QWidget
 {
 public:
-    explicit AnnouncerRegion(QWidget *window)
+    Utterance(QWidget *window, const QString &text)
         : QWidget(window)
+        , text(text)
     {
-        setObjectName(QLatin1String(kRegionName));
+        setObjectName(QLatin1String(kUtteranceName));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
         setStyleSheet(QStringLiteral("background: transparent; border: none;"));
         setGeometry(0, 0, 1, 1);
+        hide();
     }
 
     QString text;
 };
 
-class AnnouncerInterface : public QAccessibleWidget
+class UtteranceInterface : public QAccessibleWidget
 {
 public:
-    explicit AnnouncerInterface(AnnouncerRegion *region)
-        : QAccessibleWidget(region, QAccessible::AlertMessage)
+    explicit UtteranceInterface(Utterance *utterance)
+        : QAccessibleWidget(utterance, QAccessible::Notification)
     {
     }
 
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name)
-            return static_cast<AnnouncerRegion *>(widget())->text;
+            return static_cast<Utterance *>(widget())->text;
         return QAccessibleWidget::text(kind);
     }
 };
 
-QAccessibleInterface *announcerFactory(const QString &, QObject *object)
+QAccessibleInterface *utteranceFactory(const QString &, QObject *object)
 {
-    if (auto *region = dynamic_cast<AnnouncerRegion *>(object))
-        return new AnnouncerInterface(region);
+    if (auto *utterance = dynamic_cast<Utterance *>(object))
+        return new UtteranceInterface(utterance);
     return nullptr;
 }
 
-AnnouncerRegion *regionOf(QWidget *widget, bool create)
+// The window's announcer: gathers what is said into the next utterance and
+// shows it.
+class WindowAnnouncer : public QObject
+{
+public:
+    explicit WindowAnnouncer(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(QLatin1String(kAnnouncerName));
+        m_gather.setSingleShot(true);
+        m_gather.setInterval(Announcer::kGatherMs);
+        connect(&m_gather, &QTimer::timeout, this, &WindowAnnouncer::speak);
+    }
+
+    void say(const QString &text)
+    {
+        if (m_next) {
+            const QChar end = m_next->text.at(m_next->text.size() - 1);
+            const bool closed = end == QLatin1Char('.') || end == QLatin1Char('!') || end == QLatin1Char('?');
+            m_next->text += (closed ? QStringLiteral(" ") : QStringLiteral(". ")) + text;
+        } else {
+            m_next = new Utterance(m_window, text);
+            m_gather.start();
+        }
+        m_last = m_next->text;
+    }
+
+    QString last() const { return m_last; }
+
+private:
+    void speak()
+    {
+        Utterance *utterance = m_next;
+        m_next = nullptr;
+        if (!utterance)
+            return;
+        // Coming into view is what a screen reader speaks.
+        utterance->show();
+        utterance->raise();
+        QTimer::singleShot(kKeepMs, utterance, &QObject::deleteLater);
+    }
+
+    QWidget *m_window;
+    QPointer<Utterance> m_next;
+    QTimer m_gather;
+    QString m_last;
+};
+
+WindowAnnouncer *announcerOf(QWidget *widget, bool create)
 {
     QWidget *window = widget ? widget->window() : nullptr;
     if (!window)
         return nullptr;
-    auto *region = dynamic_cast<AnnouncerRegion *>(
-        window->findChild<QWidget *>(QLatin1String(kRegionName), Qt::FindDirectChildrenOnly));
-    if (!region && create) {
+    auto *announcer = dynamic_cast<WindowAnnouncer *>(
+        window->findChild<QObject *>(QLatin1String(kAnnouncerName), Qt::FindDirectChildrenOnly));
+    if (!announcer && create) {
         static const bool installed = [] {
-            QAccessible::installFactory(announcerFactory);
+            QAccessible::installFactory(utteranceFactory);
             return true;
         }();
         Q_UNUSED(installed)
-        region = new AnnouncerRegion(window);
+        announcer = new WindowAnnouncer(window);
     }
-    return region;
+    return announcer;
 }
 
 } // namespace
 
 void Announcer::announce(QWidget *widget, const QString &text)
 {
-    if (text.trimmed().isEmpty())
+    const QString said = text.trimmed();
+    if (said.isEmpty())
         return;
-    AnnouncerRegion *region = regionOf(widget, true);
-    if (!region)
-        return;
-    region->text = text.trimmed();
-    // Showing again is what a screen reader takes for a new alert.
-    region->hide();
-    QAccessibleEvent nameChanged(region, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&nameChanged);
-    region->show();
-    region->raise();
-    QAccessibleEvent alert(region, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    if (WindowAnnouncer *announcer = announcerOf(widget, true))
+        announcer->say(said);
 }
 
 QString Announcer::lastAnnouncement(QWidget *widget)
 {
-    AnnouncerRegion *region = regionOf(widget, false);
-    return region ? region->text : QString();
+    WindowAnnouncer *announcer = announcerOf(widget, false);
+    return announcer ? announcer->last() : QString();
 }

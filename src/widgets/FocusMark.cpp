@@ -1,5 +1,6 @@
 #include "FocusMark.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -67,6 +68,25 @@ QQuickItem *focusedItem(QWidget *widget)
     if (!item || item == quick->quickWindow()->contentItem() || item == quick->rootObject())
         return nullptr;
     return item;
+}
+
+// In a list that has focus, the row the keys act on (in the list's
+// coordinates, within what is seen of it); empty when there is none or it is
+// scrolled out of sight, and the list as a whole is marked.
+QRect currentItemRect(QWidget *widget)
+{
+    auto *view = qobject_cast<QAbstractItemView *>(widget);
+    if (!view || !view->currentIndex().isValid())
+        return QRect();
+    QWidget *viewport = view->viewport();
+    const QRect item = view->visualRect(view->currentIndex()) & viewport->rect();
+    if (item.isEmpty())
+        return QRect();
+    // Inside the list's edge, so that the ring is not cut off by it.
+    const int inset = kFocusMarkOffset + FocusMark::kWidth;
+    const QRect inside
+        = QRect(viewport->mapTo(view, item.topLeft()), item.size()).adjusted(inset, inset, -inset, -inset);
+    return inside.isEmpty() ? QRect() : inside;
 }
 
 } // namespace
@@ -188,6 +208,8 @@ QRect FocusMark::targetRect(QWidget *window) const
             = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
         rect = QRect(m_focus->mapTo(window, inScene.topLeft()), inScene.size())
             & QRect(m_focus->mapTo(window, QPoint()), m_focus->size());
+    } else if (const QRect item = currentItemRect(m_focus); !item.isEmpty()) {
+        rect = QRect(m_focus->mapTo(window, item.topLeft()), item.size());
     } else {
         rect = QRect(m_focus->mapTo(window, QPoint()), m_focus->size());
     }

@@ -14,7 +14,7 @@ constexpr int kVerticalMargin = 1;
 
 } // namespace
 
-const QColor MutedPlaceholders::kColour(0x9a, 0xa3, 0xb2);
+const QColor MutedPlaceholders::kColour(0x63, 0x6f, 0x83);
 
 MutedPlaceholders::MutedPlaceholders(QObject *parent)
     : QObject(parent)

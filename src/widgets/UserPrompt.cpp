@@ -155,6 +155,8 @@ bool UserPrompt::ask(QWidget *parent, const QString &title, const QString &text)
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(yes);
     box.button(QMessageBox::No)->setText(no);
+    // It opens on its safe answer: a key pressed at once changes nothing.
+    box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -255,8 +257,17 @@ void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString
     if (announce)
         announce(box);
     QList<QAbstractButton *> added;
-    for (const auto &button : buttons)
-        added.append(box->addButton(button.first, button.second));
+    QPushButton *safe = nullptr;
+    for (const auto &button : buttons) {
+        QPushButton *made = box->addButton(button.first, button.second);
+        added.append(made);
+        // The questions ask before something that cannot be undone: the box
+        // opens on the answer that leaves things as they are.
+        if (!safe && (button.second == QMessageBox::NoRole || button.second == QMessageBox::RejectRole))
+            safe = made;
+    }
+    if (safe)
+        box->setDefaultButton(safe);
     QObject::connect(box, &QMessageBox::finished, box, [box, added, guard, done](int) {
         if (guard && done)
             done(added.indexOf(box->clickedButton()));

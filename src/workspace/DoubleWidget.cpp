@@ -7,6 +7,7 @@
 #include "FilesSection.h"
 #include "Functions.h"
 #include "NoteSection.h"
+#include "SectionPane.h"
 #include "SettingsSection.h"
 #include "SharedDefaults.h"
 
@@ -33,7 +34,9 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     connect(&m_hub, &ContactChatFlow::requestChatCall, this, &DoubleWidget::requestChatCall);
     connect(&m_hub, &ContactChatFlow::widgetCreated, this, &DoubleWidget::newWatchedWidget);
 
-    auto *left = new QWidget;
+    // Both panes are named by the section shown: a screen reader says it as
+    // focus comes in from a section of another name.
+    auto *left = new SectionPane;
     left->setObjectName(QStringLiteral("leftWidget"));
     left->setMinimumWidth(kLeftPaneMinimumWidth);
     auto *leftLayout = new QVBoxLayout(left);
@@ -41,7 +44,7 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     leftLayout->setSpacing(0);
     leftLayout->addLayout(m_controller->leftLayout());
 
-    auto *right = new QWidget;
+    auto *right = new SectionPane;
     right->setObjectName(QStringLiteral("rightWidget"));
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -73,7 +76,18 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     m_panel->setMinimumHeight(kPanelMinimumHeight);
     leftLayout->addWidget(m_panel, 0, Qt::AlignBottom);
 
+    const auto nameThePanes = [this, left, right] {
+        QString title;
+        for (int i = 0; i < m_controller->infos().count(); ++i) {
+            if (m_controller->infos().at(i)->id() == m_controller->current())
+                title = m_controller->infos().at(i)->title();
+        }
+        left->setAccessibleName(title);
+        right->setAccessibleName(title);
+    };
+    connect(m_controller, &AppSectionController::currentChanged, this, nameThePanes);
     m_controller->setCurrent(m_chats->id());
+    nameThePanes();
 }
 
 DoubleWidget::~DoubleWidget()

@@ -5,15 +5,24 @@ mouse position.
 
   atspi_road.py LOGIN PASSWORD PEER_NAME REPLY
 
-Sign in, open Chats, open the dialog with the peer, read the last message with
-its author, send a reply, switch to Notes and back to Chats. Every step prints
-one line ("step N: ... ok" or "step N: ... FAILED: why") and the first failure
-ends the walk with exit code 1; the tree around what was looked for is printed
-then, so the missing name or role can be found.
+Sign in (a wrong password first: the error is said), open Chats, open the
+dialog with the peer, hear a message of the peer arrive, read the last
+message with its author, send a reply, hear the link to the server drop and
+come back, create a group chat with two members, switch to Notes and back to
+Chats. Every step prints one line ("step N: ... ok" or "step N: ... FAILED:
+why") and the first failure ends the walk with exit code 1; the tree around
+what was looked for is printed then, so the missing name or role can be found.
+
+What the client announces is checked as it comes on the bus (a notification
+coming into view); with a screen reader listening (QUORVEL_ROAD_LISTEN, Orca's
+debug log), also in what the screen reader spoke. QUORVEL_ROAD_SERVER_PID is
+the demo server, whose signals have the peer write (SIGRTMIN) and the link drop
+(SIGHUP).
 """
 
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -32,6 +41,9 @@ NOTES = ("Заметки", "Notes")
 EDITOR = ("Сообщение", "Message", "Введите сообщение", "Write a message")
 SEND = ("Отправить", "Send", "Отправить сообщение", "Send message")
 HISTORY = ("История сообщений", "Message history")
+GROUP = "Road group"
+# Members of the demo who can be put in a group chat at once (they have keys).
+MEMBERS = ("Карина", "Дмитрий")
 
 
 class RoadFailure(Exception):
@@ -152,7 +164,7 @@ def action(node, wanted=("press", "click", "activate", "toggle")):
 # accessibility registry synthesise them (pyatspi's generateKeyboardEvent).
 KEYS = os.environ.get("QUORVEL_ROAD_KEYS", "x11")
 KEYSYMS = {"Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Down": 0xFF54, "Up": 0xFF52, "End": 0xFF57,
-           "Escape": 0xFF1B, "space": 0x20}
+           "Escape": 0xFF1B, "space": 0x20, "BackSpace": 0xFF08}
 # Milliseconds from each key typed into a field to its character in the
 # field, as seen on the bus (enter_text): the keyboard's delay.
 latencies = []
@@ -220,6 +232,46 @@ def on_focus(event):
         return
     focused["node"] = event.source
     focused["moves"] += 1
+
+
+# What the client announced: the names of notifications that came into view,
+# in order, with when they came.
+announced = []
+
+
+def on_showing(event):
+    try:
+        if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            announced.append((time.monotonic(), event.source.name or ""))
+    except Exception:
+        pass
+
+
+def spoken_since(since):
+    """What the listening screen reader spoke after the log position `since`."""
+    if not LISTENER_LOG:
+        return []
+    with open(LISTENER_LOG, "rb") as orca:
+        orca.seek(since)
+        text = orca.read().decode("utf-8", "replace")
+    return re.findall(r"SPEECH OUTPUT: '(.*?)'", text)
+
+
+def expect_announcement(what, contains, since_time, since_log, timeout=WAIT):
+    """Waits until the client announced a text with all the parts `contains`
+    (each a text, or a tuple of texts one of which will do: the interface's
+    two languages) after `since_time` (on the bus) and, with a screen reader
+    listening, until it spoke it; returns the text announced."""
+    parts = [part if isinstance(part, tuple) else (part,) for part in contains]
+
+    def match(text):
+        return all(any(choice in text for choice in part) for part in parts)
+    found = wait_for("an announcement of %s (%s)" % (what, parts), lambda: next(
+        (text for when, text in announced if when >= since_time and match(text)), None), timeout)
+    if LISTENER_LOG:
+        wait_for("the screen reader to speak %s (it spoke %s)" % (what, spoken_since(since_log)[-8:]),
+                 lambda: any(match(line) for line in spoken_since(since_log)), 30)
+    return found
 
 
 NO_ANSWER = "(no answer"
@@ -384,7 +436,16 @@ def main():
         return result
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused", "focus:")
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    server = int(os.environ.get("QUORVEL_ROAD_SERVER_PID", "0"))
     app = step("the client is on the bus", lambda: wait_for("the application 'Quorvel'", application, 120))
+
+    if LISTENER_LOG:
+        # The screen reader, up before the client as on a desktop, speaks the
+        # first page: the window and the field that has the keyboard.
+        step("the screen reader speaks the first page", lambda: wait_for(
+            "the screen reader to speak the login field (it spoke %s)" % spoken_since(0)[-6:],
+            lambda: any(any(name in line for name in LOGIN) for line in spoken_since(0)), 120))
 
     def sign_in():
         field = wait_for("a text field named %s" % (LOGIN,),
@@ -399,6 +460,17 @@ def main():
             focus(field)
         enter_text(field, login)
         secret = press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT,), PASSWORD), "the password field")
+        # A wrong password first: the server refuses it and the page says so.
+        since_time, since_log = time.monotonic(), listener_mark()
+        enter_text(secret, "not-" + password)
+        press_and_listen("Return")
+        error = expect_announcement("the refused password", ("",), since_time, since_log)
+        log("  said: '%s'" % error)
+        if not error.strip():
+            raise RoadFailure("the refusal was announced without a text")
+        secret = wait_focus("the password field again", named((pyatspi.ROLE_PASSWORD_TEXT,), PASSWORD), 30)
+        if secret.queryText().characterCount:
+            raise RoadFailure("the refused password is still in the field")
         enter_text(secret, password)
         press_and_listen("Return")
         return True
@@ -458,10 +530,31 @@ def main():
         newest = history.getChildAtIndex(history.childCount - 1)
         log("  the newest message: '%s'" % newest.name)
         if not newest.getState().contains(pyatspi.STATE_FOCUSED):
-            raise RoadFailure("the newest message '%s' is not the focused one" % newest.name)
+            # The dialog opened at its first unread message: End goes to
+            # the newest.
+            press_and_listen("End")
+            wait_for("the newest message '%s' focused" % newest.name,
+                     lambda: newest.getState().contains(pyatspi.STATE_FOCUSED), 30)
         if not re.match(r"^[^,]+, \d{1,2}:\d{2}: ", newest.name or ""):
             raise RoadFailure("'%s' does not start with its author and time" % newest.name)
         return history
+
+    def message_arrives():
+        # The peer writes (the demo server has bob write to alice): the
+        # text is said as it arrives, with who wrote it.
+        if not server:
+            raise RoadFailure("no demo server to have the peer write (QUORVEL_ROAD_SERVER_PID)")
+        since_time, since_log = time.monotonic(), listener_mark()
+        os.kill(server, signal.SIGRTMIN)
+        said = expect_announcement("the peer's new message", ("Сообщение с дороги",), since_time, since_log)
+        log("  said: '%s'" % said)
+        # Said as it came: the history holds it as its newest row a moment
+        # later, as a user turning to read it finds it.
+        wait_for("the new message in the history", lambda: find(
+            app, (pyatspi.ROLE_LIST_ITEM,), contains=(said.split(": ", 1)[-1],)), 30)
+        return True
+
+    step("hear a message of %s arrive" % peer, message_arrives)
 
     history = step("read the newest message with its author", last_message)
 
@@ -475,6 +568,77 @@ def main():
         return True
 
     step("write and send a reply (Enter)", send_reply)
+
+    def link_drops_and_comes_back():
+        # The server restarts: every link drops, the client comes back
+        # signed in; the banner that says so, and the return, are said.
+        if not server:
+            raise RoadFailure("no demo server to restart (QUORVEL_ROAD_SERVER_PID)")
+        since_time, since_log = time.monotonic(), listener_mark()
+        os.kill(server, signal.SIGHUP)
+        back = expect_announcement("the link back", (("Соединение восстановлено", "Connection restored"),),
+                                   since_time, since_log, 120)
+        said = [text for when, text in announced if when >= since_time]
+        log("  said: %s" % " | ".join("'%s'" % text for text in said))
+        if said.index(back) == 0:
+            raise RoadFailure("the link was back before anything said it had dropped")
+        return True
+
+    step("hear the link to the server drop and come back", link_drops_and_comes_back)
+
+    def create_group():
+        # From the conversation back to the list of Chats, to its button
+        # that creates a group chat; the page's name field, Tab to the
+        # member search, Down into the members; each member reached with the
+        # arrows and ticked with Space; then Tab to the page's Create button.
+        press_and_listen("ctrl+f")
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), contains=("группов", "group")),
+                    "the button that creates a group chat")
+        press_and_listen("Return")
+        name = wait_focus("the name of the new group chat",
+                          named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), contains=("Название", "name")))
+        enter_text(name, GROUP)
+        press_until("Tab", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), ("Поиск", "Search")), "the member search")
+        rows = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_CHECK_BOX)
+        press_and_listen("Down")
+        row = wait_focus("a member row", lambda node: node.getRole() in rows)
+        members = row.parent
+        names = [members.getChildAtIndex(index).name or "" for index in range(members.childCount)]
+        log("  the members offered: %s" % ", ".join(names))
+        ticked = []
+        for member in MEMBERS:
+            wanted = next((index for index, text in enumerate(names) if member in text), None)
+            if wanted is None:
+                raise RoadFailure("no member row names '%s'" % member)
+            here = focused["node"].getIndexInParent()
+            for _ in range(abs(wanted - here)):
+                moves = focused["moves"]
+                press_and_listen("Down" if wanted > here else "Up")
+                wait_for("focus to move in the members", lambda: focused["moves"] != moves, 20)
+            row = wait_focus("the row of %s" % member, lambda node: node.getRole() in rows and member in (node.name or ""))
+            # Qt 5.15's bridge sends no "checkable" state; the ticked one it does.
+            if row.getState().contains(pyatspi.STATE_CHECKED):
+                raise RoadFailure("the member row '%s' is ticked before Space" % row.name)
+            since = listener_mark()
+            key("space")
+            wait_for("'%s' ticked" % row.name, lambda: row.getState().contains(pyatspi.STATE_CHECKED), 20)
+            settle()
+            if LISTENER_LOG:
+                heard = spoken_since(since)
+                log("  heard: %s" % " | ".join(heard))
+                wait_for("the screen reader to say '%s' is ticked (it spoke %s)" % (member, heard[-6:]), lambda: any(
+                    member in line and re.search(r"(?<!un)checked|отмечено", line, re.I)
+                    for line in spoken_since(since)), 20)
+            ticked.append(row.name)
+        log("  ticked: %s" % ", ".join(ticked))
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), ("Создать", "Create")), "the Create button")
+        press_and_listen("Return")
+        made = wait_for("the group chat '%s' in Chats" % GROUP, lambda: find(
+            app, (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM), contains=(GROUP,)))
+        log("  the new chat: '%s'" % made.name)
+        return True
+
+    step("create a group chat with two members", create_group)
     step("switch to Notes (Ctrl+5)", lambda: open_section("ctrl+5", NOTES))
     step("and back to Chats (Ctrl+2)", lambda: open_section("ctrl+2", CHATS))
     log("typing: " + latency_summary())

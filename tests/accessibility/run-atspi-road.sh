@@ -9,6 +9,11 @@
 # tests/support/quorvel-testserver. LOG_DIR (a temporary folder when not
 # given) receives server.log, client.log and bus.log.
 #
+# The accessibility bus and its registry are up before the client, as on a
+# desktop; QUORVEL_ROAD_ORDER=client-first starts the client first and the
+# bus after it (as when a screen reader is turned on later). Nothing forces
+# the client's bridge on: the bus launcher says a screen reader is on.
+#
 # With QUORVEL_ROAD_ORCA=1 the screen reader Orca runs beside the client on
 # the same bus, its speech going to its debug log (LOG_DIR/orca.log, the
 # "SPEECH OUTPUT" lines): what it said on the road.
@@ -60,44 +65,36 @@ done
 [ -n "$address" ] || { echo "the demo server did not start" >&2; cat "$logs/server.log" >&2; exit 1; }
 QT_LOGGING_RULES='*.debug=false;*.info=false' "$build/src/app/quorvel-demo-settings" "$address" >/dev/null
 
-# The client on the virtual screen, its bridge asked to serve the bus.
-QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${QUORVEL_ROAD_CLIENT:-$build/src/app/quorvel}" >"$logs/client.log" 2>&1 &
-pids+=($!)
-window=""
-for _ in $(seq 1 600); do
-  window=$(xdotool search --onlyvisible --name 'Quorvel' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "the client showed no window" >&2; tail -n 40 "$logs/client.log" >&2; exit 1; }
-# There is no window manager on the virtual screen: the keyboard goes to the
-# client's window as a desktop would send it there.
-xdotool windowfocus --sync "$window"
+unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
+export QUORVEL_ROAD_SERVER_PID="${pids[0]}"
 
-# Then the accessibility bus, as a desktop starts it when a screen reader is
-# turned on. In this order Qt 5.15's bridge connects to the bus before it
-# registers with the registry; the other way round it may register first
-# and never show on the bus.
-/usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 --screen-reader=1 >"$logs/bus.log" 2>&1 &
-pids+=($!)
-
-if [ -n "${QUORVEL_ROAD_MONITOR:-}" ]; then
-  # Every message on the accessibility bus, with its time: what the client
-  # is asked and how long its answers take (LOG_DIR/a11y-bus.log).
-  # Asked only once the launcher holds its name: asked before, the session
-  # bus would start a second launcher.
-  for _ in $(seq 1 100); do
+# The accessibility bus as a desktop starts it with a screen reader on, and
+# its registry (started by its first caller).
+start_bus() {
+  /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 --screen-reader=1 >"$logs/bus.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 300); do
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
       org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true && break
     sleep 0.1
   done
+  local a11y
+  a11y=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
+  dbus-send --bus="$a11y" --print-reply --reply-timeout=60000 --dest=org.a11y.atspi.Registry \
+    /org/a11y/atspi/accessible/root org.a11y.atspi.Accessible.GetChildren >/dev/null
+}
+
+# Every message on the accessibility bus, with its time: what the client is
+# asked and how long its answers take (LOG_DIR/a11y-bus.log).
+start_monitor() {
+  local a11y
   a11y=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
   dbus-monitor --address "$a11y" --profile >"$logs/a11y-bus.log" 2>&1 &
   pids+=($!)
-fi
+}
 
 orca_pid=""
-if [ -n "${QUORVEL_ROAD_ORCA:-}" ]; then
+start_orca() {
   # Orca's voice: a speech-dispatcher of this run (its dummy output, sound to
   # libao's null driver), up before Orca so that Orca does not start one
   # itself (that start can outlast Orca's 10 s hang guard, which then kills
@@ -132,7 +129,34 @@ if [ -n "${QUORVEL_ROAD_ORCA:-}" ]; then
   # The road waits for Orca to have spoken after each key that moves focus
   # (as its user listens before the next key), and pauses after each step.
   export QUORVEL_ROAD_LISTEN="$logs/orca.log" QUORVEL_ROAD_PAUSE="${QUORVEL_ROAD_PAUSE:-3}"
-fi
+}
+
+# Everything of the desktop that comes before the client: the bus, what
+# records it and the screen reader (in the other order, after it).
+start_desktop() {
+  start_bus
+  [ -n "${QUORVEL_ROAD_MONITOR:-}" ] && start_monitor
+  [ -n "${QUORVEL_ROAD_ORCA:-}" ] && start_orca
+  return 0
+}
+
+[ "${QUORVEL_ROAD_ORDER:-bus-first}" = client-first ] || start_desktop
+
+# The client on the virtual screen.
+QT_QPA_PLATFORM=xcb "${QUORVEL_ROAD_CLIENT:-$build/src/app/quorvel}" >"$logs/client.log" 2>&1 &
+pids+=($!)
+window=""
+for _ in $(seq 1 600); do
+  window=$(xdotool search --onlyvisible --name 'Quorvel' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "the client showed no window" >&2; tail -n 40 "$logs/client.log" >&2; exit 1; }
+# There is no window manager on the virtual screen: the keyboard goes to the
+# client's window as a desktop would send it there.
+xdotool windowfocus --sync "$window"
+
+[ "${QUORVEL_ROAD_ORDER:-bus-first}" = client-first ] && start_desktop
 
 /usr/bin/python3 "$here/atspi_road.py" alice alice-demo "Борис" "Reply from the road"
 status=$?

@@ -290,6 +290,41 @@ private Q_SLOTS:
         QCOMPARE(lastFocus(), list->child(list->childCount() - 1));
     }
 
+    // Regression: a message arriving while the newest was current (asked
+    // for by a screen reader before the user came) left the current on the
+    // older one, so Tab into the history read the message before the new
+    // one. The current follows the newest until the user moves away.
+    void currentFollowsTheNewest()
+    {
+        ChatModel model(ChatView::Dialog);
+        ChatView view(kMe, ChatView::Dialog, &model);
+        view.resize(600, 300);
+        fillDialog(model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        HistoryCursor *cursor = view.cursor();
+        QAccessibleInterface *list = listOf(view);
+        QCOMPARE(cursor->currentIndex(), list->childCount() - 1);
+
+        view.addMessage(text(50, 20, kBob, QStringLiteral("Новое")));
+        QTRY_COMPARE(list->childCount() - 1, cursor->currentIndex());
+        QVERIFY(
+            list->child(cursor->currentIndex())->text(QAccessible::Name).endsWith(QStringLiteral("Новое")));
+
+        // Moved up by the user: an arrival leaves the current where it is.
+        cursor->setCurrentIndex(1);
+        view.addMessage(text(51, 21, kBob, QStringLiteral("Ещё")));
+        QTRY_VERIFY(
+            list->child(list->childCount() - 1)->text(QAccessible::Name).endsWith(QStringLiteral("Ещё")));
+        QCOMPARE(cursor->currentIndex(), 1);
+        // Back on the newest, it follows again.
+        cursor->setCurrentIndex(list->childCount() - 1);
+        view.addMessage(text(52, 22, kBob, QStringLiteral("И ещё")));
+        QTRY_COMPARE(cursor->currentIndex(), list->childCount() - 1);
+        QVERIFY(
+            list->child(cursor->currentIndex())->text(QAccessible::Name).endsWith(QStringLiteral("И ещё")));
+    }
+
     // Enter on a request lists its answers in a menu (never one key for
     // one answer); Escape closes it with nothing answered.
     void enterOffersTheAnswers()
@@ -330,6 +365,45 @@ private Q_SLOTS:
         menu->close();
     }
 
+    // The menu key and Shift+F10 open the current message's own menu, as the
+    // README promises.
+    void menuKeysOpenTheMessageMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void menuKeysOpenTheMessageMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        ChatModel model(ChatView::Dialog);
+        ChatView view(kMe, ChatView::Dialog, &model);
+        view.resize(600, 500);
+        view.show();
+        fillDialog(model);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        HistoryCursor *cursor = view.cursor();
+        cursor->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(cursor->hasFocus());
+        QTest::keyClick(cursor, Qt::Key_Home);
+        QTest::keyClick(cursor, Qt::Key_Down);
+        QCOMPARE(listOf(view)->focusChild()->text(QAccessible::Name),
+                 QStringLiteral("Вы, 09:00: Привет, Боб. Прочитано"));
+
+        QTest::keyClick(cursor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("customMenu"));
+        QApplication::activePopupWidget()->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        // F10 alone opens nothing.
+        QTest::keyClick(cursor, Qt::Key_F10);
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
     // A message of someone else arriving in the open conversation is spoken
     // (an alert of the window's announcer);
     // the user's own, one the history holds already and one arriving in a
@@ -341,15 +415,17 @@ private Q_SLOTS:
         view.resize(600, 500);
         view.show();
         const auto spoken
-            = [] { return AccessibleEvents::namesOf(QAccessible::Alert, QAccessible::AlertMessage); };
+            = [] { return AccessibleEvents::namesOf(QAccessible::ObjectShow, QAccessible::Notification); };
 
         view.addMessage(text(30, 10, kBob, QStringLiteral("Ты тут?")));
-        QCOMPARE(spoken(), QStringList {QStringLiteral("Новое сообщение. Bob, 09:10: Ты тут?")});
+        QTRY_COMPARE(spoken(), QStringList {QStringLiteral("Новое сообщение. Bob, 09:10: Ты тут?")});
         view.addMessage(text(31, 11, kMe, QStringLiteral("Да"), BaseUserMessage::Pending));
         view.addMessage(text(30, 10, kBob, QStringLiteral("Ты тут?")));
+        QTest::qWait(2 * Announcer::kGatherMs);
         QCOMPARE(spoken().size(), 1);
         view.hide();
         view.addMessage(text(32, 12, kBob, QStringLiteral("Ушёл?")));
+        QTest::qWait(2 * Announcer::kGatherMs);
         QCOMPARE(spoken().size(), 1);
 
         QCOMPARE(Announcer::lastAnnouncement(&view), QStringLiteral("Новое сообщение. Bob, 09:10: Ты тут?"));
@@ -361,19 +437,23 @@ private Q_SLOTS:
         ChatModel model(ChatView::Dialog);
         ChatView view(kMe, ChatView::Dialog, &model);
         view.resize(600, 500);
+        view.show();
         model.addMessage(file(14, 4));
         auto *report = static_cast<UserFileMessage *>(view.cursor()->items()->recordAt(1));
         QVERIFY(report);
-        const auto spoken
-            = [] { return AccessibleEvents::namesOf(QAccessible::Alert, QAccessible::AlertMessage); };
+        const auto spoken = [] {
+            const QStringList names
+                = AccessibleEvents::namesOf(QAccessible::ObjectShow, QAccessible::Notification);
+            return names.isEmpty() ? QString() : names.last();
+        };
 
         Q_EMIT report->relay()->uploadComplete(QJsonObject(), report->id());
-        QCOMPARE(spoken().last(), QStringLiteral("Файл report.pdf отправлен."));
+        QTRY_COMPARE(spoken(), QStringLiteral("Файл report.pdf отправлен."));
         Q_EMIT report->relay()->fileDownloadCompleted(QStringLiteral("report.pdf"), {});
-        QCOMPARE(spoken().last(), QStringLiteral("Файл report.pdf скачан."));
+        QTRY_COMPARE(spoken(), QStringLiteral("Файл report.pdf скачан."));
         Q_EMIT report->loader()->sgInternalError(FileLoader::FileProcessingFailed);
-        QCOMPARE(spoken().last(), report->failureText());
-        QCOMPARE(spoken().size(), 3);
+        QTRY_COMPARE(spoken(), report->failureText());
+        QCOMPARE(AccessibleEvents::namesOf(QAccessible::ObjectShow, QAccessible::Notification).size(), 3);
         // The row says it too.
         QVERIFY(listOf(view)->child(1)->text(QAccessible::Name).endsWith(report->failureText()));
     }

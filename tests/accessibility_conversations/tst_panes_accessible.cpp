@@ -6,12 +6,15 @@
 
 #include "AccessibilityAudit.h"
 #include "AccessibleEvents.h"
+#include "Announcer.h"
 #include "ChatEditWidget.h"
 #include "ChatView.h"
 #include "ChatWidget.h"
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
+#include "ContactSelectionWidget.h"
 #include "FilesWidget.h"
+#include "FocusMark.h"
 #include "HistoryCursor.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
@@ -30,6 +33,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -111,7 +115,8 @@ private Q_SLOTS:
         m_store->loadContactList(
             contactList(
                 {user(kPaneMe, QStringLiteral("Alice"), "authed", 0, "2024-01-05 08:00:00"), bob,
-                 user(3, QStringLiteral("Carol"), "requested", 0, "2024-01-04 10:00:00")},
+                 user(3, QStringLiteral("Carol"), "requested", 0, "2024-01-04 10:00:00"),
+                 user(4, QStringLiteral("Dave"), "authed", 0, "2024-01-03 10:00:00")},
                 {QJsonObject {{"id", 10}, {"name", QStringLiteral("Коллеги")}}},
                 {chat(kPaneChat, QStringLiteral("Демо-команда"), kPaneMe, {1, 2, 3}, "2024-01-05 11:00:00")}),
             kPaneMe);
@@ -150,7 +155,7 @@ private Q_SLOTS:
         const QList<QPair<const char *, QString>> buttons {
             {"call_btn", QStringLiteral("Вызвать абонента")},
             {"conf_btn_chat", QStringLiteral("Конференция")},
-            {"btn_combo_box", QStringLiteral("Настройки")},
+            {"btn_combo_box", QStringLiteral("Меню чата")},
             {"send_file", QStringLiteral("Отправить файл")},
             {"send_msg", QStringLiteral("Временное сообщение")},
             {"btn_msg", QStringLiteral("Отправить сообщение")}};
@@ -189,7 +194,7 @@ private Q_SLOTS:
         const QList<QPair<const char *, QString>> buttons {
             {"call_btn_chat", QStringLiteral("Груповой звонок")},
             {"conf_btn_chat", QStringLiteral("Конференция")},
-            {"btn_combo_box", QStringLiteral("Настройки")},
+            {"btn_combo_box", QStringLiteral("Меню чата")},
             {"send_file", QStringLiteral("Отправить файл")},
             {"btn_msg", QStringLiteral("Отправить сообщение")}};
         for (const auto &button : buttons) {
@@ -310,6 +315,108 @@ private Q_SLOTS:
         for (QCheckBox *box : editor.findChildren<QCheckBox *>())
             boxes << ifaceOf(box)->text(QAccessible::Name);
         QVERIFY2(boxes.contains(QStringLiteral("Bob")), qPrintable(boxes.join('|')));
+    }
+
+    // A group chat with members, by keyboard alone: Tab from the name
+    // reaches the member search, then the member list; Down from the search
+    // enters the list and Up from its first row goes back; Space ticks the
+    // current row, which then says it is ticked (and is ringed); Escape
+    // leaves the page as Cancel does.
+    void groupCreationByKeyboard()
+    {
+        FocusMark::install();
+        ChatEditWidget editor(nullptr, m_store.get(), m_crypt.get());
+        editor.resize(600, 600);
+        editor.init();
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        auto *name = editor.findChild<QLineEdit *>(QStringLiteral("chatNameEdit"));
+        auto *search = editor.findChild<QLineEdit *>(QStringLiteral("searchLine"));
+        auto *list = editor.findChild<QListWidget *>(QStringLiteral("listWidget"));
+        auto *picker = editor.findChild<ContactSelectionWidget *>();
+        QVERIFY(name && search && list && picker);
+        QCOMPARE(ifaceOf(list)->text(QAccessible::Name), QStringLiteral("Участники"));
+
+        name->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(name->hasFocus());
+        QTest::keyClicks(name, QStringLiteral("Road group"));
+        QTest::keyClick(name, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+        QTest::keyClick(search, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+        AccessibleEvents::heard().clear();
+        QTest::keyClick(search, Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentRow(), 0);
+
+        QAccessibleInterface *rows = ifaceOf(list);
+        // The row itself is told as focused, not only the list.
+        QVERIFY2(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::ListItem)
+                     .contains(rows->child(0)->text(QAccessible::Name)),
+                 qPrintable(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::ListItem).join('|')));
+        QVERIFY(rows->childCount() >= 2);
+        QAccessibleInterface *first = rows->child(0);
+        QVERIFY(first->state().checkable);
+        QVERIFY(!first->state().checked);
+        // The ring is on the row, not round the whole list.
+        const QRect row = list->visualItemRect(list->item(0));
+        const QRect ring = FocusMark::instance()->markedRect();
+        QVERIFY2(ring.height() < list->height()
+                     && ring.intersects(QRect(list->viewport()->mapTo(&editor, row.topLeft()), row.size())),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(ring.x())
+                                .arg(ring.y())
+                                .arg(ring.width())
+                                .arg(ring.height())));
+
+        QSignalSpy count(picker, &ContactSelectionWidget::countChanged);
+        AccessibleEvents::heard().clear();
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(first->state().checked);
+        QCOMPARE(count.count(), 1);
+        QCOMPARE(count.last().first().toInt(), 1);
+        bool told = false;
+        for (const AccessibleEvents::Heard &event : AccessibleEvents::heard())
+            told = told
+                || (event.type == QAccessible::StateChanged && event.name == first->text(QAccessible::Name));
+        QVERIFY2(told, "the row's new state was not told");
+        // Regression: screen readers say nothing when a list row is ticked;
+        // the tick and the untick are said in words, with whom.
+        QTRY_VERIFY(Announcer::lastAnnouncement(list).contains(first->text(QAccessible::Name)));
+        QVERIFY2(Announcer::lastAnnouncement(list).contains(QStringLiteral("Отмечено")),
+                 qPrintable(Announcer::lastAnnouncement(list)));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(count.last().first().toInt(), 2);
+        QCOMPARE(picker->getChecked().size(), 2);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(count.last().first().toInt(), 1);
+        QVERIFY(!rows->child(1)->state().checked);
+        QTRY_VERIFY2(Announcer::lastAnnouncement(list).contains(QStringLiteral("Снята отметка: ")
+                                                                + rows->child(1)->text(QAccessible::Name)),
+                     qPrintable(Announcer::lastAnnouncement(list)));
+
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->currentRow(), 0);
+        QTest::keyClick(list, Qt::Key_Up);
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+        // Back down onto the row it had: told again.
+        AccessibleEvents::heard().clear();
+        QTest::keyClick(search, Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QVERIFY(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::ListItem)
+                    .contains(rows->child(0)->text(QAccessible::Name)));
+        QTest::keyClick(list, Qt::Key_Up);
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+
+        QSignalSpy back(&editor, &ChatEditWidget::back);
+        QTest::keyClick(search, Qt::Key_Escape);
+        QCOMPARE(back.count(), 1);
+        QVERIFY(name->text().isEmpty());
+        QVERIFY(picker->getChecked().isEmpty());
     }
 };
 

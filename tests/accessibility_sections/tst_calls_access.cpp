@@ -1,6 +1,7 @@
 // The call windows with a screen reader and the keyboard alone: the
 // one-to-one window and the group-call page, ringing and talking. A ringing
-// call is sent as an alert with the window's name saying who calls.
+// call is announced (a notification shown, which Orca speaks) with the
+// window's name saying who calls.
 
 #include "Announcer.h"
 #include "CallWidget.h"
@@ -38,6 +39,7 @@ QJsonObject callContacts()
 struct HeardEvent
 {
     QAccessible::Event type;
+    QAccessible::Role role;
     QPointer<QObject> object;
     QString name;
 };
@@ -47,20 +49,22 @@ QAccessible::UpdateHandler g_previous = nullptr;
 void hear(QAccessibleEvent *event)
 {
     QAccessibleInterface *iface = event->accessibleInterface();
-    g_heard << HeardEvent {event->type(), event->object(),
+    g_heard << HeardEvent {event->type(), iface ? iface->role() : QAccessible::NoRole, event->object(),
                            iface ? iface->text(QAccessible::Name) : QString()};
     if (g_previous)
         g_previous(event);
 }
 
-// The alerts sent in the window of `window` (the announcer's region is a
-// child of the window).
+// The announcements spoken in the window of `window` so far: notifications
+// that came into view (each is a child of the window). What is said is
+// gathered for a moment (Announcer::kGatherMs) before it is spoken.
 QStringList alertsAbout(QWidget *window)
 {
     QStringList names;
     for (const HeardEvent &event : qAsConst(g_heard)) {
         auto *widget = qobject_cast<QWidget *>(event.object.data());
-        if (event.type == QAccessible::Alert && widget && widget->window() == window)
+        if (event.type == QAccessible::ObjectShow && event.role == QAccessible::Notification && widget
+            && widget->window() == window)
             names << event.name;
     }
     return names;
@@ -99,6 +103,11 @@ private Q_SLOTS:
         window.showIncomingCall(kBob, false);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+        // The call window is a window to a screen reader, not a pane.
+        const QAccessible::Role role = QAccessible::queryAccessibleInterface(&window)->role();
+        QVERIFY2(role == QAccessible::Window || role == QAccessible::Dialog,
+                 qPrintable(QString::number(role)));
+        QTRY_COMPARE(alertsAbout(&window).size(), 1);
         const QStringList alerts = alertsAbout(&window);
         QCOMPARE(alerts.size(), 1);
         QVERIFY2(alerts.first().startsWith(QStringLiteral("Входящий вызов: ")), qPrintable(alerts.first()));
@@ -107,6 +116,10 @@ private Q_SLOTS:
                  qPrintable(alerts.first()));
         QCOMPARE(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name), alerts.first());
         QCOMPARE(Announcer::lastAnnouncement(&window), alerts.first());
+        // It opens on its answer: a key pressed on arrival does not drop it.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Принять"));
 
         SECTION_NO_PROBLEMS(&window);
         SECTION_FIND(reject, &window, QAccessible::PushButton, QStringLiteral("Отклонить"));
@@ -124,6 +137,8 @@ private Q_SLOTS:
         window.connectionEstablished();
         QVERIFY(alertsAbout(&window).size() == 1);
         SECTION_FIND(hangup, &window, QAccessible::PushButton, QStringLiteral("Завершить звонок"));
+        // Nothing about it still says it declines.
+        QCOMPARE(hangup->text(QAccessible::Description), QStringLiteral("Завершить звонок"));
         QVERIFY(QAccessible::queryAccessibleInterface(&window)
                     ->text(QAccessible::Name)
                     .endsWith(QStringLiteral("Соединение установлено")));
@@ -139,6 +154,7 @@ private Q_SLOTS:
         window.setDirectory(&m_contacts, m_parameters.get());
         window.setSounds(new RecordingSounds);
         window.showOutcomingCall(kBob, false);
+        QTest::qWait(2 * Announcer::kGatherMs);
         QVERIFY(alertsAbout(&window).isEmpty());
         QVERIFY(QAccessible::queryAccessibleInterface(&window)
                     ->text(QAccessible::Name)
@@ -155,7 +171,8 @@ private Q_SLOTS:
         window.setSounds(new RecordingSounds);
         window.showIncomingCall(kChat, false);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(alertsAbout(&window), QStringList {QStringLiteral("Входящий групповой звонок: team chat")});
+        QTRY_COMPARE(alertsAbout(&window),
+                     QStringList {QStringLiteral("Входящий групповой звонок: team chat")});
 
         SECTION_NO_PROBLEMS(&window);
         SECTION_FIND(decline, &window, QAccessible::Button, QStringLiteral("Отклонить звонок"));
@@ -219,16 +236,18 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QSignalSpy accepted(&window, &Calls::ChatCallWidget::requestAccept);
-        // The window's first control has focus as it opens; Tab moves on.
-        QAccessibleInterface *first
-            = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
-        QVERIFY(first);
-        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Отклонить звонок"));
-        QTest::keyClick(&window, Qt::Key_Tab);
+        // The window opens on its answer (a key pressed on arrival does not
+        // drop the call); Shift+Tab reaches the decline.
         QAccessibleInterface *focused
             = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
         QVERIFY(focused);
         QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("Ответить"));
+        QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QAccessibleInterface *decline
+            = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
+        QVERIFY(decline);
+        QCOMPARE(decline->text(QAccessible::Name), QStringLiteral("Отклонить звонок"));
+        QTest::keyClick(&window, Qt::Key_Tab);
         QTest::keyClick(&window, Qt::Key_Space);
         QCOMPARE(accepted.count(), 1);
     }

@@ -162,6 +162,27 @@ private Q_SLOTS:
         QTRY_COMPARE(answer, 1);
     }
 
+    // A question opens on its safe answer: Return pressed at once answers
+    // "no", and a screen reader hears the focus on it first.
+    void questionOpensOnItsSafeAnswer()
+    {
+        QPointer<QMessageBox> box;
+        int answer = -2;
+        QWidget context;
+        UserPrompt::question(
+            nullptr, QMessageBox::Question, QStringLiteral("Удаление чата"),
+            QStringLiteral("Вы уверены, что хотите удалить чат?"),
+            {{QStringLiteral("Да"), QMessageBox::YesRole}, {QStringLiteral("Нет"), QMessageBox::NoRole}},
+            &context, [&answer](int index) { answer = index; },
+            [&box](QWidget *opened) { box = qobject_cast<QMessageBox *>(opened); });
+        QTRY_VERIFY(box);
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(qobject_cast<QPushButton *>(QApplication::focusWidget())->text(), QStringLiteral("Нет"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(answer, 1);
+    }
+
     // A message of UserPrompt: named, its OK button answers Return.
     void message()
     {

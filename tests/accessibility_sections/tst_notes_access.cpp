@@ -172,16 +172,18 @@ private Q_SLOTS:
             = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("deletePopup"));
         QVERIFY(question);
         QTRY_VERIFY(question->property("opened").toBool());
-        SECTION_FIND(dialog, m_rig.window.get(), QAccessible::Dialog, QStringLiteral("Вы уверены?"));
+        // The question says what goes, and starts on its safe answer.
+        SECTION_FIND(dialog, m_rig.window.get(), QAccessible::Dialog,
+                     QStringLiteral("Удалить «Список дел»?"));
         Q_UNUSED(dialog)
         SECTION_NO_PROBLEMS(m_rig.window.get());
-        QCOMPARE(focusName(), QStringLiteral("Да"));
+        QTRY_COMPARE(focusName(), QStringLiteral("Нет"));
         keepPicture(m_rig.window.get(), QStringLiteral("notes-deletion-question"));
         const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_rig.window.get());
         if (!walk.unaccessible.isEmpty() || !walk.cameBack)
             qWarning().noquote() << walk.report();
         QVERIFY(walk.unaccessible.isEmpty() && walk.cameBack);
-        QCOMPARE(visitedNames(walk), (QStringList {"Да", "Нет"}));
+        QCOMPARE(visitedNames(walk), (QStringList {"Нет", "Да"}));
         key(Qt::Key_Escape);
         QTRY_VERIFY(!question->property("visible").toBool());
         QCOMPARE(rows(), (QStringList {"Работа", "Список дел"}));
@@ -204,6 +206,45 @@ private Q_SLOTS:
         QTest::keyClicks(m_rig.section->listWidget(), QStringLiteral("Holidays"));
         key(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(rows().contains(QStringLiteral("Holidays")), QuorvelTest::kEventWait);
+    }
+
+    // Regression: the eye of a password field showed the password only
+    // while the mouse held it; Tab did not reach it. Now it is a button
+    // that says whether the password is shown, and Space or Enter on it
+    // shows and hides it.
+    void passwordEyeByKeyboard()
+    {
+        m_rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_rig.window.get()));
+        SECTION_FIND(add, m_rig.window.get(), QAccessible::Button, QStringLiteral("Добавить запись"));
+        act(add, QAccessibleActionInterface::pressAction());
+        QObject *menu
+            = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        SECTION_FIND(entry, m_rig.window.get(), QAccessible::MenuItem, QStringLiteral("Аккаунт"));
+        act(entry, QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(page()->rootObject());
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QQuickItem *secret = page()->rootObject()->findChild<QQuickItem *>(QStringLiteral("passwordField"));
+        QVERIFY(secret);
+        secret->setProperty("text", QStringLiteral("s3cret"));
+        const int hidden = secret->property("echoMode").toInt();
+        QVERIFY(hidden != 0);
+
+        tabInto(m_rig.window.get());
+        QVERIFY(tabTo(QStringLiteral("Показать пароль")));
+        SECTION_FIND(eye, m_rig.window.get(), QAccessible::Button, QStringLiteral("Показать пароль"));
+        QVERIFY(eye->state().checkable);
+        QVERIFY(!eye->state().checked);
+        key(Qt::Key_Space);
+        QTRY_COMPARE(secret->property("echoMode").toInt(), 0);
+        QVERIFY(eye->state().checked);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(secret->property("echoMode").toInt(), hidden);
+        QVERIFY(!eye->state().checked);
+        // A screen reader's toggle does the same.
+        act(eye, QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(secret->property("echoMode").toInt(), 0);
     }
 
     // Each kind's page, new: its fields named by their labels, its buttons

@@ -166,6 +166,31 @@ private Q_SLOTS:
         }
     }
 
+    // A tab with focus opens its page on Enter, Return or Space.
+    void menuEntriesOpenByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void menuEntriesOpenByKeys()
+    {
+        QFETCH(int, key);
+        openPage(QStringLiteral("Аккаунт"));
+        SECTION_FIND(tab, m_section->menu(), QAccessible::PageTab, QStringLiteral("Язык"));
+        auto *button = qobject_cast<QWidget *>(tab->object());
+        QVERIFY(button);
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        QTest::keyClick(button, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QTRY_COMPARE(m_section->pages()->currentWidget()->objectName(),
+                     QStringLiteral("ChoiceOfLanguageWidget"));
+        QVERIFY(tab->state().selected);
+    }
+
     // Every control of every page has a role, a name and its action, and
     // Tab visits them all, from the menu through the page and back.
     void everyPageWalks_data()

@@ -448,14 +448,22 @@ private Q_SLOTS:
         QVERIFY(colourNear(image.pixelColor(avatarCentre), QColor(0, 0, 200)));
         const int d = s / 4;
         const QPoint dotCentre(fay.left() + 13 + s - d + d / 2, fay.top() + 11 + s - d + d / 2);
-        QVERIFY2(colourNear(image.pixelColor(dotCentre), QColor(0, 160, 0)),
+        // Offline is a ring (not told by colour alone): the offline colour
+        // round a white centre; online is a filled dot.
+        QVERIFY2(colourNear(image.pixelColor(dotCentre), QColor(Qt::white)),
                  qPrintable(image.pixelColor(dotCentre).name()));
+        bool ring = false;
+        for (int x = dotCentre.x() - d / 2; x <= dotCentre.x() && !ring; ++x)
+            ring = colourNear(image.pixelColor(QPoint(x, dotCentre.y())), QColor(0, 160, 0));
+        QVERIFY(ring);
         const QRect bob = rowRect(3);
         const QPoint bobDot(bob.left() + 13 + s - d + d / 2, bob.top() + 11 + s - d + d / 2);
         QVERIFY(colourNear(image.pixelColor(bobDot), QColor(0, 0, 200)));
-        // The badge: red, 14 px inside the right edge, vertically centred.
-        QVERIFY(colourNear(image.pixelColor(QPoint(fay.right() - 16, fay.center().y())), QColor(Qt::red)));
-        QVERIFY(!colourNear(image.pixelColor(QPoint(bob.right() - 16, bob.center().y())), QColor(Qt::red)));
+        // The badge: the house's red (4.5:1 under its white count), 14 px
+        // inside the right edge, vertically centred.
+        const QColor badge(0xc6, 0x28, 0x28);
+        QVERIFY(colourNear(image.pixelColor(QPoint(fay.right() - 16, fay.center().y())), badge));
+        QVERIFY(!colourNear(image.pixelColor(QPoint(bob.right() - 16, bob.center().y())), badge));
         // The second line (the login) has pixels in the second-line colour.
         bool secondLine = false;
         for (int x = fay.left() + s + 27; x < fay.right() - 60 && !secondLine; ++x)

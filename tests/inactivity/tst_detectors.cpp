@@ -4,12 +4,14 @@
 #include "TestRunner.h"
 #include "UnixHibernationChecker.h"
 
+#include <QAbstractEventDispatcher>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -40,6 +42,23 @@ protected:
     {
         ++received;
         return QObject::event(event);
+    }
+};
+
+// Keeps every key press from the filters installed before it and from the
+// receiver, as the accessibility bridge does with a key a screen reader acts on.
+class KeyKeeper : public QObject
+{
+public:
+    int kept = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        ++kept;
+        return true;
     }
 };
 
@@ -96,6 +115,50 @@ private Q_SLOTS:
         QCOMPARE(triggered.count(), postpones ? 0 : 1);
         environment.advance(1);
         QCOMPARE(triggered.count(), 1);
+    }
+
+    // Regression: with a screen reader on, the keys it acts on never reach
+    // the application as key events (the accessibility bridge holds each key
+    // until the screen reader says whether it keeps it), so a user reading
+    // the client with them was taken for away and locked out. The keys as
+    // the window system delivers them count.
+    void keysAScreenReaderKeepsPostponeCollapse_data()
+    {
+        QTest::addColumn<quint8>("type");
+        QTest::addColumn<bool>("postpones");
+        QTest::newRow("key press") << quint8(2) << true;
+        QTest::newRow("key press sent by a client") << quint8(0x82) << true;
+        QTest::newRow("key release") << quint8(3) << false;
+        QTest::newRow("pointer motion") << quint8(6) << false;
+    }
+    void keysAScreenReaderKeepsPostponeCollapse()
+    {
+        QFETCH(quint8, type);
+        QFETCH(bool, postpones);
+        FakeInactivityEnvironment environment;
+        CollapseTimer timer(30000, &environment);
+        QSignalSpy triggered(&timer, &CollapseTimer::triggered);
+        // What the bridge does with a key the screen reader keeps: the
+        // application's filters after it never see the key event.
+        KeyKeeper keeper;
+        QCoreApplication::instance()->installEventFilter(&keeper);
+        QObject receiver;
+
+        environment.advance(29000);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Up, Qt::KeypadModifier);
+        QCoreApplication::sendEvent(&receiver, &key);
+        QCOMPARE(keeper.kept, 1);
+        // The key as the X server sent it (an xcb event of 32 bytes).
+        std::array<quint8, 32> x {};
+        x[0] = type;
+        long result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", x.data(), &result);
+
+        environment.advance(1000);
+        QCOMPARE(triggered.count(), postpones ? 0 : 1);
+        environment.advance(29000);
+        QCOMPARE(triggered.count(), 1);
+        QCoreApplication::instance()->removeEventFilter(&keeper);
     }
 
     void keyPressRestartsAfterTrigger()

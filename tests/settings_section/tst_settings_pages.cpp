@@ -248,13 +248,37 @@ private Q_SLOTS:
                                   saved.first().at(2).toString()}),
                      sent);
         }
+        // A warning is said under the fields and by its field (its
+        // description), not put in place of the field's name.
+        const QString shown = child<QLabel>(page.get(), "msg")->text();
+        QStringList placeholders;
         for (const QString &warning : warnings) {
             const QString field = warning.section(QLatin1Char('='), 0, 0);
+            const QString text = warning.section(QLatin1Char('='), 1);
             auto *edit = child<QLineEdit>(page.get(), qPrintable(field));
-            QCOMPARE(edit->placeholderText(), warning.section(QLatin1Char('='), 1));
+            QCOMPARE(edit->accessibleDescription(), text);
+            QVERIFY2(edit->placeholderText() != text, qPrintable(edit->placeholderText()));
+            QVERIFY2(shown.contains(text), qPrintable(shown));
             QVERIFY(edit->text().isEmpty());
             QCOMPARE(edit->property("invalid").toBool(), true);
         }
+        if (warnings.isEmpty())
+            return;
+        // A later save that goes through leaves no warning behind.
+        child<QLineEdit>(page.get(), "nameEdit")->setText(QStringLiteral("Алиса"));
+        child<QLineEdit>(page.get(), "oldPassEdit")->setText(QStringLiteral("old-password"));
+        child<QLineEdit>(page.get(), "newPassEdit")->setText(QStringLiteral("new-password"));
+        child<QLineEdit>(page.get(), "confirmPassEdit")->setText(QStringLiteral("new-password"));
+        page->save();
+        QCOMPARE(saved.count(), 1);
+        for (const char *field : {"nameEdit", "oldPassEdit", "newPassEdit", "confirmPassEdit"}) {
+            auto *edit = child<QLineEdit>(page.get(), field);
+            QVERIFY2(edit->accessibleDescription().isEmpty(), field);
+            QCOMPARE(edit->property("invalid").toBool(), false);
+        }
+        QJsonObject reply {{"status", "saved"}};
+        page->showAccountSettingsChangeResult(&reply);
+        QCOMPARE(child<QLabel>(page.get(), "msg")->text(), QStringLiteral("Настройки сохранены"));
     }
 
     void profileSaveResults_data()

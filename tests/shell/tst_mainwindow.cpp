@@ -571,18 +571,25 @@ private Q_SLOTS:
     // Regression: the window's minimum was smaller than its panes need (the
     // security page's buttons were squeezed away even at 1280x800, profile
     // texts cut at 800x600), and a window system that ignores the size hints
-    // could make it 300x200.
+    // could make it 300x200. Regression: it could not be smaller than 677
+    // px high, and on a 1024x600 screen (or 2048x1200 at 200 %) the editor,
+    // the section bar and Save were off the screen: it fits what such a
+    // screen leaves a window (a panel and a title bar taken).
     void panesFitTheWindow_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::newRow("the minimum size") << QSize();
+        QTest::newRow("a 1024x600 screen") << QSize(1024, 540);
         QTest::newRow("1280x800") << QSize(1280, 800);
     }
     void panesFitTheWindow()
     {
         QFETCH(QSize, size);
         QVERIFY(signIn());
-        QVERIFY(m_window->minimumWidth() >= 800 && m_window->minimumHeight() >= 600);
+        QVERIFY2(
+            m_window->minimumWidth() >= 800 && m_window->minimumHeight() >= 450
+                && m_window->minimumWidth() <= 1024 && m_window->minimumHeight() <= 540,
+            qPrintable(QStringLiteral("%1x%2").arg(m_window->minimumWidth()).arg(m_window->minimumHeight())));
         if (!size.isValid())
             size = m_window->minimumSize();
         QVERIFY(size.width() >= m_window->minimumWidth() && size.height() >= m_window->minimumHeight());

@@ -1,5 +1,6 @@
 #include "AlertsWidget.h"
 #include "ConnectionAlertWidget.h"
+#include "ScriptedPrompt.h"
 #include "TestRunner.h"
 #include "UpdateAlertWidget.h"
 #include "Updater.h"
@@ -214,6 +215,55 @@ private Q_SLOTS:
         banner.show();
         QTest::mouseClick(banner.findChild<QPushButton *>(QStringLiteral("updateButton")), Qt::LeftButton);
         QCOMPARE(accepted.count(), 1);
+    }
+
+    // One key on the install button would close the program: by keyboard
+    // it asks first, and only "Обновить" goes on; a click does not ask.
+    void updateByKeyboardAsksFirst()
+    {
+        TestSupport::ScriptedPrompt prompt;
+        UpdateAlertWidget banner;
+        QSignalSpy accepted(&banner, &UpdateAlertWidget::updateAccepted);
+        banner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&banner));
+        auto *button = banner.findChild<QPushButton *>(QStringLiteral("updateButton"));
+        button->setFocus(Qt::TabFocusReason);
+
+        prompt.clickNext(QStringLiteral("Не сейчас"));
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_COMPARE(prompt.seen().size(), 1);
+        QCOMPARE(prompt.seen().first().title, QStringLiteral("Обновление"));
+        QCOMPARE(prompt.seen().first().buttons,
+                 (QStringList {QStringLiteral("Обновить"), QStringLiteral("Не сейчас")}));
+        QTest::qWait(50);
+        QCOMPARE(accepted.count(), 0);
+
+        prompt.clickNext(QStringLiteral("Обновить"));
+        QTest::ignoreMessage(QtCriticalMsg, "void UpdateAlertWidget::installUpdate() false");
+        QTest::keyClick(button, Qt::Key_Return);
+        QTRY_COMPARE(accepted.count(), 1);
+        QCOMPARE(prompt.seen().size(), 2);
+
+        QTest::ignoreMessage(QtCriticalMsg, "void UpdateAlertWidget::installUpdate() false");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(accepted.count(), 2);
+        QCOMPARE(prompt.seen().size(), 2);
+    }
+
+    // The lines of a banner are said with one full stop between them,
+    // whether or not a line ends with its own (Orca read "available..").
+    void bannerLinesSaidWithOneStop()
+    {
+        UpdateAlertWidget banner;
+        banner.findChild<QLabel *>(QStringLiteral("textLabel"))
+            ->setText(QStringLiteral("An update is available."));
+        banner.findChild<QLabel *>(QStringLiteral("helpTextLabel"))->setText(QStringLiteral("Press UPDATE"));
+        QCOMPARE(banner.spokenText(), QStringLiteral("An update is available. Press UPDATE"));
+        banner.findChild<QLabel *>(QStringLiteral("textLabel"))
+            ->setText(QStringLiteral("Доступно обновление"));
+        QCOMPARE(banner.spokenText(), QStringLiteral("Доступно обновление. Press UPDATE"));
+        banner.findChild<QLabel *>(QStringLiteral("textLabel"))->setText(QStringLiteral("Reconnect after:"));
+        QCOMPARE(banner.spokenText(), QStringLiteral("Reconnect after: Press UPDATE"));
     }
 
     void updaterIsCreatedOnce()

@@ -1,3 +1,4 @@
+#include "Announcer.h"
 #include "ClickableLabel.h"
 #include "SignInTestSupport.h"
 #include "TestRunner.h"
@@ -114,14 +115,23 @@ private Q_SLOTS:
         QTest::newRow("login") << "loginEdit";
         QTest::newRow("password") << "passwdEdit";
     }
+    // An error shown is spoken and tied to the fields (their description,
+    // what a screen reader says after their names); typing clears both.
     void typingClearsShownError()
     {
         QFETCH(QString, field);
         Wnd_Auth page(nullptr, &m_store->settings);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         page.showError(QStringLiteral("Wrong login or password"));
         QCOMPARE(labelText(page, "errLabel"), QStringLiteral("Wrong login or password"));
+        QCOMPARE(Announcer::lastAnnouncement(&page), QStringLiteral("Wrong login or password"));
+        for (const char *name : {"loginEdit", "passwdEdit"})
+            QCOMPARE(edit(page, name)->accessibleDescription(), QStringLiteral("Wrong login or password"));
         type(page, qPrintable(field), QStringLiteral("x"));
         QVERIFY(labelText(page, "errLabel").isEmpty());
+        for (const char *name : {"loginEdit", "passwdEdit"})
+            QVERIFY(edit(page, name)->accessibleDescription().isEmpty());
     }
 
     // The window switches pages on the signal; only then is the page emptied.

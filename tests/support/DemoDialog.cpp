@@ -1,5 +1,6 @@
 #include "DemoDialog.h"
 
+#include "ConversationCommands.h"
 #include "PeerCrypto.h"
 #include "TestServer.h"
 
@@ -7,7 +8,7 @@
 
 namespace TestSupport {
 
-bool DemoDialog::seed(TestServer &server, const QString &keeper, const QString &other)
+bool DemoDialog::seed(TestServer &server, const QString &keeper, const QString &other, Key *made)
 {
     Organisation &organisation = server.organisation();
     const UserRecord *first = organisation.userByLogin(keeper);
@@ -36,7 +37,22 @@ bool DemoDialog::seed(TestServer &server, const QString &keeper, const QString &
         server.messages().addDialogMessage(from, to, QStringLiteral("msg"),
                                            QString::fromLatin1(blob.toBase64()), version);
     }
+    if (made)
+        *made = Key {key, version};
     return true;
+}
+
+bool DemoDialog::write(TestServer &server, const Key &key, const QString &from, const QString &to,
+                       const QString &text)
+{
+    const UserRecord *writer = server.organisation().userByLogin(from);
+    const UserRecord *reader = server.organisation().userByLogin(to);
+    if (!writer || !reader || key.key.isEmpty())
+        return false;
+    const QByteArray blob = PeerCrypto::encryptBlob(text.toUtf8(), key.key);
+    return server.conversations().dialogText(writer->id, reader->id, QString::fromLatin1(blob.toBase64()),
+                                             key.version)
+        != nullptr;
 }
 
 } // namespace TestSupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace TestSupport {
@@ -13,8 +14,20 @@ class TestServer;
 class DemoDialog
 {
 public:
+    // The dialog's key as the server made it, for what the other user writes later.
+    struct Key
+    {
+        QByteArray key;
+        int version = 0;
+    };
+
     // False when either user is unknown or the first has no key pair.
-    static bool seed(TestServer &server, const QString &keeper, const QString &other);
+    static bool seed(TestServer &server, const QString &keeper, const QString &other, Key *made = nullptr);
+    // The second user writes `text` to the first, as a client of theirs would
+    // (stored, then handed to whoever of the two is signed in); false for an
+    // unknown user or a key the dialog was not seeded with.
+    static bool write(TestServer &server, const Key &key, const QString &from, const QString &to,
+                      const QString &text);
 };
 
 } // namespace TestSupport

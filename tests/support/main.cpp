@@ -33,10 +33,12 @@ constexpr char kRestart = 1;
 constexpr char kQuit = 2;
 constexpr char kSwapKey = 3;
 constexpr char kRestoreKey = 4;
+constexpr char kDemoText = 5;
 
 // SIGHUP restarts the server (see --help); SIGUSR1 and SIGUSR2 start and end
-// a key swap of the demo's bob; SIGTERM and SIGINT end it the ordinary way,
-// so that its stored files go with it. The handler only wakes the loop.
+// a key swap of the demo's bob; SIGRTMIN has the demo's bob write to alice;
+// SIGTERM and SIGINT end it the ordinary way, so that its stored files go
+// with it. The handler only wakes the loop.
 void onSignal(int number)
 {
     char byte = kQuit;
@@ -46,6 +48,8 @@ void onSignal(int number)
         byte = kSwapKey;
     else if (number == SIGUSR2)
         byte = kRestoreKey;
+    else if (number == SIGRTMIN)
+        byte = kDemoText;
     const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
     (void)written;
 }
@@ -73,6 +77,7 @@ int main(int argc, char *argv[])
         "connection drops; users, messages and sessions stay, so clients come back signed in. "
         "SIGUSR1 plays a hostile server: bob's key is swapped for one the server made, in contact lists and "
         "key answers, and pushed to signed-in clients at once; SIGUSR2 ends the swap. "
+        "SIGRTMIN (demo) has bob write a text to alice in their dialog. "
         "SIGTERM and SIGINT end it and remove the files it stored."));
     parser.addHelpOption();
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve the demo organisation."));
@@ -168,7 +173,9 @@ int main(int argc, char *argv[])
         err << "quorvel-testserver: the demo vault could not be seeded\n";
     if (parser.isSet(demo) && !DemoKeys::seed(server, DemoOrganisation::keyedAccounts()))
         err << "quorvel-testserver: the demo users' keys could not be made\n";
-    if (parser.isSet(demo) && !DemoDialog::seed(server, QStringLiteral("alice"), QStringLiteral("bob")))
+    DemoDialog::Key demoDialogKey;
+    if (parser.isSet(demo)
+        && !DemoDialog::seed(server, QStringLiteral("alice"), QStringLiteral("bob"), &demoDialogKey))
         err << "quorvel-testserver: the demo dialog could not be seeded\n";
     if (parser.isSet(demo)
         && !DemoHistory::seed(server, 100, QStringLiteral("alice"), QStringLiteral("carol")))
@@ -194,39 +201,52 @@ int main(int argc, char *argv[])
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &server, [&server, &out, &err] {
-            char byte = 0;
-            if (::read(g_signalPipe[1], &byte, 1) != 1)
-                return;
-            if (byte == kQuit) {
-                QCoreApplication::quit();
-                return;
-            }
-            if (byte == kSwapKey || byte == kRestoreKey) {
-                const UserRecord *bob = server.organisation().userByLogin(QStringLiteral("bob"));
-                const QByteArray key
-                    = byte == kSwapKey ? PeerCrypto::generateKeyPair().publicPem : QByteArray();
-                if (!bob || !server.swapPublicKey(bob->id, key)) {
-                    err << "quorvel-testserver: no user bob to swap the key of\n";
+        QObject::connect(
+            notifier, &QSocketNotifier::activated, &server, [&server, &out, &err, &demoDialogKey] {
+                char byte = 0;
+                if (::read(g_signalPipe[1], &byte, 1) != 1)
+                    return;
+                if (byte == kQuit) {
+                    QCoreApplication::quit();
+                    return;
+                }
+                if (byte == kDemoText) {
+                    static int written = 0;
+                    const QString text = QStringLiteral("Сообщение с дороги номер %1").arg(++written);
+                    if (DemoDialog::write(server, demoDialogKey, QStringLiteral("bob"),
+                                          QStringLiteral("alice"), text))
+                        out << "bob wrote to alice: " << text << "\n";
+                    else
+                        err << "quorvel-testserver: bob could not write to alice\n";
+                    out.flush();
                     err.flush();
                     return;
                 }
-                out << (byte == kSwapKey ? "bob's key is swapped for one of the server's own\n"
-                                         : "bob's own key is handed out again\n");
-                out.flush();
-                return;
-            }
-            QString restartError;
-            if (server.restart(&restartError)) {
-                out << "Restarted on " << server.address() << "\n";
-                out.flush();
-            } else {
-                err << "quorvel-testserver: restart failed: " << restartError << "\n";
-                err.flush();
-                QCoreApplication::exit(1);
-            }
-        });
-        for (const int number : {SIGHUP, SIGUSR1, SIGUSR2, SIGTERM, SIGINT})
+                if (byte == kSwapKey || byte == kRestoreKey) {
+                    const UserRecord *bob = server.organisation().userByLogin(QStringLiteral("bob"));
+                    const QByteArray key
+                        = byte == kSwapKey ? PeerCrypto::generateKeyPair().publicPem : QByteArray();
+                    if (!bob || !server.swapPublicKey(bob->id, key)) {
+                        err << "quorvel-testserver: no user bob to swap the key of\n";
+                        err.flush();
+                        return;
+                    }
+                    out << (byte == kSwapKey ? "bob's key is swapped for one of the server's own\n"
+                                             : "bob's own key is handed out again\n");
+                    out.flush();
+                    return;
+                }
+                QString restartError;
+                if (server.restart(&restartError)) {
+                    out << "Restarted on " << server.address() << "\n";
+                    out.flush();
+                } else {
+                    err << "quorvel-testserver: restart failed: " << restartError << "\n";
+                    err.flush();
+                    QCoreApplication::exit(1);
+                }
+            });
+        for (const int number : {SIGHUP, SIGUSR1, SIGUSR2, int(SIGRTMIN), SIGTERM, SIGINT})
             std::signal(number, onSignal);
     }
 

@@ -1,14 +1,20 @@
+#include "AccessibilityAudit.h"
 #include "Announcer.h"
+#include "ButtonEnterKey.h"
 #include "ClickableLabel.h"
 #include "FocusMark.h"
 #include "QWidgetClick.h"
 #include "QZKLabel.h"
+#include "StackAccessibility.h"
 #include "TestRunner.h"
 #include "ZKClickableFrame.h"
 #include "ZKTextIconButton.h"
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -70,6 +76,11 @@ KitCase kitCase(const QString &kind)
             }};
 }
 
+} // namespace
+
+namespace {
+// What the announcer test hears: role and name of each object that came into view.
+QList<QPair<QAccessible::Role, QString>> *g_shown = nullptr;
 } // namespace
 
 // Guards the kit's clickable widgets being buttons for the keyboard and the
@@ -169,7 +180,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard);
     }
 
-    // The announcer draws nothing and holds what it said last.
+    // The announcer draws nothing; what it says comes into view as a
+    // notification named by the text (what Orca speaks), each utterance an
+    // object of its own, and what is said at once is one utterance.
     void announcerSpeaksWithoutShowing()
     {
         QWidget window;
@@ -178,14 +191,72 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QImage before = window.grab().toImage();
+        // Events reach a handler only while accessibility is on.
+        AccessibilityAudit::activate();
+        QList<QPair<QAccessible::Role, QString>> shown;
+        g_shown = &shown;
+        const QAccessible::UpdateHandler previous
+            = QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+                  QAccessibleInterface *iface = event->accessibleInterface();
+                  if (event->type() == QAccessible::ObjectShow && iface)
+                      g_shown->append({iface->role(), iface->text(QAccessible::Name)});
+              });
+        const auto restore = qScopeGuard([previous] {
+            QAccessible::installUpdateHandler(previous);
+            g_shown = nullptr;
+        });
+
         Announcer::announce(&window, QStringLiteral("Connection restored"));
         QCOMPARE(Announcer::lastAnnouncement(&window), QStringLiteral("Connection restored"));
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first, QAccessible::Notification);
+        QCOMPARE(shown.first().second, QStringLiteral("Connection restored"));
         QCOMPARE(window.grab().toImage(), before);
-        QWidget *region = window.findChild<QWidget *>(QStringLiteral("quorvelAnnouncer"));
-        QVERIFY(region);
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(region);
-        QCOMPARE(iface->role(), QAccessible::AlertMessage);
-        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Connection restored"));
+
+        Announcer::announce(&window, QStringLiteral("New message"));
+        Announcer::announce(&window, QStringLiteral("Bob: hello."));
+        Announcer::announce(&window, QStringLiteral("Settings saved"));
+        QCOMPARE(Announcer::lastAnnouncement(&window),
+                 QStringLiteral("New message. Bob: hello. Settings saved"));
+        QTRY_COMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().second, QStringLiteral("New message. Bob: hello. Settings saved"));
+        // The first utterance still says what it said.
+        const QList<QWidget *> utterances = window.findChildren<QWidget *>(
+            QStringLiteral("quorvelAnnouncement"), Qt::FindDirectChildrenOnly);
+        QCOMPARE(utterances.size(), 2);
+        QCOMPARE(QAccessible::queryAccessibleInterface(utterances.first())->text(QAccessible::Name),
+                 QStringLiteral("Connection restored"));
+        QCOMPARE(window.grab().toImage(), before);
+        QTest::qWait(2 * Announcer::kGatherMs);
+        QCOMPARE(shown.size(), 2);
+    }
+
+    // A stack of pages is a plain pane (Orca says a "layered pane" before
+    // every control in it) that shows its current page.
+    void stackIsAPlainPane()
+    {
+        StackAccessibility::install();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *stack = new QStackedWidget(&window);
+        layout->addWidget(stack);
+        auto *first = new QLineEdit(stack);
+        first->setAccessibleName(QStringLiteral("First"));
+        auto *second = new QLineEdit(stack);
+        second->setAccessibleName(QStringLiteral("Second"));
+        stack->addWidget(first);
+        stack->addWidget(second);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(stack);
+        QCOMPARE(iface->role(), QAccessible::Pane);
+        QVERIFY(iface->text(QAccessible::Name).isEmpty());
+        QCOMPARE(iface->childCount(), 1);
+        QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("First"));
+        stack->setCurrentWidget(second);
+        QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("Second"));
+        QCOMPARE(iface->indexOfChild(iface->child(0)), 0);
+        QCOMPARE(QAccessible::queryAccessibleInterface(second)->parent()->object(), stack);
     }
 
     // Guards against focus that cannot be seen, and against a mark that shows
@@ -225,6 +296,62 @@ private Q_SLOTS:
         QTest::mouseClick(first, Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(!FocusMark::instance()->isShown());
+    }
+
+    // Regression: Enter on a focused push button outside a dialog box did
+    // nothing (the group chat page's Create was pressed by Space only),
+    // though the keys table says Enter presses buttons.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("keptByFilter");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true << false << 1;
+        QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter) << true << false << 1;
+        QTest::newRow("a disabled button") << int(Qt::Key_Return) << false << false << 0;
+        QTest::newRow("a button whose filter asks first") << int(Qt::Key_Return) << true << true << 0;
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, enabled);
+        QFETCH(bool, keptByFilter);
+        QFETCH(int, clicks);
+        ButtonEnterKey::install();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *button = new QPushButton(QStringLiteral("Create"), &window);
+        layout->addWidget(field);
+        layout->addWidget(button);
+        struct Kept : QObject
+        {
+            int seen = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() != QEvent::KeyPress)
+                    return false;
+                ++seen;
+                return true;
+            }
+        } kept;
+        if (keptByFilter)
+            button->installEventFilter(&kept);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        button->setFocus(Qt::TabFocusReason);
+        button->setEnabled(enabled);
+        QSignalSpy clicked(button, &QPushButton::clicked);
+
+        QTest::keyClick(enabled ? static_cast<QWidget *>(button) : &window, Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(clicked.count(), clicks);
+        QCOMPARE(kept.seen, keptByFilter ? 1 : 0);
+        // Enter in a field presses nothing.
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(clicked.count(), clicks);
     }
 };
 

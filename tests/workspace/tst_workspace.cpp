@@ -20,6 +20,7 @@
 #include "WSClient.h"
 #include "ZK_User.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QListView>
 #include <QSplitter>
@@ -180,6 +181,26 @@ private Q_SLOTS:
         QCOMPARE(m_workspace->findChild<QWidget *>(QStringLiteral("leftWidget"))->minimumWidth(), 300);
         QVERIFY(m_workspace->findChild<QWidget *>(QStringLiteral("rightWidget")));
         QVERIFY(!m_workspace->findChild<QSplitter *>()->childrenCollapsible());
+    }
+
+    // Regression: switching sections said nothing of which one is shown;
+    // the panes, plain fillers a screen reader passes over, are panels
+    // named by the section now.
+    void panesSayTheSection()
+    {
+        QWidget *left = m_workspace->findChild<QWidget *>(QStringLiteral("leftWidget"));
+        QWidget *right = m_workspace->findChild<QWidget *>(QStringLiteral("rightWidget"));
+        for (QWidget *pane : {left, right}) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(pane);
+            QVERIFY(iface);
+            QCOMPARE(iface->role(), QAccessible::Pane);
+            QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Чаты"));
+        }
+        controller()->setCurrent(m_workspace->noteSection()->id());
+        QCOMPARE(QAccessible::queryAccessibleInterface(left)->text(QAccessible::Name),
+                 QStringLiteral("Заметки"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(right)->text(QAccessible::Name),
+                 QStringLiteral("Заметки"));
     }
 
     void administrationFollowsTheSignIn()

@@ -147,7 +147,7 @@ Item {
                         width: Math.max(height, count.implicitWidth + 8)
                         height: 16
                         radius: height / 2
-                        color: "#e53935"
+                        color: "#c62828"
                         visible: !!modelData && modelData.indicatorText !== ""
 
                         Text {

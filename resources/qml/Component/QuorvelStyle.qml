@@ -42,8 +42,8 @@ QtObject {
     readonly property int userDelegateLoginFontPixelSize: 15
     readonly property color userDelegateNameFontColor: "#3761AB"
     readonly property color userDelegateNameFontSelectedColor: "white"
-    readonly property color userDelegateLoginFontColor: "#999999"
-    readonly property color userDelegateLoginFontSelectedColor: "#8aabe3"
+    readonly property color userDelegateLoginFontColor: "#676767"
+    readonly property color userDelegateLoginFontSelectedColor: "#d6e2f5"
 
     readonly property QtObject avatar: QtObject {
         readonly property int bigSize: 76 * 0.7

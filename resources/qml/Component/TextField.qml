@@ -22,8 +22,8 @@ FocusScope {
     property color primaryColor: QuorvelStyle.primaryColor
     property color textColor: QuorvelStyle.fontColor
     property color backgroundColor: QuorvelStyle.paperColor
-    property color labelColor: "darkgray"
-    property color errorColor: "red"
+    property color labelColor: "#757575"
+    property color errorColor: "#c62828"
     property int textSize: 14
     property int helpSize: 10
     property alias leftPadding: input.leftPadding
@@ -116,6 +116,8 @@ FocusScope {
         echoMode: field.echoMode
         Accessible.role: Accessible.EditableText
         Accessible.name: field.accessibleName
+        // The error under the field is what a screen reader says after its name.
+        Accessible.description: field.state === "Error" ? field.currentError : ""
         Accessible.focusable: true
         color: field.textColor
         font.pixelSize: field.textSize
@@ -164,6 +166,17 @@ FocusScope {
         color: field.labelColor
         font.pixelSize: field.helpSize
         visible: false
+    }
+
+    // An error that appears is spoken: a notification coming into view is
+    // what a screen reader (Orca) says; nothing is drawn.
+    Item {
+        objectName: "errorNotice"
+        width: 1
+        height: 1
+        visible: field.state === "Error" && field.currentError.length > 0
+        Accessible.role: Accessible.Notification
+        Accessible.name: field.currentError
     }
 
     MouseArea {

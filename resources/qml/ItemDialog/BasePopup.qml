@@ -10,6 +10,8 @@ Dialog {
     property string acceptButtonName: "Ok"
     property string rejectButtonName: qsTr("Отмена")
     property int buttonMargin: 32
+    // A question whose accept cannot be undone opens on its reject button.
+    property bool opensOnReject: false
     property bool acceptButtonEnabled: true
     property alias acceptButtonVisible: acceptButton.visible
     property real finishX: parent ? (parent.width - width) / 2 : 0
@@ -91,7 +93,7 @@ Dialog {
             width: parent.width / 2 - popup.buttonMargin * 3
             height: 28
             font.pixelSize: 14
-            focus: true
+            focus: !popup.opensOnReject
             text: popup.acceptButtonName
             enabled: popup.acceptButtonEnabled && popup.buttonsActive
             onClicked: popup.accept()
@@ -106,6 +108,7 @@ Dialog {
             width: parent.width / 2 - popup.buttonMargin * 3
             height: 28
             font.pixelSize: 14
+            focus: popup.opensOnReject
             text: popup.rejectButtonName
             enabled: popup.buttonsActive
             onClicked: popup.reject()

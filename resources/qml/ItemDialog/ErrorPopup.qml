@@ -5,7 +5,7 @@ MessagePopup {
     id: popup
 
     height: dp(160)
-    messageColor: "red"
+    messageColor: "#c62828"
     messageBottomMargin: closeButton.height + 8
 
     ActionButton {

@@ -103,7 +103,9 @@ Item {
         buttonMargin: 8
         startX: list.width / 2
         startY: list.height / 2
-        title: qsTr("Вы уверены?")
+        // Says what goes, and opens on "Нет".
+        title: control.nodeToDelete ? qsTr("Удалить «%1»?").arg(control.nodeToDelete.name) : ""
+        opensOnReject: true
         acceptButtonName: qsTr("Да")
         rejectButtonName: qsTr("Нет")
         onAccepted: {

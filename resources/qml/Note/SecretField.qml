@@ -1,10 +1,11 @@
 import QtQuick 2.12
 
-// A field hidden while typed, shown in clear while the eye is held down.
+// A field hidden while typed, shown in clear while the eye is held down, or
+// from a press of Space or Enter on the eye until the next one.
 NoteField {
     id: field
 
-    echoMode: eye.pressed ? TextInput.Normal : TextInput.Password
+    echoMode: eyeArea.pressed || eye.shown ? TextInput.Normal : TextInput.Password
     inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
     rightPadding: 40
     // Qt Quick 5.15 reads out no name for a password field; its label goes
@@ -15,6 +16,12 @@ NoteField {
     Component.onCompleted: field.Accessible.description = labelText
 
     Image {
+        id: eye
+        objectName: "eye"
+
+        // Shown by the keyboard (the mouse shows it only while held).
+        property bool shown: false
+
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
@@ -22,8 +29,23 @@ NoteField {
         height: 24
         source: "qrc:/style/newStyle/pics/administration/invis.png"
 
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Показать пароль")
+        Accessible.checkable: true
+        Accessible.checked: shown
+        Accessible.onPressAction: shown = !shown
+        Accessible.onToggleAction: shown = !shown
+        Keys.onPressed: {
+            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                event.accepted = true
+                if (!event.isAutoRepeat)
+                    shown = !shown
+            }
+        }
+
         MouseArea {
-            id: eye
+            id: eyeArea
             anchors.fill: parent
         }
     }

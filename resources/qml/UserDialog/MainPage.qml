@@ -90,7 +90,7 @@ ItemDialog.Page {
         anchors.verticalCenter: avatar.verticalCenter
         visible: !isCreate && page.hasUser && page.lastOnline !== ""
         font.pixelSize: 12
-        color: "gray"
+        color: "#757575"
         text: page.lastOnline
     }
 

@@ -1,6 +1,7 @@
 #include "CLWv2ItemDelegate.h"
 
 #include "ContactListWidgetV2.h"
+#include "ContactRowSpeech.h"
 #include "Functions.h"
 #include "Initials.h"
 #include "KeyMark.h"
@@ -31,6 +32,11 @@ QFont headerFont(const QStyleOptionViewItem &option, int height)
     font.setWeight(75);
     return font;
 }
+
+// "admin:" under a chat's name and the unread badge behind its white count:
+// the house's red, dark enough for 4.5:1 with white.
+const QColor kAdminColour(0xc6, 0x28, 0x28);
+const QColor kBadgeColour(0xc6, 0x28, 0x28);
 
 void drawTinted(QPainter *painter, const QString &picture, const QRect &rect, const QColor &color)
 {
@@ -190,16 +196,29 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->setPen(Qt::white);
         painter->drawText(avatar, Qt::AlignHCenter | Qt::AlignVCenter, initialsOf(name));
         if (type == Panel::UserItem) {
+            // Not by colour alone: online is a filled dot, offline a ring.
             const bool online = index.data(Panel::StatusRole).toInt() == 1;
             drawBorderedCircle(painter, dot, 2, Qt::white, online ? c.bgSelected : c.header);
+            if (!online) {
+                // Inside the white edge (2 px), a third of what is left is the ring.
+                const int hole = 2 + qMax(1, (dot.width() - 4) / 3);
+                drawBorderedCircle(painter, dot.adjusted(hole, hole, -hole, -hole), 0, Qt::white, Qt::white);
+            }
         }
     }
 
     QColor nameColor = selected ? c.text1Selected : c.text1;
-    if (!selected && (type == Panel::UserItem || type == Panel::SearchItem)
-        && index.data(Panel::AuthTypeRole).toInt() != 1)
+    const bool unauthorised = (type == Panel::UserItem || type == Panel::SearchItem)
+        && index.data(Panel::AuthTypeRole).toInt() != 1 && !favorites;
+    if (!selected && unauthorised)
         nameColor = c.header;
-    const QString subtitle = index.data(Panel::SubtitleRole).toString();
+    QString subtitle = index.data(Panel::SubtitleRole).toString();
+    const bool hiddenLogins = m_panel->parameters()->getHiddenLogin();
+    // Not by the muted colour alone: the second line says so too.
+    if (unauthorised) {
+        const QString word = ContactRowSpeech::tr("не авторизован");
+        subtitle = subtitle.isEmpty() || hiddenLogins ? word : subtitle + QStringLiteral(" · ") + word;
+    }
     const QRect nameRect(left + s + 27, top + 12, w - s - 41, subtitle.isEmpty() ? s : s / 2);
     painter->setFont(font);
     painter->setPen(nameColor);
@@ -218,14 +237,13 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
             .paint(painter, QRect(x, nameRect.center().y() - markSize / 2, markSize, markSize));
     }
 
-    const bool hiddenLogins = m_panel->parameters()->getHiddenLogin();
-    if (!subtitle.isEmpty() && (type == Panel::ChatItem || !hiddenLogins)) {
+    if (!subtitle.isEmpty() && (type == Panel::ChatItem || !hiddenLogins || unauthorised)) {
         QFont second = font;
         second.setWeight(50);
         const QRect secondRect(left + s + 27, top + 12 + s / 2, w - s - 41, s / 2);
         painter->setFont(second);
         if (type == Panel::ChatItem) {
-            painter->setPen(selected ? QColor(Qt::white) : QColor(Qt::red));
+            painter->setPen(selected ? QColor(Qt::white) : kAdminColour);
             painter->drawText(secondRect, Qt::AlignLeft | Qt::AlignVCenter,
                               QStringLiteral("admin: ") + subtitle);
         } else {
@@ -244,7 +262,7 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const int tw = metrics.horizontalAdvance(text);
         const int th = metrics.height();
         const QRect badge(left + w - 24 - tw, top + (h - th) / 2, tw + 10, th);
-        painter->fillRect(badge, Qt::red);
+        painter->fillRect(badge, kBadgeColour);
         painter->setFont(badgeFont);
         painter->setPen(Qt::white);
         painter->drawText(badge, Qt::AlignCenter, text);

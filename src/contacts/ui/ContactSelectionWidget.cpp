@@ -1,5 +1,6 @@
 #include "ContactSelectionWidget.h"
 
+#include "Announcer.h"
 #include "ContactList.h"
 #include "ContactSelectionWidgetItem.h"
 #include "Parameters.h"
@@ -9,14 +10,36 @@
 #include "ZkGroupView.h"
 #include "ZkUserView.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+namespace {
+
+// The rows are check boxes for assistive tools (the model's check state) while
+// the row widgets draw the boxes: the list itself draws none under them.
+class RowWithoutIndicator : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    }
+};
+
+} // namespace
 
 ContactSelectionWidget::ContactSelectionWidget(QWidget *parent, ContactList *store)
     : QWidget(parent)
@@ -50,7 +73,10 @@ ContactSelectionWidget::ContactSelectionWidget(QWidget *parent, ContactList *sto
     layout->addLayout(searchLayout);
 
     m_list->setObjectName(QStringLiteral("listWidget"));
-    m_list->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the list, Down from the search enters it, Space ticks the row.
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->setAccessibleName(tr("Участники"));
+    m_list->setItemDelegate(new RowWithoutIndicator(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -71,6 +97,8 @@ ContactSelectionWidget::ContactSelectionWidget(QWidget *parent, ContactList *sto
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ContactSelectionWidget::buildVisibleRows);
     m_list->viewport()->installEventFilter(this);
+    m_list->installEventFilter(this);
+    m_searchLine->installEventFilter(this);
     setStyleSheet(
         StyleSheetCache::get(QStringLiteral("Forms/ContactSelectionWidget/contactSelectionWidget.qss")));
 }
@@ -134,9 +162,12 @@ void ContactSelectionWidget::appendRow(ZKModelAbstract *record, ContactSelection
 {
     m_rows.append({record, false});
     auto *item = new QListWidgetItem;
-    // The row widget paints the name: the item says it to assistive tools.
+    // The row widget paints the name and the box: the item says them to
+    // assistive tools (a row that can be ticked, and whether it is).
     if (record)
         item->setData(Qt::AccessibleTextRole, record->name());
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
     item->setSizeHint(built ? built->sizeHint() : rowSizeHint(qobject_cast<ZK_Group *>(record) != nullptr));
     m_list->addItem(item);
     if (built) {
@@ -196,7 +227,47 @@ bool ContactSelectionWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list->viewport() && event->type() == QEvent::Resize)
         buildVisibleRows();
+    if (event->type() == QEvent::KeyPress && (watched == m_searchLine || watched == m_list))
+        return handleKey(watched, static_cast<QKeyEvent *>(event));
     return QWidget::eventFilter(watched, event);
+}
+
+bool ContactSelectionWidget::handleKey(QObject *watched, QKeyEvent *event)
+{
+    if (event->modifiers() & ~(Qt::KeypadModifier))
+        return false;
+    if (watched == m_searchLine) {
+        // Down from the search goes into the rows it found.
+        if (event->key() != Qt::Key_Down || m_rows.isEmpty())
+            return false;
+        m_list->setFocus(Qt::TabFocusReason);
+        // The row the keyboard lands on is told to assistive tools as focused
+        // (the list alone is when it keeps the row it had).
+        const int row = qMax(0, m_list->currentRow());
+        if (m_list->currentRow() != row) {
+            m_list->setCurrentRow(row);
+        } else if (QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list)) {
+            if (QAccessibleInterface *cell = list->child(row)) {
+                QAccessibleEvent focus(cell, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
+        }
+        return true;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+        // Up from the first row goes back to the search.
+        if (m_list->currentRow() > 0)
+            return false;
+        m_searchLine->setFocus(Qt::TabFocusReason);
+        return true;
+    case Qt::Key_Space:
+        if (QListWidgetItem *item = m_list->currentItem())
+            onItemClicked(item);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ContactSelectionWidget::showEvent(QShowEvent *event)
@@ -207,9 +278,23 @@ void ContactSelectionWidget::showEvent(QShowEvent *event)
 
 void ContactSelectionWidget::setRowChecked(int row, bool checked)
 {
+    const bool changed = m_rows.at(row).checked != checked;
     m_rows[row].checked = checked;
     if (ContactSelectionWidgetItem *built = rowWidget(row))
         built->setChecked(checked);
+    QListWidgetItem *item = m_list->item(row);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    if (!changed)
+        return;
+    // A screen reader says the new state of the row the user is on.
+    if (QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list)) {
+        if (QAccessibleInterface *cell = list->child(row)) {
+            QAccessible::State state;
+            state.checked = true;
+            QAccessibleStateChangeEvent event(cell, state);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void ContactSelectionWidget::tick(ZKModelAbstract *record)
@@ -256,7 +341,18 @@ void ContactSelectionWidget::onItemClicked(QListWidgetItem *item)
         setRowChecked(row, true);
         tick(record);
     }
+    sayTicked(row);
     emit countChanged(checkedCount());
+}
+
+void ContactSelectionWidget::sayTicked(int row)
+{
+    // The screen readers of the desktop say nothing when a list row is
+    // ticked (they speak the state of a focused row only for a check box):
+    // the change is said in words.
+    const QString name = m_rows.at(row).record->name();
+    Announcer::announce(
+        m_list, m_rows.at(row).checked ? tr("Отмечено: %1").arg(name) : tr("Снята отметка: %1").arg(name));
 }
 
 void ContactSelectionWidget::onItemClicked2(ContactSelectionWidgetItem *wgt, bool isChecked)
@@ -274,6 +370,7 @@ void ContactSelectionWidget::onItemClicked2(ContactSelectionWidgetItem *wgt, boo
         tick(record);
     else
         untick(record);
+    sayTicked(row);
     emit countChanged(checkedCount());
 }
 

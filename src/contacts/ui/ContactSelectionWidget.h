@@ -12,6 +12,7 @@
 class AbstractContactListItemView;
 class ContactList;
 class ContactSelectionWidgetItem;
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -73,12 +74,17 @@ private:
         bool checked = false;
     };
 
+    // Down from the search into the rows, Up from the first row back, Space
+    // ticks the current row; true when the key was taken.
+    bool handleKey(QObject *watched, QKeyEvent *event);
     void clearRows();
     void appendRow(ZKModelAbstract *record, ContactSelectionWidgetItem *built);
     ContactSelectionWidgetItem *buildRow(int row);
     void buildVisibleRows();
     QSize rowSizeHint(bool group);
     void setRowChecked(int row, bool checked);
+    // Says a row's new state after the user ticked or unticked it.
+    void sayTicked(int row);
     void tick(ZKModelAbstract *record);
     void untick(ZKModelAbstract *record);
     int checkedCount() const;

@@ -24,6 +24,8 @@ ContactSelectionWidgetItem::ContactSelectionWidgetItem(AbstractContactListItemVi
     m_checkBox->setLayoutDirection(Qt::RightToLeft);
     m_checkBox->setIconSize(QSize(24, 24));
     m_checkBox->setChecked(false);
+    // The keyboard ticks rows in the list (Space); the boxes are for the mouse.
+    m_checkBox->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_checkBox);
 
     setStyleSheet(

@@ -215,7 +215,7 @@ QWidget *UserMessageWidget::buildHeader()
         }
     }
 
-    m_settingsButton = makeButton("btn_combo_box", tr("Настройки"), header);
+    m_settingsButton = makeButton("btn_combo_box", tr("Меню чата"), header);
     connect(m_settingsButton, &QZKLabel::clicked, this, [this] {
         rebuildSettingsMenu();
         m_settingsMenu->popup(m_settingsButton->mapToGlobal(QPoint(0, 50)));

@@ -337,7 +337,7 @@ void ChatWidget::retranslate()
     m_callButton->setToolTip(tr("Груповой звонок"));
     if (m_conferenceButton)
         m_conferenceButton->setToolTip(tr("Конференция"));
-    m_menuButton->setToolTip(tr("Настройки"));
+    m_menuButton->setToolTip(tr("Меню чата"));
     if (m_sendFileButton)
         m_sendFileButton->setToolTip(tr("Отправить файл"));
     if (m_sendButton)
@@ -360,7 +360,7 @@ void ChatWidget::nameControls()
     };
     name(m_callButton, tr("Груповой звонок"));
     name(m_conferenceButton, tr("Конференция"));
-    name(m_menuButton, tr("Настройки"));
+    name(m_menuButton, tr("Меню чата"));
     name(m_sendFileButton, tr("Отправить файл"));
     name(m_sendButton, tr("Отправить сообщение"));
     if (m_editor)

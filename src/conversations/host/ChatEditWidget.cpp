@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -188,6 +189,17 @@ void ChatEditWidget::chatNameChanged(const QString &)
 void ChatEditWidget::countChanged(int count)
 {
     showMemberCount(count + 1);
+}
+
+void ChatEditWidget::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves the page as Cancel does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        cancelCreateChat();
+        return;
+    }
+    QWidgetClick::keyPressEvent(event);
 }
 
 void ChatEditWidget::showEvent(QShowEvent *event)

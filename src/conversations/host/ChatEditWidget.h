@@ -72,6 +72,7 @@ Q_SIGNALS:
     void newWatchedWidget(QWidget *widget);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

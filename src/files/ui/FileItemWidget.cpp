@@ -31,8 +31,8 @@ constexpr int kMinimumTextWidth = 120;
 
 const QColor kNameColour(Qt::black);
 const QColor kNameSelectedColour(Qt::white);
-const QColor kDetailColour(0x77, 0x77, 0x77);
-const QColor kDetailSelectedColour(0x8a, 0xab, 0xe3);
+const QColor kDetailColour(0x6e, 0x6e, 0x6e);
+const QColor kDetailSelectedColour(0xd6, 0xe2, 0xf5);
 const QColor kIconTextSelectedColour(0x37, 0x61, 0xab);
 const QColor kFailureColour(0xc6, 0x28, 0x28);
 const QColor kFailureSelectedColour(0xff, 0xcd, 0xd2);

@@ -14,15 +14,23 @@ AlertWidget::AlertWidget(QWidget *parent, Qt::WindowFlags flags)
 
 QString AlertWidget::spokenText() const
 {
-    QStringList parts;
+    QString spoken;
     for (QLabel *label : findChildren<QLabel *>()) {
         QString text = label->text();
         if (Qt::mightBeRichText(text))
             text = QTextDocumentFragment::fromHtml(text).toPlainText();
-        if (!label->isHidden() && !text.trimmed().isEmpty())
-            parts << text.trimmed();
+        text = text.trimmed();
+        if (label->isHidden() || text.isEmpty())
+            continue;
+        // One full stop between the lines, whether or not a line ends with
+        // its own (or leads into the next, as "Reconnect after:" does).
+        if (!spoken.isEmpty()) {
+            const QChar end = spoken.at(spoken.size() - 1);
+            spoken += QStringLiteral(".!?:").contains(end) ? QStringLiteral(" ") : QStringLiteral(". ");
+        }
+        spoken += text;
     }
-    return parts.join(QStringLiteral(". "));
+    return spoken;
 }
 
 void AlertWidget::applyStyle(const QString &fileName)

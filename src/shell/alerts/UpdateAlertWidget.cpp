@@ -2,10 +2,12 @@
 
 #include "Parameters.h"
 #include "Updater.h"
+#include "UserPrompt.h"
 #include "alerts_logging.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -41,8 +43,34 @@ UpdateAlertWidget::UpdateAlertWidget(QWidget *parent, Qt::WindowFlags flags)
         Q_EMIT updateAccepted();
     });
     showInstallTexts();
+    m_button->installEventFilter(this);
 
     applyStyle(QStringLiteral("UpdateAlertWidget.qss"));
+}
+
+bool UpdateAlertWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // One key on the button would close the program and install: reached by
+    // the keyboard (a Tab too many, a Space meant elsewhere), it asks first,
+    // on its safe answer. A click goes straight on.
+    if (watched != m_button || event->type() != QEvent::KeyPress || !m_button->isEnabled())
+        return AlertWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool press
+        = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!press || !m_installs)
+        return AlertWidget::eventFilter(watched, event);
+    if (key->isAutoRepeat())
+        return true;
+    UserPrompt::question(
+        this, QMessageBox::Question, tr("Обновление"),
+        tr("Quorvel закроется, установит обновление и запустится снова. Обновить сейчас?"),
+        {{tr("Обновить"), QMessageBox::AcceptRole}, {tr("Не сейчас"), QMessageBox::RejectRole}}, this,
+        [this](int index) {
+            if (index == 0)
+                m_button->click();
+        });
+    return true;
 }
 
 void UpdateAlertWidget::showInstallTexts()
@@ -54,6 +82,7 @@ void UpdateAlertWidget::showInstallTexts()
     m_helpLabel->setText(
         tr("Нажмите «ОБНОВИТЬ»: Quorvel закроется, установит обновление и запустится снова"));
     m_button->setText(tr("ОБНОВИТЬ"));
+    m_installs = true;
 }
 
 void UpdateAlertWidget::showAnnouncementTexts()
@@ -61,6 +90,7 @@ void UpdateAlertWidget::showAnnouncementTexts()
     m_textLabel->setText(tr("Доступна новая версия Quorvel"));
     m_helpLabel->setText(tr("Эта сборка не обновляется сама: установите новую версию вручную"));
     m_button->setText(tr("ПОНЯТНО"));
+    m_installs = false;
 }
 
 void UpdateAlertWidget::startUpdater()

@@ -31,6 +31,10 @@ Q_SIGNALS:
     void updateAccepted();
     void readyToUpdate();
 
+protected:
+    // A key on the button asks first (see the .cpp).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showInstallTexts();
     void showAnnouncementTexts();
@@ -39,4 +43,6 @@ private:
     QLabel *m_textLabel = nullptr;
     QLabel *m_helpLabel = nullptr;
     QPushButton *m_button = nullptr;
+    // The button installs (not only hides the banner).
+    bool m_installs = false;
 };

@@ -69,6 +69,7 @@ void ServerSelector::buildForm()
     m_connectButton = SignInForm::makeButton(QStringLiteral("connectButton"), this);
     m_connectButton->setDefault(false);
     m_errorLabel = new ErrorLine(QStringLiteral("errorLabel"), this);
+    m_errorLabel->describe({m_serverSelector});
     m_lockedMark = new LockedMark(this);
     m_policyNotice = new PolicyNotice(m_settings->policy(), this);
     m_version = SignInForm::makeVersion(this);

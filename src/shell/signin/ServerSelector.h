@@ -2,6 +2,7 @@
 
 #include "SignInPage.h"
 
+class ErrorLine;
 class LockedMark;
 class PolicyNotice;
 class QComboBox;
@@ -44,7 +45,7 @@ private:
     QComboBox *m_serverSelector = nullptr;
     QPushButton *m_editServersButton = nullptr;
     QPushButton *m_connectButton = nullptr;
-    QLabel *m_errorLabel = nullptr;
+    ErrorLine *m_errorLabel = nullptr;
     LockedMark *m_lockedMark = nullptr;
     PolicyNotice *m_policyNotice = nullptr;
     QLabel *m_version = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 SignInPage::SignInPage(QWidget *parent)
@@ -17,9 +18,30 @@ SignInPage::SignInPage(QWidget *parent)
 
 QVBoxLayout *SignInPage::startColumn(const QString &titleObjectName, int bottomMargin)
 {
-    m_logo = SignInForm::makeLabel(QStringLiteral("logo"), this);
-    m_title = SignInForm::makeLabel(titleObjectName, this);
-    auto *column = new QVBoxLayout(this);
+    // The column scrolls when the window is lower than it (a 1024 by 600
+    // screen with the update banner shown, a large font) rather than making
+    // the window taller than the screen. Nothing of the scroll area is seen:
+    // the page paints its own background under it, and it takes no focus.
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("signInScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#signInScroll, QWidget#signInColumn { background: transparent; }"));
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("signInColumn"));
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    frame->addWidget(scroll);
+
+    m_logo = SignInForm::makeLabel(QStringLiteral("logo"), content);
+    m_title = SignInForm::makeLabel(titleObjectName, content);
+    auto *column = new QVBoxLayout(content);
     column->setSpacing(20);
     column->setContentsMargins(0, 0, 0, bottomMargin);
     column->addStretch();

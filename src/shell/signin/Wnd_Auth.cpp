@@ -34,8 +34,8 @@ Wnd_Auth::Wnd_Auth(QWidget *parent, QuorvelSettings::Settings *settings)
     connect(m_showPass, &ClickableLabel::released, this, &Wnd_Auth::switchPassEchoMode);
     connect(m_passwdEdit, &QLineEdit::returnPressed, this, &Wnd_Auth::entrance);
     connectWayOut(m_forgotButton, &Wnd_Auth::sgForgotPassword);
-    connect(m_loginEdit, &QLineEdit::textChanged, m_errLabel, &QLabel::clear);
-    connect(m_passwdEdit, &QLineEdit::textChanged, m_errLabel, &QLabel::clear);
+    connect(m_loginEdit, &QLineEdit::textChanged, m_errLabel, &ErrorLine::clear);
+    connect(m_passwdEdit, &QLineEdit::textChanged, m_errLabel, &ErrorLine::clear);
     connect(m_entranceButton, &QPushButton::clicked, this, &Wnd_Auth::entrance);
     connectWayOut(m_regButton, &Wnd_Auth::regButtonClicked);
     connectWayOut(m_changeServerButton, &Wnd_Auth::changeServerButtonClicked);
@@ -58,6 +58,7 @@ void Wnd_Auth::buildForm()
     m_showPass = SignInForm::makeEye(QStringLiteral("showPass"), this);
     m_forgotButton = SignInForm::makeButton(QStringLiteral("forgotButton"), this);
     m_errLabel = new ErrorLine(QStringLiteral("errLabel"), this);
+    m_errLabel->describe({m_loginEdit, m_passwdEdit});
     m_policyNotice = new PolicyNotice(m_settings->policy(), this);
     m_entranceButton = SignInForm::makeButton(QStringLiteral("entranceButton"), this);
     m_regButton = SignInForm::makeButton(QStringLiteral("regButton"), this);

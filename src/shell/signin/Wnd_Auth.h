@@ -3,6 +3,7 @@
 #include "SignInPage.h"
 
 class ClickableLabel;
+class ErrorLine;
 class PolicyNotice;
 class QLabel;
 class QLineEdit;
@@ -65,7 +66,7 @@ private:
     QLineEdit *m_passwdEdit = nullptr;
     ClickableLabel *m_showPass = nullptr;
     QPushButton *m_forgotButton = nullptr;
-    QLabel *m_errLabel = nullptr;
+    ErrorLine *m_errLabel = nullptr;
     PolicyNotice *m_policyNotice = nullptr;
     QPushButton *m_entranceButton = nullptr;
     QPushButton *m_regButton = nullptr;

@@ -28,7 +28,7 @@ Wnd_Registration::Wnd_Registration(QWidget *parent, QuorvelSettings::Parameters 
     connect(m_cancelBtn, &QPushButton::clicked, this, &Wnd_Registration::cancelRegistration);
     connect(m_cancelBtn, &QPushButton::clicked, this, &Wnd_Registration::clearForm);
     for (QLineEdit *edit : {m_name, m_login, m_pwd, m_pwdConfirm})
-        connect(edit, &QLineEdit::textChanged, m_errorLabel, &QLabel::clear);
+        connect(edit, &QLineEdit::textChanged, m_errorLabel, &ErrorLine::clear);
 }
 
 void Wnd_Registration::buildForm()
@@ -49,6 +49,7 @@ void Wnd_Registration::buildForm()
     m_pwdConfirm->setEchoMode(QLineEdit::Password);
     m_showPwdConfirm = SignInForm::makeEye(QStringLiteral("showPwdConfirm"), this);
     m_errorLabel = new ErrorLine(QStringLiteral("errorLabel"), this);
+    m_errorLabel->describe({m_name, m_login, m_pwd, m_pwdConfirm});
     m_regBtn = SignInForm::makeButton(QStringLiteral("regBtn"), this);
     m_cancelBtn = SignInForm::makeButton(QStringLiteral("cancelBtn"), this);
 

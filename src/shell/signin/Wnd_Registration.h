@@ -3,6 +3,7 @@
 #include "SignInPage.h"
 
 class ClickableLabel;
+class ErrorLine;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,7 +59,7 @@ private:
     QLabel *m_confirmIcon = nullptr;
     QLineEdit *m_pwdConfirm = nullptr;
     ClickableLabel *m_showPwdConfirm = nullptr;
-    QLabel *m_errorLabel = nullptr;
+    ErrorLine *m_errorLabel = nullptr;
     QPushButton *m_regBtn = nullptr;
     QPushButton *m_cancelBtn = nullptr;
 };

@@ -22,11 +22,11 @@ Wnd_RegistrationCode::Wnd_RegistrationCode(QWidget *parent)
 
     connect(m_cancel, &QPushButton::clicked, this, &Wnd_RegistrationCode::cancelRegistration);
     connect(m_cancel, &QPushButton::clicked, m_codeEdit, &QLineEdit::clear);
-    connect(m_cancel, &QPushButton::clicked, m_error, &QLabel::clear);
+    connect(m_cancel, &QPushButton::clicked, m_error, &ErrorLine::clear);
     // The field's validator holds back returnPressed for a code that is still
     // too short; Return must tell the user why instead of doing nothing.
     m_codeEdit->installEventFilter(this);
-    connect(m_codeEdit, &QLineEdit::textChanged, m_error, &QLabel::clear);
+    connect(m_codeEdit, &QLineEdit::textChanged, m_error, &ErrorLine::clear);
     connect(m_next, &QPushButton::clicked, this, &Wnd_RegistrationCode::tryCode);
 }
 
@@ -41,6 +41,7 @@ void Wnd_RegistrationCode::buildForm()
     m_codeEdit->setValidator(new QRegExpValidator(
         QRegExp(QStringLiteral("([a-zA-Z0-9-]{12,64})"), Qt::CaseSensitive, QRegExp::RegExp), m_codeEdit));
     m_error = new ErrorLine(QStringLiteral("error"), this);
+    m_error->describe({m_codeEdit});
     m_next = SignInForm::makeButton(QStringLiteral("next"), this);
     m_cancel = SignInForm::makeButton(QStringLiteral("cancel"), this);
 

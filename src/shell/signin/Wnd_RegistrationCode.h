@@ -2,6 +2,7 @@
 
 #include "SignInPage.h"
 
+class ErrorLine;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,7 +38,7 @@ private:
     const int m_maxCodeLength;
     QLabel *m_codeIcon = nullptr;
     QLineEdit *m_codeEdit = nullptr;
-    QLabel *m_error = nullptr;
+    ErrorLine *m_error = nullptr;
     QPushButton *m_next = nullptr;
     QPushButton *m_cancel = nullptr;
 };

@@ -21,12 +21,12 @@ Wnd_ResetPwd::Wnd_ResetPwd(QWidget *parent)
 
     connect(m_cancel, &QPushButton::clicked, this, &Wnd_ResetPwd::onCancelButtonClicked);
 
-    connect(m_emailEdit, &QLineEdit::textChanged, m_requestError, &QLabel::clear);
+    connect(m_emailEdit, &QLineEdit::textChanged, m_requestError, &ErrorLine::clear);
     connect(m_emailEdit, &QLineEdit::returnPressed, this, &Wnd_ResetPwd::checkEmail);
     connect(m_sendCode, &QPushButton::clicked, this, &Wnd_ResetPwd::checkEmail);
 
     for (QLineEdit *edit : {m_codeEdit, m_passwdEdit, m_confirmEdit}) {
-        connect(edit, &QLineEdit::textChanged, m_restoreError, &QLabel::clear);
+        connect(edit, &QLineEdit::textChanged, m_restoreError, &ErrorLine::clear);
         connect(edit, &QLineEdit::returnPressed, this, &Wnd_ResetPwd::checkCode);
     }
     connect(m_savePass, &QPushButton::clicked, this, &Wnd_ResetPwd::checkCode);
@@ -63,6 +63,7 @@ QWidget *Wnd_ResetPwd::buildRequestStep()
     m_emailIcon = SignInForm::makeLabel(QStringLiteral("emailIcon"), m_request);
     m_emailEdit = SignInForm::makeEdit(QStringLiteral("emailEdit"), m_request);
     m_requestError = new ErrorLine(QStringLiteral("requestError"), m_request);
+    m_requestError->describe({m_emailEdit});
     m_sendCode = SignInForm::makeButton(QStringLiteral("sendCode"), m_request);
 
     auto *column = new QVBoxLayout(m_request);
@@ -88,6 +89,7 @@ QWidget *Wnd_ResetPwd::buildSaveStep()
     m_confirmEdit->setEchoMode(QLineEdit::Password);
     m_showConfirm = SignInForm::makeEye(QStringLiteral("showConfirm"), m_save);
     m_restoreError = new ErrorLine(QStringLiteral("restoreError"), m_save);
+    m_restoreError->describe({m_codeEdit, m_passwdEdit, m_confirmEdit});
     m_savePass = SignInForm::makeButton(QStringLiteral("savePass"), m_save);
 
     auto *column = new QVBoxLayout(m_save);
@@ -183,7 +185,7 @@ void Wnd_ResetPwd::onPasswordResetResult(bool result)
 
 void Wnd_ResetPwd::showRequestError(const QString &error)
 {
-    QLabel *line = m_stackedWidget->currentWidget() == m_save ? m_restoreError : m_requestError;
+    ErrorLine *line = m_stackedWidget->currentWidget() == m_save ? m_restoreError : m_requestError;
     line->setText(error);
 }
 

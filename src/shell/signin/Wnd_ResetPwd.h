@@ -3,6 +3,7 @@
 #include "SignInPage.h"
 
 class ClickableLabel;
+class ErrorLine;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,7 +52,7 @@ private:
     QWidget *m_request = nullptr;
     QLabel *m_emailIcon = nullptr;
     QLineEdit *m_emailEdit = nullptr;
-    QLabel *m_requestError = nullptr;
+    ErrorLine *m_requestError = nullptr;
     QPushButton *m_sendCode = nullptr;
     QWidget *m_save = nullptr;
     QLabel *m_codeIcon = nullptr;
@@ -62,7 +63,7 @@ private:
     QLabel *m_confirmIcon = nullptr;
     QLineEdit *m_confirmEdit = nullptr;
     ClickableLabel *m_showConfirm = nullptr;
-    QLabel *m_restoreError = nullptr;
+    ErrorLine *m_restoreError = nullptr;
     QPushButton *m_savePass = nullptr;
     QPushButton *m_cancel = nullptr;
 };

@@ -120,6 +120,23 @@ Utils.MainItem {
             verify(loginField.isChange)
         }
 
+        // An error that appears comes into view as a notification named by
+        // it (what a screen reader speaks); it goes with the error.
+        function test_errorIsANotification() {
+            var notice = findChild(loginField, "errorNotice")
+            verify(notice)
+            compare(notice.Accessible.role, Accessible.Notification)
+            verify(!notice.visible)
+            typeInto(loginField, "an-na")
+            leave()
+            compare(loginField.state, "Error")
+            verify(notice.visible)
+            compare(notice.Accessible.name, "invalid")
+            loginField.forceActiveFocus()
+            keyClick(Qt.Key_Backspace)
+            verify(!notice.visible)
+        }
+
         function test_validation_data() {
             return [
                 { tag: "valid text", text: "anna", state: "Activated", error: "help", valid: true },

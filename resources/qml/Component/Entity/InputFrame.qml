@@ -47,7 +47,7 @@ Item {
         property real rightPadding: 0
         property color primaryColor: "black"
         property color fontColor: "black"
-        property color errorColor: "red"
+        property color errorColor: "#c62828"
         property bool useBackgroundColor: false
         property bool enabled: true
         property real opacity: 1
