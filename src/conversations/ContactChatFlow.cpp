@@ -33,6 +33,7 @@ ContactChatFlow::ContactChatFlow(QWidget *parent, const Services &services)
     setupClient();
     setupList();
     setupChat();
+    setupSearch();
 }
 
 ContactChatFlow::~ContactChatFlow()

@@ -26,6 +26,8 @@ public:
 
     void reset();
     void setBlockPassStatus(QString text, bool isError);
+    // A group of another area's settings, placed above the active sessions.
+    void addGroup(QWidget *group);
 
 Q_SIGNALS:
     void settingsUpdated();

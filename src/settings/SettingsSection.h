@@ -13,6 +13,7 @@ class ContactList;
 class CallsSettingsWidget;
 class ChoiceOfLanguageWidget;
 class ISettingsSectionCallback;
+class MessageSearch;
 class QStackedWidget;
 class SecurityWidget;
 class SettingsWidget;
@@ -39,6 +40,8 @@ public:
         ContactList *store = nullptr;
         QuorvelSettings::Settings *settings = nullptr;
         QuorvelSettings::Parameters *parameters = nullptr;
+        // Message search of the account (its group on the security page); none: no group.
+        MessageSearch *search = nullptr;
     };
 
     // callback: told when the security settings were saved; required, not

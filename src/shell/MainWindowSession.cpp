@@ -9,6 +9,7 @@
 #include "ChatCallsDirector.h"
 #include "DoubleWidget.h"
 #include "IPressEscape.h"
+#include "MessageSearch.h"
 #include "Parameters.h"
 #include "Settings.h"
 #include "ShellShortcuts.h"
@@ -82,6 +83,17 @@ void MainWindow::initDoubleWidget()
     connect(m_workspace, &DoubleWidget::settingsUpdated, this, &MainWindow::settingsChanged);
     connect(m_workspace, &DoubleWidget::requestCall, m_callsDirector,
             &Calls::CallsDirector::createRequestCallInvite);
+    // The history walk of message search waits while a call runs.
+    if (MessageSearch *search = m_workspace->search()) {
+        const auto callRuns = [search] { search->setCallActive(true); };
+        const auto callEnded = [search] { search->setCallActive(false); };
+        connect(m_callsDirector, &Calls::CallsDirector::incomingCall, search, callRuns);
+        connect(m_callsDirector, &Calls::CallsDirector::outcomingCall, search, callRuns);
+        connect(m_callsDirector, &Calls::CallsDirector::callEnd, search, callEnded);
+        connect(m_chatCallsDirector, &Calls::ChatCallsDirector::incomingCall, search, callRuns);
+        connect(m_chatCallsDirector, &Calls::ChatCallsDirector::outcomingCall, search, callRuns);
+        connect(m_chatCallsDirector, &Calls::ChatCallsDirector::callEnd, search, callEnded);
+    }
     // The tray hands over a record it still holds (it drops removed ones), and
     // the connection is direct, so the record is alive while it is delivered.
     connect(m_tray, &AppSystemTray::notificationMessageClicked, m_workspace,

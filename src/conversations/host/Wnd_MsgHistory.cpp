@@ -345,6 +345,12 @@ void Wnd_MsgHistory::abandonPendingPages(QWidget *pane)
         m_chatPages.paneGone(chat->chatId());
 }
 
+void Wnd_MsgHistory::askWalkPage(bool chat, int conversationId, int beforeId, int count)
+{
+    (chat ? m_chatPages : m_dialogPages).askedForWalk(conversationId);
+    emit sgGetWalkPage(chat, conversationId, beforeId, count);
+}
+
 void Wnd_MsgHistory::forgetPendingHistory()
 {
     m_dialogPages.clear();

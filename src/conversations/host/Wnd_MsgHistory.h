@@ -4,10 +4,12 @@
 #include "ChatWidget.h"
 #include "FakeUnreadMonitor.h"
 #include "PendingHistoryPages.h"
+#include "SearchTypes.h"
 #include "SubscriptionWatch.h"
 #include "UserMessageWidget.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QTimer>
@@ -92,6 +94,12 @@ public:
 
     static bool isHistoryCmd(const QString &command);
 
+    // The plain texts the open conversations have loaded (in scope).
+    QVector<IndexedMessage> loadedTexts(const SearchScope &scope) const;
+    // A page for the history walk of message search: marked as the walk's,
+    // so that no pane takes it, and asked for with sgGetWalkPage.
+    void askWalkPage(bool chat, int conversationId, int beforeId, int count);
+
 public Q_SLOTS:
     void openChat(ZKBaseChat *chat, bool reset = false);
     void openChatInfo(ZK_Chat *chat);
@@ -165,6 +173,11 @@ Q_SIGNALS:
     void sgSendChatGKToUser(int chatID, int userID, QHash<int, CLDeclarations::GKData> groupKeys);
     void sgMarkReadedChat(int chatID, QList<int> messagesID);
     void sgInitChatCall(int chatID);
+
+    // The history walk's requests (beforeId 0: the newest page).
+    void sgGetWalkPage(bool chat, int conversationId, int beforeId, int count);
+    // Every history page that came, whoever asked for it; forWalk: the walk did.
+    void historyPageTaken(bool chat, int conversationId, const QJsonArray &items, bool forWalk);
 
     // Every pane made, and the file dialogs the panes announce.
     void newWatchedWidget(QWidget *widget);
