@@ -77,6 +77,9 @@ public:
     void openConversationAt(ZKBaseChat *chat, int messageId);
     // Opens the chat's conversation with its information panel.
     void openChatInformation(ZK_Chat *chat);
+    // Ctrl+F with the keyboard in the open conversation: its find bar opens;
+    // false when focus is elsewhere.
+    bool openFindBar(QWidget *focus);
 
     // Set by a section whenever it shows the host; never cleared.
     bool chatShown = false;

@@ -9,6 +9,7 @@
 #include "ContactListWidgetV2.h"
 #include "MessageMatcher.h"
 #include "MessageSearch.h"
+#include "UserPrompt.h"
 #include "WSClient.h"
 #include "Wnd_MsgHistory.h"
 #include "ZK_Chat.h"
@@ -32,6 +33,7 @@ void ContactChatFlow::setupSearch()
                 host->askWalkPage(conversation.kind == ConversationRef::Kind::Chat, conversation.id, beforeId,
                                   count);
             });
+    host->setMessageSearch(search);
     connect(host, &Wnd_MsgHistory::sgGetWalkPage, m_link, &WSClient::loadHistoryPage);
     connect(host, &Wnd_MsgHistory::historyPageTaken, search,
             [search](bool chat, int id, const QJsonArray &items, bool forWalk) {
@@ -41,6 +43,18 @@ void ContactChatFlow::setupSearch()
     search->setLoadedMessages([guard = QPointer<Wnd_MsgHistory>(host)](const SearchScope &scope) {
         return guard ? guard->loadedTexts(scope) : QVector<IndexedMessage>();
     });
+
+    // A hit whose message the server no longer has: it leaves the index, and the person hears why.
+    connect(host, &Wnd_MsgHistory::sgMessageNotFound, search,
+            [search, host](bool chat, int conversationId, int messageId) {
+                search->messageGone(
+                    {chat ? ConversationRef::Kind::Chat : ConversationRef::Kind::Dialog, conversationId},
+                    messageId);
+                UserPrompt::information(
+                    host, tr("Поиск по сообщениям"),
+                    tr("Этого сообщения больше нет: его удалили. Оно убрано из результатов "
+                       "поиска."));
+            });
 
     ContactListWidgetV2 *list = m_listWidget;
     const int channel = search->newChannel();
@@ -97,6 +111,12 @@ MessageHitRow ContactChatFlow::messageRow(const SearchHit &hit) const
 
 void ContactChatFlow::openConversationAt(ZKBaseChat *chat, int messageId)
 {
-    Q_UNUSED(messageId)
-    openConversation(chat);
+    if (Wnd_MsgHistory *host = msgHistory())
+        host->openChatAt(chat, messageId);
+}
+
+bool ContactChatFlow::openFindBar(QWidget *focus)
+{
+    Wnd_MsgHistory *host = msgHistory();
+    return host && host->openFindBar(focus);
 }

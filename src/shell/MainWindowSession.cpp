@@ -99,7 +99,10 @@ void MainWindow::initDoubleWidget()
     connect(m_tray, &AppSystemTray::notificationMessageClicked, m_workspace,
             &DoubleWidget::onNotificationMessageClicked);
     addWidgetToStack(m_workspace);
-    new ShellShortcuts(m_workspace, m_workspace->controller());
+    auto *shortcuts = new ShellShortcuts(m_workspace, m_workspace->controller());
+    shortcuts->setFindInConversation([workspace = QPointer<DoubleWidget>(m_workspace)] {
+        return workspace && workspace->hub().openFindBar(QApplication::focusWidget());
+    });
     recursiveDisableFocusFrame(m_workspace);
     // Sections built on their first visit get the same treatment then.
     connect(m_workspace->controller(), &AppSectionController::widgetActivated, this,

@@ -8,6 +8,7 @@
 #include "AppSectionController.h"
 #include "ApplicationEngineFixture.h"
 #include "ChatSection.h"
+#include "ChatWidget.h"
 #include "ContactChatFlow.h"
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
@@ -21,6 +22,7 @@
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "WSClient.h"
+#include "Wnd_MsgHistory.h"
 #include "ZKSearchLineEdit.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
@@ -29,10 +31,13 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 struct SearchWireRig
@@ -83,10 +88,13 @@ struct SearchWireRig
         return makeWorkspace();
     }
 
-    bool makeWorkspace()
+    // made: told of the workspace's search before anything of it runs.
+    bool makeWorkspace(const std::function<void(MessageSearch *)> &made = {})
     {
         workspace = std::make_unique<DoubleWidget>();
         workspace->search()->setWalkDelay(0);
+        if (made)
+            made(workspace->search());
         workspace->resize(1100, 700);
         workspace->show();
         if (!QTest::qWaitForWindowExposed(workspace.get()))
@@ -112,7 +120,11 @@ struct SearchWireRig
                       int limit = 50)
     {
         MessageSearch *messages = search();
-        const int channel = m_channel >= 0 ? m_channel : (m_channel = messages->newChannel());
+        if (m_channelOf != messages) {
+            m_channelOf = messages;
+            m_channel = messages->newChannel();
+        }
+        const int channel = m_channel;
         SearchAnswer answer;
         bool answered = false;
         const QMetaObject::Connection connection = QObject::connect(
@@ -183,6 +195,34 @@ struct SearchWireRig
         server.reset();
     }
 
+    // alice's pane of the team chat; null while it is not open.
+    ChatWidget *chatPane() const
+    {
+        auto *host = static_cast<Wnd_MsgHistory *>(workspace->hub().hostWidget());
+        return host->chatPane(
+            host->findChatIndex(ContactList::getInstance()->findChatById(SearchWireRig::kChat)));
+    }
+
+    // Types the words in the Chats search and opens the first found message with the keyboard.
+    void openHit(const QString &words)
+    {
+        workspace->controller()->setCurrent(workspace->chatsSection()->id());
+        typeInSearch(words);
+        QTRY_VERIFY(!messageRows().isEmpty());
+        QListView *view = list()->listView();
+        QTest::keyClick(list()->searchLine(), Qt::Key_Down);
+        QVERIFY(view->hasFocus());
+        // Down to the first found message.
+        while (view->currentIndex().data(ContactListWidgetV2::TypeRole).toInt()
+                   != ContactListWidgetV2::MessageItem
+               && view->currentIndex().row() + 1 < view->model()->rowCount())
+            QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().data(ContactListWidgetV2::TypeRole).toInt(),
+                 int(ContactListWidgetV2::MessageItem));
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+
 private:
+    QPointer<MessageSearch> m_channelOf;
     int m_channel = -1;
 };

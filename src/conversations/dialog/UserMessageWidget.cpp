@@ -3,8 +3,10 @@
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ContactList.h"
+#include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
+#include "HistoryLoadAround.h"
 #include "JsonAdapter.h"
 #include "Parameters.h"
 #include "QWidgetClick.h"
@@ -34,6 +36,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -83,6 +86,12 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
         connect(m_model, &ChatModel::lastMessageTimeChanged, user,
                 qOverload<const QDateTime &>(&ZKBaseChat::setLastMessageTime));
     connectView();
+    m_around = new HistoryLoadAround(
+        m_model, [this] { tryToLoadMoreMessages(); }, this);
+    connect(m_around, &HistoryLoadAround::found, this,
+            [this](int id) { FoundMessageMark::show(m_view, id, std::exchange(m_focusFound, true)); });
+    connect(m_around, &HistoryLoadAround::notFound, this,
+            [this](int id) { emit messageNotFound(m_peerId, id); });
 
     QMetaObject::invokeMethod(this, &UserMessageWidget::loadHistory, Qt::QueuedConnection);
 
@@ -96,6 +105,12 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
 }
 
 UserMessageWidget::~UserMessageWidget() = default;
+
+void UserMessageWidget::openAtMessage(int messageId, bool takeFocus)
+{
+    m_focusFound = takeFocus;
+    m_around->seek(messageId);
+}
 
 ZK_User *UserMessageWidget::getUser() const
 {

@@ -10,6 +10,7 @@
 #include "ContactList.h"
 #include "ConversationCatchUp.h"
 #include "ConversationFiles.h"
+#include "HistoryLoadAround.h"
 #include "Json.h"
 #include "JsonAdapter.h"
 #include "RecordRelay.h"
@@ -193,6 +194,7 @@ void UserMessageWidget::applyPage(const QJsonArray &history, ConversationSync::P
     }
     m_view->loadMoreMessages(fresh);
     sendReadMarks(pageReadIds);
+    m_around->pageApplied();
 }
 
 void UserMessageWidget::mergeRefreshPage(const QJsonArray &history)

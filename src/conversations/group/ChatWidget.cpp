@@ -7,8 +7,10 @@
 #include "ContactList.h"
 #include "ConversationCatchUp.h"
 #include "ConversationFiles.h"
+#include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
+#include "HistoryLoadAround.h"
 #include "Json.h"
 #include "JsonChatAdapter.h"
 #include "KeyHandOver.h"
@@ -41,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -91,6 +94,13 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
     connect(m_view, &ChatView::requestDestruction, this, [this](int id) { emit sgRemoveMsg(m_chatId, id); });
     connect(m_view, &ChatView::saveToFavorites, this, &ChatWidget::saveToFavorites);
     connect(m_view, &ChatView::reply, this, &ChatWidget::onReply);
+
+    m_around = new HistoryLoadAround(
+        m_model, [this] { onNeedMoreMessages(); }, this);
+    connect(m_around, &HistoryLoadAround::found, this,
+            [this](int id) { FoundMessageMark::show(m_view, id, std::exchange(m_focusFound, true)); });
+    connect(m_around, &HistoryLoadAround::notFound, this,
+            [this](int id) { emit messageNotFound(m_chatId, id); });
 
     // 2. The first page once the event loop turns.
     QTimer::singleShot(0, this, &ChatWidget::loadHistory);
@@ -716,6 +726,13 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
     }
     m_view->loadMoreMessages(records);
     sendReadMarks(pageReadIds);
+    m_around->pageApplied();
+}
+
+void ChatWidget::openAtMessage(int messageId, bool takeFocus)
+{
+    m_focusFound = takeFocus;
+    m_around->seek(messageId);
 }
 
 void ChatWidget::clearHistory()

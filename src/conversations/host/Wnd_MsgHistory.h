@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,6 +20,7 @@
 
 class ContactList;
 class HandedOverKeys;
+class MessageSearch;
 class QPaintedWidgetClick;
 class QTabWidget;
 class ZKBaseChat;
@@ -96,12 +98,20 @@ public:
 
     // The plain texts the open conversations have loaded (in scope).
     QVector<IndexedMessage> loadedTexts(const SearchScope &scope) const;
+    // What the find bars of the conversations ask (Ctrl+F).
+    void setMessageSearch(MessageSearch *search);
+    // Ctrl+F with the keyboard in the open conversation (focus inside its
+    // pane): its find bar opens; false (nothing done) otherwise.
+    bool openFindBar(QWidget *focus);
     // A page for the history walk of message search: marked as the walk's,
     // so that no pane takes it, and asked for with sgGetWalkPage.
     void askWalkPage(bool chat, int conversationId, int beforeId, int count);
 
 public Q_SLOTS:
     void openChat(ZKBaseChat *chat, bool reset = false);
+    // Opens the conversation (keeping what it has loaded) at that message:
+    // the pane pages back until it holds it, then shows and marks it.
+    void openChatAt(ZKBaseChat *chat, int messageId);
     void openChatInfo(ZK_Chat *chat);
     void activateTab(int index);
     void contactDelete(ZK_User *user);
@@ -179,6 +189,9 @@ Q_SIGNALS:
     // Every history page that came, whoever asked for it; forWalk: the walk did.
     void historyPageTaken(bool chat, int conversationId, const QJsonArray &items, bool forWalk);
 
+    // A pane was asked to show a message its history does not have (removed).
+    void sgMessageNotFound(bool chat, int conversationId, int messageId);
+
     // Every pane made, and the file dialogs the panes announce.
     void newWatchedWidget(QWidget *widget);
     // A chat was removed by the server.
@@ -219,6 +232,8 @@ private:
     void rebuildPage(QWidget *pane, ZKBaseChat *record);
     // The same for the open page of the record, if any.
     void rebuildPageOf(ZKBaseChat *record);
+    // The seek openChatAt asked for goes to the pane of its conversation, once open.
+    void seekInOpenPane();
     // The pages the pane still waits for will be dropped when they come.
     void abandonPendingPages(QWidget *pane);
     // A call's row of the other side came: the server hears it is read (it never counts here).
@@ -238,4 +253,8 @@ private:
     HandedOverKeys *m_handedOverKeys = nullptr;
     bool m_blink = false;
     bool m_linkLost = false;
+    // The message openChatAt waits to show, and in which conversation.
+    QPointer<ZKBaseChat> m_seekIn;
+    int m_seekMessage = 0;
+    QPointer<MessageSearch> m_search;
 };

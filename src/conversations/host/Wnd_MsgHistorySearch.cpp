@@ -1,10 +1,15 @@
 // What message search needs of the open conversations: the texts they have
-// loaded (searched when there is no index).
+// loaded (searched when there is no index); and Ctrl+F in one of them.
 
 #include "Wnd_MsgHistory.h"
 
 #include "ChatModel.h"
+#include "ChatView.h"
 #include "ChatWidget.h"
+#include "ConversationFindBar.h"
+#include "FoundMessageMark.h"
+#include "HistoryCursor.h"
+#include "MessageSearch.h"
 #include "UserMessageWidget.h"
 #include "UserSimpleMessage.h"
 
@@ -47,4 +52,52 @@ QVector<IndexedMessage> Wnd_MsgHistory::loadedTexts(const SearchScope &scope) co
             collectTexts(model, conversation, texts);
     }
     return texts;
+}
+
+void Wnd_MsgHistory::setMessageSearch(MessageSearch *search)
+{
+    m_search = search;
+}
+
+bool Wnd_MsgHistory::openFindBar(QWidget *focus)
+{
+    const int index = m_tabs->currentIndex();
+    QWidget *pane = nullptr;
+    ConversationRef conversation;
+    ChatView *view = nullptr;
+    std::function<void(int, bool)> open;
+    if (UserMessageWidget *dialog = dialogPane(index)) {
+        pane = dialog;
+        conversation = {ConversationRef::Kind::Dialog, dialog->peerId()};
+        view = dialog->view();
+        open = [guard = QPointer<UserMessageWidget>(dialog)](int id, bool focusIt) {
+            if (guard)
+                guard->openAtMessage(id, focusIt);
+        };
+    } else if (ChatWidget *chat = chatPane(index)) {
+        pane = chat;
+        conversation = {ConversationRef::Kind::Chat, chat->chatId()};
+        view = chat->view();
+        open = [guard = QPointer<ChatWidget>(chat)](int id, bool focusIt) {
+            if (guard)
+                guard->openAtMessage(id, focusIt);
+        };
+    }
+    if (!pane || !view || !conversation.isValid() || !focus || !(pane == focus || pane->isAncestorOf(focus))
+        || !pane->isVisible())
+        return false;
+    ConversationFindBar *bar = ConversationFindBar::existing(view);
+    if (!bar) {
+        bar = ConversationFindBar::of(view, m_search, conversation);
+        connect(bar, &ConversationFindBar::showMessage, bar, [open](int id) { open(id, false); });
+        connect(bar, &ConversationFindBar::closed, bar, [view = QPointer<ChatView>(view)](int lastShown) {
+            if (!view || !view->cursor())
+                return;
+            // The keyboard goes to the message last shown, or back to the history.
+            if (lastShown <= 0 || !FoundMessageMark::show(view, lastShown))
+                view->cursor()->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    bar->open();
+    return true;
 }

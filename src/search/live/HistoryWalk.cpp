@@ -3,7 +3,7 @@
 #include "Json.h"
 #include "search_live_logging.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace {
 
@@ -11,7 +11,6 @@ struct PageIds
 {
     QVector<int> all;
     int newest = 0;
-    qint64 newestTime = 0;
     int oldestBelow = 0; // the oldest id below before (any id when before is 0); 0: none
 };
 
@@ -24,11 +23,7 @@ PageIds idsOf(const QJsonArray &items, int before)
         if (id <= 0)
             continue;
         ids.all.append(id);
-        if (id > ids.newest) {
-            ids.newest = id;
-            const QDateTime time = QuorvelCommon::Json::toDateTime(item.value(QLatin1String("receivedtime")));
-            ids.newestTime = time.isValid() ? time.toSecsSinceEpoch() : 0;
-        }
+        ids.newest = std::max(ids.newest, id);
         if ((before == 0 || id < before) && (ids.oldestBelow == 0 || id < ids.oldestBelow))
             ids.oldestBelow = id;
     }
@@ -57,6 +52,7 @@ void HistoryWalk::start(const QVector<Conversation> &conversations)
 {
     stop();
     m_lastTimes.clear();
+    m_headChecked.clear();
     m_order.clear();
     for (const Conversation &one : conversations) {
         m_lastTimes.insert(one.conversation, one.lastMessageTime);
@@ -92,7 +88,8 @@ bool HistoryWalk::needsHead(const ConversationRef &conversation) const
 {
     const WalkState state = m_states.value(conversation);
     const qint64 last = m_lastTimes.value(conversation);
-    return state.isStarted() && (last == 0 || last > state.newestTime);
+    return state.isStarted() && !m_headChecked.contains(conversation)
+        && (last == 0 || last > state.newestTime);
 }
 
 bool HistoryWalk::isDone(const ConversationRef &conversation) const
@@ -108,6 +105,7 @@ void HistoryWalk::advance()
         Job job;
         job.conversation = conversation;
         job.next = state;
+        job.storeTime = m_lastTimes.value(conversation);
         if (!state.isStarted()) {
             job.phase = Phase::Tail;
             job.before = 0;
@@ -159,19 +157,18 @@ bool HistoryWalk::takePage(const ConversationRef &conversation, const QJsonArray
         step.coveredFrom = 1;
         step.coveredTo = m_job.before;
     }
-    if (m_job.before == 0 && ids.newest > 0) {
+    if (m_job.before == 0 && ids.newest > 0)
         m_job.headNewest = ids.newest;
-        m_job.headNewestTime = ids.newestTime;
-    }
     WalkState next = m_job.next;
     bool finished = false;
     if (m_job.phase == Phase::Head) {
         const bool reached = ids.oldestBelow == 0 || ids.oldestBelow <= stored.coveredNewest;
         if (reached) {
-            if (m_job.headNewest > next.coveredNewest) {
+            if (m_job.headNewest > next.coveredNewest)
                 next.coveredNewest = m_job.headNewest;
-                next.newestTime = m_job.headNewestTime;
-            }
+            // Compared at the next start with the store's time of the last message.
+            next.newestTime = std::max(next.newestTime, m_job.storeTime);
+            m_headChecked.insert(conversation);
             if (next.complete) {
                 finished = true;
             } else {
@@ -183,11 +180,15 @@ bool HistoryWalk::takePage(const ConversationRef &conversation, const QJsonArray
         }
     } else if (ids.oldestBelow == 0) {
         next.complete = true;
+        if (!next.isStarted())
+            next.newestTime = m_job.storeTime;
+        m_headChecked.insert(conversation);
         finished = true;
     } else {
         if (!next.isStarted()) {
             next.coveredNewest = m_job.headNewest;
-            next.newestTime = m_job.headNewestTime;
+            next.newestTime = m_job.storeTime;
+            m_headChecked.insert(conversation);
         }
         next.coveredOldest = ids.oldestBelow;
         m_job.before = ids.oldestBelow;
@@ -230,6 +231,7 @@ void HistoryWalk::forget(const ConversationRef &conversation)
         m_job.before = 0;
         m_job.headNewest = 0;
         m_job.finished = false;
+        m_headChecked.remove(conversation);
     }
     emit progressChanged();
 }

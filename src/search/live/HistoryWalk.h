@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QTimer>
 #include <QVector>
 
@@ -82,7 +83,7 @@ private:
         Phase phase = Phase::Tail;
         int before = 0;
         int headNewest = 0;
-        qint64 headNewestTime = 0;
+        qint64 storeTime = 0; // the store's time of the conversation's last message at the start
         bool awaitingPage = false;
         bool awaitingIndex = false;
         bool finished = false; // after the page being indexed
@@ -98,6 +99,8 @@ private:
 
     QHash<ConversationRef, WalkState> m_states;
     QHash<ConversationRef, qint64> m_lastTimes;
+    // Conversations whose head this start has walked.
+    QSet<ConversationRef> m_headChecked;
     QVector<ConversationRef> m_order;
     int m_nextIndex = 0;
     Job m_job;

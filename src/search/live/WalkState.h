@@ -10,7 +10,10 @@ struct WalkState
 {
     int coveredNewest = 0; // 0: never walked
     int coveredOldest = 0;
-    qint64 newestTime = 0; // seconds since the epoch of coveredNewest
+    // The contact store's time of the conversation's last message (seconds
+    // since the epoch) when the newest part was last walked: a later one at
+    // the next start means new messages came meanwhile.
+    qint64 newestTime = 0;
     bool complete = false;
 
     bool isStarted() const { return coveredNewest > 0; }
