@@ -216,6 +216,7 @@ private Q_SLOTS:
         QTest::newRow("chat text removed by its author") << "remove_chat_msg_by_id";
         QTest::newRow("chat history cleared") << "chat_history_cleared";
         QTest::newRow("chat removed") << "chat_removed";
+        QTest::newRow("taken out of the chat") << "chat_update";
         QTest::newRow("dialog text removed") << "remove_dialog_msg_by_id";
         QTest::newRow("dialog history deleted") << "history_deleted";
         QTest::newRow("contact deleted") << "contact_delete";
@@ -245,6 +246,10 @@ private Q_SLOTS:
             alice->clearChat(SearchWireRig::kChat);
         else if (how == QLatin1String("chat_removed"))
             alice->removeChat(SearchWireRig::kChat);
+        else if (how == QLatin1String("chat_update"))
+            m_rig.server->deliver(SearchWireRig::kAlice, {{"command", "chat_update"},
+                                                          {"chat", QJsonObject {{"id", SearchWireRig::kChat}}},
+                                                          {"status", "delete"}});
         else if (how == QLatin1String("remove_dialog_msg_by_id"))
             m_bob->client->removeDialogMessageById(SearchWireRig::kAlice, removed);
         else if (how == QLatin1String("contact_delete"))
