@@ -120,3 +120,22 @@ function(quorvel_add_bench name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvel_resources)
     target_compile_options(${name} PRIVATE ${QUORVEL_WARNINGS})
 endfunction()
+
+# quorvel_audio_module_beside(<target>): the audio module copied beside the
+# executable <target>, for a test or benchmark program that loads it: a
+# program loads its modules from its own folder only (ProgramModules).
+function(quorvel_audio_module_beside target)
+    get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+    if(NOT folder)
+        get_target_property(folder ${target} BINARY_DIR)
+    endif()
+    set(copy "${folder}/${CMAKE_SHARED_MODULE_PREFIX}quorvel_audio_qt${CMAKE_SHARED_MODULE_SUFFIX}")
+    if(NOT TARGET ${target}_audio_module)
+        add_custom_command(OUTPUT "${copy}"
+            COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:quorvel_audio_qt>" "${copy}"
+            DEPENDS quorvel_audio_qt
+            VERBATIM)
+        add_custom_target(${target}_audio_module DEPENDS "${copy}")
+        add_dependencies(${target} ${target}_audio_module)
+    endif()
+endfunction()

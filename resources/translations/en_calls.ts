@@ -28,6 +28,10 @@
         <translation>connection finished</translation>
     </message>
     <message>
+        <source>модуль звонков недоступен</source>
+        <translation>call module unavailable</translation>
+    </message>
+    <message>
         <source>публичный ключ отправлен</source>
         <translation>public key sent</translation>
     </message>
@@ -165,6 +169,10 @@
         <translation>Connection is established</translation>
     </message>
     <message>
+        <source>Соединение установлено, но звука нет: модуль звука не установлен или отклонён</source>
+        <translation>Connected, but without sound: the audio module is not installed or was refused</translation>
+    </message>
+    <message>
         <source>Абонент сейчас разговаривает...</source>
         <translation>The user you&apos;re calling is busy...</translation>
     </message>
@@ -252,6 +260,10 @@
     <message>
         <source>Связь с сервером потеряна. Звонок завершён.</source>
         <translation>The connection to the server was lost. The call has ended.</translation>
+    </message>
+    <message>
+        <source>Звонок не может соединиться: модуль звонков не установлен или отклонён.</source>
+        <translation>The call cannot connect: the call module is not installed or was refused.</translation>
     </message>
 </context>
 </TS>

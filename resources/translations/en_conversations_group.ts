@@ -27,9 +27,12 @@
         <source>countUsers</source>
         <translation>countUsers</translation>
     </message>
-    <message>
-        <source> собеседников</source>
-        <translation> members</translation>
+    <message numerus="yes">
+        <source>%n собеседников</source>
+        <translation>
+            <numerusform>%n member</numerusform>
+            <numerusform>%n members</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -58,9 +61,12 @@
         <source>Идёт запрос ключа у владельца чата</source>
         <translation>Awaiting group key from chat owner</translation>
     </message>
-    <message>
-        <source>%1 собеседников</source>
-        <translation>%1 members</translation>
+    <message numerus="yes">
+        <source>%n собеседников</source>
+        <translation>
+            <numerusform>%n member</numerusform>
+            <numerusform>%n members</numerusform>
+        </translation>
     </message>
     <message>
         <source>Редактировать чат</source>

@@ -11,13 +11,20 @@
         <source>Название группового чата</source>
         <translation>Group chat name</translation>
     </message>
-    <message>
-        <source>0 участников</source>
-        <translation>0 members</translation>
+    <message numerus="yes">
+        <source>%n участников</source>
+        <translation>
+            <numerusform>%n member</numerusform>
+            <numerusform>%n members</numerusform>
+        </translation>
     </message>
     <message>
         <source>Создать</source>
         <translation>Create</translation>
+    </message>
+    <message>
+        <source>В групповом чате не меньше трёх участников: вы и ещё двое.</source>
+        <translation>A group chat has at least three members: you and two more.</translation>
     </message>
     <message>
         <source>Отмена</source>
@@ -30,10 +37,6 @@
     <message>
         <source>Сохранить</source>
         <translation>Save</translation>
-    </message>
-    <message>
-        <source>%1 участников</source>
-        <translation>%1 members</translation>
     </message>
     <message>
         <source>Выберете файл</source>

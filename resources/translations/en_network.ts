@@ -20,8 +20,8 @@
         <translation>Couldn&apos;t connect to the server. Check the server address and internet connection and try again.</translation>
     </message>
     <message>
-        <source>Пожалуйста, переподключитесь к серверу</source>
-        <translation>Please, reconnect to server</translation>
+        <source>Сервер перестал отвечать.</source>
+        <translation>The server stopped answering.</translation>
     </message>
     <message>
         <source>Сервер разорвал соединение</source>

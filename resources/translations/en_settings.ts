@@ -211,6 +211,29 @@
     </message>
 </context>
 <context>
+    <name>NotificationContentBox</name>
+    <message>
+        <source>Уведомления о сообщениях</source>
+        <translation>Message notifications</translation>
+    </message>
+    <message>
+        <source>Не показывать отправителя и текст</source>
+        <translation>Show neither sender nor text</translation>
+    </message>
+    <message>
+        <source>Показывать отправителя</source>
+        <translation>Show the sender</translation>
+    </message>
+    <message>
+        <source>Показывать отправителя и текст</source>
+        <translation>Show the sender and the text</translation>
+    </message>
+    <message>
+        <source>Настройки сохранены.</source>
+        <translation>Settings saved.</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Настройки</source>

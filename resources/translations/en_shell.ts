@@ -31,6 +31,10 @@
         <source>Новое сообщение</source>
         <translation>New message</translation>
     </message>
+    <message>
+        <source>%1 в «%2»</source>
+        <translation>%1 in “%2”</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionAlertWidget</name>

@@ -109,6 +109,10 @@
         <source>Пароль не введен</source>
         <translation>Password can&apos;t be emty</translation>
     </message>
+    <message>
+        <source>Регистрация завершена. Войдите с новым логином и паролем.</source>
+        <translation>Registration complete. Sign in with your new login and password.</translation>
+    </message>
 </context>
 <context>
     <name>Wnd_ResetPwd</name>

@@ -17,6 +17,39 @@
     </message>
 </context>
 <context>
+    <name>ChatEditWidget</name>
+    <message numerus="yes">
+        <source>%n участников</source>
+        <translation>
+            <numerusform>%n участник</numerusform>
+            <numerusform>%n участника</numerusform>
+            <numerusform>%n участников</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ChatWidget</name>
+    <message numerus="yes">
+        <source>%n собеседников</source>
+        <translation>
+            <numerusform>%n собеседник</numerusform>
+            <numerusform>%n собеседника</numerusform>
+            <numerusform>%n собеседников</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ChatInfoWidget</name>
+    <message numerus="yes">
+        <source>%n собеседников</source>
+        <translation>
+            <numerusform>%n собеседник</numerusform>
+            <numerusform>%n собеседника</numerusform>
+            <numerusform>%n собеседников</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>UserMessageWidget</name>
     <message>
         <source>No</source>

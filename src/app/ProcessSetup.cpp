@@ -11,8 +11,10 @@
 #include "QuickWidgetAccessibility.h"
 #include "QuickWidgetTabbing.h"
 #include "SectionQmlTypes.h"
+#include "SharedDefaults.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSurfaceFormat>
 
 namespace QuorvelApp {
@@ -42,6 +44,11 @@ void ProcessSetup::afterApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
+    // The window's class is the application name ("Quorvel", the desktop
+    // entry's StartupWMClass); the icon is the desktop theme's, where installed.
+    QGuiApplication::setDesktopFileName(SharedDefaults::kDesktopId);
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        SharedDefaults::kDesktopId, QIcon(SharedDefaults::picturePath(QStringLiteral("ico/quorvel.icns")))));
 
     // Pages compiled by an earlier run of the same build are loaded from disk.
     QmlDiskCache::useFolderOfThisBuild(QmlDiskCache::defaultRoot());

@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "InstallRecovery.h"
 #include "ProcessSetup.h"
+#include "Settings.h"
 #include "StartupTrace.h"
 #include "TrustedTls.h"
 
@@ -11,8 +12,10 @@ int main(int argc, char **argv)
 {
     QuorvelCommon::StartupTrace::mark("main entered");
     // An update install that was interrupted is rolled back or finished
-    // before anything of the installation is used.
-    InstallRecovery::recoverBeforeStart(argv);
+    // before anything of the installation is used. A build without the
+    // self-updater never installs anything into its own folder.
+    if (QuorvelSettings::Settings::selfUpdateBuilt())
+        InstallRecovery::recoverBeforeStart(argv);
     QuorvelApp::ProcessSetup::beforeApplication();
     // The first connection starts with the window: the TLS library is set up
     // on a worker meanwhile (no authority is read ahead).

@@ -35,6 +35,11 @@ void AudioBackend::install(AudioBackend *backend)
     g_installed.storeRelease(backend);
 }
 
+QString AudioBackend::unavailableReason()
+{
+    return g_installed.loadAcquire() ? QString() : AudioModule::failure();
+}
+
 AudioFormat AudioBackend::callFormat()
 {
     AudioFormat format;

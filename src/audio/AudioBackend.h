@@ -78,6 +78,10 @@ public:
     static AudioBackend *system();
     // Tests: a backend of their own (not owned), or null for the system's again.
     static void install(AudioBackend *backend);
+    // Why system() has no devices: the audio module's failure when system()
+    // is the module's and it could not be loaded; "" otherwise (also before
+    // the module was first asked for).
+    static QString unavailableReason();
 
     // The call audio format: 48 kHz, stereo, signed 16-bit little-endian PCM.
     static AudioFormat callFormat();

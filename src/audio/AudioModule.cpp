@@ -2,13 +2,11 @@
 
 #include "AudioBackend.h"
 #include "AudioSystem.h"
+#include "ProgramModules.h"
 #include "SoundPlayer.h"
 #include "audio_logging.h"
 
 #include <QAtomicInt>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 
 namespace {
@@ -75,29 +73,34 @@ private:
 };
 
 QAtomicInt g_loaded(0);
+// Why the module is not loaded, once system() has tried; written before
+// g_tried is set.
+QString g_failure;
+QAtomicInt g_tried(0);
 
 AudioSystem *loadSystem()
 {
-    const QStringList places = AudioModule::places();
-    for (const QString &place : places) {
-        if (!QFileInfo::exists(place))
-            continue;
+    QString failure;
+    const QString place = QuorvelCommon::ProgramModules::pathOf(AudioModule::fileName(), &failure);
+    if (!place.isEmpty()) {
         // A QLibrary leaves what it loaded loaded when it goes.
         QLibrary module(place);
-        if (!module.load()) {
-            qCWarning(lcAudio) << "audio module not loaded from" << place << ":" << module.errorString();
-            continue;
+        if (module.load()) {
+            const auto entry = reinterpret_cast<AudioSystemEntry>(module.resolve(QUORVEL_AUDIO_SYSTEM_ENTRY));
+            if (AudioSystem *system = entry ? entry() : nullptr) {
+                qCInfo(lcAudio) << "audio module loaded from" << place;
+                g_loaded.storeRelease(1);
+                g_tried.storeRelease(1);
+                return system;
+            }
+            failure = QStringLiteral("%1 has no %2").arg(place, QLatin1String(QUORVEL_AUDIO_SYSTEM_ENTRY));
+        } else {
+            failure = QStringLiteral("%1 cannot be loaded: %2").arg(place, module.errorString());
         }
-        const auto entry = reinterpret_cast<AudioSystemEntry>(module.resolve(QUORVEL_AUDIO_SYSTEM_ENTRY));
-        AudioSystem *system = entry ? entry() : nullptr;
-        if (system) {
-            qCInfo(lcAudio) << "audio module loaded from" << place;
-            g_loaded.storeRelease(1);
-            return system;
-        }
-        qCWarning(lcAudio) << "the audio module at" << place << "has no" << QUORVEL_AUDIO_SYSTEM_ENTRY;
     }
-    qCWarning(lcAudio) << "no audio module in" << places << "; calls and sounds stay silent";
+    qCWarning(lcAudio).noquote() << "no audio module:" << failure << "- calls and sounds stay silent";
+    g_failure = failure;
+    g_tried.storeRelease(1);
     static SilentSystem silent;
     return &silent;
 }
@@ -117,14 +120,14 @@ bool isLoaded()
     return g_loaded.loadAcquire() != 0;
 }
 
-QStringList places()
+QString failure()
 {
-    const QString built = QStringLiteral(QUORVEL_AUDIO_MODULE);
-    QStringList result;
-    if (QCoreApplication::instance())
-        result << QDir(QCoreApplication::applicationDirPath()).filePath(QFileInfo(built).fileName());
-    result << built;
-    return result;
+    return g_tried.loadAcquire() != 0 ? g_failure : QString();
+}
+
+QString fileName()
+{
+    return QStringLiteral("libquorvel_audio_qt.so");
 }
 
 } // namespace AudioModule

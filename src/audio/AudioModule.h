@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+#include <QString>
 
 class AudioSystem;
 
@@ -8,16 +8,21 @@ class AudioSystem;
 // client libraries behind it (PulseAudio and about eighteen libraries it
 // brings) are not linked with the program: they live in the audio module
 // (module/), loaded when the first call, device list or sound needs them, and
-// kept for the rest of the process. Without the module, or when it cannot be
-// loaded, a silent system stands in: no devices, streams that do not open,
-// players that play nothing (said once in the log).
+// kept for the rest of the process. It is loaded only from the program's own
+// folder, under the rule of ProgramModules. Without the module, or when it is
+// refused or cannot be loaded, a silent system stands in: no devices, streams
+// that do not open, players that play nothing (said once in the log, and by
+// failure() to whoever tells the user).
 namespace AudioModule {
 
 // Loads the module on the first call (any thread).
 AudioSystem *system();
 // Whether system() has loaded the module by now.
 bool isLoaded();
-// Where the module is looked for: beside the executable, then in the build that made it.
-QStringList places();
+// Why system() stands in with the silent system; "" when the module is
+// loaded or has not been asked for yet.
+QString failure();
+// The module's file name in the program's folder.
+QString fileName();
 
 } // namespace AudioModule

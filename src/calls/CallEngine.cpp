@@ -1,10 +1,9 @@
 #include "CallEngine.h"
 
+#include "ProgramModules.h"
 #include "calls_logging.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QAtomicInt>
 #include <QLibrary>
 
 namespace {
@@ -15,22 +14,16 @@ template<class Function> bool resolveInto(QLibrary &library, const char *name, F
     return function != nullptr;
 }
 
-#ifdef QUORVEL_CALL_ENGINE_LIBRARY
+QAtomicInt g_missing(0);
+
+#ifdef QUORVEL_CALL_ENGINE_LOADED
 std::unique_ptr<CallEngine> loadProgramEngine()
 {
-    const QStringList places = CallEngine::libraryPlaces();
-    for (const QString &place : places) {
-        if (!QFileInfo::exists(place))
-            continue;
-        QString error;
-        if (std::unique_ptr<CallEngine> engine = CallEngine::load(place, &error)) {
-            qCInfo(lcPionFacade) << "call engine loaded from" << place;
-            return engine;
-        }
-        qCCritical(lcPionFacade) << "call engine not loaded from" << place << ":" << error;
-    }
-    qCCritical(lcPionFacade) << "no call engine in" << places << "; calls cannot connect";
-    return nullptr;
+    QString error;
+    std::unique_ptr<CallEngine> engine = CallEngine::loadInstalled(&error);
+    if (!engine)
+        qCCritical(lcPionFacade).noquote() << "no call engine:" << error << "- calls cannot connect";
+    return engine;
 }
 #else
 CallEngine linkedEngine()
@@ -52,7 +45,9 @@ CallEngine linkedEngine()
 
 const CallEngine *CallEngine::instance()
 {
-#ifdef QUORVEL_CALL_ENGINE_LIBRARY
+    if (g_missing.loadAcquire())
+        return nullptr;
+#ifdef QUORVEL_CALL_ENGINE_LOADED
     static const std::unique_ptr<CallEngine> loaded = loadProgramEngine();
     return loaded.get();
 #else
@@ -88,16 +83,36 @@ std::unique_ptr<CallEngine> CallEngine::load(const QString &path, QString *error
     return engine;
 }
 
-QStringList CallEngine::libraryPlaces()
+std::unique_ptr<CallEngine> CallEngine::loadInstalled(QString *error)
 {
-#ifdef QUORVEL_CALL_ENGINE_LIBRARY
-    const QString built = QStringLiteral(QUORVEL_CALL_ENGINE_LIBRARY);
-    QStringList places;
-    if (QCoreApplication::instance())
-        places << QDir(QCoreApplication::applicationDirPath()).filePath(QFileInfo(built).fileName());
-    places << built;
-    return places;
+    const QString path = QuorvelCommon::ProgramModules::pathOf(libraryFileName(), error);
+    if (path.isEmpty())
+        return nullptr;
+    QString loadError;
+    std::unique_ptr<CallEngine> engine = load(path, &loadError);
+    if (engine) {
+        qCInfo(lcPionFacade) << "call engine loaded from" << path;
+    } else if (error) {
+        *error = QStringLiteral("%1: %2").arg(path, loadError);
+    }
+    return engine;
+}
+
+QString CallEngine::libraryFileName()
+{
+    return QStringLiteral("libquorvelrtc.so");
+}
+
+void CallEngine::setMissingForTests(bool missing)
+{
+    g_missing.storeRelease(missing ? 1 : 0);
+}
+
+bool CallEngine::linked()
+{
+#ifdef QUORVEL_CALL_ENGINE_LOADED
+    return false;
 #else
-    return {};
+    return true;
 #endif
 }

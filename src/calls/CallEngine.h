@@ -11,9 +11,9 @@
 //
 // A program built with the pion engine does not link its library (a Go
 // runtime of about 12 MiB and its threads): the library is loaded when the
-// first call needs it, from beside the executable or else from the build that
-// made it, and stays for the rest of the process (a Go runtime cannot be
-// unloaded). A program built with another engine (the tests' in-process
+// first call needs it, only from the program's own folder under the rule of
+// ProgramModules, and stays for the rest of the process (a Go runtime cannot
+// be unloaded). A program built with another engine (the tests' in-process
 // loopback, or pion linked directly) reaches the functions it links.
 class CallEngine
 {
@@ -24,9 +24,16 @@ public:
     // An engine library loaded from path; null with error set when it cannot
     // be loaded or lacks one of the header's names.
     static std::unique_ptr<CallEngine> load(const QString &path, QString *error);
-    // Where the program's engine library is looked for; empty when the
-    // program links its engine.
-    static QStringList libraryPlaces();
+    // The engine library of the program's folder (libraryFileName()), as the
+    // program loads it; null with error set when it is missing, refused or
+    // cannot be loaded.
+    static std::unique_ptr<CallEngine> loadInstalled(QString *error);
+    static QString libraryFileName();
+    // Whether the program links its engine (nothing to load).
+    static bool linked();
+    // Tests: while set, instance() is null, as in a program whose engine
+    // library is missing.
+    static void setMissingForTests(bool missing);
 
     decltype(&::Offer) offer = nullptr;
     decltype(&::Answer) answer = nullptr;

@@ -1,15 +1,19 @@
 #include "CallWidget.h"
 
+#include "AudioBackend.h"
 #include "CallAnnouncement.h"
 #include "ContactList.h"
 #include "MediaCallSounds.h"
 #include "Parameters.h"
+#include "SecurityCodeView.h"
 #include "Ui_CallWidget.h"
 #include "ZK_Chat.h"
+#include "ZK_Crypt.h"
 #include "ZK_User.h"
 #include "ZkIconWidget.h"
 #include "calls_logging.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -58,6 +62,23 @@ CallWidget::CallWidget(QWidget *parent)
     });
     connect(m_talkTimer, &QTimer::timeout, this, &CallWidget::onTalkTimerTick);
     connect(m_errorClose, &QTimer::timeout, this, &CallWidget::closeSequence);
+
+    // The security code, to read to each other while talking.
+    m_codeCaption = new QLabel(this);
+    m_codeCaption->setObjectName(QStringLiteral("codeCaption"));
+    m_codeCaption->setAlignment(Qt::AlignCenter);
+    m_codeCaption->setWordWrap(true);
+    m_codeCaption->setTextFormat(Qt::PlainText);
+    m_codeCaption->setStyleSheet(QStringLiteral("QLabel#codeCaption { color: #2c3743; }"));
+    m_code = new SecurityCodeView(this);
+    m_code->setDigitSize(15);
+    m_code->setStyleSheet(
+        QStringLiteral("QPushButton { color: #3761ad; text-decoration: underline; font-size: 13px; }"));
+    const int below = m_form->verticalLayout->indexOf(m_form->timer) + 1;
+    m_form->verticalLayout->insertWidget(below, m_codeCaption);
+    m_form->verticalLayout->insertWidget(below + 1, m_code);
+    m_codeCaption->hide();
+    m_code->hide();
 }
 
 CallWidget::~CallWidget() = default;
@@ -144,7 +165,11 @@ void CallWidget::initConnection()
 void CallWidget::connectionEstablished()
 {
     qCInfo(lcCallWidget) << Q_FUNC_INFO;
-    m_form->callStatus->setText(tr("Соединение установлено"));
+    // Without the audio module the call connects, but nobody hears anything.
+    m_form->callStatus->setText(
+        AudioBackend::unavailableReason().isEmpty()
+            ? tr("Соединение установлено")
+            : tr("Соединение установлено, но звука нет: модуль звука не установлен или отклонён"));
     m_form->reject->setAccessibleName(tr("Завершить звонок"));
     announceState(CallAnnouncement::Urgency::Name);
     m_sounds->stop();
@@ -229,7 +254,8 @@ void CallWidget::setInterlocutorInfo(int id)
     QString shown;
     if (const ZK_User *user = contacts->findUserById(id)) {
         name = user->name();
-        shown = parameters->getHiddenLogin() ? user->name() : user->login();
+        // People are called by their names; the login only stands in for a missing one.
+        shown = name.trimmed().isEmpty() && !parameters->getHiddenLogin() ? user->login() : name;
     } else if (const ZK_Chat *chat = contacts->findChatById(id)) {
         name = chat->name();
         shown = name;
@@ -239,6 +265,19 @@ void CallWidget::setInterlocutorInfo(int id)
     }
     m_form->avatar->fromUserName(name);
     m_form->login->setText(shown);
+
+    ZK_Crypt *crypt = m_crypt ? m_crypt : ZK_Crypt::getInstance();
+    const ZK_User *user = contacts->findUserById(id);
+    QByteArray key = crypt->contactKeys()->currentKey(id);
+    if (key.isEmpty() && user)
+        key = user->publicKey();
+    const QString code = user && !key.isEmpty() ? crypt->securityCode(id, key) : QString();
+    m_code->setCode(code);
+    m_codeCaption->setText(tr("Код безопасности с %1: прочитайте его друг другу, чтобы сравнить").arg(name));
+    m_code->setVisible(!code.isEmpty());
+    m_codeCaption->setVisible(!code.isEmpty());
+    // Tall enough for the code; the window keeps its width.
+    resize(width(), qMax(height(), sizeHint().height()));
 }
 
 void CallWidget::announceState(CallAnnouncement::Urgency urgency)
@@ -251,14 +290,38 @@ void CallWidget::announceState(CallAnnouncement::Urgency urgency)
     CallAnnouncement::announce(this, parts.join(QStringLiteral(": ")), urgency);
 }
 
+QRect CallWidget::placement() const
+{
+    const QWidget *over = nullptr;
+    qint64 largest = 0;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget *window : windows) {
+        if (window == this || !window->isVisible() || window->isMinimized()
+            || window->windowType() != Qt::Window || qobject_cast<const CallWidget *>(window))
+            continue;
+        const qint64 area = qint64(window->width()) * window->height();
+        if (area > largest) {
+            largest = area;
+            over = window;
+        }
+    }
+    const QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return geometry();
+    const QRect free = screen->availableGeometry();
+    QRect placed
+        = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), over ? over->frameGeometry() : free);
+    placed.moveLeft(qBound(free.left(), placed.left(), qMax(free.left(), free.right() - placed.width() + 1)));
+    placed.moveTop(qBound(free.top(), placed.top(), qMax(free.top(), free.bottom() - placed.height() + 1)));
+    return placed;
+}
+
 void CallWidget::raiseCall()
 {
     if (!isActiveWindow())
         activateWindow();
     raise();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    setGeometry(placement());
     show();
 }
 

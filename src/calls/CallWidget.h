@@ -9,6 +9,9 @@
 #include <memory>
 
 class ContactList;
+class QLabel;
+class SecurityCodeView;
+class ZK_Crypt;
 class QTimer;
 class Ui_CallWidget;
 
@@ -39,6 +42,11 @@ public:
     // (taken over; the window starts with MediaCallSounds) and the delay of
     // the close after an error.
     void setDirectory(ContactList *contacts, QuorvelSettings::Parameters *parameters);
+    // Where the security code comes from (null: the process's crypto service).
+    void setCrypt(ZK_Crypt *crypt) { m_crypt = crypt; }
+    // The security code with the other party, shown for reading it aloud;
+    // hidden when there is none.
+    SecurityCodeView *securityCode() const { return m_code; }
     void setSounds(CallSounds *sounds);
     void setErrorCloseDelay(int ms);
 
@@ -72,6 +80,10 @@ private:
     void setInterlocutorInfo(int id);
     void showCall(int interlocutorId, bool isUsedStreamer);
     void raiseCall();
+    // Where the window opens: over the program's own window while that shows
+    // (two programs side by side each show their call over themselves), else
+    // the middle of the screen; always inside the screen's free area.
+    QRect placement() const;
     // The window's kind of call, other party and status, for screen readers.
     void announceState(CallAnnouncement::Urgency urgency);
     void errorAndDelayedFunc(const QString &text);
@@ -85,6 +97,9 @@ private:
     QString m_lostReason;
     CallSounds *m_sounds;
     ContactList *m_contacts = nullptr;
+    ZK_Crypt *m_crypt = nullptr;
+    QLabel *m_codeCaption = nullptr;
+    SecurityCodeView *m_code = nullptr;
     QuorvelSettings::Parameters *m_parameters = nullptr;
 };
 

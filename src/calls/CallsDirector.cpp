@@ -2,6 +2,7 @@
 
 #include "AudioInput.h"
 #include "CallsSPD.h"
+#include "Json.h"
 #include "Settings.h"
 #include "StreamerChannel.h"
 #include "WebRTC.h"
@@ -89,6 +90,18 @@ void CallsDirector::ensureCallObjects()
     connect(spd, &CallsSPD::needCreateOffer, media, &WebRTC::callUser);
     connect(media, &WebRTC::connectionEstablished, this, &CallsDirector::connectionEstablished);
     connect(media, &WebRTC::stateChanged, this, &CallsDirector::onMediaState);
+    // Queued: the call's end drops the media session that tells of it.
+    connect(media, &WebRTC::engineMissing, this, &CallsDirector::engineMissing, Qt::QueuedConnection);
+}
+
+void CallsDirector::engineMissing()
+{
+    if (!m_inProgress)
+        return;
+    qCWarning(lcCallsDirector) << Q_FUNC_INFO << "the program has no call engine: the call ends";
+    if (!m_inviteId.isEmpty())
+        Q_EMIT callReject(m_inviteId);
+    endCall(tr("Звонок не может соединиться: модуль звонков не установлен или отклонён."));
 }
 
 void CallsDirector::dropCallObjects()
@@ -179,7 +192,7 @@ void CallsDirector::answerRequestCall(QJsonObject *json)
     m_acceptPending = false;
     m_userAccepted = false;
     m_inviteId = inviteIdOf(json);
-    const int caller = QuorvelCommon::wholeNumber<int>(json->value(QStringLiteral("from"))).value_or(0);
+    const int caller = QuorvelCommon::Json::toIdOrZero(json->value(QStringLiteral("from")));
     checkStreamerInfo();
     if (m_usedStreamer) {
         initStreamer();

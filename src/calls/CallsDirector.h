@@ -117,6 +117,8 @@ private:
     void onMediaState(int state);
     // The peer's media is gone: the server hears of it, the call ends here.
     void mediaLost();
+    // The program has no call engine: the call ends, and the window says why.
+    void engineMissing();
     void returnToIdle();
     void rememberEnded(const QString &inviteId);
     bool isOtherInvite(const QJsonObject *json) const;

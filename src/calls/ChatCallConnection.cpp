@@ -55,6 +55,8 @@ ChatCallConnection::ChatCallConnection(WSClient *client, AudioInput *input,
     connect(m_webrtc.data(), &WebRTC::stateChanged, this, &ChatCallConnection::onMediaState);
     connect(m_webrtc.data(), &WebRTC::stateChanged, this,
             [this](int) { setConnectionState(QStringLiteral("READY")); });
+    connect(m_webrtc.data(), &WebRTC::engineMissing, this,
+            [this] { Q_EMIT stateChanged(tr("модуль звонков недоступен")); });
     QTimer::singleShot(0, this, &ChatCallConnection::startKeyExchange);
 }
 

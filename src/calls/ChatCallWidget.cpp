@@ -4,6 +4,7 @@
 #include "ContactList.h"
 #include "Initials.h"
 #include "MediaCallSounds.h"
+#include "QuickSceneTextures.h"
 #include "QuickWidgetTabEntry.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
@@ -31,6 +32,7 @@ ChatCallWidget::ChatCallWidget()
     setSource(QUrl(QStringLiteral("qrc:/qml/CallQuickWidget.qml")));
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     QuickWidgetTabEntry::attach(this);
+    QuickSceneTextures::attach(this);
     setMinimumSize(300, 600);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     m_sounds = new MediaCallSounds(this);
@@ -144,7 +146,7 @@ void ChatCallWidget::updateConnectionState(int userId, QString state)
     qCInfo(lcChatCallWidget) << Q_FUNC_INFO << userId << state;
     const ContactList *contacts = m_contacts ? m_contacts : ContactList::getInstance();
     if (const ZK_User *user = contacts->findUserById(userId))
-        callPage("updateCompanion", user->login(), state);
+        callPage("updateCompanion", user->name().trimmed().isEmpty() ? user->login() : user->name(), state);
     // The first report while a call shows switches the window to talking.
     if (!m_talkTimer->isActive() && !isHidden())
         connectionEstablished();

@@ -4,6 +4,7 @@
 #include "ChatCallConnection.h"
 #include "ChatCallKeyStorage.h"
 #include "ContactList.h"
+#include "Json.h"
 #include "WSClient.h"
 #include "WholeNumber.h"
 #include "ZK_Chat.h"
@@ -17,9 +18,10 @@ namespace Calls {
 
 namespace {
 
+// An id (a user, a chat) of the message; 0 when it names none.
 int idOf(const QJsonObject *json, const char *key)
 {
-    return json ? QuorvelCommon::wholeNumber<int>(json->value(QLatin1String(key))).value_or(0) : 0;
+    return json ? QuorvelCommon::Json::toIdOrZero(json->value(QLatin1String(key))) : 0;
 }
 
 // Call-state questions are the user's own clicks: a few waiting are plenty.
@@ -113,31 +115,48 @@ void ChatCallsDirector::requestCallState(int chatId)
         return;
     if (m_stateRequests.size() >= kStateRequestsKept)
         m_stateRequests.removeFirst();
-    m_stateRequests.append(chatId);
+    m_stateRequests.append({chatId, QDeadlineTimer(m_stateQuestionLifetimeMs)});
     send(QStringLiteral("chatCall.GetState"), chatId);
 }
 
 std::optional<int> ChatCallsDirector::takeStateRequest(const QJsonObject &answer)
 {
+    const ContactList *store = m_contacts ? m_contacts.data() : ContactList::getInstance();
+    for (auto it = m_stateRequests.begin(); it != m_stateRequests.end();) {
+        if (it->deadline.hasExpired()) {
+            qCWarning(lcChatCallsDirector)
+                << "the call-state question for chat" << it->chatId << "had no answer in time: it is dropped";
+            it = m_stateRequests.erase(it);
+        } else if (!store->findChatById(it->chatId)) {
+            qCWarning(lcChatCallsDirector)
+                << "the chat" << it->chatId << "is gone: its call-state question is dropped";
+            it = m_stateRequests.erase(it);
+        } else {
+            ++it;
+        }
+    }
     const auto named = answer.constFind(QLatin1String("chat_id"));
     if (named == answer.constEnd()) {
-        if (m_stateRequests.isEmpty())
+        // Which question it answers is clear only when one waits.
+        if (m_stateRequests.size() != 1)
             return std::nullopt;
-        return m_stateRequests.takeFirst();
+        return m_stateRequests.takeFirst().chatId;
     }
-    const std::optional<int> chatId = QuorvelCommon::wholeNumber<int>(*named);
-    const int index = chatId ? m_stateRequests.indexOf(*chatId) : -1;
-    if (index < 0)
-        return std::nullopt;
-    m_stateRequests.removeAt(index);
-    return chatId;
+    const std::optional<int> chatId = QuorvelCommon::Json::toId(*named);
+    for (int index = 0; chatId && index < m_stateRequests.size(); ++index) {
+        if (m_stateRequests.at(index).chatId == *chatId) {
+            m_stateRequests.removeAt(index);
+            return chatId;
+        }
+    }
+    return std::nullopt;
 }
 
 void ChatCallsDirector::call(QJsonObject *json)
 {
     if (!json)
         return;
-    const int state = idOf(json, "state");
+    const int state = QuorvelCommon::wholeNumber<int>(json->value(QLatin1String("state"))).value_or(0);
     const int initiator = idOf(json, "call_initiator_user_id");
     qCInfo(lcChatCallsDirector) << Q_FUNC_INFO << json->value(QStringLiteral("error_code")).toVariant()
                                 << state << initiator;
@@ -223,8 +242,8 @@ void ChatCallsDirector::handleCompanionList(QJsonObject *json)
     int malformed = 0;
     for (const QJsonValue &pair : pairs) {
         for (const QJsonValue &user : pair.toObject().value(QStringLiteral("user_pair")).toArray()) {
-            const std::optional<int> userId = QuorvelCommon::wholeNumber<int>(user);
-            if (userId && *userId > 0)
+            const std::optional<int> userId = QuorvelCommon::Json::toId(user);
+            if (userId)
                 m_companions.insert(*userId);
             else
                 ++malformed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -30,7 +31,11 @@ class ChatCallKeyStorage;
 //
 // Nothing starts or joins a call without the user: a call state counts only
 // as the answer to a "chatCall.GetState" the user's own request sent for that
-// chat and that is still waiting, and accept() answers only a ring. The chat
+// chat and that is still waiting, and accept() answers only a ring. A question
+// waits kStateQuestionLifetimeMs at most, and only while its chat is in the
+// contact store: a late answer, or one for a chat the user has left, starts
+// nothing. An answer names its chat ("chat_id"); one that names none is taken
+// only when a single question waits, and never when it is unclear which. The chat
 // of a call that ended is never taken for the next one. Companions are members
 // of the call's chat as the contact store holds it now: when its members
 // change, connections to those who left are closed, and the call key goes
@@ -42,6 +47,8 @@ class ChatCallsDirector : public QObject
 public:
     using ConnectionId = int;
     enum CallState { NoCall = 0, Ringing = 1, InCall = 2, Ended = 3 };
+    // How long the user's call-state question waits for its answer.
+    static constexpr int kStateQuestionLifetimeMs = 15000;
 
     // Connects itself to the link's ICE list and to the end-of-call messages.
     // contacts: where the own id and chat members come from (null: the
@@ -58,6 +65,8 @@ public:
     QList<int> companions() const { return m_connections.keys(); }
     ChatCallConnection *connectionTo(int userId) const;
     QSharedPointer<ChatCallKeyStorage> keyStorage() const { return m_keyStorage; }
+    // Test seam; the default is kStateQuestionLifetimeMs.
+    void setStateQuestionLifetime(int ms) { m_stateQuestionLifetimeMs = ms; }
 
 public Q_SLOTS:
     void requestCallState(int chatId);
@@ -79,8 +88,9 @@ Q_SIGNALS:
 
 private:
     void setIceServers(const QJsonObject &iceServers);
-    // The waiting GetState request this answer belongs to, taken out of the
-    // list: the one for its "chat_id", or the oldest when it names none.
+    // The waiting GetState question this answer belongs to, taken out of the
+    // list: the one for its "chat_id", or the only one when it names none.
+    // Questions past their time or whose chat is gone are dropped first.
     std::optional<int> takeStateRequest(const QJsonObject &answer);
     // Starts a call in the chat, or joins the one running there (initiator:
     // who started it), as the answer to the user's request.
@@ -107,8 +117,14 @@ private:
     int m_state = NoCall;
     QSet<int> m_companions;
     // Chats whose "chatCall.GetState" the user sent and whose answer has not
-    // come, oldest first.
-    QList<int> m_stateRequests;
+    // come, oldest first, each with the time its answer may come by.
+    struct StateQuestion
+    {
+        int chatId = 0;
+        QDeadlineTimer deadline;
+    };
+    QList<StateQuestion> m_stateRequests;
+    int m_stateQuestionLifetimeMs = kStateQuestionLifetimeMs;
     QPointer<ZK_Chat> m_watchedChat;
     QList<QMetaObject::Connection> m_memberWatch;
     QJsonObject m_iceServers;

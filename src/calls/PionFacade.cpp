@@ -94,7 +94,12 @@ QByteArray PionFacade::configuration() const
 
 void PionFacade::connectAs(const char *side, qint64 result)
 {
-    if (!m_engine || ((result >> 32) & 0xff)) {
+    if (!m_engine) {
+        qCCritical(lcPionFacade) << side << "failed: no call engine";
+        Q_EMIT engineMissing();
+        return;
+    }
+    if ((result >> 32) & 0xff) {
         qCCritical(lcPionFacade) << side << "failed";
         return;
     }

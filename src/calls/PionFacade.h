@@ -50,6 +50,8 @@ Q_SIGNALS:
     void iceCandidate(QString str);
     void stateChanged(int state);
     void audioReceived(QByteArray chunk);
+    // An offer or answer was asked for, and the program has no engine.
+    void engineMissing();
 
 private:
     void connectAs(const char *side, qint64 result);

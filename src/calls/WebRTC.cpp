@@ -47,6 +47,7 @@ WebRTC::WebRTC(AudioInput *input, QJsonObject *iceServers, QObject *parent)
     connect(m_facade.data(), &PionFacade::audioReceived, m_decoder, &OpusDecoderFacade::decode);
     connect(m_encoder, &OpusEncoderFacade::encoded, m_facade.data(), &PionFacade::sendAudio);
     connect(m_facade.data(), &PionFacade::stateChanged, this, &WebRTC::onState);
+    connect(m_facade.data(), &PionFacade::engineMissing, this, &WebRTC::engineMissing);
 }
 
 WebRTC::~WebRTC()

@@ -39,6 +39,8 @@ Q_SIGNALS:
     void callSDP(QString inviteId, QString data, QString type);
     void stateChanged(int state);
     void connectionEstablished();
+    // The program has no call engine: nothing connects (relayed from the facade).
+    void engineMissing();
 
 private:
     void onLocalDescription(const QString &text);

@@ -47,20 +47,56 @@ int toInt(const QJsonValue &value)
     }
 }
 
+namespace {
+
+// A whole number from 0 as its plain decimal text: digits only, no leading
+// zero (but "0" itself), inside int's range.
+std::optional<int> plainDecimal(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 10 || (text.size() > 1 && text.at(0) == QLatin1Char('0')))
+        return std::nullopt;
+    qint64 number = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        number = number * 10 + (c.unicode() - '0');
+    }
+    if (number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(number);
+}
+
+std::optional<int> wholeFromJson(const QJsonValue &value)
+{
+    return value.isString() ? plainDecimal(value.toString()) : wholeNumber<int>(value);
+}
+
+} // namespace
+
 std::optional<int> toId(const QJsonValue &value)
 {
-    std::optional<int> id;
-    if (value.isString()) {
-        bool ok = false;
-        const int parsed = value.toString().toInt(&ok, 10);
-        if (ok)
-            id = parsed;
-    } else {
-        id = wholeNumber<int>(value);
-    }
+    const std::optional<int> id = wholeFromJson(value);
     if (!id || *id <= 0)
         return std::nullopt;
     return id;
+}
+
+std::optional<int> idFromText(const QString &text)
+{
+    return toId(QJsonValue(text));
+}
+
+int toIdOrZero(const QJsonValue &value)
+{
+    return toId(value).value_or(0);
+}
+
+std::optional<int> toCount(const QJsonValue &value)
+{
+    const std::optional<int> count = wholeFromJson(value);
+    if (!count || *count < 0 || *count > kMaxCount)
+        return std::nullopt;
+    return count;
 }
 
 QString toString(const QJsonValue &value)

@@ -17,9 +17,25 @@ bool toBool(const QJsonValue &value);
 QByteArray toByteArray(const QJsonValue &value);
 QDateTime toDateTime(const QJsonValue &value);
 
-// The id of a record (user, contact group, chat) as the server writes it: a
-// positive whole number, as a JSON number in range or as decimal text;
-// nothing for anything else. Only such an id makes, changes or finds a record.
+// What an id and a count from the server are is decided here, once; every
+// reader of one goes through these.
+//
+// An id of anything the server keeps (a user, contact group, chat, message,
+// file, notes record, organisation object): a positive whole number that
+// fits an int, as a JSON number or as its decimal text (digits only, no sign,
+// space or leading zero); nothing for anything else. Only such an id makes,
+// changes or finds a record, a row or a read mark.
 std::optional<int> toId(const QJsonValue &value);
+// The same for an id written as text (a key of a JSON object).
+std::optional<int> idFromText(const QString &text);
+// toId, or 0 (which no id is) for anything else.
+int toIdOrZero(const QJsonValue &value);
+
+// The largest count (of unread messages) taken from the server.
+constexpr int kMaxCount = 1000000;
+// A count: a whole number from 0 to kMaxCount, as a JSON number or as its
+// decimal text (as an id's); nothing for anything else (a negative count, a
+// fraction, one beyond kMaxCount).
+std::optional<int> toCount(const QJsonValue &value);
 
 } // namespace QuorvelCommon::Json

@@ -97,13 +97,12 @@ QImage PictureDecoder::decodeDevice(QIODevice *device, Outcome *outcome, bool sc
         size = size.expandedTo(gifScreenSize(head));
     const bool overSide = size.width() > kMaxSide || size.height() > kMaxSide;
     // Only the JPEG reader scales while it decodes; every other format is
-    // decoded whole first, so it may have no more pixels than a picture from
-    // outside may have.
+    // decoded whole first and then scaled (a GIF of 44 bytes may declare a
+    // screen of 8707 by 1792 to paint): it is bounded like a picture from outside.
+    const bool scalesWhileDecoding = format == "jpeg" || format == "jpg";
     const qint64 pixels = qint64(size.width()) * size.height();
-    const qint64 maxPixels
-        = format == "jpeg" || format == "jpg" ? kMaxOwnPixels : qint64(kMaxSide) * kMaxSide;
-    if (scaleDown && size.isValid() && overSide && size.width() <= kMaxOwnSide && size.height() <= kMaxOwnSide
-        && pixels <= maxPixels) {
+    if (scaleDown && scalesWhileDecoding && size.isValid() && overSide && size.width() <= kMaxOwnSide
+        && size.height() <= kMaxOwnSide && pixels <= kMaxOwnPixels) {
         reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
     } else if (!size.isValid() || overSide) {
         qCInfo(lcCommon) << "picture refused: size" << size << "format" << format;

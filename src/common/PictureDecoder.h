@@ -39,10 +39,10 @@ public:
     // read whole unless it passes them.
     [[nodiscard]] static QImage decodeFile(const QString &path, Outcome *outcome = nullptr);
     // A picture file the user picked for a picture of their own (an avatar, a
-    // chat picture): a larger picture is scaled down to fit kMaxSide, up to
-    // kMaxOwnSide a side; a JPEG photo (scaled while it is decoded) up to
-    // kMaxOwnPixels in all, any other format (decoded whole first) up to the
-    // pixels a picture from outside may have (kMaxSide squared); beyond
+    // chat picture): a larger JPEG photo is scaled down to fit kMaxSide while
+    // it is decoded, up to kMaxOwnSide a side and kMaxOwnPixels in all; any
+    // other format is decoded whole first (and a GIF's whole screen however
+    // small its frames), so it is bounded like a picture from outside. Beyond
     // that, refused before a pixel is decoded.
     [[nodiscard]] static QImage decodeOwnFile(const QString &path, Outcome *outcome = nullptr);
     // True for a format the decoder takes ("png", "jpeg", ...).

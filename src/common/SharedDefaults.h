@@ -13,6 +13,9 @@ inline const QString kStyleFolder = QStringLiteral("style/newStyle");
 inline const QStringList kDefaultServers
     = {QStringLiteral("messenger.quorvel.example"), QStringLiteral("reserve.quorvel.example")};
 inline const QString kDefaultLanguage = QStringLiteral("English");
+// The name of the desktop entry, the icon in the desktop's theme and the
+// AppStream id (packaging/).
+inline const QString kDesktopId = QStringLiteral("example.quorvel.Quorvel");
 
 // ":/" + style folder + "/qss/" + relative path.
 inline QString styleSheetPath(const QString &relative)

@@ -14,10 +14,14 @@ InactivityMonitor::InactivityMonitor(QuorvelSettings::Settings *settings, Inacti
         connect(m_collapseTimer, &CollapseTimer::triggered, this, &InactivityMonitor::triggered);
         connect(m_cursorChecker, &CursorChecker::cursorPositionChanged, m_collapseTimer,
                 &CollapseTimer::toggle);
+        // A sleep is time away too, and the collapse timer does not count it
+        // (its clock stands still while the computer sleeps). Without
+        // auto-collapse the user asked for no lock: a sleep changes nothing,
+        // and the link signs in again by itself when it comes back.
+        m_hibernationChecker = new UnixHibernationChecker(nullptr, environment);
+        connect(m_hibernationChecker, &UnixHibernationChecker::hibernationDetected, this,
+                &InactivityMonitor::triggered);
     }
-    m_hibernationChecker = new UnixHibernationChecker(nullptr, environment);
-    connect(m_hibernationChecker, &UnixHibernationChecker::hibernationDetected, this,
-            &InactivityMonitor::triggered);
 }
 
 InactivityMonitor::~InactivityMonitor()

@@ -11,10 +11,11 @@ namespace QuorvelSettings {
 class Settings;
 }
 
-// Tells the window that the user has been away: no key press, wheel event or
-// cursor movement for the collapse timeout (only with auto-collapse on), or
-// a gap of more than a minute in the clock (always). The settings are read
-// once; a changed setting needs a new monitor.
+// Tells the window that the user has been away, only while auto-collapse is
+// on: no key press, wheel event or cursor movement for the collapse timeout,
+// or a gap of more than a minute in the clock (the computer slept). With
+// auto-collapse off nothing triggers. The settings are read once; a changed
+// setting needs a new monitor.
 class InactivityMonitor : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include "BuildChoices.h"
 #include "Functions.h"
 #include "Parameters.h"
 #include "SafeFiles.h"
@@ -36,6 +37,8 @@ const QString Settings::m_isUpdate = QStringLiteral("isUpdate");
 const QString Settings::m_preferedAudioInput = QStringLiteral("prefferedAudioInput");
 const QString Settings::m_preferedAudioOutput = QStringLiteral("prefferedAudioOutput");
 const QString Settings::m_sdpSemantics = QStringLiteral("sdpSemantics");
+const QString Settings::m_notificationContent = QStringLiteral("notificationContent");
+const QString Settings::m_contactKeys = QStringLiteral("contactKeys");
 
 Settings *Settings::m_instance = nullptr;
 
@@ -50,17 +53,42 @@ Settings *Settings::getInstance()
     if (!m_instance) {
         // The crypto service comes first; it creates the server parameters.
         ZK_Crypt::getInstance();
-        m_instance = new Settings(Parameters::getInstance());
+        // Read once per run, and reported once.
+        const OrganisationPolicy policy = OrganisationPolicy::readFile(OrganisationPolicy::systemFile());
+        if (policy.state() == OrganisationPolicy::State::Broken)
+            qCWarning(lcPolicy).noquote() << policy.problemForLog();
+        else if (policy.state() == OrganisationPolicy::State::Applied)
+            qCInfo(lcPolicy) << "applied" << policy.path();
+        m_instance = new Settings(Parameters::getInstance(), policy);
     }
     return m_instance;
 }
 
 Settings::Settings(Parameters *parameters, QObject *parent)
+    : Settings(parameters, OrganisationPolicy(), parent)
+{
+}
+
+Settings::Settings(Parameters *parameters, const OrganisationPolicy &policy, QObject *parent)
     : QSettings(parent)
     , m_parameters(parameters)
+    , m_policy(policy)
 {
     setFallbacksEnabled(false);
     protectFile();
+}
+
+bool Settings::selfUpdateBuilt()
+{
+    return BuildChoices::selfUpdate();
+}
+
+bool Settings::refusedByPolicy(const QString &key, const char *setter) const
+{
+    if (!m_policy.locks(key))
+        return false;
+    qCInfo(lcPolicy) << setter << "refused: the organisation locked" << key;
+    return true;
 }
 
 Settings::~Settings()
@@ -136,9 +164,17 @@ void Settings::setCurrentServer(const QString &server)
 QStringList Settings::servers() const
 {
     qCInfo(lcSettings) << Q_FUNC_INFO;
+    if (m_policy.locks(m_servers))
+        return m_policy.value(m_servers).toStringList();
     if (!contains(m_servers))
-        return SharedDefaults::kDefaultServers;
+        return m_policy.presets(m_servers) ? m_policy.value(m_servers).toStringList()
+                                           : SharedDefaults::kDefaultServers;
     return value(m_servers).toStringList();
+}
+
+QString Settings::presetServer() const
+{
+    return m_policy.value(m_currentServer).toString();
 }
 
 void Settings::writeServers(const QStringList &list)
@@ -152,6 +188,8 @@ void Settings::writeServers(const QStringList &list)
 void Settings::addServer(const QString &name)
 {
     qCInfo(lcSettings) << Q_FUNC_INFO << name;
+    if (refusedByPolicy(m_servers, Q_FUNC_INFO))
+        return;
     QStringList list = servers();
     if (!list.contains(name))
         list.append(name);
@@ -161,6 +199,8 @@ void Settings::addServer(const QString &name)
 void Settings::updateServer(const QString &oldName, const QString &newName)
 {
     qCInfo(lcSettings) << Q_FUNC_INFO << oldName << newName;
+    if (refusedByPolicy(m_servers, Q_FUNC_INFO))
+        return;
     QStringList list = servers();
     const int index = list.indexOf(oldName);
     if (index < 0) {
@@ -179,6 +219,8 @@ void Settings::updateServer(const QString &oldName, const QString &newName)
 void Settings::removeServer(const QString &name)
 {
     qCInfo(lcSettings) << Q_FUNC_INFO << name;
+    if (refusedByPolicy(m_servers, Q_FUNC_INFO))
+        return;
     QStringList list = servers();
     list.removeOne(name);
     writeServers(list);
@@ -187,6 +229,27 @@ void Settings::removeServer(const QString &name)
 QString Settings::serverHash() const
 {
     return ZK_Crypt::hashToText(ZK_Crypt::Hash1(getCurrentServer().toLocal8Bit()));
+}
+
+QString Settings::contactKeysFile(int userId) const
+{
+    const QFileInfo settings(fileName());
+    return settings.dir().filePath(settings.completeBaseName() + QStringLiteral("-keys/") + serverHash()
+                                   + QLatin1Char('-') + QString::number(userId) + QStringLiteral(".keys"));
+}
+
+bool Settings::hasContactKeys(int userId) const
+{
+    return value(m_contactKeys + QLatin1Char('/') + serverHash() + QLatin1Char('-') + QString::number(userId))
+        .toBool();
+}
+
+void Settings::noteContactKeys(int userId)
+{
+    const QString key
+        = m_contactKeys + QLatin1Char('/') + serverHash() + QLatin1Char('-') + QString::number(userId);
+    if (!value(key).toBool())
+        write(key, true);
 }
 
 QString Settings::session() const
@@ -228,12 +291,13 @@ void Settings::restoreWidgetGeometry(QWidget *widget)
 
 QString Settings::getLanguage() const
 {
-    return value(m_language, SharedDefaults::kDefaultLanguage).toString();
+    return m_policy.inForce(m_language, value(m_language), SharedDefaults::kDefaultLanguage).toString();
 }
 
 void Settings::setLanguage(const QString &language)
 {
-    write(m_language, language);
+    if (!refusedByPolicy(m_language, Q_FUNC_INFO))
+        write(m_language, language);
 }
 
 Settings::CollapseType Settings::getCollapseType() const
@@ -250,36 +314,63 @@ void Settings::setCollapseType(CollapseType type)
 
 bool Settings::getAutoCollapse() const
 {
-    return value(userKey(m_autoCollapse), false).toBool();
+    return m_policy.inForce(m_autoCollapse, value(userKey(m_autoCollapse)), false).toBool();
 }
 
 void Settings::setAutoCollapse(bool enabled)
 {
-    write(userKey(m_autoCollapse), enabled);
+    if (!refusedByPolicy(m_autoCollapse, Q_FUNC_INFO))
+        write(userKey(m_autoCollapse), enabled);
 }
 
 int Settings::getCollapseTimeout() const
 {
     bool ok = false;
-    const int timeout = value(userKey(m_collapseTimeout)).toInt(&ok);
+    int timeout = value(userKey(m_collapseTimeout)).toInt(&ok);
     // A timeout of zero or less would lock the session again right after
     // every unlock.
-    return ok && timeout > 0 ? timeout : kDefaultCollapseTimeout;
+    if (!ok || timeout <= 0)
+        timeout = m_policy.presets(m_collapseTimeout) ? m_policy.value(m_collapseTimeout).toInt() * 1000
+                                                      : kDefaultCollapseTimeout;
+    // A locked time is a maximum: the user may choose less.
+    if (m_policy.locks(m_collapseTimeout))
+        timeout = qMin(timeout, m_policy.value(m_collapseTimeout).toInt() * 1000);
+    return timeout;
 }
 
 void Settings::setCollapseTimeout(int seconds)
 {
+    if (m_policy.locks(m_collapseTimeout))
+        seconds = qMin(seconds, m_policy.value(m_collapseTimeout).toInt());
     write(userKey(m_collapseTimeout), seconds * 1000);
 }
 
 bool Settings::getPasswordRequestOnMinimizing() const
 {
-    return value(userKey(m_passwordRequestOnMinimizing), true).toBool();
+    return m_policy
+        .inForce(m_passwordRequestOnMinimizing, value(userKey(m_passwordRequestOnMinimizing)), true)
+        .toBool();
 }
 
 void Settings::setPasswordRequestOnMinimizing(bool enabled)
 {
-    write(userKey(m_passwordRequestOnMinimizing), enabled);
+    if (!refusedByPolicy(m_passwordRequestOnMinimizing, Q_FUNC_INFO))
+        write(userKey(m_passwordRequestOnMinimizing), enabled);
+}
+
+Settings::NotificationContent Settings::getNotificationContent() const
+{
+    bool ok = false;
+    const int content = value(userKey(m_notificationContent)).toInt(&ok);
+    // Anything unknown shows the least.
+    if (!ok || (content != NotifySender && content != NotifySenderAndText))
+        return NotifyNothing;
+    return static_cast<NotificationContent>(content);
+}
+
+void Settings::setNotificationContent(NotificationContent content)
+{
+    write(userKey(m_notificationContent), static_cast<int>(content));
 }
 
 bool Settings::isUsedStreamer() const
@@ -304,12 +395,15 @@ void Settings::setStreamerSharedDirPath(const QString &path)
 
 bool Settings::isUpdate() const
 {
-    return value(m_isUpdate, true).toBool();
+    if (!selfUpdateBuilt())
+        return false;
+    return m_policy.inForce(m_isUpdate, value(m_isUpdate), true).toBool();
 }
 
 void Settings::setUpdate(bool enabled)
 {
-    write(m_isUpdate, enabled);
+    if (selfUpdateBuilt() && !refusedByPolicy(m_isUpdate, Q_FUNC_INFO))
+        write(m_isUpdate, enabled);
 }
 
 QString Settings::preferredAudioInput() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OrganisationPolicy.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,11 @@ class Parameters;
 // per-server keys the hexadecimal Hash1 of the current server address.
 //
 // The file holds session ids, so it is kept readable by its owner only.
+//
+// The organisation's policy (OrganisationPolicy) is applied here: a getter
+// gives the value in force (the locked value, else the user's, else the
+// organisation's preset, else the built-in default), and a setter of a
+// locked setting changes nothing.
 class Settings : public QSettings
 {
     Q_OBJECT
@@ -24,6 +31,9 @@ class Settings : public QSettings
 public:
     enum CollapseType { Hide = 0, Minimize = 1 };
     enum SdpSemantics { NewVersion = 0, OldVersion = 1, Compatibility = 2 };
+    // What a notification of an incoming message shows besides the product
+    // name: nothing of the message, who sent it, or who and the text.
+    enum NotificationContent { NotifyNothing = 0, NotifySender = 1, NotifySenderAndText = 2 };
 
     struct FileRecord
     {
@@ -37,9 +47,19 @@ public:
 
     static Settings *getInstance();
 
-    // parameters: where the signed-in user's id comes from; not owned.
+    // parameters: where the signed-in user's id comes from; not owned. No
+    // organisation policy applies.
     explicit Settings(Parameters *parameters, QObject *parent = nullptr);
+    // The same under the given policy (the process-wide store reads the
+    // system's file, OrganisationPolicy::systemFile()).
+    Settings(Parameters *parameters, const OrganisationPolicy &policy, QObject *parent = nullptr);
     ~Settings() override;
+
+    const OrganisationPolicy &policy() const { return m_policy; }
+    // The organisation locked the setting of this key (a key of the policy file).
+    bool isLocked(const QString &key) const { return m_policy.locks(key); }
+    // This build has the self-updater (QUORVEL_SELF_UPDATE).
+    static bool selfUpdateBuilt();
 
     QString lastConnectedServer() const;
     void setLastConnectedServer(const QString &server);
@@ -47,6 +67,8 @@ public:
     void setCurrentServer(const QString &server);
 
     QStringList servers() const;
+    // The server the organisation preselects; empty when it names none.
+    QString presetServer() const;
     void addServer(const QString &name);
     void updateServer(const QString &oldName, const QString &newName);
     void removeServer(const QString &name);
@@ -68,18 +90,22 @@ public:
     void setCollapseType(CollapseType type);
     bool getAutoCollapse() const;
     void setAutoCollapse(bool enabled);
-    // Milliseconds.
+    // Milliseconds; never above the organisation's locked maximum.
     int getCollapseTimeout() const;
-    // Seconds.
+    // Seconds; a value above the organisation's locked maximum stores the maximum.
     void setCollapseTimeout(int seconds);
     bool getPasswordRequestOnMinimizing() const;
     void setPasswordRequestOnMinimizing(bool enabled);
+    // Per user; nothing of the message unless the user chose more.
+    NotificationContent getNotificationContent() const;
+    void setNotificationContent(NotificationContent content);
 
     bool isUsedStreamer() const;
     void setUsedStreamer(bool used);
     QString getStreamerSharedDirPath() const;
     void setStreamerSharedDirPath(const QString &path);
 
+    // False in a build without the self-updater.
     bool isUpdate() const;
     void setUpdate(bool enabled);
 
@@ -90,6 +116,14 @@ public:
 
     int sdpSemantics() const;
     void setSdpSemantics(const SdpSemantics &semantics);
+
+    // The file of the remembered contact keys of the account userId on the
+    // current server, beside the settings file; and whether the settings
+    // noted that the account has one (a store that went missing is told
+    // from the account's first sign-in here).
+    QString contactKeysFile(int userId) const;
+    bool hasContactKeys(int userId) const;
+    void noteContactKeys(int userId);
 
     void updateFileSettings(const QFileInfo &file);
     FileRecord getFileSettings(const QFileInfo &file) const;
@@ -115,6 +149,8 @@ public:
     static const QString m_preferedAudioInput;
     static const QString m_preferedAudioOutput;
     static const QString m_sdpSemantics;
+    static const QString m_notificationContent;
+    static const QString m_contactKeys;
 
 signals:
     void preferredAudioInputChanged(QString preferedInput);
@@ -131,10 +167,13 @@ private:
     void writeOut();
     void writeServers(const QStringList &list);
     void protectFile();
+    // A setter of a locked setting logs and returns true.
+    bool refusedByPolicy(const QString &key, const char *setter) const;
 
     static Settings *m_instance;
 
     Parameters *m_parameters = nullptr;
+    const OrganisationPolicy m_policy;
 };
 
 } // namespace QuorvelSettings

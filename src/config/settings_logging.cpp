@@ -1,3 +1,4 @@
 #include "settings_logging.h"
 
 Q_LOGGING_CATEGORY(lcSettings, "quorvel.settings")
+Q_LOGGING_CATEGORY(lcPolicy, "quorvel.policy")

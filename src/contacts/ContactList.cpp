@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <limits>
 #include <vector>
 
 namespace Json = QuorvelCommon::Json;
@@ -323,12 +324,13 @@ void ContactList::deleteChat(ZK_Chat *chat)
 
 void ContactList::countSumUnread()
 {
-    int sum = 0;
+    // Each count is bounded; their sum may still pass an int's range.
+    qint64 sum = 0;
     for (const ZK_User *user : qAsConst(m_contacts))
         sum += user->unreadCount();
     for (const ZK_Chat *chat : qAsConst(m_chats))
         sum += chat->unreadCount();
-    emit sgUpdateUnread(sum);
+    emit sgUpdateUnread(int(std::min<qint64>(sum, std::numeric_limits<int>::max())));
 }
 
 void ContactList::createRequestContactForChat(ZK_Chat *chat, int contactId)

@@ -61,7 +61,7 @@ void SearchList::loadJson(const QJsonObject &json)
     const QJsonArray results = json.value(QLatin1String("search_results")).toArray();
     for (const QJsonValue &value : results) {
         const QJsonObject element = value.toObject();
-        const int id = QuorvelCommon::Json::toInt(element.value(QLatin1String("id")));
+        const int id = QuorvelCommon::Json::toIdOrZero(element.value(QLatin1String("id")));
         // The signed-in user is never a hit, also when the contact list did
         // not list the own record.
         if (m_list && m_list->myId() > 0 && m_list->isMyId(id))

@@ -1,5 +1,6 @@
 #include "ZKBaseChat.h"
 
+#include "Json.h"
 #include "contacts_logging.h"
 
 #include <algorithm>
@@ -39,6 +40,8 @@ void ZKBaseChat::setLastMessageTime(const QDateTime &time)
 
 void ZKBaseChat::setUnreadCount(int count)
 {
+    // What a count can be is Json::toCount's; one counted up here stays inside it too.
+    count = qBound(0, count, QuorvelCommon::Json::kMaxCount);
     if (count == m_unreadCount)
         return;
     m_unreadCount = count;

@@ -15,7 +15,7 @@ ZK_Chat::ZK_Chat(const QJsonObject &json, QObject *parent)
 }
 
 ZK_Chat::ZK_Chat(const QJsonObject &json, ContactList *store, QObject *parent)
-    : ZKBaseChat(Json::toInt(json.value(QStringLiteral("id"))), QString(), parent)
+    : ZKBaseChat(Json::toIdOrZero(json.value(QStringLiteral("id"))), QString(), parent)
     , m_store(store)
 {
     update(json);
@@ -32,7 +32,7 @@ void ZK_Chat::update(const QJsonObject &json)
 {
     auto it = json.constFind(QStringLiteral("owner"));
     if (it != json.constEnd()) {
-        m_ownerId = Json::toInt(*it);
+        m_ownerId = Json::toIdOrZero(*it);
         m_owner = m_store ? m_store->findUserById(m_ownerId) : nullptr;
     }
     it = json.constFind(QStringLiteral("name"));

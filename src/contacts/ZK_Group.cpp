@@ -15,7 +15,7 @@ ZK_Group::ZK_Group(int id, const QString &name, QObject *parent)
 
 void ZK_Group::update(const QJsonObject &json)
 {
-    setId(QuorvelCommon::Json::toInt(json.value(QStringLiteral("id"))));
+    setId(QuorvelCommon::Json::toIdOrZero(json.value(QStringLiteral("id"))));
     const QJsonValue name = json.value(QStringLiteral("name"));
     if (!name.isNull())
         setName(QuorvelCommon::Json::toString(name));

@@ -3,7 +3,7 @@
 #include "Json.h"
 
 ZK_SearchItem::ZK_SearchItem(const QJsonObject &json, QObject *parent)
-    : ZKIconListItem(QuorvelCommon::Json::toInt(json.value(QStringLiteral("id"))),
+    : ZKIconListItem(QuorvelCommon::Json::toIdOrZero(json.value(QStringLiteral("id"))),
                      QuorvelCommon::Json::toString(json.value(QStringLiteral("name"))), parent)
 {
 }

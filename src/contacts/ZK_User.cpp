@@ -9,7 +9,7 @@ using namespace CLDeclarations;
 namespace Json = QuorvelCommon::Json;
 
 ZK_User::ZK_User(const QJsonObject &json, QObject *parent)
-    : ZKBaseChat(Json::toInt(json.value(QStringLiteral("id"))), QString(), parent)
+    : ZKBaseChat(Json::toIdOrZero(json.value(QStringLiteral("id"))), QString(), parent)
 {
     update(json);
 }
@@ -33,7 +33,7 @@ void ZK_User::update(const QJsonObject &json)
         m_email = Json::toString(*it);
     it = json.constFind(QStringLiteral("group_id"));
     if (it != json.constEnd())
-        m_groupId = Json::toInt(*it);
+        m_groupId = Json::toIdOrZero(*it); // 0: in no group of the user's
     it = json.constFind(QStringLiteral("status"));
     if (it != json.constEnd())
         setStatus(statusFromString(Json::toString(*it)));
@@ -75,6 +75,14 @@ AuthType ZK_User::authTypeFromString(const QString &text)
 bool ZK_User::isMe() const
 {
     return id() == QuorvelSettings::Parameters::getInstance()->getId();
+}
+
+bool ZK_User::matchesSearch(const QString &lowerText, bool loginsHidden) const
+{
+    if (name().toLower().contains(lowerText))
+        return true;
+    const QString login = m_login.toLower();
+    return login == lowerText || (!loginsHidden && login.contains(lowerText));
 }
 
 QJsonObject ZK_User::toJson() const

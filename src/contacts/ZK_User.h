@@ -29,6 +29,10 @@ public:
     bool isMe() const;
 
     QString login() const { return m_login; }
+    // Whether a search for `lowerText` (in lower case) finds the contact: its
+    // name contains the text, its login is the text, or, while logins are
+    // shown, its login contains it. An empty text finds everyone.
+    bool matchesSearch(const QString &lowerText, bool loginsHidden) const;
     QString email() const { return m_email; }
     int groupId() const { return m_groupId; }
     // Moves the contact to the group for contacts without a group (id 0); no signal.

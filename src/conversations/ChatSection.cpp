@@ -6,6 +6,7 @@
 #include "QPaintedWidgetClick.h"
 #include "WSClient.h"
 #include "ZK_Chat.h"
+#include "ZK_User.h"
 
 #include <QStackedWidget>
 
@@ -91,6 +92,17 @@ void ChatSection::setupList()
                 return;
             if (ZK_Chat *chat = m_flow.store()->findChatById(chatId))
                 openChatInfo(chat);
+        },
+        Qt::DirectConnection);
+    m_connections << QObject::connect(
+        list, &ContactListWidgetV2::sgOpenSecurityCode, list,
+        [this](int userId) {
+            if (!isActive())
+                return;
+            if (ZK_User *user = m_flow.store()->findUserById(userId)) {
+                m_flow.openSecurityCode(user);
+                showChatWidget();
+            }
         },
         Qt::DirectConnection);
     m_connections << QObject::connect(

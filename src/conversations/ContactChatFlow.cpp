@@ -29,6 +29,7 @@ ContactChatFlow::ContactChatFlow(QWidget *parent, const Services &services)
     , m_listWidget(new ContactListWidgetV2(parent))
 {
     m_listWidget->setParameters(m_parameters);
+    m_listWidget->setContactKeys(m_crypt->contactKeys());
     createHost();
     setupClient();
     setupList();

@@ -80,6 +80,8 @@ public:
     // Ctrl+F with the keyboard in the open conversation: its find bar opens;
     // false when focus is elsewhere.
     bool openFindBar(QWidget *focus);
+    // Opens the dialog with the contact on its security code page.
+    void openSecurityCode(ZK_User *user);
 
     // Set by a section whenever it shows the host; never cleared.
     bool chatShown = false;

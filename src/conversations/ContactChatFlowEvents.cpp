@@ -39,10 +39,19 @@ void ContactChatFlow::onContactUpdated(QJsonObject *json)
         return;
     }
     const int id = *contactId;
-    if (ZK_User *user = m_store->findUserById(id)) {
+    ZK_User *existing = m_store->findUserById(id);
+    // The signed-in user's record comes with the contact list and the own
+    // account: an introduction may not rename it or give it another key.
+    if (existing && m_store->isMyId(id)) {
+        qCWarning(contactChatFlowLogger) << "contact_update for the signed-in user ignored";
+        return;
+    }
+    if (ZK_User *user = existing) {
         // "last_time_msg" 0 means no message: the time the list sorts by stays.
         const QDateTime lastTime = user->lastMessageTime();
         user->update(contact);
+        // A key the contact object names passes the check of remembered keys.
+        m_crypt->takePublicKey(user, user->publicKey());
         if (user->lastMessageTime() == Json::toDateTime(QJsonValue(QStringLiteral("0"))))
             user->setLastMessageTime(lastTime);
         if (user->authType() == CLDeclarations::Temporary && m_pendingSubscriptions.contains(id))
@@ -52,6 +61,7 @@ void ContactChatFlow::onContactUpdated(QJsonObject *json)
         return;
     }
     auto *user = new ZK_User(contact);
+    m_crypt->takePublicKey(user, user->publicKey());
     if (m_store->getAwaitingContact().contains(id)) {
         // A member of a group chat, not a contact of the user.
         m_store->addContactForChat(user);
@@ -68,8 +78,8 @@ void ContactChatFlow::onContactDeleted(QJsonObject *json)
 {
     if (Json::toString(json->value(QLatin1String("msg"))) != QLatin1String("user"))
         return;
-    const int to = Json::toInt(json->value(QLatin1String("to")));
-    const int from = Json::toInt(json->value(QLatin1String("from")));
+    const int to = Json::toIdOrZero(json->value(QLatin1String("to")));
+    const int from = Json::toIdOrZero(json->value(QLatin1String("from")));
     const auto redraw = [this] {
         if (m_listWidget && m_listWidget->mode() != ContactListWidgetV2::Search)
             m_listWidget->updateContact(m_store);

@@ -164,6 +164,12 @@ void ContactChatFlow::openConversation(ZKBaseChat *chat)
         host->openChat(chat, true);
 }
 
+void ContactChatFlow::openSecurityCode(ZK_User *user)
+{
+    if (Wnd_MsgHistory *host = msgHistory())
+        host->openSecurityCode(user);
+}
+
 void ContactChatFlow::openChatInformation(ZK_Chat *chat)
 {
     if (Wnd_MsgHistory *host = msgHistory())

@@ -80,6 +80,7 @@ ZK_Crypt::ZK_Crypt(QuorvelSettings::Parameters *parameters, ContactList *contact
     : QObject(parent)
     , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
     , m_contacts(contacts)
+    , m_contactKeys(new ContactKeys(this))
     , m_keyPool(std::make_unique<QThreadPool>())
     , m_unwrapPool(std::make_unique<QThreadPool>())
 {

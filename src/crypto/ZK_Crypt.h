@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContactKeys.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -124,8 +126,30 @@ public:
     // How many decoded keys are held.
     [[nodiscard]] static int decodedKeyCount();
     [[nodiscard]] bool decryptPrivateKey(const QByteArray &stored, QByteArray *out) const;
-    // Wraps a group key for another user with the public key of that user's record.
-    [[nodiscard]] static QByteArray encodeGroupKey(ZK_User *user, const QByteArray &key);
+    // Wraps a group key for another user with the public key of that user's
+    // record (Base64); empty when the contact's keys do not allow it
+    // (ContactKeys::trust: a changed key not yet seen, a key held aside for
+    // a verified contact, no key).
+    [[nodiscard]] QByteArray encodeGroupKey(ZK_User *user, const QByteArray &key);
+    // What ContactKeys::trust says about the key of the user's record.
+    [[nodiscard]] ContactKeys::Trust keyTrust(ZK_User *user);
+    // The SubjectPublicKeyInfo DER of a public key (SPKI or PKCS#1 PEM);
+    // empty when it does not read.
+    [[nodiscard]] static QByteArray publicKeyDer(const QByteArray &publicKey);
+    // The security code of the signed-in user and the contact userId with
+    // the contact's key theirKey (PEM): 60 digits, empty without the own
+    // private key or a readable key.
+    [[nodiscard]] QString securityCode(int userId, const QByteArray &theirKey) const;
+    // The remembered keys of the account's contacts and what the user did
+    // about them; every key an answer or a contact object names passes it.
+    [[nodiscard]] ContactKeys *contactKeys() const { return m_contactKeys; }
+    // Checks the key of every contact and chat-only user of the store (after
+    // a "contact_list").
+    void takeContactKeys();
+    // Sets the user's public key from an answer or a contact object; the
+    // signed-in user's own record never takes one (a different one is
+    // logged). Every key passes ContactKeys::check. True when set.
+    bool takePublicKey(ZK_User *user, const QByteArray &publicKey);
     [[nodiscard]] QByteArray decodeGroupKey(const QByteArray &wrapped) const;
     // decodeGroupKey for each of wrapped (Base64 text), one RSA private
     // operation each, on the service's unwrapping worker: done gets the keys
@@ -250,9 +274,6 @@ private:
     };
 
     ContactList *contacts();
-    // Sets the user's public key from an answer; the signed-in user's own
-    // record never takes one (a different one is logged). True when set.
-    bool takePublicKey(ZK_User *user, const QByteArray &publicKey);
     // Stores done under a new task id and emits signal(record id, task id).
     void requestFor(const ZKModelAbstract *record, Request::Kind kind, std::function<void()> done,
                     QObject *context);
@@ -278,6 +299,7 @@ private:
     std::map<int, NewDialogKey> m_newDialogKeys; // by the other user's id
     QuorvelSettings::Parameters *m_parameters = nullptr;
     ContactList *m_contacts = nullptr;
+    ContactKeys *m_contactKeys = nullptr; // a child
     std::unique_ptr<QThreadPool> m_keyPool;
     std::unique_ptr<QThreadPool> m_unwrapPool;
 };

@@ -16,9 +16,10 @@ namespace Json = QuorvelCommon::Json;
 
 namespace {
 
-int intOf(const QJsonObject &message, const char *key)
+// An id of the answer (a user, a chat, the request's own action id); 0 when it names none.
+int idOf(const QJsonObject &message, const char *key)
 {
-    return Json::toInt(message.value(QLatin1String(key)));
+    return Json::toIdOrZero(message.value(QLatin1String(key)));
 }
 
 // "group_keys" member names are the version in decimal followed by two more
@@ -186,16 +187,43 @@ bool ZK_Crypt::takePublicKey(ZK_User *user, const QByteArray &publicKey)
         return false;
     }
     user->setPublicKey(publicKey);
+    m_contactKeys->check(user->id(), publicKey);
     return true;
+}
+
+void ZK_Crypt::takeContactKeys()
+{
+    ContactList *store = contacts();
+    for (ZK_User *user : store->contacts())
+        takePublicKey(user, user->publicKey());
+    for (ZK_User *user : store->onlyForChatUsers())
+        takePublicKey(user, user->publicKey());
+    m_contactKeys->contactListChecked();
+}
+
+ContactKeys::Trust ZK_Crypt::keyTrust(ZK_User *user)
+{
+    if (!user || contacts()->isMyId(user->id()))
+        return ContactKeys::Trust::Refuse;
+    return m_contactKeys->trust(user->id(), user->publicKey());
 }
 
 void ZK_Crypt::gotPublicKey(QJsonObject *message)
 {
     if (!message)
         return;
-    takePublicKey(contacts()->findUserById(intOf(*message, "user_id")),
-                  Json::toString(message->value(QLatin1String("public_key"))).toLocal8Bit());
-    runTask(intOf(*message, "action_id"));
+    // The key counts only as the answer to the waiting request for that user.
+    const int taskId = idOf(*message, "action_id");
+    const int userId = idOf(*message, "user_id");
+    const auto task = m_tasks.find(taskId);
+    if (task != m_tasks.end() && task->second.request.kind == Request::Kind::PublicKey
+        && task->second.request.id == userId)
+        takePublicKey(contacts()->findUserById(userId),
+                      Json::toString(message->value(QLatin1String("public_key"))).toLocal8Bit());
+    else
+        qCWarning(lcCrypto) << "public_key for user" << userId
+                            << "answers no waiting request for it; ignored";
+    runTask(taskId);
 }
 
 void ZK_Crypt::gotPublicKeys(QJsonObject *message)
@@ -204,10 +232,27 @@ void ZK_Crypt::gotPublicKeys(QJsonObject *message)
     if (!message)
         return;
     const QJsonObject payload = message->value(QLatin1String("payload")).toObject();
+    // Keys count only as the answer to the waiting request that asked for
+    // them, and only for the users it named.
+    const int taskId = idOf(*message, "action_id");
+    const auto task = m_tasks.find(taskId);
+    const QVector<int> asked = task != m_tasks.end() && task->second.request.kind == Request::Kind::PublicKeys
+        ? task->second.request.userIds
+        : QVector<int>();
+    int unasked = 0;
     // QJsonObject keeps its members sorted by name.
-    for (auto it = payload.constBegin(); it != payload.constEnd(); ++it)
-        takePublicKey(contacts()->findUserById(it.key().toInt()), Json::toString(it.value()).toLocal8Bit());
-    runTask(intOf(*message, "action_id"));
+    for (auto it = payload.constBegin(); it != payload.constEnd(); ++it) {
+        const std::optional<int> userId = Json::idFromText(it.key());
+        if (!userId || !asked.contains(*userId)) {
+            ++unasked;
+            continue;
+        }
+        takePublicKey(contacts()->findUserById(*userId), Json::toString(it.value()).toLocal8Bit());
+    }
+    if (unasked > 0)
+        qCWarning(lcCrypto) << "keys.public_key.fetch:" << unasked
+                            << "keys for users nobody asked about ignored";
+    runTask(taskId);
 }
 
 void ZK_Crypt::gotGroupKey(QJsonObject *message)
@@ -215,11 +260,11 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
     if (!message)
         return;
     ContactList *store = contacts();
-    const int yourId = intOf(*message, "your_id");
-    const int from = intOf(*message, "from");
-    const int userId = intOf(*message, "user_id");
-    const int chatId = intOf(*message, "chat_id");
-    const int actionId = intOf(*message, "action_id");
+    const int yourId = idOf(*message, "your_id");
+    const int from = idOf(*message, "from");
+    const int userId = idOf(*message, "user_id");
+    const int chatId = idOf(*message, "chat_id");
+    const int actionId = idOf(*message, "action_id");
     if (!store->isMyId(from) && !store->isMyId(yourId)) {
         qCInfo(lcCrypto) << "group_key for someone else dropped, from" << from << "your_id" << yourId;
         return;
@@ -377,6 +422,8 @@ bool ZK_Crypt::makeDialogKey(int userId, NewDialogKey *made)
         made->theirs = made->mine; // the dialog with oneself
     } else {
         ZK_User *other = store->findUserById(userId);
+        // Nothing for a changed key not yet seen or a key held aside: the
+        // contact asks for the dialog's keys once the user has accepted it.
         made->theirs = other && other->isValidKey() ? encodeGroupKey(other, made->key) : QByteArray();
     }
     return true;
@@ -395,5 +442,10 @@ QByteArray ZK_Crypt::encodeGroupKey(ZK_User *user, const QByteArray &key)
 {
     if (!user || !user->isValidKey())
         return QByteArray();
+    const ContactKeys::Trust trust = keyTrust(user);
+    if (trust != ContactKeys::Trust::Wrap) {
+        qCWarning(lcCrypto) << "no key wrapped for" << user->id() << ":" << trust;
+        return QByteArray();
+    }
     return RSA_Encrypt(key, user->publicKey()).toBase64();
 }

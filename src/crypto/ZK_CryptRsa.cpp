@@ -4,6 +4,7 @@
 #include "Parameters.h"
 #include "PrivateKeyCodec.h"
 #include "RsaKeyCache.h"
+#include "SecurityCode.h"
 #include "crypto_logging.h"
 
 #include <QMetaObject>
@@ -13,6 +14,7 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include <openssl/x509.h>
 
 using namespace QuorvelCrypto;
 
@@ -276,6 +278,31 @@ bool ZK_Crypt::isOwnPublicKey(const QByteArray &publicKey) const
     const SharedRsaKey own = sessionKey(m_parameters->getPrivateKey());
     const SharedRsaKey offered = publicKeyOf(publicKey);
     return own && offered && EVP_PKEY_eq(own->key.get(), offered->key.get()) == 1;
+}
+
+QByteArray ZK_Crypt::publicKeyDer(const QByteArray &publicKey)
+{
+    const PKey key = readPublicKey(publicKey);
+    if (!key)
+        return QByteArray();
+    unsigned char *der = nullptr;
+    const int length = i2d_PUBKEY(key.get(), &der);
+    if (length <= 0 || !der) {
+        const QString errors = drainErrors();
+        qCWarning(lcCrypto) << "writing a public key as DER failed:" << errors;
+        return QByteArray();
+    }
+    const QByteArray bytes(reinterpret_cast<const char *>(der), length);
+    OPENSSL_free(der);
+    return bytes;
+}
+
+QString ZK_Crypt::securityCode(int userId, const QByteArray &theirKey) const
+{
+    const QByteArray ownKey = ownPublicKey();
+    if (ownKey.isEmpty() || theirKey.isEmpty())
+        return QString();
+    return SecurityCode::code(m_parameters->getId(), publicKeyDer(ownKey), userId, publicKeyDer(theirKey));
 }
 
 QByteArray ZK_Crypt::encodeOwnGroupKey(const QByteArray &key) const

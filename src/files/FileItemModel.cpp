@@ -24,14 +24,14 @@ ZKBaseChat *findConversation(ContactList *contacts, int userId, int chatId, bool
 
 FileItemModel::FileData::FileData(const QJsonObject &json, ContactList *contacts)
 {
-    fileId = Json::toInt(json.value("file_id"));
+    fileId = Json::toIdOrZero(json.value("file_id"));
     name = json.value("name").toString();
     size = Json::toInt(json.value("size"));
     const int my = Json::toInt(json.value("my"));
     type = my == 0 ? Incomings : my == 1 ? Outgoings : NoType;
-    accountId = Json::toInt(json.value("account_id"));
-    userId = Json::toInt(json.value("user_id"));
-    chatId = Json::toInt(json.value("chat_id"));
+    accountId = Json::toIdOrZero(json.value("account_id"));
+    userId = Json::toIdOrZero(json.value("user_id"));
+    chatId = Json::toIdOrZero(json.value("chat_id"));
     isChat = chatId != 0;
     if (chatId == 0 && accountId == userId)
         type = Favorites;

@@ -17,7 +17,8 @@ public:
         ContactUpdate = 8,
         ChatUpdate = 9,
         Undecrypted = 10,
-        Loading = 11
+        Loading = 11,
+        KeyChange = 12
     };
 
     SystemType systemType() const { return m_systemType; }

@@ -52,6 +52,12 @@ int tolerantInt(const QJsonObject &item, const char *key)
     return Json::toInt(item.value(QLatin1String(key)));
 }
 
+// An id (a message, a user) of the item; 0 when it names none.
+int idOf(const QJsonObject &item, const char *key)
+{
+    return Json::toIdOrZero(item.value(QLatin1String(key)));
+}
+
 // The object a JSON text holds; an empty object for anything else.
 QJsonObject objectFromText(const QString &text)
 {
@@ -149,7 +155,7 @@ MessageConverter::Outcome MessageConverter::convertItem(const QJsonObject &item,
     *record = nullptr;
     if (item.isEmpty())
         return Outcome::Skipped;
-    const int id = tolerantInt(item, "msg_id");
+    const int id = idOf(item, "msg_id");
     if (id < 1)
         return Outcome::Skipped;
     const QString type = typeWord(item);
@@ -159,7 +165,7 @@ MessageConverter::Outcome MessageConverter::convertItem(const QJsonObject &item,
     if (!time.isValid())
         return Outcome::Skipped;
 
-    const int from = tolerantInt(item, "from");
+    const int from = idOf(item, "from");
     const bool own = from == m_ownId;
     const int keyVersion = tolerantInt(item, "key_version");
     const bool fromValid = from > 0;
@@ -211,7 +217,7 @@ MessageConverter::Outcome MessageConverter::convertItem(const QJsonObject &item,
         *record = new SystemGkRequestMessage(id, time, own, canSendKeys(), from, sender->name());
     } else if (type == QLatin1String("gk_sent") || type == QLatin1String("chat_gk_sent")) {
         const ZK_User *giver = findUser(from);
-        const ZK_User *receiver = findUser(tolerantInt(item, "to"));
+        const ZK_User *receiver = findUser(idOf(item, "to"));
         if (!giver || !receiver)
             return Outcome::Skipped;
         *record = new SystemGkSentMessage(id, time, giver, receiver);
@@ -276,7 +282,7 @@ QVector<BaseMessage *> MessageConverter::getMessages(const QJsonArray &items, bo
         if (!value.isObject())
             continue;
         const QJsonObject item = value.toObject();
-        const int itemId = tolerantInt(item, "msg_id");
+        const int itemId = idOf(item, "msg_id");
         if (itemId >= 1 && (oldestRead == 0 || itemId < oldestRead))
             oldestRead = itemId;
         const bool isFile = typeWord(item) == QLatin1String("file_sent");
@@ -293,7 +299,7 @@ QVector<BaseMessage *> MessageConverter::getMessages(const QJsonArray &items, bo
             throw std::runtime_error(decryptFailureText());
         }
         result.append(new SystemUndecryptedMessage(
-            tolerantInt(item, "msg_id"), Json::toDateTime(item.value(QLatin1String("receivedtime")))));
+            idOf(item, "msg_id"), Json::toDateTime(item.value(QLatin1String("receivedtime")))));
         break;
     }
     // Items arrive newest first; records run oldest first.

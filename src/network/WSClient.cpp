@@ -402,7 +402,9 @@ void WSClient::onPingTimerTimeout()
 void WSClient::onKillConnectionTimerTimeout()
 {
     qCWarning(wsClientLogger) << Q_FUNC_INFO << "no pong for" << m_killConnectionInterval << "ms";
-    reportLinkFailure(tr("Пожалуйста, переподключитесь к серверу"));
+    // The banner this reaches reconnects by itself: the text says what
+    // happened, not what the user should do.
+    reportLinkFailure(tr("Сервер перестал отвечать."));
 }
 
 void WSClient::restartKillConnectionTimer()

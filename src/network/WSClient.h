@@ -354,6 +354,9 @@ private:
     void handleLogout(QJsonObject &message);
     void handleLogin(QJsonObject &message);
     void handleContactList(QJsonObject &message);
+    // Opens the remembered contact keys of the signed-in account (once per
+    // account and server; a sign-out closes them).
+    void openContactKeys();
     void handleUnreaded(QJsonObject &message);
     void handleUnreadUpdated(QJsonObject &message);
     void handleSearch(QJsonObject &message);
@@ -369,6 +372,12 @@ private:
     static WSClient *mInstance;
 
     ZK_Crypt *m_crypt = nullptr;
+
+public:
+    // The crypto service this link's key answers go to.
+    ZK_Crypt *crypt() const { return m_crypt; }
+
+private:
     QWebSocket *m_socket = nullptr;
     QuorvelSettings::Settings *m_settings = nullptr;
     QuorvelSettings::Parameters *m_parameters = nullptr;

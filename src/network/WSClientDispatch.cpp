@@ -252,7 +252,7 @@ void WSClient::handleAuth(QJsonObject &message)
     endSignInPhase();
     if (m_loggingOut)
         return;
-    m_parameters->setId(Json::toInt(message.value(QLatin1String("uup_id"))));
+    m_parameters->setId(Json::toIdOrZero(message.value(QLatin1String("uup_id"))));
     sendServerMessage(QStringLiteral("getServerInfo"), QJsonObject());
     emit auth(Json::toString(message.value(QLatin1String("code"))));
 }
@@ -271,6 +271,7 @@ void WSClient::handleLogout(QJsonObject &message)
     ZK_Crypt::forgetDecodedKeys();
     contacts()->forgetGroupKeys();
     m_crypt->forgetRequests();
+    m_crypt->contactKeys()->close();
     m_groupKeysOwner.clear();
     emit logout(&message);
 }
@@ -291,7 +292,7 @@ void WSClient::handleLogin(QJsonObject &message)
         return;
     }
 
-    m_parameters->setId(Json::toInt(message.value(QLatin1String("id"))));
+    m_parameters->setId(Json::toIdOrZero(message.value(QLatin1String("id"))));
     const QJsonValue admin = message.value(QLatin1String("admin"));
     const bool isAdmin = admin.isUndefined() || admin.isNull() ? false : Json::toBool(admin);
     emit login(isAdmin);
@@ -313,6 +314,7 @@ void WSClient::handleLogin(QJsonObject &message)
         ZK_Crypt::forgetDecodedKeys();
         m_groupKeysOwner = keysOwner;
     }
+    openContactKeys();
     const QByteArray privateKey = Json::toString(message.value(QLatin1String("priv_key"))).toLocal8Bit();
     if (privateKey.isEmpty()) {
         // No key pair yet: the new one goes to the server, which answers
@@ -327,6 +329,19 @@ void WSClient::handleLogin(QJsonObject &message)
         failSignIn(tr("Ошибка расшифровки приватного ключа."));
 }
 
+void WSClient::openContactKeys()
+{
+    const int userId = m_parameters->getId();
+    ContactKeys *keys = m_crypt->contactKeys();
+    const QString path = m_settings->contactKeysFile(userId);
+    if (userId <= 0)
+        return;
+    if (keys->path() != path)
+        keys->open(path, m_settings->hasContactKeys(userId));
+    // From now on a missing store is told from a first sign-in here.
+    m_settings->noteContactKeys(userId);
+}
+
 void WSClient::handleContactList(QJsonObject &message)
 {
     m_awaitingContactList = false;
@@ -335,6 +350,8 @@ void WSClient::handleContactList(QJsonObject &message)
     ContactList *store = contacts();
     store->loadContactList(message, ownId);
     store->setMyId(ownId);
+    // Every contact's key passes the check of the remembered keys.
+    m_crypt->takeContactKeys();
     getUnreaded();
 }
 
@@ -349,18 +366,19 @@ void WSClient::handleUnreaded(QJsonObject &message)
 
     const auto apply = [store, &total](const QJsonObject &counts, ContactList::TypeChat type, int skipId) {
         for (auto it = counts.begin(); it != counts.end(); ++it) {
-            bool ok = false;
-            const int id = it.key().toInt(&ok, 10);
-            if (!ok || id <= 0)
+            const std::optional<int> id = Json::idFromText(it.key());
+            if (!id || (type == ContactList::Dialog && *id == skipId))
                 continue;
-            if (type == ContactList::Dialog && id == skipId)
-                continue;
-            ZKBaseChat *chat = store->baseChatById(id, type);
+            ZKBaseChat *chat = store->baseChatById(*id, type);
             if (!chat)
                 continue;
-            const int count = Json::toInt(it.value());
-            chat->setUnreadCount(count);
-            total += count;
+            // A value that is no count leaves the conversation's count as it was.
+            if (const std::optional<int> count = Json::toCount(it.value()))
+                chat->setUnreadCount(*count);
+            else
+                qCWarning(wsClientLogger) << "unreaded: the count" << it.value().toVariant()
+                                          << "of conversation" << *id << "is no count; ignored";
+            total += chat->unreadCount();
         }
     };
     apply(users, ContactList::Dialog, ownId);
@@ -374,12 +392,14 @@ void WSClient::handleUnreaded(QJsonObject &message)
 void WSClient::handleUnreadUpdated(QJsonObject &message)
 {
     const QString type = message.value(QLatin1String("type")).toString();
-    // JSON numbers only, through the one range-checked conversion; an id
-    // is a positive whole number.
-    std::optional<int> id = QuorvelCommon::wholeNumber<int>(message.value(QLatin1String("id")));
-    if (id && *id <= 0)
-        id.reset();
-    const int count = QuorvelCommon::wholeNumber<int>(message.value(QLatin1String("count"))).value_or(0);
+    const std::optional<int> id = Json::toId(message.value(QLatin1String("id")));
+    const std::optional<int> count = Json::toCount(message.value(QLatin1String("count")));
+    if (!count) {
+        qCWarning(wsClientLogger) << "unread_updated: the count"
+                                  << message.value(QLatin1String("count")).toVariant()
+                                  << "is no count; ignored";
+        return;
+    }
     ContactList *store = contacts();
     ZKBaseChat *chat = nullptr;
     if (id && type == QLatin1String("user"))
@@ -388,7 +408,7 @@ void WSClient::handleUnreadUpdated(QJsonObject &message)
         chat = store->baseChatById(*id, ContactList::GroupChat);
     if (!chat)
         return;
-    chat->setUnreadCount(count);
+    chat->setUnreadCount(*count);
     store->countSumUnread();
 }
 

@@ -91,13 +91,17 @@ void Director::saveFile(File *file, const QUrl &url)
     FileLoader *loader = makeLoader();
     QPointer<File> target(file);
     const QString folder = url.toLocalFile();
-    file->setSaveFolder(url);
-    file->setSaveFailed(false);
+    const int save = file->beginSave(url);
     // A download that fails (the service refuses, goes quiet or the link
-    // breaks) is said on the file's page; retrySaveFile tries again.
-    connect(loader, &FileLoader::sgInternalError, this, [target] {
-        if (target)
-            target->setSaveFailed(true);
+    // breaks) is said on the file's page, unless a later save has taken its
+    // place; retrySaveFile tries the last save again.
+    connect(loader, &FileLoader::sgInternalError, this, [target, save] {
+        if (!target)
+            return;
+        if (save != target->lastSave())
+            qCInfo(noteDirectorLogger)
+                << "a replaced save of" << target->name() << "failed; the later one stands";
+        target->saveFailedFor(save);
     });
     connect(loader, &FileLoader::sgDownloadCompleted, this,
             [this, target, folder, loader](QSharedPointer<QTemporaryFile> temporary) {

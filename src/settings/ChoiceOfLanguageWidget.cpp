@@ -1,6 +1,7 @@
 #include "ChoiceOfLanguageWidget.h"
 
 #include "KitStyle.h"
+#include "LockedMark.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "UserPrompt.h"
@@ -47,6 +48,10 @@ ChoiceOfLanguageWidget::ChoiceOfLanguageWidget(QWidget *parent, QuorvelSettings:
     m_en->setMinimumHeight(11);
     choices->addWidget(m_rus);
     choices->addWidget(m_en);
+    // The organisation may have fixed the language.
+    m_locked = new LockedMark(this);
+    choices->addWidget(m_locked);
+    m_locked->lock({m_rus, m_en}, m_settings->isLocked(QuorvelSettings::Settings::m_language));
     choices->addStretch();
     m_save = new QPushButton(tr("Применить"), this);
     m_save->setObjectName(QStringLiteral("save"));

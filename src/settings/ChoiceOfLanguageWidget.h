@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class LockedMark;
 class QPushButton;
 class QRadioButton;
 
@@ -11,7 +12,8 @@ namespace QuorvelSettings {
 class Settings;
 }
 
-// The settings' language page: Russian or English for the next start.
+// The settings' language page: Russian or English for the next start, unless
+// the organisation fixed the language.
 class ChoiceOfLanguageWidget : public QWidget
 {
     Q_OBJECT
@@ -37,4 +39,5 @@ private:
     QRadioButton *m_rus = nullptr;
     QRadioButton *m_en = nullptr;
     QPushButton *m_save = nullptr;
+    LockedMark *m_locked = nullptr;
 };

@@ -2,6 +2,9 @@
 
 #include "Announcer.h"
 #include "KitStyle.h"
+#include "NotificationContentBox.h"
+#include "LockedMark.h"
+#include "Parameters.h"
 #include "PasswordValue.h"
 #include "ScrollingBody.h"
 #include "SessionItem.h"
@@ -30,6 +33,7 @@
 namespace {
 
 constexpr int kMillisecondsPerSecond = 1000;
+constexpr int kLongestOwnTimeout = 300;
 
 QLineEdit *passwordEdit(QWidget *parent, const char *name, const QString &placeholder)
 {
@@ -53,6 +57,7 @@ struct SecurityWidget::Form
     QRadioButton *taskPanelBtn = nullptr;
     QLabel *wrapToTrayLabel = nullptr;
     QSpinBox *wrapToTrayBox = nullptr;
+    LockedMark *autoFoldingLocked = nullptr;
     QLabel *msg = nullptr;
     QPushButton *saveBtn = nullptr;
     QGroupBox *blockPassBox = nullptr;
@@ -61,11 +66,17 @@ struct SecurityWidget::Form
     QLineEdit *confirmBlockPassEdit = nullptr;
     QLabel *statusBlockPass = nullptr;
     QPushButton *saveBlockPass = nullptr;
+    NotificationContentBox *notifications = nullptr;
+    QCheckBox *passwordOnMinimizing = nullptr;
+    LockedMark *passwordOnMinimizingLocked = nullptr;
     QCheckBox *isUpdate = nullptr;
+    LockedMark *isUpdateLocked = nullptr;
+    QLabel *updatesFromPackages = nullptr;
     QGroupBox *sessionListBlock = nullptr;
     SessionView *currentSession = nullptr;
     QPushButton *clearSession = nullptr;
     ZKListWidget *listSesson = nullptr;
+    QVBoxLayout *blocksLayout = nullptr;
 
     void setupUi(SecurityWidget *page)
     {
@@ -109,7 +120,7 @@ struct SecurityWidget::Form
         wrapToTrayLabel->setObjectName(QStringLiteral("wrapToTrayLabel"));
         wrapToTrayBox = new QSpinBox(autoFoldingGroupBox);
         wrapToTrayBox->setObjectName(QStringLiteral("wrapToTrayBox"));
-        wrapToTrayBox->setRange(5, 300);
+        wrapToTrayBox->setRange(5, kLongestOwnTimeout);
         wrapToTrayBox->setSingleStep(5);
         wrapToTrayBox->setValue(5);
         wrapToTrayBox->setSuffix(SecurityWidget::tr(" сек"));
@@ -121,6 +132,8 @@ struct SecurityWidget::Form
         grid->addLayout(timeout, 0, 1, 2, 1);
         grid->setColumnStretch(2, 1);
         blocks->addWidget(autoFoldingGroupBox);
+        autoFoldingLocked = new LockedMark(page);
+        blocks->addWidget(autoFoldingLocked);
 
         msg = new QLabel(page);
         msg->setObjectName(QStringLiteral("msg"));
@@ -152,9 +165,25 @@ struct SecurityWidget::Form
         blockLayout->addWidget(saveBlockPass, 0, Qt::AlignHCenter);
         blocks->addWidget(blockPassBox);
 
+        notifications = new NotificationContentBox(page->m_settings, page);
+        blocks->addWidget(notifications);
+        passwordOnMinimizing
+            = new QCheckBox(SecurityWidget::tr("Запрашивать пароль при сворачивании окна"), page);
+        passwordOnMinimizing->setObjectName(QStringLiteral("passwordOnMinimizing"));
+        blocks->addWidget(passwordOnMinimizing);
+        passwordOnMinimizingLocked = new LockedMark(page);
+        blocks->addWidget(passwordOnMinimizingLocked);
+
         isUpdate = new QCheckBox(SecurityWidget::tr("Обновлять приложение"), page);
         isUpdate->setObjectName(QStringLiteral("isUpdate"));
         blocks->addWidget(isUpdate);
+        isUpdateLocked = new LockedMark(page);
+        blocks->addWidget(isUpdateLocked);
+        updatesFromPackages
+            = new QLabel(SecurityWidget::tr("Новые версии устанавливаются из репозитория пакетов"), page);
+        updatesFromPackages->setObjectName(QStringLiteral("updatesFromPackages"));
+        updatesFromPackages->setWordWrap(true);
+        blocks->addWidget(updatesFromPackages);
 
         sessionListBlock = new QGroupBox(SecurityWidget::tr("Активные сессии"), page);
         sessionListBlock->setObjectName(QStringLiteral("sessionListBlock"));
@@ -187,13 +216,16 @@ struct SecurityWidget::Form
         sessions->addWidget(listSesson);
         blocks->addWidget(sessionListBlock);
         blocks->addStretch();
+        blocksLayout = blocks;
     }
 };
 
-SecurityWidget::SecurityWidget(QWidget *parent, QuorvelSettings::Settings *settings)
+SecurityWidget::SecurityWidget(QWidget *parent, QuorvelSettings::Settings *settings,
+                               QuorvelSettings::Parameters *parameters)
     : QWidget(parent)
     , m_form(std::make_unique<Form>())
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
+    , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
 {
     m_form->setupUi(this);
     setStyleSheet(KitStyle::readStyleSheet(
@@ -209,6 +241,10 @@ SecurityWidget::SecurityWidget(QWidget *parent, QuorvelSettings::Settings *setti
     for (QLineEdit *edit : {m_form->passEdit, m_form->blockPassEdit, m_form->confirmBlockPassEdit})
         connect(edit, &QLineEdit::textEdited, this, &SecurityWidget::onBlockPassEdited);
     connect(m_form->saveBlockPass, &QPushButton::clicked, this, &SecurityWidget::setBlockPass);
+    connect(m_form->passwordOnMinimizing, &QCheckBox::toggled, this, [this](bool checked) {
+        m_settings->setPasswordRequestOnMinimizing(checked);
+        applyPasswordOnMinimizingRule();
+    });
     connect(m_form->clearSession, &QPushButton::clicked, this, &SecurityWidget::clearSessionClicked);
     connect(m_form->listSesson, &ZKListWidget::sgItemContextMenu, this, &SecurityWidget::openSessionMenu);
 }
@@ -253,6 +289,7 @@ void SecurityWidget::init()
         const QSignalBlocker blocker(m_form->wrapToTrayBox);
         m_form->wrapToTrayBox->setValue(m_collapseTimeout);
     }
+    applyAutoCollapsePolicy();
 
     m_form->saveBtn->hide();
     m_form->msg->hide();
@@ -262,13 +299,81 @@ void SecurityWidget::init()
     m_form->statusBlockPass->clear();
     m_form->saveBlockPass->hide();
 
+    m_form->notifications->init();
+    {
+        const QSignalBlocker blocker(m_form->passwordOnMinimizing);
+        m_form->passwordOnMinimizing->setChecked(m_settings->getPasswordRequestOnMinimizing());
+    }
+    applyPasswordOnMinimizingRule();
+
     disconnect(m_form->isUpdate, &QCheckBox::stateChanged, this, &SecurityWidget::onChangedIsUpdate);
     m_form->isUpdate->setChecked(m_settings->isUpdate());
     connect(m_form->isUpdate, &QCheckBox::stateChanged, this, &SecurityWidget::onChangedIsUpdate);
+    applyUpdatePolicy();
 
     m_form->currentSession->setModel(SessionItem());
     m_form->listSesson->clear();
     emit getSessionList();
+}
+
+void SecurityWidget::applyAutoCollapsePolicy()
+{
+    using QuorvelSettings::Settings;
+    const QuorvelSettings::OrganisationPolicy &policy = m_settings->policy();
+    QSpinBox *box = m_form->wrapToTrayBox;
+    const bool timeLocked = policy.locks(Settings::m_collapseTimeout);
+    const int organisation = policy.value(Settings::m_collapseTimeout).toInt();
+    // A locked time is the longest the user may choose; a preset one is offered.
+    if (timeLocked)
+        box->setMaximum(organisation);
+    else if (policy.presets(Settings::m_collapseTimeout))
+        box->setMaximum(qMax(kLongestOwnTimeout, organisation));
+    {
+        const QSignalBlocker blocker(box);
+        box->setValue(m_collapseTimeout);
+    }
+    m_collapseTimeout = box->value();
+    const bool switchLocked = policy.locks(Settings::m_autoCollapse);
+    m_form->autoFoldingLocked->setText(
+        timeLocked ? tr("не более %1 сек, задано вашей организацией").arg(organisation)
+                   : LockedMark::caption());
+    m_form->autoFoldingLocked->setVisible(switchLocked || timeLocked);
+    // The group's own check box is its title: a locked switch leaves the
+    // group's contents as they are and only stops the switch.
+    m_form->autoFoldingGroupBox->setProperty("switchLocked", switchLocked);
+    if (switchLocked) {
+        m_form->autoFoldingGroupBox->setAccessibleDescription(m_form->autoFoldingLocked->text());
+        if (!m_autoCollapse)
+            m_form->autoFoldingGroupBox->setEnabled(false);
+    }
+    if (timeLocked)
+        box->setAccessibleDescription(m_form->autoFoldingLocked->text());
+}
+
+void SecurityWidget::applyPasswordOnMinimizingRule()
+{
+    QCheckBox *box = m_form->passwordOnMinimizing;
+    const bool locked = m_settings->isLocked(QuorvelSettings::Settings::m_passwordRequestOnMinimizing);
+    m_form->passwordOnMinimizingLocked->lock({box}, locked);
+    // Turning the request off is the server's to allow; turning it on is always allowed.
+    if (!locked)
+        box->setEnabled(!box->isChecked() || m_parameters->getAllowDisablingPasswordRequestOnMinimizing());
+}
+
+void SecurityWidget::applyUpdatePolicy()
+{
+    const bool built = QuorvelSettings::Settings::selfUpdateBuilt();
+    const bool locked = m_settings->isLocked(QuorvelSettings::Settings::m_isUpdate);
+    m_form->isUpdate->setVisible(built);
+    m_form->isUpdateLocked->lock({m_form->isUpdate}, built && locked);
+    // Without the self-updater, the package manager brings new versions.
+    m_form->updatesFromPackages->setVisible(!built || (locked && !m_settings->isUpdate()));
+}
+
+void SecurityWidget::addBlock(QWidget *block)
+{
+    // Above the stretch that closes the page.
+    m_form->blocksLayout->insertWidget(m_form->blocksLayout->count() - 1, block);
 }
 
 void SecurityWidget::reset()
@@ -280,6 +385,13 @@ void SecurityWidget::reset()
 
 void SecurityWidget::autoFoldingBoxToggled(bool checked)
 {
+    // The organisation locked the switch: it goes back at once.
+    if (m_form->autoFoldingGroupBox->property("switchLocked").toBool() && checked != m_autoCollapse) {
+        const QSignalBlocker blocker(m_form->autoFoldingGroupBox);
+        m_form->autoFoldingGroupBox->setChecked(m_autoCollapse);
+        checked = m_autoCollapse;
+        configSettingsUpdated();
+    }
     for (QWidget *child :
          m_form->autoFoldingGroupBox->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         child->setEnabled(checked);

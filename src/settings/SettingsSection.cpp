@@ -4,12 +4,15 @@
 #include "AppSectionInfo.h"
 #include "CallsSettingsWidget.h"
 #include "ChoiceOfLanguageWidget.h"
+#include "ContactKeysBox.h"
+#include "ContactList.h"
 #include "IDynamicWidgetHandler.h"
 #include "ISettingsSectionCallback.h"
 #include "MessageSearchBox.h"
 #include "SecurityWidget.h"
 #include "SettingsWidget.h"
 #include "WSClient.h"
+#include "ZK_Crypt.h"
 
 #include <QStackedWidget>
 
@@ -162,9 +165,12 @@ void SettingsSection::setupAccount()
 
 void SettingsSection::setupSecurity()
 {
-    m_security = new SecurityWidget(nullptr, m_services.settings);
+    m_security = new SecurityWidget(nullptr, m_services.settings, m_services.parameters);
     m_pages->addWidget(m_security);
     SecurityWidget *page = m_security;
+    ZK_Crypt *crypt = m_services.crypt ? m_services.crypt : ZK_Crypt::getInstance();
+    page->addBlock(new ContactKeysBox(
+        crypt->contactKeys(), m_services.store ? m_services.store : ContactList::getInstance(), page));
     QObject::connect(page, &SecurityWidget::settingsUpdated, &m_context,
                      [this] { m_callback->settingsUpdated(); });
     QObject::connect(page, &SecurityWidget::saveBlockPass, m_link, &WSClient::changeBlockPassword);

@@ -18,6 +18,7 @@ class QStackedWidget;
 class SecurityWidget;
 class SettingsWidget;
 class WSClient;
+class ZK_Crypt;
 
 namespace QuorvelSettings {
 class Parameters;
@@ -42,6 +43,7 @@ public:
         QuorvelSettings::Parameters *parameters = nullptr;
         // Message search of the account (its group on the security page); none: no group.
         MessageSearch *search = nullptr;
+        ZK_Crypt *crypt = nullptr; // null: the process-wide one
     };
 
     // callback: told when the security settings were saved; required, not

@@ -95,6 +95,12 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     setContextMenuPolicy(Qt::NoContextMenu);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(SharedDefaults::kProductName);
+    // The program ends when the user asks for it: the tray's exit entry, or
+    // closing this window outside a session (see closeEvent). Never because
+    // some other window closed last: a question, a dialog or a call window
+    // left open while this one hides in the tray (a lock, a sleep) is often
+    // the last one on screen.
+    QApplication::setQuitOnLastWindowClosed(false);
     QuorvelCommon::StartupTrace::mark("main window: style sheet");
 
     m_layout = new QGridLayout(this);
@@ -195,6 +201,18 @@ void MainWindow::initAppTrayIcon()
     m_tray = new AppSystemTray;
     m_tray->setParent(this);
     ContactList *contacts = ContactList::getInstance();
+    QuorvelSettings::Settings *settings = m_settings;
+    m_tray->setContentChoice([settings] {
+        switch (settings->getNotificationContent()) {
+        case QuorvelSettings::Settings::NotifySender:
+            return AppSystemTray::Content::Sender;
+        case QuorvelSettings::Settings::NotifySenderAndText:
+            return AppSystemTray::Content::SenderAndText;
+        case QuorvelSettings::Settings::NotifyNothing:
+            break;
+        }
+        return AppSystemTray::Content::Nothing;
+    });
 
     connect(m_tray, &AppSystemTray::toggleApplication, this, &MainWindow::showApplication);
     connect(m_tray, &AppSystemTray::exitApplication, this, &MainWindow::exitApplication);
@@ -335,6 +353,11 @@ void MainWindow::createLatePages()
     connect(m_client, &WSClient::registrationCodeAccepted, this, &MainWindow::showRegistration);
     connect(m_client, &WSClient::registrationFailed, this, &MainWindow::showRegistration);
     connect(m_client, &WSClient::registrationSuccess, this, &MainWindow::showAuthorisation);
+    // The login page says the account is made, with its login filled in.
+    connect(m_registration, &Wnd_Registration::registrate, this,
+            [this](const QString &, const QString &login) { m_registeredLogin = login; });
+    connect(m_client, &WSClient::registrationSuccess, this,
+            [this] { m_auth->showRegistered(m_registeredLogin); });
     QuorvelCommon::StartupTrace::mark("main window: pages not on show");
 }
 

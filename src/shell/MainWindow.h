@@ -101,6 +101,8 @@ public Q_SLOTS:
     void showPincode();
     void showResetPassword();
     void initDoubleWidget();
+    // Once per opening of a missing or damaged store of contact keys.
+    void warnOfLostContactKeys();
     void showDoubleWidget();
     void resetDoubleWidget();
     void onConnected();
@@ -184,6 +186,10 @@ private:
     // The login of the signed-in user, offered again when the server ends
     // the session.
     QString m_sessionLogin;
+    // The login of the registration under way.
+    QString m_registeredLogin;
+    // Where the keyboard was in the workspace when the session locked.
+    QPointer<QWidget> m_focusBeforeLock;
     QPointer<QWidget> m_previousPage;
     QPointer<QWidget> m_currentPage;
     Qt::ApplicationState m_applicationState = Qt::ApplicationActive;

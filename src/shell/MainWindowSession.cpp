@@ -13,6 +13,7 @@
 #include "Parameters.h"
 #include "Settings.h"
 #include "ShellShortcuts.h"
+#include "UserPrompt.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
 #include "Wnd_PinCode.h"
@@ -64,10 +65,36 @@ void MainWindow::showDoubleWidget()
         m_workspace = nullptr;
     }
     Q_EMIT sessionStarted();
-    if (m_workspace && m_stack)
+    if (m_workspace && m_stack) {
         m_stack->setCurrentWidget(m_workspace);
-    else
+        // Back where the user was before the lock: a page shown again puts
+        // the keyboard in its own place (the list's search), where keys typed
+        // on after the password filtered the list away.
+        if (m_focusBeforeLock && m_workspace->isAncestorOf(m_focusBeforeLock)
+            && m_focusBeforeLock->isVisible())
+            m_focusBeforeLock->setFocus(Qt::OtherFocusReason);
+    } else {
         initDoubleWidget();
+    }
+    m_focusBeforeLock = nullptr;
+    warnOfLostContactKeys();
+}
+
+void MainWindow::warnOfLostContactKeys()
+{
+    ContactKeys *keys = m_client->crypt()->contactKeys();
+    const ContactKeys::StoreState state = keys->storeState();
+    if (!keys->takeLossWarning())
+        return;
+    UserPrompt::warning(
+        this, tr("Сохранённые ключи контактов"),
+        (state == ContactKeys::StoreState::Damaged
+             ? tr("Сохранённые ключи контактов повреждены (повреждённый файл сохранён рядом).")
+             : tr("Сохранённые ключи контактов не найдены."))
+            + QLatin1Char(' ')
+            + tr("Ключи, которые сервер называет теперь, не с чем сравнить, а отметки о проверке утрачены. "
+                 "Прежде чем писать, Quorvel покажет, чьи ключи не сверены; сравните коды безопасности "
+                 "с собеседниками заново."));
 }
 
 void MainWindow::initDoubleWidget()
@@ -123,6 +150,8 @@ void MainWindow::showPincode()
         return;
     m_sessionState = SessionLocked;
     m_unlockRequested = false;
+    QWidget *focused = QApplication::focusWidget();
+    m_focusBeforeLock = focused && m_workspace && m_workspace->isAncestorOf(focused) ? focused : nullptr;
     Q_EMIT sessionLocked();
 
     auto *page = new Wnd_PinCode(m_stack, m_settings, m_parameters);
@@ -145,6 +174,11 @@ void MainWindow::makeCollapse()
 
 void MainWindow::manualCollapse(bool hide)
 {
+    // The window comes back from the tray as it was: Qt would fit a window
+    // the program never sized itself (the window system or the command line
+    // did) to its least size when it shows again.
+    if (isVisible() && !isMinimized())
+        m_settings->saveWidgetGeometry(this);
     if (!hide)
         showMinimized();
     else if (trayAvailable())
@@ -209,6 +243,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     m_settings->saveWidgetGeometry(this);
     if (m_sessionState == SessionNone) {
+        // Outside a session, closing the window ends the program (once the
+        // windows it leaves open are closed too).
         QApplication::setQuitOnLastWindowClosed(true);
         event->accept();
         return;
@@ -233,7 +269,8 @@ bool MainWindow::event(QEvent *event)
         break;
     case QEvent::WindowStateChange:
         if (m_sessionState != SessionNone) {
-            if (isMinimized())
+            // The organisation or the user may let a minimised window stay open.
+            if (isMinimized() && m_settings->getPasswordRequestOnMinimizing())
                 showPincode();
             return true;
         }

@@ -191,8 +191,8 @@ private Q_SLOTS:
         QTRY_VERIFY(participants->state().checked);
         // The rows come with the list's next layout.
         QTRY_VERIFY(SectionAccess::find(&window, QAccessible::ListItem,
-                                        QStringLiteral("bob, соединение установлено")));
-        SECTION_FIND(row, &window, QAccessible::ListItem, QStringLiteral("bob, соединение установлено"));
+                                        QStringLiteral("Bob, соединение установлено")));
+        SECTION_FIND(row, &window, QAccessible::ListItem, QStringLiteral("Bob, соединение установлено"));
         Q_UNUSED(row)
 
         tabInto(&window);
@@ -200,7 +200,7 @@ private Q_SLOTS:
         SECTION_WALK_OK(walk);
         QCOMPARE(visitedNames(walk),
                  (QStringList {"Завершить звонок", "Микрофон", "Информация об участниках",
-                               "bob, соединение установлено"}));
+                               "Bob, соединение установлено"}));
 
         SECTION_FIND(hangup, &window, QAccessible::Button, QStringLiteral("Завершить звонок"));
         QSignalSpy rejected(&window, &Calls::ChatCallWidget::requestReject);

@@ -706,6 +706,22 @@ private slots:
         QTRY_VERIFY(child(&groupPage, "mainPage"));
         QCOMPARE(director.presenter()->linkItemModel()->rowCount(), 4);
         save(&groupPage, "group_page");
+        // A member shown by login is found by name as well.
+        QQuickItem *members = child(&groupPage, "memberList");
+        QVERIFY(members);
+        QQuickItem *search = nullptr;
+        for (QQuickItem *item : members->findChildren<QQuickItem *>()) {
+            if (!search && item->inherits("QQuickTextInput"))
+                search = item;
+        }
+        focus(search);
+        for (const QChar character : QStringLiteral("ершова"))
+            QTest::sendKeyEvent(QTest::Click, &groupPage, Qt::Key_unknown, QString(character),
+                                Qt::NoModifier);
+        QTRY_COMPARE(director.presenter()->linkItemProxyModel()->count(), 1);
+        QCOMPARE(director.presenter()->linkItemProxyModel()->index(0, 0).data(Qt::UserRole + 1).toString(),
+                 QStringLiteral("maria"));
+        save(&groupPage, "group_page_member_by_name");
     }
 
     // Names, logins and unit and group names come from the server (and from

@@ -235,6 +235,33 @@ private slots:
         QCOMPARE(count.count(), 0);
     }
 
+    // A group's members are found by what their rows show (a unit's name, a
+    // user's login) and by a user's name too.
+    void groupMembersFilter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("members");
+        QTest::newRow("login") << QStringLiteral("car") << QStringList {"carol"};
+        QTest::newRow("name") << QStringLiteral("карина") << QStringList {"carol"};
+        QTest::newRow("part of the name, any case") << QStringLiteral("РИН") << QStringList {"carol"};
+        QTest::newRow("unit") << QStringLiteral("dev") << QStringList {"Dev"};
+        QTest::newRow("nobody of the group") << QStringLiteral("борис") << QStringList {};
+    }
+    void groupMembersFilter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, members);
+        LinkItemModel *items = m_presenter->linkItemModel();
+        items->setGroup(m_storage->findGroup(2));
+        auto *carol = m_presenter->userModel()->index(1).data(UserModel::LinkUserRole).value<LinkUser *>();
+        QCOMPARE(carol->login().value(), QStringLiteral("carol"));
+        items->appendUsers({QVariant::fromValue(carol)});
+        LinkItemProxyModel *proxy = m_presenter->linkItemProxyModel();
+        QCOMPARE(proxy->count(), 3);
+        proxy->setFilter(filter);
+        QCOMPARE(names(proxy), members);
+    }
+
     void unitTreeFilterKeepsAncestors()
     {
         UnitProxyModel *proxy = m_presenter->unitProxyModel();

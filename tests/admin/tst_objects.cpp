@@ -64,8 +64,14 @@ private slots:
         QTest::addColumn<int>("owner");
         QTest::newRow("numbers") << QByteArray(R"({"id":7,"editable":true,"parent_ou_id":3})") << 7 << true
                                  << 3;
-        QTest::newRow("strings are not numbers")
-            << QByteArray(R"({"id":"7","editable":"true","parent_ou_id":"3"})") << 0 << false << -1;
+        // An id is a whole number or its plain digits (Json::toId); other strings are not numbers.
+        QTest::newRow("ids as their digits")
+            << QByteArray(R"({"id":"7","editable":"true","parent_ou_id":"3"})") << 7 << false << 3;
+        QTest::newRow("ids with a leading zero")
+            << QByteArray(R"({"id":"07","parent_ou_id":"03"})") << 0 << false << -1;
+        QTest::newRow("the organisation's top")
+            << QByteArray(R"({"id":7,"parent_ou_id":0})") << 7 << false << 0;
+        QTest::newRow("negative") << QByteArray(R"({"id":-7,"parent_ou_id":-3})") << 0 << false << -1;
         QTest::newRow("fraction") << QByteArray(R"({"id":7.5,"parent_ou_id":1e12})") << 0 << false << -1;
     }
     void strictReaders()
@@ -114,8 +120,9 @@ private slots:
     void linkIdsAreReadOncePerId()
     {
         SecurityGroup group;
-        group.fromJson(object(R"({"id":1,"linked_users_ids":[5,5,7,"x"]})"));
-        QCOMPARE(linkIds(group.linkedUsers), (QList<int> {5, 7, -1}));
+        // What is no id (organisation lists once kept 0 and below) links nothing.
+        group.fromJson(object(R"({"id":1,"linked_users_ids":[5,5,7,"x",0,-4,1.5]})"));
+        QCOMPARE(linkIds(group.linkedUsers), (QList<int> {5, 7}));
         QCOMPARE(group.linkedUsers.first()->name().value(), QStringLiteral("user 5"));
     }
 

@@ -203,8 +203,9 @@ private slots:
         QTest::newRow("new id") << QByteArray(R"({"id":44})") << true << QString() << 44;
         QTest::newRow("zero") << QByteArray(R"({"id":0})") << false
                               << QStringLiteral("error index for unit Sales") << 12;
-        QTest::newRow("string") << QByteArray(R"({"id":"44"})") << false
-                                << QStringLiteral("error index for unit Sales") << 12;
+        QTest::newRow("its digits") << QByteArray(R"({"id":"44"})") << true << QString() << 44;
+        QTest::newRow("digits after a zero")
+            << QByteArray(R"({"id":"044"})") << false << QStringLiteral("error index for unit Sales") << 12;
         QTest::newRow("fraction") << QByteArray(R"({"id":4.5})") << false
                                   << QStringLiteral("error index for unit Sales") << 12;
         QTest::newRow("absent") << QByteArray("{}") << false << QStringLiteral("error index for unit Sales")
@@ -259,7 +260,7 @@ private slots:
             << 0;
         QTest::newRow("odd elements") << QByteArray(
             R"({"users":[{"id":2,"login":"b"}],"org_units":[{},5,{"id":1,"name":"A"},{"id":-3}],"sec_groups":[]})")
-                                      << true << 2 << 1;
+                                      << true << 1 << 1;
     }
     void getAllListParsing()
     {

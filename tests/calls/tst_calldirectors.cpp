@@ -1,6 +1,7 @@
 #include "AudioBackend.h"
 #include "AudioInput.h"
 #include "CallCommands.h"
+#include "CallEngine.h"
 #include "CallMember.h"
 #include "CallsDirector.h"
 #include "CallsSPD.h"
@@ -26,6 +27,7 @@
 #include "quorvel_rtc_engine.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -271,7 +273,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(framesFrom(1, QStringLiteral("callReject")).size(), 1, kWait);
         const QList<ReceivedFrame> rejects = framesFrom(1, QStringLiteral("callReject"));
         QVERIFY(!rejects.first().json.value("request").toString().isEmpty());
-        QTRY_COMPARE(m_server->calls().activeCalls(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kWait);
     }
 
     // A hang-up before the invitation's id came once did nothing: the call
@@ -287,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(ended.count(), 1);
         QVERIFY(!m_alice->direct->callInProgress());
         QCOMPARE(m_alice->direct->rejectsAwaitingId(), 1);
-        QTRY_COMPARE(m_alice->direct->rejectsAwaitingId(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_alice->direct->rejectsAwaitingId(), 0, kWait);
         // The next call's id is its own.
         QVERIFY(connectAliceAndBob());
         QCOMPARE(framesFrom(1, QStringLiteral("callReject")).size(), 0);
@@ -473,7 +475,7 @@ private Q_SLOTS:
             QSignalSpy carolRinging(m_carol->group.get(), &ChatCallsDirector::incomingCall);
             alice->requestCallState(kTrio);
             QVERIFY(bobRinging.wait(kWait));
-            QTRY_COMPARE(carolRinging.count(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(carolRinging.count(), 1, kWait);
             m_carol->group->accept();
             QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), QList<int> {3}, kWait);
         }
@@ -524,6 +526,107 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(bob->companions(), (QList<int> {1, 3}), kWait);
     }
 
+    // A program without its call engine (the library missing, or refused
+    // where others could have changed it) left a call hanging that could
+    // never connect: the call ends, and the window is told why.
+    void missingEngineEndsTheCallSayingWhy()
+    {
+        CallEngine::setMissingForTests(true);
+        const auto restore = qScopeGuard([] { CallEngine::setMissingForTests(false); });
+        QSignalSpy aliceLost(m_alice->direct.get(), &CallsDirector::callLost);
+        QSignalSpy aliceEnd(m_alice->direct.get(), &CallsDirector::callEnd);
+        QSignalSpy bobEnd(m_bob->direct.get(), &CallsDirector::callEnd);
+        QSignalSpy ringing(m_bob->direct.get(), &CallsDirector::incomingCall);
+        m_alice->direct->createRequestCallInvite(2);
+        QVERIFY(ringing.wait(kWait));
+        m_bob->direct->createRequestCallAccept();
+        QTRY_COMPARE_WITH_TIMEOUT(aliceLost.count(), 1, kWait);
+        QCOMPARE(aliceLost.first().first().toString(),
+                 QStringLiteral("Звонок не может соединиться: модуль звонков не установлен или отклонён."));
+        QCOMPARE(aliceEnd.count(), 1);
+        QVERIFY(!m_alice->direct->callInProgress());
+        // The other side hears of the end through the server.
+        QTRY_COMPARE_WITH_TIMEOUT(bobEnd.count(), 1, kWait);
+        QVERIFY(!m_bob->direct->callInProgress());
+    }
+
+    // A "chatCall.GetState" answer 65 s after the click still joined the
+    // running group call with the microphone on: the server chose when it
+    // went live. So did an answer that came after the chat had left the
+    // store, and one naming no chat while questions for two chats waited. A
+    // question waits a short time, only while its chat is in the store, and
+    // an answer must say which it answers.
+    void staleCallStateStartsNothing_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("answered after the question's time") << "late";
+        QTest::newRow("its chat left the store before the answer") << "chat gone";
+        QTest::newRow("no chat named while two questions wait") << "unclear";
+    }
+    void staleCallStateStartsNothing()
+    {
+        QFETCH(QString, road);
+        ChatCallsDirector *alice = m_alice->group.get();
+        ChatCallsDirector *bob = m_bob->group.get();
+        QCOMPARE(bob->state(), int(ChatCallsDirector::NoCall));
+        // alice's call in the trio runs throughout (carol answers it); bob declines its ring.
+        QSignalSpy bobRinging(bob, &ChatCallsDirector::incomingCall);
+        QSignalSpy carolRinging(m_carol->group.get(), &ChatCallsDirector::incomingCall);
+        alice->requestCallState(kTrio);
+        QVERIFY(bobRinging.wait(kWait));
+        QTRY_COMPARE_WITH_TIMEOUT(carolRinging.count(), 1, kWait);
+        m_carol->group->accept();
+        QTRY_COMPARE_WITH_TIMEOUT(alice->companions(), QList<int> {3}, kWait);
+        bob->hangUp();
+        QVERIFY(roundTrip(*m_bob));
+        const int joinsBefore = joinFrames(2);
+        QSignalSpy outgoing(bob, &ChatCallsDirector::outcomingCall);
+        QSignalSpy accepted(bob, &ChatCallsDirector::accepted);
+        QSignalSpy delivered(m_bob->client.get(), &WSClient::chatCallState);
+
+        const QJsonObject running {{"command", "chatCall.GetState"},
+                                   {"chat_id", kTrio},
+                                   {"state", 2},
+                                   {"call_initiator_user_id", 1},
+                                   {"error_code", 0}};
+        if (road == QLatin1String("late")) {
+            // The server holds its true answer past the question's time.
+            bob->setStateQuestionLifetime(300);
+            m_server->script(QStringLiteral("chatCall.GetState"), CommandScript::delay(1500, 1));
+            bob->requestCallState(kTrio);
+        } else if (road == QLatin1String("chat gone")) {
+            m_server->script(QStringLiteral("chatCall.GetState"), CommandScript::ignore(1));
+            bob->requestCallState(kTrio);
+            QTRY_COMPARE_WITH_TIMEOUT(framesFrom(2, QStringLiteral("chatCall.GetState")).size(), 1, kWait);
+            m_bob->contacts->deleteChat(m_bob->contacts->findChatById(kTrio));
+            m_server->push(sessionOf(2), running);
+        } else {
+            m_server->script(QStringLiteral("chatCall.GetState"), CommandScript::ignore(2));
+            bob->requestCallState(kTeam);
+            bob->requestCallState(kTrio);
+            QTRY_COMPARE_WITH_TIMEOUT(framesFrom(2, QStringLiteral("chatCall.GetState")).size(), 2, kWait);
+            QJsonObject unnamed = running;
+            unnamed.remove("chat_id");
+            m_server->push(sessionOf(2), unnamed);
+        }
+        QVERIFY(delivered.wait(kWait));
+        QVERIFY(roundTrip(*m_bob));
+        QCOMPARE(joinFrames(2), joinsBefore);
+        QCOMPARE(bob->state(), int(ChatCallsDirector::Ended));
+        QCOMPARE(outgoing.count(), 0);
+        QCOMPARE(accepted.count(), 0);
+        QVERIFY(bob->companions().isEmpty());
+        QVERIFY(!m_bob->microphone->micEnabled());
+        if (road == QLatin1String("chat gone"))
+            return;
+
+        // The user's own question, answered in time, still joins.
+        bob->setStateQuestionLifetime(ChatCallsDirector::kStateQuestionLifetimeMs);
+        bob->requestCallState(kTrio);
+        QTRY_COMPARE_WITH_TIMEOUT(bob->companions(), (QList<int> {1, 3}), kWait);
+        QCOMPARE(accepted.count(), 1);
+    }
+
     void groupCallMesh()
     {
         ChatCallsDirector *alice = m_alice->group.get();
@@ -533,7 +636,7 @@ private Q_SLOTS:
         QSignalSpy carolRinging(carol, &ChatCallsDirector::incomingCall);
         alice->requestCallState(kTrio);
         QVERIFY(bobRinging.wait(kWait));
-        QTRY_COMPARE(carolRinging.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(carolRinging.count(), 1, kWait);
         QCOMPARE(alice->state(), int(ChatCallsDirector::InCall));
         QCOMPARE(framesFrom(1, QStringLiteral("chatCall.Ring")).size(), 1);
         QVERIFY(alice->companions().isEmpty());

@@ -1,13 +1,21 @@
+#include "AudioBackend.h"
+#include "AudioModule.h"
 #include "CallWidget.h"
 #include "ContactList.h"
 #include "MediaCallSounds.h"
 #include "Parameters.h"
 #include "RecordingSounds.h"
 #include "Screenshots.h"
+#include "SyntheticAudioBackend.h"
+#include "SecurityCode.h"
+#include "SecurityCodeView.h"
 #include "TestRunner.h"
+#include "ZK_Crypt.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <functional>
@@ -180,7 +188,7 @@ private Q_SLOTS:
         QTEST(button("accept")->isEnabled(), "acceptEnabled");
         QVERIFY(!button("reject")->isHidden());
         QTEST(m_window->isVisible(), "windowShown");
-        QCOMPARE(text("login"), QStringLiteral("bob"));
+        QCOMPARE(text("login"), QStringLiteral("Bob <b>Builder</b>"));
         QCOMPARE(text("avatar"), QStringLiteral("B<"));
         saveScreenshot(m_window.get(), QStringLiteral("callwidget-") + QTest::currentDataTag());
     }
@@ -273,7 +281,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hiddenLogins");
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("contact") << kBob << false << "bob"
+        // Regression: the window showed the login, not the person's name.
+        QTest::newRow("contact") << kBob << false << "Bob <b>Builder</b>"
                                  << "B<";
         QTest::newRow("contact, logins hidden") << kBob << true << "Bob <b>Builder</b>"
                                                 << "B<";
@@ -292,6 +301,83 @@ private Q_SLOTS:
         QTEST(text("avatar"), "initials");
         // Peers' names are plain text, never markup.
         QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("login"))->textFormat(), Qt::PlainText);
+    }
+
+    // Regression: the caller's and the callee's windows opened on the same
+    // spot, the middle of the screen, whichever program they belonged to.
+    void opensOverTheProgramsWindow_data()
+    {
+        QTest::addColumn<QRect>("program");
+        QTest::addColumn<bool>("left");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const int quarter = screen.width() / 4;
+        QTest::newRow("program on the left")
+            << QRect(screen.left(), screen.top(), quarter, screen.height()) << true;
+        QTest::newRow("program on the right")
+            << QRect(screen.right() + 1 - quarter, screen.top(), quarter, screen.height()) << false;
+    }
+    void opensOverTheProgramsWindow()
+    {
+        QFETCH(QRect, program);
+        QFETCH(bool, left);
+        QWidget window;
+        window.setGeometry(program);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        m_window->showIncomingCall(kBob, false);
+        QVERIFY(m_window->isVisible());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect placed = m_window->geometry();
+        // On the program's side of the screen, as near its middle as the screen allows.
+        QVERIFY2(left ? placed.center().x() < screen.center().x() : placed.center().x() > screen.center().x(),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(placed.x())
+                                .arg(placed.y())
+                                .arg(placed.width())
+                                .arg(placed.height())));
+        QVERIFY(placed.intersects(program));
+        QVERIFY(screen.contains(placed));
+    }
+
+    // The one-to-one call shows the security code with the other party, to be
+    // read aloud: computed from both keys, and none for a group chat.
+    void securityCodeToReadAloud()
+    {
+        const auto read = [](const char *name) {
+            QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/crypto/data/") + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray publicA = read("test-only-rsa4096-a.pub-pkcs1.pem");
+        const QByteArray publicB = read("test-only-rsa4096-b.pub-pkcs1.pem");
+        QuorvelSettings::Parameters parameters(QDir::tempPath() + QStringLiteral("/no-update"));
+        parameters.setId(1);
+        parameters.setPrivateKey(read("test-only-rsa4096-a.key.pem"));
+        ContactList contacts;
+        QJsonObject list = contactList();
+        QJsonArray users = list.value("users").toArray();
+        QJsonObject bob = users.at(1).toObject();
+        bob.insert("pub_key", QString::fromLatin1(publicB));
+        users.replace(1, bob);
+        list.insert("users", users);
+        contacts.loadContactList(list, 1);
+        ZK_Crypt crypt(&parameters, &contacts);
+        m_window->setDirectory(&contacts, &parameters);
+        m_window->setCrypt(&crypt);
+
+        m_window->showOutcomingCall(kBob, false);
+        const QString expected
+            = SecurityCode::code(1, ZK_Crypt::publicKeyDer(publicA), kBob, ZK_Crypt::publicKeyDer(publicB));
+        QCOMPARE(expected.size(), 60);
+        QVERIFY(m_window->securityCode()->isVisibleTo(m_window.get()));
+        QCOMPARE(m_window->securityCode()->code(), expected);
+        QCOMPARE(m_window->securityCode()->digitsLabel()->accessibleName(),
+                 QStringLiteral("Код безопасности: ")
+                     + SecurityCode::groups(expected).join(QStringLiteral(", ")));
+        m_window->show();
+        saveScreenshot(m_window.get(), QStringLiteral("callwidget-security-code"));
+
+        m_window->showOutcomingCall(kChat, false);
+        QVERIFY(!m_window->securityCode()->isVisibleTo(m_window.get()));
     }
 
     // The four sounds are in the resources, as MP3 or WAV data.
@@ -324,6 +410,37 @@ private Q_SLOTS:
         QVERIFY(m_window->close());
         QVERIFY(!m_window->isVisible());
         QCOMPARE(rejected.count(), 1);
+    }
+
+    // A program whose modules are missing or refused (this test program has
+    // none beside it): the window says why a call cannot connect, and that a
+    // connected call has no sound, instead of a silent wait.
+    void missingModulesAreSaid()
+    {
+        m_window->setErrorCloseDelay(60000);
+        m_window->showOutcomingCall(kBob, false);
+        const QString engine
+            = QStringLiteral("Звонок не может соединиться: модуль звонков не установлен или отклонён.");
+        m_window->callLost(engine);
+        m_window->callEnd();
+        QCOMPARE(text("callStatus"), engine);
+        saveScreenshot(m_window.get(), "call engine missing");
+        QTest::mouseClick(button("reject"), Qt::LeftButton);
+
+        QVERIFY(AudioModule::system());
+        QVERIFY(!AudioModule::isLoaded());
+        QVERIFY(!AudioModule::failure().isEmpty());
+        m_window->showIncomingCall(kBob, false);
+        m_window->connectionEstablished();
+        QCOMPARE(text("callStatus"),
+                 QStringLiteral("Соединение установлено, но звука нет: модуль звука не установлен или отклонён"));
+        saveScreenshot(m_window.get(), "audio module missing");
+        // With sound of its own (a test's backend) nothing is missing.
+        SyntheticAudioBackend devices;
+        AudioBackend::install(&devices);
+        m_window->connectionEstablished();
+        AudioBackend::install(nullptr);
+        QCOMPARE(text("callStatus"), QStringLiteral("Соединение установлено"));
     }
 };
 

@@ -24,7 +24,7 @@ QJsonObject chatCallContacts()
         {"users",
          QJsonArray {
              QJsonObject {{"id", 1}, {"name", "Alice"}, {"login", "alice"}, {"auth", "authed"}},
-             QJsonObject {{"id", kBobId}, {"name", "Bob"}, {"login", "<b>bob</b>"}, {"auth", "authed"}}}},
+             QJsonObject {{"id", kBobId}, {"name", "<b>Bob</b>"}, {"login", "bob"}, {"auth", "authed"}}}},
         {"chats",
          QJsonArray {
              QJsonObject {{"id", kChatId}, {"name", "team chat"}, {"users", QJsonArray {1, 2}}},
@@ -215,7 +215,8 @@ private Q_SLOTS:
         QVERIFY(talkTimerRuns());
         m_window->updateConnectionState(kBobId, QStringLiteral("соединение устанавливается"));
         m_window->updateConnectionState(kBobId, QStringLiteral("соединение установлено"));
-        QCOMPARE(rows(), QStringList {"<b>bob</b>=соединение установлено"});
+        // By name, not login; as plain text.
+        QCOMPARE(rows(), QStringList {"<b>Bob</b>=соединение установлено"});
 
         // Reports while talking do not restart the time.
         auto *timer = m_window->findChild<QTimer *>(QStringLiteral("talkTimer"));

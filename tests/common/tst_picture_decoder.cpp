@@ -157,6 +157,8 @@ void TestPictureDecoder::fileRefusedBeforeReading()
 
 // A photo the user picks for an avatar may be larger than a picture from
 // outside: it is scaled down on reading instead of refused, within bounds.
+// Formats decoded whole before scaling are bounded like a picture from
+// outside: a GIF screen of 8707 by 1792 from a few bytes cost a second.
 void TestPictureDecoder::ownPhotoScaledDown_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -166,10 +168,13 @@ void TestPictureDecoder::ownPhotoScaledDown_data()
     QTest::newRow("small kept") << encodedAs("PNG") << Outcome::Decoded << QSize(8, 8);
     QTest::newRow("JPEG photo of 4800 by 2400 scaled while decoded")
         << encodedAs("JPEG", 4800, 2400) << Outcome::Decoded << QSize(4096, 2048);
-    QTest::newRow("PNG of 5120 by 2880 scaled")
-        << HostilePictures::png(5120, 2880) << Outcome::Decoded << QSize(4096, 2304);
-    // A format decoded whole has the pixels of a picture from outside at
-    // most: a 44-byte GIF declaring an 11267 by 1792 screen took seconds.
+    QTest::newRow("PNG of 5120 by 2880")
+        << HostilePictures::png(5120, 2880) << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("PNG of 4096 by 2304 kept")
+        << HostilePictures::png(4096, 2304) << Outcome::Decoded << QSize(4096, 2304);
+    QTest::newRow("GIF screen of 8707 by 1792")
+        << onePixelGif(8707, 1792) << Outcome::TooLarge << QSize(0, 0);
+    // A 44-byte GIF declaring an 11267 by 1792 screen took seconds.
     QTest::newRow("PNG of 6000 by 3000")
         << HostilePictures::pngHeaderClaiming(6000, 3000) << Outcome::TooLarge << QSize(0, 0);
     QTest::newRow("GIF screen of 11267 by 1792")

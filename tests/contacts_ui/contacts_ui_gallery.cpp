@@ -83,6 +83,10 @@ int main(int argc, char *argv[])
     picker.searchLine()->insert(QString::fromUtf8("а"));
     picker.rowWidget(0)->checkBox()->click();
     save(&picker, folder + QStringLiteral("/picker-search.png"));
+    // A login finds its person too.
+    picker.searchLine()->clear();
+    QTest::keyClicks(picker.searchLine(), QStringLiteral("login5"));
+    save(&picker, folder + QStringLiteral("/picker-search-login.png"));
 
     ContactListWidgetV2 panel;
     QObject::connect(&panel, &ContactListWidgetV2::sgGetLocalSearch, &panel,

@@ -7,6 +7,8 @@
 #include "CLWv2ChatsProxyModel.h"
 #include "CLWv2ContactsProxyModel.h"
 #include "CLWv2GroupsProxyModel.h"
+#include "ChatModel.h"
+#include "ChatWidget.h"
 #include "ContactChatFlow.h"
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
@@ -16,7 +18,9 @@
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
+#include "UserMessageWidget.h"
 #include "WSClient.h"
+#include "Wnd_MsgHistory.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
 #include "ZK_Group.h"
@@ -304,6 +308,35 @@ private Q_SLOTS:
         QVERIFY(m_contacts->findGroupById(0));
     }
 
+    // A "contact_update" naming the signed-in user renamed the own record
+    // (and set its login and key to the server's choice).
+    void introductionLeavesTheOwnRecordAlone()
+    {
+        ZK_User *me = m_contacts->findUserById(1);
+        QVERIFY(me);
+        const QString name = me->name();
+        const QString login = me->login();
+        const QByteArray key = me->publicKey();
+        QVERIFY(pushAndWait({{"command", "contact_update"},
+                             {"contact",
+                              QJsonObject {{"id", 1},
+                                           {"name", "Подменённое имя"},
+                                           {"login", "mallory"},
+                                           {"auth", "authed"},
+                                           {"pub_key", "not alice's key"}}}},
+                            &WSClient::getContactResult));
+        QCOMPARE(m_contacts->findUserById(1), me);
+        QCOMPARE(me->name(), name);
+        QCOMPARE(me->login(), login);
+        QCOMPARE(me->publicKey(), key);
+        // Another user's introduction still changes their record.
+        QVERIFY(
+            pushAndWait({{"command", "contact_update"},
+                         {"contact", QJsonObject {{"id", 2}, {"name", "Борис Новый"}, {"auth", "authed"}}}},
+                        &WSClient::getContactResult));
+        QCOMPARE(m_contacts->findUserById(2)->name(), QStringLiteral("Борис Новый"));
+    }
+
     // The members of a chat: an id no user can have is nobody to ask the
     // server for (the answer would introduce a made-up contact).
     void madeUpMemberIdsAskForNobody()
@@ -324,6 +357,189 @@ private Q_SLOTS:
         for (const ReceivedFrame &frame : m_server->framesOf(QStringLiteral("getContact")))
             asked << frame.json.value("contact_id").toVariant().toString();
         QCOMPARE(asked, QStringList {QStringLiteral("9")});
+    }
+
+    // Every command of the server that carries an id or a count, with values
+    // no id or count can be. Events with made-up message ids (1.5, -4, 0,
+    // 2^53+1, texts, null, an object) each raised the unread count without
+    // making a row, and read marks went out with the made-up id; counts of
+    // -3 or 2^31-1 were taken as sent (a negative badge, an int overflow in
+    // the sum). Whatever the command, such a value makes or renames no
+    // record, makes no row, counts nothing unread and marks nothing read.
+    void everyCommandTakesOnlyWholeIdsAndCounts_data()
+    {
+        QTest::addColumn<QJsonObject>("event");
+        QTest::addColumn<QString>("field"); // where the made-up value goes: member names joined by '/'
+        const auto dialogEvent = [](const char *command) {
+            return QJsonObject {{"command", command},
+                                {"from", 2},
+                                {"to", 1},
+                                {"msg_id", 7001},
+                                {"type", "msg"},
+                                {"msg", "AAAA"},
+                                {"key_version", 1},
+                                {"receivedtime", QDateTime::currentSecsSinceEpoch()}};
+        };
+        const auto chatEvent = [](const char *command) {
+            return QJsonObject {{"command", command}, {"chat_id", kTeam},
+                                {"from", 2},          {"to", 1},
+                                {"msg_id", 7002},     {"msg", "AAAA"},
+                                {"key_version", 1},   {"receivedtime", QDateTime::currentSecsSinceEpoch()}};
+        };
+        for (const char *command :
+             {"newmsg", "newmsg_sd", "dialog_file_sent", "missing_call", "subscribe_request",
+              "subscribe_accepted", "subscribe_canceled", "contact_delete", "dialog_gk_request", "gk_sent",
+              "remove_dialog_msg_by_id"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1: msg_id").arg(QLatin1String(command))))
+                << dialogEvent(command) << "msg_id";
+        }
+        for (const char *command :
+             {"chat_msg", "chat_file_sent", "chat_gk_request", "chat_gk_sent", "remove_chat_msg_by_id"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1: msg_id").arg(QLatin1String(command))))
+                << chatEvent(command) << "msg_id";
+        }
+        QTest::newRow("newmsg: from") << dialogEvent("newmsg") << "from";
+        QTest::newRow("chat_msg: chat_id") << chatEvent("chat_msg") << "chat_id";
+        QTest::newRow("chat.messages.wasRead: msg_ids")
+            << QJsonObject {{"command", "chat.messages.wasRead"},
+                            {"payload", QJsonObject {{"user_id", 2}, {"msg_ids", QJsonArray {7001}}}}}
+            << "payload/msg_ids/0";
+        QTest::newRow("unread_updated: count")
+            << QJsonObject {{"command", "unread_updated"}, {"type", "user"}, {"id", 2}, {"count", 5}}
+            << "count";
+        QTest::newRow("unread_updated: id")
+            << QJsonObject {{"command", "unread_updated"}, {"type", "chat"}, {"id", kTeam}, {"count", 5}}
+            << "id";
+        QTest::newRow("unreaded: a dialog's count")
+            << QJsonObject {{"command", "unreaded"}, {"info", QJsonObject {{"user", QJsonObject {{"2", 5}}}}}}
+            << "info/user/2";
+        QTest::newRow("unreaded: a chat's count")
+            << QJsonObject {{"command", "unreaded"},
+                            {"info", QJsonObject {{"chat", QJsonObject {{QString::number(kTeam), 5}}}}}}
+            << "info/chat/100";
+        QTest::newRow("status: id") << QJsonObject {{"command", "status"}, {"id", 2}, {"status", "away"}}
+                                    << "id";
+        QTest::newRow("update_group: id")
+            << QJsonObject {{"command", "update_group"}, {"id", kFriends}, {"name", "Переименована"}} << "id";
+        QTest::newRow("move_user_to_group: user_id")
+            << QJsonObject {{"command", "move_user_to_group"}, {"user_id", 2}, {"group_id", kFriends}}
+            << "user_id";
+        QTest::newRow("chat_update: owner") << QJsonObject {{"command", "chat_update"},
+                                                            {"chat",
+                                                             QJsonObject {{"id", kTeam},
+                                                                          {"name", "Команда"},
+                                                                          {"owner", 1},
+                                                                          {"users", QJsonArray {1, 2}}}}}
+                                            << "chat/owner";
+        QTest::newRow("chat_removed: chat_id")
+            << QJsonObject {{"command", "chat_removed"}, {"chat_id", kTeam}} << "chat_id";
+        QTest::newRow("public_key: user_id") << QJsonObject {{"command", "public_key"},
+                                                             {"user_id", 2},
+                                                             {"public_key", "not bob's key"},
+                                                             {"action_id", 1}}
+                                             << "user_id";
+        QTest::newRow("chat_history_cleared: chat_id")
+            << QJsonObject {{"command", "chat_history_cleared"}, {"chat_id", kTeam}} << "chat_id";
+        QTest::newRow("history_deleted: user_id")
+            << QJsonObject {{"command", "history_deleted"}, {"from", 1}, {"user_id", 2}} << "user_id";
+        QTest::newRow("contact_update: id")
+            << QJsonObject {{"command", "contact_update"},
+                            {"contact", QJsonObject {{"id", 2}, {"name", "Подставной"}, {"auth", "authed"}}}}
+            << "contact/id";
+    }
+    void everyCommandTakesOnlyWholeIdsAndCounts()
+    {
+        QFETCH(QJsonObject, event);
+        QFETCH(QString, field);
+        auto *host = qobject_cast<Wnd_MsgHistory *>(m_hub->hostWidget());
+        QVERIFY(host);
+        ZK_User *bob = m_contacts->findUserById(2);
+        ZK_Chat *team = m_contacts->findChatById(kTeam);
+        // Both conversations open, the window not in front: what comes
+        // counts as unread, makes rows and waits to be marked read.
+        m_hub->openConversation(bob);
+        m_hub->openConversation(team);
+        // Each opens once its keys are asked for.
+        QTRY_VERIFY_WITH_TIMEOUT(host->findUserIndex(bob) >= 0 && host->findChatIndex(team) >= 0,
+                                 QuorvelTest::kEventWait);
+        UserMessageWidget *dialog = host->dialogPane(host->findUserIndex(bob));
+        ChatWidget *chat = host->chatPane(host->findChatIndex(team));
+        QVERIFY(dialog && chat);
+        QVERIFY(reloadContactList());
+        const Counts before = counts();
+        const QStringList names {bob->name(), team->name(), m_contacts->findGroupById(kFriends)->name()};
+        const QByteArray bobKey = bob->publicKey();
+        QSignalSpy totals(m_contacts.get(), &ContactList::sgUpdateUnread);
+        m_server->clearFrames();
+
+        // The value the event carries where the made-up ones go.
+        const QStringList path = field.split(QLatin1Char('/'));
+        QJsonValue real = event.value(path.at(0));
+        for (int i = 1; i < path.size(); ++i)
+            real
+                = path.at(i) == QLatin1String("0") ? real.toArray().at(0) : real.toObject().value(path.at(i));
+        const QString digits = QString::number(real.toInt());
+        QVERIFY(real.toInt() > 0);
+        const bool count = field == QLatin1String("count") || field.startsWith(QLatin1String("info/"));
+        QList<std::pair<QString, QJsonValue>> madeUp {
+            {"1.5", QJsonValue(1.5)},
+            {"-4", QJsonValue(-4)},
+            {"0", QJsonValue(0)},
+            {"2^53 + 1", QJsonValue(9007199254740993.0)},
+            {"its digits after a zero", QJsonValue(QLatin1Char('0') + digits)},
+            {"its digits after a space", QJsonValue(QLatin1Char(' ') + digits)},
+            {"its digits after a plus", QJsonValue(QLatin1Char('+') + digits)},
+            {"text \"x\"", QJsonValue("x")},
+            {"null", QJsonValue(QJsonValue::Null)},
+            {"object", QJsonValue(QJsonObject {{"id", 2}})}};
+        if (count) {
+            // 0 is a count, and 2^31 - 1 a whole number, but no count.
+            madeUp.removeAt(2);
+            madeUp.append({"-3", QJsonValue(-3)});
+            madeUp.append({"2^31 - 1", QJsonValue(2147483647.0)});
+        }
+        for (const auto &[name, value] : qAsConst(madeUp)) {
+            QJsonObject poisoned = event;
+            if (path.size() == 1) {
+                poisoned.insert(path.at(0), value);
+            } else {
+                QJsonObject outer = poisoned.value(path.at(0)).toObject();
+                if (path.size() == 2) {
+                    outer.insert(path.at(1), value);
+                } else if (path.at(2) == QLatin1String("0")) {
+                    outer.insert(path.at(1), QJsonArray {value});
+                } else {
+                    QJsonObject inner = outer.value(path.at(1)).toObject();
+                    inner.insert(path.at(2), value);
+                    outer.insert(path.at(1), inner);
+                }
+                poisoned.insert(path.at(0), outer);
+            }
+            m_server->push(session(), poisoned);
+            // Handled in order: once the next event is in, so is this one.
+            QVERIFY(pushAndWait({{"command", "status"}, {"id", 2}, {"status", "online"}}, &WSClient::status));
+            const QByteArray row = QStringLiteral("%1 = %2").arg(field, name).toUtf8();
+            QVERIFY2(counts() == before, row.constData());
+            QVERIFY2(madeUpRecords().isEmpty(), row.constData());
+            QCOMPARE(m_contacts->findUserById(2), bob);
+            QCOMPARE(m_contacts->findChatById(kTeam), team);
+            QVERIFY2(bob->unreadCount() == 0 && team->unreadCount() == 0,
+                     QByteArray(row + ": unread " + QByteArray::number(bob->unreadCount()) + " and "
+                                + QByteArray::number(team->unreadCount()))
+                         .constData());
+            for (const QList<QVariant> &total : qAsConst(totals))
+                QVERIFY2(total.value(0).toInt() == 0, row.constData());
+            QVERIFY2((QStringList {bob->name(), team->name(), m_contacts->findGroupById(kFriends)->name()})
+                         == names,
+                     row.constData());
+            QVERIFY2(bob->publicKey() == bobKey, row.constData());
+            QVERIFY2(!dialog->model()->contains(7001) && !chat->model()->contains(7002), row.constData());
+            for (const int id : dialog->pendingReadIds() + chat->pendingReadMarks())
+                QVERIFY2(id > 0 && id != 7001 && id != 7002, row.constData());
+            QVERIFY2(m_server->framesOf(QStringLiteral("sendReaded")).isEmpty()
+                         && m_server->framesOf(QStringLiteral("sendReadedChat")).isEmpty(),
+                     row.constData());
+        }
     }
 
     // The pushed unread count of a conversation: its id and count go through

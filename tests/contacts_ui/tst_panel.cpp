@@ -1,6 +1,7 @@
 #include "CLWv2ChatsProxyModel.h"
 #include "CLWv2ContactsProxyModel.h"
 #include "CLWv2GroupsProxyModel.h"
+#include "ContactKeys.h"
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
 #include "PanelFixture.h"
@@ -16,6 +17,7 @@
 #include "ZK_User.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QListView>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -344,13 +346,14 @@ private Q_SLOTS:
         const QString remove = QStringLiteral("Удалить"), move = QStringLiteral("Переместить в группу"),
                       clear = QStringLiteral("Очистить переписку"),
                       read = QStringLiteral("Пометить как прочитанное"),
-                      request = QStringLiteral("Запросить авторизацию");
+                      request = QStringLiteral("Запросить авторизацию"),
+                      code = QStringLiteral("Код безопасности");
         QTest::newRow("authed contact in contacts")
-            << ContactListWidgetV2::Contacts << "bob" << QStringList {remove, move};
+            << ContactListWidgetV2::Contacts << "bob" << QStringList {remove, move, code};
         QTest::newRow("requested contact in contacts")
-            << ContactListWidgetV2::Contacts << "Alice" << QStringList {remove, move, request};
+            << ContactListWidgetV2::Contacts << "Alice" << QStringList {remove, move, code, request};
         QTest::newRow("dialog in chats")
-            << ContactListWidgetV2::Chats << "bob" << QStringList {move, clear, read};
+            << ContactListWidgetV2::Chats << "bob" << QStringList {move, clear, read, code};
         QTest::newRow("favourites") << ContactListWidgetV2::Chats << "Favorites" << QStringList {clear, read};
         QTest::newRow("own chat") << ContactListWidgetV2::Chats << "Team"
                                   << QStringList {QStringLiteral("Редактировать чат"),
@@ -371,6 +374,59 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         m_panel->setMode(mode);
         QCOMPARE(menuFor(row), entries);
+    }
+
+    // A contact's key marks: verified, or a change to see, on its rows in
+    // every list, said with the row; the menu opens its security code page.
+    void keyMarksFollowTheKeys()
+    {
+        const auto read = [](const char *name) {
+            QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/crypto/data/") + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray first = read("test-only-rsa4096-a.pub-pkcs1.pem");
+        const QByteArray second = read("test-only-rsa4096-b.pub-pkcs1.pem");
+        ContactKeys keys;
+        keys.check(2, first);
+        m_panel->setContactKeys(&keys);
+        const auto markOf = [this](QStandardItemModel *model) {
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QStandardItem *item = model->item(row);
+                if (item->data(ContactListWidgetV2::TypeRole).toInt() == ContactListWidgetV2::UserItem
+                    && item->data(ContactListWidgetV2::IdRole).toInt() == 2)
+                    return item->data(ContactListWidgetV2::KeyMarkRole).toInt();
+            }
+            return -1;
+        };
+        const auto allMarks = [&] {
+            return QList<int> {markOf(m_panel->contactsModel()), markOf(m_panel->chatsModel()),
+                               markOf(m_panel->groupsModel())};
+        };
+        QCOMPARE(allMarks(), (QList<int> {0, 0, 0}));
+
+        QVERIFY(keys.setVerified(2, true, first));
+        QCOMPARE(allMarks(), (QList<int> {1, 1, 1}));
+        m_panel->setMode(ContactListWidgetV2::Contacts);
+        QVERIFY(indexOf("bob")
+                    .data(Qt::AccessibleTextRole)
+                    .toString()
+                    .contains(QStringLiteral("код безопасности проверен")));
+        keys.check(2, second);
+        QCOMPARE(allMarks(), (QList<int> {2, 2, 2}));
+        QVERIFY(indexOf("bob")
+                    .data(Qt::AccessibleTextRole)
+                    .toString()
+                    .contains(QStringLiteral("код безопасности изменился")));
+        // A rebuild of the rows keeps the marks.
+        m_panel->setData(m_store);
+        QCOMPARE(allMarks(), (QList<int> {2, 2, 2}));
+
+        QSignalSpy opened(m_panel, &ContactListWidgetV2::sgOpenSecurityCode);
+        QAction *code = menuAction("bob", QStringLiteral("Код безопасности"));
+        QVERIFY(code);
+        code->trigger();
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().first().toInt(), 2);
     }
 
     void moveSubmenuListsOtherGroups()

@@ -1,6 +1,7 @@
 #include "ContactList.h"
 #include "ContactSelectionWidget.h"
 #include "ContactSelectionWidgetItem.h"
+#include "Parameters.h"
 #include "StoreFixture.h"
 #include "TestRunner.h"
 #include "ZK_User.h"
@@ -97,6 +98,36 @@ private Q_SLOTS:
         // Text set by the program does not refilter.
         m_picker->searchLine()->setText(QStringLiteral("zzz"));
         QCOMPARE(pickedNames(m_picker->shownRecords()), QStringList {"Boris"});
+    }
+
+    // People are found by login as well as by name, in the group-chat editor
+    // as in the contact list: a whole login always, part of one only while
+    // logins are shown.
+    void searchFindsLogins_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("loginsHidden");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("whole login") << "login3" << false << QStringList {"anna"};
+        QTest::newRow("login in capitals") << "LOGIN2" << false << QStringList {"Boris"};
+        QTest::newRow("part of a login") << "gin1" << false << QStringList {"Zoe"};
+        QTest::newRow("part of every login") << "login" << false << QStringList {"anna", "Boris", "Zoe"};
+        QTest::newRow("whole login, logins hidden") << "login3" << true << QStringList {"anna"};
+        QTest::newRow("part of a login, logins hidden") << "gin1" << true << QStringList {};
+        QTest::newRow("name, logins hidden") << "bor" << true << QStringList {"Boris"};
+        QTest::newRow("login of a contact not authorised") << "login4" << false << QStringList {};
+    }
+    void searchFindsLogins()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, loginsHidden);
+        QFETCH(QStringList, found);
+        QuorvelSettings::Parameters::getInstance()->setServerInfo(
+            QJsonObject {{"HIDDEN_LOGINS", loginsHidden}});
+        m_picker->init();
+        type(text);
+        QuorvelSettings::Parameters::getInstance()->setServerInfo(QJsonObject {});
+        QCOMPARE(pickedNames(m_picker->shownRecords()), found);
     }
 
     void ticksSurviveSearchesInTickOrder()

@@ -1,10 +1,12 @@
 // The pieces both conversation panes send with: cutting a text, encrypting
 // it, and wrapping a key table for one member.
+#include "ContactList.h"
 #include "KeyHandOver.h"
 #include "OutgoingText.h"
 #include "PeerCrypto.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
+#include "ZK_Crypt.h"
 #include "ZK_User.h"
 
 #include <QJsonObject>
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void pieces_data();
     void pieces();
     void piecesNeverSplitAPair();
+    void piecesEndAtLinesOrWords_data();
+    void piecesEndAtLinesOrWords();
     void encryptStopsAtNul_data();
     void encryptStopsAtNul();
     void encryptWithoutKey();
@@ -79,6 +83,44 @@ void PanePiecesTest::piecesNeverSplitAPair()
     }
 }
 
+void PanePiecesTest::piecesEndAtLinesOrWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("ending"); // what every piece but the last ends with; empty: a hard cut
+    QString words;
+    while (words.size() < 20000)
+        words += QStringLiteral("слово word ");
+    QString lines;
+    while (lines.size() < 20000)
+        lines += QStringLiteral("Строка текста, в ней есть пробелы. ").repeated(3) + QLatin1Char('\n');
+    QTest::newRow("20,000 characters of words") << words << QStringLiteral(" ");
+    QTest::newRow("lines end at their breaks") << lines << QStringLiteral("\n");
+    QTest::newRow("no blank: cut at the limit") << QString(9000, 'a') << QString();
+    QTest::newRow("a blank only in the first half: cut at the limit")
+        << QStringLiteral("ab ") + QString(9000, 'a') << QString();
+}
+
+// Regression: a 20,000-character paste went out in pieces cut mid-word.
+void PanePiecesTest::piecesEndAtLinesOrWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, ending);
+    const QStringList pieces = OutgoingText::pieces(text);
+    QVERIFY(pieces.size() > 1);
+    QCOMPARE(pieces.join(QString()), text);
+    for (int i = 0; i < pieces.size(); ++i) {
+        const QString &piece = pieces.at(i);
+        QVERIFY(piece.size() <= OutgoingText::kMaxPieceLength);
+        if (i + 1 == pieces.size())
+            break;
+        if (ending.isEmpty())
+            QCOMPARE(piece.size(), OutgoingText::kMaxPieceLength);
+        else
+            QVERIFY2(piece.endsWith(ending), qPrintable(piece.right(20)));
+        QVERIFY(piece.size() > OutgoingText::kMaxPieceLength / 2);
+    }
+}
+
 void PanePiecesTest::encryptStopsAtNul_data()
 {
     QTest::addColumn<QString>("text");
@@ -107,6 +149,8 @@ void PanePiecesTest::encryptWithoutKey()
 void PanePiecesTest::handOverUnwrapsWithTheMembersKey()
 {
     const PeerCrypto::KeyPair pair = TestKeys::pair(0);
+    ContactList contacts;
+    ZK_Crypt crypt(nullptr, &contacts);
     ZK_User member(QJsonObject {{"id", 7}});
     member.setPublicKey(pair.publicPem);
 
@@ -116,7 +160,7 @@ void PanePiecesTest::handOverUnwrapsWithTheMembersKey()
         table.insert(version, {date.addDays(version), true, PeerCrypto::randomBytes(32)});
     table.insert(4, {date, false, QByteArray()}); // held without key bytes
 
-    const auto wrapped = KeyHandOver::wrapFor(&member, table);
+    const auto wrapped = KeyHandOver::wrapFor(crypt, &member, table);
     QVERIFY(wrapped.has_value());
     QCOMPARE(wrapped->size(), 3);
     for (int version = 1; version <= 3; ++version) {
@@ -125,7 +169,7 @@ void PanePiecesTest::handOverUnwrapsWithTheMembersKey()
         QCOMPARE(PeerCrypto::unwrapKey(wrapped->value(version).key, pair.privatePem),
                  table.value(version).key);
     }
-    QVERIFY(KeyHandOver::wrapFor(&member, {})->isEmpty());
+    QVERIFY(KeyHandOver::wrapFor(crypt, &member, {})->isEmpty());
 }
 
 void PanePiecesTest::handOverRefusesUnusableKeys_data()
@@ -140,12 +184,14 @@ void PanePiecesTest::handOverRefusesUnusableKeys()
 {
     // Guards against empty keys going out marked valid.
     QFETCH(QByteArray, publicKey);
+    ContactList contacts;
+    ZK_Crypt crypt(nullptr, &contacts);
     ZK_User member(QJsonObject {{"id", 7}});
     member.setPublicKey(publicKey);
     ZKBaseChat::KeyTable table;
     table.insert(1, {QDateTime::currentDateTime(), true, PeerCrypto::randomBytes(32)});
-    QVERIFY(!KeyHandOver::wrapFor(&member, table).has_value());
-    QVERIFY(!KeyHandOver::wrapFor(nullptr, table).has_value());
+    QVERIFY(!KeyHandOver::wrapFor(crypt, &member, table).has_value());
+    QVERIFY(!KeyHandOver::wrapFor(crypt, nullptr, table).has_value());
 }
 
 QUORVEL_TEST_GUILESS_MAIN(PanePiecesTest)

@@ -350,8 +350,11 @@ private Q_SLOTS:
             << false << "chat_msg" << QVariant(2) << 100 << "open" << true << 1 << 0;
         QTest::newRow("chat_msg from the user")
             << false << "chat_msg" << QVariant(1) << 100 << "none" << true << 0 << -1;
-        QTest::newRow("chat_msg whose from is a text")
-            << false << "chat_msg" << QVariant("1") << 100 << "none" << true << 1 << -1;
+        // An id is a whole number or its plain digits (Json::toId): the user's own.
+        QTest::newRow("chat_msg whose from is the user's id as text")
+            << false << "chat_msg" << QVariant("1") << 100 << "none" << true << 0 << -1;
+        QTest::newRow("chat_msg whose from is no id")
+            << false << "chat_msg" << QVariant("01") << 100 << "none" << true << 1 << -1;
         QTest::newRow("chat_msg of an unknown chat")
             << false << "chat_msg" << QVariant(2) << 999 << "none" << true << 0 << -1;
         QTest::newRow("chat_msg with chat_id 0")

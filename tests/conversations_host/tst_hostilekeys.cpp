@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QThread>
 #include <QtTest>
@@ -471,7 +472,7 @@ private Q_SLOTS:
             [&](std::function<void()> done) { m_alice->crypt->getGroupKey(bobAtAlice(), done, this); }));
         QVERIFY(bobAtAlice()->groupKeys().value(version).valid);
         bobAtAlice()->setPublicKey(TestKeys::pair(1).publicPem);
-        const auto wrapped = KeyHandOver::wrapFor(bobAtAlice(), bobAtAlice()->groupKeys());
+        const auto wrapped = KeyHandOver::wrapFor(*m_alice->crypt, bobAtAlice(), bobAtAlice()->groupKeys());
         QVERIFY(wrapped && wrapped->contains(version));
         QSignalSpy handedOver(bob.client.get(), &WSClient::gk_sent);
         m_alice->client->sendDialogGKToUser(kBob, *wrapped);
@@ -540,6 +541,65 @@ private Q_SLOTS:
         QVERIFY2(counter.failed() <= ReceivedGroupKeys::kMaxUnwrapsPerEvent - 1,
                  qPrintable(QString::number(counter.failed())));
         QVERIFY(counter.failed() > 0);
+    }
+
+    // The same versions that do not unwrap, handed over again and again,
+    // cost the worker a private operation each at every event (about 4 s for
+    // 1,000). A copy that failed is not tried again in the session; another
+    // copy of the same version is, and so are versions the copy held back.
+    void failedCopiesAreNotTriedAgain()
+    {
+        Wnd_MsgHistory host(hostServicesOf(*m_alice));
+        wireHost(m_alice->client.get(), &host);
+        ZK_User *bob = bobAtAlice();
+        bob->setGroupKeys(heldTable(QStringLiteral("1:a")));
+        // Versions 2..31 wrapped for another key pair (the server's own copy).
+        QJsonObject keys;
+        for (int version = 2; version <= 31; ++version)
+            keys.insert(
+                QString::number(version),
+                QJsonObject {{"date", 1700000000}, {"key", wrappedFor(letterKey('j'), kForeignPair)}});
+        const auto handOver = [&](const QJsonObject &carried) {
+            QSignalSpy applied(host.handedOverKeys(), &HandedOverKeys::applied);
+            m_server->push(aliceSession(),
+                           {{"command", "gk_sent"},
+                            {"from", kBob},
+                            {"to", kAlice},
+                            {"msg_id", 991},
+                            {"receivedtime", QDateTime::currentSecsSinceEpoch()},
+                            {"keys", carried}});
+            return applied.wait(120000);
+        };
+
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvel.crypto.info=true"));
+        const auto restoreRules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        int firstTime = 0;
+        {
+            UnwrapCounter counter;
+            QVERIFY(handOver(keys));
+            firstTime = counter.failed();
+        }
+        QCOMPARE(firstTime, 30);
+        {
+            UnwrapCounter counter;
+            QVERIFY(handOver(keys));
+            QVERIFY(handOver(keys));
+            QCOMPARE(counter.failed(), 0);
+        }
+        // The member's own copy of version 31 comes after all, and a new version 32.
+        keys.insert(QStringLiteral("31"),
+                    QJsonObject {{"date", 1700000000}, {"key", wrappedFor(letterKey('m'), 0)}});
+        keys.insert(QStringLiteral("32"),
+                    QJsonObject {{"date", 1700000000}, {"key", wrappedFor(letterKey('n'), 0)}});
+        {
+            UnwrapCounter counter;
+            QVERIFY(handOver(keys));
+            QCOMPARE(counter.failed(), 0);
+        }
+        QCOMPARE(bob->groupKey(31), letterKey('m'));
+        QCOMPARE(bob->groupKey(32), letterKey('n'));
+        QCOMPARE(bob->groupKey(1), letterKey('a'));
+        QVERIFY(!bob->groupKeys().value(2).valid);
     }
 };
 

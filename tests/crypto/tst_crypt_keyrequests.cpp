@@ -222,6 +222,54 @@ private Q_SLOTS:
         QVERIFY(!m_store->findUserById(kCarol));
     }
 
+    // A "keys.public_key.fetch" answer set the key of every user it named,
+    // and a "public_key" answer that of the user it named: one the request
+    // never asked about, or with no request waiting at all.
+    void fetchedKeysOnlyForTheUsersAsked_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<bool>("askBob");
+        QTest::addColumn<bool>("answersTheRequest");
+        QTest::addColumn<QByteArray>("bobKey");
+        QTest::newRow("fetch: bob asked for") << false << true << true << publicB();
+        QTest::newRow("fetch: only carol asked for") << false << false << true << QByteArray("old");
+        QTest::newRow("fetch: bob asked for, another request's id")
+            << false << true << false << QByteArray("old");
+        QTest::newRow("public_key: bob asked for") << true << true << true << publicB();
+        QTest::newRow("public_key: the user's own key asked for")
+            << true << false << true << QByteArray("old");
+        QTest::newRow("public_key: bob asked for, another request's id")
+            << true << true << false << QByteArray("old");
+    }
+    void fetchedKeysOnlyForTheUsersAsked()
+    {
+        QFETCH(bool, single);
+        QFETCH(bool, askBob);
+        QFETCH(bool, answersTheRequest);
+        QFETCH(QByteArray, bobKey);
+        bob()->setPublicKey("old");
+        QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetPublicKeys);
+        QSignalSpy askedOne(m_crypt.get(), &ZK_Crypt::sgGetPublicKey);
+        int runs = 0;
+        QJsonObject answer;
+        if (single) {
+            m_crypt->getPublicKey(askBob ? bob() : me(), [&runs] { ++runs; });
+            const int taskId = askedOne.at(0).at(1).toInt();
+            answer = {{"user_id", kBob},
+                      {"public_key", QString::fromLatin1(publicB())},
+                      {"action_id", answersTheRequest ? taskId : taskId + 40}};
+            m_crypt->gotPublicKey(&answer);
+        } else {
+            m_crypt->getPublicKeys(askBob ? QVector<int> {kBob} : QVector<int> {kCarol}, [&runs] { ++runs; });
+            const int taskId = asked.at(0).at(1).toInt();
+            answer = {{"payload", QJsonObject {{QString::number(kBob), QString::fromLatin1(publicB())}}},
+                      {"action_id", answersTheRequest ? taskId : taskId + 40}};
+            m_crypt->gotPublicKeys(&answer);
+        }
+        QCOMPARE(bob()->publicKey(), bobKey);
+        QCOMPARE(runs, answersTheRequest ? 1 : 0);
+    }
+
     void dialogAnswers_data()
     {
         QTest::addColumn<QJsonObject>("groupKeys");
@@ -767,12 +815,12 @@ private Q_SLOTS:
 
     void encodeGroupKey()
     {
-        QCOMPARE(ZK_Crypt::encodeGroupKey(nullptr, key('k')), QByteArray());
-        QCOMPARE(ZK_Crypt::encodeGroupKey(bob(), key('k')), QByteArray()); // no public key
+        QCOMPARE(m_crypt->encodeGroupKey(nullptr, key('k')), QByteArray());
+        QCOMPARE(m_crypt->encodeGroupKey(bob(), key('k')), QByteArray()); // no public key
         bob()->setPublicKey("not a key");
-        QCOMPARE(ZK_Crypt::encodeGroupKey(bob(), key('k')), QByteArray());
+        QCOMPARE(m_crypt->encodeGroupKey(bob(), key('k')), QByteArray());
         bob()->setPublicKey(publicA());
-        const QByteArray text = ZK_Crypt::encodeGroupKey(bob(), key('k'));
+        const QByteArray text = m_crypt->encodeGroupKey(bob(), key('k'));
         QCOMPARE(text.size(), 684);
         QCOMPARE(m_crypt->decodeGroupKey(text), key('k'));
     }

@@ -183,7 +183,7 @@ private Q_SLOTS:
             m_alice->sounds->events.first(),
             RecordingSounds::played(RecordingSounds::Sound::RingBack, RecordingSounds::Playback::Looped));
         QCOMPARE(m_bob->label("typeCall"), QStringLiteral("Входящий вызов"));
-        QCOMPARE(m_bob->label("login"), QStringLiteral("alice"));
+        QCOMPARE(m_bob->label("login"), QStringLiteral("Алиса"));
 
         QTest::mouseClick(m_bob->button("accept"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_alice->label("callStatus"), QStringLiteral("Соединение установлено"),
@@ -348,7 +348,8 @@ private Q_SLOTS:
         for (int row = 0; row < model->rowCount(); ++row)
             states << model->data(model->index(row, 0), model->roleNames().key("name")).toString() + "="
                     + model->data(model->index(row, 0), model->roleNames().key("status")).toString();
-        QVERIFY2(states.contains(QStringLiteral("carol=соединение завершено")), qPrintable(states.join(',')));
+        QVERIFY2(states.contains(QStringLiteral("Карина=соединение завершено")),
+                 qPrintable(states.join(',')));
 
         // The last hang-up finishes the call for everyone.
         m_bob->groupWindow()->handleHangupButtonClick();
@@ -410,7 +411,7 @@ private Q_SLOTS:
                         + model->data(model->index(row, 0), model->roleNames().key("status")).toString();
             return found;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(states().contains(QStringLiteral("carol=соединение завершено")),
+        QTRY_VERIFY2_WITH_TIMEOUT(states().contains(QStringLiteral("Карина=соединение завершено")),
                                   qPrintable(states().join(',')), kWait);
         const QString folder = qEnvironmentVariable("QUORVEL_GRAB_DIR");
         if (!folder.isEmpty()) {

@@ -105,7 +105,8 @@ private Q_SLOTS:
         const auto label
             = [window](const char *name) { return window->findChild<QLabel *>(QLatin1String(name))->text(); };
         QCOMPARE(label("typeCall"), QStringLiteral("Входящий вызов"));
-        QCOMPARE(label("login"), QStringLiteral("bob"));
+        // The caller by name, not login.
+        QCOMPARE(label("login"), QStringLiteral("Борис"));
 
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("accept")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(label("callStatus"), QStringLiteral("Соединение установлено"),
@@ -141,7 +142,7 @@ private Q_SLOTS:
         Calls::CallWidget *window = m_window->callObjects()->callWidget();
         QCOMPARE(window->findChild<QLabel *>(QStringLiteral("typeCall"))->text(),
                  QStringLiteral("Входящий вызов"));
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("login"))->text(), QStringLiteral("bob"));
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("login"))->text(), QStringLiteral("Борис"));
 
         QVERIFY(window->close());
         QTRY_VERIFY_WITH_TIMEOUT(!m_bob->direct()->callInProgress(), kCallWindowWait);

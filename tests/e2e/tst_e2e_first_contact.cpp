@@ -186,6 +186,62 @@ private Q_SLOTS:
     // Bug guarded: the second person could never answer: the first message
     // left no entry in alice's list, the request reached the open pane only
     // after reopening, and the server dropped the request or its answer.
+    // Regression: an administrator's rename reached other users' lists and
+    // open conversations only after they signed in again.
+    void renameReachesOpenConversations_data()
+    {
+        QTest::addColumn<bool>("byAdministrator");
+        QTest::newRow("the administrator renames a user") << true;
+        QTest::newRow("a user renames themself") << false;
+    }
+    void renameReachesOpenConversations()
+    {
+        QFETCH(bool, byAdministrator);
+        constexpr int kBobId = 2;
+        const QString newName = QStringLiteral("Борис Новиков");
+        FirstContactPerson zhanna(QStringLiteral("rename-zhanna"));
+        QVERIFY(zhanna.client.signIn(*m_server, QStringLiteral("zhanna"), QStringLiteral("zhanna-demo")));
+        UserMessageWidget *pane = zhanna.dialogWith(kBobId);
+        QVERIFY(pane);
+        auto *header = pane->findChild<QLabel *>(QStringLiteral("un"));
+        QVERIFY(header);
+        QCOMPARE(header->text(), QStringLiteral("Борис Петров"));
+
+        RawClient raw;
+        if (byAdministrator) {
+            QVERIFY(raw.signIn(m_server->url(), QStringLiteral("s-admin"), QStringLiteral("alice"),
+                               QStringLiteral("alice-demo")));
+            raw.send(QStringLiteral("admin.ChangeUser"),
+                     {{"actionId", 1}, {"id", kBobId}, {"name", newName}});
+            QCOMPARE(raw.take(QStringLiteral("admin.ChangeUser")).value("status").toString(),
+                     QStringLiteral("ok"));
+        } else {
+            QVERIFY(raw.signIn(m_server->url(), QStringLiteral("s-bob"), QStringLiteral("bob"),
+                               QStringLiteral("bob-demo")));
+            raw.send(QStringLiteral("saveAccountProps"), {{"name", newName}});
+            QCOMPARE(raw.take(QStringLiteral("account_props")).value("status").toString(),
+                     QStringLiteral("saved"));
+        }
+
+        // Without signing in again: the record, the open pane's header and the list.
+        QTRY_COMPARE_WITH_TIMEOUT(zhanna.contact(kBobId)->name(), newName, QuorvelTest::kEventWait);
+        QTRY_COMPARE(header->text(), newName);
+        ContactListWidgetV2 *list = zhanna.hub->listWidget();
+        list->setMode(ContactListWidgetV2::Contacts);
+        const QAbstractItemModel *model = list->currentProxy();
+        QStringList shown;
+        const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                shown << index.data().toString();
+                walk(index);
+            }
+        };
+        walk(QModelIndex());
+        QVERIFY2(shown.contains(newName), qPrintable(shown.join(", ")));
+        QVERIFY(!shown.contains(QStringLiteral("Борис Петров")));
+    }
+
     void bothWriteAndReadEachOther_data()
     {
         QTest::addColumn<QString>("road");

@@ -36,21 +36,38 @@ private Q_SLOTS:
         m_parameters.setId(12);
     }
 
-    void withoutAutoCollapseOnlySleepTriggers()
+    // Guards against a sleep that locked and hid the window of a user who
+    // had switched auto-collapse off.
+    void sleepTriggersOnlyWithAutoCollapse_data()
     {
-        storeUserSettings(false, 0);
+        QTest::addColumn<bool>("autoCollapse");
+        QTest::addColumn<int>("timers");
+        QTest::addColumn<int>("triggers");
+        // On: the collapse timer, the cursor poll and the sleep check.
+        QTest::newRow("auto-collapse on: a sleep locks") << true << 3 << 1;
+        QTest::newRow("auto-collapse off: nothing locks") << false << 0 << 0;
+    }
+    void sleepTriggersOnlyWithAutoCollapse()
+    {
+        QFETCH(bool, autoCollapse);
+        QFETCH(int, timers);
+        QFETCH(int, triggers);
+        storeUserSettings(autoCollapse, 300);
         Settings settings(&m_parameters);
         FakeInactivityEnvironment environment;
         InactivityMonitor monitor(&settings, &environment);
         QSignalSpy triggered(&monitor, &InactivityMonitor::triggered);
-        // Only the hibernation tick exists: no collapse timer, no cursor poll.
-        QCOMPARE(environment.liveTimers(), 1);
+        QCOMPARE(environment.liveTimers(), timers);
 
-        environment.advance(60 * 60000);
-        QCOMPARE(triggered.count(), 0);
+        // A minute and more asleep, well before the idle timeout.
+        environment.advance(10000);
         environment.moveWallClock(120000);
         environment.advance(1000);
-        QCOMPARE(triggered.count(), 1);
+        QCOMPARE(triggered.count(), triggers);
+        if (!autoCollapse) {
+            environment.advance(60 * 60000);
+            QCOMPARE(triggered.count(), 0);
+        }
     }
 
     void idleUserTriggersOnceAtStoredTimeout_data()

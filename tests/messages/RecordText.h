@@ -6,6 +6,7 @@
 #include "SystemCallMessage.h"
 #include "SystemGkRequestMessage.h"
 #include "SystemGkSentMessage.h"
+#include "SystemKeyChangeMessage.h"
 #include "SystemSubscribeAnswerMessage.h"
 #include "SystemSubscribeRequestMessage.h"
 #include "SystemUserNameMessage.h"
@@ -102,6 +103,8 @@ inline QString recordText(const BaseMessage *m)
         return QStringLiteral("undecrypted %1").arg(id);
     case BaseSystemMessage::Loading:
         return QStringLiteral("loading");
+    case BaseSystemMessage::KeyChange:
+        return QStringLiteral("keychange %1").arg(static_cast<const SystemKeyChangeMessage *>(s)->userId());
     }
     return QStringLiteral("?");
 }

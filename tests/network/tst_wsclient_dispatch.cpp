@@ -1,4 +1,5 @@
 #include "ContactList.h"
+#include "Json.h"
 #include "Parameters.h"
 #include "SearchList.h"
 #include "Settings.h"
@@ -607,15 +608,21 @@ private Q_SLOTS:
         QCOMPARE(m_store->findUserById(12)->unreadCount(), 0);
     }
 
+    // Counts of 2^31-1 were taken as sent and overflowed the sum: a count is
+    // at most Json::kMaxCount, and larger ones are no counts.
     void unreadCountsDoNotOverflow()
     {
         m_parameters->setId(1);
         feed(QStringLiteral(
             R"({"command":"contact_list","users":[{"id":5,"name":"Ann"}],"chats":[{"id":6,"name":"Team"}]})"));
         QSignalSpy total(m_client.get(), &WSClient::setUnreadCount);
+        feed(QStringLiteral(R"({"command":"unreaded","info":{"user":{"5":1000000},"chat":{"6":1000000}}})"));
+        QCOMPARE(total.last().first().toInt(), 2 * QuorvelCommon::Json::kMaxCount);
         feed(QStringLiteral(
             R"({"command":"unreaded","info":{"user":{"5":2147483647},"chat":{"6":2147483647}}})"));
-        QCOMPARE(total.first().first().toInt(), std::numeric_limits<int>::max());
+        QCOMPARE(total.last().first().toInt(), 2 * QuorvelCommon::Json::kMaxCount);
+        QCOMPARE(m_store->findUserById(5)->unreadCount(), QuorvelCommon::Json::kMaxCount);
+        QCOMPARE(m_store->findChatById(6)->unreadCount(), QuorvelCommon::Json::kMaxCount);
     }
 
     void unreadUpdated_data()
@@ -629,8 +636,13 @@ private Q_SLOTS:
         QTest::newRow("chat") << QStringLiteral(
             R"({"command":"unread_updated","type":"chat","id":6,"count":2})")
                               << 1 << 2;
-        QTest::newRow("count as text reads 0")
-            << QStringLiteral(R"({"command":"unread_updated","type":"user","id":5,"count":"3"})") << 0 << 0;
+        QTest::newRow("count as its digits")
+            << QStringLiteral(R"({"command":"unread_updated","type":"user","id":5,"count":"3"})") << 3 << 0;
+        QTest::newRow("a negative count is none")
+            << QStringLiteral(R"({"command":"unread_updated","type":"user","id":5,"count":-3})") << 1 << 0;
+        QTest::newRow("2^31-1 is no count")
+            << QStringLiteral(R"({"command":"unread_updated","type":"user","id":5,"count":2147483647})") << 1
+            << 0;
         QTest::newRow("unknown type")
             << QStringLiteral(R"({"command":"unread_updated","type":"x","id":5,"count":3})") << 1 << 0;
         QTest::newRow("unknown id") << QStringLiteral(

@@ -285,7 +285,8 @@ private Q_SLOTS:
         QVERIFY(connected.wait(QuorvelTest::kEventWait));
         QTRY_VERIFY(server.pings >= 2);
         QVERIFY(errors.wait(QuorvelTest::kEventWait));
-        QCOMPARE(errors.first().first().toString(), QStringLiteral("Пожалуйста, переподключитесь к серверу"));
+        // Regression: "Please, reconnect to server" was shown while the banner reconnected by itself.
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("Сервер перестал отвечать."));
     }
 
     // The reason names the first error: an issuer that only takes a system

@@ -258,6 +258,35 @@ private Q_SLOTS:
         QVERIFY(!file->saveFailed());
     }
 
+    // A save that went quiet, replaced by a save into another folder that
+    // succeeded, failed later and marked the record "save failed"; the retry
+    // it offered then saved into the later save's folder. Only the last
+    // save's outcome is said.
+    void replacedSaveFailingLaterChangesNothing()
+    {
+        const QByteArray content = QByteArray(64 * 1024, 'w');
+        File *file = uploaded(content, "twice.bin");
+        QVERIFY(file);
+        QTemporaryDir first;
+        QTemporaryDir second;
+        m_server->files().script(FileService::Script::Stalled);
+        m_director->saveFile(file, QUrl::fromLocalFile(first.path()));
+        const QPointer<FileLoader> quiet = m_lastLoader;
+        QVERIFY(quiet);
+        QSignalSpy moved(quiet.data(), &FileLoader::sgLoadProgress);
+        QVERIFY(moved.wait(QuorvelTest::kEventWait));
+        quiet->setDownloadStallBound(3000);
+
+        const int opened = m_opened.urls.size();
+        m_director->saveFile(file, QUrl::fromLocalFile(second.path()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), opened + 1, QuorvelTest::kEventWait);
+        QCOMPARE(m_opened.urls.last().toLocalFile(), second.filePath("twice.bin"));
+        QTRY_VERIFY_WITH_TIMEOUT(!quiet, QuorvelTest::kEventWait);
+        QVERIFY(!file->saveFailed());
+        QCOMPARE(file->saveFolder(), QUrl::fromLocalFile(second.path()));
+        QCOMPARE(QDir(first.path()).entryList(QDir::Files), QStringList());
+    }
+
     // An existing file is replaced only after asking; a failed copy keeps it.
     void existingFileAndFailedCopy()
     {

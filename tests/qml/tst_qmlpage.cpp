@@ -1,4 +1,5 @@
 #include "QmlPage.h"
+#include "QuickSceneTextures.h"
 #include "SharedQmlEngine.h"
 #include "TestRunner.h"
 
@@ -8,7 +9,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSGTexture>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
 
 namespace {
@@ -25,6 +30,19 @@ Item {
 const char kOther[] = R"(import QtQuick 2.12
 Item { objectName: "other" }
 )";
+
+// A picture from the "icons" provider (the way the pages draw their icons)
+// and one from a file.
+const char kPictures[] = "import QtQuick 2.12\n"
+                         "Item {\n"
+                         "    width: 120\n"
+                         "    height: 60\n"
+                         "    Image {\n"
+                         "        source: \"image://icons/style/newStyle/pics/panel/records.png\"\n"
+                         "        sourceSize: Qt.size(36, 36)\n"
+                         "    }\n"
+                         "    Image { x: 60; source: \"square.png\" }\n"
+                         "}\n";
 
 const char kBroken[] = R"(import QtQuick 2.12
 Item { nonsense:
@@ -139,6 +157,36 @@ private Q_SLOTS:
         QVERIFY(!view.errors().isEmpty());
         QVERIFY(host->load(page(QStringLiteral("Other.qml"), kOther)));
         QCOMPARE(view.status(), QQuickWidget::Ready);
+    }
+
+    // The pictures a page drew go with its view, every time a view is made
+    // and goes (a workspace at each sign-in): the software renderer of Qt 5.15
+    // kept their textures, and the images in them, for good.
+    void picturesGoWithTheView()
+    {
+        QImage square(16, 16, QImage::Format_ARGB32);
+        square.fill(Qt::blue);
+        QVERIFY(square.save(m_dir.filePath(QStringLiteral("square.png"))));
+        const QUrl pictures = page(QStringLiteral("Pictures.qml"), kPictures);
+        QList<QPointer<QSGTexture>> drawn;
+        for (int round = 0; round < 3; ++round) {
+            QWidget window;
+            window.resize(200, 100);
+            auto *view = new QQuickWidget(SharedQmlEngine::engine(), &window);
+            view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+            view->resize(200, 100);
+            auto *host = new QmlPage(view);
+            QVERIFY(host->load(pictures));
+            if (view->quickWindow()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+                QSKIP("Qt Quick does not draw with its software renderer here");
+            window.show();
+            QTRY_COMPARE(QuickSceneTextures::held(view->quickWindow()).size(), 2);
+            for (QSGTexture *texture : QuickSceneTextures::held(view->quickWindow()))
+                drawn << texture;
+        }
+        QCOMPARE(drawn.size(), 6);
+        for (const QPointer<QSGTexture> &texture : drawn)
+            QVERIFY(texture.isNull());
     }
 };
 

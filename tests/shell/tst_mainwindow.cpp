@@ -1,18 +1,25 @@
+#include "../inactivity/FakeInactivityEnvironment.h"
 #include "AlertsWidget.h"
 #include "AppModule.h"
 #include "AppSectionController.h"
 #include "AppSectionInfo.h"
+#include "AppSystemTray.h"
 #include "AudioInput.h"
 #include "CallObjects.h"
 #include "CallsDirector.h"
 #include "ChatCallWidget.h"
 #include "ChatCallsDirector.h"
+#include "ChatSection.h"
 #include "ConnectionAlertWidget.h"
+#include "ContactListWidgetV2.h"
+#include "ContactKeys.h"
 #include "DoubleWidget.h"
+#include "InactivityMonitor.h"
 #include "MainWindow.h"
 #include "Organisation.h"
 #include "Parameters.h"
 #include "PeerCrypto.h"
+#include "ScriptedPrompt.h"
 #include "SectionQmlTypes.h"
 #include "ServerEditor.h"
 #include "ServerSelector.h"
@@ -23,6 +30,7 @@
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
+#include "UserPrompt.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
 #include "Wnd_Loading.h"
@@ -30,10 +38,14 @@
 #include "Wnd_Registration.h"
 #include "Wnd_RegistrationCode.h"
 #include "Wnd_ResetPwd.h"
+#include "ZK_Crypt.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QtTest>
@@ -277,6 +289,30 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
     }
 
+    // Guards against sign-in pages that opened as windows of their own beside
+    // an empty main window (the kit's clickable widget starts as a dialog
+    // window, and a page made in the stack stays one): under a window manager
+    // the user saw two windows.
+    void everyPageIsInsideTheWindow()
+    {
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QVERIFY(waitForPage(m_window->serverSelector()));
+        const QList<QWidget *> pages {m_window->serverSelector(), m_window->authPage(), m_window->serverEditor(),
+                                      m_window->resetPasswordPage(), m_window->registrationCodePage(),
+                                      m_window->registrationPage()};
+        for (QWidget *page : pages) {
+            QVERIFY2(!page->isWindow(), page->metaObject()->className());
+            QCOMPARE(page->window(), m_window.get());
+        }
+        QWidgetList windows;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                windows << widget;
+        }
+        QCOMPARE(windows, QWidgetList {m_window.get()});
+    }
+
     // The connection waits for the window's first picture, but a window that
     // is not drawn (e.g. on another desktop) connects all the same.
     void windowNotDrawnConnectsAnyway()
@@ -313,6 +349,25 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
         QCOMPARE(started.count(), 1);
         QVERIFY(workspace);
+    }
+
+    // Guards against a minimise that locks although the password request
+    // after minimising is off (the user's or the organisation's choice).
+    void minimiseWithoutPasswordRequestKeepsTheSession()
+    {
+        QVERIFY(signIn());
+        settings()->setPasswordRequestOnMinimizing(false);
+        QSignalSpy locked(m_window.get(), &MainWindow::sessionLocked);
+        m_window->showMinimized();
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+        QCOMPARE(locked.count(), 0);
+        QVERIFY(!pinPage());
+
+        // Auto-lock still locks.
+        m_window->showNormal();
+        m_window->makeCollapse();
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        settings()->setPasswordRequestOnMinimizing(true);
     }
 
     // Guards against a lock lifted by a server message the user did not ask for.
@@ -466,6 +521,53 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
     }
 
+    // Guards: a store of remembered contact keys that went missing or was
+    // damaged meant "trust whatever comes" without a word. The user is
+    // told at sign-in, once.
+    void lostContactKeysAreToldOnce_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("missing") << false;
+        QTest::newRow("damaged") << true;
+    }
+    void lostContactKeysAreToldOnce()
+    {
+        QFETCH(bool, damaged);
+        TestSupport::ScriptedPrompt prompts;
+        QVERIFY(signIn());
+        ContactKeys *keys = ZK_Crypt::getInstance()->contactKeys();
+        const QString path = keys->path();
+        QVERIFY(QFile::exists(path));
+        m_window->showMinimized();
+        QVERIFY(pinPage());
+        Q_EMIT pinPage()->logout();
+        QVERIFY(waitForPage(m_window->authPage()));
+        QVERIFY(keys->path().isEmpty());
+        if (damaged) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("{\"format\": 1, \"contacts\": {");
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        prompts.clearSeen();
+
+        Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
+        QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
+        QTRY_COMPARE(prompts.titles(), QStringList {QStringLiteral("Сохранённые ключи контактов")});
+        QVERIFY(prompts.seen().first().text.startsWith(
+            damaged ? QStringLiteral("Сохранённые ключи контактов повреждены")
+                    : QStringLiteral("Сохранённые ключи контактов не найдены")));
+
+        // The next session finds the store it wrote: nothing to tell.
+        link()->proceedLogout();
+        QVERIFY(waitForPage(m_window->authPage()));
+        Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
+        QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
+        QTest::qWait(100);
+        QCOMPARE(prompts.titles().size(), 1);
+    }
+
     // Regression: the window's minimum was smaller than its panes need (the
     // security page's buttons were squeezed away even at 1280x800, profile
     // texts cut at 800x600), and a window system that ignores the size hints
@@ -564,6 +666,160 @@ private Q_SLOTS:
             QVERIFY(m_window->isVisible());
             QVERIFY(m_window->isMinimized());
         }
+    }
+
+    // Regression: after a sleep the window hid in the tray even with
+    // auto-collapse off, a question left open became the last window on
+    // screen, and answering it ended the program. The sleep comes through the
+    // inactivity monitor's clock; the event loop is the application's own,
+    // so that Qt's rule for the last window closed acts as in the program.
+    void sleepWithAQuestionOpen_data()
+    {
+        QTest::addColumn<bool>("autoCollapse");
+        QTest::newRow("auto-collapse on: locked in the tray") << true;
+        QTest::newRow("auto-collapse off: nothing changes") << false;
+    }
+    void sleepWithAQuestionOpen()
+    {
+        QFETCH(bool, autoCollapse);
+        // A new process starts with Qt's own rule: quit with the last window.
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        QVERIFY(signIn());
+        // Sized by the window system (or -qwindowgeometry), not by the program.
+        m_window->windowHandle()->resize(m_window->minimumSize() + QSize(150, 200));
+        QTRY_COMPARE(m_window->size(), m_window->minimumSize() + QSize(150, 200));
+        const QSize size = m_window->size();
+        m_window->tray()->setCapabilities({true, false});
+        settings()->setAutoCollapse(autoCollapse);
+        settings()->setCollapseTimeout(300);
+        settings()->setCollapseType(QuorvelSettings::Settings::Hide);
+        // What the application builds when a session starts.
+        FakeInactivityEnvironment clock;
+        InactivityMonitor monitor(settings(), &clock);
+        connect(&monitor, &InactivityMonitor::triggered, m_window.get(), &MainWindow::makeCollapse);
+        int answer = -2;
+        UserPrompt::question(
+            m_window->workspace(), QMessageBox::Question, QStringLiteral("Открыть файл"),
+            QStringLiteral("Открыть файл сейчас?"),
+            {{QStringLiteral("Нет"), QMessageBox::NoRole}, {QStringLiteral("Да"), QMessageBox::NoRole}}, this,
+            [&answer](int index) { answer = index; });
+        QMessageBox *question = m_window->workspace()->findChild<QMessageBox *>();
+        QVERIFY(question);
+        QTRY_VERIFY(question->isVisible());
+
+        QTimer::singleShot(0, this, [&] {
+            clock.advance(10000);
+            clock.moveWallClock(120000);
+            clock.advance(1000);
+            // The user comes back and answers "Нет".
+            const QList<QAbstractButton *> buttons = question->buttons();
+            for (QAbstractButton *button : buttons) {
+                if (button->text() == QStringLiteral("Нет"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+        constexpr int kStillRunning = 7;
+        QTimer::singleShot(1000, this, [] { QCoreApplication::exit(kStillRunning); });
+        QCOMPARE(QCoreApplication::exec(), kStillRunning);
+        QCOMPARE(answer, 0);
+
+        if (!autoCollapse) {
+            QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+            QVERIFY(m_window->isVisible());
+            QCOMPARE(m_window->currentPage(), m_window->workspace());
+            return;
+        }
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        QVERIFY(!m_window->isVisible());
+        // The tray brings the window back, locked, as large as it was.
+        Q_EMIT m_window->tray()->toggleApplication();
+        QTRY_VERIFY(m_window->isVisible());
+        QVERIFY(pinPage());
+        QTRY_COMPARE(m_window->size(), size);
+        pinPage()->login(kPassword);
+        QVERIFY(waitForPage(m_window->workspace()));
+    }
+
+    // The tray's count is the section bar's, whatever changes it: the counts
+    // at sign-in, a count the server updates, a message that arrives unseen,
+    // a lock and an unlock.
+    void trayCountsWhatTheSectionBarCounts()
+    {
+        QVERIFY(signIn());
+        AppSectionInfo *chats = m_window->workspace()->chatsSection()->info();
+        const auto same = [&] {
+            const int tray = m_window->tray()->unreadCount();
+            return chats->indicatorText() == (tray > 0 ? QString::number(tray) : QString());
+        };
+        QVERIFY(same());
+        QSignalSpy changed(chats, &AppSectionInfo::indicatorTextChanged);
+        m_server->push(
+            sessionId(),
+            QJsonObject {{"command", "unread_updated"}, {"type", "user"}, {"id", 2}, {"count", 5}});
+        QVERIFY(changed.wait(kWait));
+        QVERIFY(same());
+        const int afterUpdate = m_window->tray()->unreadCount();
+        m_window->makeCollapse();
+        m_server->push(
+            sessionId(),
+            QJsonObject {{"command", "unread_updated"}, {"type", "user"}, {"id", 2}, {"count", 7}});
+        QTRY_COMPARE(m_window->tray()->unreadCount(), afterUpdate + 2);
+        QVERIFY(same());
+        m_window->showNormal();
+        pinPage()->login(kPassword);
+        QVERIFY(waitForPage(m_window->workspace()));
+        QTRY_VERIFY(same());
+        QCOMPARE(m_window->tray()->unreadCount(), afterUpdate + 2);
+    }
+
+    // Regression: after Ctrl+F in Contacts, the first Down selected nothing.
+    void findThenDownSelectsTheFirstContact()
+    {
+        QVERIFY(signIn());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
+        QWidget *search = QApplication::focusWidget();
+        QVERIFY(search);
+        auto *list = m_window->workspace()->findChild<ContactListWidgetV2 *>();
+        QVERIFY(list);
+        QCOMPARE(list->mode(), ContactListWidgetV2::Contacts);
+        QVERIFY2(list->isAncestorOf(search), search->metaObject()->className());
+        QTest::keyClick(search, Qt::Key_Down);
+        QListView *rows = list->listView();
+        QVERIFY(rows->hasFocus());
+        const QModelIndex current = rows->currentIndex();
+        QVERIFY(current.isValid());
+        QVERIFY(rows->selectionModel()->isSelected(current));
+        QVERIFY(current.flags() & Qt::ItemIsSelectable);
+        // The first row that can be chosen.
+        for (int row = 0; row < current.row(); ++row)
+            QVERIFY(!(rows->model()->index(row, 0).flags() & Qt::ItemIsSelectable));
+    }
+
+    // The keyboard comes back where it was before the lock, not to the
+    // list's search, where keys typed on after the password filtered the
+    // list away.
+    void unlockReturnsTheKeyboard()
+    {
+        QVERIFY(signIn());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *list = m_window->workspace()->findChild<ContactListWidgetV2 *>();
+        QVERIFY(list);
+        QListView *rows = list->listView();
+        rows->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(rows->hasFocus());
+
+        m_window->makeCollapse();
+        QVERIFY(pinPage());
+        m_window->showNormal();
+        m_window->activateWindow();
+        pinPage()->login(kPassword);
+        QVERIFY(waitForPage(m_window->workspace()));
+        QTRY_VERIFY(m_window->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rows));
     }
 
     void iceServerList_data()

@@ -1,6 +1,7 @@
 #include "AppSystemTray.h"
 #include "ContactList.h"
 #include "Parameters.h"
+#include "PeerCrypto.h"
 #include "QWidgetClick.h"
 #include "SharedDefaults.h"
 #include "TestRunner.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -103,6 +105,21 @@ private:
     {
         m_tray = std::make_unique<AppSystemTray>(m_store.get(), m_parameters.get());
         m_tray->setCapabilities({true, supportsMessages});
+    }
+
+    static QByteArray dialogKey() { return QByteArray(32, 'd'); }
+    static QByteArray chatKey() { return QByteArray(32, 'c'); }
+
+    // A message to the user whose text is sealed, as its sender does, under
+    // key version 1 of the conversation.
+    static QJsonObject sealed(const QString &command, int from, int chat, const QString &text)
+    {
+        QJsonObject json = message(command, from, kMyId, chat);
+        const QByteArray blob
+            = TestSupport::PeerCrypto::encryptBlob(text.toUtf8(), chat ? chatKey() : dialogKey());
+        json.insert("msg", QString::fromLatin1(blob.toBase64()));
+        json.insert("key_version", 1);
+        return json;
     }
 
     static QJsonObject message(const QString &command, int from, int to, int chat = 0)
@@ -332,6 +349,87 @@ private Q_SLOTS:
         QCOMPARE(isChat, recordId == kChatId);
     }
 
+    // What a notification shows follows the user's choice; the text comes
+    // from the message, decrypted with the conversation's key, and is shown
+    // as plain text on one line.
+    void noticeContent_data()
+    {
+        using Content = AppSystemTray::Content;
+        QTest::addColumn<int>("content");
+        QTest::addColumn<QJsonObject>("message");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+
+        const QString markup = QStringLiteral("<b>Привет</b> & до встречи");
+        const QString plain = QStringLiteral("У вас новое сообщение");
+        const QString group = QStringLiteral("У вас новое сообщение в групповом чате");
+        const QString longText = QStringLiteral("слово\n").repeated(60);
+        QString cut = QStringLiteral("слово ").repeated(60).trimmed().left(AppSystemTray::kMaxNoticeText - 1);
+        cut += QChar(0x2026);
+        QTest::newRow("nothing: as before")
+            << int(Content::Nothing) << sealed("newmsg", kContactId, 0, markup) << "Quorvel" << plain;
+        QTest::newRow("sender of a dialog message")
+            << int(Content::Sender) << sealed("newmsg", kContactId, 0, markup) << "Zoya" << plain;
+        QTest::newRow("sender and text of a dialog message")
+            << int(Content::SenderAndText) << sealed("newmsg", kContactId, 0, markup) << "Zoya" << markup;
+        QTest::newRow("sender and text in a group chat")
+            << int(Content::SenderAndText) << sealed("chat_msg", kContactId, kChatId, markup)
+            << QStringLiteral("Zoya в «Team»") << markup;
+        QTest::newRow("sender in a group chat")
+            << int(Content::Sender) << sealed("chat_msg", kContactId, kChatId, markup)
+            << QStringLiteral("Zoya в «Team»") << group;
+        QTest::newRow("group chat, sender unknown to the store")
+            << int(Content::Sender) << sealed("chat_msg", 55, kChatId, markup) << "Team" << group;
+        QTest::newRow("a file names no text")
+            << int(Content::SenderAndText) << sealed("dialog_file_sent", kContactId, 0, markup) << "Zoya"
+            << QStringLiteral("Вам пришел новый файл");
+        QTest::newRow("a self-destructing message never shows its text")
+            << int(Content::SenderAndText) << sealed("newmsg_sd", kContactId, 0, markup) << "Zoya" << plain;
+        QJsonObject unknownVersion = sealed("newmsg", kContactId, 0, markup);
+        unknownVersion.insert("key_version", 9);
+        QTest::newRow("no key of its version")
+            << int(Content::SenderAndText) << unknownVersion << "Zoya" << plain;
+        QJsonObject garbage = sealed("newmsg", kContactId, 0, markup);
+        garbage.insert("msg", QStringLiteral("bm90IGEgYmxvYg=="));
+        QTest::newRow("not a blob") << int(Content::SenderAndText) << garbage << "Zoya" << plain;
+        QTest::newRow("a long text on one line, cut")
+            << int(Content::SenderAndText) << sealed("newmsg", kContactId, 0, longText) << "Zoya" << cut;
+    }
+    void noticeContent()
+    {
+        QFETCH(int, content);
+        QFETCH(QJsonObject, message);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        makeTray(true);
+        m_tray->setContentChoice([content] { return AppSystemTray::Content(content); });
+        m_store->findUserById(kContactId)->addGroupKey(1, dialogKey());
+        m_store->findChatById(kChatId)->addGroupKey(1, chatKey());
+
+        const std::optional<AppSystemTray::Notice> notice = m_tray->noticeFor(message);
+        QVERIFY(notice);
+        QCOMPARE(notice->title, title);
+        QCOMPARE(notice->text, text);
+    }
+
+    // Without system notifications the pop-up shows the same, never as markup.
+    void popupShowsTheChosenContentAsPlainText()
+    {
+        makeTray(false);
+        m_tray->setContentChoice([] { return AppSystemTray::Content::SenderAndText; });
+        m_store->findUserById(kContactId)->addGroupKey(1, dialogKey());
+        QJsonObject message = sealed("newmsg", kContactId, 0, QStringLiteral("<i>hi</i>"));
+        m_tray->showNotification(&message);
+        QWidgetClick *popup = m_tray->popups().value(0);
+        QVERIFY(popup);
+        auto *header = popup->findChild<QLabel *>(QStringLiteral("msg_header"));
+        auto *text = popup->findChild<QLabel *>(QStringLiteral("msg_text"));
+        QVERIFY(header && text);
+        QCOMPARE(header->text(), QStringLiteral("Zoya"));
+        QCOMPARE(text->text(), QStringLiteral("<i>hi</i>"));
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+    }
+
     void systemNotificationClickOpensTheLatestRecord()
     {
         makeTray(true);
@@ -431,19 +529,23 @@ private Q_SLOTS:
         QCOMPARE(clicked.count(), 1);
     }
 
+    // Regression: a left click on the icon did nothing; only the menu and a
+    // double click brought the window back.
     void activationAndMenu()
     {
         makeTray(true);
         QSignalSpy toggle(m_tray.get(), &AppSystemTray::toggleApplication);
         QSignalSpy exit(m_tray.get(), &AppSystemTray::exitApplication);
         QSignalSpy menu(m_tray.get(), &AppSystemTray::contextMenu);
-        m_tray->choiceOfAction(QSystemTrayIcon::Trigger);
         m_tray->choiceOfAction(QSystemTrayIcon::MiddleClick);
         QCOMPARE(toggle.count(), 0);
-        m_tray->choiceOfAction(QSystemTrayIcon::DoubleClick);
+        m_tray->choiceOfAction(QSystemTrayIcon::Trigger);
         QCOMPARE(toggle.count(), 1);
+        m_tray->choiceOfAction(QSystemTrayIcon::DoubleClick);
+        QCOMPARE(toggle.count(), 2);
         m_tray->choiceOfAction(QSystemTrayIcon::Context);
         QCOMPARE(menu.count(), 1);
+        QCOMPARE(toggle.count(), 2);
 
         const QList<QAction *> actions
             = static_cast<QSystemTrayIcon *>(m_tray.get())->contextMenu()->actions();
@@ -452,7 +554,7 @@ private Q_SLOTS:
         QCOMPARE(actions.at(1)->text(), QStringLiteral("Выход"));
         actions.at(0)->trigger();
         actions.at(1)->trigger();
-        QCOMPARE(toggle.count(), 2);
+        QCOMPARE(toggle.count(), 3);
         QCOMPARE(exit.count(), 1);
     }
 

@@ -222,8 +222,7 @@ private Q_SLOTS:
             QVERIFY(!errors.wait(5000));
         } else {
             QVERIFY(errors.wait(kWait));
-            QCOMPARE(errors.first().first().toString(),
-                     QStringLiteral("Пожалуйста, переподключитесь к серверу"));
+            QCOMPARE(errors.first().first().toString(), QStringLiteral("Сервер перестал отвечать."));
         }
         pusher.stop();
         client.stop();

@@ -251,6 +251,14 @@ private Q_SLOTS:
         button(m_window->authPage(), "regButton")->click();
         Wnd_RegistrationCode *codePage = m_window->registrationCodePage();
         QVERIFY(waitForPage(codePage));
+        // Regression: the pages made later opened as windows of their own
+        // (titled "Form", in the screen's corner) beside a blank main window.
+        for (QWidget *page :
+             {static_cast<QWidget *>(codePage), static_cast<QWidget *>(m_window->registrationPage())}) {
+            QVERIFY(!page->isWindow());
+            QCOMPARE(page->window(), static_cast<QWidget *>(m_window.get()));
+        }
+        QVERIFY(codePage->isVisible());
 
         // A wrong code comes back to the page with the server's refusal.
         QTest::keyClicks(edit(codePage, "codeEdit"), QStringLiteral("not-a-real-code-0000"));
@@ -278,6 +286,10 @@ private Q_SLOTS:
         button(registration, "regBtn")->click();
         QVERIFY(waitForPage(m_window->authPage()));
         QVERIFY(m_server->organisation().userByLogin(QStringLiteral("dana")));
+        // The login page says so, with the new login filled in.
+        QCOMPARE(edit(m_window->authPage(), "loginEdit")->text(), QStringLiteral("dana"));
+        QCOMPARE(label(m_window->authPage(), "errLabel"),
+                 QStringLiteral("Регистрация завершена. Войдите с новым логином и паролем."));
         QVERIFY(!m_server->accounts().isRegistrationCode(code));
 
         // The new account signs in and makes its key pair.

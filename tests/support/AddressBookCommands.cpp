@@ -76,6 +76,12 @@ void AddressBookCommands::announceEntry(TestServer &server, int ownerId, int con
     server.deliver(ownerId, {{"command", "contact_update"}, {"contact", record}});
 }
 
+void AddressBookCommands::announceChange(TestServer &server, int userId)
+{
+    for (const int watcher : server.organisation().watchersOf(userId))
+        announceEntry(server, watcher, userId);
+}
+
 void AddressBookCommands::introduce(TestServer &server, int ownerId, int contactId)
 {
     Organisation &organisation = server.organisation();

@@ -23,6 +23,9 @@ public:
     // writer becomes a temporary contact of the owner, announced to the
     // owner's sessions before what was written.
     static void introduce(TestServer &server, int ownerId, int contactId);
+    // The user's record changed (a new name): everyone who holds the user in
+    // their book gets the entry again.
+    static void announceChange(TestServer &server, int userId);
 
 private:
     void addContact(Connection &connection, const QJsonObject &json);

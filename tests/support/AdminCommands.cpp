@@ -1,6 +1,7 @@
 #include "AdminCommands.h"
 
 #include "AccountCommands.h"
+#include "AddressBookCommands.h"
 #include "Connection.h"
 #include "TestServer.h"
 #include "support_logging.h"
@@ -245,6 +246,9 @@ AdminCommands::Outcome AdminCommands::changeUser(const UserRecord &caller, const
     }
     if (json.contains("max_space"))
         user->maxSpace = json.value("max_space").toInt();
+    // Who sees the user learns the new name at once, as after a sign-in.
+    if (json.contains("name") || json.contains("login"))
+        AddressBookCommands::announceChange(m_server, id);
     return ok();
 }
 

@@ -183,6 +183,17 @@ QJsonObject DemoOrganisation::fixture()
     return fixture;
 }
 
+QList<QPair<QString, QString>> DemoOrganisation::keyedAccounts()
+{
+    QList<QPair<QString, QString>> result;
+    for (const DemoUser &user : kUsers) {
+        if (qstrcmp(user.login, "carol") == 0 || qstrcmp(user.login, "dmitry") == 0
+            || qstrcmp(user.login, "elena") == 0)
+            result.append({QString::fromLatin1(user.login), QString::fromLatin1(user.password)});
+    }
+    return result;
+}
+
 QList<QPair<QString, QString>> DemoOrganisation::accounts()
 {
     QList<QPair<QString, QString>> result;

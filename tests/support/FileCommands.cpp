@@ -159,7 +159,9 @@ void FileCommands::getContact(Connection &connection, const QJsonObject &json)
                                  {"name", user->name},
                                  {"login", user->login},
                                  {"status", m_server.isOnline(user->id) ? "online" : "offline"},
-                                 {"pub_key", QString::fromUtf8(user->publicKey)}}}});
+                                 {"pub_key",
+                                  QString::fromUtf8(
+                                      m_server.organisation().publicKeyFor(*user, connection.userId))}}}});
 }
 
 } // namespace TestSupport

@@ -37,7 +37,9 @@ void KeyCommands::publicKey(Connection &connection, const QJsonObject &json)
     m_server.send(connection,
                   {{"command", "public_key"},
                    {"user_id", userId},
-                   {"public_key", user ? QString::fromUtf8(user->publicKey) : QString()},
+                   {"public_key",
+                    user ? QString::fromUtf8(m_server.organisation().publicKeyFor(*user, connection.userId))
+                         : QString()},
                    {"action_id", json.value("action_id")}});
 }
 
@@ -46,7 +48,8 @@ void KeyCommands::publicKeys(Connection &connection, const QJsonObject &json)
     QJsonObject payload;
     for (const int userId : wireIntList(json.value("user_ids"))) {
         if (const UserRecord *user = m_server.organisation().userById(userId))
-            payload.insert(QString::number(userId), QString::fromUtf8(user->publicKey));
+            payload.insert(QString::number(userId),
+                           QString::fromUtf8(m_server.organisation().publicKeyFor(*user, connection.userId)));
     }
     m_server.send(connection,
                   {{"command", "keys.public_key.fetch"},
@@ -87,7 +90,7 @@ void KeyCommands::dialogKey(Connection &connection, const QJsonObject &json)
                    {"chat_id", 0},
                    {"group_keys", versionsFor(organisation.dialogKeys(connection.userId, otherId), me->id)},
                    {"my_pub_key", QString::fromUtf8(me->publicKey)},
-                   {"user_pub_key", QString::fromUtf8(other->publicKey)},
+                   {"user_pub_key", QString::fromUtf8(organisation.publicKeyFor(*other, connection.userId))},
                    {"currtime", QDateTime::currentSecsSinceEpoch()},
                    {"action_id", json.value("action_id")}});
 }

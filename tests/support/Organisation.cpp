@@ -268,6 +268,20 @@ bool Organisation::resetPassword(int userId, const QString &passwordText)
     return true;
 }
 
+bool Organisation::swapPublicKey(int userId, const QByteArray &publicKey)
+{
+    const auto it = m_users.find(userId);
+    if (it == m_users.end())
+        return false;
+    it->swappedPublicKey = publicKey;
+    return true;
+}
+
+QByteArray Organisation::publicKeyFor(const UserRecord &user, int viewer) const
+{
+    return viewer != user.id && !user.swappedPublicKey.isEmpty() ? user.swappedPublicKey : user.publicKey;
+}
+
 QList<ContactGroupRecord> Organisation::groupsOf(int ownerId) const
 {
     QList<ContactGroupRecord> result;

@@ -50,6 +50,14 @@ public:
     // any more and goes; the user makes a new one at the next sign-in.
     bool resetPassword(int userId, const QString &passwordText);
 
+    // A hostile server: from now on every other user is told that publicKey
+    // (PEM) is this user's key (contact lists, "public_key" answers, a
+    // "group_key" answer's "user_pub_key"); an empty key ends the swap.
+    // False for an unknown user.
+    bool swapPublicKey(int userId, const QByteArray &publicKey);
+    // The public key the server names for user to viewer.
+    QByteArray publicKeyFor(const UserRecord &user, int viewer) const;
+
     QList<ContactGroupRecord> groupsOf(int ownerId) const;
     int groupOf(int ownerId, int contactId) const;
 

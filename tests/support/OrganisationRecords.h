@@ -20,6 +20,9 @@ struct UserRecord
     bool admin = false;
     QByteArray publicKey; // PEM, empty while the user has no key pair
     QByteArray privateKeyBlob; // Base64 of the encrypted blob of the private PEM
+    // A hostile server's own key, handed to everyone else as this user's
+    // (Organisation::swapPublicKey); empty: the user's own key.
+    QByteArray swappedPublicKey;
     // Administration data (AdminDirectory).
     int unitId = 0; // 0: the organisation itself
     QList<int> adminUnits; // units this user administers, with everything below them

@@ -1,6 +1,7 @@
 #include "SettingsCommands.h"
 
 #include "AccountCommands.h"
+#include "AddressBookCommands.h"
 #include "Connection.h"
 #include "PeerCrypto.h"
 #include "TestServer.h"
@@ -101,7 +102,8 @@ void SettingsCommands::saveAccountProps(Connection &connection, const QJsonObjec
         }
     }
     const QString name = json.value("name").toString().trimmed();
-    if (!name.isEmpty())
+    const bool renamed = !name.isEmpty() && name != user->name;
+    if (renamed)
         user->name = name;
     if (changesPassword) {
         // The key blob and the hash change together: the new password opens the same key.
@@ -110,6 +112,8 @@ void SettingsCommands::saveAccountProps(Connection &connection, const QJsonObjec
         qCInfo(lcTestServer) << "user" << user->id << "changed the password";
     }
     answer("saved", {{"name", user->name}});
+    if (renamed)
+        AddressBookCommands::announceChange(m_server, connection.userId);
 }
 
 void SettingsCommands::savePublicInfo(Connection &connection, const QJsonObject &json)

@@ -122,7 +122,7 @@ QJsonObject SignInCommands::contactJson(const UserRecord &user, int viewer) cons
                       {"auth", "authed"},
                       {"status", m_server.isOnline(user.id) ? "online" : "offline"},
                       {"group_id", m_server.organisation().groupOf(viewer, user.id)},
-                      {"pub_key", QString::fromUtf8(user.publicKey)},
+                      {"pub_key", QString::fromUtf8(m_server.organisation().publicKeyFor(user, viewer))},
                       {"info_public", user.infoPublic},
                       {"info_private", QJsonObject()}};
     if (const qint64 last = m_server.messages().lastDialogTime(viewer, user.id))

@@ -33,6 +33,8 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
+
 namespace TestSupport {
 
 namespace {
@@ -481,6 +483,33 @@ void TestServer::pushRaw(const QString &sessionId, const QString &text)
         if (entry.second->sessionId == sessionId)
             writeFrame(*entry.second, text);
     }
+}
+
+bool TestServer::swapPublicKey(int userId, const QByteArray &publicKey)
+{
+    if (!m_organisation.swapPublicKey(userId, publicKey))
+        return false;
+    const UserRecord *user = m_organisation.userById(userId);
+    for (auto &entry : m_connections) {
+        Connection &connection = *entry.second;
+        const int viewer = connection.userId;
+        if (viewer == 0 || viewer == userId)
+            continue;
+        if (m_organisation.hasBook(viewer)) {
+            const QList<BookEntry> book = m_organisation.bookOf(viewer);
+            if (std::none_of(book.cbegin(), book.cend(),
+                             [userId](const BookEntry &contact) { return contact.contactId == userId; }))
+                continue;
+        }
+        pushTo(connection,
+               {{"command", "contact_update"},
+                {"contact",
+                 QJsonObject {{"id", user->id},
+                              {"name", user->name},
+                              {"login", user->login},
+                              {"pub_key", QString::fromUtf8(m_organisation.publicKeyFor(*user, viewer))}}}});
+    }
+    return true;
 }
 
 void TestServer::dropConnection(const QString &sessionId)

@@ -104,6 +104,10 @@ public:
     // entries' "users", "groups" and "chats" are appended to the list's own.
     void slipIntoContactLists(const QJsonObject &entries) { m_contactListExtras = entries; }
     const QJsonObject &contactListExtras() const { return m_contactListExtras; }
+    // A hostile server swaps a user's key (Organisation::swapPublicKey; an
+    // empty key ends the swap) and, as a contact change, pushes the new
+    // "pub_key" at once to everyone signed in who has the user as a contact.
+    bool swapPublicKey(int userId, const QByteArray &publicKey);
     void dropConnection(const QString &sessionId);
     // Stops reading the session's connections: no answer, not even a pong.
     void stopAnswering(const QString &sessionId);

@@ -3,10 +3,12 @@
 #include "DemoChatFile.h"
 #include "DemoDialog.h"
 #include "DemoHistory.h"
+#include "DemoKeys.h"
 #include "DemoOrganisation.h"
 #include "DemoVault.h"
 #include "FileService.h"
 #include "Organisation.h"
+#include "PeerCrypto.h"
 #include "TestServer.h"
 #include "UpdateService.h"
 
@@ -29,13 +31,21 @@ int g_signalPipe[2] = {-1, -1};
 
 constexpr char kRestart = 1;
 constexpr char kQuit = 2;
+constexpr char kSwapKey = 3;
+constexpr char kRestoreKey = 4;
 
-// SIGHUP restarts the server (see --help); SIGTERM and SIGINT end it the
-// ordinary way, so that its stored files go with it. The handler only wakes
-// the loop.
+// SIGHUP restarts the server (see --help); SIGUSR1 and SIGUSR2 start and end
+// a key swap of the demo's bob; SIGTERM and SIGINT end it the ordinary way,
+// so that its stored files go with it. The handler only wakes the loop.
 void onSignal(int number)
 {
-    const char byte = number == SIGHUP ? kRestart : kQuit;
+    char byte = kQuit;
+    if (number == SIGHUP)
+        byte = kRestart;
+    else if (number == SIGUSR1)
+        byte = kSwapKey;
+    else if (number == SIGUSR2)
+        byte = kRestoreKey;
     const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
     (void)written;
 }
@@ -58,10 +68,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-testserver"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
-                       "connection drops; users, messages and sessions stay, so clients come back signed in. "
-                       "SIGTERM and SIGINT end it and remove the files it stored."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Local server for the Quorvel client. SIGHUP restarts it on the same port: every "
+        "connection drops; users, messages and sessions stay, so clients come back signed in. "
+        "SIGUSR1 plays a hostile server: bob's key is swapped for one the server made, in contact lists and "
+        "key answers, and pushed to signed-in clients at once; SIGUSR2 ends the swap. "
+        "SIGTERM and SIGINT end it and remove the files it stored."));
     parser.addHelpOption();
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve the demo organisation."));
     const QCommandLineOption fixture(QStringLiteral("fixture"),
@@ -154,6 +166,8 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(demo) && !DemoVault::seed(server, QStringLiteral("alice"), QStringLiteral("alice-demo")))
         err << "quorvel-testserver: the demo vault could not be seeded\n";
+    if (parser.isSet(demo) && !DemoKeys::seed(server, DemoOrganisation::keyedAccounts()))
+        err << "quorvel-testserver: the demo users' keys could not be made\n";
     if (parser.isSet(demo) && !DemoDialog::seed(server, QStringLiteral("alice"), QStringLiteral("bob")))
         err << "quorvel-testserver: the demo dialog could not be seeded\n";
     if (parser.isSet(demo)
@@ -188,6 +202,20 @@ int main(int argc, char *argv[])
                 QCoreApplication::quit();
                 return;
             }
+            if (byte == kSwapKey || byte == kRestoreKey) {
+                const UserRecord *bob = server.organisation().userByLogin(QStringLiteral("bob"));
+                const QByteArray key
+                    = byte == kSwapKey ? PeerCrypto::generateKeyPair().publicPem : QByteArray();
+                if (!bob || !server.swapPublicKey(bob->id, key)) {
+                    err << "quorvel-testserver: no user bob to swap the key of\n";
+                    err.flush();
+                    return;
+                }
+                out << (byte == kSwapKey ? "bob's key is swapped for one of the server's own\n"
+                                         : "bob's own key is handed out again\n");
+                out.flush();
+                return;
+            }
             QString restartError;
             if (server.restart(&restartError)) {
                 out << "Restarted on " << server.address() << "\n";
@@ -198,7 +226,7 @@ int main(int argc, char *argv[])
                 QCoreApplication::exit(1);
             }
         });
-        for (const int number : {SIGHUP, SIGTERM, SIGINT})
+        for (const int number : {SIGHUP, SIGUSR1, SIGUSR2, SIGTERM, SIGINT})
             std::signal(number, onSignal);
     }
 

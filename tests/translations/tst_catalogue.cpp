@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -83,6 +84,56 @@ private Q_SLOTS:
         if (!missing.isEmpty())
             qWarning().noquote() << "texts without an English entry:\n" << missing.join(QLatin1Char('\n'));
         QVERIFY(missing.isEmpty());
+    }
+
+    // Regression: a chat of one said "1 members", and the Russian interface
+    // "1 участников".
+    void countsInBothLanguages_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("shown");
+        const QString editor = QStringLiteral("%n участников");
+        const QString pane = QStringLiteral("%n собеседников");
+        QTest::newRow("en 1 member") << "en"
+                                     << "ChatEditWidget" << editor << 1 << "1 member";
+        QTest::newRow("en 3 members") << "en"
+                                      << "ChatEditWidget" << editor << 3 << "3 members";
+        QTest::newRow("en pane 1") << "en"
+                                   << "ChatWidget" << pane << 1 << "1 member";
+        QTest::newRow("en info 2") << "en"
+                                   << "ChatInfoWidget" << pane << 2 << "2 members";
+        QTest::newRow("ru 1") << "ru"
+                              << "ChatEditWidget" << editor << 1 << "1 участник";
+        QTest::newRow("ru 3") << "ru"
+                              << "ChatEditWidget" << editor << 3 << "3 участника";
+        QTest::newRow("ru 5") << "ru"
+                              << "ChatEditWidget" << editor << 5 << "5 участников";
+        QTest::newRow("ru 21") << "ru"
+                               << "ChatEditWidget" << editor << 21 << "21 участник";
+        QTest::newRow("ru pane 1") << "ru"
+                                   << "ChatWidget" << pane << 1 << "1 собеседник";
+        QTest::newRow("ru info 4") << "ru"
+                                   << "ChatInfoWidget" << pane << 4 << "4 собеседника";
+        QTest::newRow("ru info 11") << "ru"
+                                    << "ChatInfoWidget" << pane << 11 << "11 собеседников";
+    }
+    void countsInBothLanguages()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(int, count);
+        QFETCH(QString, shown);
+        QTranslator translator;
+        QVERIFY(translator.load(catalogue, QStringLiteral(QUORVEL_QM_DIR)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        const QString text
+            = QCoreApplication::translate(qPrintable(context), qPrintable(source), nullptr, count);
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(text, shown);
     }
 };
 

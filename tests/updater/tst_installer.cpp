@@ -392,20 +392,49 @@ private Q_SLOTS:
     void recoveryRecordsOnlyWhatTheSignedStatementSays_data()
     {
         QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("journalVersion");
+        QTest::addColumn<QStringList>("journalFiles");
         QTest::addColumn<quint64>("recorded");
+        QTest::addColumn<quint64>("installed"); // 0: the journal's files are rolled back
         // A planted "committed" journal of version 999999999 was recorded as
-        // installed and froze every later update.
-        QTest::newRow("no statement kept") << "" << quint64(0);
-        QTest::newRow("unsigned statement") << "unsigned" << quint64(0);
-        QTest::newRow("signed, but its files are not in place") << "signed" << quint64(0);
-        QTest::newRow("signed, its files in place") << "installed" << quint64(2);
+        // installed and froze every later update; then one whose files no
+        // signed list names was finished (its backups dropped), and beside a
+        // valid older statement the log said "version 1 is installed" while
+        // installed-version stayed 2. Only a verified statement that vouches
+        // for the journal's files in place finishes it; otherwise it is rolled back.
+        const QStringList binary {QStringLiteral("bin/quorvel")};
+        QTest::newRow("no statement kept") << ""
+                                           << "999999999" << binary << quint64(0) << quint64(0);
+        QTest::newRow("unsigned statement") << "unsigned"
+                                            << "2" << binary << quint64(0) << quint64(0);
+        QTest::newRow("signed, but its files are not in place") << "signed"
+                                                                << "2" << binary << quint64(0) << quint64(0);
+        QTest::newRow("signed, its files in place, another version")
+            << "installed"
+            << "999999999" << binary << quint64(0) << quint64(0);
+        QTest::newRow("signed, its files in place, a file the list does not name")
+            << "installed"
+            << "2" << QStringList {"bin/quorvel", "Resources/planted.txt"} << quint64(0) << quint64(0);
+        QTest::newRow("a valid older statement, version 2 installed")
+            << "older"
+            << "1" << binary << quint64(2) << quint64(0);
+        QTest::newRow("signed, its files in place") << "installed"
+                                                    << "2" << binary << quint64(2) << quint64(2);
     }
     void recoveryRecordsOnlyWhatTheSignedStatementSays()
     {
         QFETCH(QString, statement);
+        QFETCH(QString, journalVersion);
+        QFETCH(QStringList, journalFiles);
         QFETCH(quint64, recorded);
+        QFETCH(quint64, installed);
         prepareThreeFileUpdate();
-        if (statement == QLatin1String("installed")) {
+        if (statement == QLatin1String("older")) {
+            // Version 1 is what its statement names; version 2 went in since.
+            writeManifest("1", {"bin/quorvel", "Resources/data.txt", "Resources/new/added.txt"});
+            QVERIFY(InstalledVersion::write(appDir(), 2));
+        }
+        if (statement == QLatin1String("installed") || statement == QLatin1String("older")) {
             for (const QString &path : newTree().keys())
                 writeInstallFile(root() + QLatin1Char('/') + path, newTree().value(path));
         }
@@ -415,16 +444,36 @@ private Q_SLOTS:
         }
         if (statement == QLatin1String("unsigned"))
             writeInstallFile(temp() + "/update-statement.sig", QByteArray(64, 'x'));
+        // The journal's backups: what rolling back puts in place.
+        writeInstallFile(appDir() + "/quorvel" + UpdatePaths::kBackupSuffix, "backed-up binary");
         InstallJournal journal;
-        journal.version = QStringLiteral("999999999");
+        journal.version = journalVersion;
         journal.phase = InstallJournal::Phase::Committed;
-        journal.files.append({QStringLiteral("bin/quorvel"), true});
+        for (const QString &path : journalFiles) {
+            journal.files.append({path, path == QLatin1String("bin/quorvel")});
+            if (path != QLatin1String("bin/quorvel"))
+                writeInstallFile(root() + QLatin1Char('/') + path, "planted");
+        }
         QVERIFY(journal.write(UpdatePaths::journalPath(appDir())));
 
         QCOMPARE(InstallRecovery::recoverInterruptedInstall(appDir(), kTarget),
-                 InstallRecovery::Outcome::Completed);
+                 installed ? InstallRecovery::Outcome::Completed : InstallRecovery::Outcome::RolledBack);
         QCOMPARE(InstalledVersion::read(appDir()), recorded);
         QVERIFY(!QFileInfo::exists(UpdatePaths::journalPath(appDir())));
+        const QByteArray log = readInstallFile(logPath());
+        if (installed) {
+            QVERIFY2(log.contains("version 2 is installed"), log.constData());
+            QCOMPARE(readInstallFile(appDir() + "/quorvel"), QByteArray("new binary"));
+            QVERIFY(!QFileInfo::exists(appDir() + "/quorvel" + UpdatePaths::kBackupSuffix));
+        } else {
+            QVERIFY2(!log.contains("interrupted install completed"), log.constData());
+            QVERIFY2(log.contains("rolled back"), log.constData());
+            QCOMPARE(readInstallFile(appDir() + "/quorvel"), QByteArray("backed-up binary"));
+            for (const QString &path : journalFiles) {
+                if (path != QLatin1String("bin/quorvel"))
+                    QVERIFY(!QFileInfo::exists(root() + QLatin1Char('/') + path));
+            }
+        }
         if (recorded == 0) {
             // Later updates still install.
             prepareThreeFileUpdate();

@@ -14,6 +14,7 @@
 #include "SystemDateDividerMessage.h"
 #include "SystemGkRequestMessage.h"
 #include "SystemGkSentMessage.h"
+#include "SystemKeyChangeMessage.h"
 #include "SystemLoadingMessage.h"
 #include "SystemSubscribeAnswerMessage.h"
 #include "SystemSubscribeRequestMessage.h"
@@ -150,6 +151,14 @@ std::vector<Row> rows()
         {"contact updated", [] { return new SystemContactUpdateMessage(17, kTime); }, {}},
         {"chat updated", [] { return new SystemChatUpdateMessage(18, kTime); }, {}},
         {"undecryptable", [] { return new SystemUndecryptedMessage(19, kTime); }, {}},
+        {"key changed",
+         [] {
+             return new SystemKeyChangeMessage(kTime, 2, bob.name(), SystemKeyChangeMessage::Kind::Changed);
+         },
+         {}},
+        {"key changed, verified before",
+         [] { return new SystemKeyChangeMessage(kTime, 2, bob.name(), SystemKeyChangeMessage::Kind::Held); },
+         {}},
         {"unknown kind", [] { return new UnknownMessage(20, kTime, QStringLiteral("x")); }, {}},
     };
 }

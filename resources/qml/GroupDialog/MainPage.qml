@@ -68,6 +68,7 @@ ItemDialog.Page {
 
     ItemList {
         id: members
+        objectName: "memberList"
         anchors.top: closedBox.bottom
         anchors.topMargin: 16
         anchors.left: parent.left

@@ -20,7 +20,7 @@ template<class Result> bool readNewId(const QJsonValue &value, int *id, Result *
         *failure = Result::fail(QStringLiteral("it is not QJsonObject"));
         return false;
     }
-    *id = logic::json::integer(value.toObject(), QStringLiteral("id"), 0);
+    *id = logic::json::id(value.toObject(), QStringLiteral("id"), 0);
     return true;
 }
 

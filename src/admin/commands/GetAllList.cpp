@@ -21,7 +21,8 @@ template<class T, class List> void readList(const QJsonValue &member, QObject *p
             continue;
         auto *object = new T(parent);
         object->fromJson(json);
-        if (object->isValid())
+        // An object the server names by no id could not be found or changed again.
+        if (object->isValid() && object->id() > 0)
             list.append(object);
         else
             delete object;

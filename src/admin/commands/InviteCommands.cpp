@@ -46,7 +46,7 @@ CreateInvite::ParseResult CreateInvite::onDeserialize(const QJsonValue &value) c
     if (!value.isObject())
         return ParseResult::fail(QStringLiteral("it is not QJsonObject"));
     const QJsonObject json = value.toObject();
-    const int id = logic::json::integer(json, QStringLiteral("id"), 0);
+    const int id = logic::json::id(json, QStringLiteral("id"), 0);
     if (id < 1)
         return ParseResult::fail(QStringLiteral("error index for invate "));
     m_invite->setId(id);

@@ -20,8 +20,8 @@ void Invite::fromJson(const QJsonValue &value)
     if (!value.isObject())
         return;
     const QJsonObject json = value.toObject();
-    m_id = json::integer(json, QStringLiteral("id"), m_id);
-    m_unitId = json::integer(json, QStringLiteral("ou_id"), 0);
+    m_id = json::id(json, QStringLiteral("id"), m_id);
+    m_unitId = json::id(json, QStringLiteral("ou_id"), 0);
     m_description = json::string(json, QStringLiteral("description"));
     m_code = json::string(json, QStringLiteral("code"));
     m_email = json::string(json, QStringLiteral("email"));

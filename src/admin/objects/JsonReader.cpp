@@ -1,5 +1,6 @@
 #include "JsonReader.h"
 
+#include "Json.h"
 #include "WholeNumber.h"
 
 #include <QJsonArray>
@@ -38,14 +39,28 @@ QDateTime seconds(const QJsonObject &object, const QString &key)
     return QDateTime::fromMSecsSinceEpoch(msecs.value_or(0), Qt::LocalTime);
 }
 
-QList<int> integers(const QJsonObject &object, const QString &key)
+int id(const QJsonObject &object, const QString &key, int fallback)
+{
+    return QuorvelCommon::Json::toId(object.value(key)).value_or(fallback);
+}
+
+int ownerId(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (QuorvelCommon::Json::toCount(value) == 0)
+        return 0;
+    return QuorvelCommon::Json::toId(value).value_or(-1);
+}
+
+QList<int> ids(const QJsonObject &object, const QString &key)
 {
     QList<int> result;
     const QJsonValue value = object.value(key);
     if (!value.isArray())
         return result;
     for (const QJsonValue &element : value.toArray()) {
-        result.append(wholeNumber<int>(element).value_or(-1));
+        if (const std::optional<int> one = QuorvelCommon::Json::toId(element))
+            result.append(*one);
     }
     return result;
 }

@@ -14,7 +14,13 @@ bool boolean(const QJsonObject &object, const QString &key, bool fallback);
 QString string(const QJsonObject &object, const QString &key);
 // Seconds since 1970-01-01 as local time; 0 when absent.
 QDateTime seconds(const QJsonObject &object, const QString &key);
-// An array of integers; an element that is no integer reads as -1.
-QList<int> integers(const QJsonObject &object, const QString &key);
+// An id of an organisation object (QuorvelCommon::Json::toId): fallback when
+// the key holds none.
+int id(const QJsonObject &object, const QString &key, int fallback);
+// The id of the unit an object belongs to: an id, 0 for the organisation's
+// top (its root), -1 when the key holds neither.
+int ownerId(const QJsonObject &object, const QString &key);
+// An array of ids; elements that are no id are left out.
+QList<int> ids(const QJsonObject &object, const QString &key);
 
 } // namespace logic::json

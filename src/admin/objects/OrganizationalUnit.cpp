@@ -45,12 +45,12 @@ void OrganizationalUnit::fromJson(const QJsonValue &value)
     if (!value.isObject())
         return;
     const QJsonObject json = value.toObject();
-    m_id = json::integer(json, QStringLiteral("id"), 0);
+    m_id = json::id(json, QStringLiteral("id"), 0);
     storeName(json::string(json, QStringLiteral("name")));
     m_isEditable = json::boolean(json, QStringLiteral("editable"), false);
     m_guid = json::string(json, QStringLiteral("guid"));
     m_priority = json::integer(json, QStringLiteral("priority"), 0);
-    m_owner->setStoredId(json::integer(json, QStringLiteral("parent_ou_id"), -1));
+    m_owner->setStoredId(json::ownerId(json, QStringLiteral("parent_ou_id")));
     m_owner->dropTarget();
 }
 

@@ -60,16 +60,15 @@ void SecurityGroup::fromJson(const QJsonValue &value)
     if (!value.isObject())
         return;
     const QJsonObject json = value.toObject();
-    m_id = json::integer(json, QStringLiteral("id"), 0);
+    m_id = json::id(json, QStringLiteral("id"), 0);
     storeName(json::string(json, QStringLiteral("name")));
     m_isEditable = json::boolean(json, QStringLiteral("editable"), false);
     m_guid = json::string(json, QStringLiteral("guid"));
-    m_owner->setStoredId(json::integer(json, QStringLiteral("owner_ou_id"), -1));
+    m_owner->setStoredId(json::ownerId(json, QStringLiteral("owner_ou_id")));
     m_owner->dropTarget();
-    linklist::fill(linkedUsers, json::integers(json, QStringLiteral("linked_users_ids")), this);
-    linklist::fill(linkedUnits, json::integers(json, QStringLiteral("linked_org_units_ids")), this);
-    linklist::fill(discoverableGroups, json::integers(json, QStringLiteral("discoverable_sec_group_ids")),
-                   this);
+    linklist::fill(linkedUsers, json::ids(json, QStringLiteral("linked_users_ids")), this);
+    linklist::fill(linkedUnits, json::ids(json, QStringLiteral("linked_org_units_ids")), this);
+    linklist::fill(discoverableGroups, json::ids(json, QStringLiteral("discoverable_sec_group_ids")), this);
 }
 
 QJsonValue SecurityGroup::toJson() const

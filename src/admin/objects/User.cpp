@@ -47,7 +47,7 @@ void User::fromJson(const QJsonValue &value)
         return;
     const QJsonObject json = value.toObject();
     const auto *parameters = QuorvelSettings::Parameters::getInstance();
-    m_id = json::integer(json, QStringLiteral("id"), 0);
+    m_id = json::id(json, QStringLiteral("id"), 0);
     m_login = json::string(json, QStringLiteral("login"));
     storeNameWithMinimum(json::string(json, QStringLiteral("name")),
                          parameters ? parameters->getMinNameLength() : 0);
@@ -58,13 +58,13 @@ void User::fromJson(const QJsonValue &value)
     m_lastOnline = json::seconds(json, QStringLiteral("last_online"));
     m_maxSpace = json::integer(json, QStringLiteral("max_space"), 0);
     m_usedSpace = json::integer(json, QStringLiteral("used_space"), 0);
-    m_partner = json::integer(json, QStringLiteral("partner_id"), 0);
+    m_partner = json::id(json, QStringLiteral("partner_id"), 0);
     m_company = json::string(json, QStringLiteral("company"));
     m_position = json::string(json, QStringLiteral("position"));
     m_department = json::string(json, QStringLiteral("department"));
-    m_owner->setStoredId(json::integer(json, QStringLiteral("ou_id"), -1));
+    m_owner->setStoredId(json::ownerId(json, QStringLiteral("ou_id")));
     m_owner->dropTarget();
-    linklist::fill(adminInUnits, json::integers(json, QStringLiteral("admin_in_ou_ids")), this);
+    linklist::fill(adminInUnits, json::ids(json, QStringLiteral("admin_in_ou_ids")), this);
 }
 
 QJsonValue User::toJson() const

@@ -1,5 +1,7 @@
 #include "FilterProxyModels.h"
 
+#include "EditSetModels.h"
+#include "Links.h"
 #include "OrganizationalUnit.h"
 
 namespace presenter::ou {
@@ -86,7 +88,13 @@ bool LinkItemProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sour
     if (!sourceModel())
         return false;
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
-    return index.isValid() && matches(m_pattern, index, kFirstRole);
+    if (!index.isValid())
+        return false;
+    if (matches(m_pattern, index, LinkItemModel::NameRole))
+        return true;
+    // A user's row shows the login: the name finds the user too.
+    const auto *user = index.data(LinkItemModel::UserRole).value<logic::ou::LinkUser *>();
+    return user && m_pattern.exactMatch(user->name().value());
 }
 
 } // namespace presenter::ou

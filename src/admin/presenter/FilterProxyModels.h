@@ -58,7 +58,7 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 };
 
-// Linked units and users by their shown name.
+// Linked units by name, linked users by login (what their rows show) or name.
 class LinkItemProxyModel : public TextFilterProxyModel
 {
     Q_OBJECT

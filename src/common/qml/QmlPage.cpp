@@ -1,5 +1,7 @@
 #include "QmlPage.h"
 
+#include "QuickSceneTextures.h"
+
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -11,6 +13,7 @@ QmlPage::QmlPage(QQuickWidget *view)
     , m_view(view)
     , m_context(new QQmlContext(view->engine()->rootContext(), this))
 {
+    QuickSceneTextures::attach(view);
 }
 
 void QmlPage::setName(const QString &name, const QVariant &value)

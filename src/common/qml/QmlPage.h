@@ -13,7 +13,8 @@ class QVariant;
 // (SharedQmlEngine). The names the page reads (its controller, the record it
 // shows) are properties of a context of its own, a child of the engine's root
 // context, so that pages share the engine and its compiled types but never
-// see one another's names. Owned by the view.
+// see one another's names. The pictures the view drew are freed when its
+// scene ends (QuickSceneTextures). Owned by the view.
 class QmlPage : public QObject
 {
 public:

@@ -4,9 +4,11 @@
 #include "ContactRowSpeech.h"
 #include "Functions.h"
 #include "Initials.h"
+#include "KeyMark.h"
 #include "Parameters.h"
 #include "SharedDefaults.h"
 
+#include <QIcon>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -209,7 +211,20 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect nameRect(left + s + 27, top + 12, w - s - 41, subtitle.isEmpty() ? s : s / 2);
     painter->setFont(font);
     painter->setPen(nameColor);
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+    const KeyMark::Mark mark = KeyMark::Mark(index.data(Panel::KeyMarkRole).toInt());
+    if (mark == KeyMark::None) {
+        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+    } else {
+        // The key's mark right after the name, the name elided to leave it room.
+        const int markSize = qMax(8, qMin(16, nameRect.height()));
+        const QFontMetrics metrics(font);
+        const QString shown
+            = metrics.elidedText(name, Qt::ElideRight, qMax(0, nameRect.width() - markSize - 6));
+        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        const int x = nameRect.left() + metrics.horizontalAdvance(shown) + 5;
+        QIcon(KeyMark::picture(mark))
+            .paint(painter, QRect(x, nameRect.center().y() - markSize / 2, markSize, markSize));
+    }
 
     const bool hiddenLogins = m_panel->parameters()->getHiddenLogin();
     if (!subtitle.isEmpty() && (type == Panel::ChatItem || !hiddenLogins)) {

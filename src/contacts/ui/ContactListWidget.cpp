@@ -1,5 +1,7 @@
 #include "ContactListWidget.h"
 
+#include "ContactKeys.h"
+#include "KeyMark.h"
 #include "ZK_Group.h"
 #include "ZK_User.h"
 #include "ZkGroupView.h"
@@ -62,12 +64,48 @@ void ContactListWidget::groupAdd(ZK_Group *model)
         appendRow(new ZkGroupView(model));
 }
 
+void ContactListWidget::setContactKeys(ContactKeys *keys)
+{
+    if (m_keys == keys)
+        return;
+    if (m_keys)
+        disconnect(m_keys, nullptr, this, nullptr);
+    m_keys = keys;
+    if (keys)
+        connect(keys, &ContactKeys::contactChanged, this, [this](int userId) {
+            for (int row = 0; row < m_list->count(); ++row) {
+                auto *view = qobject_cast<ZkUserView *>(m_list->itemWidget(m_list->item(row)));
+                if (view && view->getModel() && view->getModel()->id() == userId)
+                    markRow(m_list->item(row), view);
+            }
+        });
+    for (int row = 0; row < m_list->count(); ++row) {
+        if (auto *view = qobject_cast<ZkUserView *>(m_list->itemWidget(m_list->item(row))))
+            markRow(m_list->item(row), view);
+    }
+}
+
+void ContactListWidget::markRow(QListWidgetItem *item, ZkUserView *row)
+{
+    auto *user = static_cast<ZK_User *>(row->getModel());
+    if (!user)
+        return;
+    const KeyMark::Mark mark = KeyMark::of(m_keys, user->id());
+    row->setKeyMark(mark);
+    // The row is a widget: the item carries what screen readers say of it.
+    const QString spoken = KeyMark::spoken(mark);
+    item->setData(Qt::AccessibleTextRole,
+                  spoken.isEmpty() ? user->name() : user->name() + QStringLiteral(", ") + spoken);
+}
+
 void ContactListWidget::appendRow(QWidget *row)
 {
     auto *item = new QListWidgetItem;
     item->setSizeHint(row->sizeHint());
     m_list->addItem(item);
     m_list->setItemWidget(item, row);
+    if (auto *view = qobject_cast<ZkUserView *>(row))
+        markRow(item, view);
 }
 
 void ContactListWidget::itemClicked(QListWidgetItem *item)

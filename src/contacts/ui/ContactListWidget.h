@@ -2,12 +2,15 @@
 
 #include "ContactListOrganizer.h"
 
+#include <QPointer>
 #include <QWidget>
 
+class ContactKeys;
 class QListWidget;
 class QListWidgetItem;
 class ZK_Group;
 class ZK_User;
+class ZkUserView;
 
 // A plain widget list of contact and contact-group rows: the member list of a
 // chat's information panel. It shows what setContacts gives it and nothing
@@ -22,6 +25,9 @@ public:
     explicit ContactListWidget(QWidget *parent = nullptr);
 
     QListWidget *listWidget() const { return m_list; }
+    // The remembered keys whose marks (verified, changed) contact rows show
+    // and follow; unset: no marks.
+    void setContactKeys(ContactKeys *keys);
 
 public Q_SLOTS:
     // Removes every row and builds one per contact or group of the list.
@@ -38,6 +44,8 @@ Q_SIGNALS:
 
 private:
     void appendRow(QWidget *row);
+    void markRow(QListWidgetItem *item, ZkUserView *row);
 
     QListWidget *m_list;
+    QPointer<ContactKeys> m_keys;
 };

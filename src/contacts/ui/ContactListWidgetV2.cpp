@@ -4,8 +4,10 @@
 #include "CLWv2ContactsProxyModel.h"
 #include "CLWv2GroupsProxyModel.h"
 #include "CLWv2ItemDelegate.h"
+#include "ContactKeys.h"
 #include "ContactListModel.h"
 #include "ContactListRows.h"
+#include "KeyMark.h"
 #include "Parameters.h"
 #include "SearchProxyModel.h"
 #include "SharedDefaults.h"
@@ -246,6 +248,38 @@ void ContactListWidgetV2::connectStore(ContactList *store)
     connect(store, &ContactList::sgUserAuthTypeChanged, this, &ContactListWidgetV2::setUserAuthType);
 }
 
+void ContactListWidgetV2::setContactKeys(ContactKeys *keys)
+{
+    if (m_keys == keys)
+        return;
+    if (m_keys)
+        disconnect(m_keys, nullptr, this, nullptr);
+    m_keys = keys;
+    if (!keys)
+        return;
+    connect(keys, &ContactKeys::contactChanged, this, [this](int userId) {
+        const int mark = KeyMark::of(m_keys, userId);
+        // A contact has one row in each model (in the groups model, in its one group).
+        for (QStandardItemModel *model : {m_contactsModel, m_chatsModel, m_groupsModel}) {
+            const auto indexed = m_rowIndex.constFind(model);
+            if (indexed == m_rowIndex.constEnd())
+                continue;
+            if (QStandardItem *item = indexed->value(rowKey(UserItem, userId)))
+                item->setData(mark, KeyMarkRole);
+        }
+    });
+}
+
+void ContactListWidgetV2::markKeys(const QList<QStandardItem *> &rows) const
+{
+    if (!m_keys)
+        return;
+    for (QStandardItem *item : rows) {
+        if (item->data(TypeRole).toInt() == UserItem && !item->data(FavoritesRole).toBool())
+            item->setData(int(KeyMark::of(m_keys, item->data(IdRole).toInt())), KeyMarkRole);
+    }
+}
+
 void ContactListWidgetV2::setData(ContactList *store)
 {
     qCInfo(lcContactListWidget) << Q_FUNC_INFO;
@@ -279,6 +313,7 @@ void ContactListWidgetV2::initContacts(const CLDeclarations::Users &users)
     for (const ZK_User *user : users)
         if (user->id() != own)
             rows.append(ContactListRows::contactRow(user, own, true));
+    markKeys(rows);
     m_contactsModel->replaceRows(rows);
     indexRows(m_contactsModel);
     m_contactsProxy->sort(0, Qt::AscendingOrder);
@@ -300,6 +335,7 @@ void ContactListWidgetV2::initGroup(const QVector<ZK_Group *> &groups)
         }
         groupItem->setData(QVariant::fromValue(memberRows), MemberRowsRole);
     }
+    markKeys(rows);
     m_groupsModel->replaceRows(rows);
     indexRows(m_groupsModel);
 }
@@ -330,6 +366,7 @@ void ContactListWidgetV2::initChats(const CLDeclarations::Users &users, const CL
         rows.append(ContactListRows::dialogRow(user, own, favorites));
     for (const ZK_Chat *chat : chats)
         rows.append(ContactListRows::chatRow(chat, own, hiddenLogins));
+    markKeys(rows);
     m_chatsModel->replaceRows(rows);
     indexRows(m_chatsModel);
     m_chatsProxy->sort(0, Qt::AscendingOrder);

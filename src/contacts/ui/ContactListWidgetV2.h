@@ -12,6 +12,7 @@
 #include <functional>
 
 class CLWv2ChatsProxyModel;
+class ContactKeys;
 class CLWv2ContactsProxyModel;
 class CLWv2GroupsProxyModel;
 class CLWv2ItemDelegate;
@@ -89,7 +90,8 @@ public:
         FavoritesRole,
         OwnerIdRole,
         GroupIdRole,
-        SectionRole
+        SectionRole,
+        KeyMarkRole // KeyMark::Mark of a contact or dialog row
     };
     Q_ENUM(ItemRole)
 
@@ -110,6 +112,9 @@ public:
     // unset, the process-wide ones.
     void setParameters(const QuorvelSettings::Parameters *parameters) { m_parameters = parameters; }
     const QuorvelSettings::Parameters *parameters() const;
+    // The remembered keys whose marks (verified, changed) the rows show; the
+    // rows follow them. Unset: no marks.
+    void setContactKeys(ContactKeys *keys);
 
     Mode mode() const { return m_mode; }
     Mode previousMode() const { return m_previousMode; }
@@ -215,6 +220,8 @@ Q_SIGNALS:
     void sgClearChat(int chatId);
     void sgDeleteChat(int chatId);
     void sgOpenChatInfo(int chatId);
+    // The contact's security code page ("Код безопасности" of a contact's menu).
+    void sgOpenSecurityCode(int userId);
     void sgGetGroupList(int groupId, std::function<void(int, QString)> addGroup);
     void sgMassMailing();
     void sgOpenWndInvite();
@@ -232,6 +239,8 @@ private:
     int ownId() const;
     ContactList *store() const;
     void indexRows(QStandardItemModel *model);
+    // Sets the key marks of the contact rows among rows.
+    void markKeys(const QList<QStandardItem *> &rows) const;
     void askToAddContact(int id);
     // The row of the index of the current proxy in its source model.
     QModelIndex sourceIndexOf(const QModelIndex &index) const;
@@ -266,6 +275,7 @@ private:
     const QuorvelSettings::Parameters *m_parameters = nullptr;
     QPointer<ContactList> m_store;
     QPointer<ContactList> m_connectedStore;
+    QPointer<ContactKeys> m_keys;
     QMetaObject::Connection m_clickConnection;
 
     QColor m_itemBgSelectedColor;

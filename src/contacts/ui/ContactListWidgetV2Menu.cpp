@@ -79,6 +79,10 @@ void ContactListWidgetV2::addContactEntries(QMenu *menu, const QModelIndex &row)
         QAction *read = menu->addAction(tr("Пометить как прочитанное"));
         connect(read, &QAction::triggered, read, [this, id] { emit sgReadAll(id, {}); });
     }
+    if (own != id) {
+        QAction *code = menu->addAction(tr("Код безопасности"));
+        connect(code, &QAction::triggered, code, [this, id] { emit sgOpenSecurityCode(id); });
+    }
     if (own != id && auth != 1) {
         QAction *request = menu->addAction(tr("Запросить авторизацию"));
         connect(request, &QAction::triggered, request, [this, id] { emit sgUserSubscribeRequest(id); });

@@ -24,14 +24,7 @@ QList<ZK_User *> matchingContacts(ContactList *store, const QString &lower, bool
 {
     QList<ZK_User *> found;
     for (ZK_User *user : store->contacts()) {
-        if (store->isMyId(user->id()))
-            continue;
-        if (user->name().toLower().contains(lower)) {
-            found.append(user);
-            continue;
-        }
-        const QString login = user->login().toLower();
-        if (login == lower || (!hiddenLogins && login.contains(lower)))
+        if (!store->isMyId(user->id()) && user->matchesSearch(lower, hiddenLogins))
             found.append(user);
     }
     return found;

@@ -2,6 +2,7 @@
 
 #include "CLDeclarations.h"
 #include "ContactListWidgetV2.h"
+#include "KeyMark.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -44,6 +45,9 @@ QString ContactRowSpeech::name(const QModelIndex &index)
     if (type == Panel::UserItem && index.data(Panel::AuthTypeRole).toInt() != CLDeclarations::Authed
         && !index.data(Panel::FavoritesRole).toBool())
         parts << tr("не авторизован");
+    const QString keyMark = KeyMark::spoken(KeyMark::Mark(index.data(Panel::KeyMarkRole).toInt()));
+    if (type == Panel::UserItem && !keyMark.isEmpty())
+        parts << keyMark;
     const int unread = index.data(Panel::UnreadRole).toInt();
     if ((type == Panel::UserItem || type == Panel::ChatItem) && unread >= 1)
         parts << tr("непрочитанных: %1").arg(unread);

@@ -107,14 +107,16 @@ void ContactSelectionWidget::clearRows()
 void ContactSelectionWidget::loadItems(QVector<ZKModelAbstract *> *list)
 {
     const QString text = m_searchLine->text().toLower();
+    const bool loginsHidden = QuorvelSettings::Parameters::getInstance()->getHiddenLogin();
     m_list->setUpdatesEnabled(false);
     for (ZKModelAbstract *record : *list) {
-        if (!record || !record->name().toLower().contains(text))
+        if (!record)
             continue;
+        // A person is found by name or login, as in the contact list's search.
         if (auto *user = qobject_cast<ZK_User *>(record)) {
-            if (user->authType() == CLDeclarations::Authed)
+            if (user->authType() == CLDeclarations::Authed && user->matchesSearch(text, loginsHidden))
                 appendRow(user, nullptr);
-        } else if (qobject_cast<ZK_Group *>(record)) {
+        } else if (qobject_cast<ZK_Group *>(record) && record->name().toLower().contains(text)) {
             appendRow(record, nullptr);
         }
     }

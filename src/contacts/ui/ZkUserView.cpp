@@ -1,11 +1,13 @@
 #include "ZkUserView.h"
 
+#include "KeyMark.h"
 #include "Parameters.h"
 #include "StyleSheetCache.h"
 #include "ZK_User.h"
 #include "ZkIconWidget.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 
@@ -15,6 +17,7 @@ ZkUserView::ZkUserView(ZK_User *user, QWidget *parent)
     , m_icon(new ZkIconWidget(this))
     , m_name(new QLabel(this))
     , m_login(new QLabel(this))
+    , m_keyMark(KeyMark::label(this))
 {
     setObjectName(QStringLiteral("ZkUserView"));
     setWindowTitle(QStringLiteral("Form"));
@@ -46,7 +49,13 @@ ZkUserView::ZkUserView(ZK_User *user, QWidget *parent)
     m_name->setTextFormat(Qt::PlainText);
     m_name->setProperty("authed", false);
     m_name->setText(QStringLiteral("Name"));
-    layout->addWidget(m_name, 0, 1);
+    // The key's mark right after the name.
+    auto *nameLine = new QHBoxLayout;
+    nameLine->setContentsMargins(0, 0, 0, 0);
+    nameLine->addWidget(m_name);
+    nameLine->addWidget(m_keyMark);
+    nameLine->addStretch(1);
+    layout->addLayout(nameLine, 0, 1);
 
     m_login->setObjectName(QStringLiteral("login"));
     m_login->setTextFormat(Qt::PlainText);
@@ -82,6 +91,11 @@ void ZkUserView::initUi()
     m_icon->setStatusColor(statusColor(m_user->status()));
     m_icon->update();
     updateAuthed(CLDeclarations::authTypeToString(m_user->authType()));
+}
+
+void ZkUserView::setKeyMark(int mark)
+{
+    KeyMark::show(m_keyMark, KeyMark::Mark(mark));
 }
 
 void ZkUserView::updateStatus(ZK_User *, CLDeclarations::Status status)

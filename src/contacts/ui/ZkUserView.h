@@ -22,6 +22,9 @@ public:
     void initUi() override;
 
     ZkIconWidget *icon() const { return m_icon; }
+    // The mark of the contact's key beside the name (KeyMark::Mark).
+    void setKeyMark(int mark);
+    QLabel *keyMark() const { return m_keyMark; }
 
     static QColor statusColor(CLDeclarations::Status status);
 
@@ -35,4 +38,5 @@ private:
     ZkIconWidget *m_icon;
     QLabel *m_name;
     QLabel *m_login;
+    QLabel *m_keyMark;
 };

@@ -60,7 +60,8 @@ QVector<BaseMessage *> ConversationCatchUp::settleOwnTexts(ConversationSync &syn
         recordIds.insert(record->id());
     QJsonArray made;
     for (const QJsonValue &item : page) {
-        if (recordIds.contains(QuorvelCommon::Json::toInt(item.toObject().value(QLatin1String("msg_id")))))
+        if (recordIds.contains(
+                QuorvelCommon::Json::toIdOrZero(item.toObject().value(QLatin1String("msg_id")))))
             made.append(item);
     }
     const QHash<int, int> confirmed = sync.confirmOwnTexts(made, ownId);

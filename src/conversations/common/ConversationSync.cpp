@@ -13,7 +13,7 @@ namespace {
 
 int idOf(const QJsonObject &item)
 {
-    return QuorvelCommon::Json::toInt(item.value(QLatin1String("msg_id")));
+    return QuorvelCommon::Json::toIdOrZero(item.value(QLatin1String("msg_id")));
 }
 
 } // namespace
@@ -85,7 +85,7 @@ bool ConversationSync::takeRefreshPage(const QJsonArray &page, int ownId, QStrin
             oldest = id;
         if (id <= m_mergeFrom)
             reached = true;
-        if (QuorvelCommon::Json::toInt(item.value(QLatin1String("from"))) == ownId) {
+        if (QuorvelCommon::Json::toIdOrZero(item.value(QLatin1String("from"))) == ownId) {
             const QString sealed = sealedTextOf(item);
             const auto own = std::find_if(m_ownTexts.begin(), m_ownTexts.end(),
                                           [&](const OwnText &text) { return text.sealed == sealed; });
@@ -167,7 +167,7 @@ QHash<int, int> ConversationSync::confirmOwnTexts(const QJsonArray &page, int ow
         const QJsonObject item = page.at(i).toObject();
         const int id = idOf(item);
         if (id <= 0 || confirmed.contains(id)
-            || QuorvelCommon::Json::toInt(item.value(QLatin1String("from"))) != ownId)
+            || QuorvelCommon::Json::toIdOrZero(item.value(QLatin1String("from"))) != ownId)
             continue;
         if (const std::optional<int> local = confirmOwnText(sealedTextOf(item)))
             confirmed.insert(id, *local);

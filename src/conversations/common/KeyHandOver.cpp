@@ -5,7 +5,8 @@
 
 namespace KeyHandOver {
 
-std::optional<ZKBaseChat::KeyTable> wrapFor(ZK_User *member, const ZKBaseChat::KeyTable &keys)
+std::optional<ZKBaseChat::KeyTable> wrapFor(ZK_Crypt &crypt, ZK_User *member,
+                                            const ZKBaseChat::KeyTable &keys)
 {
     if (!member || !member->isValidKey())
         return std::nullopt;
@@ -16,7 +17,7 @@ std::optional<ZKBaseChat::KeyTable> wrapFor(ZK_User *member, const ZKBaseChat::K
         CLDeclarations::GKData entry;
         entry.date = it->date;
         entry.valid = true;
-        entry.key = ZK_Crypt::encodeGroupKey(member, it->key);
+        entry.key = crypt.encodeGroupKey(member, it->key);
         if (entry.key.isEmpty())
             return std::nullopt;
         wrapped.insert(it.key(), entry);

@@ -4,6 +4,31 @@
 
 namespace OutgoingText {
 
+namespace {
+
+// Where the piece starting at start ends when the rest is longer than
+// maxLength: after the last line break in the second half of the piece, else
+// after its last blank there, else at maxLength (one unit less when that
+// would split a surrogate pair).
+int pieceLength(const QString &text, int start, int maxLength)
+{
+    const int from = start + maxLength / 2;
+    for (int i = start + maxLength - 1; i >= from; --i) {
+        if (text.at(i) == QLatin1Char('\n'))
+            return i + 1 - start;
+    }
+    for (int i = start + maxLength - 1; i >= from; --i) {
+        if (text.at(i).isSpace())
+            return i + 1 - start;
+    }
+    const int end = start + maxLength;
+    if (text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
+        return maxLength - 1;
+    return maxLength;
+}
+
+} // namespace
+
 QStringList pieces(const QString &text, int maxLength)
 {
     QStringList result;
@@ -11,10 +36,8 @@ QStringList pieces(const QString &text, int maxLength)
         maxLength = 2; // room for a whole surrogate pair
     int start = 0;
     while (start < text.size()) {
-        int length = qMin(maxLength, text.size() - start);
-        const int end = start + length;
-        if (end < text.size() && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
-            --length;
+        const int length
+            = text.size() - start <= maxLength ? text.size() - start : pieceLength(text, start, maxLength);
         result.append(text.mid(start, length));
         start += length;
     }

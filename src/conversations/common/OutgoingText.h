@@ -12,8 +12,10 @@ namespace OutgoingText {
 constexpr int kMaxPieceLength = 4096;
 
 // The text in consecutive pieces of at most maxLength UTF-16 units, in
-// order; a piece never ends between the two halves of a surrogate pair (it
-// is then one unit shorter). An empty text gives no piece.
+// order, together the whole text. A piece ends after a line break, else after
+// a blank, when one is in its second half; otherwise it is cut at maxLength,
+// never between the two halves of a surrogate pair (it is then one unit
+// shorter). An empty text gives no piece.
 [[nodiscard]] QStringList pieces(const QString &text, int maxLength = kMaxPieceLength);
 
 // The Base64 text of the encrypted blob (type 0, PKCS#7 padding) of the

@@ -2,15 +2,20 @@
 
 #include "ChatModel.h"
 #include "ChatView.h"
+#include "ContactKeys.h"
 #include "ContactList.h"
 #include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
 #include "HistoryLoadAround.h"
 #include "JsonAdapter.h"
+#include "KeyChangeNotice.h"
+#include "KeyChangeRows.h"
+#include "KeyMark.h"
 #include "Parameters.h"
 #include "QWidgetClick.h"
 #include "QZKLabel.h"
+#include "SecurityCodePage.h"
 #include "SharedDefaults.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
@@ -29,6 +34,7 @@
 #include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyleOption>
@@ -102,6 +108,15 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
     connectFiles();
     build();
     setAcceptDrops(true);
+    if (!m_isFavorites) {
+        m_keyRows = new KeyChangeRows(
+            m_view, m_model, m_crypt->contactKeys(),
+            [this](int userId) { return m_user && userId == m_peerId ? m_user->name() : QString(); }, this);
+        connect(m_crypt->contactKeys(), &ContactKeys::contactChanged, this, [this](int userId) {
+            if (userId == m_peerId)
+                showKeyMark();
+        });
+    }
 }
 
 UserMessageWidget::~UserMessageWidget() = default;
@@ -183,6 +198,8 @@ QWidget *UserMessageWidget::buildHeader()
     statusText->setObjectName(QStringLiteral("us"));
     info->addWidget(dot);
     info->addWidget(m_nameLabel);
+    m_keyMark = KeyMark::label(m_headInfo);
+    info->addWidget(m_keyMark);
     info->addWidget(statusText);
     if (m_isFavorites) {
         dot->hide();
@@ -194,6 +211,9 @@ QWidget *UserMessageWidget::buildHeader()
     layout->addStretch();
 
     if (!m_isFavorites) {
+        m_codeButton = makeButton("code_btn", tr("Код безопасности"), header);
+        connect(m_codeButton, &QZKLabel::clicked, this, &UserMessageWidget::showSecurityCode);
+        layout->addWidget(m_codeButton);
         m_callButton = makeButton("call_btn", tr("Вызвать абонента"), header);
         connect(m_callButton, &QZKLabel::clicked, this, &UserMessageWidget::requestCall);
         layout->addWidget(m_callButton);
@@ -212,8 +232,10 @@ QWidget *UserMessageWidget::buildHeader()
     });
     layout->addWidget(m_settingsButton);
 
-    if (!m_isFavorites)
+    if (!m_isFavorites) {
         drawChatStatus();
+        showKeyMark();
+    }
 
     m_headerSheet = QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
         SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss"))));
@@ -292,8 +314,8 @@ void UserMessageWidget::setReadingOrder()
     // then the editor's row (the history view is built before the rest).
     QList<QWidget *> order;
     for (QWidget *widget : std::initializer_list<QWidget *> {
-             m_callButton, m_conferenceButton, m_settingsButton, m_view->cursor(), m_sendFileButton, m_editor,
-             m_sdButton, m_sendButton})
+             m_codeButton, m_callButton, m_conferenceButton, m_settingsButton, m_view->cursor(),
+             m_sendFileButton, m_editor, m_sdButton, m_sendButton})
         if (widget)
             order << widget;
     for (int i = 1; i < order.size(); ++i)
@@ -427,7 +449,7 @@ void UserMessageWidget::chatMenuItemClicked(QAction *item)
 void UserMessageWidget::requestCall()
 {
     if (m_callAllowed) {
-        emit sgRequestCall(m_peerId);
+        afterKeyNotice([this] { emit sgRequestCall(m_peerId); });
         return;
     }
     UserPrompt::question(this, QMessageBox::Information, tr("Пользователь не авторизирован"),
@@ -444,11 +466,54 @@ void UserMessageWidget::quote(const QString &text)
 
 void UserMessageWidget::showFiles(bool show)
 {
-    if (show)
+    if (show) {
+        if (m_codePage)
+            m_codePage->hide();
         filesPanel()->show();
-    else if (m_filesPanel)
+    } else if (m_filesPanel) {
         m_filesPanel->hide();
-    m_contentWidget->setVisible(!show);
+    }
+    m_contentWidget->setVisible(!show && !(m_codePage && m_codePage->isVisibleTo(this)));
+}
+
+void UserMessageWidget::showSecurityCode()
+{
+    if (m_isFavorites || !m_user)
+        return;
+    if (!m_codePage) {
+        m_codePage = new SecurityCodePage(*m_crypt, m_user, this);
+        m_codePage->hide();
+        layout()->addWidget(m_codePage);
+        connect(m_codePage, &SecurityCodePage::back, this, [this] {
+            m_codePage->hide();
+            m_contentWidget->show();
+            if (m_codeButton)
+                m_codeButton->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    m_codePage->refresh();
+    if (m_filesPanel)
+        m_filesPanel->hide();
+    m_contentWidget->hide();
+    m_codePage->show();
+    m_codePage->backButton()->setFocus(Qt::OtherFocusReason);
+}
+
+void UserMessageWidget::showKeyMark()
+{
+    KeyMark::show(m_keyMark, KeyMark::of(m_crypt->contactKeys(), m_peerId));
+}
+
+void UserMessageWidget::afterKeyNotice(std::function<void()> go)
+{
+    if (m_isFavorites || !m_user) {
+        go();
+        return;
+    }
+    KeyChangeNotice::confirm(this, *m_crypt, {m_user.data()}, this, [go](bool proceed) {
+        if (proceed)
+            go();
+    });
 }
 
 void UserMessageWidget::showEvent(QShowEvent *event)

@@ -29,6 +29,8 @@ class ChatView;
 class ContactList;
 class ConversationFiles;
 class JsonAdapter;
+class KeyChangeRows;
+class SecurityCodePage;
 class QAction;
 class QLabel;
 class QMenu;
@@ -134,6 +136,11 @@ public:
     Msg_SD_Widget *sdChooser();
     ChatFilesWidget *filesPanel();
     QWidget *contentWidget() const { return m_contentWidget; }
+    // The contact's security code page (built when first shown) and the
+    // key's mark in the header.
+    SecurityCodePage *securityCodePage() const { return m_codePage; }
+    QLabel *keyMark() const { return m_keyMark; }
+    QZKLabel *securityCodeButton() const { return m_codeButton; }
     // The line that tells about an unconfirmed subscription step; hidden while there is none.
     QLabel *subscriptionNotice() const { return m_subscriptionNotice; }
     bool callAllowed() const { return m_callAllowed; }
@@ -191,6 +198,9 @@ public Q_SLOTS:
 
     void sendDialogKeysToPeer();
     void createConferenceRoom();
+    // The contact's security code page in place of the conversation, until
+    // its "К диалогу".
+    void showSecurityCode();
 
     // A local row's upload finished: the file goes to the contact.
     void fileUploadComplete(const QJsonObject &obj, int fileUploadMsgId);
@@ -220,6 +230,10 @@ private:
     void liftAuthorizationLock();
     void quote(const QString &text);
     void showFiles(bool show);
+    void showKeyMark();
+    // Runs go once the user has seen a change of the contact's key (at once
+    // when there is none to see); nothing when they cancel.
+    void afterKeyNotice(std::function<void()> go);
 
     bool linkOpen() const;
     // Sends the ids as read marks in batches of at most kReadMarkBatch, emptying the list.
@@ -266,6 +280,10 @@ private:
     QZKLabel *m_sendFileButton = nullptr;
     QZKLabel *m_settingsButton = nullptr;
     QZKLabel *m_conferenceButton = nullptr;
+    QZKLabel *m_codeButton = nullptr;
+    QLabel *m_keyMark = nullptr;
+    SecurityCodePage *m_codePage = nullptr;
+    KeyChangeRows *m_keyRows = nullptr;
     QZKLabel *m_sendButton = nullptr;
     ZKTextEdit *m_editor = nullptr;
     QWidgetClick *m_headInfo = nullptr;

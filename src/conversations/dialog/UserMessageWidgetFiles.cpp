@@ -58,7 +58,7 @@ void UserMessageWidget::sendFile()
 
 void UserMessageWidget::sendLocalFile(const QString &path)
 {
-    m_transfer->send(path);
+    afterKeyNotice([this, path] { m_transfer->send(path); });
 }
 
 void UserMessageWidget::dragEnterEvent(QDragEnterEvent *event)

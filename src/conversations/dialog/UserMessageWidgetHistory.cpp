@@ -47,7 +47,7 @@ bool takesReadMark(const BaseMessage *record)
 
 int messageIdOf(const QJsonObject &json)
 {
-    return QuorvelCommon::Json::toInt(json.value(QLatin1String("msg_id")));
+    return QuorvelCommon::Json::toIdOrZero(json.value(QLatin1String("msg_id")));
 }
 
 } // namespace
@@ -267,7 +267,7 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
     const int id = messageIdOf(*json);
     if (isShown(id))
         return;
-    const bool fromPeer = QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) != m_myId;
+    const bool fromPeer = QuorvelCommon::Json::toIdOrZero(json->value(QLatin1String("from"))) != m_myId;
     const QString command = json->value(QLatin1String("command")).toString();
     // A text is marked read once seen, also when it cannot be read; so is a
     // call the user missed, which counts as unread like a text.
@@ -415,7 +415,7 @@ void UserMessageWidget::subscribeRequest(QJsonObject *json, bool markreaded)
         return;
     if (markreaded)
         markUnread();
-    if (QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) == m_myId)
+    if (QuorvelCommon::Json::toIdOrZero(json->value(QLatin1String("from"))) == m_myId)
         m_subscriptionNotice->hide();
     else
         queueReadMark(messageIdOf(*json));
@@ -479,7 +479,7 @@ void UserMessageWidget::queueReadMark(int id)
 
 void UserMessageWidget::queuePeerReadMark(const QJsonObject *json)
 {
-    if (json && QuorvelCommon::Json::toInt(json->value(QLatin1String("from"))) != m_myId)
+    if (json && QuorvelCommon::Json::toIdOrZero(json->value(QLatin1String("from"))) != m_myId)
         queueReadMark(messageIdOf(*json));
 }
 

@@ -17,6 +17,10 @@ void UserMessageWidget::sendDialogKeysToPeer()
     if (!m_user)
         return;
     qCInfo(lcUserWidget) << "void UserMessageWidget::sendDialogKeysToPeer()";
+    if (m_crypt->contactKeys()->needsAttention(m_peerId)) {
+        afterKeyNotice([this] { sendDialogKeysToPeer(); });
+        return;
+    }
     QPointer<UserMessageWidget> guard(this);
     // The contact's current public key first: a stale one would hand over
     // keys the contact cannot open.
@@ -26,7 +30,7 @@ void UserMessageWidget::sendDialogKeysToPeer()
             if (!guard || !guard->m_user)
                 return;
             ZK_User *peer = guard->m_user;
-            const auto table = KeyHandOver::wrapFor(peer, peer->groupKeys());
+            const auto table = KeyHandOver::wrapFor(*guard->m_crypt, peer, peer->groupKeys());
             if (!table) {
                 qCWarning(lcUserWidget)
                     << "no usable public key of" << guard->m_peerId << "- the keys are not handed over";

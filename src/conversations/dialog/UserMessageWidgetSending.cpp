@@ -28,6 +28,12 @@ void UserMessageWidget::sendMessageEnter()
             << "void UserMessageWidget::sendMessageEnter(): the link is down, the text stays";
         return;
     }
+    // A change of the contact's key is seen before anything goes to the
+    // contact; the text stays in the editor meanwhile (and after a cancel).
+    if (!m_isFavorites && m_crypt->contactKeys()->needsAttention(m_peerId)) {
+        afterKeyNotice([this] { sendMessageEnter(); });
+        return;
+    }
     if (m_user->lastGroupKey().isEmpty()) {
         qCInfo(lcUserWidget) << "void UserMessageWidget::sendMessageEnter(): no key for dialog" << m_peerId
                              << "yet, the text stays";

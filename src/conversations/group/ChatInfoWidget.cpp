@@ -1,10 +1,12 @@
 #include "ChatInfoWidget.h"
 
+#include "ContactKeys.h"
 #include "ContactListWidget.h"
 #include "Functions.h"
 #include "PictureDecoder.h"
 #include "Ui_ChatInfoWidget.h"
 #include "ZK_Chat.h"
+#include "ZK_User.h"
 #include "conversations_group_logging.h"
 
 #include <QEvent>
@@ -33,7 +35,55 @@ ChatInfoWidget::ChatInfoWidget(ZK_Chat *chat, QWidget *parent)
     ui->countUsers->setTextFormat(Qt::PlainText);
     connect(ui->goToChat, &QPushButton::clicked, this, &ChatInfoWidget::clickBack);
     ui->contactList->setFocusPolicy(Qt::NoFocus);
+    m_keysSummary = new QLabel(this);
+    m_keysSummary->setObjectName(QStringLiteral("keysSummary"));
+    m_keysSummary->setTextFormat(Qt::PlainText);
+    m_keysSummary->setWordWrap(true);
+    m_keysSummary->setStyleSheet(QStringLiteral("QLabel#keysSummary { font-size: 13px; color: #2c3743; "
+                                                "padding: 4px 12px; }"));
+    m_keysSummary->hide();
+    ui->mainLayout->insertWidget(1, m_keysSummary);
     infoUpdate();
+}
+
+void ChatInfoWidget::setContactKeys(ContactKeys *keys)
+{
+    if (m_keys == keys)
+        return;
+    if (m_keys)
+        disconnect(m_keys, nullptr, this, nullptr);
+    m_keys = keys;
+    ui->contactList->setContactKeys(keys);
+    if (keys)
+        connect(keys, &ContactKeys::contactChanged, this, &ChatInfoWidget::showKeysSummary);
+    showKeysSummary();
+}
+
+void ChatInfoWidget::showKeysSummary()
+{
+    QStringList verified;
+    QStringList changed;
+    if (m_keys && chat) {
+        for (ZKModelAbstract *member : chat->members()) {
+            auto *user = qobject_cast<ZK_User *>(member);
+            if (!user || user->isMe())
+                continue;
+            if (m_keys->needsAttention(user->id()))
+                changed << user->name();
+            else if (m_keys->showsVerified(user->id()))
+                verified << user->name();
+        }
+    }
+    QStringList lines;
+    if (m_keys) {
+        lines << (verified.isEmpty()
+                      ? tr("Проверенных кодов безопасности нет")
+                      : tr("Код безопасности проверен: %1").arg(verified.join(QStringLiteral(", "))));
+        if (!changed.isEmpty())
+            lines << tr("Код безопасности изменился: %1").arg(changed.join(QStringLiteral(", ")));
+    }
+    m_keysSummary->setText(lines.join(QLatin1Char('\n')));
+    m_keysSummary->setVisible(!lines.isEmpty());
 }
 
 ChatInfoWidget::~ChatInfoWidget()
@@ -47,12 +97,14 @@ void ChatInfoWidget::infoUpdate()
         return;
     initIcon();
     ui->nameChat->setText(chat->name());
-    ui->countUsers->setText(QString::number(chat->members().size()) + tr(" собеседников"));
+    ui->countUsers->setText(tr("%n собеседников", nullptr, chat->members().size()));
     ZKModelList members;
     members.reserve(chat->members().size());
     for (ZKModelAbstract *member : chat->members())
         members.append(member);
     ui->contactList->setContacts(members);
+    if (m_keysSummary)
+        showKeysSummary();
 }
 
 void ChatInfoWidget::initIcon()

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class ContactKeys;
+class QLabel;
 class Ui_ChatInfoWidget;
 // The information page of one group chat inside its pane: the chat's round
 // picture, its name, its member count and the member list, with a link back
@@ -26,6 +28,11 @@ public:
     // the default group-chat picture for empty, comma-less or undecodable data.
     static QPixmap chatPicture(const QByteArray &iconData);
 
+    // The remembered keys: the member list marks verified members and
+    // changed codes, and a line names them. Unset: neither.
+    void setContactKeys(ContactKeys *keys);
+    QLabel *keysSummary() const { return m_keysSummary; }
+
 public Q_SLOTS:
     void infoUpdate();
 
@@ -38,6 +45,10 @@ protected:
 private:
     void initIcon();
 
+    void showKeysSummary();
+
     Ui_ChatInfoWidget *ui;
     QPointer<ZK_Chat> chat;
+    QPointer<ContactKeys> m_keys;
+    QLabel *m_keysSummary = nullptr;
 };

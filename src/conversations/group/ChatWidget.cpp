@@ -13,6 +13,8 @@
 #include "HistoryLoadAround.h"
 #include "Json.h"
 #include "JsonChatAdapter.h"
+#include "KeyChangeNotice.h"
+#include "KeyChangeRows.h"
 #include "KeyHandOver.h"
 #include "OutgoingText.h"
 #include "Parameters.h"
@@ -164,6 +166,23 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
         connect(chat, &ZK_Chat::sgUnblockPanel, this, &ChatWidget::unlockFooter);
     if (!chat || chat->lastGroupKey().isEmpty())
         lockFooterForKey();
+
+    // 8. Rows of members whose security code changed.
+    m_keyRows = new KeyChangeRows(
+        m_view, m_model, m_services.crypt->contactKeys(),
+        [this](int userId) {
+            ZK_User *user = userId == m_myId ? nullptr : member(userId);
+            return user ? user->name() : QString();
+        },
+        this);
+    if (chat)
+        connect(chat, &ZK_Chat::sgChatUpdate, this, [this] {
+            QList<int> ids;
+            if (m_chat)
+                for (ZKModelAbstract *record : m_chat->members())
+                    ids.append(record->id());
+            m_keyRows->membersChanged(ids);
+        });
 }
 
 ChatWidget::~ChatWidget() = default;
@@ -190,6 +209,7 @@ ChatInfoWidget *ChatWidget::infoPanel()
         return m_info;
     // Built from the chat as it is now, then kept up to date.
     m_info = new ChatInfoWidget(m_chat, this);
+    m_info->setContactKeys(m_services.crypt->contactKeys());
     m_info->hide();
     layout()->addWidget(m_info);
     connect(m_info, &ChatInfoWidget::clickBack, this, &ChatWidget::closeChatInfo);
@@ -364,7 +384,7 @@ void ChatWidget::changeEvent(QEvent *event)
 
 QString ChatWidget::memberCountText() const
 {
-    return tr("%1 собеседников").arg(m_chat ? m_chat->members().size() : 0);
+    return tr("%n собеседников", nullptr, m_chat ? m_chat->members().size() : 0);
 }
 
 void ChatWidget::lockFooterForKey()
@@ -579,16 +599,16 @@ void ChatWidget::messageReceive(QJsonObject *event, bool markreaded, bool callba
         m_sync.hold(*event, markreaded);
         return;
     }
-    if (isShown(QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")))))
+    if (isShown(QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")))))
         return;
     if (event->value(QLatin1String("command")).toString() == QLatin1String("chat_msg")) {
-        const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
+        const int id = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")));
         if (id != 0)
             m_readQueue.append(id);
     }
     if (markreaded)
         markUnread();
-    if (const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
+    if (const int id = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")));
         ConversationCatchUp::comesWithOlderPage(*m_model, m_adapter->getOldestMessageId(), id)) {
         qCInfo(lcChatWidget) << "message" << id << "of chat" << m_chatId
                              << "is older than the pages shown; a page brings it";
@@ -784,6 +804,14 @@ void ChatWidget::sendKeysTo(int userId)
         qCWarning(lcChatWidget) << "keys of chat" << m_chatId << "not handed to" << userId << ": no member";
         return;
     }
+    // A member whose key changed is asked about first.
+    if (!KeyChangeNotice::needingNotice(*m_services.crypt, {user}).isEmpty()) {
+        KeyChangeNotice::confirm(this, *m_services.crypt, {user}, this, [this, userId](bool proceed) {
+            if (proceed)
+                sendKeysTo(userId);
+        });
+        return;
+    }
     if (user->isValidKey()) {
         handOverKeys(userId);
         return;
@@ -798,7 +826,7 @@ void ChatWidget::handOverKeys(int userId)
     ZK_User *user = member(userId);
     if (!user || !m_chat)
         return;
-    const auto wrapped = KeyHandOver::wrapFor(user, m_chat->groupKeys());
+    const auto wrapped = KeyHandOver::wrapFor(*m_services.crypt, user, m_chat->groupKeys());
     if (!wrapped) {
         qCWarning(lcChatWidget) << "keys of chat" << m_chatId << "not handed to" << userId
                                 << ": no usable public key";
@@ -864,8 +892,8 @@ void ChatWidget::fileReceive(QJsonObject *event, bool markreaded)
                                    << flag(markreaded);
     if (!event || !m_chat)
         return;
-    const int from = QuorvelCommon::Json::toInt(event->value(QLatin1String("from")));
-    const int id = QuorvelCommon::Json::toInt(event->value(QLatin1String("msg_id")));
+    const int from = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("from")));
+    const int id = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")));
     if (id != 0)
         m_readQueue.append(id);
     // Sent by this user from another device: read at once.

@@ -22,6 +22,7 @@ class ChatView;
 class ContactList;
 class ConversationFiles;
 class JsonChatAdapter;
+class KeyChangeRows;
 class QAction;
 class QMenu;
 class QNetworkAccessManager;
@@ -212,6 +213,7 @@ private:
     QWidget *m_conversationArea = nullptr;
     ChatFilesWidget *m_files = nullptr;
     ChatInfoWidget *m_info = nullptr;
+    KeyChangeRows *m_keyRows = nullptr;
     QWidget *m_header = nullptr;
     QZKLabel *m_nameLabel = nullptr;
     QZKLabel *m_countLabel = nullptr;

@@ -22,7 +22,7 @@ namespace {
 
 int idOfItem(const QJsonObject &item)
 {
-    return QuorvelCommon::Json::toInt(item.value(QLatin1String("msg_id")));
+    return QuorvelCommon::Json::toIdOrZero(item.value(QLatin1String("msg_id")));
 }
 
 } // namespace
@@ -50,7 +50,7 @@ void ChatWidget::addLive(BaseMessage *record, const QJsonObject &event)
         return;
     m_liveIds.insert(record->id());
     noteShown(record);
-    if (QuorvelCommon::Json::toInt(event.value(QLatin1String("from"))) == m_myId) {
+    if (QuorvelCommon::Json::toIdOrZero(event.value(QLatin1String("from"))) == m_myId) {
         if (const std::optional<int> local = m_sync.confirmOwnText(ConversationSync::sealedTextOf(event))) {
             m_model->replaceMessage(*local, record);
             return;

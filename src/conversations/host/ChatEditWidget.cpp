@@ -3,6 +3,7 @@
 #include "ClickableLabel.h"
 #include "ContactList.h"
 #include "ContactSelectionWidget.h"
+#include "KeyChangeNotice.h"
 #include "PictureDecoder.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
@@ -167,7 +168,7 @@ void ChatEditWidget::showDefaultPicture()
 void ChatEditWidget::showMemberCount(int count)
 {
     m_memberCount = count;
-    const QString text = tr("%1 участников").arg(count);
+    const QString text = tr("%n участников", nullptr, count);
     m_ui->memberCountLabel->setText(text);
     m_ui->membersCountEdit->setText(text);
 }
@@ -309,6 +310,24 @@ void ChatEditWidget::createChat()
 void ChatEditWidget::wrapAndSave(int chatId, const QString &name, const QByteArray &icon,
                                  const QVector<int> &memberIds)
 {
+    // Members whose key changed are named first; the form stays as it is
+    // until the user goes on (and after a cancel).
+    QList<ZK_User *> members;
+    for (const int id : memberIds) {
+        if (!store()->isMyId(id))
+            if (ZK_User *member = store()->findUserById(id))
+                members.append(member);
+    }
+    if (!KeyChangeNotice::needingNotice(*crypt(), members).isEmpty()) {
+        const int serial = m_formSerial;
+        QPointer<ChatEditWidget> guard(this);
+        KeyChangeNotice::confirm(this, *crypt(), members, this,
+                                 [guard, serial, chatId, name, icon, memberIds](bool proceed) {
+                                     if (proceed && guard && serial == guard->m_formSerial)
+                                         guard->wrapAndSave(chatId, name, icon, memberIds);
+                                 });
+        return;
+    }
     QByteArray key = ZK_Crypt::genKey(ZK_Crypt::kKeySize, true);
     QMap<ZKModelAbstract *, QByteArray> keys;
     QStringList notIncluded;
@@ -316,7 +335,7 @@ void ChatEditWidget::wrapAndSave(int chatId, const QString &name, const QByteArr
         if (store()->isMyId(id))
             continue; // the own copy below
         ZK_User *member = store()->findUserById(id);
-        const QByteArray wrapped = member ? ZK_Crypt::encodeGroupKey(member, key) : QByteArray();
+        const QByteArray wrapped = member ? crypt()->encodeGroupKey(member, key) : QByteArray();
         if (wrapped.isEmpty()) {
             qCWarning(lcConversationHost)
                 << "chat" << chatId << ": no key to wrap the chat key for member" << id;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ReceivedGroupKeys.h"
+
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -12,7 +15,9 @@ class ZK_Crypt;
 // versions of a "gk_sent" or "chat_gk_sent" that could add to the
 // conversation (ReceivedGroupKeys says which, and bounds them) are unwrapped
 // on the crypto service's worker, then merged into the conversation's record
-// if the record is still there. Hand-overs finish in the order they came.
+// if the record is still there. Hand-overs finish in the order they came. A
+// copy that did not unwrap is not tried again while this object lives (the
+// host's, for the session).
 // Made by the conversation host, which rebuilds an open page on applied().
 class HandedOverKeys : public QObject
 {
@@ -36,4 +41,5 @@ private:
 
     QPointer<ContactList> m_store;
     QPointer<ZK_Crypt> m_crypt;
+    QHash<QString, ReceivedGroupKeys::FailedCopies> m_failed;
 };

@@ -1,6 +1,7 @@
 #include "MassMailingWidget.h"
 
 #include "ContactList.h"
+#include "KeyChangeNotice.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
 #include "ZK_Crypt.h"
@@ -123,6 +124,19 @@ void MassMailingWidget::pressSend()
         UserPrompt::warning(this, tr("Превышенна максимальная длинна сообщения."),
                             tr("Отправляемое сообщение не может быть длиннее %1 символов")
                                 .arg(QString::number(kMaxMessageLength)));
+        return;
+    }
+    // Contacts whose key changed are named before anything goes out.
+    QList<ZK_User *> recipients;
+    for (ZK_User *contact : store()->contacts()) {
+        if (!store()->isMyId(contact->id()) && contact->authType() == CLDeclarations::Authed)
+            recipients.append(contact);
+    }
+    if (!KeyChangeNotice::needingNotice(*crypt(), recipients).isEmpty()) {
+        KeyChangeNotice::confirm(this, *crypt(), recipients, this, [this](bool proceed) {
+            if (proceed)
+                pressSend();
+        });
         return;
     }
     m_sendButton->hide();

@@ -6,8 +6,10 @@
 #include "ZK_User.h"
 #include "conversations_host_logging.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 
@@ -47,9 +49,14 @@ bool applyTo(ZKBaseChat *record, const QJsonObject &event, const ZK_Crypt &crypt
 {
     if (!record)
         return false;
-    const QList<ReceivedGroupKeys::Carried> wanted = ReceivedGroupKeys::worthUnwrapping(
-        ReceivedGroupKeys::carried(event.value(QLatin1String("keys")), arrayForm), *record);
+    const QList<ReceivedGroupKeys::Carried> wanted = ReceivedGroupKeys::chosen(
+        event.value(QLatin1String("keys")), arrayForm, *record, ReceivedGroupKeys::FailedCopies());
     return ReceivedGroupKeys::merge(*record, wanted, unwrappedHere(wanted, crypt));
+}
+
+QByteArray digestOf(const QByteArray &wrapped)
+{
+    return QCryptographicHash::hash(wrapped, QCryptographicHash::Sha256);
 }
 
 } // namespace
@@ -76,6 +83,96 @@ QList<ReceivedGroupKeys::Carried> ReceivedGroupKeys::carried(const QJsonValue &k
             list.append(carriedEntry(version, array.at(version)));
     }
     return list;
+}
+
+bool ReceivedGroupKeys::FailedCopies::contains(int version, const QByteArray &wrapped) const
+{
+    return m_digests.contains(version, digestOf(wrapped));
+}
+
+void ReceivedGroupKeys::FailedCopies::add(int version, const QByteArray &wrapped)
+{
+    if (m_digests.size() >= kMaxRemembered || contains(version, wrapped))
+        return;
+    m_digests.insert(version, digestOf(wrapped));
+}
+
+QList<ReceivedGroupKeys::Carried> ReceivedGroupKeys::chosen(const QJsonValue &keys, bool arrayForm,
+                                                            const ZKBaseChat &record,
+                                                            const FailedCopies &failed)
+{
+    // The versions, from the names alone (or the places in an array).
+    struct Named
+    {
+        int version;
+        int index;
+    };
+    QVector<Named> named;
+    const QJsonObject object = keys.toObject();
+    const QJsonArray array = object.isEmpty() && arrayForm ? keys.toArray() : QJsonArray();
+    if (!object.isEmpty()) {
+        named.reserve(object.size());
+        int index = 0;
+        int unnamed = 0;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it, ++index) {
+            bool ok = false;
+            const int version = it.key().toInt(&ok);
+            if (ok)
+                named.append({version, index});
+            else
+                ++unnamed;
+        }
+        if (unnamed > 0)
+            qCWarning(lcConversationHost) << "a hand-over for conversation" << record.id() << "carries"
+                                          << unnamed << "entries without a version; skipped";
+    } else {
+        named.reserve(array.size());
+        for (int version = 0; version < array.size(); ++version)
+            named.append({version, version});
+    }
+    // Newest first; of two entries naming one version, the first.
+    std::stable_sort(named.begin(), named.end(),
+                     [](const Named &a, const Named &b) { return a.version > b.version; });
+
+    const ZKBaseChat::KeyTable &held = record.groupKeys();
+    QList<Carried> wanted;
+    QSet<int> taken;
+    int heldCount = 0;
+    int failedBefore = 0;
+    int beyond = 0;
+    for (const Named &entry : qAsConst(named)) {
+        // A version held with a valid key keeps it: unwrapping another is waste.
+        if (held.value(entry.version).valid) {
+            ++heldCount;
+            continue;
+        }
+        if (taken.contains(entry.version))
+            continue;
+        if (wanted.size() >= kMaxUnwrapsPerEvent) {
+            ++beyond;
+            continue;
+        }
+        const QJsonValue value
+            = object.isEmpty() ? array.at(entry.index) : (object.constBegin() + entry.index).value();
+        Carried carried = carriedEntry(entry.version, value);
+        if (failed.contains(carried.version, carried.wrapped)) {
+            ++failedBefore;
+            continue;
+        }
+        taken.insert(entry.version);
+        wanted.append(std::move(carried));
+    }
+    if (heldCount > 0)
+        qCInfo(lcConversationHost) << "a hand-over for conversation" << record.id() << "carries" << heldCount
+                                   << "versions held already; they stay as they are";
+    if (failedBefore > 0)
+        qCInfo(lcConversationHost) << "a hand-over for conversation" << record.id() << "carries"
+                                   << failedBefore << "copies that did not unwrap before; not tried again";
+    if (beyond > 0)
+        qCWarning(lcConversationHost) << "a hand-over of" << named.size() << "key versions for conversation"
+                                      << record.id() << "- the" << beyond << "oldest are not unwrapped";
+    std::reverse(wanted.begin(), wanted.end());
+    return wanted;
 }
 
 QList<ReceivedGroupKeys::Carried> ReceivedGroupKeys::worthUnwrapping(const QList<Carried> &carried,

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMultiHash>
 #include <QVector>
 
 class QJsonObject;
@@ -23,9 +24,11 @@ class ZK_User;
 // (for instance another member's copy) adds nothing. Unwrapping costs one RSA
 // private operation per version, so only what could add is unwrapped: the
 // versions the conversation does not hold with a valid key, at most
-// kMaxUnwrapsPerEvent of them (the newest), whatever the server sends.
-// HandedOverKeys does that off the GUI thread; the functions that unwrap here
-// block and are meant for tests and tools.
+// kMaxUnwrapsPerEvent of them (the newest), whatever the server sends, and
+// not a copy that failed to unwrap before in this session. Which versions
+// those are is decided from the entries' names alone; only the chosen
+// entries are read. HandedOverKeys unwraps off the GUI thread; the functions
+// that unwrap here block and are meant for tests and tools.
 class ReceivedGroupKeys
 {
 public:
@@ -41,10 +44,30 @@ public:
         QByteArray wrapped;
     };
 
+    // Copies of versions that did not unwrap, by the digest of the wrapped
+    // text: the same copy is not tried again; another copy of the version is.
+    class FailedCopies
+    {
+    public:
+        static constexpr int kMaxRemembered = 4096;
+        bool contains(int version, const QByteArray &wrapped) const;
+        void add(int version, const QByteArray &wrapped);
+        int size() const { return m_digests.size(); }
+
+    private:
+        QMultiHash<int, QByteArray> m_digests;
+    };
+
     // The carried versions, in ascending order. arrayForm: when "keys" is not
     // an object with entries, an array is read, element i being version i
     // (dialogs).
     static QList<Carried> carried(const QJsonValue &keys, bool arrayForm);
+    // The versions worth unwrapping, in ascending order: the newest
+    // kMaxUnwrapsPerEvent of those the record does not hold with a valid
+    // key, leaving out copies in failed. Reads the entries it chooses and
+    // those failed names, and only the names of the others.
+    static QList<Carried> chosen(const QJsonValue &keys, bool arrayForm, const ZKBaseChat &record,
+                                 const FailedCopies &failed);
     // Of those, the versions that could add to the record, at most
     // kMaxUnwrapsPerEvent (the newest); the rest is logged.
     static QList<Carried> worthUnwrapping(const QList<Carried> &carried, const ZKBaseChat &record);

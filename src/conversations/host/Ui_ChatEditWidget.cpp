@@ -84,6 +84,12 @@ void Ui_ChatEditWidget::setupUi(QWidgetClick *page, ContactList *store)
     membersCountEdit->setFrame(false);
     membersCountEdit->setFocusPolicy(Qt::NoFocus);
     chatNameLayout->addWidget(membersCountEdit);
+    // The rule the server holds a new chat to, said before Create is pressed.
+    ruleLabel = new QLabel(page);
+    ruleLabel->setObjectName(QStringLiteral("ruleLabel"));
+    ruleLabel->setWordWrap(true);
+    ruleLabel->setMaximumWidth(260);
+    chatNameLayout->addWidget(ruleLabel);
     chatNameLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     mainLayout->addLayout(chatNameLayout, 1, 1);
 
@@ -120,7 +126,9 @@ void Ui_ChatEditWidget::retranslateUi(QWidgetClick *page)
     page->setWindowTitle(QCoreApplication::translate("ChatEditWidget", "Form"));
     chatNameEdit->setPlaceholderText(
         QCoreApplication::translate("ChatEditWidget", "Название группового чата"));
-    membersCountEdit->setText(QCoreApplication::translate("ChatEditWidget", "0 участников"));
+    membersCountEdit->setText(QCoreApplication::translate("ChatEditWidget", "%n участников", nullptr, 0));
+    ruleLabel->setText(QCoreApplication::translate(
+        "ChatEditWidget", "В групповом чате не меньше трёх участников: вы и ещё двое."));
     createButton->setText(QCoreApplication::translate("ChatEditWidget", "Создать"));
     cancelButton->setText(QCoreApplication::translate("ChatEditWidget", "Отмена"));
 }

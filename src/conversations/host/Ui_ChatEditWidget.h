@@ -27,6 +27,7 @@ public:
     QVBoxLayout *chatNameLayout = nullptr;
     QLineEdit *chatNameEdit = nullptr;
     QLineEdit *membersCountEdit = nullptr;
+    QLabel *ruleLabel = nullptr;
     ContactSelectionWidget *contactSelectionWidget = nullptr;
     QHBoxLayout *controlButtonsLayout = nullptr;
     QPushButton *createButton = nullptr;

@@ -191,6 +191,26 @@ void Wnd_MsgHistory::openChatInfo(ZK_Chat *chat)
         this);
 }
 
+void Wnd_MsgHistory::openSecurityCode(ZK_User *user)
+{
+    if (!user)
+        return;
+    QPointer<Wnd_MsgHistory> host(this);
+    QPointer<ZK_User> record(user);
+    const auto open = [host, record] {
+        if (!host || !record)
+            return;
+        host->openDialog(record, false);
+        if (UserMessageWidget *pane = host->dialogPane(host->findUserIndex(record)))
+            pane->showSecurityCode();
+    };
+    if (!user->groupKeys().isEmpty()) {
+        open();
+        return;
+    }
+    crypt()->getGroupKey(user, open, this);
+}
+
 void Wnd_MsgHistory::openDialog(ZK_User *user, bool reset)
 {
     int index = findUserIndex(user);

@@ -113,6 +113,9 @@ public Q_SLOTS:
     // the pane pages back until it holds it, then shows and marks it.
     void openChatAt(ZKBaseChat *chat, int messageId);
     void openChatInfo(ZK_Chat *chat);
+    // Opens (or switches to) the dialog with the contact and shows its
+    // security code page.
+    void openSecurityCode(ZK_User *user);
     void activateTab(int index);
     void contactDelete(ZK_User *user);
     void clearAllHistoty();

@@ -29,8 +29,8 @@ HandedOverKeys *Wnd_MsgHistory::handedOverKeys()
 // decrypts with them. The user's own hand-over shows as a row.
 void Wnd_MsgHistory::sendGKMsg(QJsonObject *event)
 {
-    const int from = Json::toInt(event->value(QLatin1String("from")));
-    const int to = Json::toInt(event->value(QLatin1String("to")));
+    const int from = Json::toIdOrZero(event->value(QLatin1String("from")));
+    const int to = Json::toIdOrZero(event->value(QLatin1String("to")));
     if (store()->isMyId(to) && !store()->isMyId(from))
         handedOverKeys()->applyToDialog(from, *event);
     sendToFrom(event, from, to, [event](UserMessageWidget *pane, bool incoming, bool seen) {
@@ -42,9 +42,9 @@ void Wnd_MsgHistory::sendGKMsg(QJsonObject *event)
 // "chat_gk_sent": the same for a group chat, version by version.
 void Wnd_MsgHistory::sendChatGKmsg(QJsonObject *event)
 {
-    const int from = Json::toInt(event->value(QLatin1String("from")));
+    const int from = Json::toIdOrZero(event->value(QLatin1String("from")));
     if (!store()->isMyId(from))
-        handedOverKeys()->applyToChat(Json::toInt(event->value(QLatin1String("chat_id"))), *event);
+        handedOverKeys()->applyToChat(Json::toIdOrZero(event->value(QLatin1String("chat_id"))), *event);
     sendChatToFrom(event, from, [event](ChatWidget *pane, bool direction, bool seen) {
         if (!direction)
             pane->GKSent(event, seen);

@@ -2,7 +2,6 @@
 
 #include "ContactList.h"
 #include "Json.h"
-#include "WholeNumber.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 #include "conversations_host_logging.h"
@@ -17,27 +16,15 @@ namespace Json = QuorvelCommon::Json;
 
 namespace {
 
-int intOf(const QJsonObject *event, const char *key)
+// An id of the event (a user, chat or message); 0 when it names none.
+int idOf(const QJsonObject *event, const char *key)
 {
-    return Json::toInt(event->value(QLatin1String(key)));
-}
-
-// An id that only a JSON number gives; a text counts as 0.
-int numberOf(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return QuorvelCommon::wholeNumber<int>(value).value_or(0);
+    return Json::toIdOrZero(event->value(QLatin1String(key)));
 }
 
 QDateTime timeOf(const QJsonObject *event)
 {
     return QDateTime::fromSecsSinceEpoch(Json::toInt(event->value(QLatin1String("receivedtime"))));
-}
-
-// "chat_id" as number or decimal text.
-int chatIdOf(const QJsonObject *event)
-{
-    return intOf(event, "chat_id");
 }
 
 } // namespace
@@ -74,6 +61,13 @@ bool Wnd_MsgHistory::isOnView(int index) const
 
 bool Wnd_MsgHistory::countUnread(ZKBaseChat *record, int messageId, bool shown)
 {
+    // Only a message the server names by its id is one: without a whole
+    // positive id it makes no row, and it may not count either.
+    if (messageId == 0) {
+        qCWarning(lcConversationHost)
+            << "an event of conversation" << record->id() << "without a message id does not count as unread";
+        return false;
+    }
     // A message the open page shows already (its page brought it first, or
     // it was pushed twice) is no new unread one; nor is one counted before.
     if (shown || !record->addUnreadMessage(messageId))
@@ -88,12 +82,12 @@ void Wnd_MsgHistory::sendToFrom(QJsonObject *event, int from, int to, const Dial
 {
     const QString command = Json::toString(event->value(QLatin1String("command")));
     const bool history = isHistoryCmd(command);
-    const int messageId = intOf(event, "msg_id");
+    const int messageId = idOf(event, "msg_id");
     const bool monitored = FakeUnreadMonitor::isMonitoredCommand(command);
     ContactList *contacts = store();
     if (contacts->isMyId(from)) {
         if (ZK_User *user = contacts->findUserById(to)) {
-            if (intOf(event, "receivedtime") != 0)
+            if (Json::toInt(event->value(QLatin1String("receivedtime"))) != 0)
                 user->setLastMessageTime(timeOf(event));
             sendMsgToUser(user, false, history, action, messageId, monitored);
         }
@@ -125,15 +119,15 @@ void Wnd_MsgHistory::sendMsgToUser(ZK_User *user, bool incoming, bool history, c
 
 void Wnd_MsgHistory::sendChatToFrom(QJsonObject *event, int party, const ChatAction &action)
 {
-    const int chatId = intOf(event, "chat_id");
+    const int chatId = idOf(event, "chat_id");
     const QString command = Json::toString(event->value(QLatin1String("command")));
     ContactList *contacts = store();
-    const bool history = isHistoryCmd(command) && !contacts->isMyId(numberOf(*event, "from"));
+    const bool history = isHistoryCmd(command) && !contacts->isMyId(idOf(event, "from"));
     if (chatId != 0) {
         if (ZK_Chat *chat = contacts->findChatById(chatId)) {
             checkUserInChat(chat, *event);
             chat->setLastMessageTime(timeOf(event));
-            sendMsgToChat(chat, !contacts->isMyId(party), history, action, intOf(event, "msg_id"));
+            sendMsgToChat(chat, !contacts->isMyId(party), history, action, idOf(event, "msg_id"));
         }
     }
     contacts->countSumUnread();
@@ -154,7 +148,7 @@ void Wnd_MsgHistory::sendMsgToChat(ZK_Chat *chat, bool direction, bool history, 
 
 void Wnd_MsgHistory::checkUserInChat(ZK_Chat *chat, const QJsonObject &event)
 {
-    const int sender = Json::toInt(event.value(QLatin1String("from")));
+    const int sender = Json::toIdOrZero(event.value(QLatin1String("from")));
     for (ZKModelAbstract *member : chat->members()) {
         auto *user = qobject_cast<ZK_User *>(member);
         if (user && user->id() == sender)
@@ -183,7 +177,7 @@ void Wnd_MsgHistory::blinkTimerSlot()
 void Wnd_MsgHistory::messageReceived(QJsonObject *event)
 {
     sendToFrom(
-        event, intOf(event, "from"), intOf(event, "to"),
+        event, idOf(event, "from"), idOf(event, "to"),
         [event](UserMessageWidget *pane, bool, bool seen) { pane->messageReceive(event, seen, false); });
     reportUncountedRowRead(*event);
 }
@@ -196,45 +190,45 @@ void Wnd_MsgHistory::reportUncountedRowRead(const QJsonObject &event)
     // would show as unread after the next sign-in.
     static const QSet<QString> callRows {QStringLiteral("call_invite"), QStringLiteral("call_accept"),
                                          QStringLiteral("call_reject")};
-    const int id = intOf(&event, "msg_id");
-    const int from = intOf(&event, "from");
+    const int id = idOf(&event, "msg_id");
+    const int from = idOf(&event, "from");
     ContactList *contacts = store();
     if (id == 0 || !callRows.contains(Json::toString(event.value(QLatin1String("command"))))
-        || contacts->isMyId(from) || !contacts->isMyId(intOf(&event, "to")) || !contacts->findUserById(from))
+        || contacts->isMyId(from) || !contacts->isMyId(idOf(&event, "to")) || !contacts->findUserById(from))
         return;
     emit sgMarkReaded(from, {id});
 }
 
 void Wnd_MsgHistory::showSDMessage(QJsonObject *event)
 {
-    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+    sendToFrom(event, idOf(event, "from"), idOf(event, "to"),
                [event](UserMessageWidget *pane, bool, bool seen) { pane->showSDMessage(event, seen); });
 }
 
 void Wnd_MsgHistory::dialogFileReceived(QJsonObject *event)
 {
-    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+    sendToFrom(event, idOf(event, "from"), idOf(event, "to"),
                [event](UserMessageWidget *pane, bool, bool seen) { pane->fileReceive(event, seen); });
 }
 
 void Wnd_MsgHistory::removeDialogMsgById(QJsonObject *event)
 {
-    const int id = intOf(event, "msg_id");
-    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+    const int id = idOf(event, "msg_id");
+    sendToFrom(event, idOf(event, "from"), idOf(event, "to"),
                [id](UserMessageWidget *pane, bool, bool) { pane->removeMessage(id); });
 }
 
 void Wnd_MsgHistory::requestDialogGK(QJsonObject *event)
 {
-    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+    sendToFrom(event, idOf(event, "from"), idOf(event, "to"),
                [event](UserMessageWidget *pane, bool, bool seen) { pane->requestGK(event, seen); });
 }
 
 void Wnd_MsgHistory::confirmSubscriptionStep(const QJsonObject &event)
 {
     const QString command = Json::toString(event.value(QLatin1String("command")));
-    const int from = Json::toInt(event.value(QLatin1String("from")));
-    const int to = Json::toInt(event.value(QLatin1String("to")));
+    const int from = Json::toIdOrZero(event.value(QLatin1String("from")));
+    const int to = Json::toIdOrZero(event.value(QLatin1String("to")));
     ContactList *contacts = store();
     if (contacts->isMyId(from)) {
         m_subscriptions.confirm(to,
@@ -250,7 +244,7 @@ void Wnd_MsgHistory::confirmSubscriptionStep(const QJsonObject &event)
 void Wnd_MsgHistory::subscribeRequest(QJsonObject *event)
 {
     confirmSubscriptionStep(*event);
-    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+    sendToFrom(event, idOf(event, "from"), idOf(event, "to"),
                [event](UserMessageWidget *pane, bool, bool seen) { pane->subscribeRequest(event, seen); });
 }
 
@@ -258,8 +252,8 @@ void Wnd_MsgHistory::subscribeAccepted(QJsonObject *event)
 {
     confirmSubscriptionStep(*event);
     ContactList *contacts = store();
-    const int from = intOf(event, "from");
-    const int to = intOf(event, "to");
+    const int from = idOf(event, "from");
+    const int to = idOf(event, "to");
     int other = 0;
     if (contacts->isMyId(from))
         other = to;
@@ -276,19 +270,19 @@ void Wnd_MsgHistory::subscribeAccepted(QJsonObject *event)
 void Wnd_MsgHistory::subscribeCanceled(QJsonObject *event)
 {
     confirmSubscriptionStep(*event);
-    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+    sendToFrom(event, idOf(event, "from"), idOf(event, "to"),
                [event](UserMessageWidget *pane, bool, bool seen) { pane->subscribeCanceled(event, seen); });
 }
 
 void Wnd_MsgHistory::contactDeletedMsg(QJsonObject *event)
 {
-    sendToFrom(event, intOf(event, "from"), intOf(event, "to"),
+    sendToFrom(event, idOf(event, "from"), idOf(event, "to"),
                [event](UserMessageWidget *pane, bool, bool seen) { pane->contactDeletedMsg(event, seen); });
 }
 
 void Wnd_MsgHistory::historyReceived(QJsonObject *event)
 {
-    const int userId = intOf(event, "user_id");
+    const int userId = idOf(event, "user_id");
     const QJsonArray history = event->value(QLatin1String("history")).toArray();
     const PendingHistoryPages::Owner owner = m_dialogPages.takePage(userId);
     emit historyPageTaken(false, userId, history, owner == PendingHistoryPages::Owner::Walk);
@@ -307,9 +301,9 @@ void Wnd_MsgHistory::historyReceived(QJsonObject *event)
 void Wnd_MsgHistory::historyDeleted(QJsonObject *event)
 {
     ContactList *contacts = store();
-    if (!contacts->isMyId(intOf(event, "from")))
+    if (!contacts->isMyId(idOf(event, "from")))
         return;
-    ZK_User *user = contacts->findUserById(intOf(event, "user_id"));
+    ZK_User *user = contacts->findUserById(idOf(event, "user_id"));
     if (!user)
         return;
     user->setLastMessageTime(QString());
@@ -320,13 +314,15 @@ void Wnd_MsgHistory::historyDeleted(QJsonObject *event)
 void Wnd_MsgHistory::markMessagesAsRead(QJsonObject *event)
 {
     const QJsonObject payload = event->value(QLatin1String("payload")).toObject();
-    const int userId = numberOf(payload, "user_id");
+    const int userId = Json::toIdOrZero(payload.value(QLatin1String("user_id")));
     ZK_User *user = userId != 0 ? store()->findUserById(userId) : nullptr;
     if (!user)
         return;
     QVector<int> ids;
-    for (const QJsonValue &id : payload.value(QLatin1String("msg_ids")).toArray())
-        ids.append(id.toInt());
+    for (const QJsonValue &value : payload.value(QLatin1String("msg_ids")).toArray()) {
+        if (const std::optional<int> id = Json::toId(value))
+            ids.append(*id);
+    }
     if (ids.isEmpty())
         return;
     sendMsgToUser(
@@ -339,32 +335,32 @@ void Wnd_MsgHistory::markMessagesAsRead(QJsonObject *event)
 void Wnd_MsgHistory::chatMessageReceived(QJsonObject *event)
 {
     event->insert(QStringLiteral("type"), QStringLiteral("newmsg"));
-    sendChatToFrom(event, intOf(event, "to"),
+    sendChatToFrom(event, idOf(event, "to"),
                    [event](ChatWidget *pane, bool, bool seen) { pane->messageReceive(event, seen, false); });
 }
 
 void Wnd_MsgHistory::chatFileReceived(QJsonObject *event)
 {
-    sendChatToFrom(event, intOf(event, "to"),
+    sendChatToFrom(event, idOf(event, "to"),
                    [event](ChatWidget *pane, bool, bool seen) { pane->fileReceive(event, seen); });
 }
 
 void Wnd_MsgHistory::removeChatMsgById(QJsonObject *event)
 {
-    const int id = intOf(event, "msg_id");
-    sendChatToFrom(event, intOf(event, "from"),
+    const int id = idOf(event, "msg_id");
+    sendChatToFrom(event, idOf(event, "from"),
                    [id](ChatWidget *pane, bool, bool) { pane->removeMessage(id); });
 }
 
 void Wnd_MsgHistory::requestChatGk(QJsonObject *event)
 {
-    sendChatToFrom(event, intOf(event, "to"),
+    sendChatToFrom(event, idOf(event, "to"),
                    [event](ChatWidget *pane, bool, bool seen) { pane->requestGK(event, seen); });
 }
 
 void Wnd_MsgHistory::chatHistoryReceived(QJsonObject *event)
 {
-    const int chatId = intOf(event, "chat_id");
+    const int chatId = idOf(event, "chat_id");
     const QJsonArray history = event->value(QLatin1String("history")).toArray();
     const PendingHistoryPages::Owner owner = m_chatPages.takePage(chatId);
     emit historyPageTaken(true, chatId, history, owner == PendingHistoryPages::Owner::Walk);
@@ -383,7 +379,7 @@ void Wnd_MsgHistory::chatHistoryReceived(QJsonObject *event)
 void Wnd_MsgHistory::chatRemoved(QJsonObject *event)
 {
     ContactList *contacts = store();
-    ZK_Chat *chat = contacts->findChatById(chatIdOf(event));
+    ZK_Chat *chat = contacts->findChatById(idOf(event, "chat_id"));
     if (!chat)
         return;
     removeGroupChat(chat);
@@ -393,7 +389,7 @@ void Wnd_MsgHistory::chatRemoved(QJsonObject *event)
 
 void Wnd_MsgHistory::chatHistoryCleared(QJsonObject *event)
 {
-    const int index = findChatIndex(store()->findChatById(chatIdOf(event)));
+    const int index = findChatIndex(store()->findChatById(idOf(event, "chat_id")));
     if (ChatWidget *pane = chatPane(index))
         pane->clearHistory();
 }

@@ -280,7 +280,7 @@ bool ChatFilesWidget::isMine(const QJsonObject &reply) const
     const char *ownKey = m_type == Chat ? "chat_id" : "contact_id";
     const char *otherKey = m_type == Chat ? "contact_id" : "chat_id";
     if (reply.contains(ownKey))
-        return Json::toInt(reply.value(ownKey)) == m_id;
+        return Json::toIdOrZero(reply.value(ownKey)) == m_id;
     if (reply.contains(otherKey))
         return false;
     return isVisible() && m_outstanding > 0;
@@ -309,7 +309,7 @@ void ChatFilesWidget::setData(QJsonObject *json)
         record.insert("account_id", element.value("sender_id"));
         record.insert("size", element.value("size"));
         record.insert("file_key", element.value("url_key"));
-        const int fileId = Json::toInt(record.value("file_id"));
+        const int fileId = Json::toIdOrZero(record.value("file_id"));
         FileItemPtr model = previous.take(fileId);
         if (!model)
             model = createNewModel(record);
@@ -410,7 +410,7 @@ void ChatFilesWidget::setContactData(QJsonObject *json)
     qCInfo(lcChatFiles) << Q_FUNC_INFO;
     if (!json || !json->contains("contact"))
         return;
-    const int contactId = Json::toInt(json->value("contact").toObject().value("id"));
+    const int contactId = Json::toIdOrZero(json->value("contact").toObject().value("id"));
     if (!m_pendingContacts.contains(contactId))
         return;
     const QList<int> files = m_pendingContacts.values(contactId);

@@ -134,7 +134,7 @@ void FilesWidget::setData(QJsonObject *json)
         const QJsonObject element = value.toObject();
         if (element.value("chat_id").isNull() && element.value("user_id").isNull())
             continue;
-        const int fileId = Json::toInt(element.value("file_id"));
+        const int fileId = Json::toIdOrZero(element.value("file_id"));
         FileItemPtr record = m_records.value(fileId);
         if (!record)
             record = createNewModel(element);
@@ -298,7 +298,7 @@ void FilesWidget::setContactData(QJsonObject *json)
 {
     if (!json || !json->contains("contact"))
         return;
-    const int contactId = Json::toInt(json->value("contact").toObject().value("id"));
+    const int contactId = Json::toIdOrZero(json->value("contact").toObject().value("id"));
     if (!m_pendingContacts.contains(contactId))
         return;
     const QList<int> files = m_pendingContacts.values(contactId);

@@ -118,7 +118,7 @@ int StoredFileActions::applyDeleteAnswer(QWidget *parent, ZKListWidget *list, co
             tr("Во время удаления файла произошла ошибка.\nПожалуйста, повторите попытку позже."));
         return -1;
     }
-    const int fileId = QuorvelCommon::Json::toInt(answer.value("file_id"));
+    const int fileId = QuorvelCommon::Json::toIdOrZero(answer.value("file_id"));
     for (int i = 0; i < list->count(); ++i) {
         QListWidgetItem *item = list->item(i);
         auto *row = qobject_cast<FileItemWidget *>(list->itemWidget(item));

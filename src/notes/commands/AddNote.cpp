@@ -1,5 +1,6 @@
 #include "AddNote.h"
 
+#include "Json.h"
 #include "JsonConvertor.h"
 #include <QJsonObject>
 
@@ -32,8 +33,8 @@ AddNote::ParseResult AddNote::onDeserialize(const QJsonValue &value) const
     Node *node = m_node.data();
     if (!node)
         return ParseResult::fail(QStringLiteral("the node is gone"));
-    const int id = value.toObject().value(QLatin1String("id")).toInt(0);
-    if (id < 1)
+    const int id = QuorvelCommon::Json::toIdOrZero(value.toObject().value(QLatin1String("id")));
+    if (id == 0)
         return ParseResult::fail(QStringLiteral("error index for node ") + node->name());
     node->setId(id);
     return ParseResult::done(node);

@@ -2,6 +2,7 @@
 
 #include "JsonConvertor.h"
 #include "Node.h"
+#include <QDebug>
 #include <QJsonArray>
 
 namespace command::note {
@@ -32,6 +33,13 @@ GetNodeTree::ParseResult GetNodeTree::onDeserialize(const QJsonValue &value) con
     logic::note::NodeList list;
     for (const QJsonValue &element : value.toArray()) {
         Node *node = logic::note::JsonConvertor::createNode(element, m_parent.data(), owner());
+        // A record the server names by no id could never be read, saved or
+        // deleted again.
+        if (node && node->id() == 0) {
+            qWarning() << "a vault record without a valid id skipped";
+            delete node;
+            continue;
+        }
         if (node && !list.contains(node))
             list.append(node);
     }

@@ -1,5 +1,7 @@
 #include "GetNodeValue.h"
 
+#include "Json.h"
+
 #include <QJsonObject>
 
 namespace command::note {
@@ -32,7 +34,7 @@ GetNodeValue::ParseResult GetNodeValue::onDeserialize(const QJsonValue &value) c
     if (!node)
         return ParseResult::fail(QStringLiteral("the node is gone"));
     const QJsonObject object = value.toObject();
-    if (object.value(QLatin1String("id")).toInt(-1) != node->id())
+    if (QuorvelCommon::Json::toIdOrZero(object.value(QLatin1String("id"))) != node->id() || node->id() == 0)
         return ParseResult::fail(QStringLiteral("error index for node ") + node->name());
     node->setVersion(object.value(QLatin1String("version")).toInt(-1));
     node->setValue(object.value(QLatin1String("value")).toString());

@@ -44,6 +44,19 @@ QJsonValue File::toJson() const
     return QJsonObject {{"comment", m_comment}};
 }
 
+int File::beginSave(const QUrl &folder)
+{
+    m_saveFolder = folder;
+    setSaveFailed(false);
+    return ++m_lastSave;
+}
+
+void File::saveFailedFor(int save)
+{
+    if (save == m_lastSave)
+        setSaveFailed(true);
+}
+
 void File::setSaveFailed(bool failed)
 {
     if (failed == m_saveFailed)

@@ -37,6 +37,13 @@ public:
 
     bool saveFailed() const { return m_saveFailed; }
     void setSaveFailed(bool failed);
+    // A save into folder begins: it is the last save from now on (a retry
+    // goes there), and saveFailed() clears. Returns the save's number.
+    int beginSave(const QUrl &folder);
+    // The save numbered save failed: said only while it is the last save,
+    // never for one a later save has replaced.
+    void saveFailedFor(int save);
+    int lastSave() const { return m_lastSave; }
     // The folder of the last save, for a retry.
     QUrl saveFolder() const { return m_saveFolder; }
     void setSaveFolder(const QUrl &folder) { m_saveFolder = folder; }
@@ -57,6 +64,7 @@ private:
     QString m_size;
     QString m_type;
     QUrl m_saveFolder;
+    int m_lastSave = 0;
     bool m_saveFailed = false;
 };
 

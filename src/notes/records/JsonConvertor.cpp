@@ -6,6 +6,7 @@
 #include "File.h"
 #include "Folder.h"
 #include "GroupKey.h"
+#include "Json.h"
 #include "JsonError.h"
 #include "Memo.h"
 #include "Type.h"
@@ -54,9 +55,11 @@ Node *JsonConvertor::createNode(const QJsonValue &value, QObject *parent, const 
         std::unique_ptr<Node> node(createNode(info.type(), nullptr));
         if (!node)
             return nullptr;
-        node->setId(json.value(QLatin1String("id")).toInt(0));
+        // 0: none (a record not saved yet; the server's tree leaves such out).
+        node->setId(QuorvelCommon::Json::toIdOrZero(json.value(QLatin1String("id"))));
         node->setFolder(nullptr);
-        node->setParentId(json.value(QLatin1String("parent_id")).toInt(0));
+        // 0: at the top of the vault.
+        node->setParentId(QuorvelCommon::Json::toIdOrZero(json.value(QLatin1String("parent_id"))));
         node->key() = key;
         node->info() = info;
         node->setParent(parent);

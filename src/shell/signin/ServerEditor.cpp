@@ -81,11 +81,13 @@ void ServerEditor::fillList()
     m_serversListWidget->addItems(m_settings->servers());
     m_editServerButton->setEnabled(false);
     m_deleteServerButton->setEnabled(false);
+    // The organisation's locked list is shown, not edited.
+    m_addServerButton->setEnabled(!m_settings->isLocked(QuorvelSettings::Settings::m_servers));
 }
 
 void ServerEditor::selectionChanged(QItemSelection selected)
 {
-    const bool any = !selected.isEmpty();
+    const bool any = !selected.isEmpty() && !m_settings->isLocked(QuorvelSettings::Settings::m_servers);
     m_editServerButton->setEnabled(any);
     m_deleteServerButton->setEnabled(any);
 }

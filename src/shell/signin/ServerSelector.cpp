@@ -1,6 +1,8 @@
 #include "ServerSelector.h"
 
 #include "ErrorLine.h"
+#include "LockedMark.h"
+#include "PolicyNotice.h"
 #include "Settings.h"
 #include "SignInForm.h"
 
@@ -21,20 +23,27 @@ ServerSelector::ServerSelector(QWidget *parent, QuorvelSettings::Settings *setti
     : SignInPage(parent)
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
 {
-    buildForm();
+    // The sheet comes first: a line shown while the form is built (the
+    // policy notice) is styled when it is shown, and inside the main window
+    // Qt does not style it again when the page's sheet comes later.
     setProperty("linux", false);
     SignInForm::applyStyleSheet(this, QStringLiteral("Forms/Wnd/ServerSelector.qss"));
+    buildForm();
 
     const QStringList servers = m_settings->servers();
     m_serverSelector->addItems(servers);
 
+    // The last connected server, else the one the organisation preselects.
     const QString last = m_settings->lastConnectedServer();
-    if (!last.isEmpty()) {
-        const int index
-            = m_serverSelector->findText(last.mid(kSchemeLength), Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0)
-            m_serverSelector->setCurrentIndex(index);
-    }
+    int index = last.isEmpty()
+        ? -1
+        : m_serverSelector->findText(last.mid(kSchemeLength), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 && !m_settings->presetServer().isEmpty())
+        index = m_serverSelector->findText(m_settings->presetServer(),
+                                           Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        m_serverSelector->setCurrentIndex(index);
+    applyPolicy();
 
     connect(m_serverSelector, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ServerSelector::onSelectedServerChanged);
@@ -60,6 +69,8 @@ void ServerSelector::buildForm()
     m_connectButton = SignInForm::makeButton(QStringLiteral("connectButton"), this);
     m_connectButton->setDefault(false);
     m_errorLabel = new ErrorLine(QStringLiteral("errorLabel"), this);
+    m_lockedMark = new LockedMark(this);
+    m_policyNotice = new PolicyNotice(m_settings->policy(), this);
     m_version = SignInForm::makeVersion(this);
 
     QVBoxLayout *column = startColumn(QStringLiteral("title"), 20);
@@ -68,7 +79,9 @@ void ServerSelector::buildForm()
     QHBoxLayout *serverRow = SignInForm::centredRow({m_serverSelector, m_editServersButton});
     serverRow->setSpacing(6);
     column->addLayout(serverRow);
+    SignInForm::addCentred(column, m_lockedMark);
     SignInForm::addCentred(column, m_errorLabel);
+    SignInForm::addCentred(column, m_policyNotice);
     SignInForm::addCentred(column, m_connectButton);
     endColumn(column, m_version);
 
@@ -82,13 +95,26 @@ void ServerSelector::retranslateUi()
     m_editServersButton->setToolTip(
         tr("<html><head/><body><p>Редактирование списка серверов</p></body></html>"));
     m_connectButton->setText(tr("Подключиться"));
+    m_lockedMark->setText(LockedMark::caption());
+    m_policyNotice->retranslate();
     SignInForm::nameControls(this);
+}
+
+// A locked list cannot be edited; a locked server is the only one offered.
+void ServerSelector::applyPolicy()
+{
+    const bool listLocked = m_settings->isLocked(QuorvelSettings::Settings::m_servers);
+    m_editServersButton->setVisible(!listLocked);
+    m_lockedMark->lock({}, listLocked);
+    if (listLocked)
+        m_serverSelector->setAccessibleDescription(LockedMark::caption());
 }
 
 void ServerSelector::updateServerList()
 {
     m_serverSelector->clear();
     m_serverSelector->addItems(m_settings->servers());
+    applyPolicy();
 }
 
 void ServerSelector::showError(QString error)

@@ -2,6 +2,8 @@
 
 #include "SignInPage.h"
 
+class LockedMark;
+class PolicyNotice;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -36,11 +38,14 @@ protected:
 private:
     void buildForm();
     void retranslateUi() override;
+    void applyPolicy();
 
     QuorvelSettings::Settings *m_settings = nullptr;
     QComboBox *m_serverSelector = nullptr;
     QPushButton *m_editServersButton = nullptr;
     QPushButton *m_connectButton = nullptr;
     QLabel *m_errorLabel = nullptr;
+    LockedMark *m_lockedMark = nullptr;
+    PolicyNotice *m_policyNotice = nullptr;
     QLabel *m_version = nullptr;
 };

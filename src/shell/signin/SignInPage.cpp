@@ -9,6 +9,10 @@
 SignInPage::SignInPage(QWidget *parent)
     : QPaintedWidgetClick(parent)
 {
+    // A page of the main window's stack, never a window of its own: the
+    // clickable base makes a dialog window, and a page made in the stack
+    // kept that and opened beside the main window, in the screen's corner.
+    setWindowFlags(Qt::Widget);
 }
 
 QVBoxLayout *SignInPage::startColumn(const QString &titleObjectName, int bottomMargin)

@@ -1,7 +1,9 @@
 #include "Wnd_Auth.h"
 
+#include "Announcer.h"
 #include "ClickableLabel.h"
 #include "ErrorLine.h"
+#include "PolicyNotice.h"
 #include "Settings.h"
 #include "SignInForm.h"
 #include "ToolTipLabel.h"
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -19,9 +22,12 @@ Wnd_Auth::Wnd_Auth(QWidget *parent, QuorvelSettings::Settings *settings)
     : SignInPage(parent)
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
 {
-    buildForm();
+    // The sheet comes first: a line shown while the form is built (the
+    // policy notice) is styled when it is shown, and inside the main window
+    // Qt does not style it again when the page's sheet comes later.
     setProperty("linux", false);
     SignInForm::applyStyleSheet(this, QStringLiteral("Forms/Wnd/wnd_auth.qss"));
+    buildForm();
 
     connect(m_loginEdit, &QLineEdit::returnPressed, this, &Wnd_Auth::entrance);
     connect(m_showPass, &ClickableLabel::pressed, this, &Wnd_Auth::switchPassEchoMode);
@@ -52,6 +58,7 @@ void Wnd_Auth::buildForm()
     m_showPass = SignInForm::makeEye(QStringLiteral("showPass"), this);
     m_forgotButton = SignInForm::makeButton(QStringLiteral("forgotButton"), this);
     m_errLabel = new ErrorLine(QStringLiteral("errLabel"), this);
+    m_policyNotice = new PolicyNotice(m_settings->policy(), this);
     m_entranceButton = SignInForm::makeButton(QStringLiteral("entranceButton"), this);
     m_regButton = SignInForm::makeButton(QStringLiteral("regButton"), this);
     m_changeServerButton = SignInForm::makeButton(QStringLiteral("changeServerButton"), this);
@@ -79,6 +86,7 @@ void Wnd_Auth::buildForm()
     SignInForm::addCentred(column, m_entranceButton);
     SignInForm::addCentred(column, m_regButton);
     SignInForm::addCentred(column, m_changeServerButton);
+    SignInForm::addCentred(column, m_policyNotice);
     endColumn(column, m_version);
 
     retranslateUi();
@@ -94,6 +102,7 @@ void Wnd_Auth::retranslateUi()
     m_entranceButton->setText(tr("Вход"));
     m_regButton->setText(tr("Регистрация"));
     m_changeServerButton->setText(tr("Выбор сервера"));
+    m_policyNotice->retranslate();
     SignInForm::nameControls(this);
 }
 
@@ -108,11 +117,11 @@ void Wnd_Auth::entrance()
     const QString login = m_loginEdit->text();
     const QString password = m_passwdEdit->text();
     if (login.isEmpty()) {
-        m_errLabel->setText(tr("Логин не введен"));
+        showLine(tr("Логин не введен"), false);
         return;
     }
     if (password.isEmpty()) {
-        m_errLabel->setText(tr("Пароль не введен"));
+        showLine(tr("Пароль не введен"), false);
         return;
     }
     m_passwdEdit->clear();
@@ -122,7 +131,7 @@ void Wnd_Auth::entrance()
 
 void Wnd_Auth::showError(QString error)
 {
-    m_errLabel->setText(error);
+    showLine(error, false);
 }
 
 void Wnd_Auth::clearLogin()
@@ -139,8 +148,29 @@ void Wnd_Auth::offerSignInAgain(const QString &login, const QString &reason)
 {
     m_passwdEdit->clear();
     m_loginEdit->setText(login);
-    m_errLabel->setText(reason);
+    showLine(reason, false);
     m_showWithoutCursor = true;
+}
+
+void Wnd_Auth::showRegistered(const QString &login)
+{
+    m_passwdEdit->clear();
+    m_loginEdit->setText(login);
+    const QString text = tr("Регистрация завершена. Войдите с новым логином и паролем.");
+    showLine(text, true);
+    Announcer::announce(this, text);
+    // The login is there: the password is what is left to type.
+    m_passwdEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void Wnd_Auth::showLine(const QString &text, bool notice)
+{
+    m_errLabel->setText(text);
+    if (m_errLabel->property("notice").toBool() != notice) {
+        m_errLabel->setProperty("notice", notice);
+        m_errLabel->style()->unpolish(m_errLabel);
+        m_errLabel->style()->polish(m_errLabel);
+    }
 }
 
 void Wnd_Auth::clearFields()

@@ -3,6 +3,7 @@
 #include "SignInPage.h"
 
 class ClickableLabel;
+class PolicyNotice;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,9 @@ public Q_SLOTS:
     // the user was still typing for a chat never lands in the login or the
     // password. A click in a field starts the sign-in.
     void offerSignInAgain(const QString &login, const QString &reason);
+    // A registration finished: the new login is filled in, and the page
+    // says so (not as an error).
+    void showRegistered(const QString &login);
     void clearFields();
     void switchPassEchoMode();
 
@@ -48,6 +52,8 @@ protected:
 
 private:
     void buildForm();
+    // The line under the fields: an error, or (notice) a plain message.
+    void showLine(const QString &text, bool notice);
     void retranslateUi() override;
     // The way-out buttons leave the page empty once the window has moved on.
     void connectWayOut(QPushButton *button, void (Wnd_Auth::*signal)());
@@ -60,6 +66,7 @@ private:
     ClickableLabel *m_showPass = nullptr;
     QPushButton *m_forgotButton = nullptr;
     QLabel *m_errLabel = nullptr;
+    PolicyNotice *m_policyNotice = nullptr;
     QPushButton *m_entranceButton = nullptr;
     QPushButton *m_regButton = nullptr;
     QPushButton *m_changeServerButton = nullptr;

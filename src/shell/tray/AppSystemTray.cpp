@@ -10,6 +10,7 @@
 #include "SoundPlayer.h"
 #include "ZKBaseChat.h"
 #include "ZK_Chat.h"
+#include "ZK_Crypt.h"
 #include "ZK_User.h"
 
 #include <QApplication>
@@ -92,9 +93,11 @@ ContactList *AppSystemTray::contacts() const
 
 void AppSystemTray::choiceOfAction(QSystemTrayIcon::ActivationReason reason)
 {
+    // A click (left or double) brings the window back and raises it: what
+    // people try first; the menu offers the same.
     if (reason == QSystemTrayIcon::Context)
         Q_EMIT contextMenu();
-    else if (reason == QSystemTrayIcon::DoubleClick)
+    else if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
         Q_EMIT toggleApplication();
 }
 
@@ -147,9 +150,11 @@ void AppSystemTray::showAsWindowIcon(const QIcon &icon)
 const AppSystemTray::Picture &AppSystemTray::plainPicture()
 {
     if (!m_plain) {
-        const QPixmap picture
-            = QIcon(trayPicturePath()).pixmap(kIconSize, kIconSize, QIcon::Normal, QIcon::Off);
-        m_plain = Picture {picture, QIcon(picture)};
+        // The desktop theme's icon goes to the tray by its name, where installed.
+        const bool themed = QIcon::hasThemeIcon(SharedDefaults::kDesktopId);
+        const QIcon source = themed ? QIcon::fromTheme(SharedDefaults::kDesktopId) : QIcon(trayPicturePath());
+        const QPixmap picture = source.pixmap(kIconSize, kIconSize, QIcon::Normal, QIcon::Off);
+        m_plain = Picture {picture, themed ? source : QIcon(picture)};
     }
     return *m_plain;
 }
@@ -192,34 +197,93 @@ void AppSystemTray::paintAppTrayIcon(QPixmap *picture, int x, int y) const
     painter.drawText(textRect, Qt::AlignCenter, text);
 }
 
-std::optional<AppSystemTray::Notice> AppSystemTray::noticeFor(const QJsonObject &message) const
+AppSystemTray::Content AppSystemTray::content() const
+{
+    return m_contentChoice ? m_contentChoice() : Content::Nothing;
+}
+
+QString AppSystemTray::senderName(int id) const
+{
+    const ZK_User *user = contacts()->findUserById(id);
+    if (!user)
+        user = contacts()->findOnlyForChatUser(id);
+    return user ? user->name().trimmed() : QString();
+}
+
+QString AppSystemTray::messageText(const QJsonObject &message, const ZKBaseChat *record)
 {
     using QuorvelCommon::Json::toInt;
-    const int from = toInt(message.value(QStringLiteral("from")));
-    const int to = toInt(message.value(QStringLiteral("to")));
-    const int chat = toInt(message.value(QStringLiteral("chat_id")));
+    if (!record)
+        return QString();
+    const QByteArray key = record->groupKey(toInt(message.value(QStringLiteral("key_version"))));
+    const QByteArray blob = QByteArray::fromBase64(
+        QuorvelCommon::Json::toString(message.value(QStringLiteral("msg"))).toLatin1());
+    if (key.isEmpty() || blob.isEmpty())
+        return QString();
+    QByteArray clear = ZK_Crypt::decrypt(blob, key);
+    const int end = clear.indexOf('\0');
+    if (end >= 0)
+        clear.truncate(end);
+    // One line, as a notification shows it; the rest is in the conversation.
+    QString text = QString::fromUtf8(clear).simplified();
+    clear.fill('\0');
+    if (text.size() > kMaxNoticeText) {
+        int cut = kMaxNoticeText - 1;
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        text = text.left(cut) + QChar(0x2026);
+    }
+    return text;
+}
+
+std::optional<AppSystemTray::Notice> AppSystemTray::noticeFor(const QJsonObject &message) const
+{
+    using QuorvelCommon::Json::toIdOrZero;
+    const int from = toIdOrZero(message.value(QStringLiteral("from")));
+    const int to = toIdOrZero(message.value(QStringLiteral("to")));
+    const int chat = toIdOrZero(message.value(QStringLiteral("chat_id")));
     const QString command = QuorvelCommon::Json::toString(message.value(QStringLiteral("command")));
 
     if (from == to || to != m_parameters->getId())
         return std::nullopt;
 
+    const Content shown = content();
     Notice notice;
+    notice.title = SharedDefaults::kProductName;
     if (chat != 0) {
-        notice.record = contacts()->findChatById(chat);
+        ZK_Chat *record = contacts()->findChatById(chat);
+        notice.record = record;
         notice.text = command == QLatin1String("chat_file_sent")
             ? tr("Вам пришел новый файл в групповом чате")
             : tr("У вас новое сообщение в групповом чате");
+        if (record && shown != Content::Nothing) {
+            const QString sender = senderName(from);
+            const QString chatName = record->name().trimmed();
+            notice.title = sender.isEmpty() ? chatName : tr("%1 в «%2»").arg(sender, chatName);
+        }
     } else {
-        notice.record = contacts()->findUserById(from);
+        ZK_User *record = contacts()->findUserById(from);
+        notice.record = record;
         if (command == QLatin1String("dialog_file_sent"))
             notice.text = tr("Вам пришел новый файл");
         else if (command == QLatin1String("subscribe_request"))
             notice.text = tr("К вам поступил запрос авторизации");
         else
             notice.text = tr("У вас новое сообщение");
+        if (record && shown != Content::Nothing)
+            notice.title = record->name().trimmed();
     }
     if (!notice.record)
         return std::nullopt;
+    if (notice.title.isEmpty())
+        notice.title = SharedDefaults::kProductName;
+    // Only a text message shows its text; a self-destructing one never does.
+    if (shown == Content::SenderAndText
+        && (command == QLatin1String("newmsg") || command == QLatin1String("chat_msg"))) {
+        const QString text = messageText(message, notice.record.data());
+        if (!text.isEmpty())
+            notice.text = text;
+    }
     return notice;
 }
 
@@ -234,11 +298,13 @@ void AppSystemTray::showNotification(QJsonObject *msg)
     Q_EMIT flashWindow();
     if (m_capabilities.supportsMessages) {
         m_lastNotified = notice->record;
-        showMessage(SharedDefaults::kProductName, notice->text,
+        showMessage(notice->title, notice->text,
                     QIcon(SharedDefaults::picturePath(QStringLiteral("ico/win-64x64.ico"))),
                     m_notificationDuration);
-    } else {
+    } else if (content() == Content::Nothing) {
         showNotify(notice->record);
+    } else {
+        showNotify(notice->record, notice);
     }
 }
 
@@ -263,7 +329,7 @@ void AppSystemTray::playSound()
     m_player->play(QUrl(kSound), SoundPlayer::Repeat::Once);
 }
 
-void AppSystemTray::showNotify(ZKBaseChat *record)
+void AppSystemTray::showNotify(ZKBaseChat *record, const std::optional<Notice> &notice)
 {
     playSound();
 
@@ -280,12 +346,20 @@ void AppSystemTray::showNotify(ZKBaseChat *record)
     // The placement fixes the size; a layout minimum would push it off the screen's edge.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addStretch();
-    auto *header = new QLabel(tr("Новое сообщение"), popup);
-    header->setObjectName(QStringLiteral("msg_header"));
-    layout->addWidget(header);
-    auto *text = new QLabel(tr("У вас новое сообщение"), popup);
-    text->setObjectName(QStringLiteral("msg_text"));
-    layout->addWidget(text);
+    // Names and texts come from other people: plain text, cut to the pop-up's width.
+    const auto line = [popup, layout](const QString &shown, const char *name) {
+        auto *label = new QLabel(popup);
+        label->setObjectName(QLatin1String(name));
+        label->setTextFormat(Qt::PlainText);
+        label->setText(shown);
+        label->ensurePolished();
+        label->setText(
+            label->fontMetrics().elidedText(shown, Qt::ElideRight, kPopupWidth - 2 * kPopupMargin - 40));
+        label->setAccessibleName(shown);
+        layout->addWidget(label);
+    };
+    line(notice ? notice->title : tr("Новое сообщение"), "msg_header");
+    line(notice ? notice->text : tr("У вас новое сообщение"), "msg_text");
 
     reorderNotifies();
     popup->show();

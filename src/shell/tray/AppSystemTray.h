@@ -10,6 +10,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class ContactList;
@@ -45,10 +46,18 @@ public:
         static Capabilities ofSystem();
     };
 
-    // The notification a server message gives: whose conversation and what text.
+    // What a notification shows of the message, as the user chose.
+    enum class Content { Nothing, Sender, SenderAndText };
+
+    // The longest message text a notification shows; a longer one is cut.
+    static constexpr int kMaxNoticeText = 200;
+
+    // The notification a server message gives: whose conversation, its
+    // title and its text. With Content::Nothing the title is the product name.
     struct Notice
     {
         QPointer<ZKBaseChat> record;
+        QString title;
         QString text;
     };
 
@@ -61,6 +70,9 @@ public:
     void setCapabilities(const Capabilities &capabilities) { m_capabilities = capabilities; }
     void setBlinkInterval(int milliseconds) { m_blinkInterval = milliseconds; }
     void setNotificationDuration(int milliseconds) { m_notificationDuration = milliseconds; }
+    // Asked at every notification (the setting is the signed-in user's);
+    // without it a notification shows nothing of the message.
+    void setContentChoice(std::function<Content()> choice) { m_contentChoice = std::move(choice); }
 
     // Whether a tray icon can be shown at all. Without one the main window must
     // minimise instead of hiding, or the user has no way back to it.
@@ -76,8 +88,9 @@ public:
     // signed-in user, comes from them, or names no record of the contact store.
     std::optional<Notice> noticeFor(const QJsonObject &message) const;
 
-    // Opens one pop-up of our own for the record.
-    void showNotify(ZKBaseChat *record);
+    // Opens one pop-up of our own for the record; the notice, when given,
+    // gives its header and text.
+    void showNotify(ZKBaseChat *record, const std::optional<Notice> &notice = std::nullopt);
     QList<QWidgetClick *> popups() const;
     // The contact or chat of the latest system notification; null when it was removed.
     ZKBaseChat *lastNotified() const { return m_lastNotified.data(); }
@@ -118,6 +131,12 @@ private:
     void closePopup(QWidgetClick *popup);
     void playSound();
     ContactList *contacts() const;
+    Content content() const;
+    // The sender's display name; empty when the store does not know them.
+    QString senderName(int id) const;
+    // The message's text decrypted with the conversation's key of its
+    // version, on one line and cut to kMaxNoticeText; empty when it cannot be.
+    static QString messageText(const QJsonObject &message, const ZKBaseChat *record);
 
     ContactList *m_contacts;
     QuorvelSettings::Parameters *m_parameters;
@@ -137,4 +156,5 @@ private:
     qint64 m_trayIcon = 0;
     qint64 m_applicationIcon = 0;
     QPointer<ZKBaseChat> m_lastNotified;
+    std::function<Content()> m_contentChoice;
 };

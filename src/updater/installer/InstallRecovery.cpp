@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <unistd.h>
 
@@ -25,11 +26,14 @@ namespace {
 // An install still running when the client starts ends within this bound.
 constexpr int kRunningInstallWaitMs = 60000;
 
-// The version the signed statement kept in the download folder vouches for:
-// signed with the build's key, for target, naming the kept list, every file
-// of which is the one in place under root. False (why in error) otherwise.
+// The version the signed statement kept in the download folder vouches for,
+// as the install the journal tells of: signed with the build's key, for
+// target, of the journal's version and no older than what is installed,
+// naming the kept list; the list names every file of the journal, and every
+// file it names is the one in place under root. False (why in error)
+// otherwise: then nothing signed says what the files in place are.
 bool vouchedVersion(const QString &applicationDir, const QString &target, const QString &root,
-                    quint64 *version, QString *error)
+                    const InstallJournal &journal, quint64 *version, QString *error)
 {
     SignedUpdate update;
     UpdateStatement statement;
@@ -38,6 +42,29 @@ bool vouchedVersion(const QString &applicationDir, const QString &target, const 
         || !update.verify(UpdateSignature(UpdateSignature::builtInKey()), target, 0, &statement, error)
         || !UpdateList::parse(update.list, applicationDir, &listed, error))
         return false;
+    if (QString::number(statement.version) != journal.version) {
+        *error = QStringLiteral("the signed statement is of version %1, the journal of %2")
+                     .arg(statement.version)
+                     .arg(journal.version);
+        return false;
+    }
+    // An install only ever puts a newer version in place; once recorded, the
+    // floor is that version.
+    if (statement.version < InstalledVersion::floor(applicationDir)) {
+        *error = QStringLiteral("the signed statement is of version %1, older than the installed %2")
+                     .arg(statement.version)
+                     .arg(InstalledVersion::floor(applicationDir));
+        return false;
+    }
+    QSet<QString> listedPaths;
+    for (const UpdateListEntry &entry : qAsConst(listed))
+        listedPaths.insert(entry.path);
+    for (const InstallJournal::Entry &entry : journal.files) {
+        if (!listedPaths.contains(entry.path)) {
+            *error = QStringLiteral("%1 of the journal is not in the signed list").arg(entry.path);
+            return false;
+        }
+    }
     for (const UpdateListEntry &entry : qAsConst(listed)) {
         FileDigest digest;
         if (!InstallFiles::reachableWithoutLinks(root, entry.path)
@@ -84,21 +111,21 @@ Outcome recover(const QString &applicationDir, const QString &target, InstallLog
         log.add(QStringLiteral("the install of version %1 was interrupted after every file was in place")
                     .arg(journal.version));
         quint64 version = 0;
-        if (!vouchedVersion(applicationDir, target, root, &version, &error)) {
-            // Nothing signed says which version this is: none is recorded.
-            finish(applicationDir, root, journal);
-            log.add(QStringLiteral("interrupted install completed; no version recorded (%1)").arg(error));
-            return Outcome::Completed;
-        }
-        if (version <= InstalledVersion::floor(applicationDir)
-            || InstalledVersion::write(applicationDir, version)) {
+        if (!vouchedVersion(applicationDir, target, root, journal, &version, &error)) {
+            // Nothing signed vouches for the files in place: the install
+            // (or a journal planted as one) is undone.
+            log.add(QStringLiteral("no signed update vouches for the files in place (%1)").arg(error));
+            journal.phase = InstallJournal::Phase::Replacing;
+        } else if (version <= InstalledVersion::floor(applicationDir)
+                   || InstalledVersion::write(applicationDir, version)) {
             finish(applicationDir, root, journal);
             log.add(QStringLiteral("interrupted install completed: version %1 is installed").arg(version));
             return Outcome::Completed;
+        } else {
+            // An install whose version cannot be recorded has not happened.
+            log.add(QStringLiteral("cannot record the installed version %1").arg(version));
+            journal.phase = InstallJournal::Phase::Replacing;
         }
-        // An install whose version cannot be recorded has not happened.
-        log.add(QStringLiteral("cannot record the installed version %1").arg(version));
-        journal.phase = InstallJournal::Phase::Replacing;
         if (!journal.write(journalPath, &error))
             log.add(QStringLiteral("cannot write the install journal: %1").arg(error));
     }

@@ -339,6 +339,9 @@ AccessibilityAudit::TabWalk AccessibilityAudit::walkTab(QWidget *window, Directi
             QTest::keyClick(target, Qt::Key_Tab);
         else
             QTest::keyClick(target, Qt::Key_Backtab, Qt::ShiftModifier);
+        // What a Tab sets going (a scroll to the control, the ring that
+        // follows it) is on screen before the person looks.
+        QCoreApplication::processEvents();
     }
 
     // What focus should have reached: everything that takes focus, except

@@ -1,19 +1,23 @@
 # The pion engine: our Go package over Debian's pion/webrtc v3, built as a
 # c-shared library in GOPATH mode over a symlink overlay of Debian's Go
-# sources. Without Go or the pion sources the target does not exist.
+# sources. Without Go or the pion sources the target does not exist. The
+# library is written beside the program, the only place it is loaded from
+# (Go writes a header beside what it builds: it builds in its own folder).
 find_program(QUORVEL_GO go)
 set(QUORVEL_GOCODE "/usr/share/gocode/src" CACHE PATH "Debian's Go sources")
 if(QUORVEL_GO AND EXISTS "${QUORVEL_GOCODE}/github.com/pion/webrtc/go.mod")
     set(pion_dir "${CMAKE_CURRENT_LIST_DIR}")
     set(pion_out "${CMAKE_CURRENT_BINARY_DIR}/pion")
-    set(pion_lib "${pion_out}/libquorvelrtc.so")
-    file(MAKE_DIRECTORY "${pion_out}")
+    set(pion_built "${pion_out}/built/libquorvelrtc.so")
+    set(pion_lib "${QUORVEL_PROGRAM_DIR}/libquorvelrtc.so")
+    file(MAKE_DIRECTORY "${pion_out}/built")
     add_custom_command(
         OUTPUT "${pion_lib}"
         COMMAND "${pion_dir}/make-overlay.sh" "${QUORVEL_GOCODE}" "${pion_out}/gopath"
         COMMAND ${CMAKE_COMMAND} -E env GO111MODULE=off GOPROXY=off GOFLAGS=-mod=mod
                 "GOPATH=${pion_out}/gopath" "GOCACHE=${pion_out}/gocache" CGO_ENABLED=1
-                "${QUORVEL_GO}" build -buildmode=c-shared -o "${pion_lib}" .
+                "${QUORVEL_GO}" build -buildmode=c-shared -o "${pion_built}" .
+        COMMAND ${CMAKE_COMMAND} -E copy "${pion_built}" "${pion_lib}"
         WORKING_DIRECTORY "${pion_dir}"
         DEPENDS "${pion_dir}/engine.go" "${pion_dir}/callbacks.c" "${pion_dir}/callbacks.h"
                 "${pion_dir}/make-overlay.sh" "${CMAKE_CURRENT_LIST_DIR}/../quorvel_rtc_engine.h"

@@ -1,0 +1,69 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru_RU">
+<context>
+    <name>OrganisationPolicy</name>
+    <message>
+        <source>Настройки организации из %1 не применены: %2. Действуют безопасные настройки, обратитесь к администратору.</source>
+        <translation>Your organisation&apos;s settings in %1 were not applied: %2. Safe settings are in force; please tell your administrator.</translation>
+    </message>
+    <message>
+        <source>файл не читается</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>файл не в формате INI</source>
+        <translation>the file is not an INI file</translation>
+    </message>
+    <message>
+        <source>строка %1 не раздел и не «ключ=значение»</source>
+        <translation>line %1 is neither a [section] nor key=value</translation>
+    </message>
+    <message>
+        <source>строка %1: неизвестный раздел «%2»</source>
+        <translation>line %1: unknown section “%2”</translation>
+    </message>
+    <message>
+        <source>строка %1: неизвестный ключ «%2»</source>
+        <translation>line %1: unknown key “%2”</translation>
+    </message>
+    <message>
+        <source>строка %1: ключ «%2» задан второй раз</source>
+        <translation>line %1: key “%2” is given a second time</translation>
+    </message>
+    <message>
+        <source>строка %1: недопустимое значение ключа «%2»</source>
+        <translation>line %1: invalid value of “%2”</translation>
+    </message>
+    <message>
+        <source>строка %1: ключ «%2» закреплён, но его значение не задано</source>
+        <translation>line %1: “%2” is locked but has no value</translation>
+    </message>
+    <message>
+        <source>строка %1: ключи «%2» и «%3» противоречат друг другу</source>
+        <translation>line %1: “%2” and “%3” contradict each other</translation>
+    </message>
+</context>
+<context>
+    <name>LockedMark</name>
+    <message>
+        <source>задано вашей организацией</source>
+        <translation>set by your organisation</translation>
+    </message>
+</context>
+<context>
+    <name>SecurityWidget</name>
+    <message>
+        <source>Запрашивать пароль при сворачивании окна</source>
+        <translation>Ask for the password when the window is minimised</translation>
+    </message>
+    <message>
+        <source>Новые версии устанавливаются из репозитория пакетов</source>
+        <translation>New versions are installed from the package repository</translation>
+    </message>
+    <message>
+        <source>не более %1 сек, задано вашей организацией</source>
+        <translation>at most %1 s, set by your organisation</translation>
+    </message>
+</context>
+</TS>

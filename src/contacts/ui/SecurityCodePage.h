@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class SecurityCodeView;
+class ZK_Crypt;
+class ZK_User;
+
+// A contact's page about its key: the security code of the user and the
+// contact, whether the user verified it, a change the server named, and the
+// actions "Отметить как проверенный" / "Снять отметку о проверке" and, for a
+// new key held aside, "Принять новый код". It follows the contact's keys
+// (ContactKeys::contactChanged) while it is open.
+class SecurityCodePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SecurityCodePage(ZK_Crypt &crypt, ZK_User *user, QWidget *parent = nullptr);
+
+    // Computes the code again and shows the contact's state.
+    void refresh();
+
+    SecurityCodeView *codeView() const { return m_code; }
+    QLabel *stateLabel() const { return m_state; }
+    QPushButton *verifyButton() const { return m_verify; }
+    QPushButton *acceptButton() const { return m_accept; }
+    QPushButton *backButton() const { return m_back; }
+
+Q_SIGNALS:
+    void back();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+    void toggleVerified();
+
+    ZK_Crypt &m_crypt;
+    QPointer<ZK_User> m_user;
+    int m_userId;
+    QByteArray m_shownKey; // the key the code on screen was computed from
+    QLabel *m_title;
+    QLabel *m_explanation;
+    QLabel *m_state;
+    SecurityCodeView *m_code;
+    QPushButton *m_verify;
+    QPushButton *m_accept;
+    QPushButton *m_back;
+};

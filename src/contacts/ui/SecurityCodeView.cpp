@@ -1,0 +1,106 @@
+#include "SecurityCodeView.h"
+
+#include "SecurityCode.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kGroupsPerLine = 4;
+constexpr int kDigitSize = 20;
+
+} // namespace
+
+SecurityCodeView::SecurityCodeView(QWidget *parent)
+    : QWidget(parent)
+    , m_digits(new QLabel(this))
+    , m_copy(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("security_code"));
+    m_digits->setObjectName(QStringLiteral("security_code_digits"));
+    setDigitSize(kDigitSize);
+    m_digits->setTextFormat(Qt::PlainText);
+    m_digits->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_digits->setFocusPolicy(Qt::StrongFocus);
+    m_digits->setAlignment(Qt::AlignCenter);
+
+    m_copy->setObjectName(QStringLiteral("security_code_copy"));
+    m_copy->setCursor(Qt::PointingHandCursor);
+    connect(m_copy, &QPushButton::clicked, this, [this] {
+        if (m_code.isEmpty())
+            return;
+        QApplication::clipboard()->setText(groupedText());
+        emit copied();
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch(1);
+    buttons->addWidget(m_copy);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(m_digits, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+    retranslate();
+}
+
+QString SecurityCodeView::groupedText() const
+{
+    return SecurityCode::groups(m_code).join(QLatin1Char(' '));
+}
+
+void SecurityCodeView::setDigitSize(int pixels)
+{
+    // In the sheet: a sheet of the window around would set the font otherwise.
+    m_digits->setStyleSheet(
+        QStringLiteral(
+            "QLabel { color: #2c3743; background: #f4f6f8; border-radius: 6px; padding: 10px 16px; "
+            "font-family: \"%1\"; font-size: %2px; }")
+            .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family())
+            .arg(pixels));
+    retranslate();
+}
+
+void SecurityCodeView::setCode(const QString &digits)
+{
+    m_code = digits;
+    retranslate();
+}
+
+void SecurityCodeView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void SecurityCodeView::retranslate()
+{
+    m_copy->setText(tr("Копировать код"));
+    m_copy->setEnabled(!m_code.isEmpty());
+    if (m_code.isEmpty()) {
+        m_digits->setText(tr("Кода нет: нет ключа собеседника или своего ключа"));
+        m_digits->setAccessibleName(m_digits->text());
+        return;
+    }
+    const QStringList groups = SecurityCode::groups(m_code);
+    QStringList lines;
+    for (int at = 0; at < groups.size(); at += kGroupsPerLine)
+        lines << groups.mid(at, kGroupsPerLine).join(QLatin1Char(' '));
+    m_digits->setText(lines.join(QLatin1Char('\n')));
+    // Read group by group, each a number of its own.
+    m_digits->setAccessibleName(tr("Код безопасности: %1").arg(groups.join(QStringLiteral(", "))));
+    m_digits->setAccessibleDescription(tr("12 групп по 5 цифр"));
+    // Never squeezed below its lines: a code cut short cannot be compared.
+    m_digits->ensurePolished();
+    m_digits->setMinimumSize(m_digits->sizeHint());
+}

@@ -1,0 +1,512 @@
+#include "ContactKeys.h"
+
+#include "Functions.h"
+#include "SafeFiles.h"
+#include "ZK_Crypt.h"
+#include "crypto_logging.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The file: three header lines, then one line per contact:
+//   quorvel-contact-keys 1
+//   recovering <0|1>
+//   sha256 <hexadecimal SHA-256 of every line after this one>
+//   <id>\t<state>\t<verified 0|1>\t<changed, ISO 8601 UTC, or ->\t<key>\t<held key or ->
+// Keys are percent-encoded (a server's text may hold anything); a line per
+// contact keeps the write of 10,000 keys a single pass.
+const QByteArray kMagic = QByteArrayLiteral("quorvel-contact-keys 1");
+const QByteArray kRecoveringLine = QByteArrayLiteral("recovering ");
+const QByteArray kDigestLine = QByteArrayLiteral("sha256 ");
+const QByteArray kNone = QByteArrayLiteral("-");
+
+QString stateName(ContactKeys::KeyState state)
+{
+    switch (state) {
+    case ContactKeys::KeyState::Changed:
+        return QStringLiteral("changed");
+    case ContactKeys::KeyState::Unconfirmed:
+        return QStringLiteral("unconfirmed");
+    case ContactKeys::KeyState::Held:
+        return QStringLiteral("held");
+    case ContactKeys::KeyState::Known:
+    case ContactKeys::KeyState::Unknown:
+        break;
+    }
+    return QStringLiteral("known");
+}
+
+bool stateOf(const QString &name, ContactKeys::KeyState *state)
+{
+    for (const auto candidate : {ContactKeys::KeyState::Known, ContactKeys::KeyState::Changed,
+                                 ContactKeys::KeyState::Unconfirmed, ContactKeys::KeyState::Held}) {
+        if (name == stateName(candidate)) {
+            *state = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+ContactKeys::ContactKeys(QObject *parent)
+    : QObject(parent)
+    , m_writer(std::make_unique<QThreadPool>())
+{
+    m_writer->setMaxThreadCount(1);
+    qRegisterMetaType<ContactKeys::StoreState>();
+    // The process-wide service lives until the process ends: what is still
+    // pending is written when the loop stops.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ContactKeys::flush);
+}
+
+ContactKeys::~ContactKeys()
+{
+    flush();
+    m_writer->waitForDone();
+}
+
+ContactKeys::StoreState ContactKeys::open(const QString &path, bool expected)
+{
+    close();
+    m_path = path;
+    QuorvelCommon::SafeFiles::removeLeftoversOf(path);
+    QFile file(path);
+    if (!file.exists()) {
+        m_storeState = expected ? StoreState::Missing : StoreState::Fresh;
+    } else if (!file.open(QIODevice::ReadOnly) || !load(file.readAll())) {
+        file.close();
+        m_entries.clear();
+        m_storeState = StoreState::Damaged;
+        const QString aside = path + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        if (!QFile::rename(path, aside))
+            qCWarning(lcCrypto) << "contact keys: cannot keep the damaged store aside as" << aside;
+    } else {
+        m_storeState = StoreState::Loaded;
+    }
+    if (m_storeState == StoreState::Missing || m_storeState == StoreState::Damaged) {
+        m_recovering = true;
+        m_lossWarningDue = true;
+        qCWarning(lcCrypto) << "contact keys:" << m_storeState << path
+                            << "- keys seen from now on are remembered as not confirmed";
+    }
+    qCInfo(lcCrypto) << "contact keys:" << m_storeState << m_entries.size() << "contacts";
+    if (m_storeState != StoreState::Loaded) {
+        m_dirty = true;
+        save();
+    }
+    emit storeStateChanged(m_storeState);
+    return m_storeState;
+}
+
+void ContactKeys::close()
+{
+    flush();
+    m_entries.clear();
+    m_path.clear();
+    m_recovering = false;
+    m_lossWarningDue = false;
+    m_dirty = false;
+    if (m_storeState != StoreState::Memory) {
+        m_storeState = StoreState::Memory;
+        emit storeStateChanged(m_storeState);
+    }
+}
+
+void ContactKeys::flush()
+{
+    if (m_dirty)
+        save();
+    m_writer->waitForDone();
+}
+
+void ContactKeys::contactListChecked()
+{
+    if (!m_recovering)
+        return;
+    m_recovering = false;
+    scheduleSave();
+}
+
+bool ContactKeys::sameKey(const QByteArray &text, const QByteArray &otherText, QByteArray *otherDer)
+{
+    if (text == otherText)
+        return true;
+    if (text.isEmpty() || otherText.isEmpty())
+        return false;
+    // The same key in another layout is the same key.
+    if (otherDer->isEmpty())
+        *otherDer = ZK_Crypt::publicKeyDer(otherText);
+    const QByteArray der = ZK_Crypt::publicKeyDer(text);
+    return !der.isEmpty() && der == *otherDer;
+}
+
+ContactKeys::KeyState ContactKeys::check(int userId, const QByteArray &publicKey)
+{
+    if (userId <= 0 || publicKey.isEmpty())
+        return state(userId);
+    const auto found = m_entries.find(userId);
+    if (found == m_entries.end()) {
+        Entry entry;
+        entry.key = publicKey;
+        entry.state = m_recovering ? KeyState::Unconfirmed : KeyState::Known;
+        m_entries.insert(userId, entry);
+        scheduleSave();
+        if (entry.state != KeyState::Known)
+            emit contactChanged(userId);
+        return entry.state;
+    }
+    Entry &entry = *found;
+    if (sameKey(publicKey, entry.key, &entry.keyDer)) {
+        if (entry.state == KeyState::Held) {
+            // The server names the verified key again: nothing is held aside any more.
+            qCInfo(lcCrypto) << "contact keys: the verified key of" << userId << "is named again";
+            entry.held.clear();
+            entry.heldDer.clear();
+            entry.state = KeyState::Known;
+            changed(userId);
+        }
+        return entry.state;
+    }
+    if (entry.state == KeyState::Held && sameKey(publicKey, entry.held, &entry.heldDer))
+        return entry.state;
+    if (entry.keyDer.isEmpty()) {
+        // Nothing was ever wrapped with a remembered text that is no key:
+        // the first key that reads is the first key.
+        entry.key = publicKey;
+        scheduleSave();
+        return entry.state;
+    }
+    if (ZK_Crypt::publicKeyDer(publicKey).isEmpty()) {
+        // A text that is no key never takes the place of a key: nothing can
+        // be wrapped for it, and the next key would pass as a first one.
+        qCWarning(lcCrypto) << "contact keys: the server names no readable key for" << userId << "; ignored";
+        return entry.state;
+    }
+
+    qCWarning(lcCrypto) << "contact keys: the server names another public key for" << userId
+                        << (entry.verified ? "(verified: held aside)" : "(not verified)");
+    entry.changedAt = QDateTime::currentDateTimeUtc();
+    if (entry.verified) {
+        entry.held = publicKey;
+        entry.heldDer.clear();
+        entry.state = KeyState::Held;
+    } else {
+        entry.key = publicKey;
+        entry.keyDer.clear();
+        entry.state = KeyState::Changed;
+    }
+    emit keyChanged(userId);
+    changed(userId);
+    return entry.state;
+}
+
+ContactKeys::Trust ContactKeys::trust(int userId, const QByteArray &publicKey)
+{
+    if (userId <= 0 || publicKey.isEmpty())
+        return Trust::Refuse;
+    check(userId, publicKey);
+    const auto found = m_entries.constFind(userId);
+    if (found == m_entries.constEnd() || !sameKey(publicKey, found->key, &found->keyDer))
+        return Trust::Refuse;
+    // An organisation's rule that only verified contacts get keys belongs here.
+    switch (found->state) {
+    case KeyState::Known:
+        return Trust::Wrap;
+    case KeyState::Changed:
+    case KeyState::Unconfirmed:
+        return Trust::NoticeFirst;
+    case KeyState::Held:
+    case KeyState::Unknown:
+        break;
+    }
+    return Trust::Refuse;
+}
+
+ContactKeys::KeyState ContactKeys::state(int userId) const
+{
+    const auto found = m_entries.constFind(userId);
+    return found == m_entries.constEnd() ? KeyState::Unknown : found->state;
+}
+
+bool ContactKeys::isVerified(int userId) const
+{
+    const auto found = m_entries.constFind(userId);
+    return found != m_entries.constEnd() && found->verified;
+}
+
+bool ContactKeys::showsVerified(int userId) const
+{
+    const auto found = m_entries.constFind(userId);
+    return found != m_entries.constEnd() && found->verified && found->state != KeyState::Held;
+}
+
+bool ContactKeys::needsAttention(int userId) const
+{
+    const KeyState current = state(userId);
+    return current == KeyState::Changed || current == KeyState::Unconfirmed || current == KeyState::Held;
+}
+
+QDateTime ContactKeys::changedAt(int userId) const
+{
+    return m_entries.value(userId).changedAt;
+}
+
+QByteArray ContactKeys::rememberedKey(int userId) const
+{
+    return m_entries.value(userId).key;
+}
+
+QByteArray ContactKeys::currentKey(int userId) const
+{
+    const auto found = m_entries.constFind(userId);
+    if (found == m_entries.constEnd())
+        return QByteArray();
+    return found->state == KeyState::Held ? found->held : found->key;
+}
+
+void ContactKeys::acknowledge(int userId)
+{
+    const auto found = m_entries.find(userId);
+    if (found == m_entries.end()
+        || (found->state != KeyState::Changed && found->state != KeyState::Unconfirmed))
+        return;
+    found->state = KeyState::Known;
+    changed(userId);
+}
+
+void ContactKeys::acceptNewKey(int userId)
+{
+    const auto found = m_entries.find(userId);
+    if (found == m_entries.end())
+        return;
+    if (found->state == KeyState::Held) {
+        qCInfo(lcCrypto) << "contact keys: the new key of" << userId << "accepted; no longer verified";
+        found->key = found->held;
+        found->keyDer = found->heldDer;
+        found->held.clear();
+        found->heldDer.clear();
+        found->verified = false;
+    } else if (found->state != KeyState::Changed && found->state != KeyState::Unconfirmed) {
+        return;
+    }
+    found->state = KeyState::Known;
+    changed(userId);
+}
+
+bool ContactKeys::setVerified(int userId, bool verified, const QByteArray &shownKey)
+{
+    const auto found = m_entries.find(userId);
+    if (found == m_entries.end())
+        return false;
+    const bool held = found->state == KeyState::Held;
+    QByteArray &currentDer = held ? found->heldDer : found->keyDer;
+    if (!sameKey(shownKey, held ? found->held : found->key, &currentDer))
+        return false;
+    if (held) {
+        found->key = found->held;
+        found->keyDer = found->heldDer;
+        found->held.clear();
+        found->heldDer.clear();
+    }
+    found->verified = verified;
+    found->state = KeyState::Known;
+    qCInfo(lcCrypto) << "contact keys:" << userId << (verified ? "verified" : "no longer verified");
+    changed(userId);
+    return true;
+}
+
+int ContactKeys::verifiedCount() const
+{
+    return static_cast<int>(std::count_if(m_entries.cbegin(), m_entries.cend(),
+                                          [](const Entry &entry) { return entry.verified; }));
+}
+
+QVector<int> ContactKeys::contactsNeedingAttention() const
+{
+    QVector<int> ids;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (needsAttention(it.key()))
+            ids.append(it.key());
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void ContactKeys::changed(int userId)
+{
+    scheduleSave();
+    emit contactChanged(userId);
+}
+
+void ContactKeys::scheduleSave()
+{
+    m_dirty = true;
+    if (m_path.isEmpty() || m_saveQueued)
+        return;
+    m_saveQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_saveQueued = false;
+        if (m_dirty)
+            saveInBackground();
+    });
+}
+
+bool ContactKeys::load(const QByteArray &bytes)
+{
+    const auto damaged = [](const char *why) {
+        qCWarning(lcCrypto) << "contact keys: the store does not read:" << why;
+        return false;
+    };
+    QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() < 4 || lines.takeFirst() != kMagic)
+        return damaged("not a store of this format");
+    const QByteArray recovering = lines.takeFirst();
+    const QByteArray digest = lines.takeFirst();
+    if (!recovering.startsWith(kRecoveringLine) || !digest.startsWith(kDigestLine))
+        return damaged("no header");
+    int bodyStart = 0;
+    for (int line = 0; line < 3 && bodyStart >= 0; ++line)
+        bodyStart = bytes.indexOf('\n', bodyStart) + 1;
+    if (QCryptographicHash::hash(bytes.mid(bodyStart), QCryptographicHash::Sha256).toHex()
+        != digest.mid(kDigestLine.size()))
+        return damaged("its digest does not match");
+    const QByteArray recoveringValue = recovering.mid(kRecoveringLine.size());
+    if (recoveringValue != "0" && recoveringValue != "1")
+        return damaged("no recovery mark");
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // after the last line's end
+    QHash<int, Entry> entries;
+    entries.reserve(lines.size());
+    for (const QByteArray &line : qAsConst(lines)) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 6)
+            return damaged("a line without its six fields");
+        bool ok = false;
+        const int id = fields.at(0).toInt(&ok);
+        Entry entry;
+        entry.verified = fields.at(2) == "1";
+        if (fields.at(3) != kNone)
+            entry.changedAt = QDateTime::fromString(QString::fromLatin1(fields.at(3)), Qt::ISODate);
+        entry.key = QByteArray::fromPercentEncoding(fields.at(4));
+        if (fields.at(5) != kNone)
+            entry.held = QByteArray::fromPercentEncoding(fields.at(5));
+        if (!ok || id <= 0 || entries.contains(id) || entry.key.isEmpty()
+            || (fields.at(2) != "0" && fields.at(2) != "1")
+            || (fields.at(3) != kNone && !entry.changedAt.isValid())
+            || !stateOf(QString::fromLatin1(fields.at(1)), &entry.state)
+            || (entry.state == KeyState::Held) != !entry.held.isEmpty()
+            || (entry.state == KeyState::Held && !entry.verified))
+            return damaged("a contact's line");
+        entries.insert(id, entry);
+    }
+    m_entries = entries;
+    m_recovering = recoveringValue == "1";
+    return true;
+}
+
+ContactKeys::Snapshot ContactKeys::snapshot() const
+{
+    Snapshot taken;
+    taken.path = m_path;
+    taken.recovering = m_recovering;
+    taken.contacts.reserve(m_entries.size());
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        taken.contacts.append({it.key(), it->key, it->held, it->verified, it->state, it->changedAt});
+    return taken;
+}
+
+QByteArray ContactKeys::encode(const Snapshot &snapshot)
+{
+    QVector<const Snapshot::Contact *> contacts;
+    contacts.reserve(snapshot.contacts.size());
+    for (const Snapshot::Contact &contact : snapshot.contacts)
+        contacts.append(&contact);
+    std::sort(contacts.begin(), contacts.end(),
+              [](const Snapshot::Contact *a, const Snapshot::Contact *b) { return a->id < b->id; });
+    QByteArray body;
+    body.reserve(snapshot.contacts.size() * 900);
+    for (const Snapshot::Contact *contact : qAsConst(contacts)) {
+        body += QByteArray::number(contact->id);
+        body += '\t';
+        body += stateName(contact->state).toLatin1();
+        body += contact->verified ? "\t1\t" : "\t0\t";
+        body += contact->changedAt.isValid() ? contact->changedAt.toUTC().toString(Qt::ISODate).toLatin1()
+                                             : kNone;
+        body += '\t';
+        body += contact->key.toPercentEncoding();
+        body += '\t';
+        body += contact->held.isEmpty() ? kNone : contact->held.toPercentEncoding();
+        body += '\n';
+    }
+    QByteArray file = kMagic + '\n' + kRecoveringLine + (snapshot.recovering ? "1" : "0") + '\n' + kDigestLine
+        + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
+    return file + body;
+}
+
+bool ContactKeys::write(const Snapshot &snapshot)
+{
+    const QString &path = snapshot.path;
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        qCWarning(lcCrypto) << "contact keys: cannot make the folder" << info.absolutePath();
+        return false;
+    }
+    QFile::setPermissions(info.absolutePath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Owner-only before anything is in it; a rewrite keeps the file's mode.
+    QuorvelCommon::Functions::createOwnerOnly(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcCrypto) << "contact keys: cannot write" << path << file.errorString();
+        return false;
+    }
+    file.write(encode(snapshot));
+    if (!file.commit()) {
+        qCWarning(lcCrypto) << "contact keys: cannot write" << path << file.errorString();
+        return false;
+    }
+    QFile written(path);
+    if ((written.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser)) != kOwnerOnly
+        && !written.setPermissions(kOwnerOnly))
+        qCWarning(lcCrypto) << "contact keys: cannot restrict" << path;
+    return true;
+}
+
+void ContactKeys::save()
+{
+    m_dirty = false;
+    if (m_path.isEmpty())
+        return;
+    // A write under way goes first: files land in the order of their changes.
+    m_writer->waitForDone();
+    write(snapshot());
+}
+
+void ContactKeys::saveInBackground()
+{
+    m_dirty = false;
+    if (m_path.isEmpty())
+        return;
+    // The copy is cheap (shared texts); encoding and writing 10,000 keys is
+    // not, and runs on the writer, one write after the other.
+    Snapshot taken = snapshot();
+    m_writer->start([taken = std::move(taken)] { write(taken); });
+}
+
+#include "moc_ContactKeys.cpp"

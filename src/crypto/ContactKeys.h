@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <utility>
+
+class QThreadPool;
+
+// The public keys of the signed-in account's contacts as first received,
+// remembered on disk per account, and what the user did about them.
+//
+// Every key the server names for a contact passes check(): the first key is
+// remembered; a later, different one never replaces it silently. For an
+// unverified contact the new key is remembered and the contact is marked
+// changed until the user has seen the notice; for a verified contact the new
+// key is held aside and the verified one stays until the user accepts the new
+// code. trust() is the one place that decides whether a key may be wrapped
+// for a contact. See docs/KEY_VERIFICATION.md.
+//
+// The store is a file written like the settings (owner-only, replaced whole
+// through a save file, closed by a digest of its contents). A missing file
+// the settings expected, or one that does not read whole, is reported
+// (storeState) and never means "trust whatever comes": every key first seen
+// afterwards is remembered as not confirmed, which the user sees like a change.
+// Without open() the store lives in memory only (tests, before sign-in).
+//
+// Ids are contact ids of the account; the account's own id is never checked
+// here (the own key comes from the own private key). GUI thread only.
+class ContactKeys : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class StoreState {
+        Memory, // no file: nothing is written
+        Fresh, // no file before: the account's first sign-in here
+        Loaded,
+        Missing, // the settings noted a store, and its file is gone
+        Damaged, // the file did not read whole; kept aside as "<file>.damaged"
+    };
+    Q_ENUM(StoreState)
+
+    enum class KeyState {
+        Unknown, // no key remembered
+        Known,
+        Changed, // the key changed; the user has not seen the notice yet
+        Unconfirmed, // first seen after the store was lost; not seen yet
+        Held, // verified contact: the server named another key, held aside
+    };
+    Q_ENUM(KeyState)
+
+    enum class Trust { Wrap, NoticeFirst, Refuse };
+    Q_ENUM(Trust)
+
+    explicit ContactKeys(QObject *parent = nullptr);
+    ~ContactKeys() override;
+
+    // Opens the account's store at path (the store open before is written
+    // out and closed). expected: the settings noted that this account had a
+    // store. The file is written at once, so that it exists from now on.
+    StoreState open(const QString &path, bool expected);
+    // Writes what is pending and forgets every contact; back to memory.
+    void close();
+    // Writes what is pending now (done by itself on the next event-loop turn).
+    void flush();
+    StoreState storeState() const { return m_storeState; }
+    QString path() const { return m_path; }
+    // True while keys first seen are remembered as not confirmed: the store
+    // was lost, and the contact list has not been taken in since.
+    bool isRecovering() const { return m_recovering; }
+    // The whole contact list has been checked: keys first seen from now on
+    // are new contacts, remembered as they come.
+    void contactListChecked();
+    // True once after open() found the store missing or damaged: the
+    // warning is for the user to see once.
+    bool takeLossWarning() { return std::exchange(m_lossWarningDue, false); }
+
+    // The one check of a key the server names for the contact. An empty key
+    // changes nothing. Returns the contact's state afterwards.
+    KeyState check(int userId, const QByteArray &publicKey);
+    // The one decision: may a group key be wrapped with publicKey for the
+    // contact? Checks the key first. Wrap only for the remembered key, and
+    // only once a change of it was seen; never for a key held aside.
+    Trust trust(int userId, const QByteArray &publicKey);
+
+    KeyState state(int userId) const;
+    bool isVerified(int userId) const;
+    // Verified, and no other key is held aside: the mark of a verified contact.
+    bool showsVerified(int userId) const;
+    // A change the user has to see (changed, not confirmed or held).
+    bool needsAttention(int userId) const;
+    // When the key last changed (invalid when it never did).
+    QDateTime changedAt(int userId) const;
+    QByteArray rememberedKey(int userId) const;
+    // The key the code is computed from: the one held aside, else the remembered one.
+    QByteArray currentKey(int userId) const;
+
+    // The notice was seen: a changed or not confirmed key counts as known.
+    void acknowledge(int userId);
+    // The held key becomes the remembered one; the contact is no longer verified.
+    void acceptNewKey(int userId);
+    // Marks the contact's current key as verified (accepting a held key),
+    // or clears the mark. False when shownKey is no longer the current key
+    // (the code the user compared is not the code of the key now).
+    bool setVerified(int userId, bool verified, const QByteArray &shownKey);
+
+    int verifiedCount() const;
+    // The contacts whose change the user has to see, in id order.
+    QVector<int> contactsNeedingAttention() const;
+    int size() const { return m_entries.size(); }
+
+Q_SIGNALS:
+    // The server named another key for the contact (a row in its conversations).
+    void keyChanged(int userId);
+    // Anything shown about the contact changed (marks, the code, verification).
+    void contactChanged(int userId);
+    // The store was opened with another state.
+    void storeStateChanged(ContactKeys::StoreState state);
+
+private:
+    struct Entry
+    {
+        QByteArray key; // PEM text as received
+        QByteArray held; // PEM text of a key held aside (verified contacts)
+        bool verified = false;
+        KeyState state = KeyState::Known;
+        QDateTime changedAt;
+        // The DER forms, decoded when texts differ; not stored.
+        mutable QByteArray keyDer;
+        mutable QByteArray heldDer;
+    };
+
+    // What a write needs, copied on the GUI thread (the texts are shared).
+    struct Snapshot
+    {
+        struct Contact
+        {
+            int id;
+            QByteArray key;
+            QByteArray held;
+            bool verified;
+            KeyState state;
+            QDateTime changedAt;
+        };
+        QString path;
+        bool recovering = false;
+        QVector<Contact> contacts;
+    };
+
+    static bool sameKey(const QByteArray &text, const QByteArray &otherText, QByteArray *otherDer);
+    bool load(const QByteArray &bytes);
+    Snapshot snapshot() const;
+    static QByteArray encode(const Snapshot &snapshot);
+    static bool write(const Snapshot &snapshot);
+    void changed(int userId);
+    void scheduleSave();
+    // Writes now, after a write under way.
+    void save();
+    // Writes on the writer thread.
+    void saveInBackground();
+
+    QHash<int, Entry> m_entries;
+    QString m_path;
+    StoreState m_storeState = StoreState::Memory;
+    bool m_recovering = false;
+    bool m_lossWarningDue = false;
+    bool m_saveQueued = false;
+    bool m_dirty = false;
+    std::unique_ptr<QThreadPool> m_writer;
+};

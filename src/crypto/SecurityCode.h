@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The security code two people compare to know that each holds the other's
+// real public key: 60 digits, the same on both sides.
+//
+// Per side, an iterated hash in the manner of the well-studied safety-number
+// construction: SHA-512 over the version (two bytes, big-endian), the public
+// key (DER, SubjectPublicKeyInfo) and the account id (decimal text), then
+// kIterations times SHA-512 over the previous digest and the key. The first
+// 30 bytes are six 5-byte big-endian numbers, each modulo 100,000 written as
+// five digits: 30 digits per side. The smaller account id's half comes first.
+namespace SecurityCode {
+
+constexpr int kVersion = 0;
+constexpr int kIterations = 5200;
+constexpr int kDigits = 60;
+constexpr int kGroupLength = 5;
+
+// The 30 digits of one side; empty for an empty key or a failed digest.
+[[nodiscard]] QString half(int accountId, const QByteArray &publicKeyDer);
+
+// The 60 digits of two sides, in the fixed order; empty when either half is.
+[[nodiscard]] QString code(int firstId, const QByteArray &firstKeyDer, int secondId,
+                           const QByteArray &secondKeyDer);
+
+// The 12 groups of five digits of a code.
+[[nodiscard]] QStringList groups(const QString &digits);
+
+} // namespace SecurityCode

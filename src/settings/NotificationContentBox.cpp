@@ -1,0 +1,58 @@
+#include "NotificationContentBox.h"
+
+#include "Announcer.h"
+#include "Settings.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using QuorvelSettings::Settings;
+
+NotificationContentBox::NotificationContentBox(Settings *settings, QWidget *parent)
+    : QGroupBox(tr("Уведомления о сообщениях"), parent)
+    , m_settings(settings)
+    , m_group(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("notificationContentBox"));
+    setFlat(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+    const struct
+    {
+        Settings::NotificationContent content;
+        QString text;
+        const char *name;
+    } choices[] = {
+        {Settings::NotifyNothing, tr("Не показывать отправителя и текст"), "notifyNothing"},
+        {Settings::NotifySender, tr("Показывать отправителя"), "notifySender"},
+        {Settings::NotifySenderAndText, tr("Показывать отправителя и текст"), "notifySenderAndText"},
+    };
+    for (const auto &choice : choices) {
+        auto *button = new QRadioButton(choice.text, this);
+        button->setObjectName(QLatin1String(choice.name));
+        m_group->addButton(button, choice.content);
+        column->addWidget(button);
+    }
+    connect(m_group, &QButtonGroup::idClicked, this, &NotificationContentBox::store);
+}
+
+void NotificationContentBox::init()
+{
+    const QSignalBlocker blocker(m_group);
+    if (QAbstractButton *stored = m_group->button(m_settings->getNotificationContent()))
+        stored->setChecked(true);
+}
+
+QRadioButton *NotificationContentBox::button(int content) const
+{
+    return qobject_cast<QRadioButton *>(m_group->button(content));
+}
+
+void NotificationContentBox::store(int content)
+{
+    m_settings->setNotificationContent(static_cast<Settings::NotificationContent>(content));
+    Announcer::announce(this, tr("Настройки сохранены."));
+}

@@ -1,0 +1,326 @@
+// The remembered contact keys and the security code: what a key the server
+// names does to a contact, what may be wrapped, and the store on disk
+// (kept, damaged, missing).
+
+#include "ContactKeys.h"
+#include "SecurityCode.h"
+#include "TestRunner.h"
+#include "ZK_Crypt.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace ContactKeysTest {
+
+constexpr int kBob = 2;
+constexpr int kCarol = 3;
+
+QByteArray testData(const char *name)
+{
+    QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/crypto/data/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing test data %s", name);
+    return file.readAll();
+}
+
+QByteArray publicA()
+{
+    return testData("test-only-rsa4096-a.pub-pkcs1.pem");
+}
+// The same key as publicA, in the other PEM layout.
+QByteArray publicASpki()
+{
+    return testData("test-only-rsa4096-a.pub-spki.pem");
+}
+QByteArray publicB()
+{
+    return testData("test-only-rsa4096-b.pub-pkcs1.pem");
+}
+
+// The DER of an SPKI PEM, read without OpenSSL.
+QByteArray spkiDer(const QByteArray &pem)
+{
+    QByteArray body;
+    for (const QByteArray &line : pem.split('\n')) {
+        if (!line.startsWith("-----"))
+            body += line.trimmed();
+    }
+    return QByteArray::fromBase64(body);
+}
+
+// One side of the code, computed here from the construction's description.
+QString referenceHalf(int id, const QByteArray &der)
+{
+    QByteArray digest = QCryptographicHash::hash(QByteArray(2, '\0') + der + QByteArray::number(id),
+                                                 QCryptographicHash::Sha512);
+    for (int i = 0; i < 5200; ++i)
+        digest = QCryptographicHash::hash(digest + der, QCryptographicHash::Sha512);
+    QString digits;
+    for (int chunk = 0; chunk < 30; chunk += 5) {
+        quint64 value = 0;
+        for (int i = 0; i < 5; ++i)
+            value = value * 256 + quint8(digest.at(chunk + i));
+        digits += QString::number(value % 100000).rightJustified(5, '0');
+    }
+    return digits;
+}
+
+class TestContactKeys : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString storePath(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+private Q_SLOTS:
+    void codeIsTheConstructionsOwn()
+    {
+        const QByteArray derA = spkiDer(publicASpki());
+        QCOMPARE(ZK_Crypt::publicKeyDer(publicA()), derA);
+        QCOMPARE(ZK_Crypt::publicKeyDer(publicASpki()), derA);
+        const QByteArray derB = ZK_Crypt::publicKeyDer(publicB());
+        QVERIFY(!derB.isEmpty());
+
+        const QString code = SecurityCode::code(7, derA, 12, derB);
+        QCOMPARE(code.size(), SecurityCode::kDigits);
+        QCOMPARE(code, referenceHalf(7, derA) + referenceHalf(12, derB));
+        QCOMPARE(SecurityCode::groups(code).size(), 12);
+        QCOMPARE(SecurityCode::groups(code).first(), code.left(5));
+    }
+
+    void codeIsTheSameOnBothSidesAndFollowsEveryInput_data()
+    {
+        QTest::addColumn<int>("otherFirstId");
+        QTest::addColumn<QByteArray>("otherFirstKey");
+        QTest::addColumn<int>("otherSecondId");
+        QTest::addColumn<QByteArray>("otherSecondKey");
+        QTest::addColumn<bool>("same");
+        const QByteArray a = publicA();
+        const QByteArray b = publicB();
+        QTest::newRow("the other side") << 12 << b << 7 << a << true;
+        QTest::newRow("the other PEM layout") << 12 << b << 7 << publicASpki() << true;
+        QTest::newRow("one key changed") << 7 << b << 12 << b << false;
+        QTest::newRow("keys swapped between ids") << 7 << b << 12 << a << false;
+        QTest::newRow("another id") << 8 << a << 12 << b << false;
+    }
+
+    void codeIsTheSameOnBothSidesAndFollowsEveryInput()
+    {
+        QFETCH(int, otherFirstId);
+        QFETCH(QByteArray, otherFirstKey);
+        QFETCH(int, otherSecondId);
+        QFETCH(QByteArray, otherSecondKey);
+        QFETCH(bool, same);
+        const QString code
+            = SecurityCode::code(7, ZK_Crypt::publicKeyDer(publicA()), 12, ZK_Crypt::publicKeyDer(publicB()));
+        const QString other = SecurityCode::code(otherFirstId, ZK_Crypt::publicKeyDer(otherFirstKey),
+                                                 otherSecondId, ZK_Crypt::publicKeyDer(otherSecondKey));
+        QCOMPARE(other == code, same);
+    }
+
+    void noKeyNoCode()
+    {
+        QCOMPARE(SecurityCode::code(1, QByteArray(), 2, ZK_Crypt::publicKeyDer(publicB())), QString());
+        QCOMPARE(ZK_Crypt::publicKeyDer("-----BEGIN PUBLIC KEY-----\nnonsense\n-----END PUBLIC KEY-----\n"),
+                 QByteArray());
+    }
+
+    // A server that names another key for a contact never gets it taken
+    // silently: unverified, it is taken and marked; verified, it is held aside.
+    void aChangeIsNeverSilent()
+    {
+        ContactKeys keys;
+        QSignalSpy rows(&keys, &ContactKeys::keyChanged);
+        QCOMPARE(keys.check(kBob, publicA()), ContactKeys::KeyState::Known);
+        QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Wrap);
+        // The same key in another layout is no change.
+        QCOMPARE(keys.check(kBob, publicASpki()), ContactKeys::KeyState::Known);
+        QCOMPARE(keys.trust(kBob, publicASpki()), ContactKeys::Trust::Wrap);
+        QCOMPARE(keys.check(kBob, QByteArray()), ContactKeys::KeyState::Known);
+        QCOMPARE(rows.count(), 0);
+
+        // Not verified: the new key is remembered, and wrapped for only once seen.
+        QCOMPARE(keys.check(kBob, publicB()), ContactKeys::KeyState::Changed);
+        QCOMPARE(rows.count(), 1);
+        QVERIFY(keys.needsAttention(kBob));
+        QVERIFY(keys.changedAt(kBob).isValid());
+        QCOMPARE(keys.trust(kBob, publicB()), ContactKeys::Trust::NoticeFirst);
+        QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::NoticeFirst); // a change back
+        QCOMPARE(rows.count(), 2);
+        QCOMPARE(keys.rememberedKey(kBob), publicA());
+        keys.acknowledge(kBob);
+        QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Wrap);
+        QVERIFY(!keys.needsAttention(kBob));
+
+        // Verified: the new key is held aside and nothing is wrapped for it.
+        QVERIFY(!keys.setVerified(kBob, true, publicB())); // not the key now
+        QVERIFY(keys.setVerified(kBob, true, publicA()));
+        QVERIFY(keys.showsVerified(kBob));
+        QCOMPARE(keys.verifiedCount(), 1);
+        QCOMPARE(keys.check(kBob, publicB()), ContactKeys::KeyState::Held);
+        QCOMPARE(rows.count(), 3);
+        QCOMPARE(keys.trust(kBob, publicB()), ContactKeys::Trust::Refuse);
+        QCOMPARE(keys.check(kBob, publicB()), ContactKeys::KeyState::Held);
+        QCOMPARE(rows.count(), 3);
+        QCOMPARE(keys.currentKey(kBob), publicB());
+        QCOMPARE(keys.rememberedKey(kBob), publicA());
+        QVERIFY(!keys.showsVerified(kBob));
+        QCOMPARE(keys.contactsNeedingAttention(), QVector<int> {kBob});
+
+        // Accepting the new code: the key is taken, the contact no longer verified.
+        keys.acceptNewKey(kBob);
+        QCOMPARE(keys.state(kBob), ContactKeys::KeyState::Known);
+        QVERIFY(!keys.isVerified(kBob));
+        QCOMPARE(keys.trust(kBob, publicB()), ContactKeys::Trust::Wrap);
+        QCOMPARE(keys.verifiedCount(), 0);
+    }
+
+    void verifiedKeyNamedAgainDropsTheHeldOne()
+    {
+        ContactKeys keys;
+        keys.check(kBob, publicA());
+        QVERIFY(keys.setVerified(kBob, true, publicA()));
+        QCOMPARE(keys.check(kBob, publicB()), ContactKeys::KeyState::Held);
+        QCOMPARE(keys.check(kBob, publicASpki()), ContactKeys::KeyState::Known);
+        QVERIFY(keys.showsVerified(kBob));
+        QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Wrap);
+
+        // Comparing the new code and marking it verified accepts it verified.
+        keys.check(kBob, publicB());
+        QVERIFY(keys.setVerified(kBob, true, publicB()));
+        QVERIFY(keys.showsVerified(kBob));
+        QCOMPARE(keys.trust(kBob, publicB()), ContactKeys::Trust::Wrap);
+        QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Refuse);
+    }
+
+    void aTextThatIsNoKeyIsNoFirstKey()
+    {
+        ContactKeys keys;
+        QSignalSpy rows(&keys, &ContactKeys::keyChanged);
+        keys.check(kBob, "not a key");
+        QCOMPARE(keys.check(kBob, publicA()), ContactKeys::KeyState::Known);
+        QCOMPARE(rows.count(), 0);
+        QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Wrap);
+        QCOMPARE(keys.trust(kCarol, QByteArray()), ContactKeys::Trust::Refuse);
+
+        // Nor does one replace a remembered key: the next key is still a change.
+        QCOMPARE(keys.check(kBob, "-----BEGIN PUBLIC KEY-----\nnonsense\n-----END PUBLIC KEY-----\n"),
+                 ContactKeys::KeyState::Known);
+        QCOMPARE(keys.rememberedKey(kBob), publicA());
+        QCOMPARE(rows.count(), 0);
+        QCOMPARE(keys.check(kBob, publicB()), ContactKeys::KeyState::Changed);
+        QCOMPARE(rows.count(), 1);
+    }
+
+    void rememberedAcrossSessions()
+    {
+        const QString path = storePath("kept/1-7.json");
+        {
+            ContactKeys keys;
+            QCOMPARE(keys.open(path, false), ContactKeys::StoreState::Fresh);
+            keys.check(kBob, publicA());
+            keys.check(kCarol, publicA());
+            QVERIFY(keys.setVerified(kCarol, true, publicA()));
+            keys.check(kCarol, publicB());
+        } // written when it goes
+        // Readable and writable by its owner, by nobody else.
+        QCOMPARE(QFile::permissions(path) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
+        ContactKeys keys;
+        QCOMPARE(keys.open(path, true), ContactKeys::StoreState::Loaded);
+        QCOMPARE(keys.rememberedKey(kBob), publicA());
+        QCOMPARE(keys.state(kCarol), ContactKeys::KeyState::Held);
+        QCOMPARE(keys.currentKey(kCarol), publicB());
+        QCOMPARE(keys.check(kBob, publicB()), ContactKeys::KeyState::Changed);
+        QCOMPARE(keys.trust(kCarol, publicB()), ContactKeys::Trust::Refuse);
+    }
+
+    void lostStoreNeverTrustsWhateverComes_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::addColumn<int>("expected");
+        QTest::newRow("missing") << QByteArray() << int(ContactKeys::StoreState::Missing);
+        QTest::newRow("cut short") << QByteArray("quorvel-contact-keys 1\nrecover")
+                                   << int(ContactKeys::StoreState::Damaged);
+        QTest::newRow("digest does not match") << QByteArray() << int(ContactKeys::StoreState::Damaged);
+        QTest::newRow("unknown format")
+            << QByteArray("{\"format\": 9, \"contacts\": {}}") << int(ContactKeys::StoreState::Damaged);
+        // The digest matches; the contact's line has two fields of six.
+        QTest::newRow("a line of another shape")
+            << QByteArray("quorvel-contact-keys 1\nrecovering 0\nsha256 "
+                          "3e80160f0acf1b9d944181c0a2e4a11efcab68a03d4f5d6110304e80e5ff3c3e\n2\tknown\n")
+            << int(ContactKeys::StoreState::Damaged);
+    }
+
+    void lostStoreNeverTrustsWhateverComes()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, expected);
+        const QString path = storePath("lost/1-7.json");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        QFile::remove(path + ".damaged");
+        if (QByteArray(QTest::currentDataTag()) == "digest does not match") {
+            {
+                ContactKeys keys;
+                keys.open(path, false);
+                keys.check(kBob, publicA());
+                QVERIFY(keys.setVerified(kBob, true, publicA()));
+            }
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            content = file.readAll().replace("\tknown\t1\t", "\tknown\t0\t");
+        }
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        }
+
+        ContactKeys keys;
+        QSignalSpy states(&keys, &ContactKeys::storeStateChanged);
+        QCOMPARE(int(keys.open(path, true)), expected);
+        QCOMPARE(states.count(), 1);
+        if (expected == int(ContactKeys::StoreState::Damaged)) {
+            QFile aside(path + ".damaged");
+            QVERIFY(aside.open(QIODevice::ReadOnly));
+            QCOMPARE(aside.readAll(), content);
+        }
+        QVERIFY(QFile::exists(path));
+        // Every key first seen now waits for the user, as a change does.
+        QCOMPARE(keys.check(kBob, publicA()), ContactKeys::KeyState::Unconfirmed);
+        QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::NoticeFirst);
+        QVERIFY(!keys.isVerified(kBob));
+        QVERIFY(keys.needsAttention(kBob));
+
+        // Reopened before the contact list was taken in: still recovering.
+        keys.close();
+        QCOMPARE(keys.open(path, true), ContactKeys::StoreState::Loaded);
+        QVERIFY(keys.isRecovering());
+        QCOMPARE(keys.check(kCarol, publicB()), ContactKeys::KeyState::Unconfirmed);
+        keys.contactListChecked();
+        keys.close();
+        QCOMPARE(keys.open(path, true), ContactKeys::StoreState::Loaded);
+        QVERIFY(!keys.isRecovering());
+        QCOMPARE(keys.state(kBob), ContactKeys::KeyState::Unconfirmed);
+        keys.acknowledge(kBob);
+        QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Wrap);
+    }
+
+    void firstSignInHereTakesFirstKeys()
+    {
+        ContactKeys keys;
+        QCOMPARE(keys.open(storePath("fresh/1-7.json"), false), ContactKeys::StoreState::Fresh);
+        QCOMPARE(keys.check(kBob, publicA()), ContactKeys::KeyState::Known);
+        QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Wrap);
+    }
+};
+
+QUORVEL_TEST_GUILESS_MAIN(TestContactKeys)
+
+} // namespace ContactKeysTest
+#include "tst_contact_keys.moc"

@@ -1,0 +1,217 @@
+#include "ChoiceOfLanguageWidget.h"
+#include "OrganisationPolicy.h"
+#include "Parameters.h"
+#include "SecurityWidget.h"
+#include "Settings.h"
+#include "TestRunner.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+using QuorvelSettings::OrganisationPolicy;
+using QuorvelSettings::Parameters;
+using QuorvelSettings::Settings;
+
+namespace {
+
+constexpr int kPolicyUser = 5;
+
+template<class T> T *policyChild(QWidget *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+// The marks of the page that are shown, by their texts.
+QStringList shownMarks(QWidget &page)
+{
+    QStringList texts;
+    for (QLabel *label : page.findChildren<QLabel *>(QStringLiteral("lockedMark"))) {
+        if (label->isVisibleTo(&page))
+            texts << label->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+// The settings pages under the organisation's policy: a locked setting is
+// shown as set by the organisation and cannot be changed there.
+class TestSettingsPolicy : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QTranslator m_english;
+    std::unique_ptr<Parameters> m_parameters;
+
+    std::unique_ptr<Settings> storeUnder(const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("policy.conf"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return nullptr;
+        file.write(content);
+        file.close();
+        auto store = std::make_unique<Settings>(m_parameters.get(), OrganisationPolicy::readFile(path));
+        store->clear();
+        return store;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_english.load(QStringLiteral(":/translations/en.qm")));
+        QCoreApplication::installTranslator(&m_english);
+    }
+
+    void init()
+    {
+        m_parameters = std::make_unique<Parameters>(m_dir.filePath(QStringLiteral("no-update")));
+        m_parameters->setId(kPolicyUser);
+    }
+
+    // The time is a maximum: the box offers no more; the switch stays on.
+    void lockedAutoLockTime()
+    {
+        auto store = storeUnder("collapseTimeout=60\n[Locked]\nkeys=collapseTimeout\n");
+        store->setAutoCollapse(false);
+        store->setValue(QStringLiteral("%1collapseTimeout").arg(kPolicyUser), 200000);
+        SecurityWidget page(nullptr, store.get(), m_parameters.get());
+        page.init();
+        auto *group = policyChild<QGroupBox>(&page, "autoFoldingGroupBox");
+        auto *spin = policyChild<QSpinBox>(&page, "wrapToTrayBox");
+        auto *save = policyChild<QPushButton>(&page, "saveBtn");
+        QVERIFY(group->isChecked());
+        QCOMPARE(spin->maximum(), 60);
+        QCOMPARE(spin->value(), 60);
+        QCOMPARE(shownMarks(page), QStringList {"at most 60 s, set by your organisation"});
+        QCOMPARE(spin->accessibleDescription(), QStringLiteral("at most 60 s, set by your organisation"));
+
+        // Switching off goes back at once and offers nothing to save.
+        group->setChecked(false);
+        QVERIFY(group->isChecked());
+        QVERIFY(save->isHidden());
+        // A shorter time is the user's to choose.
+        spin->setValue(20);
+        QVERIFY(!save->isHidden());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(store->getCollapseTimeout(), 20000);
+        QVERIFY(store->getAutoCollapse());
+    }
+
+    void presetAutoLockTimeAboveTheOwnRange()
+    {
+        auto store = storeUnder("autoCollapse=true\ncollapseTimeout=900\n");
+        SecurityWidget page(nullptr, store.get(), m_parameters.get());
+        page.init();
+        auto *spin = policyChild<QSpinBox>(&page, "wrapToTrayBox");
+        QCOMPARE(spin->value(), 900);
+        QVERIFY(shownMarks(page).isEmpty());
+        auto *group = policyChild<QGroupBox>(&page, "autoFoldingGroupBox");
+        group->setChecked(false);
+        QVERIFY(!group->isChecked());
+    }
+
+    void passwordOnMinimizing_data()
+    {
+        QTest::addColumn<QByteArray>("policy");
+        QTest::addColumn<bool>("serverAllows");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("the server does not allow switching off")
+            << QByteArray() << false << true << false << false;
+        QTest::newRow("the server allows switching off") << QByteArray() << true << true << true << false;
+        QTest::newRow("locked on, whatever the server allows")
+            << QByteArray("passwordRequestOnMinimizing=true\n[Locked]\nkeys=passwordRequestOnMinimizing\n")
+            << true << true << false << true;
+        QTest::newRow("locked off") << QByteArray(
+            "passwordRequestOnMinimizing=false\n[Locked]\nkeys=passwordRequestOnMinimizing\n")
+                                    << false << false << false << true;
+        QTest::newRow("preset off can be switched on")
+            << QByteArray("passwordRequestOnMinimizing=false\n") << false << false << true << false;
+    }
+    void passwordOnMinimizing()
+    {
+        QFETCH(QByteArray, policy);
+        QFETCH(bool, serverAllows);
+        QFETCH(bool, checked);
+        QFETCH(bool, enabled);
+        QFETCH(bool, marked);
+        m_parameters->setServerInfo({{"ALLOW_DISABLING_PASSWORD_REQUEST_ON_MINIMIZING", serverAllows}});
+        auto store = storeUnder(policy);
+        SecurityWidget page(nullptr, store.get(), m_parameters.get());
+        page.init();
+        auto *box = policyChild<QCheckBox>(&page, "passwordOnMinimizing");
+        QCOMPARE(box->isChecked(), checked);
+        QCOMPARE(box->isEnabled(), enabled);
+        QCOMPARE(shownMarks(page), marked ? QStringList {"set by your organisation"} : QStringList());
+        if (!enabled)
+            return;
+        box->click();
+        QCOMPARE(store->getPasswordRequestOnMinimizing(), !checked);
+    }
+
+    void lockedUpdatesComeFromPackages()
+    {
+        auto store = storeUnder("isUpdate=false\n[Locked]\nkeys=isUpdate\n");
+        store->setUpdate(true);
+        SecurityWidget page(nullptr, store.get(), m_parameters.get());
+        page.init();
+        auto *box = policyChild<QCheckBox>(&page, "isUpdate");
+        QVERIFY(!box->isChecked());
+        QVERIFY(!box->isEnabled());
+        QCOMPARE(shownMarks(page), QStringList {"set by your organisation"});
+        QVERIFY(policyChild<QLabel>(&page, "updatesFromPackages")->isVisibleTo(&page));
+        QCOMPARE(policyChild<QLabel>(&page, "updatesFromPackages")->text(),
+                 QStringLiteral("New versions are installed from the package repository"));
+    }
+
+    void unlockedPageShowsNoMark()
+    {
+        auto store = storeUnder("isUpdate=false\nlanguage=English\n");
+        SecurityWidget security(nullptr, store.get(), m_parameters.get());
+        security.init();
+        QVERIFY(shownMarks(security).isEmpty());
+        QVERIFY(policyChild<QCheckBox>(&security, "isUpdate")->isEnabled());
+        QVERIFY(!policyChild<QLabel>(&security, "updatesFromPackages")->isVisibleTo(&security));
+        ChoiceOfLanguageWidget language(nullptr, store.get());
+        QVERIFY(shownMarks(language).isEmpty());
+        QVERIFY(policyChild<QRadioButton>(&language, "rus")->isEnabled());
+    }
+
+    void lockedLanguage()
+    {
+        auto store = storeUnder("language=Russian\n[Locked]\nkeys=language\n");
+        ChoiceOfLanguageWidget page(nullptr, store.get());
+        page.show();
+        auto *russian = policyChild<QRadioButton>(&page, "rus");
+        auto *english = policyChild<QRadioButton>(&page, "en");
+        QVERIFY(russian->isChecked());
+        QVERIFY(!russian->isEnabled());
+        QVERIFY(!english->isEnabled());
+        QCOMPARE(english->accessibleDescription(), QStringLiteral("set by your organisation"));
+        QCOMPARE(shownMarks(page), QStringList {"set by your organisation"});
+        QTest::mouseClick(english, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(russian->isChecked());
+        QVERIFY(policyChild<QPushButton>(&page, "save")->isHidden());
+    }
+};
+
+QUORVEL_TEST_MAIN(TestSettingsPolicy)
+#include "tst_settings_policy.moc"

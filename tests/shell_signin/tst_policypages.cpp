@@ -1,0 +1,184 @@
+#include "Announcer.h"
+#include "OrganisationPolicy.h"
+#include "ServerEditor.h"
+#include "ServerSelector.h"
+#include "SignInTestSupport.h"
+#include "TestRunner.h"
+#include "Wnd_Auth.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+using QuorvelSettings::OrganisationPolicy;
+using QuorvelSettings::Settings;
+
+namespace {
+
+QStringList items(QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+// The visible label of the page with this object name, or null.
+QLabel *shownLabel(QWidget &page, const char *name)
+{
+    auto *label = page.findChild<QLabel *>(QLatin1String(name));
+    return label && label->isVisibleTo(&page) ? label : nullptr;
+}
+
+// The label's text is drawn red: its darkest pixel is far more red than green.
+bool drawnInRed(QWidget *label)
+{
+    const QImage picture = label->grab().toImage();
+    QColor darkest(Qt::white);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            if (colour.lightness() < darkest.lightness())
+                darkest = colour;
+        }
+    }
+    return darkest.red() > darkest.green() + 80;
+}
+
+} // namespace
+
+// The sign-in pages under the organisation's policy: its servers, what it
+// locked, and a policy file that could not be applied.
+class TestPolicyPages : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTranslator> m_english;
+    QTemporaryDir m_dir;
+    QuorvelSettings::Parameters m_parameters {QString()};
+
+    std::unique_ptr<Settings> storeUnder(const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("policy.conf"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return nullptr;
+        file.write(content);
+        file.close();
+        auto store = std::make_unique<Settings>(&m_parameters, OrganisationPolicy::readFile(path));
+        store->clear();
+        return store;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_english = SignInTest::installEnglish();
+        QVERIFY(m_english);
+    }
+
+    void lockedListIsOfferedAndClosed()
+    {
+        auto store = storeUnder("servers=a.example.org, b.example.org\ncurrentServer=b.example.org\n"
+                                "[Locked]\nkeys=servers\n");
+        // What the user had before the organisation's file came.
+        store->setLastConnectedServer(QStringLiteral("wss://mine.example.org"));
+        store->setValue(Settings::m_servers, QStringList {QStringLiteral("mine.example.org")});
+
+        ServerSelector selector(nullptr, store.get());
+        auto *box = selector.findChild<QComboBox *>(QStringLiteral("serverSelector"));
+        QCOMPARE(items(box), (QStringList {"a.example.org", "b.example.org"}));
+        QCOMPARE(box->currentText(), QStringLiteral("b.example.org"));
+        QVERIFY(
+            !selector.findChild<QPushButton *>(QStringLiteral("editServersButton"))->isVisibleTo(&selector));
+        QLabel *mark = shownLabel(selector, "lockedMark");
+        QVERIFY(mark);
+        QCOMPARE(mark->text(), QStringLiteral("set by your organisation"));
+        QCOMPARE(box->accessibleDescription(), QStringLiteral("set by your organisation"));
+        QVERIFY(!shownLabel(selector, "policyNotice"));
+
+        // The editor, were it reached, offers no change.
+        ServerEditor editor(nullptr, store.get());
+        editor.show();
+        QVERIFY(!editor.findChild<QPushButton *>(QStringLiteral("addServerButton"))->isEnabled());
+    }
+
+    void presetListIsOnlyADefault()
+    {
+        auto store = storeUnder("servers=a.example.org, b.example.org\ncurrentServer=b.example.org\n");
+        {
+            ServerSelector selector(nullptr, store.get());
+            auto *box = selector.findChild<QComboBox *>(QStringLiteral("serverSelector"));
+            QCOMPARE(items(box), (QStringList {"a.example.org", "b.example.org"}));
+            QCOMPARE(box->currentText(), QStringLiteral("b.example.org"));
+            QVERIFY(selector.findChild<QPushButton *>(QStringLiteral("editServersButton"))
+                        ->isVisibleTo(&selector));
+            QVERIFY(!shownLabel(selector, "lockedMark"));
+        }
+        // The user's own list and choice come first once there.
+        store->addServer(QStringLiteral("c.example.org"));
+        store->setLastConnectedServer(QStringLiteral("wss://a.example.org"));
+        ServerSelector selector(nullptr, store.get());
+        auto *box = selector.findChild<QComboBox *>(QStringLiteral("serverSelector"));
+        QCOMPARE(items(box), (QStringList {"a.example.org", "b.example.org", "c.example.org"}));
+        QCOMPARE(box->currentText(), QStringLiteral("a.example.org"));
+    }
+
+    // The reason is on both pages a user meets first, in the interface
+    // language, and spoken once when the page shows.
+    void brokenPolicyIsSaid()
+    {
+        auto store = storeUnder("servers=a.example.org\n[Locked]\nkeys=servers, colapseTimeout\n");
+        QCOMPARE(store->policy().state(), OrganisationPolicy::State::Broken);
+        const QString expected = QStringLiteral("Your organisation's settings in %1 were not applied: line "
+                                                "3: unknown key “colapseTimeout”. "
+                                                "Safe settings are in force; please tell your administrator.")
+                                     .arg(m_dir.filePath(QStringLiteral("policy.conf")));
+
+        // In a styled window's page stack, as the main window holds it.
+        QWidget window;
+        window.setObjectName(QStringLiteral("MainWindow"));
+        window.setStyleSheet(QStringLiteral("QWidget#MainWindow { background-color: #ffffff; }"));
+        auto *stack = new QStackedWidget(&window);
+        (new QVBoxLayout(&window))->addWidget(stack);
+        auto *selector = new ServerSelector(stack, store.get());
+        stack->addWidget(selector);
+        QLabel *notice = shownLabel(*selector, "policyNotice");
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), expected);
+        // Nothing of the broken file is taken: not its servers, not its lock.
+        QVERIFY(!items(selector->findChild<QComboBox *>(QStringLiteral("serverSelector")))
+                     .contains("a.example.org"));
+        QVERIFY(!shownLabel(*selector, "lockedMark"));
+        window.resize(1200, 740);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(Announcer::lastAnnouncement(selector), expected);
+        // Guards against a notice drawn in the default colour and font: it was
+        // shown while the page was built, before the page had its sheet.
+        QVERIFY(drawnInRed(notice));
+
+        Wnd_Auth login(nullptr, store.get());
+        QLabel *loginNotice = shownLabel(login, "policyNotice");
+        QVERIFY(loginNotice);
+        QCOMPARE(loginNotice->text(), expected);
+    }
+
+    void goodPolicySaysNothing()
+    {
+        auto store = storeUnder("isUpdate=false\n");
+        ServerSelector selector(nullptr, store.get());
+        Wnd_Auth login(nullptr, store.get());
+        QVERIFY(!shownLabel(selector, "policyNotice"));
+        QVERIFY(!shownLabel(login, "policyNotice"));
+    }
+};
+
+QUORVEL_TEST_MAIN(TestPolicyPages)
+#include "tst_policypages.moc"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace TestSupport {
+
+class TestServer;
+
+// Key pairs for demo users who have never signed in, so that they can be
+// members of a group chat made in the demo at once. Each private key is
+// sealed with the user's password as a client stores it, and each user gets
+// an own key; group chats the user is in get the user's copies of their keys.
+class DemoKeys
+{
+public:
+    // accounts: login and password. The pairs are made in parallel. False
+    // when a user is unknown, already has keys, or a pair cannot be made.
+    static bool seed(TestServer &server, const QList<QPair<QString, QString>> &accounts);
+};
+
+} // namespace TestSupport
