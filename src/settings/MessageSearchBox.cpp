@@ -1,6 +1,7 @@
 #include "MessageSearchBox.h"
 
 #include "Announcer.h"
+#include "LockedMark.h"
 #include "MessageSearch.h"
 
 #include <QCheckBox>
@@ -27,6 +28,8 @@ MessageSearchBox::MessageSearchBox(MessageSearch *search, QWidget *parent)
         = new QCheckBox(tr("Хранить на этом компьютере зашифрованный индекс для поиска по сообщениям"), this);
     m_keepIndex->setObjectName(QStringLiteral("keepSearchIndex"));
     layout->addWidget(m_keepIndex);
+    m_locked = new LockedMark(this);
+    layout->addWidget(m_locked);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("searchIndexStatus"));
@@ -72,6 +75,7 @@ void MessageSearchBox::showState()
         const QSignalBlocker blocker(m_keepIndex);
         m_keepIndex->setChecked(m_search->indexEnabled());
     }
+    m_locked->lock({m_keepIndex}, m_search->indexLocked());
     m_status->setText(m_search->stateText());
     m_rebuild->setEnabled(m_search->indexEnabled() && m_search->state() != MessageSearch::State::Unavailable);
     showProgress();

@@ -146,11 +146,18 @@ bool MessageSearch::indexEnabled() const
     return SearchSettings::indexEnabled(*m_settings);
 }
 
+bool MessageSearch::indexLocked() const
+{
+    return SearchSettings::indexLocked(*m_settings);
+}
+
 void MessageSearch::setIndexEnabled(bool enabled)
 {
     if (enabled == indexEnabled() && (enabled ? m_state != State::Off : m_state == State::Off))
         return;
-    SearchSettings::setIndexEnabled(*m_settings, enabled);
+    // A setting the organisation locked stays as it is.
+    if (!SearchSettings::setIndexEnabled(*m_settings, enabled))
+        return;
     if (enabled) {
         open();
     } else {

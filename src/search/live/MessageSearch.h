@@ -72,6 +72,8 @@ public:
     // One sentence on what search covers now, for Settings.
     QString stateText() const;
     bool indexEnabled() const;
+    // The organisation locked the setting (its policy file): setIndexEnabled does nothing.
+    bool indexLocked() const;
     // Off: the index is closed and its files are deleted at once.
     void setIndexEnabled(bool enabled);
     // The index is deleted and built again from the server's history.
