@@ -15,6 +15,7 @@
 #include "TestRunner.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -115,6 +116,12 @@ private Q_SLOTS:
         QVERIFY(!box.lockedMark()->isHidden());
         QCOMPARE(box.keepIndex()->accessibleDescription(), LockedMark::caption());
         QVERIFY(!box.rebuildButton()->isEnabled());
+        // With QUORVEL_GRAB_DIR set, the group as it looks is kept there to be looked at.
+        const QString folder = qEnvironmentVariable("QUORVEL_GRAB_DIR");
+        if (!folder.isEmpty()) {
+            box.resize(640, box.sizeHint().height());
+            QVERIFY(box.grab().save(QDir(folder).filePath(QStringLiteral("search-settings-locked.png"))));
+        }
     }
 };
 
