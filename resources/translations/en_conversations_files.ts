@@ -47,6 +47,42 @@
         <source>Открыть файл сейчас?</source>
         <translation>Open file now?</translation>
     </message>
+    <message>
+        <source>Изображение %1.png</source>
+        <translation>Picture %1.png</translation>
+    </message>
+    <message>
+        <source>Отправить</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Отправить файл «%1»?</source>
+        <translation>Send the file “%1”?</translation>
+    </message>
+    <message>
+        <source>Отправить файлы (%1)?</source>
+        <translation>Send %1 files?</translation>
+    </message>
+    <message>
+        <source>Отправка файла</source>
+        <translation>Sending a file</translation>
+    </message>
+    <message>
+        <source>Отправка изображения</source>
+        <translation>Sending a picture</translation>
+    </message>
+    <message>
+        <source>Отправить изображение из буфера обмена файлом «%1»?</source>
+        <translation>Send the picture from the clipboard as the file “%1”?</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить изображение для отправки.</source>
+        <translation>The picture could not be saved for sending.</translation>
+    </message>
 </context>
 <context>
     <name>ChatWidget</name>

@@ -97,5 +97,21 @@
         <source>Отправляемое сообщение не может быть длиннее %1 символов</source>
         <translation>Message must be less than %1 symbols</translation>
     </message>
+    <message>
+        <source>Не всем контактам</source>
+        <translation>Not to every contact</translation>
+    </message>
+    <message>
+        <source>Ваша организация требует сравнить код безопасности, прежде чем шифровать ключи для собеседника. Рассылку не получат: %1.</source>
+        <translation>Your organisation requires comparing the security code before keys are encrypted for a contact. These contacts will not get the mailing: %1.</translation>
+    </message>
+    <message>
+        <source>Отправить остальным</source>
+        <translation>Send to the others</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 </TS>

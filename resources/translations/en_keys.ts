@@ -46,6 +46,18 @@
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Сначала сравните код безопасности</source>
+        <translation>Compare the security code first</translation>
+    </message>
+    <message>
+        <source>Ваша организация требует, чтобы ключи переписки шифровались только для собеседников, с которыми вы сравнили код безопасности. Сравните код и отметьте его как проверенный (в сведениях о собеседнике): %1.</source>
+        <translation>Your organisation requires that conversation keys are encrypted only for contacts whose security code you have compared. Compare the code and mark it as verified (in the contact's details): %1.</translation>
+    </message>
 </context>
 <context>
     <name>SecurityCodeView</name>
@@ -185,6 +197,10 @@
     <message>
         <source>Проверенных контактов: %1. Код безопасности сравнивают в сведениях о собеседнике (кнопка со щитом в диалоге).</source>
         <translation>Verified contacts: %1. Security codes are compared in a contact's details (the shield button of a dialog).</translation>
+    </message>
+    <message>
+        <source>Ключи переписки шифруются только для собеседников с проверенным кодом (задано вашей организацией).</source>
+        <translation>Conversation keys are encrypted only for contacts with a verified code (set by your organisation).</translation>
     </message>
     <message>
         <source>Сохранённые ключи контактов повреждены. Отметки о проверке утрачены; ключи, которые сервер назвал теперь, не с чем сравнить. Сравните коды безопасности заново.</source>

@@ -4,6 +4,10 @@
 <context>
     <name>ChatView</name>
     <message>
+        <source>К новым сообщениям</source>
+        <translation>To the newest messages</translation>
+    </message>
+    <message>
         <source>Загрузка истории...</source>
         <translation>Loading history...</translation>
     </message>
@@ -40,7 +44,23 @@
     </message>
     <message>
         <source>Пропущенный вызов.</source>
-        <translation>Missing call</translation>
+        <translation>Missed call.</translation>
+    </message>
+    <message>
+        <source>Новые сообщения</source>
+        <translation>New messages</translation>
+    </message>
+    <message>
+        <source>Вызов отменён.</source>
+        <translation>Call cancelled.</translation>
+    </message>
+    <message>
+        <source>Вызов завершён.</source>
+        <translation>Call ended.</translation>
+    </message>
+    <message>
+        <source>Вызов завершён. Длительность: %1.</source>
+        <translation>Call ended. Duration: %1.</translation>
     </message>
     <message>
         <source>Чат обновлен.</source>

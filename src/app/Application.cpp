@@ -17,9 +17,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +107,14 @@ void Application::removeTempFiles()
     const QStringList names = temp.entryList({SharedDefaults::kProductName + QStringLiteral(".*")});
     for (const QString &name : names)
         temp.remove(name);
+    // Folders of pasted pictures a crash left behind, our own only.
+    const QFileInfoList folders
+        = temp.entryInfoList({SharedDefaults::kProductName + QStringLiteral(".paste-*")},
+                             QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo &folder : folders) {
+        if (folder.ownerId() == ::getuid())
+            QDir(folder.filePath()).removeRecursively();
+    }
     // What a kill in the middle of a safe save left beside a settings or saved file.
     QuorvelCommon::SafeFiles::removeInterruptedSaves();
 }

@@ -121,6 +121,15 @@ void ContactChatFlow::setupList()
     connect(list, &ContactListWidgetV2::sgDeleteChat, m_link, &WSClient::removeChat);
     connect(list, &ContactListWidgetV2::sgReadAll, m_link, &WSClient::sendReaded);
     connect(list, &ContactListWidgetV2::sgReadAllChat, m_link, &WSClient::sendReadedChat);
+    // Kept with the panes' read marks until the server confirms them.
+    connect(list, &ContactListWidgetV2::sgReadAll, this, [this](int id, const QList<int> &ids) {
+        if (Wnd_MsgHistory *host = msgHistory())
+            host->readMarks().sent(ReadMarkLedger::Kind::Dialog, id, ids);
+    });
+    connect(list, &ContactListWidgetV2::sgReadAllChat, this, [this](int id, const QList<int> &ids) {
+        if (Wnd_MsgHistory *host = msgHistory())
+            host->readMarks().sent(ReadMarkLedger::Kind::Chat, id, ids);
+    });
     connect(list, &ContactListWidgetV2::sgClearChat, this, &ContactChatFlow::clearChat);
     connect(list, &ContactListWidgetV2::sgCreateGroupEditBox, this, &ContactChatFlow::showGroupEditBox);
     connect(list, &ContactListWidgetV2::sgUserSubscribeRequest, this, &ContactChatFlow::userSubscribeRequest);

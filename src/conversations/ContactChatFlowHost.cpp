@@ -76,6 +76,7 @@ void ContactChatFlow::connectHostEvents()
     connect(m_link, &WSClient::gk_sent, host, &Wnd_MsgHistory::sendGKMsg);
     connect(m_link, &WSClient::historyDeleted, host, &Wnd_MsgHistory::historyDeleted);
     connect(m_link, &WSClient::messagesRead, host, &Wnd_MsgHistory::markMessagesAsRead);
+    connect(m_link, &WSClient::unreadUpdated, host, &Wnd_MsgHistory::unreadUpdated);
 }
 
 void ContactChatFlow::setupChat()

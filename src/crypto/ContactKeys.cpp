@@ -224,10 +224,10 @@ ContactKeys::Trust ContactKeys::trust(int userId, const QByteArray &publicKey)
     const auto found = m_entries.constFind(userId);
     if (found == m_entries.constEnd() || !sameKey(publicKey, found->key, &found->keyDer))
         return Trust::Refuse;
-    // An organisation's rule that only verified contacts get keys belongs here.
     switch (found->state) {
     case KeyState::Known:
-        return Trust::Wrap;
+        // The organisation may want keys only for codes compared.
+        return m_requireVerified && !found->verified ? Trust::Refuse : Trust::Wrap;
     case KeyState::Changed:
     case KeyState::Unconfirmed:
         return Trust::NoticeFirst;
@@ -242,6 +242,11 @@ ContactKeys::KeyState ContactKeys::state(int userId) const
 {
     const auto found = m_entries.constFind(userId);
     return found == m_entries.constEnd() ? KeyState::Unknown : found->state;
+}
+
+bool ContactKeys::needsVerification(int userId) const
+{
+    return m_requireVerified && !showsVerified(userId);
 }
 
 bool ContactKeys::isVerified(int userId) const

@@ -89,6 +89,14 @@ public:
     // only once a change of it was seen; never for a key held aside.
     Trust trust(int userId, const QByteArray &publicKey);
 
+    // The organisation's rule that keys are wrapped only for contacts whose
+    // code was compared (trust() refuses every other contact).
+    void setRequireVerified(bool required) { m_requireVerified = required; }
+    bool requiresVerified() const { return m_requireVerified; }
+    // The rule is in force and the contact does not show verified: nothing
+    // is wrapped for them until the user compares the code.
+    bool needsVerification(int userId) const;
+
     KeyState state(int userId) const;
     bool isVerified(int userId) const;
     // Verified, and no other key is held aside: the mark of a verified contact.
@@ -169,6 +177,7 @@ private:
     QString m_path;
     StoreState m_storeState = StoreState::Memory;
     bool m_recovering = false;
+    bool m_requireVerified = false;
     bool m_lossWarningDue = false;
     bool m_saveQueued = false;
     bool m_dirty = false;

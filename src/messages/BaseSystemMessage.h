@@ -18,7 +18,8 @@ public:
         ChatUpdate = 9,
         Undecrypted = 10,
         Loading = 11,
-        KeyChange = 12
+        KeyChange = 12,
+        NewMessages = 13
     };
 
     SystemType systemType() const { return m_systemType; }

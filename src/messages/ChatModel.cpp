@@ -1,10 +1,12 @@
 #include "ChatModel.h"
 
 #include "BaseUserMessage.h"
+#include "SystemCallMessage.h"
 #include "SystemDateDividerMessage.h"
 #include "SystemGkRequestMessage.h"
 #include "SystemGkSentMessage.h"
 #include "SystemLoadingMessage.h"
+#include "SystemNewMessagesMessage.h"
 #include "SystemSubscribeAnswerMessage.h"
 #include "SystemSubscribeRequestMessage.h"
 #include "SystemUndecryptedMessage.h"
@@ -12,6 +14,7 @@
 #include "messages_logging.h"
 
 #include <algorithm>
+#include <utility>
 
 const int ChatModel::m_invalidUserId = -1;
 
@@ -176,11 +179,11 @@ void ChatModel::addMessage(BaseMessage *message)
     qCInfo(lcChatModel) << "void ChatModel::addMessage(BaseMessage *)";
     if (!message || !takeNew(message))
         return;
-    if (message->id() > 0 && message->id() < newestNumberedId()) {
+    if (message->id() > 0 && message->id() < newestNumberedId())
         placeInOrder(message);
-        return;
-    }
-    appendAtBottom(message);
+    else
+        appendAtBottom(message);
+    refreshCallRows();
 }
 
 void ChatModel::appendAtBottom(BaseMessage *message)
@@ -253,6 +256,7 @@ void ChatModel::loadMoreMessages(const QVector<BaseMessage *> &messages)
         qDeleteAll(loadingRow);
     }
     m_loading = false;
+    refreshCallRows();
 }
 
 void ChatModel::insertAtTop(BaseMessage *message)
@@ -332,7 +336,49 @@ bool ChatModel::replaceMessage(int id, BaseMessage *message)
     applyBookkeeping(message);
     signalRowChanged(at.row);
     keepInOrder(at);
+    refreshCallRows();
     return true;
+}
+
+int ChatModel::markNewMessages(int id)
+{
+    // Every signal below may have a view ask for a page at once (a loading
+    // row comes at the top): no row number is kept across one.
+    const Position at = find(id);
+    if (at.row < 0 || m_newMessagesLine)
+        return -1;
+    QVector<BaseMessage *> &records = m_rows[static_cast<size_t>(at.row)];
+    const BaseMessage *record = records.at(at.index);
+    const bool named = isSystem(records.first(), BaseSystemMessage::UserName);
+    if (at.index > (named ? 1 : 0)) {
+        // Inside its sender's block: the rest of the block goes below the line.
+        const int before = records.at(at.index - 1)->id();
+        QVector<BaseMessage *> rest = records.mid(at.index);
+        records.resize(at.index);
+        if (named) {
+            const auto *first = static_cast<const BaseUserMessage *>(rest.first());
+            rest.prepend(new SystemUserNameMessage(first->time(), first->senderId(), first->senderName()));
+        }
+        insertRow(at.row + 1, rest);
+        // The block that kept its start is told last, wherever it is now.
+        const Position kept = find(before);
+        if (kept.row >= 0)
+            signalRowChanged(kept.row);
+    }
+    m_newMessagesLine = new SystemNewMessagesMessage(record->time());
+    insertRow(find(id).row, {m_newMessagesLine});
+    return newMessagesRow();
+}
+
+int ChatModel::newMessagesRow() const
+{
+    if (!m_newMessagesLine)
+        return -1;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (m_rows[static_cast<size_t>(row)].contains(m_newMessagesLine))
+            return row;
+    }
+    return -1;
 }
 
 bool ChatModel::checkAndSetReadyToLoad()
@@ -405,7 +451,10 @@ void ChatModel::updateMessage(BaseMessage *message)
     forget(slot);
     delete slot;
     slot = message;
+    if (isSystem(message, BaseSystemMessage::Call))
+        applyBookkeeping(message);
     signalRowChanged(at.row);
+    refreshCallRows();
 }
 
 void ChatModel::markMessageAsRead(int id)
@@ -425,6 +474,7 @@ void ChatModel::markMessageAsRead(int id)
 void ChatModel::deleteMessage(int id)
 {
     delete takeMessage(id);
+    refreshCallRows();
 }
 
 BaseMessage *ChatModel::takeMessage(int id)
@@ -479,6 +529,9 @@ void ChatModel::applyBookkeeping(BaseMessage *message)
         break;
     case BaseSystemMessage::SubscribeAnswer:
         checkLastSubscribeRequestMessage(static_cast<SystemSubscribeAnswerMessage *>(message));
+        break;
+    case BaseSystemMessage::Call:
+        m_callRowsChanged += m_calls.add(static_cast<SystemCallMessage *>(message));
         break;
     default:
         break;
@@ -554,8 +607,21 @@ void ChatModel::forget(BaseMessage *message)
         if (m_lastSubscribeAnswer == message)
             m_lastSubscribeAnswer = nullptr;
         break;
+    case BaseSystemMessage::Call:
+        m_callRowsChanged += m_calls.remove(static_cast<SystemCallMessage *>(message));
+        break;
     default:
         break;
+    }
+}
+
+void ChatModel::refreshCallRows()
+{
+    const QVector<int> ids = std::exchange(m_callRowsChanged, {});
+    for (const int id : ids) {
+        const Position at = find(id);
+        if (at.row >= 0)
+            signalRowChanged(at.row);
     }
 }
 
@@ -594,6 +660,9 @@ void ChatModel::clearAllData()
         qDeleteAll(row);
     m_rows.clear();
     m_heldIds.clear();
+    m_calls.clear();
+    m_callRowsChanged.clear();
+    m_newMessagesLine = nullptr;
     m_keyRequests.clear();
     m_keyHandOvers.clear();
     m_historyRow = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallChain.h"
 #include "ChatView.h"
 
 #include <QAbstractListModel>
@@ -81,6 +82,14 @@ public:
     BaseMessage *record(int id) const;
     // Held, and readable: not the row of a message that could not be decrypted.
     bool showsReadable(int id) const;
+    // The "Новые сообщения" line above the record of id `id` (a block of
+    // its sender is split there); one line per history. Its row, or -1 when
+    // the record is not held or a line stands already.
+    int markNewMessages(int id);
+    // The row of that line; -1 when there is none.
+    int newMessagesRow() const;
+    // The row holding the record of that id; -1 when none does.
+    int rowOf(int id) const { return find(id).row; }
     bool canLoad() const { return m_loadingAllowed && !m_allLoaded; }
     // The topmost and bottommost numbered (positive) message ids held; 0 without one.
     int oldestNumberedId() const;
@@ -122,6 +131,8 @@ private:
     void checkLastSubscribeRequestMessage(SystemSubscribeAnswerMessage *answer);
     void applyBookkeeping(BaseMessage *message);
     void forget(BaseMessage *message);
+    // Call end rows whose reading changed are built again (after the operation, with the rows settled).
+    void refreshCallRows();
     // False (and the record deleted) when its message is held already;
     // otherwise its id counts as held from now on.
     bool takeNew(BaseMessage *message);
@@ -142,4 +153,7 @@ private:
     QMap<int, SystemGkRequestMessage *> m_keyRequests;
     QMap<int, SystemGkSentMessage *> m_keyHandOvers;
     QSet<int> m_heldIds; // message ids of the records in rows (0 excluded)
+    CallChain m_calls;
+    BaseMessage *m_newMessagesLine = nullptr;
+    QVector<int> m_callRowsChanged; // ids of call rows to build again
 };

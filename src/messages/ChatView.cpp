@@ -6,6 +6,8 @@
 #include "ContentsWidget.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
+#include "HistoryItems.h"
+#include "HistoryReading.h"
 #include "MessagesAccessibility.h"
 #include "QuorvelEmitsRelay.h"
 #include "RecordRelay.h"
@@ -26,6 +28,7 @@
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <utility>
@@ -132,6 +135,20 @@ ChatView::ChatView(int ownId, ChatView::ChatType type, ChatModel *model, QWidget
     // messages with the arrow keys and is the messages' list to assistive tools.
     MessagesAccessibility::install(this);
     m_cursor = new HistoryCursor(this, m_model, m_ownId);
+    m_reading = new HistoryReading(this, m_model);
+
+    m_newestButton = new QToolButton(this);
+    m_newestButton->setObjectName(QStringLiteral("newestButton"));
+    m_newestButton->setIcon(QIcon(SharedDefaults::picturePath(QStringLiteral("messages/newest.svg"))));
+    m_newestButton->setIconSize(QSize(40, 40));
+    m_newestButton->setAutoRaise(true);
+    m_newestButton->setCursor(Qt::PointingHandCursor);
+    m_newestButton->setFocusPolicy(Qt::StrongFocus);
+    m_newestButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    m_newestButton->setToolTip(tr("К новым сообщениям"));
+    m_newestButton->setAccessibleName(tr("К новым сообщениям"));
+    m_newestButton->hide();
+    connect(m_newestButton, &QToolButton::clicked, this, &ChatView::goToNewest);
 
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
@@ -270,6 +287,81 @@ void ChatView::layoutChildren()
     if (!m_scrollBar->isHidden())
         contentsArea.setWidth(w - barWidth);
     m_contents->setGeometry(contentsArea);
+    placeNewestButton();
+}
+
+void ChatView::placeNewestButton()
+{
+    if (!m_newestButton)
+        return;
+    const bool away = !m_openingHeld && !m_contents->isHidden() && !m_scrollBar->isHidden()
+        && m_scrollBar->maximum() - m_scrollBar->value() > m_scrollBar->pageStep() / 2;
+    if (!away) {
+        // The keyboard stays in the history when its button goes.
+        if (m_newestButton->hasFocus())
+            m_cursor->setFocus(Qt::OtherFocusReason);
+        m_newestButton->hide();
+        return;
+    }
+    const QSize size = m_newestButton->sizeHint();
+    const QRect area = m_contents->geometry();
+    m_newestButton->setGeometry(area.right() - size.width() - 12, area.bottom() - size.height() - 12,
+                                size.width(), size.height());
+    m_newestButton->show();
+    m_newestButton->raise();
+}
+
+void ChatView::holdOpening()
+{
+    m_openingHeld = true;
+    m_reading->hold();
+    setLoadingScreenState(Loading);
+    placeNewestButton();
+}
+
+void ChatView::openAtRow(int row)
+{
+    m_openingHeld = false;
+    if (!m_model || m_model->rowCount() == 0) {
+        // Nothing came: the history fills as it would have, from the newest.
+        m_reading->release();
+        return;
+    }
+    m_firstFillDone = true;
+    m_virgin = false;
+    showScreenFor(m_contents->getContentsHeight());
+    layoutChildren();
+    const SizeHintsController &hints = m_contents->sizeHints();
+    if (row >= 0 && row < hints.size())
+        m_scrollBar->setValue(qMin(m_scrollBar->maximum(), hints.itemY(row)));
+    else
+        m_scrollBar->setValue(m_scrollBar->maximum());
+    // The keyboard starts where the reader does: the first message from that row on.
+    bool placed = false;
+    for (int at = qMax(0, row); m_model && !placed && at < qMin(row + 3, m_model->rowCount()); ++at) {
+        for (BaseMessage *record : m_model->messagesAt(at)) {
+            const int index = record->id() > 0 ? m_cursor->items()->indexOf(record) : -1;
+            if (index >= 0) {
+                m_cursor->setCurrentIndex(index);
+                placed = true;
+                break;
+            }
+        }
+    }
+    placeNewestButton();
+    m_reading->release();
+}
+
+void ChatView::goToNewest()
+{
+    m_scrollBar->setValue(m_scrollBar->maximum());
+    const int count = m_cursor->items()->count();
+    if (count > 0)
+        m_cursor->setCurrentIndex(count - 1);
+    // The button goes at the bottom: the keyboard stays in the history.
+    if (m_newestButton->hasFocus())
+        m_cursor->setFocus(Qt::OtherFocusReason);
+    m_reading->seeAll();
 }
 
 void ChatView::onContentsWidgetSizeHintsChanged(int height)
@@ -281,6 +373,8 @@ void ChatView::onContentsWidgetSizeHintsChanged(int height)
     const ScrollMode mode = m_takingPage ? Idle : std::exchange(m_scrollMode, Idle);
     showScreenFor(height);
     layoutChildren();
+    if (m_reading)
+        m_reading->schedule();
     if (m_takingPage) {
         m_pageHeightChanged = true;
         return;
@@ -290,6 +384,10 @@ void ChatView::onContentsWidgetSizeHintsChanged(int height)
 
 void ChatView::showScreenFor(int height)
 {
+    if (m_openingHeld) {
+        setLoadingScreenState(Loading);
+        return;
+    }
     if (!m_firstFillDone && m_virgin) {
         m_virgin = false;
         setLoadingScreenState(Loading);
@@ -354,7 +452,11 @@ void ChatView::onVerticalScrollBarValueChanged(int value)
     if (m_scrollBar->value() == m_scrollBar->minimum())
         m_savedMaximum = m_scrollBar->maximum();
     m_contents->scrollContentsTo(value);
-    if (value == m_scrollBar->minimum() && m_model && m_model->canLoad())
+    placeNewestButton();
+    if (m_reading)
+        m_reading->schedule();
+    // While a history is being opened at a message, its walk asks for the pages.
+    if (value == m_scrollBar->minimum() && m_model && m_model->canLoad() && !m_openingHeld)
         Q_EMIT needToLoadMoreMessages();
 }
 
@@ -369,10 +471,18 @@ void ChatView::resizeEvent(QResizeEvent *)
         m_scrollBar->setValue(m_scrollBar->maximum());
     if (shownBefore && m_scrollBar->isHidden() && m_model && m_model->canLoad())
         requestMoreLater();
+    if (m_reading)
+        m_reading->schedule();
 }
 
 bool ChatView::event(QEvent *event)
 {
+    // Shown, or its window became the active one: what is in sight is seen.
+    // (The window passes its activation on to the widgets in it.)
+    if (m_reading
+        && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate
+            || event->type() == QEvent::ActivationChange))
+        m_reading->schedule();
     if (event->type() != QEvent::Wheel)
         return QWidget::event(event);
     auto *wheel = static_cast<QWheelEvent *>(event);

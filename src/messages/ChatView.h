@@ -14,7 +14,9 @@ class BlockEditorWidget;
 class ChatModel;
 class ContentsWidget;
 class HistoryCursor;
+class HistoryReading;
 class QLabel;
+class QToolButton;
 class QModelIndex;
 class QMovie;
 class QScrollBar;
@@ -60,6 +62,20 @@ public:
     ChatModel *model() const { return m_model; }
     // The keyboard's place in the history and its accessible list.
     HistoryCursor *cursor() const { return m_cursor; }
+    // What of the history the reader has seen (the pane sends read marks for it).
+    HistoryReading *reading() const { return m_reading; }
+
+    // A history being opened at a message: the loading screen stays up
+    // while its pages come; openAtRow shows the history with that model
+    // row at the top of the window (as far as the rows below let it).
+    void holdOpening();
+    void openAtRow(int row);
+    bool isOpeningHeld() const { return m_openingHeld; }
+    // To the newest message (End, the button): the messages passed over
+    // count as seen.
+    void goToNewest();
+    // Shown while the newest message is out of sight.
+    QToolButton *newestButton() const { return m_newestButton; }
     // Where the record at `place` of row `row` is in the contents: its top
     // (contents coordinates, 0 at the top of the first row) and height.
     QPair<int, int> recordSpan(int row, int place);
@@ -120,6 +136,8 @@ private:
     // Keeps the bottom, the rows in view or asks for more after the height
     // changed; `atBottomBefore`: the view showed its bottom before the change.
     void scrollAfterHeightChange(bool shownBefore, bool atBottomBefore, ScrollMode mode);
+    // The button to the newest message shows while the bottom is out of sight.
+    void placeNewestButton();
 
     ChatType m_chatType;
     int m_ownId;
@@ -139,6 +157,9 @@ private:
     QPixmap m_logo;
     QLabel *m_captionLabel;
     HistoryCursor *m_cursor = nullptr;
+    HistoryReading *m_reading = nullptr;
+    QToolButton *m_newestButton = nullptr;
+    bool m_openingHeld = false;
 
     // Where row widgets are measured (hidden, styled like the real rows).
     BlockEditorWidget *m_measureBlock = nullptr;

@@ -330,7 +330,6 @@ void HistoryCursor::offerActions(BaseMessage *record, bool menuOnly)
 
 void HistoryCursor::keyPressEvent(QKeyEvent *event)
 {
-    const int count = m_items->count();
     const int index = currentIndex();
     if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
         QWidget::keyPressEvent(event);
@@ -358,7 +357,8 @@ void HistoryCursor::keyPressEvent(QKeyEvent *event)
         setCurrentIndex(0);
         break;
     case Qt::Key_End:
-        setCurrentIndex(count - 1);
+        // To the newest message, past whatever was not seen yet.
+        m_view->goToNewest();
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:

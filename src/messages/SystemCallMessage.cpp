@@ -8,23 +8,62 @@ SystemCallMessage::SystemCallMessage(MessageType type, int id, const QDateTime &
 {
 }
 
-QWidget *SystemCallMessage::createWidget()
+bool SystemCallMessage::setEnding(Ending ending, int durationSeconds)
 {
-    const bool mine = info().toBool();
-    QString text;
+    if (ending != Ending::Ended)
+        durationSeconds = -1;
+    if (ending == m_ending && durationSeconds == m_durationSeconds)
+        return false;
+    m_ending = ending;
+    m_durationSeconds = durationSeconds;
+    // The same payload: what changed is the text, so the height is measured again.
+    setInfo(info());
+    return true;
+}
+
+QString SystemCallMessage::durationText(int seconds)
+{
+    const QLatin1Char zero('0');
+    const int hours = seconds / 3600;
+    if (hours == 0)
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, zero);
+    return QStringLiteral("%1:%2:%3")
+        .arg(hours)
+        .arg(seconds / 60 % 60, 2, 10, zero)
+        .arg(seconds % 60, 2, 10, zero);
+}
+
+QString SystemCallMessage::text() const
+{
+    const bool mine = isMine();
     switch (m_callMessageType) {
     case Invite:
-        text = mine ? QObject::tr("Исходящий вызов.") : QObject::tr("Входящий вызов.");
-        break;
+        return mine ? QObject::tr("Исходящий вызов.") : QObject::tr("Входящий вызов.");
     case Accept:
-        text = mine ? QObject::tr("Входящий вызов принят.") : QObject::tr("Исходящий вызов принят.");
-        break;
+        return mine ? QObject::tr("Входящий вызов принят.") : QObject::tr("Исходящий вызов принят.");
     case Reject:
-        text = mine ? QObject::tr("Входящий вызов отклонен.") : QObject::tr("Исходящий вызов отклонен.");
-        break;
+        // The end is the callee's step whoever hung up: declined by the
+        // callee, or the end of a call that was talked.
+        switch (m_ending) {
+        case Ending::Declined:
+            return mine ? QObject::tr("Входящий вызов отклонен.") : QObject::tr("Исходящий вызов отклонен.");
+        case Ending::Ended:
+            if (m_durationSeconds >= 0)
+                return QObject::tr("Вызов завершён. Длительность: %1.").arg(durationText(m_durationSeconds));
+            break;
+        case Ending::Unknown:
+            break;
+        }
+        return QObject::tr("Вызов завершён.");
     case Missing:
-        text = QObject::tr("Пропущенный вызов.");
-        break;
+        // The caller's row of a ring nobody answered: the caller hung up
+        // (or the server stopped the ring); the callee missed it.
+        return mine ? QObject::tr("Вызов отменён.") : QObject::tr("Пропущенный вызов.");
     }
-    return SystemRowParts::textRow(text);
+    return QString();
+}
+
+QWidget *SystemCallMessage::createWidget()
+{
+    return SystemRowParts::textRow(text());
 }

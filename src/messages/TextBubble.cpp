@@ -3,6 +3,7 @@
 #include "TextBubbleMeasurer.h"
 #include "UserSimpleMessage.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QStyle>
 #include <QTextFrame>
 #include <QtMath>
 

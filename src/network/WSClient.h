@@ -214,6 +214,9 @@ Q_SIGNALS:
     void loginSuccess();
     void contactListReceived();
     void setUnreadCount(int countUnreaded);
+    // The server's new unread count of one conversation ("unread_updated"),
+    // after it was applied: type "user" or "chat".
+    void unreadUpdated(const QString &type, int id, int count);
     void setIceServers(QJsonObject iceServers);
     void startUpdater();
     void searchResult(const SearchList &list);

@@ -338,6 +338,11 @@ void WSClient::openContactKeys()
         return;
     if (keys->path() != path)
         keys->open(path, m_settings->hasContactKeys(userId));
+    // No user setting: the organisation's preset or lock, else off.
+    keys->setRequireVerified(
+        m_settings->policy()
+            .inForce(QuorvelSettings::OrganisationPolicy::kRequireVerifiedKeys, QVariant(), false)
+            .toBool());
     // From now on a missing store is told from a first sign-in here.
     m_settings->noteContactKeys(userId);
 }
@@ -410,6 +415,7 @@ void WSClient::handleUnreadUpdated(QJsonObject &message)
         return;
     chat->setUnreadCount(*count);
     store->countSumUnread();
+    emit unreadUpdated(type, *id, *count);
 }
 
 void WSClient::handleSearch(QJsonObject &message)

@@ -77,9 +77,14 @@ void ContactKeysBox::refresh()
 {
     setTitle(tr("Коды безопасности"));
     const int verified = m_keys ? m_keys->verifiedCount() : 0;
-    m_count->setText(tr("Проверенных контактов: %1. Код безопасности сравнивают в сведениях о собеседнике "
-                        "(кнопка со щитом в диалоге).")
-                         .arg(verified));
+    QString count = tr("Проверенных контактов: %1. Код безопасности сравнивают в сведениях о собеседнике "
+                       "(кнопка со щитом в диалоге).")
+                        .arg(verified);
+    if (m_keys && m_keys->requiresVerified())
+        count += QLatin1Char(' ')
+            + tr("Ключи переписки шифруются только для собеседников с проверенным кодом (задано вашей "
+                 "организацией).");
+    m_count->setText(count);
     const ContactKeys::StoreState state = m_keys ? m_keys->storeState() : ContactKeys::StoreState::Memory;
     const bool lost = state == ContactKeys::StoreState::Missing || state == ContactKeys::StoreState::Damaged;
     m_storeWarning->setText(

@@ -4,10 +4,15 @@
 #include "UserPrompt.h"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTextDocument>
+#include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 ZKTextEdit::ZKTextEdit(QWidget *parent)
@@ -81,6 +86,67 @@ void ZKTextEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     const std::unique_ptr<QMenu> menu(createStandardContextMenu());
     menu->exec(event->globalPos());
+}
+
+namespace {
+
+bool hasLocalFiles(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+} // namespace
+
+bool ZKTextEdit::offersFiles(const QMimeData *data)
+{
+    // A picture: one Qt can make an image of, or PNG bytes as they are.
+    return hasLocalFiles(data)
+        || (data && (data->hasImage() || data->hasFormat(QStringLiteral("image/png"))));
+}
+
+bool ZKTextEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return offersFiles(source) || QTextEdit::canInsertFromMimeData(source);
+}
+
+void ZKTextEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (offersFiles(source)) {
+        Q_EMIT filesPasted(source);
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+void ZKTextEdit::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (hasLocalFiles(event->mimeData())) {
+        event->acceptProposedAction();
+        return;
+    }
+    QTextEdit::dragEnterEvent(event);
+}
+
+void ZKTextEdit::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (hasLocalFiles(event->mimeData())) {
+        event->acceptProposedAction();
+        return;
+    }
+    QTextEdit::dragMoveEvent(event);
+}
+
+void ZKTextEdit::dropEvent(QDropEvent *event)
+{
+    if (hasLocalFiles(event->mimeData())) {
+        Q_EMIT filesDropped(event->mimeData());
+        event->acceptProposedAction();
+        return;
+    }
+    QTextEdit::dropEvent(event);
 }
 
 #include "moc_ZKTextEdit.cpp"

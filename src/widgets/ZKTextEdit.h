@@ -2,8 +2,13 @@
 
 #include <QTextEdit>
 
+class QMimeData;
+
 // The message editor: grows with its text up to a height cap, sends on
 // Return, breaks the line on Shift+Return and refuses text beyond the limit.
+// Files are no text: a picture or local files pasted (Ctrl+V, the menu's
+// Paste) and local files dropped on it are handed on as files, never put
+// into the text.
 class ZKTextEdit : public QTextEdit
 {
     Q_OBJECT
@@ -19,8 +24,15 @@ public:
     QSize sizeHint() const override;
     int heightForWidth(int width) const override;
 
+    // Whether the data is files to send rather than text: local files, or a picture.
+    static bool offersFiles(const QMimeData *data);
+
 Q_SIGNALS:
     void sgReturnPressed();
+    // Pasted: a picture or local files (the data is valid during the call).
+    void filesPasted(const QMimeData *data);
+    // Local files dropped on the editor, as on the pane around it.
+    void filesDropped(const QMimeData *data);
 
 public Q_SLOTS:
     void onTextChanged();
@@ -29,6 +41,11 @@ protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void showLengthNotice();

@@ -52,7 +52,7 @@ private Q_SLOTS:
         QFETCH(int, shownBefore);
         QFETCH(int, newest);
         ConversationSync sync;
-        const int local = sync.addOwnText(QStringLiteral("own"), QStringLiteral("моё"));
+        const int local = sync.addOwnText(QStringLiteral("own"), QStringLiteral("моё"), shownBefore);
         sync.lose(shownBefore);
         sync.restore();
         QVERIFY(sync.catchUpDue());
@@ -82,6 +82,52 @@ private Q_SLOTS:
         QVERIFY(sync.takeLostTexts().isEmpty());
     }
 
+    // An own text stored (its echo held back) before more than a page of
+    // the other side's messages, all shown before the link went: the walk
+    // stopped at the newest of them, the text counted as never stored and
+    // went back to the editor while the server held it. The walk goes back
+    // to where the text was sent; it is lost only when the pages down to
+    // there do not hold it.
+    void ownTextFoundBehindMessagesShownAfterIt_data()
+    {
+        QTest::addColumn<int>("meanwhile"); // the other side's messages after it, shown
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("15 after it, stored") << 15 << true;
+        QTest::newRow("3 after it, stored") << 3 << true;
+        QTest::newRow("25 after it, stored") << 25 << true;
+        QTest::newRow("15 after it, never stored") << 15 << false;
+    }
+
+    void ownTextFoundBehindMessagesShownAfterIt()
+    {
+        QFETCH(int, meanwhile);
+        QFETCH(bool, stored);
+        constexpr int kShownWhenSent = 3;
+        ConversationSync sync;
+        const int local = sync.addOwnText(QStringLiteral("own"), QStringLiteral("моё"), kShownWhenSent);
+        const int newest = kShownWhenSent + 1 + meanwhile;
+        sync.lose(newest);
+        sync.restore();
+        sync.startRefresh();
+        QString before;
+        int pages = 0;
+        for (QJsonArray page = pageOf(newest, 0);; page = pageOf(newest, before.toInt())) {
+            for (int i = 0; i < page.size(); ++i) {
+                if (stored && page.at(i).toObject().value("msg_id").toInt() == kShownWhenSent + 1)
+                    page.replace(i, item(kShownWhenSent + 1, kOwnId, QStringLiteral("own")));
+            }
+            ++pages;
+            if (sync.takeRefreshPage(page, kOwnId, &before))
+                break;
+            QVERIFY2(pages < 100, "the walk does not end");
+        }
+        QCOMPARE(pages, (newest - kShownWhenSent - 1) / 10 + 1);
+        QCOMPARE(sync.takeConfirmed().keys(), stored ? QList<int> {local} : QList<int> {});
+        QCOMPARE(sync.takeLostTexts().size(), stored ? 0 : 1);
+        // Nothing shown before the loss comes again.
+        QVERIFY(sync.takeMissing().isEmpty());
+    }
+
     // A server that answers the same page again (or one no older) ends the
     // walk instead of keeping it going for ever.
     void refreshStopsWhenTheServerGoesNoFurther()
@@ -104,9 +150,9 @@ private Q_SLOTS:
     void pageConfirmsOwnTextsBeforeTheirEchoes()
     {
         ConversationSync sync;
-        const int first = sync.addOwnText(QStringLiteral("same"), QStringLiteral("да"));
-        const int second = sync.addOwnText(QStringLiteral("same"), QStringLiteral("да"));
-        const int other = sync.addOwnText(QStringLiteral("other"), QStringLiteral("нет"));
+        const int first = sync.addOwnText(QStringLiteral("same"), QStringLiteral("да"), 9);
+        const int second = sync.addOwnText(QStringLiteral("same"), QStringLiteral("да"), 9);
+        const int other = sync.addOwnText(QStringLiteral("other"), QStringLiteral("нет"), 9);
         const QJsonArray page {item(12, kOwnId, QStringLiteral("same")),
                                item(11, kPeerId, QStringLiteral("same")),
                                item(10, kOwnId, QStringLiteral("same"))};

@@ -13,7 +13,10 @@
 #include "UserMessageWidget.h"
 #include "ZK_User.h"
 
+#include <QApplication>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace TestSupport;
 
@@ -35,16 +38,36 @@ private:
     QList<QJsonObject> sent(const QString &command) const { return DialogRig::sent(*m_server, command); }
     QStringList records() const { return DialogRig::recordTexts(m_pane->model()); }
 
-    // bob's live texts to alice; their ids, once alice's pane has them.
+    // bob's live texts to alice; their ids, once alice's pane has their rows.
     QList<int> bobSends(const QStringList &texts, const QByteArray &key, int version)
     {
-        const int before = m_pane->pendingReadIds().size();
+        const int before = records().size();
         for (const QString &text : texts)
             m_bob->client->sendMessage(1, DialogRig::seal(text, key), version);
-        if (!QTest::qWaitFor([&] { return m_pane->pendingReadIds().size() >= before + texts.size(); },
+        if (!QTest::qWaitFor([&] { return records().size() >= before + texts.size(); },
                              QuorvelTest::kEventWait))
             return {};
-        return m_pane->pendingReadIds().mid(before);
+        QList<int> ids;
+        for (const StoredMessage &message : m_server->messages().dialogHistory(1, 2, 0, texts.size()))
+            ids.prepend(message.id);
+        return ids;
+    }
+
+    // Every id sent as read, in order.
+    QList<int> marked() const
+    {
+        QList<int> ids;
+        for (const QList<int> &batch : readBatches())
+            ids += batch;
+        return ids;
+    }
+
+    // The pane on screen in the active window.
+    void look()
+    {
+        m_pane->show();
+        QApplication::setActiveWindow(m_pane.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_pane.get()));
     }
 
     QList<QList<int>> readBatches() const
@@ -125,8 +148,12 @@ private Q_SLOTS:
         QTRY_COMPARE(records().size(), 15);
     }
 
-    void readMarksLeaveOnShowInBatches()
+    // Read marks follow what alice has seen: unseen while the pane is
+    // hidden, the ones in sight once it shows in the active window, the rest
+    // when she goes to the newest; in batches of at most twenty.
+    void readMarksFollowWhatIsSeen()
     {
+        QApplication::setActiveWindow(nullptr);
         const QStringList texts = [] {
             QStringList out;
             for (int i = 0; i < 45; ++i)
@@ -139,17 +166,30 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(sent("sendReaded").isEmpty());
 
-        m_pane->show();
-        QTRY_COMPARE(readBatches().size(), 3);
-        QCOMPARE(readBatches(), (QList<QList<int>> {ids.mid(0, 20), ids.mid(20, 20), ids.mid(40)}));
+        look();
+        QTRY_VERIFY(!marked().isEmpty());
+        QTest::qWait(200);
+        const QList<int> inSight = marked();
+        QVERIFY2(inSight.size() < 45, qPrintable(QString::number(inSight.size())));
+        QVERIFY(inSight.contains(ids.last()));
+        for (const int id : inSight)
+            QVERIFY(ids.contains(id));
+
+        m_pane->view()->goToNewest();
+        QTRY_COMPARE(marked().size(), 45);
+        QList<int> all = marked();
+        std::sort(all.begin(), all.end());
+        QCOMPARE(all, ids);
+        for (const QList<int> &batch : readBatches())
+            QVERIFY(batch.size() <= UserMessageWidget::kReadMarkBatch);
         QVERIFY(m_pane->pendingReadIds().isEmpty());
         QVERIFY(records().last().contains(QStringLiteral("[сообщение 44]")));
     }
 
-    // A key request seen at once sends the marks queued before it; its own
-    // id waits for the next sending.
-    void keyRequestSendsOnlyEarlierMarks()
+    // A key request is read, as the texts before it, once seen.
+    void keyRequestIsReadWhenSeen()
     {
+        look();
         const QList<int> ids
             = bobSends({"раз", "два"}, aliceAtBob()->lastGroupKey(), aliceAtBob()->maxKeyVersion());
         QCOMPARE(ids.size(), 2);
@@ -157,14 +197,15 @@ private Q_SLOTS:
         QSignalSpy request(link(), &WSClient::dialog_gk_request);
         m_bob->client->requestDialogGK(1);
         QVERIFY(request.wait(QuorvelTest::kEventWait));
-        QTRY_COMPARE(readBatches(), QList<QList<int>> {ids});
-        QCOMPARE(m_pane->pendingReadIds().size(), 1);
-        QVERIFY(m_pane->pendingReadIds().first() > ids.last());
+        QTRY_COMPARE(marked().size(), 3);
+        QCOMPARE(marked().mid(0, 2), ids);
+        QVERIFY(marked().last() > ids.last());
         QVERIFY(records().last().startsWith(QStringLiteral("gkrequest")));
     }
 
     void liveMessageRetriesOnceAfterTheKeys()
     {
+        look();
         // alice's client has lost the dialog's key; the server still has it.
         bob()->setGroupKeys({});
         m_server->clearFrames();
@@ -173,21 +214,26 @@ private Q_SLOTS:
         QCOMPARE(ids.size(), 1);
         QTRY_VERIFY(!records().isEmpty() && records().last().contains(QStringLiteral("[после ключа]")));
         QCOMPARE(sent("getGroupKey").size(), 1);
-        // The retried event queues its id again.
-        QTRY_COMPARE(m_pane->pendingReadIds(), (QList<int> {ids.first(), ids.first()}));
+        // Read once, however many times it was tried.
+        QTRY_COMPARE(marked(), ids);
+        QTest::qWait(200);
+        QCOMPARE(marked(), ids);
     }
 
+    // A message that cannot be decrypted shows as such and is read once seen.
     void undecryptableAfterTheRetryShowsAsSuch()
     {
+        look();
         m_server->clearFrames();
         const QList<int> ids
             = bobSends({"чужим ключом"}, QByteArray(32, '\x11'), aliceAtBob()->maxKeyVersion());
         QCOMPARE(ids.size(), 1);
-        QTRY_COMPARE(m_pane->pendingReadIds().size(), 2);
         QTRY_COMPARE(records().size(), 1);
         QCOMPARE(sent("getGroupKey").size(), 1);
         QVERIFY(dynamic_cast<const SystemUndecryptedMessage *>(
             m_pane->model()->messagesAt(m_pane->model()->rowCount() - 1).last()));
+        QTRY_COMPARE(marked(), ids);
+        QTRY_COMPARE(m_server->messages().unreadDialog(1, 2), 0);
     }
 
     void deletedHistoryIsGoneForTheRequesterOnly()

@@ -1,7 +1,7 @@
 // Sending files from both conversation panes over a real link to our server
 // and its file service: the size check, drops, the road of one upload from
 // the local row to the server's file message, the key version it is
-// announced with, and the read mark of one's own file from another device.
+// announced with, and the read marks of files once seen.
 
 #include "FilePaneRig.h"
 
@@ -17,11 +17,18 @@
 #include "TestRunner.h"
 #include "ZKClickableFrame.h"
 #include "ZKElidedLabel.h"
+#include "ZKTextEdit.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -259,6 +266,170 @@ private Q_SLOTS:
             names.append(file->fileInfo().name);
         QCOMPARE(names, expected);
         QCOMPARE(m_prompt->titles(), QStringList {QStringLiteral("Внимание")});
+    }
+
+    ZKTextEdit *editor(Kind kind) const { return m_panes->pane(kind)->findChild<ZKTextEdit *>(); }
+
+    // A picture drawn for the paste: a few colours, so that a changed byte shows.
+    static QImage picture()
+    {
+        QImage image(160, 90, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x, y * 2, (x + y) % 256));
+        return image;
+    }
+
+    static QByteArray pngOf(const QImage &image)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    // Puts the data on the clipboard and pastes it into the pane's editor with Ctrl+V.
+    void paste(Kind kind, QMimeData *data)
+    {
+        QGuiApplication::clipboard()->setMimeData(data);
+        ZKTextEdit *field = editor(kind);
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    // A screenshot on the clipboard, pasted with Ctrl+V, did nothing. It is
+    // offered as a PNG file under a generated name; confirmed, it goes all
+    // the way to the file service (as pasted when the clipboard held PNG
+    // bytes); cancelled, nothing is sent. The editor keeps no trace of it.
+    void pastedPictureIsSentAsAFile_data()
+    {
+        addKinds();
+        QTest::addColumn<bool>("pngBytes");
+        QTest::addColumn<bool>("confirmed");
+        for (const Kind kind : {Kind::Dialog, Kind::Group}) {
+            const QString name = FilePaneRig::kindName(kind);
+            QTest::newRow(qPrintable(name + ", PNG bytes, sent")) << kind << true << true;
+            QTest::newRow(qPrintable(name + ", a picture only, sent")) << kind << false << true;
+            QTest::newRow(qPrintable(name + ", cancelled")) << kind << true << false;
+        }
+    }
+
+    void pastedPictureIsSentAsAFile()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, pngBytes);
+        QFETCH(bool, confirmed);
+        m_panes->seen = true;
+        const QImage image = picture();
+        auto *data = new QMimeData;
+        if (pngBytes)
+            data->setData(QStringLiteral("image/png"), pngOf(image));
+        else
+            data->setImageData(image);
+        m_prompt->clickNext(confirmed ? QStringLiteral("Отправить") : QStringLiteral("Отмена"));
+        paste(kind, data);
+
+        QTRY_COMPARE(m_prompt->seen().size(), 1);
+        const UserPrompt::Request asked = m_prompt->seen().first();
+        QCOMPARE(asked.title, QStringLiteral("Отправка изображения"));
+        const QRegularExpression named(
+            QStringLiteral("^Отправить изображение из буфера обмена файлом «Изображение \\d{4}-\\d\\d-\\d\\d "
+                           "\\d\\d-\\d\\d-\\d\\d\\.png»\\?$"));
+        QVERIFY2(named.match(asked.text).hasMatch(), qPrintable(asked.text));
+        QVERIFY(editor(kind)->toPlainText().isEmpty());
+        if (!confirmed) {
+            QTest::qWait(200);
+            QCOMPARE(localRows(kind).size(), 0);
+            QCOMPARE(frames(kind).size(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
+        const QJsonObject info = frames(kind).first().value("info").toObject();
+        QVERIFY2(info.value("name").toString().startsWith(QStringLiteral("Изображение ")),
+                 qPrintable(info.value("name").toString()));
+        QVERIFY(info.value("name").toString().endsWith(QStringLiteral(".png")));
+        const QByteArray sent = PeerCrypto::decryptBlob(m_server->files().blob(info.value("key").toString()),
+                                                        m_panes->conversation(kind)->lastGroupKey());
+        if (pngBytes)
+            QCOMPARE(sent, pngOf(image));
+        QCOMPARE(QImage::fromData(sent, "PNG").convertToFormat(QImage::Format_RGB32), image);
+        // The plain copy made for the upload goes once the file is on the server.
+        QTRY_VERIFY_WITH_TIMEOUT(localRows(kind).isEmpty(), QuorvelTest::kEventWait);
+        const QStringList leftovers
+            = QDir(QDir::tempPath()).entryList({QStringLiteral("Quorvel.paste-*")}, QDir::Dirs);
+        QCOMPARE(leftovers.size(), 1);
+        QVERIFY(QDir(QDir(QDir::tempPath()).filePath(leftovers.first())).isEmpty());
+    }
+
+    // Files copied in a file manager and pasted into the editor became their
+    // paths as text. They are offered as files and sent once confirmed;
+    // text pasted stays text.
+    void copiedFilesArePastedAsFiles_data()
+    {
+        addKinds();
+        QTest::newRow("dialog") << Kind::Dialog;
+        QTest::newRow("group") << Kind::Group;
+    }
+
+    void copiedFilesArePastedAsFiles()
+    {
+        QFETCH(Kind, kind);
+        m_panes->announce = false;
+        const QString first = newFile(FilePaneRig::pattern(100, 1));
+        const QString second = newFile(FilePaneRig::pattern(200, 2));
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+        data->setText(first + QLatin1Char('\n') + second);
+        m_prompt->clickNext(QStringLiteral("Отправить"));
+        paste(kind, data);
+        QTRY_COMPARE(localRows(kind).size(), 2);
+        QCOMPARE(m_prompt->seen().size(), 1);
+        QCOMPARE(m_prompt->seen().first().text, QStringLiteral("Отправить файлы (2)?"));
+        QCOMPARE(localRows(kind).at(0)->fileInfo().name, QFileInfo(first).baseName());
+        QCOMPARE(localRows(kind).at(1)->fileInfo().name, QFileInfo(second).baseName());
+        QVERIFY(editor(kind)->toPlainText().isEmpty());
+
+        auto *text = new QMimeData;
+        text->setText(QStringLiteral("просто текст"));
+        paste(kind, text);
+        QCOMPARE(editor(kind)->toPlainText(), QStringLiteral("просто текст"));
+        QCOMPARE(m_prompt->seen().size(), 1);
+        editor(kind)->clear();
+    }
+
+    // Files dropped from a file manager onto the editor (most of the pane's
+    // lower part) became their paths as text. They are sent as a drop on the
+    // rest of the pane sends them.
+    void filesDroppedOnTheEditor_data()
+    {
+        addKinds();
+        QTest::newRow("dialog") << Kind::Dialog;
+        QTest::newRow("group") << Kind::Group;
+    }
+
+    void filesDroppedOnTheEditor()
+    {
+        QFETCH(Kind, kind);
+        m_panes->seen = true;
+        const QByteArray bytes = FilePaneRig::pattern(1500, 5);
+        const QString path = newFile(bytes);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        data.setText(path);
+        QWidget *target = editor(kind)->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        QVERIFY(editor(kind)->toPlainText().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
+        const QJsonObject info = frames(kind).first().value("info").toObject();
+        QCOMPARE(PeerCrypto::decryptBlob(m_server->files().blob(info.value("key").toString()),
+                                         m_panes->conversation(kind)->lastGroupKey()),
+                 bytes);
+        QCOMPARE(m_prompt->seen().size(), 0);
     }
 
     void uploadRoad_data()
@@ -582,30 +753,26 @@ private Q_SLOTS:
         QCOMPARE(m_panes->transfer(kind)->uploadRows().size(), 1);
     }
 
-    // A file from someone else waits for its read mark until the pane is
-    // looked at, even when a history page arrives after it (a page marks
-    // only its own messages).
-    void ownFileFromAnotherDeviceIsReadAtOnce_data()
+    // A file from someone else is read once seen in the active window,
+    // not before, even when a history page arrives after it; the user's own
+    // file from another device is nobody's unread message and takes no mark.
+    void fileIsReadOnceSeen_data()
     {
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<int>("sender");
         QTest::addColumn<bool>("pageAfter");
-        QTest::addColumn<bool>("markedRead");
-        QTest::newRow("own, from another device") << Kind::Group << FilePaneRig::kAlice << false << true;
-        QTest::newRow("bob's, tab not seen") << Kind::Group << FilePaneRig::kBob << false << false;
-        QTest::newRow("bob's, tab not seen, a page after it")
-            << Kind::Group << FilePaneRig::kBob << true << false;
-        QTest::newRow("dialog: bob's, tab not seen, a page after it")
-            << Kind::Dialog << FilePaneRig::kBob << true << false;
+        QTest::newRow("own, from another device") << Kind::Group << FilePaneRig::kAlice << false;
+        QTest::newRow("bob's") << Kind::Group << FilePaneRig::kBob << false;
+        QTest::newRow("bob's, a page after it") << Kind::Group << FilePaneRig::kBob << true;
+        QTest::newRow("dialog: bob's, a page after it") << Kind::Dialog << FilePaneRig::kBob << true;
     }
 
-    void ownFileFromAnotherDeviceIsReadAtOnce()
+    void fileIsReadOnceSeen()
     {
         QFETCH(Kind, kind);
         QFETCH(int, sender);
         QFETCH(bool, pageAfter);
-        QFETCH(bool, markedRead);
-        m_panes->seen = false;
+        QApplication::setActiveWindow(nullptr);
         const QByteArray blob = PeerCrypto::encryptBlob("x", FilePaneRig::kChatKey);
         const QString key = m_server->files().store(sender, QStringLiteral("elsewhere.txt"), blob);
         const QJsonObject info {{"key", key}, {"name", "elsewhere.txt"}, {"size", "1"}};
@@ -633,13 +800,13 @@ private Q_SLOTS:
                     return true;
             return false;
         };
-        if (markedRead)
+        QTest::qWait(200);
+        QVERIFY(!marked());
+        QApplication::setActiveWindow(m_panes->pane(kind));
+        if (sender == FilePaneRig::kBob)
             QTRY_VERIFY_WITH_TIMEOUT(marked(), QuorvelTest::kEventWait);
         QTest::qWait(200);
-        QCOMPARE(marked(), markedRead);
-        const QList<int> pending
-            = kind == Kind::Group ? m_panes->group->pendingReadMarks() : m_panes->dialog->pendingReadIds();
-        QCOMPARE(pending.contains(id), !markedRead);
+        QCOMPARE(marked(), sender == FilePaneRig::kBob);
     }
 
     // The server's checks of an announcement: the sender's own upload, a member of the chat.

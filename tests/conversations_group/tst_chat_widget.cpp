@@ -29,10 +29,13 @@
 #include "ZK_User.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace TestSupport;
 
@@ -136,6 +139,28 @@ private:
         for (const ReceivedFrame &frame : m_server->framesOf(command))
             out << frame.json;
         return out;
+    }
+
+    // Every id sent as read, in order, and the sizes of the batches.
+    QList<int> marked(QList<int> *sizes = nullptr) const
+    {
+        QList<int> ids;
+        for (const QJsonObject &frame : frames("sendReadedChat")) {
+            const QJsonArray batch = frame.value("msg_ids").toArray();
+            if (sizes)
+                *sizes << batch.size();
+            for (const QJsonValue &id : batch)
+                ids << id.toInt();
+        }
+        return ids;
+    }
+
+    // The pane on screen in the active window.
+    static void look(ChatWidget *pane)
+    {
+        pane->show();
+        QApplication::setActiveWindow(pane);
+        QVERIFY(QTest::qWaitForWindowActive(pane));
     }
 
     QList<StoredMessage> sentByAlice(int chatId) const
@@ -261,6 +286,7 @@ private Q_SLOTS:
     void unknownVersionIsFetchedOnce()
     {
         auto pane = openPane(100);
+        look(pane.get());
         const QByteArray key3 = PeerCrypto::randomBytes(32);
         const int version = m_server->organisation().addChatKey(100, key3);
         m_server->clearFrames();
@@ -268,47 +294,64 @@ private Q_SLOTS:
         QTRY_VERIFY(
             GroupChatSteps::records(pane->model()).join('\n').contains(QStringLiteral("с новым ключом")));
         QCOMPARE(frames("getChatKey").size(), 1);
-        QCOMPARE(pane->pendingReadMarks(), (QList<int> {id, id})); // queued again on the retry
+        // Read once, however many times it was tried.
+        QTRY_COMPARE(marked(), QList<int> {id});
+        QTest::qWait(200);
+        QCOMPARE(marked(), QList<int> {id});
     }
 
+    // Still undecryptable after the keys came: shown as such, read once seen.
     void twiceFailingShowsUndecryptable()
     {
         auto pane = openPane(100);
+        look(pane.get());
         m_server->clearFrames();
         // Version 9 exists nowhere: the retry fails too.
         const int id = postAsBob(100, QStringLiteral("никогда"), 9, PeerCrypto::randomBytes(32));
         QTRY_VERIFY(hasUndecryptable(pane->model()));
         QCOMPARE(frames("getChatKey").size(), 1);
-        QCOMPARE(pane->pendingReadMarks(), (QList<int> {id, id}));
+        QTRY_COMPARE(marked(), QList<int> {id});
+        QTRY_COMPARE(m_server->messages().unreadChat(1, 100), 0);
     }
 
-    void unseenIdsLeaveInBatchesOnActivation()
+    // Read marks follow what alice has seen: nothing while the pane is
+    // hidden, the ones in sight once it shows in the active window, the
+    // rest when she goes to the newest; in batches of at most twenty.
+    void readMarksFollowWhatIsSeen()
     {
         auto pane = openPane(100);
         QTRY_COMPARE(frames("historyChatLoad").size(), 1);
         QList<int> ids;
         for (int i = 0; i < 45; ++i)
             ids << postAsBob(100, QStringLiteral("m%1").arg(i), 1, kKey1);
-        QTRY_COMPARE(pane->pendingReadMarks().size(), 45);
+        QTRY_VERIFY(GroupChatSteps::records(pane->model()).join('\n').contains(QStringLiteral("m44")));
+        QTest::qWait(200);
         QVERIFY(frames("sendReadedChat").isEmpty());
+        QVERIFY(pane->pendingReadMarks().isEmpty());
+
+        look(pane.get());
         pane->markUnread(); // the host activates the tab
-        QTRY_COMPARE(frames("sendReadedChat").size(), 3);
-        QList<int> sent;
+        QTRY_VERIFY(!marked().isEmpty());
+        QTest::qWait(200);
+        const QList<int> inSight = marked();
+        QVERIFY2(inSight.size() < 45, qPrintable(QString::number(inSight.size())));
+        QVERIFY(inSight.contains(ids.last()));
+
+        pane->view()->goToNewest();
+        QTRY_COMPARE(marked().size(), 45);
         QList<int> sizes;
-        for (const QJsonObject &frame : frames("sendReadedChat")) {
-            const QJsonArray batch = frame.value("msg_ids").toArray();
-            sizes << batch.size();
-            for (const QJsonValue &id : batch)
-                sent << id.toInt();
-        }
-        QCOMPARE(sizes, (QList<int> {20, 20, 5}));
-        QCOMPARE(sent, ids);
+        QList<int> all = marked(&sizes);
+        std::sort(all.begin(), all.end());
+        QCOMPARE(all, ids);
+        for (const int size : qAsConst(sizes))
+            QVERIFY(size <= ChatWidget::kReadMarkBatch);
         QVERIFY(pane->pendingReadMarks().isEmpty());
     }
 
     void seenMessageSendsItsMark()
     {
         auto pane = openPane(100);
+        look(pane.get());
         m_seen = true;
         const int id = postAsBob(100, QStringLiteral("вижу"), 1, kKey1);
         QTRY_COMPARE(frames("sendReadedChat").size(), 1);
@@ -323,10 +366,10 @@ private Q_SLOTS:
         QTRY_COMPARE(frames("historyChatLoad").size(), 1);
         QVERIFY(!frames("historyChatLoad").first().contains("msg_id"));
         QTRY_VERIFY(GroupChatSteps::records(pane->model()).join('\n').contains(QStringLiteral("h24")));
-        // The page's ids are marked at once (a short first page may already
-        // have pulled the next one, with its own marks).
+        // What of the page is in sight is read once seen.
+        look(pane.get());
         QTRY_VERIFY(!frames("sendReadedChat").isEmpty());
-        QCOMPARE(frames("sendReadedChat").first().value("msg_ids").toArray().size(), 10);
+        QVERIFY(frames("sendReadedChat").first().value("msg_ids").toArray().size() <= 10);
 
         // Reaching the top again and again while pages arrive: the same oldest
         // id is never asked for twice, and paging ends with the history.

@@ -59,6 +59,7 @@ struct HostE2eRig
         QObject::connect(client, &WSClient::connected, host, &Wnd_MsgHistory::forgetPendingHistory);
         QObject::connect(client, &WSClient::connectionError, host, &Wnd_MsgHistory::linkLost);
         QObject::connect(client, &WSClient::contactListReceived, host, &Wnd_MsgHistory::linkRestored);
+        QObject::connect(client, &WSClient::unreadUpdated, host, &Wnd_MsgHistory::unreadUpdated);
     }
 
     static Wnd_MsgHistory::Services servicesOf(TestSupport::SignedInClient &rig)

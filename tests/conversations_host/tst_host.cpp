@@ -323,7 +323,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<bool>("active");
         QTest::addColumn<int>("unread");
-        QTest::addColumn<int>("marked"); // 1 read mark sent, 0 queued, -1 the pane has nothing
+        // 1 read mark sent, 0 sent only once the page is seen, -1 never sent
+        QTest::addColumn<int>("marked");
 
         QTest::newRow("newmsg on view")
             << true << "newmsg" << QVariant(2) << 0 << "current" << true << 0 << 1;
@@ -332,8 +333,9 @@ private Q_SLOTS:
         QTest::newRow("newmsg, page not current")
             << true << "newmsg" << QVariant(2) << 0 << "open" << true << 1 << 0;
         QTest::newRow("newmsg, no page") << true << "newmsg" << QVariant(2) << 0 << "none" << true << 1 << -1;
+        // The user's own message is nobody's unread one.
         QTest::newRow("newmsg from the user")
-            << true << "newmsg" << QVariant(1) << 0 << "open" << true << 0 << 0;
+            << true << "newmsg" << QVariant(1) << 0 << "open" << true << 0 << -1;
         // The server counts it; it is reported read as it comes.
         QTest::newRow("call_invite is never counted")
             << true << "call_invite" << QVariant(2) << 0 << "none" << true << 0 << 1;
@@ -398,23 +400,24 @@ private Q_SLOTS:
         QCOMPARE(record->unreadCount(), unread);
         QCOMPARE(m_rig->user(3)->unreadCount() + m_rig->chat(101)->unreadCount(), 0);
         QCOMPARE(total.count(), unread == 0 ? 1 : 2);
-        const int index
-            = dialog ? host()->findUserIndex(m_rig->user(2)) : host()->findChatIndex(m_rig->chat(100));
-        const QList<QVariant> sent = dialog
-            ? (dialogMarks.isEmpty() ? QList<QVariant>() : dialogMarks.first())
-            : (chatMarks.isEmpty() ? QList<QVariant>() : chatMarks.first());
-        const QList<int> queued = index < 0 ? QList<int>()
-            : dialog                        ? host()->dialogPane(index)->pendingReadIds()
-                                            : host()->chatPane(index)->pendingReadMarks();
+        // The ids of the read marks sent so far.
+        const auto sent = [&] {
+            QList<int> ids;
+            for (const QList<QVariant> &marks : dialog ? dialogMarks : chatMarks)
+                ids += marks.value(1).value<QList<int>>();
+            return ids;
+        };
         if (marked == 1) {
-            QCOMPARE(sent.value(1).value<QList<int>>(), QList<int>({msgId}));
-            QVERIFY(queued.isEmpty());
-        } else if (marked == 0) {
-            QVERIFY(sent.isEmpty());
-            QCOMPARE(queued, QList<int>({msgId}));
-        } else {
-            QVERIFY(sent.isEmpty());
-            QVERIFY(queued.isEmpty());
+            QTRY_COMPARE(sent(), QList<int>({msgId}));
+            return;
+        }
+        QTest::qWait(50);
+        QVERIFY(sent().isEmpty());
+        if (marked == 0) {
+            // Read once its row is seen: the page current in the active window.
+            setWindowActive(true);
+            host()->openChat(record);
+            QTRY_COMPARE(sent(), QList<int>({msgId}));
         }
     }
 

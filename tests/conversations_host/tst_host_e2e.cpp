@@ -163,7 +163,9 @@ private Q_SLOTS:
             aliceAtBob->maxKeyVersion());
         QTRY_COMPARE_WITH_TIMEOUT(bobRecord->unreadCount(), 1, QuorvelTest::kEventWait);
         QTRY_VERIFY_WITH_TIMEOUT(pane->model()->rowCount() > rows, QuorvelTest::kEventWait);
-        QCOMPARE(pane->pendingReadIds().size(), 1);
+        // Not seen: not read.
+        QTest::qWait(100);
+        QCOMPARE(m_server->messages().unreadDialog(1, 2), 1);
 
         // Back on view: the read mark goes to the server.
         QApplication::setActiveWindow(&host);

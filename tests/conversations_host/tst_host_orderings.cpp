@@ -225,6 +225,57 @@ private Q_SLOTS:
         QCOMPARE(bobRecord->unreadCount(), 0);
     }
 
+    // A read mark that left just before the link went was never sent
+    // again: after her next sign-in the badge stayed, at her client and at
+    // the server. Every mark not confirmed goes again once the link is back.
+    void readMarkLostWithTheLinkGoesAgain_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::newRow("dialog") << false;
+        QTest::newRow("group chat") << true;
+    }
+
+    void readMarkLostWithTheLinkGoesAgain()
+    {
+        QFETCH(bool, groupChat);
+        Wnd_MsgHistory &host = *m_rig.host;
+        ZKBaseChat *record = m_rig.conversation(groupChat);
+        const auto unreadAtServer = [&] {
+            return groupChat ? m_rig.server->messages().unreadChat(1, 100)
+                             : m_rig.server->messages().unreadDialog(1, 2);
+        };
+        QApplication::setActiveWindow(nullptr);
+        const HostE2eRig::OpenPane pane = m_rig.openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), QuorvelTest::kEventWait);
+        bobSends(groupChat, QStringLiteral("прочти меня"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(pane.model(), QStringLiteral("прочти меня")), QuorvelTest::kEventWait);
+        QCOMPARE(record->unreadCount(), 1);
+
+        // She looks; her mark leaves and the link goes with it, unanswered.
+        const QString command = groupChat ? QStringLiteral("sendReadedChat") : QStringLiteral("sendReaded");
+        const QString session = m_rig.aliceSession();
+        bool cut = false;
+        const QMetaObject::Connection trap
+            = connect(m_rig.server.get(), &TestServer::frameReceived, this, [&](const ReceivedFrame &frame) {
+                  if (!cut && frame.command == command && frame.sessionId == session) {
+                      cut = true;
+                      m_rig.server->dropConnection(session);
+                  }
+              });
+        QApplication::setActiveWindow(&host);
+        host.activeChatSection();
+        QTRY_VERIFY_WITH_TIMEOUT(host.isLinkLost(), QuorvelTest::kEventWait);
+        disconnect(trap);
+        QVERIFY(cut);
+        QCOMPARE(unreadAtServer(), 1);
+
+        QVERIFY(m_rig.alice->signIn(*m_rig.server, "alice", "alice-pass"));
+        QTRY_COMPARE_WITH_TIMEOUT(unreadAtServer(), 0, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(record->unreadCount(), 0, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(host.readMarks().unconfirmedCount(), 0, QuorvelTest::kEventWait);
+    }
+
     // A message that reached alice twice counted twice: pushed twice, or
     // pushed after the page that brought it (and marked it read) had come.
     // Each message of bob's counts once, and not at all once shown.
@@ -312,6 +363,62 @@ private Q_SLOTS:
         QVERIFY(rising(idsOf(pane.model())));
         look(groupChat ? QStringLiteral("own-text-page-first-chat")
                        : QStringLiteral("own-text-page-first-dialog"));
+    }
+
+    // Her text stored with its echo held back for the next page, then more
+    // than a page of bob's messages shown, then the link cut: the catch-up
+    // stopped at the last row shown, put her text back in the editor as not
+    // stored, and the held copy came too; one Enter sent it twice. It is
+    // found where it was sent and shown once, the editor empty.
+    void ownTextStoredBeforeAPageOfOthers_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::addColumn<int>("meanwhile");
+        QTest::newRow("dialog, 15 meanwhile") << false << 15;
+        QTest::newRow("group chat, 15 meanwhile") << true << 15;
+        QTest::newRow("dialog, 3 meanwhile") << false << 3;
+    }
+
+    void ownTextStoredBeforeAPageOfOthers()
+    {
+        QFETCH(bool, groupChat);
+        QFETCH(int, meanwhile);
+        const QString text = QStringLiteral("отправила до обрыва");
+        for (const QString &earlier : HostE2eRig::numbered(1, 3))
+            m_rig.bobWrites(groupChat, earlier, false);
+        const HostE2eRig::OpenPane pane = m_rig.openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), HostE2eRig::numbered(1, 3),
+                                  QuorvelTest::kEventWait);
+        // Every page asked for has come (the history is short: all of it).
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading() && !pane.model()->canLoad(),
+                                 QuorvelTest::kEventWait);
+
+        m_rig.server->conversations().orderings().echoAfterPage = true;
+        pane.editor()->setPlainText(text);
+        pane.sendTyped();
+        const QString sent = groupChat ? QStringLiteral("chatSendMsg") : QStringLiteral("sendMsg");
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.server->framesOf(sent).size(), 1, QuorvelTest::kEventWait);
+        for (const QString &later : HostE2eRig::numbered(4, 3 + meanwhile))
+            bobSends(groupChat, later);
+        const QStringList all = HostE2eRig::numbered(1, 3) << text << HostE2eRig::numbered(4, 3 + meanwhile);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()).size(), all.size(), QuorvelTest::kEventWait);
+        QCOMPARE(ownState(pane.model(), text), std::optional(BaseUserMessage::Pending));
+
+        QVERIFY(m_rig.aliceComesBack());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.pendingOwnTexts(), 0, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(ownState(pane.model(), text), std::optional(BaseUserMessage::Sent),
+                                  QuorvelTest::kEventWait);
+        // The held echo has come by now: one more message behind it.
+        bobSends(groupChat, QStringLiteral("после обрыва"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(pane.model(), QStringLiteral("после обрыва")),
+                                 QuorvelTest::kEventWait);
+        QCOMPARE(plainTextsOf(pane.model()), QStringList(all) << QStringLiteral("после обрыва"));
+        QVERIFY(pane.editor()->toPlainText().isEmpty());
+        QVERIFY(rising(idsOf(pane.model())));
+        // An Enter now sends nothing more.
+        pane.sendTyped();
+        QCOMPARE(m_rig.server->framesOf(sent).size(), 1);
     }
 
     // An answer for messages older than the oldest shown that carried newer

@@ -198,6 +198,37 @@ private Q_SLOTS:
         QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Refuse);
     }
 
+    // An organisation that requires compared codes: keys go to verified
+    // contacts only, never to a key held aside, and accepting a new code
+    // without comparing it stops them again.
+    void organisationRuleWrapsForVerifiedOnly()
+    {
+        ContactKeys keys;
+        keys.setRequireVerified(true);
+        keys.check(kBob, publicA());
+        keys.check(kCarol, publicB());
+        QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Refuse);
+        QVERIFY(keys.needsVerification(kBob));
+
+        QVERIFY(keys.setVerified(kBob, true, publicA()));
+        QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Wrap);
+        QVERIFY(!keys.needsVerification(kBob));
+        QCOMPARE(keys.trust(kCarol, publicB()), ContactKeys::Trust::Refuse);
+
+        QCOMPARE(keys.check(kBob, publicB()), ContactKeys::KeyState::Held);
+        QVERIFY(keys.needsVerification(kBob));
+        QCOMPARE(keys.trust(kBob, publicB()), ContactKeys::Trust::Refuse);
+        keys.acceptNewKey(kBob);
+        QCOMPARE(keys.trust(kBob, publicB()), ContactKeys::Trust::Refuse);
+        QVERIFY(keys.setVerified(kBob, true, publicB()));
+        QCOMPARE(keys.trust(kBob, publicB()), ContactKeys::Trust::Wrap);
+
+        // Without the rule an unverified contact's key is wrapped as before.
+        keys.setRequireVerified(false);
+        QCOMPARE(keys.trust(kCarol, publicB()), ContactKeys::Trust::Wrap);
+        QVERIFY(!keys.needsVerification(kCarol));
+    }
+
     void aTextThatIsNoKeyIsNoFirstKey()
     {
         ContactKeys keys;

@@ -3,6 +3,7 @@
 #include "CallRig.h"
 #include "ChatCallConnection.h"
 #include "ChatCallKeyStorage.h"
+#include "ChatModel.h"
 #include "ContactChatFlow.h"
 #include "FixtureEditor.h"
 #include "JsonAdapter.h"
@@ -10,6 +11,7 @@
 #include "PeerCrypto.h"
 #include "RsaKeyStorage.h"
 #include "SyntheticAudioBackend.h"
+#include "SystemCallMessage.h"
 #include "TestRunner.h"
 #include "TestServer.h"
 
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cmath>
@@ -41,7 +44,8 @@ constexpr int kWait = QuorvelTest::kEventWait;
 
 // What one client's dialog with its peer shows of calls: every call event its
 // link hands on to the conversation host, and its next history page, as the
-// dialog pane turns them into rows.
+// dialog pane's history model holds them (an end row reads from the rows
+// before it).
 class CallRows : public QObject
 {
 public:
@@ -50,10 +54,11 @@ public:
         , m_peerId(peerId)
     {
         for (auto signal : {&WSClient::call_invite_id, &WSClient::call_invite, &WSClient::call_accept,
-                            &WSClient::call_reject}) {
+                            &WSClient::call_reject, &WSClient::missing_call}) {
             connect(member.client.get(), signal, this, [this](QJsonObject *json) {
-                const QStringList rows = texts(QJsonArray {*json});
-                live += rows;
+                for (BaseMessage *record : convert(QJsonArray {*json}))
+                    m_live.addMessage(record);
+                live = texts(m_live);
             });
         }
     }
@@ -63,9 +68,13 @@ public:
     QStringList history()
     {
         QStringList rows {QStringLiteral("no history page")};
-        const QMetaObject::Connection page
-            = connect(m_member.client.get(), &WSClient::historyReceived, this,
-                      [this, &rows](QJsonObject *json) { rows = texts(json->value("history").toArray()); });
+        const QMetaObject::Connection page = connect(
+            m_member.client.get(), &WSClient::historyReceived, this, [this, &rows](QJsonObject *json) {
+                ChatModel model(ChatView::Dialog);
+                model.prepareToLoadHistory();
+                model.loadMoreMessages(convert(json->value("history").toArray()));
+                rows = texts(model);
+            });
         QSignalSpy received(m_member.client.get(), &WSClient::historyReceived);
         m_member.client->loadHistory(m_peerId, QString());
         received.wait(kWait);
@@ -73,22 +82,26 @@ public:
         return rows;
     }
 
-    // Rows of the items, oldest first, as the member's dialog pane builds them.
-    QStringList texts(const QJsonArray &items) const
+    // Records of the items, oldest first, as the member's dialog pane converts them.
+    QVector<BaseMessage *> convert(const QJsonArray &items) const
     {
         QuorvelSettings::Parameters *process = QuorvelSettings::Parameters::instance;
         QuorvelSettings::Parameters::instance = m_member.parameters.get();
         JsonAdapter converter(m_member.contacts->findUserById(m_peerId), false, m_member.contacts.get());
-        QVector<BaseMessage *> records = converter.getMessages(items, false);
+        const QVector<BaseMessage *> records = converter.getMessages(items, false);
         QuorvelSettings::Parameters::instance = process;
-        std::sort(records.begin(), records.end(),
-                  [](const BaseMessage *a, const BaseMessage *b) { return a->id() < b->id(); });
+        return records;
+    }
+
+    // The texts of the call rows of a model, top to bottom.
+    static QStringList texts(const ChatModel &model)
+    {
         QStringList rows;
-        for (BaseMessage *record : qAsConst(records)) {
-            std::unique_ptr<QWidget> row(record->createWidget());
-            const auto *label = row->findChild<QLabel *>();
-            rows << (label ? label->text() : QStringLiteral("no label"));
-            delete record;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (const BaseMessage *record : model.messagesAt(row)) {
+                if (const auto *call = dynamic_cast<const SystemCallMessage *>(record))
+                    rows << call->text();
+            }
         }
         return rows;
     }
@@ -96,6 +109,7 @@ public:
 private:
     Member &m_member;
     int m_peerId;
+    ChatModel m_live {ChatView::Dialog};
 };
 
 } // namespace
@@ -240,13 +254,21 @@ private Q_SLOTS:
 
         QTest::mouseClick((callerHangsUp ? m_alice : m_bob)->button("reject"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!m_alice->window()->isVisible() && !m_bob->window()->isVisible(), kWait);
-        const QStringList aliceSees {"Исходящий вызов.", "Исходящий вызов принят.",
-                                     "Исходящий вызов отклонен."};
-        const QStringList bobSees {"Входящий вызов.", "Входящий вызов принят.", "Входящий вызов отклонен."};
-        QTRY_COMPARE_WITH_TIMEOUT(aliceRows.live, aliceSees, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(bobRows.live, bobSees, kWait);
-        QCOMPARE(aliceRows.history(), aliceSees);
-        QCOMPARE(bobRows.history(), bobSees);
+        // The end of a talked call says how long it lasted (seconds here).
+        const auto ended = [](QStringList rows) {
+            if (!rows.isEmpty()
+                && QRegularExpression(QStringLiteral("^Вызов завершён. Длительность: 0:\\d\\d\\.$"))
+                       .match(rows.last())
+                       .hasMatch())
+                rows.last() = QStringLiteral("ended");
+            return rows;
+        };
+        const QStringList aliceSees {"Исходящий вызов.", "Исходящий вызов принят.", "ended"};
+        const QStringList bobSees {"Входящий вызов.", "Входящий вызов принят.", "ended"};
+        QTRY_COMPARE_WITH_TIMEOUT(ended(aliceRows.live), aliceSees, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(ended(bobRows.live), bobSees, kWait);
+        QCOMPARE(ended(aliceRows.history()), aliceSees);
+        QCOMPARE(ended(bobRows.history()), bobSees);
     }
 
     void busyCallee()

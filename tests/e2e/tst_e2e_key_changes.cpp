@@ -22,6 +22,7 @@
 #include "FixtureEditor.h"
 #include "KeyHandOver.h"
 #include "KeyMark.h"
+#include "MassMailingWidget.h"
 #include "ModelTexts.h"
 #include "PeerCrypto.h"
 #include "QZKLabel.h"
@@ -49,6 +50,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -80,8 +83,8 @@ QByteArray impostorKey()
 // settings (and remembered keys) apart, and the same name finds them again.
 struct Person
 {
-    explicit Person(const QString &name)
-        : client(name)
+    explicit Person(const QString &name, const QuorvelSettings::OrganisationPolicy &policy = {})
+        : client(name, policy)
     {
         window.setWindowTitle(name);
         window.resize(1000, 640);
@@ -402,10 +405,25 @@ private Q_SLOTS:
         editor.form().contactSelectionWidget->setChecked({alice.contact(kBob), alice.contact(3)});
         editor.form().chatNameEdit->setText(QStringLiteral("Трое"));
         QTest::mouseClick(editor.form().createButton, Qt::LeftButton);
+        // a mass mailing to every contact:
+        prompts.clickNext(QStringLiteral("Отмена"));
+        Administration::MassMailingWidget mailing(nullptr, alice.client.contacts.get(),
+                                                  alice.client.client.get(), alice.client.crypt.get());
+        mailing.setPause(1);
+        mailing.findChild<QTextEdit *>("message")->setPlainText(QStringLiteral("всем"));
+        QTest::mouseClick(mailing.findChild<QPushButton *>("sendBtn"), Qt::LeftButton);
+        QVERIFY(!mailing.isSending());
+        // a call (the hub's request goes out as the calls director sends it without a streamer):
+        connect(alice.hub.get(), &ContactChatFlow::requestCall, alice.client.client.get(),
+                [&alice](int userId) { alice.client.client->requestCall(userId, QString()); });
+        QZKLabel *callButton = dialog->findChild<QZKLabel *>("call_btn");
+        QVERIFY(callButton);
+        prompts.clickNext(QStringLiteral("Отмена"));
+        QTest::mouseClick(callButton, Qt::LeftButton);
         // a text typed to bob:
         prompts.clickNext(QStringLiteral("Отмена"));
         type(dialog, QStringLiteral("проверенному"));
-        QCOMPARE(prompts.titles().size(), 4);
+        QCOMPARE(prompts.titles().size(), 6);
         // a new dialog key, made when the server holds none for him:
         const QByteArray fresh = alice.client.crypt->groupKeyNew(kBob);
         QCOMPARE(fresh.size(), 32);
@@ -420,6 +438,8 @@ private Q_SLOTS:
         QCOMPARE(m_server->framesOf("sendGKtoUser").size(), 0);
         QCOMPARE(m_server->framesOf("chatSendGK").size(), 0);
         QCOMPARE(m_server->framesOf("chatSave").size(), 0);
+        QCOMPARE(m_server->framesOf("sendMsg").size(), 0);
+        QCOMPARE(m_server->framesOf("callInvite").size(), 0);
         QCOMPARE(m_server->framesOf("saveGroupKey").size(), 1); // groupKeyNew: alice's copy only
         QCOMPARE(m_server->framesOf("saveGroupKey").first().json.value("user_group_key").toString(),
                  QString());
@@ -435,7 +455,100 @@ private Q_SLOTS:
         QCOMPARE(alice.keys()->rememberedKey(kBob), impostorKey());
         QVERIFY(
             KeyHandOver::wrapFor(*alice.client.crypt, alice.contact(kBob), alice.contact(kBob)->groupKeys()));
+        // Accepted once is enough: the call goes without another notice.
+        QTest::mouseClick(callButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("callInvite").size(), 1, QuorvelTest::kEventWait);
+        QCOMPARE(prompts.titles().size(), 7);
         screenshot(alice.window, QStringLiteral("key-change-verified-accepted"));
+    }
+
+    // Guards: an organisation could not require compared codes. With the
+    // rule in its policy, keys go to bob only once alice verified him, a call
+    // (the natural place to compare) needs none, and a mass mailing leaves
+    // out whoever is not verified.
+    void organisationRuleWrapsForVerifiedContactsOnly()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString policyPath = folder.filePath(QStringLiteral("policy.ini"));
+        QFile policyFile(policyPath);
+        QVERIFY(policyFile.open(QIODevice::WriteOnly));
+        policyFile.write("[keys]\nrequireVerified=true\n\n[Locked]\nkeys=keys/requireVerified\n");
+        policyFile.close();
+        const auto policy = QuorvelSettings::OrganisationPolicy::readFile(policyPath);
+        QCOMPARE(policy.state(), QuorvelSettings::OrganisationPolicy::State::Applied);
+        m_server->organisation().editUser(3)->publicKey = TestKeys::pair(3).publicPem;
+
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"), policy);
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        QVERIFY(alice.keys()->requiresVerified());
+        ContactKeysBox box(alice.keys(), alice.client.contacts.get());
+        QVERIFY(
+            box.findChild<QLabel *>("verifiedCount")->text().contains(QStringLiteral("вашей организацией")));
+        box.resize(520, box.sizeHint().height());
+        screenshot(box, QStringLiteral("settings-codes-required"));
+
+        // The dialog's new key is alice's alone; a text and a hand-over wait.
+        UserMessageWidget *dialog = alice.dialogWith(kBob);
+        QVERIFY(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("saveGroupKey").size(), 1, QuorvelTest::kEventWait);
+        QCOMPARE(m_server->framesOf("saveGroupKey").first().json.value("user_group_key").toString(),
+                 QString());
+        prompts.clickNext(QStringLiteral("Закрыть"));
+        type(dialog, QStringLiteral("непроверенному"));
+        QCOMPARE(prompts.titles(), QStringList {QStringLiteral("Сначала сравните код безопасности")});
+        QVERIFY(prompts.seen().first().text.contains(QStringLiteral("Борис")));
+        QCOMPARE(dialog->editor()->toPlainText(), QStringLiteral("непроверенному"));
+        prompts.clickNext(QStringLiteral("Закрыть"));
+        dialog->sendDialogKeysToPeer();
+        ChatWidget *team = alice.chat(kTeam);
+        QVERIFY(team);
+        prompts.clickNext(QStringLiteral("Закрыть"));
+        emit team->view()->sendGk(kBob);
+        QCOMPARE(prompts.titles().size(), 3);
+        QVERIFY(alice.client.crypt->encodeGroupKey(alice.contact(kBob), QByteArray(32, 'k')).isEmpty());
+
+        // A call wraps nothing for bob's key: it goes, and the code is compared there.
+        connect(alice.hub.get(), &ContactChatFlow::requestCall, alice.client.client.get(),
+                [&alice](int userId) { alice.client.client->requestCall(userId, QString()); });
+        QTest::mouseClick(dialog->findChild<QZKLabel *>("call_btn"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("callInvite").size(), 1, QuorvelTest::kEventWait);
+        QCOMPARE(prompts.titles().size(), 3);
+        QTest::qWait(200);
+        QCOMPARE(wrappedFor(framesFrom(*m_server, kAlice), 1), 0);
+        QCOMPARE(m_server->framesOf("sendGKtoUser").size(), 0);
+        QCOMPARE(m_server->framesOf("chatSendGK").size(), 0);
+
+        // Verified: bob gets the dialog's keys.
+        QVERIFY(alice.keys()->setVerified(kBob, true, alice.contact(kBob)->publicKey()));
+        dialog->sendDialogKeysToPeer();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendGKtoUser").size(), 1, QuorvelTest::kEventWait);
+        QVERIFY(wrappedFor(framesFrom(*m_server, kAlice), 1) >= 1);
+        QCOMPARE(prompts.titles().size(), 3);
+
+        // The mailing names carol, who is not verified, and goes to bob only.
+        m_server->clearFrames();
+        prompts.clickNext(QStringLiteral("Отправить остальным"));
+        Administration::MassMailingWidget mailing(nullptr, alice.client.contacts.get(),
+                                                  alice.client.client.get(), alice.client.crypt.get());
+        mailing.setPause(1);
+        mailing.findChild<QTextEdit *>("message")->setPlainText(QStringLiteral("всем"));
+        QTest::mouseClick(mailing.findChild<QPushButton *>("sendBtn"), Qt::LeftButton);
+        QCOMPARE(prompts.titles().size(), 4);
+        QCOMPARE(prompts.titles().last(), QStringLiteral("Не всем контактам"));
+        QVERIFY(prompts.seen().last().text.contains(QStringLiteral("Карина")));
+        QTRY_VERIFY_WITH_TIMEOUT(!mailing.isSending(), QuorvelTest::kEventWait);
+        const auto mailedTo = [this] {
+            QList<int> ids;
+            for (const ReceivedFrame &frame : m_server->framesOf("sendMsg"))
+                ids << frame.json.value("to").toInt();
+            return ids;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(mailedTo(), QList<int> {kBob}, QuorvelTest::kEventWait);
+        QTest::qWait(200);
+        QCOMPARE(mailedTo(), QList<int> {kBob});
+        QCOMPARE(wrappedFor(framesFrom(*m_server, kAlice), 3), 0);
     }
 
     // Guards: there was no code to compare. Two real clients show the same

@@ -56,6 +56,8 @@ inline QString recordText(const BaseMessage *m)
     switch (s->systemType()) {
     case BaseSystemMessage::DateDivider:
         return QStringLiteral("divider");
+    case BaseSystemMessage::NewMessages:
+        return QStringLiteral("new messages");
     case BaseSystemMessage::UserName:
         return QStringLiteral("name %1").arg(
             static_cast<const SystemUserNameMessage *>(s)->userInfo().userName);

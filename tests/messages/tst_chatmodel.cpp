@@ -1,5 +1,6 @@
 #include "ChatModel.h"
 #include "RecordText.h"
+#include "SystemCallMessage.h"
 #include "SystemChatUpdateMessage.h"
 #include "SystemGkRequestMessage.h"
 #include "SystemGkSentMessage.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -467,6 +469,143 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(rows(model), expected);
+    }
+
+    // Every end of a call read "…вызов отклонен", however the call went.
+    // An end row reads from the call's row before it, wherever the rows
+    // came from: live, pages (an older page bringing the start later), a
+    // row removed.
+    void callEndsReadFromTheRowBefore_data()
+    {
+        // Steps: "l<kind><id>@<second>" live, "p<record>,<record>" a page,
+        // "d<id>" removed; kinds: i invite (bob's), a accept, r end (both
+        // alice's, the callee's), m missed (bob's). Alice is the signed-in user.
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("texts"); // the call rows, top to bottom
+        QTest::newRow("declined") << "li1@0 lr2@4"
+                                  << QStringList {"Входящий вызов.", "Входящий вызов отклонен."};
+        QTest::newRow("talked") << "li1@0 la2@3 lr3@68"
+                                << QStringList {"Входящий вызов.", "Входящий вызов принят.",
+                                                "Вызов завершён. Длительность: 1:05."};
+        QTest::newRow("missed") << "li1@0 lm2@30" << QStringList {"Входящий вызов.", "Пропущенный вызов."};
+        QTest::newRow("two calls, declined after talked")
+            << "li1@0 la2@1 lr3@11 li4@20 lr5@25"
+            << QStringList {"Входящий вызов.", "Входящий вызов принят.",
+                            "Вызов завершён. Длительность: 0:10.", "Входящий вызов.",
+                            "Входящий вызов отклонен."};
+        QTest::newRow("the end first, its start in an older page")
+            << "lr3@68 pi1@0,a2@3"
+            << QStringList {"Входящий вызов.", "Входящий вызов принят.",
+                            "Вызов завершён. Длительность: 1:05."};
+        QTest::newRow("the end alone") << "lr3@68" << QStringList {"Вызов завершён."};
+        QTest::newRow("an older page without call rows changes nothing")
+            << "lr3@68 pi1@0" << QStringList {"Входящий вызов.", "Входящий вызов отклонен."};
+        QTest::newRow("the acceptance removed")
+            << "li1@0 la2@3 lr3@68 d2" << QStringList {"Входящий вызов.", "Входящий вызов отклонен."};
+    }
+
+    void callEndsReadFromTheRowBefore()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QStringList, texts);
+        ChatModel model(ChatView::Dialog);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto record = [](const QString &word) -> BaseMessage * {
+            const int id = word.mid(1).section(QLatin1Char('@'), 0, 0).toInt();
+            const QDateTime time = at(0, 0).addSecs(word.section(QLatin1Char('@'), 1).toInt());
+            switch (word.at(0).toLatin1()) {
+            case 'i':
+                return new SystemCallMessage(SystemCallMessage::Invite, id, time, false);
+            case 'a':
+                return new SystemCallMessage(SystemCallMessage::Accept, id, time, true);
+            case 'r':
+                return new SystemCallMessage(SystemCallMessage::Reject, id, time, true);
+            default:
+                return new SystemCallMessage(SystemCallMessage::Missing, id, time, false);
+            }
+        };
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            const QString rest = step.mid(1);
+            if (step.startsWith(QLatin1Char('l'))) {
+                model.addMessage(record(rest));
+            } else if (step.startsWith(QLatin1Char('d'))) {
+                model.deleteMessage(rest.toInt());
+            } else {
+                QVector<BaseMessage *> page;
+                for (const QString &word : rest.split(QLatin1Char(',')))
+                    page << record(word);
+                model.prepareToLoadHistory();
+                changed.clear();
+                model.loadMoreMessages(page);
+            }
+        }
+        QStringList shown;
+        int endRow = -1;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (const auto *call = dynamic_cast<const SystemCallMessage *>(model.messagesAt(row).value(0))) {
+                shown << call->text();
+                if (call->getCallMessageType() == SystemCallMessage::Reject)
+                    endRow = row;
+            }
+        }
+        QCOMPARE(shown, texts);
+        // An end row that reads anew after a page is told to the view.
+        if (steps.contains(QLatin1String(" pi1@0,a2@3"))) {
+            QVERIFY(std::any_of(changed.cbegin(), changed.cend(), [endRow](const QList<QVariant> &args) {
+                return args.at(0).toModelIndex().row() == endRow;
+            }));
+        }
+    }
+
+    // The line above the first unread message: its own row, a block of one
+    // sender split around it, older pages above it and live messages below.
+    void newMessagesLine_data()
+    {
+        QTest::addColumn<int>("chatType");
+        QTest::addColumn<int>("first"); // the first unread message
+        QTest::addColumn<QStringList>("expected");
+        const int dialog = int(ChatView::Dialog);
+        const int group = int(ChatView::GroupChat);
+        QTest::newRow("inside a block")
+            << dialog << 4 << QStringList {"divider", "text 1|text 2|text 3", "new messages", "text 4|text 5",
+                                           "text 6",  "text 9|text 10"};
+        QTest::newRow("at a block's start") << dialog << 6
+                                            << QStringList {"divider", "text 1|text 2|text 3|text 4|text 5",
+                                                            "new messages", "text 6", "text 9|text 10"};
+        QTest::newRow("inside a block of a group chat")
+            << group << 2 << QStringList {"divider",        "name u7|text 1",
+                                          "new messages",   "name u7|text 2|text 3|text 4|text 5",
+                                          "name u8|text 6", "name u7|text 9|text 10"};
+        QTest::newRow("not held") << dialog << 99
+                                  << QStringList {"divider", "text 1|text 2|text 3|text 4|text 5", "text 6",
+                                                  "text 9|text 10"};
+    }
+
+    void newMessagesLine()
+    {
+        QFETCH(int, chatType);
+        QFETCH(int, first);
+        QFETCH(QStringList, expected);
+        ChatModel model(static_cast<ChatView::ChatType>(chatType));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.prepareToLoadHistory();
+        model.loadMoreMessages({text(3, 7), text(4, 7), text(5, 7), text(6, 8)});
+        model.prepareToLoadHistory();
+        model.loadMoreMessages({text(1, 7), text(2, 7)});
+        // A page on its way: the loading row at the top.
+        model.prepareToLoadHistory();
+        const int row = model.markNewMessages(first);
+        QCOMPARE(row, model.newMessagesRow());
+        model.cancelLoading();
+        // Once only.
+        if (row >= 0)
+            QCOMPARE(model.markNewMessages(3), -1);
+        // An older message out of order and a live one after the line.
+        model.addMessage(text(10, 7));
+        model.addMessage(text(9, 7));
+        QCOMPARE(rows(model), expected);
+        QCOMPARE(model.newMessagesRow(), row < 0 ? -1 : row - 1);
     }
 
     void clearResets()

@@ -99,10 +99,33 @@ private Q_SLOTS:
             << false
             << Make([] { return new SystemCallMessage(SystemCallMessage::Accept, 1, kRowTime, false); })
             << QStringList({"Исходящий вызов принят."}) << false;
-        QTest::newRow("missing call")
-            << true
-            << Make([] { return new SystemCallMessage(SystemCallMessage::Missing, 1, kRowTime, false); })
-            << QStringList({"Missing call"}) << false;
+        QTest::newRow("missed call") << true << Make([] {
+            return new SystemCallMessage(SystemCallMessage::Missing, 1, kRowTime, false);
+        }) << QStringList({"Missed call."})
+                                     << false;
+        QTest::newRow("own missing call: the caller cancelled") << false << Make([] {
+            return new SystemCallMessage(SystemCallMessage::Missing, 1, kRowTime, true);
+        }) << QStringList({"Вызов отменён."}) << false;
+        QTest::newRow("end of a declined call, at the caller") << true << Make([] {
+            auto *end = new SystemCallMessage(SystemCallMessage::Reject, 1, kRowTime, false);
+            end->setEnding(SystemCallMessage::Ending::Declined, -1);
+            return end;
+        }) << QStringList({"Outgoing call rejected."}) << false;
+        QTest::newRow("end of a talked call") << false << Make([] {
+            auto *end = new SystemCallMessage(SystemCallMessage::Reject, 1, kRowTime, true);
+            end->setEnding(SystemCallMessage::Ending::Ended, 3725);
+            return end;
+        }) << QStringList({"Вызов завершён. Длительность: 1:02:05."})
+                                              << false;
+        QTest::newRow("end of a talked call, English") << true << Make([] {
+            auto *end = new SystemCallMessage(SystemCallMessage::Reject, 1, kRowTime, false);
+            end->setEnding(SystemCallMessage::Ending::Ended, 65);
+            return end;
+        }) << QStringList({"Call ended. Duration: 1:05."})
+                                                       << false;
+        QTest::newRow("end of a call whose start is not at hand") << true << Make([] {
+            return new SystemCallMessage(SystemCallMessage::Reject, 1, kRowTime, true);
+        }) << QStringList({"Call ended."}) << false;
         QTest::newRow("own key request") << true << Make([] {
             return new SystemGkRequestMessage(1, kRowTime, true, true, 1, QStringLiteral("Me"));
         }) << QStringList({"You have requested access to the chat history."})

@@ -350,7 +350,7 @@ private Q_SLOTS:
             ContactList::getInstance()->findChatById(SearchWireRig::kChat));
         QTRY_VERIFY(m_rig.chatPane() && m_rig.chatPane()->model()->contains(newest));
         ChatWidget *pane = m_rig.chatPane();
-        QVERIFY(!pane->model()->contains(oldest));
+        // (The chat opens at its first unread message, so what is loaded depends on what alice read.)
         // Focus outside the conversation: the bar is not the pane's to open.
         QVERIFY(!m_rig.workspace->hub().openFindBar(m_rig.list()->searchLine()));
         // The keyboard in the chat's message field, as after opening it.

@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -974,6 +975,13 @@ private Q_SLOTS:
             QTest::qWait(20);
             keep(&frame, QStringLiteral("page-") + name);
         }
+        // The security page scrolled to the block of security codes.
+        QTest::mouseClick(child<QPushButton>(section.menu(), "security"), Qt::LeftButton);
+        auto *codes = section.securityPage()->findChild<QWidget *>(QStringLiteral("contactKeysBox"));
+        QVERIFY(codes);
+        section.securityPage()->findChild<QScrollArea *>()->ensureWidgetVisible(codes);
+        QTest::qWait(20);
+        keep(&frame, QStringLiteral("page-security-codes"));
         section.accountPage()->responseUserSearchCode(
             {{"payload", QJsonObject {{"code", "K7Q2M9XW4HTA"}, {"expired_at", "2026-12-15 14:00:00"}}}});
         keep(section.accountPage()->findChild<UserSearchCode *>(), QStringLiteral("dialog-search-code"));

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <QTimer>
 
 namespace TestSupport {
 
@@ -121,6 +122,7 @@ void CallCommands::invite(Connection &connection, const QJsonObject &json)
         return;
     }
     m_calls.insert(inviteId, Call {inviteId, from, connection.sessionId, to, QString()});
+    QTimer::singleShot(m_ringTimeout, &m_server, [this, inviteId] { ringTimedOut(inviteId); });
     m_server.send(connection, given);
     QJsonObject invitation = event(QStringLiteral("call_invite"), from, to);
     invitation.insert("invite_id", inviteId);
@@ -193,14 +195,42 @@ void CallCommands::reject(Connection &connection, const QJsonObject &json)
         m_server.send(connection, unknown);
         return;
     }
-    endCall(inviteId);
+    if (!it->calleeSession.isEmpty())
+        endCall(inviteId, Ending::Ended);
+    else if (connection.userId == it->callee)
+        endCall(inviteId, Ending::Declined);
+    else
+        endCall(inviteId, Ending::Unanswered);
 }
 
-void CallCommands::endCall(const QString &inviteId)
+void CallCommands::ringTimedOut(const QString &inviteId)
+{
+    const auto it = m_calls.constFind(inviteId);
+    if (it == m_calls.constEnd() || !it->calleeSession.isEmpty())
+        return;
+    qCInfo(lcTestServer) << "nobody answered call" << inviteId;
+    endCall(inviteId, Ending::Unanswered);
+}
+
+void CallCommands::endCall(const QString &inviteId, Ending ending)
 {
     const Call call = m_calls.take(inviteId);
-    // Whoever hangs up, the ended call is recorded as the callee's step, as an
-    // accept is: the caller reads an outgoing call, the callee an incoming one.
+    if (ending == Ending::Unanswered) {
+        // The ring stops on both sides; the row of the dialog is a missed
+        // call, the caller's step: the callee's unread message.
+        QJsonObject stopped = event(QStringLiteral("call_reject"), call.callee, call.caller);
+        stopped.insert("invite_id", inviteId);
+        m_server.deliverToSession(call.callerSession, stopped);
+        sendToParty(call.callee, QString(), stopped);
+        QJsonObject missed = recorded(QStringLiteral("missing_call"), call.caller, call.callee);
+        missed.insert("invite_id", inviteId);
+        m_server.deliverToSession(call.callerSession, missed);
+        sendToParty(call.callee, QString(), missed);
+        return;
+    }
+    // Declined or ended, whoever hangs up, the end is recorded as the
+    // callee's step, as an accept is: the caller reads an outgoing call, the
+    // callee an incoming one.
     QJsonObject rejected = recorded(QStringLiteral("call_reject"), call.callee, call.caller);
     rejected.insert("invite_id", inviteId);
     m_server.deliverToSession(call.callerSession, rejected);
@@ -219,7 +249,8 @@ void CallCommands::disconnected(const Connection &connection)
             ended.append(call.inviteId);
     }
     for (const QString &inviteId : ended)
-        endCall(inviteId);
+        endCall(inviteId,
+                m_calls.value(inviteId).calleeSession.isEmpty() ? Ending::Unanswered : Ending::Ended);
     const QList<int> chats = m_chatCalls.keys();
     for (int chatId : chats) {
         const auto it = m_chatCalls.constFind(chatId);

@@ -23,6 +23,10 @@ public:
     // A connection went away: its calls end as if it had hung up.
     void disconnected(const Connection &connection);
 
+    // A ring nobody answers ends after this long, as a missed call.
+    static constexpr int kDefaultRingTimeout = 90000;
+    void setRingTimeout(int ms) { m_ringTimeout = ms; }
+
     int activeCalls() const { return m_calls.size(); }
     int activeChatCalls() const { return m_chatCalls.size(); }
     // The last state a participant reported for its connection to another.
@@ -50,8 +54,14 @@ private:
     void invite(Connection &connection, const QJsonObject &json);
     void accept(Connection &connection, const QJsonObject &json);
     void sdp(Connection &connection, const QJsonObject &json);
+    // How a call ended: the callee declined the ring, the ring ended
+    // unanswered (the caller hung up, went away, or nobody answered in
+    // time), or a call that was accepted ended.
+    enum class Ending { Declined, Unanswered, Ended };
+
     void reject(Connection &connection, const QJsonObject &json);
-    void endCall(const QString &inviteId);
+    void endCall(const QString &inviteId, Ending ending);
+    void ringTimedOut(const QString &inviteId);
     bool isBusy(int userId) const;
     QJsonObject event(const QString &command, int from, int to) const;
     // The event of a call step that is also a row of the two users' dialog
@@ -70,6 +80,7 @@ private:
     void toMembers(int chatId, const QJsonObject &message, int except = 0);
 
     TestServer &m_server;
+    int m_ringTimeout = kDefaultRingTimeout;
     QHash<QString, Call> m_calls;
     QMap<int, ChatCall> m_chatCalls;
 };

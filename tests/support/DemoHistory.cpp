@@ -62,31 +62,37 @@ QString jsonText(const QJsonObject &object)
 // Adds one raw item from a sender; returns its id.
 using AddItem = std::function<int(int from, const QJsonObject &item)>;
 
-// The system and file items that appear once each, placed over the history.
-QList<QJsonObject> everyKind(bool dialog, const QList<int> &senders, int keyVersion)
+// The system and file items that appear once each, placed over the history:
+// each group at one place, its items "after" seconds apart (a call's steps).
+QList<QList<QJsonObject>> everyKind(bool dialog, const QList<int> &senders, int keyVersion)
 {
     const int owner = senders.at(0);
     const int other = senders.at(1);
-    QList<QJsonObject> items {
-        {{"type", dialog ? "gk_request" : "chat_gk_request"}, {"from", other}},
-        {{"type", dialog ? "gk_sent" : "chat_gk_sent"}, {"from", owner}, {"to", other}},
-        {{"type", "call_invite"}, {"from", owner}},
-        {{"type", "call_accept"}, {"from", other}},
-        {{"type", "call_reject"}, {"from", other}},
-        {{"type", "chat_update"}},
-        {{"type", "file_sent"},
-         {"from", other},
-         {"key_version", keyVersion},
-         {"msg", jsonText({{"name", "Презентация.pdf"}, {"size", 2483017}, {"key", "demo-file"}})}},
-        {{"type", "something_new"}, {"from", other}},
+    QList<QList<QJsonObject>> items {
+        {{{"type", dialog ? "gk_request" : "chat_gk_request"}, {"from", other}}},
+        {{{"type", dialog ? "gk_sent" : "chat_gk_sent"}, {"from", owner}, {"to", other}}},
+        // A call talked for a minute and 47 seconds.
+        {{{"type", "call_invite"}, {"from", owner}},
+         {{"type", "call_accept"}, {"from", other}, {"after", 5}},
+         {{"type", "call_reject"}, {"from", other}, {"after", 107}}},
+        {{{"type", "chat_update"}}},
+        {{{"type", "file_sent"},
+          {"from", other},
+          {"key_version", keyVersion},
+          {"msg", jsonText({{"name", "Презентация.pdf"}, {"size", 2483017}, {"key", "demo-file"}})}}},
+        {{{"type", "something_new"}, {"from", other}}},
     };
     if (dialog) {
-        items.append({{"type", "subscribe_request"}, {"from", other}});
-        items.append({{"type", "subscribe_accepted"}, {"from", owner}});
-        items.append({{"type", "subscribe_canceled"}, {"from", other}});
-        items.append({{"type", "contact_update"}});
-        items.append({{"type", "contact_delete"}, {"from", other}});
-        items.append({{"type", "missing_call"}, {"from", other}});
+        items.append(QList<QJsonObject> {{{"type", "subscribe_request"}, {"from", other}}});
+        items.append(QList<QJsonObject> {{{"type", "subscribe_accepted"}, {"from", owner}}});
+        items.append(QList<QJsonObject> {{{"type", "subscribe_canceled"}, {"from", other}}});
+        items.append(QList<QJsonObject> {{{"type", "contact_update"}}});
+        items.append(QList<QJsonObject> {{{"type", "contact_delete"}, {"from", other}}});
+        // A call the other one declined, and one nobody answered.
+        items.append(QList<QJsonObject> {{{"type", "call_invite"}, {"from", owner}},
+                                         {{"type", "call_reject"}, {"from", other}, {"after", 8}}});
+        items.append(QList<QJsonObject> {{{"type", "call_invite"}, {"from", other}},
+                                         {{"type", "missing_call"}, {"from", other}, {"after", 45}}});
     }
     return items;
 }
@@ -110,7 +116,7 @@ QList<int> fillHistory(const AddItem &add, const QList<int> &senders, const QByt
 {
     QRandomGenerator random(seed);
     const qint64 start = historyStart(end);
-    const QList<QJsonObject> kinds = everyKind(dialog, senders, keyVersion);
+    const QList<QList<QJsonObject>> kinds = everyKind(dialog, senders, keyVersion);
     const int kindEvery = kMessages / (kinds.size() + 1);
     const int textCount = int(sizeof kTexts / sizeof kTexts[0]);
     QList<int> ids;
@@ -133,9 +139,13 @@ QList<int> fillHistory(const AddItem &add, const QList<int> &senders, const QByt
                         {"receivedtime", time}}));
         const int kind = i / kindEvery - 1;
         if (i % kindEvery == 0 && kind >= 0 && kind < kinds.size()) {
-            QJsonObject item = kinds.at(kind);
-            item.insert("receivedtime", time + 1);
-            ids.append(add(item.value("from").toInt(senders.first()), item));
+            qint64 at = time + 1;
+            for (QJsonObject item : kinds.at(kind)) {
+                at += item.value("after").toInt();
+                item.remove("after");
+                item.insert("receivedtime", at);
+                ids.append(add(item.value("from").toInt(senders.first()), item));
+            }
         }
     }
     return ids;
@@ -209,11 +219,19 @@ bool DemoHistory::seed(TestServer &server, int chatId, const QString &owner, con
     // for the key as the client does.
     const int dialogVersion = organisation.addDialogKey(
         ownerId, peerId, PeerCrypto::wrapKey(dialogKey, ownerRecord->publicKey), QByteArray(), keyDate);
-    const QList<int> dialogIds = fillHistory(
+    QList<int> dialogIds = fillHistory(
         [&](int from, const QJsonObject &item) {
             return messages.addRawDialogItem(from, from == ownerId ? peerId : ownerId, item).id;
         },
         {ownerId, peerId}, dialogKey, dialogVersion, true, 20, end);
+    // A call of the peer's the owner missed a few minutes ago: the one row
+    // of the dialog the owner has not seen (its invitation a client reports
+    // read as it comes).
+    // After the last text of the history (its messages are about 144 s apart).
+    const qint64 missedAt = end - 100;
+    dialogIds.append(
+        messages.addRawDialogItem(peerId, ownerId, {{"type", "call_invite"}, {"receivedtime", missedAt}}).id);
+    messages.addRawDialogItem(peerId, ownerId, {{"type", "missing_call"}, {"receivedtime", missedAt + 40}});
     // The newest: a self-destructing message the owner has not revealed yet.
     messages.addDialogMessage(
         peerId, ownerId, QStringLiteral("msg_sd"),

@@ -36,18 +36,23 @@ private Q_SLOTS:
     // Each step is recorded with the side it belongs to: the invitation is
     // the caller's, the accept and the end of the call are the callee's,
     // whoever hung up (regression: an ended call was recorded from the
-    // caller, so the caller read "Incoming call rejected.").
+    // caller, so the caller read "Incoming call rejected."). A ring that
+    // ends unanswered (the caller gives up, or nobody answers in time) is a
+    // missed call, the caller's step (regression: it was recorded as the
+    // callee's end like a declined call, and nothing counted it).
     void callStepsAreDialogRows_data()
     {
         QTest::addColumn<bool>("answered");
-        QTest::addColumn<QString>("hangsUp");
+        QTest::addColumn<QString>("hangsUp"); // empty: nobody, the ring times out
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("answered, the caller hangs up")
             << true << "alice" << QStringList {"call_invite_id alice", "call_accept bob", "call_reject bob"};
         QTest::newRow("answered, the callee hangs up")
             << true << "bob" << QStringList {"call_invite_id alice", "call_accept bob", "call_reject bob"};
         QTest::newRow("the caller gives up while ringing")
-            << false << "alice" << QStringList {"call_invite_id alice", "call_reject bob"};
+            << false << "alice" << QStringList {"call_invite_id alice", "missing_call alice"};
+        QTest::newRow("nobody answers")
+            << false << "" << QStringList {"call_invite_id alice", "missing_call alice"};
         QTest::newRow("the callee declines")
             << false << "bob" << QStringList {"call_invite_id alice", "call_reject bob"};
     }
@@ -61,6 +66,8 @@ private Q_SLOTS:
         RawClient bob;
         QVERIFY(alice.signIn(m_server->url(), "s-alice", "alice", "alice-demo"));
         QVERIFY(bob.signIn(m_server->url(), "s-bob", "bob", "bob-demo"));
+        if (hangsUp.isEmpty())
+            m_server->calls().setRingTimeout(300);
 
         alice.send("callInvite", {{"to", m_bob}});
         const QJsonObject given = alice.take("call_invite_id");
@@ -84,13 +91,33 @@ private Q_SLOTS:
             QCOMPARE(ownAccept.value("to").toInt(), m_alice);
             QCOMPARE(m_server->calls().activeCalls(), 1);
         }
-        (hangsUp == QLatin1String("alice") ? alice : bob).send("callReject", {{"request", inviteId}});
+        if (!hangsUp.isEmpty())
+            (hangsUp == QLatin1String("alice") ? alice : bob).send("callReject", {{"request", inviteId}});
+        // Both programs stop; the end is the row the history keeps.
         const QJsonObject endedForAlice = alice.take("call_reject");
         const QJsonObject endedForBob = bob.take("call_reject");
-        QVERIFY(endedForAlice.value("msg_id").toInt() > inviteRow);
-        QCOMPARE(endedForBob.value("msg_id").toInt(), endedForAlice.value("msg_id").toInt());
-        QCOMPARE(endedForAlice.value("from").toInt(), m_bob);
-        QCOMPARE(endedForBob.value("from").toInt(), m_bob);
+        QCOMPARE(endedForAlice.value("invite_id").toString(), inviteId);
+        QCOMPARE(endedForBob.value("invite_id").toString(), inviteId);
+        const bool missed = rows.last().startsWith(QLatin1String("missing_call"));
+        const QJsonObject rowForAlice = missed ? alice.take("missing_call") : endedForAlice;
+        const QJsonObject rowForBob = missed ? bob.take("missing_call") : endedForBob;
+        if (missed) {
+            // Only the missed call is a row: the stop has none.
+            QVERIFY(!endedForAlice.contains("msg_id"));
+            QVERIFY(!endedForBob.contains("msg_id"));
+            QCOMPARE(rowForAlice.value("from").toInt(), m_alice);
+            QCOMPARE(rowForAlice.value("to").toInt(), m_bob);
+        } else {
+            QCOMPARE(rowForAlice.value("from").toInt(), m_bob);
+        }
+        QVERIFY(rowForAlice.value("msg_id").toInt() > inviteRow);
+        QCOMPARE(rowForBob.value("msg_id").toInt(), rowForAlice.value("msg_id").toInt());
+        QCOMPARE(rowForBob.value("from").toInt(), rowForAlice.value("from").toInt());
+        QCOMPARE(m_server->calls().activeCalls(), 0);
+        // The callee has two unread rows: the invitation (which a client
+        // reports read as it comes) and the missed call.
+        if (missed)
+            QCOMPARE(m_server->messages().unreadDialog(m_bob, m_alice), 2);
 
         // Either side's next page of the dialog: the rows, newest first.
         for (const int reader : {m_alice, m_bob}) {

@@ -52,6 +52,20 @@ private Q_SLOTS:
         QCOMPARE(unreadOnFirstPage, unread);
     }
 
+    // The demo dialog shows a missed call: the newest rows alice has not
+    // read are the call carol made a few minutes ago and her last message.
+    void demoDialogUnreadIsAMissedCall()
+    {
+        const MessageStore &messages = m_server->messages();
+        QCOMPARE(messages.unreadDialog(m_alice, m_carol), 2);
+        QStringList unreadTypes;
+        for (const StoredMessage &message : messages.dialogHistory(m_alice, m_carol, 0, 10)) {
+            if (message.from == m_carol && !message.readers.contains(m_alice))
+                unreadTypes.prepend(message.type);
+        }
+        QCOMPARE(unreadTypes, QStringList({"missing_call", "msg_sd"}));
+    }
+
     // The chat's first messages, made before its long history, are dated
     // before it too: every page reads in date order, oldest message first.
     void demoHistoriesInDateOrder_data()

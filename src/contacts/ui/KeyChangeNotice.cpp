@@ -25,7 +25,9 @@ QList<ZK_User *> KeyChangeNotice::needingNotice(ZK_Crypt &crypt, const QList<ZK_
 {
     QList<ZK_User *> result;
     for (ZK_User *user : users) {
-        if (user && crypt.contactKeys()->needsAttention(user->id()))
+        if (user
+            && (crypt.contactKeys()->needsAttention(user->id())
+                || crypt.contactKeys()->needsVerification(user->id())))
             result.append(user);
     }
     return result;
@@ -34,6 +36,19 @@ QList<ZK_User *> KeyChangeNotice::needingNotice(ZK_Crypt &crypt, const QList<ZK_
 QString KeyChangeNotice::title()
 {
     return tr("Код безопасности изменился");
+}
+
+QString KeyChangeNotice::requiredTitle()
+{
+    return tr("Сначала сравните код безопасности");
+}
+
+QString KeyChangeNotice::requiredText(const QList<ZK_User *> &users)
+{
+    return tr("Ваша организация требует, чтобы ключи переписки шифровались только для собеседников, с "
+              "которыми вы сравнили код безопасности. Сравните код и отметьте его как проверенный (в "
+              "сведениях о собеседнике): %1.")
+        .arg(namesOf(users));
 }
 
 QString KeyChangeNotice::text(ZK_Crypt &crypt, const QList<ZK_User *> &users)
@@ -74,9 +89,29 @@ QString KeyChangeNotice::text(ZK_Crypt &crypt, const QList<ZK_User *> &users)
 }
 
 void KeyChangeNotice::confirm(QWidget *parent, ZK_Crypt &crypt, const QList<ZK_User *> &users,
-                              QObject *context, std::function<void(bool)> done)
+                              QObject *context, std::function<void(bool)> done, Purpose purpose)
 {
-    const QList<ZK_User *> needing = needingNotice(crypt, users);
+    const ContactKeys *contactKeys = crypt.contactKeys();
+    if (purpose == Purpose::Keys) {
+        QList<ZK_User *> unverified;
+        for (ZK_User *user : users) {
+            if (user && contactKeys->needsVerification(user->id()))
+                unverified.append(user);
+        }
+        if (!unverified.isEmpty()) {
+            qCInfo(lcContactListWidget)
+                << "no keys for" << unverified.size() << "contacts: the organisation requires compared codes";
+            UserPrompt::question(parent, QMessageBox::Warning, requiredTitle(), requiredText(unverified),
+                                 {{tr("Закрыть"), QMessageBox::RejectRole}}, context,
+                                 [done](int) { done(false); });
+            return;
+        }
+    }
+    QList<ZK_User *> needing;
+    for (ZK_User *user : users) {
+        if (user && contactKeys->needsAttention(user->id()))
+            needing.append(user);
+    }
     if (needing.isEmpty()) {
         done(true);
         return;

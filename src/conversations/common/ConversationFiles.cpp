@@ -14,14 +14,20 @@
 #include "ZKBaseChat.h"
 #include "conversations_common_logging.h"
 
+#include <QBuffer>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <QtConcurrent>
 
 ConversationFiles::ConversationFiles(QWidget *pane, ZKBaseChat *conversation, ChatView *view,
                                      ChatModel *model, QuorvelSettings::Parameters *parameters,
@@ -40,6 +46,13 @@ ConversationFiles::ConversationFiles(QWidget *pane, ZKBaseChat *conversation, Ch
 }
 
 ConversationFiles::~ConversationFiles() = default;
+
+namespace {
+
+// The folder prefix that the start-up cleaning knows (what a crash left goes then).
+const QString kPasteFolderPattern = QStringLiteral("Quorvel.paste-XXXXXX");
+
+} // namespace
 
 QuorvelSettings::Parameters *ConversationFiles::parameters() const
 {
@@ -90,8 +103,100 @@ bool ConversationFiles::send(const QString &path)
     BaseMessage *row = m_makeRow(path);
     if (!row)
         return false;
+    if (m_pasted && path.startsWith(m_pasted->path() + QLatin1Char('/')))
+        m_pastedRows.insert(row->id(), path);
     m_view->addMessage(row);
     return true;
+}
+
+QString ConversationFiles::pictureName(const QDateTime &time)
+{
+    return tr("Изображение %1.png").arg(time.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
+}
+
+int ConversationFiles::offerPasted(const QMimeData *data, std::function<void(const QString &)> sendOne)
+{
+    if (!data)
+        return 0;
+    const auto sendEach = [this, sendOne](const QString &path) {
+        if (sendOne)
+            sendOne(path);
+        else
+            send(path);
+    };
+    QStringList paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && paths.size() < kMaxDroppedFiles)
+            paths.append(url.toLocalFile());
+    }
+    const QList<QPair<QString, QMessageBox::ButtonRole>> answers {{tr("Отправить"), QMessageBox::AcceptRole},
+                                                                  {tr("Отмена"), QMessageBox::RejectRole}};
+    if (!paths.isEmpty()) {
+        const QString text = paths.size() == 1
+            ? tr("Отправить файл «%1»?").arg(QFileInfo(paths.first()).fileName())
+            : tr("Отправить файлы (%1)?").arg(paths.size());
+        UserPrompt::question(m_pane, QMessageBox::Question, tr("Отправка файла"), text, answers, this,
+                             [paths, sendEach](int clicked) {
+                                 if (clicked != 0)
+                                     return;
+                                 for (const QString &path : paths)
+                                     sendEach(path);
+                             });
+        return paths.size();
+    }
+    if (!data->hasImage() && !data->hasFormat(QStringLiteral("image/png")))
+        return 0;
+    // The bytes as pasted when the clipboard holds a PNG (nothing decoded or
+    // encoded again); otherwise the picture, encoded once confirmed.
+    const QByteArray png = data->data(QStringLiteral("image/png"));
+    const QImage image = png.isEmpty() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+    if (png.isEmpty() && image.isNull())
+        return 0;
+    const QString name = pictureName(QDateTime::currentDateTime());
+    UserPrompt::question(m_pane, QMessageBox::Question, tr("Отправка изображения"),
+                         tr("Отправить изображение из буфера обмена файлом «%1»?").arg(name), answers, this,
+                         [this, name, png, image, sendEach](int clicked) {
+                             if (clicked == 0)
+                                 writePicture(name, png, image, sendEach);
+                         });
+    return 1;
+}
+
+void ConversationFiles::writePicture(const QString &name, const QByteArray &png, const QImage &image,
+                                     std::function<void(const QString &)> sendOne)
+{
+    if (!m_pasted) {
+        m_pasted = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(kPasteFolderPattern));
+        if (!m_pasted->isValid()) {
+            qCWarning(lcConversationFiles) << "no folder for pasted pictures:" << m_pasted->errorString();
+            m_pasted.reset();
+            UserPrompt::warning(m_pane, tr("Внимание"), tr("Не удалось сохранить изображение для отправки."));
+            return;
+        }
+    }
+    QString path = QDir(m_pasted->path()).filePath(name);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(m_pasted->path())
+                   .filePath(QFileInfo(name).completeBaseName() + QStringLiteral(" (%1).png").arg(n));
+    // Encoding a large screenshot takes longer than a turn of the window.
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path, sendOne] {
+        watcher->deleteLater();
+        if (!watcher->result()) {
+            qCWarning(lcConversationFiles) << "a pasted picture could not be written to" << path;
+            UserPrompt::warning(m_pane, tr("Внимание"), tr("Не удалось сохранить изображение для отправки."));
+            return;
+        }
+        sendOne(path);
+    });
+    watcher->setFuture(QtConcurrent::run([path, png, image] {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        if (!png.isEmpty())
+            return file.write(png) == png.size() && file.flush();
+        return image.save(&file, "PNG") && file.flush();
+    }));
 }
 
 bool ConversationFiles::acceptsDrag(const QMimeData *data)
@@ -146,6 +251,9 @@ void ConversationFiles::uploadCompleted(const QJsonObject &answer, int rowId)
     if (!key.isEmpty())
         m_announced.insert(key, {rowId, answer, *keyVersion});
     qCInfo(lcConversationFiles) << "upload of row" << rowId << "done, key version" << *keyVersion;
+    // A pasted picture is on the server now: its plain copy here goes.
+    if (const QString pasted = m_pastedRows.take(rowId); !pasted.isEmpty())
+        QFile::remove(pasted);
     emit uploadAnnounced(answer, *keyVersion);
 }
 

@@ -10,12 +10,16 @@
 #include <QTemporaryFile>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BaseMessage;
 class ChatModel;
 class ChatView;
+class QDateTime;
+class QImage;
 class QMimeData;
+class QTemporaryDir;
 class QWidget;
 class ZKBaseChat;
 
@@ -88,6 +92,14 @@ public:
     // sent again, each once.
     void announceAgain();
 
+    // Files pasted into the editor: a picture (a screenshot) becomes a PNG
+    // file under a generated name, local files (copied in a file manager)
+    // stay what they are; once the user confirms, each goes to sendOne
+    // (unset: send()). Returns how many files were offered.
+    int offerPasted(const QMimeData *data, std::function<void(const QString &)> sendOne = {});
+    // The name a pasted picture is sent under, for a paste at that time.
+    static QString pictureName(const QDateTime &time);
+
     // Asks where to save a downloaded file and copies it there on a worker;
     // the failure or the offer to open the copy comes once it has ended.
     void saveDownloaded(const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile);
@@ -106,6 +118,10 @@ private:
     // The key version the row's loader encrypted with; none when no such row.
     std::optional<int> keyVersionOfRow(int rowId) const;
     void writeSaved(const QString &target, const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile);
+    // Writes the picture (PNG bytes as pasted, or encoded from the image) on
+    // a worker into the paste folder, then hands the file to sendOne.
+    void writePicture(const QString &name, const QByteArray &png, const QImage &image,
+                      std::function<void(const QString &)> sendOne);
     void offerToOpen(const QString &path);
 
     QPointer<QWidget> m_pane;
@@ -125,4 +141,9 @@ private:
     // File key -> the announcement of its upload, until the server's file
     // message with that key arrives.
     QHash<QString, Announcement> m_announced;
+    // Where pasted pictures are written (owner-only, gone with the pane; a
+    // folder left by a crash goes at the next start), and the local rows
+    // sending them: each file goes once its upload is done.
+    std::unique_ptr<QTemporaryDir> m_pasted;
+    QHash<int, QString> m_pastedRows;
 };

@@ -75,6 +75,7 @@ bool ConversationSync::takeRefreshPage(const QJsonArray &page, int ownId, QStrin
     // Without a message shown before the loss, the walk ends at the start
     // of the conversation: an empty page.
     bool reached = page.isEmpty();
+    const int floor = walkFloor();
     int oldest = 0;
     for (const QJsonValue &value : page) {
         const QJsonObject item = value.toObject();
@@ -83,7 +84,7 @@ bool ConversationSync::takeRefreshPage(const QJsonArray &page, int ownId, QStrin
             continue;
         if (oldest == 0 || id < oldest)
             oldest = id;
-        if (id <= m_mergeFrom)
+        if (id <= floor)
             reached = true;
         if (QuorvelCommon::Json::toIdOrZero(item.value(QLatin1String("from"))) == ownId) {
             const QString sealed = sealedTextOf(item);
@@ -106,8 +107,8 @@ bool ConversationSync::takeRefreshPage(const QJsonArray &page, int ownId, QStrin
     // A page that goes no further back than the one before it ends the walk:
     // the server has nothing older to give.
     if (m_refreshBefore != 0 && oldest >= m_refreshBefore) {
-        qCWarning(lcConversationSync) << "the refresh stops at" << oldest << "short of" << m_mergeFrom
-                                      << ": the server went no further back";
+        qCWarning(lcConversationSync)
+            << "the refresh stops at" << oldest << "short of" << floor << ": the server went no further back";
         return true;
     }
     m_refreshBefore = oldest;
@@ -138,11 +139,21 @@ void ConversationSync::finishRefresh()
     m_mergeFrom = 0;
 }
 
-int ConversationSync::addOwnText(const QString &sealed, const QString &plain)
+int ConversationSync::addOwnText(const QString &sealed, const QString &plain, int newestShownId)
 {
     const int localId = UserFileMessage::m_userFileMsgId--;
-    m_ownTexts.append({localId, sealed, plain});
+    m_ownTexts.append({localId, sealed, plain, newestShownId});
     return localId;
+}
+
+int ConversationSync::walkFloor() const
+{
+    int floor = m_mergeFrom;
+    for (const OwnText &text : m_ownTexts) {
+        if (m_judged.contains(text.localId))
+            floor = std::min(floor, text.after);
+    }
+    return floor;
 }
 
 std::optional<int> ConversationSync::confirmOwnText(const QString &sealed)

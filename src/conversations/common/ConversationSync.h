@@ -24,8 +24,10 @@
 // is missing is added in order, once, before the live messages held
 // meanwhile. A pane whose first page had not come when the link went asks for
 // that page again instead. An own text is confirmed by its echo or by any
-// page holding the same ciphertext (a page may come before the echo); one
-// that the refresh after a loss does not find goes back to the editor.
+// page holding the same ciphertext (a page may come before the echo). The
+// walk goes back past the place of every own text still unconfirmed (the
+// newest message shown when it was sent), so one goes back to the editor
+// only when the server's pages show it does not hold it.
 class ConversationSync
 {
 public:
@@ -35,6 +37,9 @@ public:
         int localId = 0;
         QString sealed;
         QString plain;
+        // The newest message shown when it was sent: the server numbers
+        // what it stores in order, so a stored copy comes after it.
+        int after = 0;
     };
     struct HeldEvent
     {
@@ -73,8 +78,9 @@ public:
     QHash<int, QJsonObject> takeConfirmed() { return std::exchange(m_confirmed, {}); }
     void finishRefresh();
 
-    // A text sent: its local row's id (negative, shared with local file rows).
-    int addOwnText(const QString &sealed, const QString &plain);
+    // A text sent while newestShownId was the newest message shown: its
+    // local row's id (negative, shared with local file rows).
+    int addOwnText(const QString &sealed, const QString &plain, int newestShownId);
     // The echo of a text: its local row's id, and it is no longer pending.
     std::optional<int> confirmOwnText(const QString &sealed);
     // The own texts a page holds (items of ownId with the ciphertext of a
@@ -83,6 +89,9 @@ public:
     QHash<int, int> confirmOwnTexts(const QJsonArray &page, int ownId);
     // Texts sent before the refresh that it did not find: not stored.
     QList<OwnText> takeLostTexts();
+    // How far back the refresh walks: to the newest message shown when the
+    // link went or, further, to where an unconfirmed own text was sent.
+    int walkFloor() const;
     int ownTextCount() const { return m_ownTexts.size(); }
 
     void hold(const QJsonObject &event, bool markRead) { m_held.append({event, markRead}); }

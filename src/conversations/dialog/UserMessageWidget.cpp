@@ -4,10 +4,13 @@
 #include "ChatView.h"
 #include "ContactKeys.h"
 #include "ContactList.h"
+#include "ConversationFiles.h"
 #include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
 #include "HistoryLoadAround.h"
+#include "HistoryOpening.h"
+#include "HistoryReading.h"
 #include "JsonAdapter.h"
 #include "KeyChangeNotice.h"
 #include "KeyChangeRows.h"
@@ -123,6 +126,8 @@ UserMessageWidget::~UserMessageWidget() = default;
 
 void UserMessageWidget::openAtMessage(int messageId, bool takeFocus)
 {
+    // Not at the first unread message as well: the found one is where it opens.
+    m_opening->stop();
     m_focusFound = takeFocus;
     m_around->seek(messageId);
 }
@@ -143,6 +148,8 @@ void UserMessageWidget::connectView()
     connect(m_view, &ChatView::reply, this, &UserMessageWidget::quote);
     connect(m_view, &ChatView::saveToFavorites, this, &UserMessageWidget::saveToFavorites);
     connect(m_view, &ChatView::requestDestruction, this, [this](int id) { emit sgRemoveMsg(m_peerId, id); });
+    connect(m_view->reading(), &HistoryReading::seen, this, &UserMessageWidget::onRecordsSeen);
+    m_opening = new HistoryOpening(m_view, m_model, this);
 }
 
 void UserMessageWidget::build()
@@ -289,6 +296,15 @@ QWidget *UserMessageWidget::buildFooter()
     // Tab goes on to the next control, as everywhere else in the window.
     m_editor->setTabChangesFocus(true);
     connect(m_editor, &ZKTextEdit::sgReturnPressed, this, &UserMessageWidget::sendMessageEnter);
+    // Files pasted are sent once confirmed; files dropped on the editor as on the pane.
+    connect(m_editor, &ZKTextEdit::filesPasted, this, [this](const QMimeData *data) {
+        if (m_user && m_user->authType() == CLDeclarations::Authed)
+            m_transfer->offerPasted(data, [this](const QString &path) { sendLocalFile(path); });
+    });
+    connect(m_editor, &ZKTextEdit::filesDropped, this, [this](const QMimeData *data) {
+        if (m_user && m_user->authType() == CLDeclarations::Authed)
+            m_transfer->sendDropped(data, [this](const QString &path) { sendLocalFile(path); });
+    });
     layout->addWidget(m_editor, 1, Qt::AlignTop);
 
     if (!m_isFavorites) {
@@ -449,7 +465,7 @@ void UserMessageWidget::chatMenuItemClicked(QAction *item)
 void UserMessageWidget::requestCall()
 {
     if (m_callAllowed) {
-        afterKeyNotice([this] { emit sgRequestCall(m_peerId); });
+        afterKeyNotice([this] { emit sgRequestCall(m_peerId); }, true);
         return;
     }
     UserPrompt::question(this, QMessageBox::Information, tr("Пользователь не авторизирован"),
@@ -504,16 +520,19 @@ void UserMessageWidget::showKeyMark()
     KeyMark::show(m_keyMark, KeyMark::of(m_crypt->contactKeys(), m_peerId));
 }
 
-void UserMessageWidget::afterKeyNotice(std::function<void()> go)
+void UserMessageWidget::afterKeyNotice(std::function<void()> go, bool forCall)
 {
     if (m_isFavorites || !m_user) {
         go();
         return;
     }
-    KeyChangeNotice::confirm(this, *m_crypt, {m_user.data()}, this, [go](bool proceed) {
-        if (proceed)
-            go();
-    });
+    KeyChangeNotice::confirm(
+        this, *m_crypt, {m_user.data()}, this,
+        [go](bool proceed) {
+            if (proceed)
+                go();
+        },
+        forCall ? KeyChangeNotice::Purpose::Call : KeyChangeNotice::Purpose::Keys);
 }
 
 void UserMessageWidget::showEvent(QShowEvent *event)

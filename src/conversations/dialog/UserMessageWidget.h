@@ -28,6 +28,7 @@ class HistoryLoadAround;
 class ChatView;
 class ContactList;
 class ConversationFiles;
+class HistoryOpening;
 class JsonAdapter;
 class KeyChangeRows;
 class SecurityCodePage;
@@ -147,6 +148,7 @@ public:
     int sdMode() const { return m_sdMode; }
     int sdSeconds() const { return m_sdSeconds; }
     QList<int> pendingReadIds() const { return m_pendingReadIds; }
+    HistoryOpening *opening() const { return m_opening; }
     ConversationFiles *fileTransfer() const { return m_transfer; }
     // The settings menu as a click on its button fills it.
     void rebuildSettingsMenu();
@@ -232,8 +234,9 @@ private:
     void showFiles(bool show);
     void showKeyMark();
     // Runs go once the user has seen a change of the contact's key (at once
-    // when there is none to see); nothing when they cancel.
-    void afterKeyNotice(std::function<void()> go);
+    // when there is none to see); nothing when they cancel. forCall: a call,
+    // which wraps nothing for the contact's key.
+    void afterKeyNotice(std::function<void()> go, bool forCall = false);
 
     bool linkOpen() const;
     // Sends the ids as read marks in batches of at most kReadMarkBatch, emptying the list.
@@ -259,6 +262,8 @@ private:
     // A sent text: shown as the user's own row until the server confirms it.
     void addOwnRow(const QString &sealed, const QString &plain);
     void noteShown(const BaseMessage *record);
+    // Records the reader has seen: those of the other side are read.
+    void onRecordsSeen(const QVector<BaseMessage *> &records);
     void onConferenceLink(const QString &link);
 
     QPointer<ZK_User> m_user;
@@ -310,4 +315,6 @@ private:
     int m_newestShownId = 0;
     bool m_olderWanted = false; // an older page to ask for once the link is back
     ConversationFiles *m_transfer = nullptr;
+    // Opens the dialog at its first unread message.
+    HistoryOpening *m_opening = nullptr;
 };

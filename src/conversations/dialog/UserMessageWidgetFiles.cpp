@@ -91,7 +91,6 @@ void UserMessageWidget::fileReceive(QJsonObject *json, bool markreaded)
             markUnread();
         return;
     }
-    queueReadMark(record->id());
     m_transfer->settle(record);
     // Our own file announced again after a lost link: the server answers
     // with the message the catch-up may have shown already.

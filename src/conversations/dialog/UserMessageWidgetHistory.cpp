@@ -11,6 +11,8 @@
 #include "ConversationCatchUp.h"
 #include "ConversationFiles.h"
 #include "HistoryLoadAround.h"
+#include "HistoryOpening.h"
+#include "HistoryReading.h"
 #include "Json.h"
 #include "JsonAdapter.h"
 #include "RecordRelay.h"
@@ -30,11 +32,13 @@
 
 namespace {
 
-// Records whose id gets a read mark when a page brings them.
-bool takesReadMark(const BaseMessage *record)
+// Records whose id gets a read mark once seen: the messages of the other
+// side (own ones are nobody's unread), the events of the dialog, and a
+// message that could not be decrypted, which counts like any other.
+bool takesReadMark(const BaseMessage *record, int myId)
 {
     if (record->kind() == BaseMessage::User)
-        return true;
+        return static_cast<const BaseUserMessage *>(record)->senderId() != myId;
     if (record->kind() != BaseMessage::System)
         return false;
     return dynamic_cast<const SystemCallMessage *>(record)
@@ -42,7 +46,8 @@ bool takesReadMark(const BaseMessage *record)
         || dynamic_cast<const SystemGkRequestMessage *>(record)
         || dynamic_cast<const SystemGkSentMessage *>(record)
         || dynamic_cast<const SystemSubscribeAnswerMessage *>(record)
-        || dynamic_cast<const SystemSubscribeRequestMessage *>(record);
+        || dynamic_cast<const SystemSubscribeRequestMessage *>(record)
+        || dynamic_cast<const SystemUndecryptedMessage *>(record);
 }
 
 int messageIdOf(const QJsonObject &json)
@@ -67,6 +72,9 @@ void UserMessageWidget::loadHistory()
         return;
     }
     m_olderWanted = false;
+    // A dialog with unread messages opens at the first of them.
+    if (m_adapter->getOldestMessageId().isEmpty() && m_user && !m_opening->isWalking() && !m_around->isSeeking())
+        m_opening->atFirstUnread(m_user->unreadCount(), m_myId);
     m_model->checkAndSetReadyToLoad();
     m_lastHistoryRequestId = m_adapter->getOldestMessageId();
     askPage(ConversationSync::Page::Older, m_lastHistoryRequestId);
@@ -100,6 +108,8 @@ void UserMessageWidget::linkLost()
     if (ConversationCatchUp::loseLink(m_sync, *m_model, m_newestShownId))
         m_olderWanted = true;
     m_lastHistoryRequestId.clear();
+    // An opening at a message shows what it has.
+    m_opening->stop();
 }
 
 void UserMessageWidget::linkRestored()
@@ -170,17 +180,13 @@ void UserMessageWidget::applyPage(const QJsonArray &history, ConversationSync::P
                                                       noteShown(record);
                                                   });
     // A message that came live while its page was on the way is shown once.
-    // A page marks its own messages read; live ones that came while the
-    // conversation was not looked at stay queued until it is.
+    // What the page brings is read once the reader has seen it.
     QVector<BaseMessage *> fresh;
-    QList<int> pageReadIds;
     for (BaseMessage *record : qAsConst(records)) {
         if (isShown(record->id())) {
             delete record;
             continue;
         }
-        if (takesReadMark(record))
-            pageReadIds.append(record->id());
         watchCountdown(record);
         noteShown(record);
         fresh.append(record);
@@ -193,8 +199,11 @@ void UserMessageWidget::applyPage(const QJsonArray &history, ConversationSync::P
         return;
     }
     m_view->loadMoreMessages(fresh);
-    sendReadMarks(pageReadIds);
+    // Opening at the first unread message or at a found one: older pages until it is held.
+    const bool openingWantsMore = m_opening->pageApplied(history);
     m_around->pageApplied();
+    if (openingWantsMore && !m_model->isLoading())
+        tryToLoadMoreMessages();
 }
 
 void UserMessageWidget::mergeRefreshPage(const QJsonArray &history)
@@ -232,8 +241,6 @@ void UserMessageWidget::mergeRefreshPage(const QJsonArray &history)
         BaseMessage *record = convert(item);
         if (!record)
             continue;
-        if (takesReadMark(record))
-            m_pendingReadIds.append(record->id());
         noteShown(record);
         addLive(record);
     }
@@ -250,7 +257,7 @@ void UserMessageWidget::mergeRefreshPage(const QJsonArray &history)
 
 void UserMessageWidget::addOwnRow(const QString &sealed, const QString &plain)
 {
-    m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, plain), plain));
+    m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, plain, m_newestShownId), plain));
 }
 
 void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool isRetry)
@@ -268,12 +275,8 @@ void UserMessageWidget::messageReceive(QJsonObject *json, bool markreaded, bool 
     if (isShown(id))
         return;
     const bool fromPeer = QuorvelCommon::Json::toIdOrZero(json->value(QLatin1String("from"))) != m_myId;
-    const QString command = json->value(QLatin1String("command")).toString();
-    // A text is marked read once seen, also when it cannot be read; so is a
-    // call the user missed, which counts as unread like a text.
-    if (command == QLatin1String("newmsg") || command == QLatin1String("newmsg_sd")
-        || (fromPeer && command == QLatin1String("missing_call")))
-        queueReadMark(id);
+    // Its row is read once seen (a text that cannot be read too, as its
+    // row says, and a call the user missed).
     if (markreaded)
         markUnread();
     if (ConversationCatchUp::comesWithOlderPage(*m_model, m_adapter->getOldestMessageId(), id)) {
@@ -354,6 +357,10 @@ void UserMessageWidget::addConverted(QJsonObject *json, const char *what)
         record = m_adapter->getMessage(json);
     } catch (const std::exception &error) {
         qCWarning(lcUserWidget) << what << "of dialog" << m_peerId << "dropped:" << error.what();
+    }
+    // Without a row it is never seen: read as it comes, or it would stay unread.
+    if (!record) {
+        queuePeerReadMark(json);
         return;
     }
     addLive(record);
@@ -385,7 +392,6 @@ void UserMessageWidget::requestGK(QJsonObject *json, bool markreaded)
         return;
     if (markreaded)
         markUnread();
-    queueReadMark(messageIdOf(*json));
     addConverted(json, "a key request");
 }
 
@@ -395,7 +401,6 @@ void UserMessageWidget::GKSent(QJsonObject *json, bool markreaded)
         return;
     if (markreaded)
         markUnread();
-    queueReadMark(messageIdOf(*json));
     addConverted(json, "a key hand-over");
 }
 
@@ -403,7 +408,6 @@ void UserMessageWidget::contactDeletedMsg(QJsonObject *json, bool markreaded)
 {
     if (!json)
         return;
-    queueReadMark(messageIdOf(*json));
     if (markreaded)
         markUnread();
     addConverted(json, "a contact deletion");
@@ -417,15 +421,12 @@ void UserMessageWidget::subscribeRequest(QJsonObject *json, bool markreaded)
         markUnread();
     if (QuorvelCommon::Json::toIdOrZero(json->value(QLatin1String("from"))) == m_myId)
         m_subscriptionNotice->hide();
-    else
-        queueReadMark(messageIdOf(*json));
     addConverted(json, "a subscription request");
 }
 
 void UserMessageWidget::subscribeAccepted(QJsonObject *json, bool markreaded)
 {
     m_subscriptionNotice->hide();
-    queuePeerReadMark(json);
     if (markreaded)
         markUnread();
     if (json)
@@ -436,7 +437,6 @@ void UserMessageWidget::subscribeAccepted(QJsonObject *json, bool markreaded)
 void UserMessageWidget::subscribeCanceled(QJsonObject *json, bool markreaded)
 {
     m_subscriptionNotice->hide();
-    queuePeerReadMark(json);
     if (markreaded)
         markUnread();
     if (json)
@@ -456,6 +456,7 @@ void UserMessageWidget::markMessagesAsRead(const QVector<int> &ids)
 
 void UserMessageWidget::clearHistory()
 {
+    m_opening->stop();
     // The first page is asked for anew: an older page asked for before is
     // no reason to ask for another first page.
     m_lastHistoryRequestId.clear();
@@ -485,6 +486,17 @@ void UserMessageWidget::queuePeerReadMark(const QJsonObject *json)
 
 void UserMessageWidget::markUnread()
 {
+    // What is in sight now is seen (its marks join the queue), then the queue leaves.
+    m_view->reading()->check();
+    sendReadMarks(m_pendingReadIds);
+}
+
+void UserMessageWidget::onRecordsSeen(const QVector<BaseMessage *> &records)
+{
+    for (const BaseMessage *record : records) {
+        if (takesReadMark(record, m_myId))
+            queueReadMark(record->id());
+    }
     sendReadMarks(m_pendingReadIds);
 }
 

@@ -17,7 +17,8 @@ void UserMessageWidget::sendDialogKeysToPeer()
     if (!m_user)
         return;
     qCInfo(lcUserWidget) << "void UserMessageWidget::sendDialogKeysToPeer()";
-    if (m_crypt->contactKeys()->needsAttention(m_peerId)) {
+    if (m_crypt->contactKeys()->needsAttention(m_peerId)
+        || m_crypt->contactKeys()->needsVerification(m_peerId)) {
         afterKeyNotice([this] { sendDialogKeysToPeer(); });
         return;
     }

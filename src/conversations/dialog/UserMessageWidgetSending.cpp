@@ -29,8 +29,11 @@ void UserMessageWidget::sendMessageEnter()
         return;
     }
     // A change of the contact's key is seen before anything goes to the
-    // contact; the text stays in the editor meanwhile (and after a cancel).
-    if (!m_isFavorites && m_crypt->contactKeys()->needsAttention(m_peerId)) {
+    // contact, and a code the organisation wants compared is compared; the
+    // text stays in the editor meanwhile (and after a cancel).
+    if (!m_isFavorites
+        && (m_crypt->contactKeys()->needsAttention(m_peerId)
+            || m_crypt->contactKeys()->needsVerification(m_peerId))) {
         afterKeyNotice([this] { sendMessageEnter(); });
         return;
     }

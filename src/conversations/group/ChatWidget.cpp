@@ -1,5 +1,6 @@
 #include "ChatWidget.h"
 
+#include "BaseUserMessage.h"
 #include "ChatInfoWidget.h"
 #include "ChatModel.h"
 #include "ChatView.h"
@@ -11,6 +12,8 @@
 #include "Functions.h"
 #include "HistoryCursor.h"
 #include "HistoryLoadAround.h"
+#include "HistoryOpening.h"
+#include "HistoryReading.h"
 #include "Json.h"
 #include "JsonChatAdapter.h"
 #include "KeyChangeNotice.h"
@@ -22,6 +25,7 @@
 #include "SharedDefaults.h"
 #include "SystemGkRequestMessage.h"
 #include "SystemGkSentMessage.h"
+#include "SystemUndecryptedMessage.h"
 #include "UserFileMessage.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
@@ -38,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QShowEvent>
 #include <QTextCursor>
@@ -96,6 +101,8 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
     connect(m_view, &ChatView::requestDestruction, this, [this](int id) { emit sgRemoveMsg(m_chatId, id); });
     connect(m_view, &ChatView::saveToFavorites, this, &ChatWidget::saveToFavorites);
     connect(m_view, &ChatView::reply, this, &ChatWidget::onReply);
+    connect(m_view->reading(), &HistoryReading::seen, this, &ChatWidget::onRecordsSeen);
+    m_opening = new HistoryOpening(m_view, m_model, this);
 
     m_around = new HistoryLoadAround(
         m_model, [this] { onNeedMoreMessages(); }, this);
@@ -314,6 +321,15 @@ void ChatWidget::drawFooter(QVBoxLayout *layout)
     // Tab goes on to the next control, as everywhere else in the window.
     m_editor->setTabChangesFocus(true);
     connect(m_editor, &ZKTextEdit::sgReturnPressed, this, &ChatWidget::sendMessageEnter);
+    // Files pasted are sent once confirmed; files dropped on the editor as on the pane.
+    connect(m_editor, &ZKTextEdit::filesPasted, this, [this](const QMimeData *data) {
+        if (m_chat)
+            m_transfer->offerPasted(data);
+    });
+    connect(m_editor, &ZKTextEdit::filesDropped, this, [this](const QMimeData *data) {
+        if (m_chat)
+            m_transfer->sendDropped(data);
+    });
     row->addWidget(m_editor, 1, Qt::AlignBottom);
 
     m_sendButton = new QZKLabel(m_footer);
@@ -539,7 +555,7 @@ void ChatWidget::sendMessage(const QString &msg)
             continue;
         emit newMessage(m_chatId, sealed, keyVersion);
         // Shown as the user's own row until the server confirms it.
-        m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, piece), piece));
+        m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, piece, m_newestShownId), piece));
     }
 }
 
@@ -574,6 +590,23 @@ void ChatWidget::onReply(const QString &text)
 
 void ChatWidget::markUnread()
 {
+    // What is in sight now is seen (its marks join the queue), then the queue leaves.
+    m_view->reading()->check();
+    sendReadMarks(m_readQueue);
+}
+
+void ChatWidget::onRecordsSeen(const QVector<BaseMessage *> &records)
+{
+    // The others' messages, key requests and hand-overs, and a message that
+    // could not be decrypted (it counts like any other).
+    for (const BaseMessage *record : records) {
+        const bool others = record->kind() == BaseMessage::User
+            && static_cast<const BaseUserMessage *>(record)->senderId() != m_myId;
+        if (others || dynamic_cast<const SystemGkSentMessage *>(record)
+            || dynamic_cast<const SystemGkRequestMessage *>(record)
+            || dynamic_cast<const SystemUndecryptedMessage *>(record))
+            m_readQueue.append(record->id());
+    }
     sendReadMarks(m_readQueue);
 }
 
@@ -601,11 +634,7 @@ void ChatWidget::messageReceive(QJsonObject *event, bool markreaded, bool callba
     }
     if (isShown(QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")))))
         return;
-    if (event->value(QLatin1String("command")).toString() == QLatin1String("chat_msg")) {
-        const int id = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")));
-        if (id != 0)
-            m_readQueue.append(id);
-    }
+    // Its row is read once seen (also when it cannot be decrypted).
     if (markreaded)
         markUnread();
     if (const int id = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")));
@@ -654,7 +683,6 @@ void ChatWidget::addKeyEvent(QJsonObject *event, bool markreaded)
     if (!record)
         return;
     m_view->addMessage(record);
-    m_readQueue.append(record->id());
     if (markreaded)
         markUnread();
 }
@@ -681,6 +709,9 @@ void ChatWidget::loadHistory()
         return;
     }
     m_olderWanted = false;
+    // A chat with unread messages opens at the first of them.
+    if (m_adapter->getOldestMessageId().isEmpty() && m_chat && !m_opening->isWalking() && !m_around->isSeeking())
+        m_opening->atFirstUnread(m_chat->unreadCount(), m_myId);
     if (m_model->checkAndSetReadyToLoad())
         askPage(ConversationSync::Page::Older, m_adapter->getOldestMessageId());
 }
@@ -713,9 +744,7 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
 {
     m_model->prepareToLoadHistory();
     QVector<BaseMessage *> records;
-    // A page marks its own messages read; live ones that came while the
-    // conversation was not looked at stay queued until it is.
-    QList<int> pageReadIds;
+    // What the page brings is read once the reader has seen it.
     const QVector<BaseMessage *> converted = m_adapter->getMessages(items, false);
     // An own text the page brings before its echo takes the place of its row.
     const QVector<BaseMessage *> others = ConversationCatchUp::settleOwnTexts(
@@ -729,11 +758,6 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
             delete record;
             continue;
         }
-        if (record->kind() == BaseMessage::User
-            || (record->kind() == BaseMessage::System
-                && (dynamic_cast<SystemGkSentMessage *>(record)
-                    || dynamic_cast<SystemGkRequestMessage *>(record))))
-            pageReadIds.append(record->id());
         noteShown(record);
         records.append(record);
     }
@@ -745,18 +769,24 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
         return;
     }
     m_view->loadMoreMessages(records);
-    sendReadMarks(pageReadIds);
+    // Opening at the first unread message or at a found one: older pages until it is held.
+    const bool openingWantsMore = m_opening->pageApplied(items);
     m_around->pageApplied();
+    if (openingWantsMore && !m_model->isLoading())
+        onNeedMoreMessages();
 }
 
 void ChatWidget::openAtMessage(int messageId, bool takeFocus)
 {
+    // Not at the first unread message as well: the found one is where it opens.
+    m_opening->stop();
     m_focusFound = takeFocus;
     m_around->seek(messageId);
 }
 
 void ChatWidget::clearHistory()
 {
+    m_opening->stop();
     m_adapter->clear();
     m_model->clear();
     m_oldestRequestedId = m_adapter->getOldestMessageId();
@@ -894,9 +924,7 @@ void ChatWidget::fileReceive(QJsonObject *event, bool markreaded)
         return;
     const int from = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("from")));
     const int id = QuorvelCommon::Json::toIdOrZero(event->value(QLatin1String("msg_id")));
-    if (id != 0)
-        m_readQueue.append(id);
-    // Sent by this user from another device: read at once.
+    // Its row is read once seen.
     if (markreaded || from == m_myId)
         markUnread();
     BaseMessage *record = nullptr;

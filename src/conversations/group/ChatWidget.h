@@ -21,6 +21,7 @@ class HistoryLoadAround;
 class ChatView;
 class ContactList;
 class ConversationFiles;
+class HistoryOpening;
 class JsonChatAdapter;
 class KeyChangeRows;
 class QAction;
@@ -103,6 +104,7 @@ public:
 
     // For tests and the host: what waits for a read mark, oldest first.
     QList<int> pendingReadMarks() const { return m_readQueue; }
+    HistoryOpening *opening() const { return m_opening; }
     ChatView *view() const { return m_view; }
     ChatModel *model() const { return m_model; }
     // The information panel, the file list and the settings menu are built
@@ -180,6 +182,8 @@ private:
     void mergeRefreshPage(const QJsonArray &items);
     BaseMessage *convertOne(const QJsonObject &item);
     void noteShown(const BaseMessage *record);
+    // Records the reader has seen: those of the others are read.
+    void onRecordsSeen(const QVector<BaseMessage *> &records);
     // A live record: the echo of an own text takes the place of its row.
     void addLive(BaseMessage *record, const QJsonObject &event);
     // The message is in the pane already (live, from a page or a refresh).
@@ -228,4 +232,6 @@ private:
     QZKLabel *m_sendButton = nullptr;
     QNetworkAccessManager *m_conferenceNetwork = nullptr; // made by the first conference request
     ConversationFiles *m_transfer = nullptr;
+    // Opens the chat at its first unread message.
+    HistoryOpening *m_opening = nullptr;
 };

@@ -69,6 +69,8 @@ void ChatWidget::linkLost()
     if (ConversationCatchUp::loseLink(m_sync, *m_model, m_newestShownId))
         m_olderWanted = true;
     m_oldestRequestedId.clear();
+    // An opening at a message shows what it has.
+    m_opening->stop();
 }
 
 void ChatWidget::linkRestored()
@@ -130,11 +132,6 @@ void ChatWidget::mergeRefreshPage(const QJsonArray &items)
         BaseMessage *record = convertOne(item);
         if (!record)
             continue;
-        if (record->kind() == BaseMessage::User
-            || (record->kind() == BaseMessage::System
-                && (dynamic_cast<SystemGkSentMessage *>(record)
-                    || dynamic_cast<SystemGkRequestMessage *>(record))))
-            m_readQueue.append(record->id());
         m_liveIds.insert(record->id());
         noteShown(record);
         m_view->addMessage(record);

@@ -1,5 +1,6 @@
 #include "MassMailingWidget.h"
 
+#include "ContactKeys.h"
 #include "ContactList.h"
 #include "KeyChangeNotice.h"
 #include "UserPrompt.h"
@@ -126,16 +127,43 @@ void MassMailingWidget::pressSend()
                                 .arg(QString::number(kMaxMessageLength)));
         return;
     }
-    // Contacts whose key changed are named before anything goes out.
+    // Contacts whose key changed are named before anything goes out; those
+    // whose code the organisation wants compared first get nothing.
+    const ContactKeys *keys = crypt()->contactKeys();
     QList<ZK_User *> recipients;
+    QStringList leftOut;
     for (ZK_User *contact : store()->contacts()) {
-        if (!store()->isMyId(contact->id()) && contact->authType() == CLDeclarations::Authed)
+        if (store()->isMyId(contact->id()) || contact->authType() != CLDeclarations::Authed)
+            continue;
+        if (keys->needsVerification(contact->id()))
+            leftOut << contact->name();
+        else
             recipients.append(contact);
     }
-    if (!KeyChangeNotice::needingNotice(*crypt(), recipients).isEmpty()) {
-        KeyChangeNotice::confirm(this, *crypt(), recipients, this, [this](bool proceed) {
-            if (proceed)
+    if (!leftOut.isEmpty() && !m_unverifiedLeftOut) {
+        UserPrompt::question(
+            this, QMessageBox::Warning, tr("Не всем контактам"),
+            tr("Ваша организация требует сравнить код безопасности, прежде чем шифровать ключи для "
+               "собеседника. Рассылку не получат: %1.")
+                .arg(leftOut.join(QStringLiteral(", "))),
+            {{tr("Отправить остальным"), QMessageBox::AcceptRole}, {tr("Отмена"), QMessageBox::RejectRole}},
+            this, [this](int answer) {
+                if (answer != 0)
+                    return;
+                m_unverifiedLeftOut = true;
                 pressSend();
+                m_unverifiedLeftOut = false;
+            });
+        return;
+    }
+    if (!KeyChangeNotice::needingNotice(*crypt(), recipients).isEmpty()) {
+        const bool leftOutAgreed = m_unverifiedLeftOut;
+        KeyChangeNotice::confirm(this, *crypt(), recipients, this, [this, leftOutAgreed](bool proceed) {
+            if (!proceed)
+                return;
+            m_unverifiedLeftOut = leftOutAgreed;
+            pressSend();
+            m_unverifiedLeftOut = false;
         });
         return;
     }
@@ -163,7 +191,8 @@ void MassMailingWidget::walkOn()
     while (!m_pending.isEmpty()) {
         const int id = m_pending.takeFirst();
         ZK_User *contact = store()->findUserById(id);
-        if (!contact || store()->isMyId(id) || contact->authType() != CLDeclarations::Authed) {
+        if (!contact || store()->isMyId(id) || contact->authType() != CLDeclarations::Authed
+            || crypt()->contactKeys()->needsVerification(id)) {
             incrementValue();
             continue;
         }

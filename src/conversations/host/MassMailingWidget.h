@@ -66,6 +66,9 @@ private:
     QLabel *m_count = nullptr;
     int m_pause = kDefaultPause;
     bool m_sending = false;
+    // The user agreed to leave out the contacts whose code the organisation
+    // wants compared first (for the press under way).
+    bool m_unverifiedLeftOut = false;
     QString m_text;
     QList<int> m_pending;
 };

@@ -52,6 +52,13 @@ Wnd_MsgHistory::Wnd_MsgHistory(const Services &services, QWidget *parent)
     connect(&m_blinkTimer, &QTimer::timeout, this, &Wnd_MsgHistory::blinkTimerSlot);
     connect(&m_subscriptions, &SubscriptionWatch::unconfirmed, this,
             &Wnd_MsgHistory::onSubscriptionUnconfirmed);
+    // Every read mark that leaves is kept until the server confirms it.
+    connect(this, &Wnd_MsgHistory::sgMarkReaded, this, [this](int userId, const QList<int> &ids) {
+        m_readMarks.sent(ReadMarkLedger::Kind::Dialog, userId, ids);
+    });
+    connect(this, &Wnd_MsgHistory::sgMarkReadedChat, this, [this](int chatId, const QList<int> &ids) {
+        m_readMarks.sent(ReadMarkLedger::Kind::Chat, chatId, ids);
+    });
 }
 
 Wnd_MsgHistory::~Wnd_MsgHistory() = default;
@@ -422,11 +429,27 @@ void Wnd_MsgHistory::linkLost()
     }
 }
 
+void Wnd_MsgHistory::unreadUpdated(const QString &type, int id, int count)
+{
+    if (type == QLatin1String("user"))
+        m_readMarks.confirmed(ReadMarkLedger::Kind::Dialog, id, count);
+    else if (type == QLatin1String("chat"))
+        m_readMarks.confirmed(ReadMarkLedger::Kind::Chat, id, count);
+}
+
 void Wnd_MsgHistory::linkRestored()
 {
     if (!m_linkLost)
         return;
     m_linkLost = false;
+    // Read marks the lost link may have taken away go again (each is kept
+    // again until confirmed on the new link).
+    for (const ReadMarkLedger::Batch &batch : m_readMarks.takeUnconfirmed()) {
+        if (batch.kind == ReadMarkLedger::Kind::Dialog)
+            emit sgMarkReaded(batch.conversationId, batch.ids);
+        else
+            emit sgMarkReadedChat(batch.conversationId, batch.ids);
+    }
     for (int index = 0; index < m_tabs->count(); ++index) {
         if (UserMessageWidget *pane = dialogPane(index))
             pane->linkRestored();
@@ -470,6 +493,7 @@ void Wnd_MsgHistory::onSubscriptionUnconfirmed(int peerId, SubscriptionWatch::St
 void Wnd_MsgHistory::clearAllHistoty()
 {
     m_subscriptions.clear();
+    m_readMarks.clear();
     showPlaceholder();
     for (int index = m_tabs->count() - 1; index >= 0; --index)
         removePage(m_tabs->widget(index));

@@ -4,6 +4,7 @@
 #include "ChatWidget.h"
 #include "FakeUnreadMonitor.h"
 #include "PendingHistoryPages.h"
+#include "ReadMarkLedger.h"
 #include "SearchTypes.h"
 #include "SubscriptionWatch.h"
 #include "UserMessageWidget.h"
@@ -127,6 +128,11 @@ public Q_SLOTS:
     void linkLost();
     void linkRestored();
     bool isLinkLost() const { return m_linkLost; }
+    // The server's new unread count of a conversation ("unread_updated";
+    // type "user" or "chat"): it confirms read marks sent before it.
+    void unreadUpdated(const QString &type, int id, int count);
+    // Read marks sent by the panes, the host or the list, and not confirmed yet.
+    ReadMarkLedger &readMarks() { return m_readMarks; }
 
     // Dialog events.
     void messageReceived(QJsonObject *event);
@@ -249,6 +255,7 @@ private:
     QTimer m_blinkTimer;
     FakeUnreadMonitor m_fakeUnread;
     SubscriptionWatch m_subscriptions;
+    ReadMarkLedger m_readMarks;
     PendingHistoryPages m_dialogPages; // by peer id
     PendingHistoryPages m_chatPages; // by chat id
     QTabWidget *m_tabs = nullptr;

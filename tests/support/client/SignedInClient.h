@@ -22,13 +22,15 @@ struct SignedInClient
 {
     // applicationName, when given, keeps this client's stored settings apart
     // from the others' in one test process.
-    explicit SignedInClient(const QString &applicationName = {})
+    // policy: the organisation's policy the program was started under.
+    explicit SignedInClient(const QString &applicationName = {},
+                            const QuorvelSettings::OrganisationPolicy &policy = {})
     {
         if (!applicationName.isEmpty())
             QCoreApplication::setApplicationName(applicationName);
         parameters
             = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
-        settings = std::make_unique<QuorvelSettings::Settings>(parameters.get());
+        settings = std::make_unique<QuorvelSettings::Settings>(parameters.get(), policy);
         contacts = std::make_unique<ContactList>();
         crypt = std::make_unique<ZK_Crypt>(parameters.get(), contacts.get());
         client = std::make_unique<WSClient>(settings.get(), parameters.get(), crypt.get(), contacts.get());
