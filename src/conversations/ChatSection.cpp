@@ -72,6 +72,13 @@ void ChatSection::setupList()
         },
         Qt::DirectConnection);
     m_connections << QObject::connect(
+        list, &ContactListWidgetV2::sgOpenMessage, list,
+        [this](bool chat, int conversationId, int messageId) {
+            if (isActive())
+                openMessage(chat, conversationId, messageId);
+        },
+        Qt::DirectConnection);
+    m_connections << QObject::connect(
         list, &ContactListWidgetV2::sgEditChatRequest, list,
         [this](int chatId) {
             if (isActive())
@@ -160,6 +167,17 @@ void ChatSection::openChat(ZKBaseChat *chat)
             list->selectItem(chat);
     }
     m_flow.openConversation(chat);
+    showChatWidget();
+}
+
+void ChatSection::openMessage(bool chat, int conversationId, int messageId)
+{
+    ContactList *store = m_flow.store();
+    ZKBaseChat *record = chat ? static_cast<ZKBaseChat *>(store->findChatById(conversationId))
+                              : static_cast<ZKBaseChat *>(store->findUserById(conversationId));
+    if (!isActive() || !record)
+        return;
+    m_flow.openConversationAt(record, messageId);
     showChatWidget();
 }
 

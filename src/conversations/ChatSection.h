@@ -35,6 +35,8 @@ public:
 
     // Opens the conversation and shows the host; nothing unless this section is active.
     void openChat(ZKBaseChat *chat);
+    // A found message: its conversation opens at it.
+    void openMessage(bool chat, int conversationId, int messageId);
     void onContactUpdated(ZKBaseChat *chat) override;
     // While the editor is shown: selects the chat and, when active, opens it.
     void onChatUpdated(ZKBaseChat *chat) override;

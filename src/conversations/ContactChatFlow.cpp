@@ -34,6 +34,7 @@ ContactChatFlow::ContactChatFlow(QWidget *parent, const Services &services)
     setupClient();
     setupList();
     setupChat();
+    setupSearch();
 }
 
 ContactChatFlow::~ContactChatFlow()

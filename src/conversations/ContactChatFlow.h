@@ -9,7 +9,10 @@
 #include <QVector>
 
 class ContactList;
+struct ConversationRef;
+struct SearchHit;
 class IContactChatCallback;
+class MessageSearch;
 class QJsonObject;
 class QWidget;
 class WSClient;
@@ -48,6 +51,8 @@ public:
         QuorvelSettings::Parameters *parameters = nullptr;
         ZK_Crypt *crypt = nullptr;
         QuorvelSettings::Settings *settings = nullptr;
+        // Message search of the account; none: the panel finds names only.
+        MessageSearch *search = nullptr;
     };
 
     // parent: the owner of the panel, the host and the group dialogs.
@@ -67,8 +72,14 @@ public:
     QWidget *hostWidget() const { return m_msgHistory; }
     // Opens (or switches to) the conversation, reloading its history.
     void openConversation(ZKBaseChat *chat);
+    // Opens (or switches to) the conversation at that message: its history
+    // is loaded around it, and it is shown and marked.
+    void openConversationAt(ZKBaseChat *chat, int messageId);
     // Opens the chat's conversation with its information panel.
     void openChatInformation(ZK_Chat *chat);
+    // Ctrl+F with the keyboard in the open conversation: its find bar opens;
+    // false when focus is elsewhere.
+    bool openFindBar(QWidget *focus);
     // Opens the dialog with the contact on its security code page.
     void openSecurityCode(ZK_User *user);
 
@@ -78,6 +89,7 @@ public:
     IContactChatCallback *activeCallback = nullptr;
 
     ContactList *store() const { return m_store; }
+    MessageSearch *search() const { return m_services.search; }
     WSClient *link() const { return m_link; }
     // The services as given (null where the process-wide one is meant).
     const Services &services() const { return m_services; }
@@ -106,12 +118,19 @@ private:
     void setupClient();
     void setupList();
     void setupChat();
+    // Message search: the walk's pages through the host, the search field's
+    // "Сообщения" group (ContactChatFlowSearch.cpp).
+    void setupSearch();
     // The host's share of setupClient: the conversation events.
     void connectHostEvents();
     void createHost();
     // Removes the id and asks the contact for a subscription; tells the section.
     void subscribeAddedContact(ZK_User *user, int id);
     int myId() const;
+    // Names a found message's row shows.
+    QString authorName(int userId) const;
+    QString conversationName(const ConversationRef &conversation) const;
+    MessageHitRow messageRow(const SearchHit &hit) const;
 
     // The host's operations the hub uses; nothing once the host is gone.
     Wnd_MsgHistory *msgHistory() const;

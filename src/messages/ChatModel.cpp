@@ -430,6 +430,12 @@ ChatModel::Position ChatModel::find(int id) const
     return {};
 }
 
+BaseMessage *ChatModel::record(int id) const
+{
+    const Position at = find(id);
+    return at.row < 0 ? nullptr : m_rows[static_cast<size_t>(at.row)].value(at.index);
+}
+
 void ChatModel::updateMessage(BaseMessage *message)
 {
     if (!message)

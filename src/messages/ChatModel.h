@@ -78,6 +78,8 @@ public:
     // deleted and false returned.
     bool replaceMessage(int id, BaseMessage *message);
     bool contains(int id) const { return id != 0 && m_heldIds.contains(id); }
+    // The record of a message held; null when none.
+    BaseMessage *record(int id) const;
     // Held, and readable: not the row of a message that could not be decrypted.
     bool showsReadable(int id) const;
     // The "Новые сообщения" line above the record of id `id` (a block of
@@ -89,6 +91,9 @@ public:
     // The row holding the record of that id; -1 when none does.
     int rowOf(int id) const { return find(id).row; }
     bool canLoad() const { return m_loadingAllowed && !m_allLoaded; }
+    // The topmost and bottommost numbered (positive) message ids held; 0 without one.
+    int oldestNumberedId() const;
+    int newestNumberedId() const;
     bool isLoading() const { return m_loading; }
     void clear();
 
@@ -113,9 +118,6 @@ private:
     void insertAfter(Position above, BaseMessage *message);
     // A record that came out of the order of ids moves to its place.
     void keepInOrder(Position at);
-    // The topmost and bottommost numbered (positive) message ids held; 0 without one.
-    int oldestNumberedId() const;
-    int newestNumberedId() const;
     // The record leaves its row (and the row, with a divider left alone, the
     // model) without being deleted; null for an id not held.
     BaseMessage *takeMessage(int id);

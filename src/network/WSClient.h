@@ -142,6 +142,8 @@ public Q_SLOTS:
 
     // One-to-one dialogs.
     void loadHistory(int userID, const QString &oldestLoadedMessageID);
+    // A page of count messages before beforeId (0: the newest), of a dialog or a chat.
+    void loadHistoryPage(bool chat, int conversationID, int beforeId, int count);
     void sendMessage(int userID, const QString &message, int keyVersion);
     void sendSDMessage(int userID, const QString &message, int messageTTL, int keyVersion);
     void showSDMessage(int userID, int messageID);

@@ -106,6 +106,15 @@ void WSClient::loadHistory(int userID, const QString &oldestLoadedMessageID)
     sendServerMessage(QStringLiteral("historyLoad"), json);
 }
 
+void WSClient::loadHistoryPage(bool chat, int conversationID, int beforeId, int count)
+{
+    QJsonObject json(
+        {{chat ? QStringLiteral("chat_id") : QStringLiteral("user_id"), conversationID}, {kCount, count}});
+    if (beforeId > 0)
+        json.insert(QStringLiteral("msg_id"), QString::number(beforeId));
+    sendServerMessage(chat ? QStringLiteral("historyChatLoad") : QStringLiteral("historyLoad"), json);
+}
+
 void WSClient::sendMessage(int userID, const QString &message, int keyVersion)
 {
     sendServerMessage(QStringLiteral("sendMsg"),

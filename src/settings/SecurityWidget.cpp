@@ -51,6 +51,7 @@ QLineEdit *passwordEdit(QWidget *parent, const char *name, const QString &placeh
 struct SecurityWidget::Form
 {
     QLabel *header = nullptr;
+    QVBoxLayout *blocks = nullptr;
     QGroupBox *autoFoldingGroupBox = nullptr;
     QRadioButton *systemTrayBtn = nullptr;
     QRadioButton *taskPanelBtn = nullptr;
@@ -91,7 +92,7 @@ struct SecurityWidget::Form
         header->setAlignment(Qt::AlignCenter);
         outer->addWidget(header);
 
-        auto *blocks = new QVBoxLayout(SettingsPages::addScrollingBody(page, outer, QStringLiteral("body")));
+        blocks = new QVBoxLayout(SettingsPages::addScrollingBody(page, outer, QStringLiteral("body")));
         blocks->setObjectName(QStringLiteral("verticalLayout_6"));
         blocks->setSpacing(20);
         blocks->setContentsMargins(20, 5, 20, 20);
@@ -249,6 +250,11 @@ SecurityWidget::SecurityWidget(QWidget *parent, QuorvelSettings::Settings *setti
 }
 
 SecurityWidget::~SecurityWidget() = default;
+
+void SecurityWidget::addGroup(QWidget *group)
+{
+    m_form->blocks->insertWidget(m_form->blocks->indexOf(m_form->sessionListBlock), group);
+}
 
 void SecurityWidget::paintEvent(QPaintEvent *)
 {

@@ -32,6 +32,8 @@ public:
     // A block of another area's settings, below this page's own.
     void addBlock(QWidget *block);
     void setBlockPassStatus(QString text, bool isError);
+    // A group of another area's settings, placed above the active sessions.
+    void addGroup(QWidget *group);
 
 Q_SIGNALS:
     void settingsUpdated();

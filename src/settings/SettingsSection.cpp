@@ -8,6 +8,7 @@
 #include "ContactList.h"
 #include "IDynamicWidgetHandler.h"
 #include "ISettingsSectionCallback.h"
+#include "MessageSearchBox.h"
 #include "SecurityWidget.h"
 #include "SettingsWidget.h"
 #include "WSClient.h"
@@ -180,6 +181,8 @@ void SettingsSection::setupSecurity()
     QObject::connect(m_link, &WSClient::onSessionList, page, &SecurityWidget::onSessionList);
     QObject::connect(page, &SecurityWidget::requestTerminateSession, m_link, &WSClient::terminateSession);
     QObject::connect(m_link, &WSClient::onTerminateSession, page, &SecurityWidget::onTerminateSession);
+    if (m_services.search)
+        page->addGroup(new MessageSearchBox(m_services.search, page));
     reportDynamicWidget(page);
 }
 

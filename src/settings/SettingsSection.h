@@ -13,6 +13,7 @@ class ContactList;
 class CallsSettingsWidget;
 class ChoiceOfLanguageWidget;
 class ISettingsSectionCallback;
+class MessageSearch;
 class QStackedWidget;
 class SecurityWidget;
 class SettingsWidget;
@@ -40,6 +41,8 @@ public:
         ContactList *store = nullptr;
         QuorvelSettings::Settings *settings = nullptr;
         QuorvelSettings::Parameters *parameters = nullptr;
+        // Message search of the account (its group on the security page); none: no group.
+        MessageSearch *search = nullptr;
         ZK_Crypt *crypt = nullptr; // null: the process-wide one
     };
 

@@ -9,6 +9,7 @@
 #include "ChatCallsDirector.h"
 #include "DoubleWidget.h"
 #include "IPressEscape.h"
+#include "MessageSearch.h"
 #include "Parameters.h"
 #include "Settings.h"
 #include "ShellShortcuts.h"
@@ -117,12 +118,26 @@ void MainWindow::initDoubleWidget()
     connect(m_workspace, &DoubleWidget::settingsUpdated, this, &MainWindow::settingsChanged);
     connect(m_workspace, &DoubleWidget::requestCall, m_callsDirector,
             &Calls::CallsDirector::createRequestCallInvite);
+    // The history walk of message search waits while a call runs.
+    if (MessageSearch *search = m_workspace->search()) {
+        const auto callRuns = [search] { search->setCallActive(true); };
+        const auto callEnded = [search] { search->setCallActive(false); };
+        connect(m_callsDirector, &Calls::CallsDirector::incomingCall, search, callRuns);
+        connect(m_callsDirector, &Calls::CallsDirector::outcomingCall, search, callRuns);
+        connect(m_callsDirector, &Calls::CallsDirector::callEnd, search, callEnded);
+        connect(m_chatCallsDirector, &Calls::ChatCallsDirector::incomingCall, search, callRuns);
+        connect(m_chatCallsDirector, &Calls::ChatCallsDirector::outcomingCall, search, callRuns);
+        connect(m_chatCallsDirector, &Calls::ChatCallsDirector::callEnd, search, callEnded);
+    }
     // The tray hands over a record it still holds (it drops removed ones), and
     // the connection is direct, so the record is alive while it is delivered.
     connect(m_tray, &AppSystemTray::notificationMessageClicked, m_workspace,
             &DoubleWidget::onNotificationMessageClicked);
     addWidgetToStack(m_workspace);
-    new ShellShortcuts(m_workspace, m_workspace->controller());
+    auto *shortcuts = new ShellShortcuts(m_workspace, m_workspace->controller());
+    shortcuts->setFindInConversation([workspace = QPointer<DoubleWidget>(m_workspace)] {
+        return workspace && workspace->hub().openFindBar(QApplication::focusWidget());
+    });
     recursiveDisableFocusFrame(m_workspace);
     // Sections built on their first visit get the same treatment then.
     connect(m_workspace->controller(), &AppSectionController::widgetActivated, this,

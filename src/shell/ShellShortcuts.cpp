@@ -55,6 +55,8 @@ QWidget *ShellShortcuts::currentLeftPane() const
 
 bool ShellShortcuts::focusSearch()
 {
+    if (m_findInConversation && m_findInConversation())
+        return true;
     QWidget *pane = currentLeftPane();
     if (!pane)
         return false;

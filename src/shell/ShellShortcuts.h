@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class AppSectionController;
 class QAbstractItemView;
 class QWidget;
@@ -10,7 +12,9 @@ class QWidget;
 // The keyboard shortcuts of the signed-in window, active while its workspace
 // is shown:
 //   Ctrl+1 … Ctrl+6            the first … sixth section of the section bar
-//   Ctrl+F                     the search field of the current section
+//   Ctrl+F                     with the keyboard in a conversation: its own
+//                              find bar (setFindInConversation); else the
+//                              search field of the current section
 //   Ctrl+Tab, Ctrl+PgDown      the next conversation (row) of the current
 //                              section's list
 //   Ctrl+Shift+Tab, Ctrl+PgUp  the previous one
@@ -27,6 +31,9 @@ public:
     // Shortcuts on `workspace` (which owns them) for the sections of `controller`.
     ShellShortcuts(QWidget *workspace, AppSectionController *controller);
 
+    // Ctrl+F asks it first; true: it opened a find bar of the conversation.
+    void setFindInConversation(std::function<bool()> find) { m_findInConversation = std::move(find); }
+
     // What the shortcuts do, for tests.
     bool showSection(int number);
     bool focusSearch();
@@ -38,4 +45,5 @@ private:
 
     QPointer<QWidget> m_workspace;
     QPointer<AppSectionController> m_controller;
+    std::function<bool()> m_findInConversation;
 };

@@ -6,6 +6,7 @@
 #include "ChatSection.h"
 #include "FilesSection.h"
 #include "Functions.h"
+#include "MessageSearch.h"
 #include "NoteSection.h"
 #include "SectionPane.h"
 #include "SettingsSection.h"
@@ -24,7 +25,8 @@ constexpr int kPanelMinimumHeight = 65;
 
 DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     : QWidget(parent)
-    , m_hub(parent, ContactChatFlow::Services {link})
+    , m_search(std::make_unique<MessageSearch>(MessageSearch::Services {link}))
+    , m_hub(parent, ContactChatFlow::Services {link, nullptr, nullptr, nullptr, nullptr, m_search.get()})
     , m_controller(new AppSectionController(nullptr, link))
 {
     setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
@@ -64,7 +66,9 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     m_admin = new AdminSection;
     m_notes = new NoteSection;
     m_contacts = new ChatSection(m_hub, ContactListWidgetV2::Contacts);
-    m_settings = new SettingsSection(this, link);
+    SettingsSection::Services settings;
+    settings.search = m_search.get();
+    m_settings = new SettingsSection(this, link, settings);
     m_controller->append(m_contacts);
     m_controller->append(m_chats);
     m_controller->append(m_admin);

@@ -6,9 +6,12 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class AdminSection;
 class AppSectionController;
 class AppSectionPanel;
+class MessageSearch;
 class ChatSection;
 class NoteSection;
 class SettingsSection;
@@ -37,6 +40,7 @@ public:
     AdminSection *adminSection() const { return m_admin; }
     NoteSection *noteSection() const { return m_notes; }
     SettingsSection *settingsSection() const { return m_settings; }
+    MessageSearch *search() const { return m_search.get(); }
 
 public Q_SLOTS:
     void onLogin(bool isAdmin);
@@ -53,6 +57,8 @@ Q_SIGNALS:
 private:
     bool conversationSectionIsCurrent() const;
 
+    // Made before the hub, which uses it, and gone after it.
+    std::unique_ptr<MessageSearch> m_search;
     ContactChatFlow m_hub;
     ChatSection *m_chats = nullptr;
     ChatSection *m_contacts = nullptr;

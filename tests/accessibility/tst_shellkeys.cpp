@@ -8,6 +8,7 @@
 #include "ZKSearchLineEdit.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -110,6 +111,26 @@ private Q_SLOTS:
         QCOMPARE(opened.last().first().toModelIndex().row(), 0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
         QCOMPARE(opened.count(), 3); // nothing before the first row
+
+        // With the keyboard in a conversation, Ctrl+F is its own (a find bar), not the section's search.
+        auto *conversation = new QLineEdit(&window);
+        row->addWidget(conversation);
+        conversation->show();
+        int findBars = 0;
+        keys.setFindInConversation([&] {
+            if (QApplication::focusWidget() != conversation)
+                return false;
+            ++findBars;
+            return true;
+        });
+        conversation->setFocus();
+        QTest::keyClick(conversation, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(findBars, 1);
+        QCOMPARE(QApplication::focusWidget(), conversation);
+        chats->list->setFocus();
+        QTest::keyClick(chats->list, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(findBars, 1);
+        QTRY_COMPARE(QApplication::focusWidget(), chats->search);
     }
 };
 

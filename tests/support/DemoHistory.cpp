@@ -20,6 +20,14 @@ constexpr int kMessages = 3000;
 constexpr int kDays = 5;
 constexpr int kRunStart = 1200; // a long run of one sender from here
 constexpr int kRunLength = 400;
+constexpr int kMonthDays = 30;
+
+// A month before the rest of the chat's history: a decision and its answer.
+const char *const kDecision[] = {
+    "Решили на встрече: бюджет пилотного проекта утверждён, запуск первого числа. Протокол — в файлах чата.",
+    "Принято, начинаю подготовку пилота.",
+};
+constexpr int kDecisionCount = int(sizeof kDecision / sizeof kDecision[0]);
 
 const char *const kTexts[] = {
     "Доброе утро!",
@@ -174,16 +182,31 @@ bool DemoHistory::seed(TestServer &server, int chatId, const QString &owner, con
             earlierChatIds.prepend(message.id);
         before = earlier.last().id;
     }
-    // They come first in the history, so they are dated before it too: ten
-    // minutes apart, the last ten minutes before its start.
+    // They come first in the history: the chat began a month ago, ten
+    // minutes apart.
     const qint64 end = historyEnd();
+    const qint64 monthAgo = end - qint64(kMonthDays) * 24 * 3600;
     for (int i = 0; i < earlierChatIds.size(); ++i)
-        messages.setTime(earlierChatIds.at(i), historyStart(end) - qint64(earlierChatIds.size() - i) * 600);
+        messages.setTime(earlierChatIds.at(i), monthAgo - qint64(earlierChatIds.size() - i) * 600);
     const QByteArray chatKey = PeerCrypto::randomBytes(32);
     const int chatVersion = organisation.addChatKey(chatId, chatKey);
     if (chatVersion < 0)
         return false;
-    const QList<int> chatIds = earlierChatIds
+    // Last month's decision, to be found by search and opened at its place.
+    QList<int> decisionIds;
+    for (int i = 0; i < kDecisionCount; ++i) {
+        const int from = i == 1 ? chatSenders.at(1) : chatSenders.value(2, chatSenders.at(1));
+        const int id = messages
+                           .addRawChatItem(chatId, from,
+                                           {{"type", "msg"},
+                                            {"from", from},
+                                            {"msg", sealText(QString::fromUtf8(kDecision[i]), chatKey)},
+                                            {"key_version", chatVersion}})
+                           .id;
+        messages.setTime(id, monthAgo + i * 300);
+        decisionIds.append(id);
+    }
+    const QList<int> chatIds = earlierChatIds + decisionIds
         + fillHistory([&](int from,
                           const QJsonObject &item) { return messages.addRawChatItem(chatId, from, item).id; },
                       chatSenders, chatKey, chatVersion, false, 19, end);

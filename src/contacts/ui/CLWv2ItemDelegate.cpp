@@ -10,6 +10,7 @@
 
 #include <QIcon>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace {
 
@@ -116,7 +117,7 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 {
     using Panel = ContactListWidgetV2;
     const int type = index.data(Panel::TypeRole).toInt();
-    if (type < Panel::UserItem || type > Panel::SearchItem)
+    if (type < Panel::UserItem || type > Panel::MessageItem)
         return;
     const QString name = index.data(Qt::DisplayRole).toString();
     const bool favorites = index.data(Panel::FavoritesRole).toBool();
@@ -171,6 +172,12 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         drawTinted(painter,
                    expanded ? QStringLiteral("group_expended2.svg") : QStringLiteral("group_collapsed2.svg"),
                    QRect(left + 14 + textWidth, top + (h - picture) / 2, picture, picture), c.header);
+        painter->restore();
+        return;
+    }
+
+    if (type == Panel::MessageItem) {
+        paintMessage(painter, option, index, selected, hovered);
         painter->restore();
         return;
     }
@@ -267,6 +274,88 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->setPen(Qt::white);
         painter->drawText(badge, Qt::AlignCenter, text);
     }
+    painter->restore();
+}
+
+void CLWv2ItemDelegate::paintMessage(QPainter *painter, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index, bool selected, bool hovered) const
+{
+    using Panel = ContactListWidgetV2;
+    const QRect r = option.rect;
+    if (selected)
+        painter->fillRect(r, m_panel->itemBgSelectedColor());
+    else if (hovered)
+        painter->fillRect(r, m_panel->itemBgHoverColor());
+    const QColor text1 = selected ? m_panel->itemText1SelectedColor() : m_panel->itemText1Color();
+    const QColor text2 = selected ? m_panel->itemText2SelectedColor() : m_panel->itemText2Color();
+    const int h = r.height();
+    const int s = h - 24;
+    const QRect avatar(r.left() + 14, r.top() + 12, s, s);
+    const QString author = index.data(Qt::DisplayRole).toString();
+    QFont bold = option.font;
+    bold.setPixelSize(qMax(1, s / 3));
+    bold.setWeight(75);
+    QFont plain = bold;
+    plain.setWeight(50);
+    drawBorderedCircle(painter, avatar, 2, Qt::white, m_panel->itemBgSelectedColor());
+    painter->setFont(bold);
+    painter->setPen(Qt::white);
+    painter->drawText(avatar, Qt::AlignHCenter | Qt::AlignVCenter, initialsOf(author));
+
+    const int textLeft = r.left() + s + 27;
+    const int room = r.right() - 14 - textLeft;
+    // First line: who, where, and when at the right.
+    const QString when = ContactRowSpeech::messageTime(index.data(Panel::LastMessageTimeRole).toDateTime());
+    const QFontMetrics plainMetrics(plain);
+    const int whenWidth = plainMetrics.horizontalAdvance(when);
+    painter->setFont(plain);
+    painter->setPen(text2);
+    painter->drawText(QRect(r.right() - 14 - whenWidth, r.top() + 12, whenWidth, s / 2),
+                      Qt::AlignRight | Qt::AlignVCenter, when);
+    const QString conversation = index.data(Panel::ConversationNameRole).toString();
+    const QString who = conversation.isEmpty() || conversation == author
+        ? author
+        : author + QStringLiteral(" \u00B7 ") + conversation;
+    const QFontMetrics boldMetrics(bold);
+    painter->setFont(bold);
+    painter->setPen(text1);
+    painter->drawText(QRect(textLeft, r.top() + 12, room - whenWidth - 8, s / 2),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      boldMetrics.elidedText(who, Qt::ElideRight, qMax(0, room - whenWidth - 8)));
+
+    // Second line: the text around the match, the matched words marked.
+    const QString snippet
+        = plainMetrics.elidedText(index.data(Panel::SubtitleRole).toString(), Qt::ElideRight, qMax(0, room));
+    QVector<QTextLayout::FormatRange> formats;
+    for (const QVariant &value : index.data(Panel::MarksRole).toList()) {
+        const QPoint mark = value.toPoint();
+        const int start = mark.x();
+        const int length = qMin(mark.y(), snippet.size() - start);
+        if (start < 0 || length <= 0)
+            continue;
+        QTextLayout::FormatRange range;
+        range.start = start;
+        range.length = length;
+        range.format.setFontWeight(QFont::Bold);
+        range.format.setFontUnderline(true);
+        range.format.setForeground(text1);
+        formats.append(range);
+    }
+    QTextLayout layout(snippet, plain);
+    layout.setFormats(formats);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(room);
+    layout.endLayout();
+    painter->setPen(text2);
+    const qreal lineTop = r.top() + 12 + s / 2 + (s / 2 - (line.isValid() ? line.height() : 0)) / 2;
+    painter->save();
+    painter->setClipRect(QRect(textLeft, r.top(), room, h));
+    layout.draw(painter, QPointF(textLeft, lineTop));
     painter->restore();
 }
 

@@ -31,6 +31,9 @@ public:
 
 private:
     int baseHeight(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // A found message: author and conversation, time, and the snippet with its matches marked.
+    void paintMessage(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                      bool selected, bool hovered) const;
 
     ContactListWidgetV2 *m_panel;
     // The height of a one-line row in the font last measured.

@@ -2,9 +2,12 @@
 
 #include "ContactListItem.h"
 #include "ContactListWidgetV2.h"
+#include "MessageHitRow.h"
 #include "ZK_Chat.h"
 #include "ZK_Group.h"
 #include "ZK_User.h"
+
+#include <QPoint>
 
 namespace ContactListRows {
 
@@ -110,6 +113,26 @@ QStandardItem *headerRow(const QString &title, int section, int count)
     item->setData(true, Panel::VisibleRole);
     item->setData(count, Panel::SectionCountRole);
     item->setData(section, Panel::SectionRole);
+    return item;
+}
+
+QStandardItem *messageRow(const MessageHitRow &hit)
+{
+    auto *item = new ContactListItem(hit.author);
+    item->setData(Panel::MessageItem, Panel::TypeRole);
+    item->setData(true, Panel::VisibleRole);
+    item->setData(3, Panel::SectionRole);
+    item->setData(hit.snippet, Panel::SubtitleRole);
+    item->setData(hit.time, Panel::LastMessageTimeRole);
+    item->setData(hit.messageId, Panel::IdRole);
+    item->setData(hit.chat, Panel::ConversationIsChatRole);
+    item->setData(hit.conversationId, Panel::ConversationIdRole);
+    item->setData(hit.messageId, Panel::MessageIdRole);
+    item->setData(hit.conversation, Panel::ConversationNameRole);
+    QVariantList marks;
+    for (const auto &mark : hit.marks)
+        marks.append(QPoint(mark.first, mark.second));
+    item->setData(marks, Panel::MarksRole);
     return item;
 }
 

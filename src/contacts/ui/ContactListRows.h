@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct MessageHitRow;
+
 class QStandardItem;
 class ZK_Chat;
 class ZK_Group;
@@ -24,5 +26,7 @@ QStandardItem *searchContactRow(const ZK_User *user, int ownId, int section);
 // A user found by the server who is no contact.
 QStandardItem *searchHitRow(int id, const QString &name, int ownId);
 QStandardItem *headerRow(const QString &title, int section, int count);
+// A message found by the message search (section 3).
+QStandardItem *messageRow(const MessageHitRow &hit);
 
 } // namespace ContactListRows

@@ -580,6 +580,9 @@ void ContactListWidgetV2::selectedIndex(const QModelIndex &index)
             openChat(m_searchModel, source, ContactList::Dialog);
         else if (type == UserItem || type == SearchItem)
             askToAddContact(source.data(IdRole).toInt());
+        else if (type == MessageItem)
+            emit sgOpenMessage(source.data(ConversationIsChatRole).toBool(),
+                               source.data(ConversationIdRole).toInt(), source.data(MessageIdRole).toInt());
         break;
     }
     }

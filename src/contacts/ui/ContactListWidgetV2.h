@@ -2,6 +2,7 @@
 
 #include "ContactList.h"
 #include "ContactListModel.h"
+#include "MessageHitRow.h"
 
 #include <QColor>
 #include <QHash>
@@ -63,7 +64,14 @@ public:
     enum Mode { Contacts = 0, Groups = 1, Chats = 2, Search = 3 };
     Q_ENUM(Mode)
 
-    enum ItemType { UserItem = 0, GroupItem = 1, ChatItem = 2, HeaderItem = 3, SearchItem = 4 };
+    enum ItemType {
+        UserItem = 0,
+        GroupItem = 1,
+        ChatItem = 2,
+        HeaderItem = 3,
+        SearchItem = 4,
+        MessageItem = 5
+    };
     Q_ENUM(ItemType)
 
     enum ItemRole {
@@ -86,6 +94,16 @@ public:
         KeyMarkRole // KeyMark::Mark of a contact or dialog row
     };
     Q_ENUM(ItemRole)
+
+    // What a message row holds beside its author (the text), its snippet
+    // (SubtitleRole) and its time (LastMessageTimeRole).
+    enum MessageRole {
+        ConversationIsChatRole = Qt::UserRole + 1100,
+        ConversationIdRole,
+        MessageIdRole,
+        ConversationNameRole,
+        MarksRole // QVariantList of QPoint(start, length) in the snippet
+    };
 
     explicit ContactListWidgetV2(QWidget *parent = nullptr);
     ~ContactListWidgetV2() override;
@@ -123,6 +141,10 @@ public:
 
     // Search (a server answer, a contact the user deleted).
     void setGlobalSearchResponse(const SearchList &list);
+    // The "Сообщения" group of the search text (ignored when the text is no
+    // longer the one searched); loadedOnly: found among the loaded messages
+    // of the open conversations only.
+    void setMessageHits(const QString &text, const QVector<MessageHitRow> &rows, bool loadedOnly);
     void updateLocalSearchList(ZK_User *user);
 
     // Parts, for the sections, the painter and tests.
@@ -181,6 +203,10 @@ Q_SIGNALS:
     void sgAddContact(int id, bool openAfter);
     void sgGetLocalSearch(std::function<void(ContactList *)> getLocal);
     void sgGetGlobalSearch(const QString &text);
+    // The search text changed (empty: the search ended): messages are searched for it.
+    void sgSearchMessages(const QString &text);
+    // A found message was chosen (click or Enter).
+    void sgOpenMessage(bool chat, int conversationId, int messageId);
     void sgContextMenu(const QModelIndex &index, const QPoint &pos);
     void deleteContact(int id);
     void sgDeleteHistoryUser(int id);

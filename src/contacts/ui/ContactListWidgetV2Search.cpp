@@ -16,7 +16,7 @@
 
 namespace {
 
-enum Section { ChatsSection = 0, LocalSection = 1, ServerSection = 2 };
+enum Section { ChatsSection = 0, LocalSection = 1, ServerSection = 2, MessagesSection = 3 };
 
 // Contacts whose name contains the text, whose login is the text, or whose
 // login contains it while logins are shown; never the signed-in user.
@@ -43,6 +43,7 @@ QList<ZK_Chat *> matchingChats(ContactList *store, const QString &lower)
 
 void ContactListWidgetV2::searchLineEditChanged(const QString &text)
 {
+    emit sgSearchMessages(text);
     if (text.isEmpty()) {
         if (m_searching) {
             m_searching = false;
@@ -98,7 +99,11 @@ void ContactListWidgetV2::setGlobalSearchResponse(const SearchList &list)
     const int own = ownId();
     QList<QStandardItem *> rows;
     if (list.items.isEmpty()) {
-        if (m_searchProxy->rowCount() == 0 && !list.users.isEmpty()) {
+        // Found messages are no names: the server's users show when no name was found here.
+        int nameRows = 0;
+        for (int row = 0; row < m_searchModel->rowCount(); ++row)
+            nameRows += m_searchModel->item(row)->data(SectionRole).toInt() != MessagesSection ? 1 : 0;
+        if (nameRows == 0 && !list.users.isEmpty()) {
             rows.append(ContactListRows::headerRow(tr("Найдено Глобально"), ServerSection, 0));
             for (const ZK_User *user : list.users)
                 rows.append(ContactListRows::searchContactRow(user, own, ServerSection));
@@ -111,6 +116,29 @@ void ContactListWidgetV2::setGlobalSearchResponse(const SearchList &list)
     if (rows.isEmpty())
         return;
     m_searchModel->invisibleRootItem()->appendRows(rows);
+    m_searchProxy->sort(0, Qt::AscendingOrder);
+}
+
+void ContactListWidgetV2::setMessageHits(const QString &text, const QVector<MessageHitRow> &rows,
+                                         bool loadedOnly)
+{
+    if (m_mode != Search || text != m_searchLine->text())
+        return;
+    // The group of an earlier answer gives way.
+    for (int row = m_searchModel->rowCount() - 1; row >= 0; --row) {
+        if (m_searchModel->item(row)->data(SectionRole).toInt() == MessagesSection)
+            m_searchModel->removeRow(row);
+    }
+    if (rows.isEmpty())
+        return;
+    QList<QStandardItem *> items;
+    items.reserve(rows.size() + 1);
+    items.append(ContactListRows::headerRow(
+        loadedOnly ? tr("Сообщения (только загруженные в открытых беседах)") : tr("Сообщения"),
+        MessagesSection, rows.size()));
+    for (const MessageHitRow &hit : rows)
+        items.append(ContactListRows::messageRow(hit));
+    m_searchModel->invisibleRootItem()->appendRows(items);
     m_searchProxy->sort(0, Qt::AscendingOrder);
 }
 

@@ -4,14 +4,37 @@
 #include "ContactListWidgetV2.h"
 #include "KeyMark.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QModelIndex>
 #include <QStringList>
+
+QString ContactRowSpeech::messageTime(const QDateTime &time)
+{
+    if (!time.isValid())
+        return QString();
+    const QDateTime local = time.toLocalTime();
+    const QDate today = QDate::currentDate();
+    const QLocale locale;
+    if (local.date() == today)
+        return locale.toString(local.time(), QLocale::ShortFormat);
+    if (local.date().year() == today.year())
+        return locale.toString(local.date(), tr("d MMMM")) + QLatin1Char(' ')
+            + locale.toString(local.time(), QLocale::ShortFormat);
+    return locale.toString(local.date(), QLocale::ShortFormat);
+}
 
 QString ContactRowSpeech::name(const QModelIndex &index)
 {
     using Panel = ContactListWidgetV2;
     const int type = index.data(Panel::TypeRole).toInt();
     const QString name = index.data(Qt::DisplayRole).toString();
+    // A found message: author, conversation, time and text, as the row shows them.
+    if (type == Panel::MessageItem)
+        return QStringList {name, index.data(Panel::ConversationNameRole).toString(),
+                            messageTime(index.data(Panel::LastMessageTimeRole).toDateTime()),
+                            index.data(Panel::SubtitleRole).toString()}
+            .join(QStringLiteral(", "));
     QStringList parts {name};
     if (type == Panel::GroupItem)
         parts << (index.data(Panel::ExpandedRole).toBool() ? tr("развёрнута") : tr("свёрнута"));
@@ -36,7 +59,8 @@ QString ContactRowSpeech::secondLine(const QModelIndex &index, bool loginsHidden
     using Panel = ContactListWidgetV2;
     const int type = index.data(Panel::TypeRole).toInt();
     const QString subtitle = index.data(Panel::SubtitleRole).toString();
-    if (subtitle.isEmpty() || type == Panel::HeaderItem || type == Panel::GroupItem)
+    if (subtitle.isEmpty() || type == Panel::HeaderItem || type == Panel::GroupItem
+        || type == Panel::MessageItem)
         return QString();
     if (type == Panel::ChatItem)
         return QStringLiteral("admin: ") + subtitle;

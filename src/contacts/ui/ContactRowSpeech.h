@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+class QDateTime;
 class QModelIndex;
 
 // What assistive tools say of a row of the contact-list panel, which its
@@ -14,6 +15,9 @@ class ContactRowSpeech
 
 public:
     static QString name(const QModelIndex &index);
+    // The time of a found message as its row shows it: the time today, the
+    // day and time this year, the date before.
+    static QString messageTime(const QDateTime &time);
     // loginsHidden: the organisation hides logins (a contact's second line is not shown).
     static QString secondLine(const QModelIndex &index, bool loginsHidden);
 };

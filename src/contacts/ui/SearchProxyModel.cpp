@@ -30,6 +30,9 @@ bool SearchProxyModel::lessThan(const QModelIndex &left, const QModelIndex &righ
     // Two headers of one section (two server answers) compare equal, keeping the order strict.
     if (leftHeader || rightHeader)
         return leftHeader && !rightHeader;
+    // Found messages: the newest first.
+    if (l.type == ContactListWidgetV2::MessageItem && r.type == ContactListWidgetV2::MessageItem)
+        return l.time > r.time;
     return l.name < r.name;
 }
 

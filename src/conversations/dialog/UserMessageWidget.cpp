@@ -5,8 +5,10 @@
 #include "ContactKeys.h"
 #include "ContactList.h"
 #include "ConversationFiles.h"
+#include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
+#include "HistoryLoadAround.h"
 #include "HistoryOpening.h"
 #include "HistoryReading.h"
 #include "JsonAdapter.h"
@@ -43,6 +45,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -92,6 +95,12 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
         connect(m_model, &ChatModel::lastMessageTimeChanged, user,
                 qOverload<const QDateTime &>(&ZKBaseChat::setLastMessageTime));
     connectView();
+    m_around = new HistoryLoadAround(
+        m_model, [this] { tryToLoadMoreMessages(); }, this);
+    connect(m_around, &HistoryLoadAround::found, this,
+            [this](int id) { FoundMessageMark::show(m_view, id, std::exchange(m_focusFound, true)); });
+    connect(m_around, &HistoryLoadAround::notFound, this,
+            [this](int id) { emit messageNotFound(m_peerId, id); });
 
     QMetaObject::invokeMethod(this, &UserMessageWidget::loadHistory, Qt::QueuedConnection);
 
@@ -114,6 +123,14 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
 }
 
 UserMessageWidget::~UserMessageWidget() = default;
+
+void UserMessageWidget::openAtMessage(int messageId, bool takeFocus)
+{
+    // Not at the first unread message as well: the found one is where it opens.
+    m_opening->stop();
+    m_focusFound = takeFocus;
+    m_around->seek(messageId);
+}
 
 ZK_User *UserMessageWidget::getUser() const
 {

@@ -24,6 +24,7 @@
 
 class BaseMessage;
 class ChatModel;
+class HistoryLoadAround;
 class ChatView;
 class ContactList;
 class ConversationFiles;
@@ -151,6 +152,12 @@ public:
     ConversationFiles *fileTransfer() const { return m_transfer; }
     // The settings menu as a click on its button fills it.
     void rebuildSettingsMenu();
+    // Shows the message of that id, paging the history back until it is
+    // there (HistoryLoadAround), and marks it; messageNotFound when the
+    // history has no such message. takeFocus: the keyboard goes to it (a
+    // find bar keeps it otherwise).
+    void openAtMessage(int messageId, bool takeFocus = true);
+    HistoryLoadAround *loadAround() const { return m_around; }
 
 Q_SIGNALS:
     void newMessage(int userID, QString message, int keyVersion);
@@ -170,6 +177,7 @@ Q_SIGNALS:
     void sgMoveUserToGroup(int userID, int groupID);
     void sgRequestCall(int userID);
     void newWatchedWidget(QWidget *widget);
+    void messageNotFound(int userID, int messageID);
 
 public Q_SLOTS:
     void drawChatStatus();
@@ -267,6 +275,8 @@ private:
     int m_peerId;
     bool m_isFavorites;
     ChatModel *m_model = nullptr;
+    HistoryLoadAround *m_around = nullptr;
+    bool m_focusFound = true;
     ChatView *m_view = nullptr;
     JsonAdapter *m_adapter = nullptr;
     QString m_lastHistoryRequestId;

@@ -10,6 +10,7 @@
 #include "ContactList.h"
 #include "ConversationCatchUp.h"
 #include "ConversationFiles.h"
+#include "HistoryLoadAround.h"
 #include "HistoryOpening.h"
 #include "HistoryReading.h"
 #include "Json.h"
@@ -72,7 +73,7 @@ void UserMessageWidget::loadHistory()
     }
     m_olderWanted = false;
     // A dialog with unread messages opens at the first of them.
-    if (m_adapter->getOldestMessageId().isEmpty() && m_user && !m_opening->isWalking())
+    if (m_adapter->getOldestMessageId().isEmpty() && m_user && !m_opening->isWalking() && !m_around->isSeeking())
         m_opening->atFirstUnread(m_user->unreadCount(), m_myId);
     m_model->checkAndSetReadyToLoad();
     m_lastHistoryRequestId = m_adapter->getOldestMessageId();
@@ -198,8 +199,10 @@ void UserMessageWidget::applyPage(const QJsonArray &history, ConversationSync::P
         return;
     }
     m_view->loadMoreMessages(fresh);
-    // Opening at the first unread message: older pages until it is held.
-    if (m_opening->pageApplied(history))
+    // Opening at the first unread message or at a found one: older pages until it is held.
+    const bool openingWantsMore = m_opening->pageApplied(history);
+    m_around->pageApplied();
+    if (openingWantsMore && !m_model->isLoading())
         tryToLoadMoreMessages();
 }
 

@@ -8,8 +8,10 @@
 #include "ContactList.h"
 #include "ConversationCatchUp.h"
 #include "ConversationFiles.h"
+#include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
+#include "HistoryLoadAround.h"
 #include "HistoryOpening.h"
 #include "HistoryReading.h"
 #include "Json.h"
@@ -48,6 +50,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -100,6 +103,13 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
     connect(m_view, &ChatView::reply, this, &ChatWidget::onReply);
     connect(m_view->reading(), &HistoryReading::seen, this, &ChatWidget::onRecordsSeen);
     m_opening = new HistoryOpening(m_view, m_model, this);
+
+    m_around = new HistoryLoadAround(
+        m_model, [this] { onNeedMoreMessages(); }, this);
+    connect(m_around, &HistoryLoadAround::found, this,
+            [this](int id) { FoundMessageMark::show(m_view, id, std::exchange(m_focusFound, true)); });
+    connect(m_around, &HistoryLoadAround::notFound, this,
+            [this](int id) { emit messageNotFound(m_chatId, id); });
 
     // 2. The first page once the event loop turns.
     QTimer::singleShot(0, this, &ChatWidget::loadHistory);
@@ -700,7 +710,7 @@ void ChatWidget::loadHistory()
     }
     m_olderWanted = false;
     // A chat with unread messages opens at the first of them.
-    if (m_adapter->getOldestMessageId().isEmpty() && m_chat && !m_opening->isWalking())
+    if (m_adapter->getOldestMessageId().isEmpty() && m_chat && !m_opening->isWalking() && !m_around->isSeeking())
         m_opening->atFirstUnread(m_chat->unreadCount(), m_myId);
     if (m_model->checkAndSetReadyToLoad())
         askPage(ConversationSync::Page::Older, m_adapter->getOldestMessageId());
@@ -759,9 +769,19 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
         return;
     }
     m_view->loadMoreMessages(records);
-    // Opening at the first unread message: older pages until it is held.
-    if (m_opening->pageApplied(items))
+    // Opening at the first unread message or at a found one: older pages until it is held.
+    const bool openingWantsMore = m_opening->pageApplied(items);
+    m_around->pageApplied();
+    if (openingWantsMore && !m_model->isLoading())
         onNeedMoreMessages();
+}
+
+void ChatWidget::openAtMessage(int messageId, bool takeFocus)
+{
+    // Not at the first unread message as well: the found one is where it opens.
+    m_opening->stop();
+    m_focusFound = takeFocus;
+    m_around->seek(messageId);
 }
 
 void ChatWidget::clearHistory()

@@ -17,6 +17,7 @@
 class BaseMessage;
 class ChatInfoWidget;
 class ChatModel;
+class HistoryLoadAround;
 class ChatView;
 class ContactList;
 class ConversationFiles;
@@ -113,6 +114,12 @@ public:
     QWidget *conversationArea() const { return m_conversationArea; }
     QMenu *settingsMenu();
     ConversationFiles *fileTransfer() const { return m_transfer; }
+    // Shows the message of that id, paging the history back until it is
+    // there (HistoryLoadAround), and marks it; messageNotFound when the
+    // history has no such message. takeFocus: the keyboard goes to it (a
+    // find bar keeps it otherwise).
+    void openAtMessage(int messageId, bool takeFocus = true);
+    HistoryLoadAround *loadAround() const { return m_around; }
 
 public Q_SLOTS:
     void sendMessage(const QString &msg);
@@ -147,6 +154,7 @@ Q_SIGNALS:
     void sgNewSendFile(int chatID, QJsonObject obj, int keyVersion);
     void sgInitChatCall(int chatID);
     void newWatchedWidget(QWidget *widget);
+    void messageNotFound(int chatID, int messageID);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -193,6 +201,8 @@ private:
     int m_myId = 0;
     int m_chatId = 0;
     ChatModel *m_model = nullptr;
+    HistoryLoadAround *m_around = nullptr;
+    bool m_focusFound = true;
     ChatView *m_view = nullptr;
     JsonChatAdapter *m_adapter = nullptr;
     QString m_oldestRequestedId;

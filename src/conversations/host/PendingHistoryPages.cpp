@@ -1,8 +1,15 @@
 #include "PendingHistoryPages.h"
 
+#include <algorithm>
+
 void PendingHistoryPages::asked(int conversationId)
 {
-    ++m_pending[conversationId].asked;
+    m_pending[conversationId].push_back(Owner::Pane);
+}
+
+void PendingHistoryPages::askedForWalk(int conversationId)
+{
+    m_pending[conversationId].push_back(Owner::Walk);
 }
 
 void PendingHistoryPages::paneGone(int conversationId)
@@ -10,25 +17,17 @@ void PendingHistoryPages::paneGone(int conversationId)
     const auto it = m_pending.find(conversationId);
     if (it == m_pending.end())
         return;
-    it->orphaned += it->asked;
-    it->asked = 0;
-    if (it->orphaned == 0)
-        m_pending.erase(it);
+    std::replace(it->begin(), it->end(), Owner::Pane, Owner::Nobody);
 }
 
-bool PendingHistoryPages::takePage(int conversationId)
+PendingHistoryPages::Owner PendingHistoryPages::takePage(int conversationId)
 {
     const auto it = m_pending.find(conversationId);
-    if (it == m_pending.end())
-        return true;
-    bool forOpenPane = true;
-    if (it->orphaned > 0) {
-        --it->orphaned;
-        forOpenPane = false;
-    } else if (it->asked > 0) {
-        --it->asked;
-    }
-    if (it->asked == 0 && it->orphaned == 0)
+    if (it == m_pending.end() || it->empty())
+        return Owner::Pane;
+    const Owner owner = it->front();
+    it->pop_front();
+    if (it->empty())
         m_pending.erase(it);
-    return forOpenPane;
+    return owner;
 }

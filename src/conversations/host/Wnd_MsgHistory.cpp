@@ -152,6 +152,33 @@ void Wnd_MsgHistory::openChat(ZKBaseChat *chat, bool reset)
     }
 }
 
+void Wnd_MsgHistory::openChatAt(ZKBaseChat *chat, int messageId)
+{
+    if (!chat)
+        return;
+    m_seekIn = chat;
+    m_seekMessage = messageId;
+    openChat(chat, false);
+    seekInOpenPane();
+}
+
+void Wnd_MsgHistory::seekInOpenPane()
+{
+    if (!m_seekIn || m_seekMessage <= 0)
+        return;
+    if (auto *user = qobject_cast<ZK_User *>(m_seekIn.data())) {
+        if (UserMessageWidget *pane = dialogPane(findUserIndex(user))) {
+            pane->openAtMessage(std::exchange(m_seekMessage, 0));
+            m_seekIn = nullptr;
+        }
+    } else if (auto *chat = qobject_cast<ZK_Chat *>(m_seekIn.data())) {
+        if (ChatWidget *pane = chatPane(findChatIndex(chat))) {
+            pane->openAtMessage(std::exchange(m_seekMessage, 0));
+            m_seekIn = nullptr;
+        }
+    }
+}
+
 void Wnd_MsgHistory::openChatInfo(ZK_Chat *chat)
 {
     if (!chat)
@@ -205,6 +232,7 @@ void Wnd_MsgHistory::openDialog(ZK_User *user, bool reset)
         index = addUser(user);
     m_tabs->setCurrentIndex(index);
     activateTab(index);
+    seekInOpenPane();
 }
 
 void Wnd_MsgHistory::openGroupChat(ZK_Chat *chat, bool reset, bool showInfo)
@@ -227,6 +255,7 @@ void Wnd_MsgHistory::openGroupChat(ZK_Chat *chat, bool reset, bool showInfo)
         else
             pane->closeChatInfo();
     }
+    seekInOpenPane();
 }
 
 void Wnd_MsgHistory::activateTab(int index)
@@ -316,6 +345,8 @@ void Wnd_MsgHistory::relayDialogPane(UserMessageWidget *pane)
     connect(pane, &UserMessageWidget::sgContactDelete, this, &Wnd_MsgHistory::sgContactDelete);
     connect(pane, &UserMessageWidget::sgRequestGK, this, &Wnd_MsgHistory::sgRequestDialogGK);
     connect(pane, &UserMessageWidget::sgSendGKToUser, this, &Wnd_MsgHistory::sgSendDialogGKToUser);
+    connect(pane, &UserMessageWidget::messageNotFound, this,
+            [this](int userId, int messageId) { emit sgMessageNotFound(false, userId, messageId); });
     // After the relay: read marks of counted system events take their count back.
     connect(pane, &UserMessageWidget::sgMarkReaded, this, [this](int userId, const QList<int> &ids) {
         m_fakeUnread.dropFakeUnread(*store(), userId, ids);
@@ -339,6 +370,8 @@ void Wnd_MsgHistory::relayChatPane(ChatWidget *pane)
     connect(pane, &ChatWidget::sgSendGKToUser, this, &Wnd_MsgHistory::sgSendChatGKToUser);
     connect(pane, &ChatWidget::sgMarkReaded, this, &Wnd_MsgHistory::sgMarkReadedChat);
     connect(pane, &ChatWidget::sgInitChatCall, this, &Wnd_MsgHistory::sgInitChatCall);
+    connect(pane, &ChatWidget::messageNotFound, this,
+            [this](int chatId, int messageId) { emit sgMessageNotFound(true, chatId, messageId); });
 }
 
 void Wnd_MsgHistory::showPlaceholder()
@@ -370,6 +403,12 @@ void Wnd_MsgHistory::abandonPendingPages(QWidget *pane)
         m_dialogPages.paneGone(dialog->peerId());
     else if (auto *chat = qobject_cast<ChatWidget *>(pane))
         m_chatPages.paneGone(chat->chatId());
+}
+
+void Wnd_MsgHistory::askWalkPage(bool chat, int conversationId, int beforeId, int count)
+{
+    (chat ? m_chatPages : m_dialogPages).askedForWalk(conversationId);
+    emit sgGetWalkPage(chat, conversationId, beforeId, count);
 }
 
 void Wnd_MsgHistory::forgetPendingHistory()

@@ -5,12 +5,15 @@
 #include "FakeUnreadMonitor.h"
 #include "PendingHistoryPages.h"
 #include "ReadMarkLedger.h"
+#include "SearchTypes.h"
 #include "SubscriptionWatch.h"
 #include "UserMessageWidget.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,6 +21,7 @@
 
 class ContactList;
 class HandedOverKeys;
+class MessageSearch;
 class QPaintedWidgetClick;
 class QTabWidget;
 class ZKBaseChat;
@@ -93,8 +97,22 @@ public:
 
     static bool isHistoryCmd(const QString &command);
 
+    // The plain texts the open conversations have loaded (in scope).
+    QVector<IndexedMessage> loadedTexts(const SearchScope &scope) const;
+    // What the find bars of the conversations ask (Ctrl+F).
+    void setMessageSearch(MessageSearch *search);
+    // Ctrl+F with the keyboard in the open conversation (focus inside its
+    // pane): its find bar opens; false (nothing done) otherwise.
+    bool openFindBar(QWidget *focus);
+    // A page for the history walk of message search: marked as the walk's,
+    // so that no pane takes it, and asked for with sgGetWalkPage.
+    void askWalkPage(bool chat, int conversationId, int beforeId, int count);
+
 public Q_SLOTS:
     void openChat(ZKBaseChat *chat, bool reset = false);
+    // Opens the conversation (keeping what it has loaded) at that message:
+    // the pane pages back until it holds it, then shows and marks it.
+    void openChatAt(ZKBaseChat *chat, int messageId);
     void openChatInfo(ZK_Chat *chat);
     // Opens (or switches to) the dialog with the contact and shows its
     // security code page.
@@ -175,6 +193,14 @@ Q_SIGNALS:
     void sgMarkReadedChat(int chatID, QList<int> messagesID);
     void sgInitChatCall(int chatID);
 
+    // The history walk's requests (beforeId 0: the newest page).
+    void sgGetWalkPage(bool chat, int conversationId, int beforeId, int count);
+    // Every history page that came, whoever asked for it; forWalk: the walk did.
+    void historyPageTaken(bool chat, int conversationId, const QJsonArray &items, bool forWalk);
+
+    // A pane was asked to show a message its history does not have (removed).
+    void sgMessageNotFound(bool chat, int conversationId, int messageId);
+
     // Every pane made, and the file dialogs the panes announce.
     void newWatchedWidget(QWidget *widget);
     // A chat was removed by the server.
@@ -215,6 +241,8 @@ private:
     void rebuildPage(QWidget *pane, ZKBaseChat *record);
     // The same for the open page of the record, if any.
     void rebuildPageOf(ZKBaseChat *record);
+    // The seek openChatAt asked for goes to the pane of its conversation, once open.
+    void seekInOpenPane();
     // The pages the pane still waits for will be dropped when they come.
     void abandonPendingPages(QWidget *pane);
     // A call's row of the other side came: the server hears it is read (it never counts here).
@@ -235,4 +263,8 @@ private:
     HandedOverKeys *m_handedOverKeys = nullptr;
     bool m_blink = false;
     bool m_linkLost = false;
+    // The message openChatAt waits to show, and in which conversation.
+    QPointer<ZKBaseChat> m_seekIn;
+    int m_seekMessage = 0;
+    QPointer<MessageSearch> m_search;
 };

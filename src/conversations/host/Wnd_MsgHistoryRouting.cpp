@@ -283,14 +283,19 @@ void Wnd_MsgHistory::contactDeletedMsg(QJsonObject *event)
 void Wnd_MsgHistory::historyReceived(QJsonObject *event)
 {
     const int userId = idOf(event, "user_id");
-    if (!m_dialogPages.takePage(userId)) {
+    const QJsonArray history = event->value(QLatin1String("history")).toArray();
+    const PendingHistoryPages::Owner owner = m_dialogPages.takePage(userId);
+    emit historyPageTaken(false, userId, history, owner == PendingHistoryPages::Owner::Walk);
+    if (owner != PendingHistoryPages::Owner::Pane) {
         qCInfo(lcConversationHost) << "a history page of dialog" << userId
-                                   << "for a pane gone since, dropped";
+                                   << (owner == PendingHistoryPages::Owner::Walk
+                                           ? "for the history walk"
+                                           : "for a pane gone since, dropped");
         return;
     }
     const int index = findUserIndex(store()->findUserById(userId));
     if (UserMessageWidget *pane = dialogPane(index))
-        pane->loadMessages(event->value(QLatin1String("history")).toArray(), false);
+        pane->loadMessages(history, false);
 }
 
 void Wnd_MsgHistory::historyDeleted(QJsonObject *event)
@@ -356,13 +361,19 @@ void Wnd_MsgHistory::requestChatGk(QJsonObject *event)
 void Wnd_MsgHistory::chatHistoryReceived(QJsonObject *event)
 {
     const int chatId = idOf(event, "chat_id");
-    if (!m_chatPages.takePage(chatId)) {
-        qCInfo(lcConversationHost) << "a history page of chat" << chatId << "for a pane gone since, dropped";
+    const QJsonArray history = event->value(QLatin1String("history")).toArray();
+    const PendingHistoryPages::Owner owner = m_chatPages.takePage(chatId);
+    emit historyPageTaken(true, chatId, history, owner == PendingHistoryPages::Owner::Walk);
+    if (owner != PendingHistoryPages::Owner::Pane) {
+        qCInfo(lcConversationHost) << "a history page of chat" << chatId
+                                   << (owner == PendingHistoryPages::Owner::Walk
+                                           ? "for the history walk"
+                                           : "for a pane gone since, dropped");
         return;
     }
     const int index = findChatIndex(store()->findChatById(chatId));
     if (ChatWidget *pane = chatPane(index))
-        pane->loadMessages(event->value(QLatin1String("history")).toArray(), false);
+        pane->loadMessages(history, false);
 }
 
 void Wnd_MsgHistory::chatRemoved(QJsonObject *event)

@@ -1,0 +1,232 @@
+#include "ConversationFindBar.h"
+
+#include "Announcer.h"
+#include "ChatView.h"
+#include "MessageSearch.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+const char *const kBarName = "conversationFindBar";
+constexpr int kMargin = 8;
+constexpr int kWidth = 440;
+
+QToolButton *makeButton(QWidget *parent, const QString &name, const QString &tip, const char *objectName)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setAccessibleName(name);
+    button->setToolTip(tip);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+ConversationFindBar *ConversationFindBar::existing(ChatView *view)
+{
+    return view ? view->findChild<ConversationFindBar *>(QLatin1String(kBarName), Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
+
+ConversationFindBar *ConversationFindBar::of(ChatView *view, MessageSearch *search,
+                                             const ConversationRef &conversation)
+{
+    if (!view)
+        return nullptr;
+    if (ConversationFindBar *bar = existing(view))
+        return bar;
+    return new ConversationFindBar(view, search, conversation);
+}
+
+ConversationFindBar::ConversationFindBar(ChatView *view, MessageSearch *search,
+                                         const ConversationRef &conversation)
+    : QFrame(view)
+    , m_view(view)
+    , m_search(search)
+    , m_conversation(conversation)
+{
+    setObjectName(QLatin1String(kBarName));
+    setAccessibleName(tr("Поиск в беседе"));
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("#conversationFindBar { background: #ffffff; border: 1px solid #c4cad3;"
+                                 " border-radius: 6px; }"
+                                 "#conversationFindBar QLabel { color: #4a5260; }"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 4, 4);
+    row->setSpacing(4);
+
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("conversationFindField"));
+    m_field->setPlaceholderText(tr("Найти в этой беседе"));
+    m_field->setAccessibleName(tr("Поиск в этой беседе"));
+    m_field->setAccessibleDescription(
+        tr("Enter — более раннее найденное сообщение, Shift+Enter — более позднее, Escape — закрыть"));
+    m_field->setClearButtonEnabled(true);
+    m_field->installEventFilter(this);
+    row->addWidget(m_field, 1);
+
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("conversationFindCount"));
+    m_count->setTextFormat(Qt::PlainText);
+    row->addWidget(m_count);
+
+    m_older = makeButton(this, tr("Найти раньше"), tr("Более раннее найденное сообщение (Enter)"),
+                         "conversationFindOlder");
+    m_older->setArrowType(Qt::UpArrow);
+    row->addWidget(m_older);
+    m_newer = makeButton(this, tr("Найти позже"), tr("Более позднее найденное сообщение (Shift+Enter)"),
+                         "conversationFindNewer");
+    m_newer->setArrowType(Qt::DownArrow);
+    row->addWidget(m_newer);
+    m_close = makeButton(this, tr("Закрыть поиск"), tr("Закрыть поиск (Escape)"), "conversationFindClose");
+    m_close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    row->addWidget(m_close);
+
+    connect(m_field, &QLineEdit::textChanged, this, &ConversationFindBar::ask);
+    connect(m_older, &QToolButton::clicked, this, [this] { step(1); });
+    connect(m_newer, &QToolButton::clicked, this, [this] { step(-1); });
+    connect(m_close, &QToolButton::clicked, this, &ConversationFindBar::close);
+    if (m_search) {
+        m_channel = m_search->newChannel();
+        connect(m_search, &MessageSearch::answered, this, [this](int channel, const SearchAnswer &answer) {
+            if (channel == m_channel)
+                take(answer);
+        });
+    }
+    view->installEventFilter(this);
+    hide();
+    showCount(false);
+}
+
+void ConversationFindBar::open()
+{
+    place();
+    show();
+    raise();
+    m_field->setFocus(Qt::ShortcutFocusReason);
+    m_field->selectAll();
+}
+
+void ConversationFindBar::close()
+{
+    hide();
+    emit closed(m_current >= 0 && m_current < m_hits.size() ? m_hits.at(m_current) : 0);
+}
+
+void ConversationFindBar::ask()
+{
+    m_askedText = m_field->text();
+    m_hits.clear();
+    m_current = -1;
+    m_answered = false;
+    if (m_askedText.trimmed().isEmpty() || !m_search) {
+        showCount(false);
+        return;
+    }
+    m_search->search(m_channel, m_askedText, SearchScope::within(m_conversation), kMaxHits);
+}
+
+void ConversationFindBar::take(const SearchAnswer &answer)
+{
+    if (answer.text != m_askedText)
+        return;
+    m_answered = true;
+    m_loadedOnly = answer.loadedOnly;
+    m_hits.clear();
+    m_hits.reserve(answer.hits.size());
+    for (const SearchHit &hit : answer.hits) {
+        // The index answers for this conversation only; a hit of another is never shown here.
+        if (hit.message.conversation == m_conversation)
+            m_hits.append(hit.message.messageId);
+    }
+    m_current = m_hits.isEmpty() ? -1 : 0;
+    showCount(true);
+    if (m_current >= 0)
+        emit showMessage(m_hits.at(m_current));
+}
+
+void ConversationFindBar::step(int step)
+{
+    if (m_hits.isEmpty())
+        return;
+    const int next = qBound(0, m_current + step, m_hits.size() - 1);
+    if (next == m_current) {
+        // At the end in this direction: said, and the message shown again.
+        Announcer::announce(this, step > 0 ? tr("Более ранних нет") : tr("Более поздних нет"));
+    } else {
+        m_current = next;
+        showCount(true);
+    }
+    emit showMessage(m_hits.at(m_current));
+}
+
+void ConversationFindBar::showCount(bool announce)
+{
+    QString text;
+    if (m_askedText.trimmed().isEmpty() || !m_answered)
+        text.clear();
+    else if (m_hits.isEmpty())
+        text = tr("Не найдено");
+    else
+        text = tr("%1 из %2").arg(m_current + 1).arg(m_hits.size());
+    if (m_answered && m_loadedOnly)
+        text += QLatin1Char(' ') + tr("среди загруженных");
+    m_count->setText(text);
+    m_count->setAccessibleName(text);
+    m_older->setEnabled(m_current >= 0 && m_current + 1 < m_hits.size());
+    m_newer->setEnabled(m_current > 0);
+    if (announce && !text.isEmpty())
+        Announcer::announce(this, text);
+}
+
+void ConversationFindBar::place()
+{
+    if (!m_view)
+        return;
+    const int width = qMin(kWidth, m_view->width() - 2 * kMargin);
+    const int height = sizeHint().height();
+    setGeometry(m_view->width() - kMargin - width, kMargin, width, height);
+}
+
+bool ConversationFindBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize) {
+        place();
+    } else if (watched == m_field && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool shift = key->modifiers() & Qt::ShiftModifier;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_F3) {
+            step(shift ? -1 : 1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void ConversationFindBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_F3) {
+        step(event->modifiers() & Qt::ShiftModifier ? -1 : 1);
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}

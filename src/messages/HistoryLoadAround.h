@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class ChatModel;
+
+// Brings one message of a conversation into its history: the pane's older
+// pages are asked for, one after another, until the model holds the message.
+// The pages are the pane's own (it keeps its usual road of requests, read
+// marks and catch-up), so once there, scrolling up and down works as usual.
+//
+// The message is not there when the history's start is reached, when paging
+// stops (an undecryptable page), or when the model holds an older message
+// but not this one (it was removed): notFound then.
+//
+// Meant for every "open the conversation at this message": a search hit, the
+// first unread message. The pane calls pageApplied() after each page it took.
+class HistoryLoadAround : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long the page before a found message is waited for before it is shown without it.
+    static constexpr int kContextWait = 3000;
+
+    // askOlder: asks the pane for its next older page (nothing when it may not).
+    HistoryLoadAround(ChatModel *model, std::function<void()> askOlder, QObject *parent = nullptr);
+
+    // Seeks the message (a new seek replaces one under way).
+    void seek(int messageId);
+    void cancel();
+    bool isSeeking() const { return m_target > 0 || m_context > 0; }
+    int target() const { return m_target; }
+    // A page went into the model (or the history's end came).
+    void pageApplied();
+
+Q_SIGNALS:
+    void found(int messageId);
+    void notFound(int messageId);
+
+private:
+    // True when the seek ended (found or not found).
+    bool settle();
+
+    QPointer<ChatModel> m_model;
+    std::function<void()> m_askOlder;
+    int m_target = 0;
+    int m_context = 0; // found; shown once the page before it is in
+};

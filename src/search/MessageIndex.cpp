@@ -1,0 +1,816 @@
+#include "MessageIndex.h"
+
+#include "CompactText.h"
+#include "MessageMatcher.h"
+#include "SearchQuery.h"
+#include "SearchText.h"
+#include "SqliteStatement.h"
+#include "search_logging.h"
+
+#include <QFile>
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kFormat = 1;
+constexpr int kRecordVersion = 1;
+// Row numbers are the time in seconds times this, plus a slot.
+constexpr qint64 kSlotsPerSecond = 32;
+constexpr qint64 kLatestTime = qint64(1) << 40;
+constexpr int kTokenCacheSize = 200000;
+constexpr int kCandidateChunk = 256;
+
+void appendNumber(QByteArray &bytes, quint64 value)
+{
+    do {
+        const auto low = static_cast<char>(value & 0x7f);
+        value >>= 7;
+        bytes.append(value ? char(low | 0x80) : low);
+    } while (value);
+}
+
+bool readNumber(const QByteArray &bytes, int &at, quint64 *value)
+{
+    *value = 0;
+    for (int shift = 0; at < bytes.size() && shift < 64; shift += 7) {
+        const auto byte = static_cast<unsigned char>(bytes.at(at++));
+        *value |= quint64(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
+QByteArray referenceBytes(qint64 reference)
+{
+    QByteArray bytes(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<char>(quint64(reference) >> (8 * i));
+    return bytes;
+}
+
+QByteArray conversationAssociated(quint32 tag)
+{
+    return QByteArray("conversation:") + QByteArray::number(tag);
+}
+
+QByteArray record(const IndexedMessage &message)
+{
+    QByteArray plain;
+    plain.append(char(kRecordVersion));
+    plain.append(char(message.conversation.kind));
+    appendNumber(plain, quint32(message.conversation.id));
+    appendNumber(plain, quint32(message.messageId));
+    appendNumber(plain, quint32(message.authorId));
+    appendNumber(plain, quint64(qBound<qint64>(0, message.time, kLatestTime)));
+    plain.append(CompactText::encode(message.text));
+    return plain;
+}
+
+std::optional<IndexedMessage> fromRecord(const QByteArray &plain)
+{
+    if (plain.size() < 2 || plain.at(0) != char(kRecordVersion))
+        return std::nullopt;
+    IndexedMessage message;
+    const auto kind = static_cast<ConversationRef::Kind>(plain.at(1));
+    if (kind != ConversationRef::Kind::Dialog && kind != ConversationRef::Kind::Chat)
+        return std::nullopt;
+    message.conversation.kind = kind;
+    int at = 2;
+    quint64 conversation = 0;
+    quint64 id = 0;
+    quint64 author = 0;
+    quint64 time = 0;
+    if (!readNumber(plain, at, &conversation) || !readNumber(plain, at, &id)
+        || !readNumber(plain, at, &author) || !readNumber(plain, at, &time))
+        return std::nullopt;
+    message.conversation.id = int(conversation);
+    message.messageId = int(id);
+    message.authorId = int(author);
+    message.time = qint64(time);
+    std::optional<QString> text = CompactText::decode(plain.mid(at));
+    if (!text)
+        return std::nullopt;
+    message.text = std::move(*text);
+    return message;
+}
+
+} // namespace
+
+struct MessageIndex::Statements
+{
+    SqliteStatement findReference;
+    SqliteStatement findRow;
+    SqliteStatement lastInSecond;
+    SqliteStatement rowsFrom;
+    SqliteStatement insertBody;
+    SqliteStatement insertTerms;
+    SqliteStatement deleteTerms;
+    SqliteStatement deleteBody;
+    SqliteStatement conversationRows;
+    SqliteStatement storeConversation;
+    SqliteStatement candidates;
+};
+
+MessageIndex::MessageIndex() = default;
+
+MessageIndex::~MessageIndex()
+{
+    close();
+}
+
+bool MessageIndex::check(int code, const char *what)
+{
+    if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE)
+        return true;
+    const int primary = code & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+        if (!m_damaged)
+            qCWarning(lcSearch) << "MessageIndex:" << what
+                                << "found the index damaged:" << sqlite3_errstr(code);
+        m_damaged = true;
+    } else {
+        qCWarning(lcSearch) << "MessageIndex:" << what << "failed:" << code << sqlite3_errstr(code)
+                            << (m_database ? sqlite3_errmsg(m_database) : "");
+    }
+    return false;
+}
+
+bool MessageIndex::exec(const char *sql)
+{
+    char *error = nullptr;
+    const int code = sqlite3_exec(m_database, sql, nullptr, nullptr, &error);
+    sqlite3_free(error);
+    return check(code, sql);
+}
+
+MessageIndex::Status MessageIndex::open(const QString &path)
+{
+    close();
+    m_damaged = false;
+    const int code
+        = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_database,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code != SQLITE_OK) {
+        check(code, "opening");
+        close();
+        return Status::Failed;
+    }
+    sqlite3_busy_timeout(m_database, 2000);
+    sqlite3_extended_result_codes(m_database, 1);
+    // The journal first: it is the first read of the file, where a file
+    // that is no database shows.
+    const bool made = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL")
+        && exec("PRAGMA secure_delete=ON") && exec("PRAGMA temp_store=MEMORY")
+        && exec("PRAGMA cache_size=-16000")
+        // Fewer checkpoints (each writes the pages a second time), and a
+        // journal cut back after one.
+        && exec("PRAGMA wal_autocheckpoint=4000") && exec("PRAGMA journal_size_limit=16777216")
+        && exec("BEGIN")
+        && exec("CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID")
+        && exec("CREATE TABLE IF NOT EXISTS conversation(tag INTEGER PRIMARY KEY, data BLOB NOT NULL)")
+        && exec("CREATE TABLE IF NOT EXISTS body(row INTEGER PRIMARY KEY, ref INTEGER NOT NULL UNIQUE, "
+                "data BLOB NOT NULL)")
+        && exec("CREATE VIRTUAL TABLE IF NOT EXISTS terms USING fts5(t, content='', detail=none, "
+                "columnsize=0, tokenize='ascii')")
+        && exec("COMMIT");
+    if (!made) {
+        const bool damaged = m_damaged;
+        close();
+        m_damaged = damaged;
+        return damaged ? Status::Damaged : Status::Failed;
+    }
+    if (!readMeta() || !prepareStatements()) {
+        close();
+        m_damaged = true;
+        return Status::Damaged;
+    }
+    return m_wrappedKey.isEmpty() ? Status::NoKey : Status::Ok;
+}
+
+bool MessageIndex::readMeta()
+{
+    SqliteStatement select;
+    if (!check(select.prepare(m_database, "SELECT name, value FROM meta"), "reading the header"))
+        return false;
+    QHash<QByteArray, QByteArray> meta;
+    int code = SQLITE_OK;
+    while ((code = select.step()) == SQLITE_ROW)
+        meta.insert(select.blob(0), select.blob(1));
+    if (!check(code, "reading the header"))
+        return false;
+    m_wrappedKey.clear();
+    m_storedCheck.clear();
+    if (meta.isEmpty())
+        return true;
+    if (meta.value("format") != QByteArray::number(kFormat)) {
+        qCWarning(lcSearch) << "MessageIndex: an index of another format" << meta.value("format");
+        return false;
+    }
+    m_wrappedKey = meta.value("key");
+    m_storedCheck = meta.value("check");
+    return !m_wrappedKey.isEmpty() && m_storedCheck.size() == 16;
+}
+
+bool MessageIndex::prepareStatements()
+{
+    auto statements = std::make_unique<Statements>();
+    const bool prepared
+        = check(statements->findReference.prepare(m_database, "SELECT row, data FROM body WHERE ref=?1"),
+                "preparing")
+        && check(statements->findRow.prepare(m_database, "SELECT ref, data FROM body WHERE row=?1"),
+                 "preparing")
+        && check(statements->lastInSecond.prepare(m_database,
+                                                  "SELECT max(row) FROM body WHERE row BETWEEN ?1 AND ?2"),
+                 "preparing")
+        && check(statements->rowsFrom.prepare(m_database,
+                                              "SELECT row FROM body WHERE row >= ?1 ORDER BY row LIMIT 256"),
+                 "preparing")
+        && check(statements->insertBody.prepare(m_database,
+                                                "INSERT INTO body(row, ref, data) VALUES(?1, ?2, ?3)"),
+                 "preparing")
+        && check(statements->insertTerms.prepare(m_database, "INSERT INTO terms(rowid, t) VALUES(?1, ?2)"),
+                 "preparing")
+        && check(statements->deleteTerms.prepare(
+                     m_database, "INSERT INTO terms(terms, rowid, t) VALUES('delete', ?1, ?2)"),
+                 "preparing")
+        && check(statements->deleteBody.prepare(m_database, "DELETE FROM body WHERE row=?1"), "preparing")
+        && check(statements->conversationRows.prepare(
+                     m_database, "SELECT row, ref, data FROM body WHERE ref BETWEEN ?1 AND ?2"),
+                 "preparing")
+        && check(statements->storeConversation.prepare(
+                     m_database, "INSERT OR REPLACE INTO conversation(tag, data) VALUES(?1, ?2)"),
+                 "preparing")
+        && check(statements->candidates.prepare(m_database,
+                                                "SELECT rowid FROM terms WHERE terms MATCH ?1 AND rowid < ?2 "
+                                                "ORDER BY rowid DESC LIMIT ?3"),
+                 "preparing");
+    if (!prepared)
+        return false;
+    m_statements = std::move(statements);
+    return true;
+}
+
+MessageIndex::Status MessageIndex::initialise(const QByteArray &masterKey, const QByteArray &wrappedKey)
+{
+    if (!m_database || wrappedKey.isEmpty() || !m_keys.derive(masterKey))
+        return Status::Failed;
+    SqliteStatement insert;
+    const QByteArray check = m_keys.checkValue();
+    bool stored = exec("BEGIN") && exec("DELETE FROM body") && exec("DELETE FROM conversation")
+        && exec("INSERT INTO terms(terms) VALUES('delete-all')") && exec("DELETE FROM meta")
+        && this->check(insert.prepare(m_database, "INSERT INTO meta(name, value) VALUES(?1, ?2)"),
+                       "preparing");
+    const QList<QPair<QByteArray, QByteArray>> rows {
+        {"format", QByteArray::number(kFormat)}, {"key", wrappedKey}, {"check", check}};
+    for (const auto &row : rows) {
+        if (!stored)
+            break;
+        insert.reset();
+        insert.bindText(1, row.first);
+        insert.bindBlob(2, row.second);
+        stored = this->check(insert.step(), "storing the key");
+    }
+    if (!stored || !exec("COMMIT")) {
+        exec("ROLLBACK"); // not rollback(): no key is set yet
+        m_keys.wipe();
+        return m_damaged ? Status::Damaged : Status::Failed;
+    }
+    m_wrappedKey = wrappedKey;
+    m_storedCheck = check;
+    m_conversations.clear();
+    m_byTag.clear();
+    m_nextTag = 1;
+    m_messageCount = 0;
+    return Status::Ok;
+}
+
+MessageIndex::Status MessageIndex::unlock(const QByteArray &masterKey)
+{
+    if (!m_database || m_wrappedKey.isEmpty())
+        return Status::Failed;
+    if (!m_keys.derive(masterKey))
+        return Status::WrongKey;
+    const QByteArray check = m_keys.checkValue();
+    if (check.size() != m_storedCheck.size()
+        || CRYPTO_memcmp(check.constData(), m_storedCheck.constData(), size_t(check.size())) != 0) {
+        m_keys.wipe();
+        return Status::WrongKey;
+    }
+    if (!loadConversations()) {
+        qCWarning(lcSearch) << "MessageIndex: the conversations do not open: the index is damaged";
+        m_keys.wipe();
+        m_damaged = true;
+        return Status::Damaged;
+    }
+    SqliteStatement count;
+    if (!this->check(count.prepare(m_database, "SELECT count(*) FROM body"), "counting")
+        || !this->check(count.step(), "counting")) {
+        m_keys.wipe();
+        return m_damaged ? Status::Damaged : Status::Failed;
+    }
+    m_messageCount = int(count.int64(0));
+    return Status::Ok;
+}
+
+bool MessageIndex::loadConversations()
+{
+    m_conversations.clear();
+    m_byTag.clear();
+    m_nextTag = 1;
+    SqliteStatement select;
+    if (!check(select.prepare(m_database, "SELECT tag, data FROM conversation"), "reading conversations"))
+        return false;
+    int code = SQLITE_OK;
+    while ((code = select.step()) == SQLITE_ROW) {
+        const auto tag = quint32(select.int64(0));
+        const std::optional<QByteArray> plain = m_keys.open(select.blob(1), conversationAssociated(tag));
+        if (!plain || plain->size() < 2)
+            return false;
+        ConversationRef conversation;
+        conversation.kind = static_cast<ConversationRef::Kind>(plain->at(0));
+        int at = 1;
+        quint64 id = 0;
+        if (!readNumber(*plain, at, &id))
+            return false;
+        conversation.id = int(id);
+        m_conversations.insert(conversation, {tag, plain->mid(at)});
+        m_byTag.insert(tag, conversation);
+        m_nextTag = std::max(m_nextTag, tag + 1);
+    }
+    return check(code, "reading conversations");
+}
+
+void MessageIndex::close()
+{
+    if (m_inBatch)
+        rollback();
+    m_statements.reset();
+    if (m_database) {
+        sqlite3_close_v2(m_database);
+        m_database = nullptr;
+    }
+    m_keys.wipe();
+    m_tokenCache.clear();
+    m_tokenCache.squeeze();
+    m_conversations.clear();
+    m_byTag.clear();
+    m_wrappedKey.clear();
+    m_storedCheck.clear();
+    m_messageCount = 0;
+}
+
+bool MessageIndex::removeFiles(const QString &path)
+{
+    bool removed = true;
+    for (const QString &name : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+                                path + QStringLiteral("-journal")}) {
+        if (QFile::exists(name) && !QFile::remove(name)) {
+            qCWarning(lcSearch) << "MessageIndex: cannot remove" << name;
+            removed = false;
+        }
+    }
+    return removed;
+}
+
+bool MessageIndex::begin()
+{
+    if (!m_database || m_inBatch)
+        return false;
+    m_inBatch = exec("BEGIN");
+    return m_inBatch;
+}
+
+bool MessageIndex::commit()
+{
+    if (!m_inBatch)
+        return false;
+    if (exec("COMMIT")) {
+        m_inBatch = false;
+        return true;
+    }
+    rollback();
+    return false;
+}
+
+void MessageIndex::rollback()
+{
+    if (!m_inBatch)
+        return;
+    m_inBatch = false;
+    exec("ROLLBACK");
+    // What the batch added to the conversations and the count is undone too.
+    if (!isUnlocked())
+        return;
+    SqliteStatement count;
+    if (!loadConversations() || !check(count.prepare(m_database, "SELECT count(*) FROM body"), "counting")
+        || !check(count.step(), "counting")) {
+        m_damaged = true;
+        return;
+    }
+    m_messageCount = int(count.int64(0));
+}
+
+quint32 MessageIndex::tagOf(const ConversationRef &conversation, bool create)
+{
+    const auto it = m_conversations.constFind(conversation);
+    if (it != m_conversations.constEnd())
+        return it->tag;
+    if (!create || !conversation.isValid())
+        return 0;
+    const quint32 tag = m_nextTag;
+    Conversation entry {tag, {}};
+    QByteArray plain;
+    plain.append(char(conversation.kind));
+    appendNumber(plain, quint32(conversation.id));
+    const QByteArray box = m_keys.seal(plain, conversationAssociated(tag));
+    SqliteStatement &store = m_statements->storeConversation;
+    store.reset();
+    store.bind(1, tag);
+    store.bindBlob(2, box);
+    if (box.isEmpty() || !check(store.step(), "adding a conversation"))
+        return 0;
+    ++m_nextTag;
+    m_conversations.insert(conversation, entry);
+    m_byTag.insert(tag, conversation);
+    return tag;
+}
+
+QByteArray MessageIndex::conversationState(const ConversationRef &conversation) const
+{
+    return m_conversations.value(conversation).state;
+}
+
+bool MessageIndex::setConversationState(const ConversationRef &conversation, const QByteArray &state)
+{
+    if (!isUnlocked())
+        return false;
+    const quint32 tag = tagOf(conversation, true);
+    if (tag == 0)
+        return false;
+    QByteArray plain;
+    plain.append(char(conversation.kind));
+    appendNumber(plain, quint32(conversation.id));
+    plain.append(state);
+    const QByteArray box = m_keys.seal(plain, conversationAssociated(tag));
+    SqliteStatement &store = m_statements->storeConversation;
+    store.reset();
+    store.bind(1, tag);
+    store.bindBlob(2, box);
+    if (box.isEmpty() || !check(store.step(), "storing a conversation"))
+        return false;
+    m_conversations[conversation].state = state;
+    return true;
+}
+
+qint64 MessageIndex::referenceOf(quint32 tag, int messageId)
+{
+    return (qint64(tag) << 32) | qint64(m_keys.permuteId(tag, quint32(messageId)));
+}
+
+qint64 MessageIndex::freeRow(qint64 time)
+{
+    const qint64 base = qBound<qint64>(0, time, kLatestTime) * kSlotsPerSecond;
+    SqliteStatement &last = m_statements->lastInSecond;
+    last.reset();
+    last.bind(1, base);
+    last.bind(2, base + kSlotsPerSecond - 1);
+    if (!check(last.step(), "placing a message"))
+        return -1;
+    if (last.isNull(0))
+        return base;
+    if (last.int64(0) < base + kSlotsPerSecond - 1)
+        return last.int64(0) + 1;
+    // A second with more messages than slots: the first free row after it.
+    qint64 candidate = base + kSlotsPerSecond;
+    SqliteStatement &rows = m_statements->rowsFrom;
+    for (;;) {
+        rows.reset();
+        rows.bind(1, candidate);
+        int code = SQLITE_OK;
+        int seen = 0;
+        while ((code = rows.step()) == SQLITE_ROW) {
+            ++seen;
+            if (rows.int64(0) != candidate)
+                return candidate;
+            ++candidate;
+        }
+        if (!check(code, "placing a message"))
+            return -1;
+        if (seen < 256)
+            return candidate;
+    }
+}
+
+const QVector<quint64> &MessageIndex::wordTokens(const QString &folded)
+{
+    auto it = m_tokenCache.constFind(folded);
+    if (it != m_tokenCache.constEnd())
+        return *it;
+    QVector<quint64> tokens;
+    for (const WordTerms::Term &term : WordTerms::ofWord(folded, m_stemmer.stem(folded)))
+        tokens.append(m_keys.tokenValue(term.kind, term.text));
+    return *m_tokenCache.insert(folded, tokens);
+}
+
+QByteArray MessageIndex::termsOf(const IndexedMessage &message, quint32 tag)
+{
+    // Each token once: the same word twice in a text is common, and FTS5
+    // would only fold the repeats together again.
+    if (m_tokenCache.size() >= kTokenCacheSize)
+        m_tokenCache.clear();
+    std::vector<quint64> tokens;
+    tokens.reserve(64);
+    for (const SearchText::Word &word : SearchText::words(message.text)) {
+        const QVector<quint64> &wordTokens = this->wordTokens(word.folded);
+        tokens.insert(tokens.end(), wordTokens.cbegin(), wordTokens.cend());
+    }
+    std::sort(tokens.begin(), tokens.end());
+    tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+    QByteArray terms = m_keys.token(WordTerms::Kind::Conversation, QString::number(tag));
+    terms.reserve(int(tokens.size()) * (IndexKeys::kTokenSize + 1) + terms.size());
+    for (const quint64 token : tokens) {
+        terms.append(' ');
+        terms.append(IndexKeys::tokenText(token));
+    }
+    return terms;
+}
+
+bool MessageIndex::add(const IndexedMessage &message)
+{
+    if (!isUnlocked() || !message.conversation.isValid() || message.messageId <= 0 || message.text.isEmpty())
+        return false;
+    const bool own = !m_inBatch;
+    if (own && !begin())
+        return false;
+    bool added = false;
+    const quint32 tag = tagOf(message.conversation, true);
+    if (tag != 0) {
+        const qint64 reference = referenceOf(tag, message.messageId);
+        const QByteArray box = m_keys.seal(record(message), referenceBytes(reference));
+        SqliteStatement &body = m_statements->insertBody;
+        // The first row of its second is free as a rule; the constraints
+        // tell when it is not, and when the message is held already.
+        qint64 row = qBound<qint64>(0, message.time, kLatestTime) * kSlotsPerSecond;
+        int code = SQLITE_CONSTRAINT_PRIMARYKEY;
+        for (int attempt = 0;
+             attempt < 2 && code == SQLITE_CONSTRAINT_PRIMARYKEY && row >= 0 && !box.isEmpty(); ++attempt) {
+            if (attempt > 0)
+                row = freeRow(message.time);
+            body.reset();
+            body.bind(1, row);
+            body.bind(2, reference);
+            body.bindBlob(3, box);
+            code = row >= 0 ? body.step() : SQLITE_ERROR;
+        }
+        body.reset();
+        if (code == SQLITE_DONE) {
+            SqliteStatement &terms = m_statements->insertTerms;
+            terms.reset();
+            terms.bind(1, row);
+            terms.bindText(2, termsOf(message, tag));
+            added = check(terms.step(), "adding terms");
+        } else if (code != SQLITE_CONSTRAINT_UNIQUE) {
+            check(code, "adding a message");
+        }
+    }
+    if (added)
+        ++m_messageCount;
+    if (own) {
+        if (!added)
+            rollback();
+        else if (!commit())
+            added = false;
+    }
+    return added;
+}
+
+std::optional<IndexedMessage> MessageIndex::openRow(qint64 reference, const QByteArray &box)
+{
+    const std::optional<QByteArray> plain = m_keys.open(box, referenceBytes(reference));
+    std::optional<IndexedMessage> message = plain ? fromRecord(*plain) : std::nullopt;
+    if (!message) {
+        if (!m_damaged)
+            qCWarning(lcSearch) << "MessageIndex: a stored message does not open: the index is damaged";
+        m_damaged = true;
+    }
+    return message;
+}
+
+bool MessageIndex::dropRow(qint64 row, qint64 reference, const QByteArray &box)
+{
+    const std::optional<IndexedMessage> message = openRow(reference, box);
+    if (!message)
+        return false;
+    const quint32 tag = tagOf(message->conversation, false);
+    SqliteStatement &terms = m_statements->deleteTerms;
+    SqliteStatement &body = m_statements->deleteBody;
+    terms.reset();
+    terms.bind(1, row);
+    terms.bindText(2, termsOf(*message, tag));
+    body.reset();
+    body.bind(1, row);
+    if (!check(terms.step(), "removing terms") || !check(body.step(), "removing a message"))
+        return false;
+    --m_messageCount;
+    return true;
+}
+
+bool MessageIndex::remove(const ConversationRef &conversation, int messageId)
+{
+    if (!isUnlocked())
+        return false;
+    const quint32 tag = tagOf(conversation, false);
+    if (tag == 0 || messageId <= 0)
+        return false;
+    const qint64 reference = referenceOf(tag, messageId);
+    SqliteStatement &find = m_statements->findReference;
+    find.reset();
+    find.bind(1, reference);
+    if (find.step() != SQLITE_ROW) {
+        find.reset();
+        return false;
+    }
+    const qint64 row = find.int64(0);
+    const QByteArray box = find.blob(1);
+    find.reset();
+    const bool own = !m_inBatch;
+    if (own && !begin())
+        return false;
+    const bool removed = dropRow(row, reference, box);
+    if (own) {
+        if (!removed)
+            rollback();
+        else if (!commit())
+            return false;
+    }
+    return removed;
+}
+
+int MessageIndex::removeConversation(const ConversationRef &conversation)
+{
+    if (!isUnlocked())
+        return 0;
+    const quint32 tag = tagOf(conversation, false);
+    if (tag == 0)
+        return 0;
+    struct Row
+    {
+        qint64 row;
+        qint64 reference;
+        QByteArray box;
+    };
+    QVector<Row> rows;
+    SqliteStatement &select = m_statements->conversationRows;
+    select.reset();
+    select.bind(1, qint64(tag) << 32);
+    select.bind(2, (qint64(tag) << 32) | 0xffffffffLL);
+    int code = SQLITE_OK;
+    while ((code = select.step()) == SQLITE_ROW)
+        rows.append({select.int64(0), select.int64(1), select.blob(2)});
+    select.reset();
+    if (!check(code, "listing a conversation"))
+        return 0;
+    const bool own = !m_inBatch;
+    if (own && !begin())
+        return 0;
+    int removed = 0;
+    for (const Row &row : qAsConst(rows)) {
+        if (!dropRow(row.row, row.reference, row.box))
+            break;
+        ++removed;
+    }
+    if (own) {
+        if (removed == rows.size() && commit())
+            return removed;
+        rollback();
+        return 0;
+    }
+    return removed;
+}
+
+QVector<int> MessageIndex::messageIds(const ConversationRef &conversation)
+{
+    QVector<int> ids;
+    const quint32 tag = isUnlocked() ? tagOf(conversation, false) : 0;
+    if (tag == 0)
+        return ids;
+    SqliteStatement &select = m_statements->conversationRows;
+    select.reset();
+    select.bind(1, qint64(tag) << 32);
+    select.bind(2, (qint64(tag) << 32) | 0xffffffffLL);
+    int code = SQLITE_OK;
+    while ((code = select.step()) == SQLITE_ROW) {
+        const std::optional<IndexedMessage> message = openRow(select.int64(1), select.blob(2));
+        if (!message)
+            break;
+        ids.append(message->messageId);
+    }
+    select.reset();
+    check(code, "listing a conversation");
+    return ids;
+}
+
+std::optional<IndexedMessage> MessageIndex::message(const ConversationRef &conversation, int messageId)
+{
+    const quint32 tag = isUnlocked() ? tagOf(conversation, false) : 0;
+    if (tag == 0 || messageId <= 0)
+        return std::nullopt;
+    const qint64 reference = referenceOf(tag, messageId);
+    SqliteStatement &find = m_statements->findReference;
+    find.reset();
+    find.bind(1, reference);
+    std::optional<IndexedMessage> found;
+    if (find.step() == SQLITE_ROW)
+        found = openRow(reference, find.blob(1));
+    find.reset();
+    return found;
+}
+
+QByteArray MessageIndex::matchExpression(const SearchQuery &query, const SearchScope &scope)
+{
+    QByteArray expression;
+    const auto addTerm = [&expression](const QByteArray &group) {
+        if (!expression.isEmpty())
+            expression.append(" AND ");
+        expression.append(group);
+    };
+    for (const SearchQuery::Part &part : query.parts()) {
+        for (const SearchQuery::Word &word : part.words) {
+            QByteArray any;
+            for (const WordTerms::Term &term : WordTerms::forQueryWord(word.folded, word.stem)) {
+                if (!any.isEmpty())
+                    any.append(" OR ");
+                any.append('"').append(m_keys.token(term.kind, term.text)).append('"');
+            }
+            addTerm('(' + any + ')');
+        }
+    }
+    if (!scope.isEverywhere()) {
+        const quint32 tag = tagOf(scope.conversation, false);
+        addTerm('"' + m_keys.token(WordTerms::Kind::Conversation, QString::number(tag)) + '"');
+    }
+    return expression;
+}
+
+MessageIndex::Page MessageIndex::search(const SearchQuery &query, const SearchScope &scope, int limit,
+                                        qint64 before, int budget)
+{
+    Page page;
+    if (!isUnlocked() || query.isEmpty() || limit <= 0)
+        return page;
+    if (!scope.isEverywhere() && tagOf(scope.conversation, false) == 0)
+        return page;
+    const QByteArray expression = matchExpression(query, scope);
+    SqliteStatement &candidates = m_statements->candidates;
+    SqliteStatement &findRow = m_statements->findRow;
+    int examined = 0;
+    qint64 below = before;
+    for (;;) {
+        QVector<qint64> rows;
+        candidates.reset();
+        candidates.bindText(1, expression);
+        candidates.bind(2, below);
+        candidates.bind(3, kCandidateChunk);
+        int code = SQLITE_OK;
+        while ((code = candidates.step()) == SQLITE_ROW)
+            rows.append(candidates.int64(0));
+        candidates.reset();
+        if (!check(code, "searching"))
+            return page;
+        for (const qint64 row : qAsConst(rows)) {
+            below = row;
+            findRow.reset();
+            findRow.bind(1, row);
+            if (findRow.step() != SQLITE_ROW) {
+                findRow.reset();
+                qCWarning(lcSearch) << "MessageIndex: terms without their message: the index is damaged";
+                m_damaged = true;
+                return page;
+            }
+            const std::optional<IndexedMessage> message = openRow(findRow.int64(0), findRow.blob(1));
+            findRow.reset();
+            if (!message)
+                return page;
+            ++examined;
+            if (!scope.isEverywhere() && message->conversation != scope.conversation)
+                continue;
+            QVector<TextRange> marks = MessageMatcher::match(query, message->text, m_stemmer);
+            if (!marks.isEmpty())
+                page.hits.append({*message, std::move(marks)});
+            if (page.hits.size() >= limit || examined >= budget) {
+                page.more = true;
+                page.nextBefore = row;
+                return page;
+            }
+        }
+        if (rows.size() < kCandidateChunk)
+            return page;
+    }
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "IndexKeys.h"
+#include "SearchTypes.h"
+#include "WordStemmer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+#include <limits>
+#include <memory>
+#include <optional>
+
+class SearchQuery;
+class SqliteStatement;
+struct sqlite3;
+
+// The encrypted message index of one account, in one SQLite file: message
+// texts sealed with AES-256-GCM, their words as keyed terms in a contentless
+// FTS5 table, conversations and message ids only in keyed form. docs/SEARCH.md
+// says what is stored and what that leaks.
+//
+// Opening takes two steps, because the master key is stored wrapped with the
+// account's RSA key and only the crypto service can unwrap it: open() reads
+// the file and hands back the wrapped key (none for a new index); then
+// unlock() with the unwrapped master key, or initialise() with a new one and
+// its wrapped form. Until then nothing is read or written.
+//
+// Damage: any SQLITE_CORRUPT or SQLITE_NOTADB, a sealed row whose tag fails,
+// an FTS row without its message, sets isDamaged(); the owner then closes the
+// index, removes its files and builds it again.
+//
+// Not thread-safe: one thread opens, uses and closes it.
+class MessageIndex
+{
+public:
+    enum class Status { Ok, NoKey, WrongKey, Damaged, Failed };
+
+    // A query's answer: the hits, newest first, and where to go on.
+    struct Page
+    {
+        QVector<SearchHit> hits;
+        bool more = false; // candidates were left: ask again with before = nextBefore
+        qint64 nextBefore = 0;
+    };
+
+    static constexpr qint64 kNewest = std::numeric_limits<qint64>::max();
+    // Candidates a query checks on their texts before it answers with what it has.
+    static constexpr int kDefaultBudget = 4000;
+
+    MessageIndex();
+    ~MessageIndex();
+    MessageIndex(const MessageIndex &) = delete;
+    MessageIndex &operator=(const MessageIndex &) = delete;
+
+    // Opens (creating when missing) the file and its tables. Ok: a wrapped key
+    // is stored (wrappedKey()); NoKey: the index is new; Damaged: the file is
+    // no index of ours; Failed: it cannot be opened (a folder, no rights).
+    Status open(const QString &path);
+    QByteArray wrappedKey() const { return m_wrappedKey; }
+    // A new index: its master key and that key wrapped for the account.
+    Status initialise(const QByteArray &masterKey, const QByteArray &wrappedKey);
+    // An index with a stored key: WrongKey when masterKey is not its key.
+    Status unlock(const QByteArray &masterKey);
+    bool isOpen() const { return m_database != nullptr; }
+    bool isUnlocked() const { return m_keys.isReady(); }
+    // Closes the file and wipes every key and the term cache.
+    void close();
+    bool isDamaged() const { return m_damaged; }
+    // Deletes the file with its journal files; false when one remains.
+    static bool removeFiles(const QString &path);
+
+    // A batch of changes is one transaction; without one each change is its own.
+    bool begin();
+    bool commit();
+    void rollback();
+
+    // False when the message is held already or could not be stored.
+    bool add(const IndexedMessage &message);
+    // False when it was not held.
+    bool remove(const ConversationRef &conversation, int messageId);
+    // Every message of the conversation leaves; returns how many.
+    int removeConversation(const ConversationRef &conversation);
+    // The ids of the conversation's messages held (decrypts each row).
+    QVector<int> messageIds(const ConversationRef &conversation);
+    std::optional<IndexedMessage> message(const ConversationRef &conversation, int messageId);
+    int messageCount() const { return m_messageCount; }
+
+    // Bytes the owner keeps with a conversation (sealed like the messages).
+    QByteArray conversationState(const ConversationRef &conversation) const;
+    bool setConversationState(const ConversationRef &conversation, const QByteArray &state);
+    QVector<ConversationRef> conversations() const { return m_conversations.keys().toVector(); }
+
+    // The messages matching the query in scope, newest first, older than
+    // before (a row position from an earlier page), at most limit of them;
+    // at most budget candidates are checked on their texts.
+    Page search(const SearchQuery &query, const SearchScope &scope, int limit, qint64 before = kNewest,
+                int budget = kDefaultBudget);
+
+    // The stemmer of this index's thread, for parsing queries.
+    WordStemmer &stemmer() { return m_stemmer; }
+
+private:
+    struct Statements;
+    struct Conversation
+    {
+        quint32 tag = 0;
+        QByteArray state;
+    };
+
+    bool exec(const char *sql);
+    // Notes damage; true for SQLITE_OK, SQLITE_ROW and SQLITE_DONE.
+    bool check(int code, const char *what);
+    bool readMeta();
+    bool prepareStatements();
+    bool loadConversations();
+    // The conversation's tag, made (and stored) when create is true; 0 otherwise.
+    quint32 tagOf(const ConversationRef &conversation, bool create);
+    qint64 referenceOf(quint32 tag, int messageId);
+    qint64 freeRow(qint64 time);
+    QByteArray termsOf(const IndexedMessage &message, quint32 tag);
+    const QVector<quint64> &wordTokens(const QString &folded);
+    QByteArray matchExpression(const SearchQuery &query, const SearchScope &scope);
+    // The sealed row's message; nothing (and damage noted) when it does not open.
+    std::optional<IndexedMessage> openRow(qint64 reference, const QByteArray &box);
+    bool dropRow(qint64 row, qint64 reference, const QByteArray &box);
+
+    sqlite3 *m_database = nullptr;
+    std::unique_ptr<Statements> m_statements;
+    IndexKeys m_keys;
+    WordStemmer m_stemmer;
+    QByteArray m_wrappedKey;
+    QByteArray m_storedCheck;
+    QHash<ConversationRef, Conversation> m_conversations;
+    QHash<quint32, ConversationRef> m_byTag;
+    quint32 m_nextTag = 1;
+    QHash<QString, QVector<quint64>> m_tokenCache;
+    int m_messageCount = 0;
+    bool m_damaged = false;
+    bool m_inBatch = false;
+};

@@ -1,0 +1,303 @@
+#include "IndexWorker.h"
+
+#include "SearchQuery.h"
+#include "search_live_logging.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+IndexWorker::IndexWorker(std::shared_ptr<const std::atomic<bool>> stopping)
+    : m_stopping(std::move(stopping))
+{
+    // A child, so that it moves to the index thread with this object.
+    m_commitTimer.setParent(this);
+    m_commitTimer.setSingleShot(true);
+    m_commitTimer.setInterval(kBatchMilliseconds);
+    connect(&m_commitTimer, &QTimer::timeout, this, &IndexWorker::commit);
+}
+
+IndexWorker::~IndexWorker()
+{
+    close();
+}
+
+QString IndexWorker::indexPath(const QString &folder)
+{
+    return folder + QStringLiteral("/index.db");
+}
+
+void IndexWorker::open(const QString &folder)
+{
+    close();
+    if (stopping())
+        return;
+    m_folder = folder;
+    if (!QDir().mkpath(folder)) {
+        qCWarning(lcSearchLive) << "IndexWorker: cannot make the index folder";
+        emit opened(Opened::Failed, {});
+        return;
+    }
+    QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ExeOwner);
+    // One index, one process: a second client of the account that shares
+    // this folder finds it taken.
+    auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("/index.lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        qCInfo(lcSearchLive) << "IndexWorker: the index is in use by another process";
+        emit opened(Opened::Locked, {});
+        return;
+    }
+    m_lock = std::move(lock);
+    const QString path = indexPath(folder);
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+    }
+    QFile::setPermissions(path, kOwnerOnly);
+    switch (m_index.open(path)) {
+    case MessageIndex::Status::Ok:
+        emit opened(Opened::Stored, m_index.wrappedKey());
+        return;
+    case MessageIndex::Status::NoKey:
+        emit opened(Opened::New, {});
+        return;
+    case MessageIndex::Status::Damaged:
+        m_index.close();
+        emit opened(Opened::Damaged, {});
+        return;
+    default:
+        m_index.close();
+        m_lock.reset();
+        emit opened(Opened::Failed, {});
+    }
+}
+
+void IndexWorker::unlock(const QByteArray &masterKey)
+{
+    if (stopping() || !m_index.isOpen())
+        return;
+    const MessageIndex::Status status = m_index.unlock(masterKey);
+    if (status == MessageIndex::Status::Ok) {
+        QHash<ConversationRef, QByteArray> states;
+        for (const ConversationRef &conversation : m_index.conversations())
+            states.insert(conversation, m_index.conversationState(conversation));
+        emit unlocked(true, states);
+        changed(0);
+        return;
+    }
+    if (!checkDamage())
+        emit unlocked(false, {});
+}
+
+void IndexWorker::initialise(const QByteArray &masterKey, const QByteArray &wrappedKey)
+{
+    if (stopping() || !m_index.isOpen())
+        return;
+    if (m_index.initialise(masterKey, wrappedKey) == MessageIndex::Status::Ok) {
+        emit unlocked(true, {});
+        changed(0);
+        return;
+    }
+    if (!checkDamage())
+        emit unlocked(false, {});
+}
+
+bool IndexWorker::inBatch()
+{
+    if (m_pending > 0 || m_commitTimer.isActive())
+        return true;
+    if (!m_index.begin())
+        return false;
+    m_commitTimer.start();
+    return true;
+}
+
+void IndexWorker::changed(int messages)
+{
+    m_pending += messages;
+    if (m_pending >= kBatchMessages)
+        commit();
+    if (m_index.messageCount() != m_reportedCount) {
+        m_reportedCount = m_index.messageCount();
+        emit countChanged(m_reportedCount);
+    }
+}
+
+void IndexWorker::commit()
+{
+    m_commitTimer.stop();
+    m_pending = 0;
+    if (!m_index.isOpen())
+        return;
+    if (!m_index.commit())
+        checkDamage();
+}
+
+bool IndexWorker::checkDamage()
+{
+    if (!m_index.isDamaged())
+        return false;
+    qCWarning(lcSearchLive) << "IndexWorker: the index is damaged; it is deleted and built again";
+    m_commitTimer.stop();
+    m_pending = 0;
+    m_index.close();
+    MessageIndex::removeFiles(indexPath(m_folder));
+    m_lock.reset();
+    m_knownConversation = {};
+    m_knownIds.clear();
+    m_knownLoaded = false;
+    emit damaged();
+    return true;
+}
+
+QSet<int> &IndexWorker::knownIds(const ConversationRef &conversation)
+{
+    if (!m_knownLoaded || m_knownConversation != conversation) {
+        const QVector<int> ids = m_index.messageIds(conversation);
+        m_knownIds = QSet<int>(ids.cbegin(), ids.cend());
+        m_knownConversation = conversation;
+        m_knownLoaded = true;
+    }
+    return m_knownIds;
+}
+
+void IndexWorker::add(const WireItems::Batch &batch)
+{
+    if (!ready() || batch.items.isEmpty() || !inBatch())
+        return;
+    int added = 0;
+    for (const IndexedMessage &message : WireItems::open(batch)) {
+        if (m_index.add(message)) {
+            ++added;
+            if (m_knownLoaded && m_knownConversation == message.conversation)
+                m_knownIds.insert(message.messageId);
+        }
+    }
+    if (!checkDamage())
+        changed(added);
+}
+
+void IndexWorker::addPage(const WireItems::Batch &batch, const WalkStep &step)
+{
+    if (!ready() || !inBatch())
+        return;
+    const ConversationRef conversation = batch.conversation;
+    int added = 0;
+    QSet<int> &known = knownIds(conversation);
+    for (const IndexedMessage &message : WireItems::open(batch)) {
+        if (m_index.add(message)) {
+            ++added;
+            known.insert(message.messageId);
+        }
+    }
+    // What the index holds in the span of the page but the page lacks is
+    // gone from the server.
+    if (step.coveredTo > 0) {
+        const QSet<int> onPage(step.pageIds.cbegin(), step.pageIds.cend());
+        QVector<int> gone;
+        for (const int id : qAsConst(known)) {
+            if (id >= step.coveredFrom && id < step.coveredTo && !onPage.contains(id))
+                gone.append(id);
+        }
+        for (const int id : qAsConst(gone)) {
+            if (m_index.remove(conversation, id))
+                --added;
+            known.remove(id);
+        }
+        if (!gone.isEmpty())
+            qCInfo(lcSearchLive) << "IndexWorker:" << gone.size()
+                                 << "messages no longer on the server left the index";
+    }
+    m_index.setConversationState(conversation, step.state.toBytes());
+    if (checkDamage())
+        return;
+    changed(std::max(added, 0));
+    emit pageDone(conversation, step.ticket);
+}
+
+void IndexWorker::remove(const ConversationRef &conversation, int messageId)
+{
+    if (!ready() || !inBatch())
+        return;
+    if (m_index.remove(conversation, messageId) && m_knownLoaded && m_knownConversation == conversation)
+        m_knownIds.remove(messageId);
+    if (!checkDamage())
+        changed(0);
+}
+
+void IndexWorker::removeConversation(const ConversationRef &conversation)
+{
+    if (!ready() || !inBatch())
+        return;
+    const int removed = m_index.removeConversation(conversation);
+    // The walk starts over: what the server still has is found again.
+    m_index.setConversationState(conversation, WalkState().toBytes());
+    if (m_knownConversation == conversation)
+        m_knownLoaded = false;
+    if (removed > 0)
+        qCInfo(lcSearchLive) << "IndexWorker: a conversation's" << removed << "messages left the index";
+    if (!checkDamage())
+        changed(0);
+}
+
+void IndexWorker::keepOnly(const QVector<ConversationRef> &conversations)
+{
+    if (!ready())
+        return;
+    for (const ConversationRef &held : m_index.conversations()) {
+        if (!conversations.contains(held))
+            removeConversation(held);
+    }
+}
+
+void IndexWorker::search(const SearchRequest &request)
+{
+    if (stopping() || (request.latest && request.latest->load() != request.id))
+        return;
+    SearchAnswer answer;
+    answer.id = request.id;
+    answer.text = request.text;
+    answer.scope = request.scope;
+    if (m_index.isUnlocked()) {
+        const MessageIndex::Page page
+            = m_index.search(SearchQuery::parse(request.text, m_index.stemmer()), request.scope,
+                             request.limit, request.before > 0 ? request.before : MessageIndex::kNewest);
+        answer.hits = page.hits;
+        answer.more = page.more;
+        answer.nextBefore = page.nextBefore;
+        if (checkDamage())
+            answer.hits.clear();
+    }
+    emit answered(answer);
+}
+
+void IndexWorker::close()
+{
+    if (m_index.isOpen()) {
+        m_commitTimer.stop();
+        if (m_pending > 0 || m_index.isUnlocked())
+            m_index.commit();
+        m_pending = 0;
+        m_index.close();
+    }
+    m_commitTimer.stop();
+    m_lock.reset();
+    m_knownConversation = {};
+    m_knownIds.clear();
+    m_knownLoaded = false;
+    m_reportedCount = -1;
+}
+
+void IndexWorker::destroy(const QString &folder)
+{
+    close();
+    const QString path = indexPath(folder.isEmpty() ? m_folder : folder);
+    emit destroyed(MessageIndex::removeFiles(path));
+}

@@ -1,0 +1,3 @@
+#include "search_live_logging.h"
+
+Q_LOGGING_CATEGORY(lcSearchLive, "quorvel.search.live")

@@ -1,0 +1,3 @@
+#include "search_logging.h"
+
+Q_LOGGING_CATEGORY(lcSearch, "quorvel.search")

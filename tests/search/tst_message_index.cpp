@@ -1,0 +1,391 @@
+// The encrypted index on disk: hits newest first, a page at a time, within
+// one conversation or all; removals; the key check; nothing of the texts in
+// its files; damage found; a writer killed in the middle of a batch leaves
+// an index that opens.
+
+#include "MessageIndex.h"
+#include "SearchQuery.h"
+#include "TestRunner.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+const ConversationRef kBobDialog {ConversationRef::Kind::Dialog, 2};
+const ConversationRef kTeamChat {ConversationRef::Kind::Chat, 100};
+
+IndexedMessage textOf(const ConversationRef &conversation, int id, qint64 time, const QString &text)
+{
+    return {conversation, id, 7, time, text};
+}
+
+// Runs one statement on the file outside the index; false on any error.
+bool onFile(const QString &path, const char *sql)
+{
+    sqlite3 *database = nullptr;
+    bool done = sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK
+        && sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(database);
+    return done;
+}
+
+} // namespace
+
+class TestMessageIndex : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QByteArray m_key;
+
+    QString path() const { return m_folder.filePath(QStringLiteral("index.db")); }
+
+    std::unique_ptr<MessageIndex> freshIndex()
+    {
+        MessageIndex::removeFiles(path());
+        auto index = std::make_unique<MessageIndex>();
+        if (index->open(path()) != MessageIndex::Status::NoKey
+            || index->initialise(m_key, QByteArrayLiteral("wrapped-for-the-account"))
+                != MessageIndex::Status::Ok)
+            return nullptr;
+        return index;
+    }
+
+    std::unique_ptr<MessageIndex> reopened()
+    {
+        auto index = std::make_unique<MessageIndex>();
+        if (index->open(path()) != MessageIndex::Status::Ok
+            || index->unlock(m_key) != MessageIndex::Status::Ok)
+            return nullptr;
+        return index;
+    }
+
+    static MessageIndex::Page search(MessageIndex &index, const QString &text,
+                                     const SearchScope &scope = SearchScope::everywhere(), int limit = 50,
+                                     qint64 before = MessageIndex::kNewest)
+    {
+        return index.search(SearchQuery::parse(text, index.stemmer()), scope, limit, before);
+    }
+
+    static QStringList texts(const MessageIndex::Page &page)
+    {
+        QStringList result;
+        for (const SearchHit &hit : page.hits)
+            result << hit.message.text;
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        m_key = IndexKeys::randomMasterKey();
+        QCOMPARE(m_key.size(), IndexKeys::kMasterKeySize);
+    }
+
+    void newestFirstAcrossConversations()
+    {
+        auto index = freshIndex();
+        QVERIFY(index);
+        // Stored out of time order, as the walk back through history stores them.
+        QVERIFY(index->add(textOf(kTeamChat, 50, 1700000300, QStringLiteral("Встреча перенесена"))));
+        QVERIFY(index->add(textOf(kBobDialog, 3, 1700000100, QStringLiteral("Про встречу в пятницу"))));
+        QVERIFY(index->add(textOf(kTeamChat, 51, 1700000500, QStringLiteral("Встречи не будет"))));
+        QVERIFY(index->add(textOf(kBobDialog, 4, 1700000400, QStringLiteral("Обед в 13:00"))));
+        QVERIFY(index->add(textOf(kTeamChat, 52, 1700000500, QStringLiteral("встречаемся у входа"))));
+        const MessageIndex::Page page = search(*index, QStringLiteral("встреч"));
+        QCOMPARE(texts(page),
+                 (QStringList {"встречаемся у входа", "Встречи не будет", "Встреча перенесена",
+                               "Про встречу в пятницу"}));
+        QVERIFY(!page.more);
+        const SearchHit &hit = page.hits.at(3);
+        QCOMPARE(hit.message.conversation, kBobDialog);
+        QCOMPARE(hit.message.messageId, 3);
+        QCOMPARE(hit.message.authorId, 7);
+        QCOMPARE(hit.message.time, qint64(1700000100));
+        QCOMPARE(hit.marks.size(), 1);
+        QCOMPARE(hit.message.text.mid(hit.marks.first().start, hit.marks.first().length),
+                 QStringLiteral("встречу"));
+    }
+
+    void pageAfterPage()
+    {
+        auto index = freshIndex();
+        QVERIFY(index);
+        QVERIFY(index->begin());
+        for (int i = 1; i <= 130; ++i) {
+            // Many in one second: the rows of a second run out and spill over.
+            const qint64 time = 1700000000 + (i < 60 ? 0 : i);
+            QVERIFY(index->add(textOf(kTeamChat, i, time, QStringLiteral("отчёт номер %1").arg(i))));
+            QVERIFY(index->add(textOf(kTeamChat, 1000 + i, time, QStringLiteral("другое %1").arg(i))));
+        }
+        QVERIFY(index->commit());
+        QCOMPARE(index->messageCount(), 260);
+        QSet<int> seen;
+        qint64 before = MessageIndex::kNewest;
+        qint64 previousTime = std::numeric_limits<qint64>::max();
+        int pages = 0;
+        for (bool more = true; more; ++pages) {
+            const MessageIndex::Page page
+                = search(*index, QStringLiteral("отчет"), SearchScope::everywhere(), 50, before);
+            for (const SearchHit &hit : page.hits) {
+                QVERIFY(!seen.contains(hit.message.messageId));
+                seen.insert(hit.message.messageId);
+                QVERIFY(hit.message.time <= previousTime);
+                previousTime = hit.message.time;
+            }
+            more = page.more;
+            before = page.nextBefore;
+            QVERIFY(pages < 10);
+        }
+        QCOMPARE(seen.size(), 130);
+    }
+
+    void withinOneConversation()
+    {
+        auto index = freshIndex();
+        QVERIFY(index);
+        QVERIFY(index->add(textOf(kTeamChat, 1, 100, QStringLiteral("план на неделю"))));
+        QVERIFY(index->add(textOf(kBobDialog, 2, 200, QStringLiteral("план отпуска"))));
+        QCOMPARE(texts(search(*index, QStringLiteral("план"), SearchScope::within(kBobDialog))),
+                 QStringList {"план отпуска"});
+        QCOMPARE(texts(search(*index, QStringLiteral("план"), SearchScope::within(kTeamChat))),
+                 QStringList {"план на неделю"});
+        QCOMPARE(texts(search(*index, QStringLiteral("план"),
+                              SearchScope::within({ConversationRef::Kind::Chat, 2}))),
+                 QStringList());
+        QCOMPARE(search(*index, QStringLiteral("план")).hits.size(), 2);
+    }
+
+    void heldOnce()
+    {
+        auto index = freshIndex();
+        QVERIFY(index);
+        QVERIFY(index->add(textOf(kTeamChat, 9, 100, QStringLiteral("первый текст"))));
+        // The same message again (a page that came twice), or a made-up text
+        // under its id: the first stays.
+        QVERIFY(!index->add(textOf(kTeamChat, 9, 100, QStringLiteral("первый текст"))));
+        QVERIFY(!index->add(textOf(kTeamChat, 9, 300, QStringLiteral("подменённый текст"))));
+        // The same id in another conversation is another message.
+        QVERIFY(index->add(textOf(kBobDialog, 9, 200, QStringLiteral("текст диалога"))));
+        QCOMPARE(index->messageCount(), 2);
+        QCOMPARE(texts(search(*index, QStringLiteral("текст"))),
+                 (QStringList {"текст диалога", "первый текст"}));
+        QVERIFY(search(*index, QStringLiteral("подменённый")).hits.isEmpty());
+    }
+
+    void removals_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("one message") << false;
+        QTest::newRow("the conversation") << true;
+    }
+    void removals()
+    {
+        QFETCH(bool, whole);
+        auto index = freshIndex();
+        QVERIFY(index);
+        QVERIFY(index->add(textOf(kTeamChat, 1, 100, QStringLiteral("секретный пароль сервера"))));
+        QVERIFY(index->add(textOf(kTeamChat, 2, 200, QStringLiteral("обычный пароль"))));
+        QVERIFY(index->add(textOf(kBobDialog, 3, 300, QStringLiteral("пароль от почты"))));
+        if (whole)
+            QCOMPARE(index->removeConversation(kTeamChat), 2);
+        else
+            QVERIFY(index->remove(kTeamChat, 1));
+        QVERIFY(!index->remove(kTeamChat, 1));
+        QVERIFY(!index->remove(kTeamChat, 77));
+        QCOMPARE(index->messageCount(), whole ? 1 : 2);
+        QVERIFY(search(*index, QStringLiteral("секретный")).hits.isEmpty());
+        QCOMPARE(search(*index, QStringLiteral("пароль")).hits.size(), whole ? 1 : 2);
+        QCOMPARE(index->messageIds(kTeamChat), whole ? QVector<int>() : QVector<int> {2});
+        QVERIFY(!index->isDamaged());
+        index.reset();
+        QVERIFY(onFile(path(), "INSERT INTO terms(terms, rank) VALUES('integrity-check', 0)"));
+        index = reopened();
+        QVERIFY(index);
+        QCOMPARE(index->messageCount(), whole ? 1 : 2);
+        QVERIFY(search(*index, QStringLiteral("секретный")).hits.isEmpty());
+    }
+
+    void reopenedWithItsKeyOnly()
+    {
+        {
+            auto index = freshIndex();
+            QVERIFY(index);
+            QVERIFY(index->add(textOf(kBobDialog, 5, 100, QStringLiteral("договорились на среду"))));
+            QVERIFY(index->setConversationState(kBobDialog, QByteArrayLiteral("walk state")));
+        }
+        MessageIndex index;
+        QCOMPARE(index.open(path()), MessageIndex::Status::Ok);
+        QCOMPARE(index.wrappedKey(), QByteArrayLiteral("wrapped-for-the-account"));
+        QCOMPARE(index.unlock(IndexKeys::randomMasterKey()), MessageIndex::Status::WrongKey);
+        QVERIFY(!index.isUnlocked());
+        QVERIFY(search(index, QStringLiteral("среду")).hits.isEmpty());
+        QVERIFY(!index.add(textOf(kBobDialog, 6, 100, QStringLiteral("без ключа"))));
+        QCOMPARE(index.unlock(m_key), MessageIndex::Status::Ok);
+        QCOMPARE(index.messageCount(), 1);
+        QCOMPARE(texts(search(index, QStringLiteral("среда"))), QStringList {"договорились на среду"});
+        QCOMPARE(index.conversationState(kBobDialog), QByteArrayLiteral("walk state"));
+        QCOMPARE(index.conversations(), QVector<ConversationRef> {kBobDialog});
+    }
+
+    // Whatever is read from the folder without the key tells no word, no
+    // name and no number that was written.
+    void compactTextRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("russian") << QStringLiteral("Ёжик «в тумане» — №5…");
+        QTest::newRow("ascii") << QStringLiteral("Build 15:00, see https://x.invalid/?q=1");
+        QTest::newRow("other scripts and emoji") << QStringLiteral("Grüße, 你好 \U0001F600 ok");
+        QTest::newRow("nul and controls") << QString::fromUtf16(u"a\u0000b\tc\n", 6);
+        QTest::newRow("escape in the middle") << QStringLiteral("да ü да ü");
+    }
+    void compactTextRoundTrip()
+    {
+        QFETCH(QString, text);
+        auto index = freshIndex();
+        QVERIFY(index);
+        QVERIFY(index->add(textOf(kTeamChat, 1, 100, text)));
+        const std::optional<IndexedMessage> stored = index->message(kTeamChat, 1);
+        QVERIFY(stored);
+        QCOMPARE(stored->text, text);
+    }
+
+    void nothingReadableOnDisk()
+    {
+        const QStringList secrets {"Квартальный", "бюджет",      "утверждён",
+                                   "Zephyrine",   "mississippi", "4815162342"};
+        {
+            auto index = freshIndex();
+            QVERIFY(index);
+            QVERIFY(index->begin());
+            for (int i = 0; i < 300; ++i)
+                QVERIFY(index->add(
+                    textOf(i % 2 ? kTeamChat : kBobDialog, 100 + i, 1700000000 + i,
+                           secrets.join(QLatin1Char(' ')) + QStringLiteral(" ") + QString::number(i))));
+            QVERIFY(index->commit());
+            QVERIFY(index->setConversationState(kTeamChat, QByteArrayLiteral("Zephyrine")));
+            // Read while still open: the journal holds the newest pages.
+            QByteArray files;
+            QDirIterator it(m_folder.path(), QDir::Files);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                files += file.readAll();
+            }
+            QVERIFY(files.size() > 10000);
+            for (const QString &secret : secrets) {
+                for (const QString &form : {secret, secret.toLower(), secret.toUpper()}) {
+                    QVERIFY2(!files.contains(form.toUtf8()), qPrintable(form));
+                    QVERIFY2(!files.contains(
+                                 QByteArray(reinterpret_cast<const char *>(form.utf16()), form.size() * 2)),
+                             qPrintable(form));
+                }
+            }
+        }
+    }
+
+    void damageIsFound_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("not a database") << "garbage";
+        QTest::newRow("cut short") << "truncated";
+        QTest::newRow("a sealed row changed") << "row";
+        QTest::newRow("a conversation changed") << "conversation";
+        QTest::newRow("terms without their message") << "orphan";
+    }
+    void damageIsFound()
+    {
+        QFETCH(QString, damage);
+        {
+            auto index = freshIndex();
+            QVERIFY(index);
+            QVERIFY(index->begin());
+            for (int i = 1; i <= 2000; ++i)
+                QVERIFY(index->add(
+                    textOf(kTeamChat, i, 1700000000 + i, QStringLiteral("отчёт %1 готов").arg(i))));
+            QVERIFY(index->commit());
+        }
+        QFile file(path());
+        if (damage == QLatin1String("garbage")) {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(8192, '\x5a'));
+            file.close();
+        } else if (damage == QLatin1String("truncated")) {
+            QVERIFY(file.resize(file.size() / 2));
+        } else if (damage == QLatin1String("row")) {
+            QVERIFY(onFile(
+                path(),
+                "UPDATE body SET data = zeroblob(length(data)) WHERE row = (SELECT max(row) FROM body)"));
+        } else if (damage == QLatin1String("conversation")) {
+            QVERIFY(onFile(path(), "UPDATE conversation SET data = zeroblob(length(data))"));
+        } else {
+            QVERIFY(onFile(path(), "DELETE FROM body WHERE row = (SELECT max(row) FROM body)"));
+        }
+        // Found when opening, or at the latest by a search over the whole index.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("MessageIndex: .*")));
+        MessageIndex index;
+        const MessageIndex::Status opened = index.open(path());
+        if (opened == MessageIndex::Status::Ok && index.unlock(m_key) == MessageIndex::Status::Ok) {
+            for (qint64 before = MessageIndex::kNewest; !index.isDamaged();) {
+                const MessageIndex::Page page
+                    = index.search(SearchQuery::parse(QStringLiteral("отчёт"), index.stemmer()),
+                                   SearchScope::everywhere(), 500, before, 100000);
+                if (!page.more)
+                    break;
+                before = page.nextBefore;
+            }
+        }
+        QVERIFY2(index.isDamaged(), qPrintable(damage));
+        index.close();
+        QVERIFY(MessageIndex::removeFiles(path()));
+        QVERIFY(!QFile::exists(path()));
+        QVERIFY(freshIndex());
+    }
+
+    // A writer killed at any moment loses at most its batch under way, and
+    // the index it leaves opens, unlocks and answers.
+    void killedWhileIndexing()
+    {
+        MessageIndex::removeFiles(path());
+        int reported = 0;
+        for (int round = 0; round < 3; ++round) {
+            QProcess writer;
+            writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            writer.start(QStringLiteral(SEARCH_INDEX_WRITER), {path(), QString::fromLatin1(m_key.toHex())});
+            QVERIFY(writer.waitForStarted());
+            // Killed after a few batches, at a moment that differs each round.
+            const int batches = 3 + round * 2;
+            int seen = 0;
+            while (seen < batches) {
+                QVERIFY2(writer.waitForReadyRead(60000), "the writer stopped");
+                while (writer.canReadLine()) {
+                    reported = writer.readLine().trimmed().toInt();
+                    ++seen;
+                }
+            }
+            QTest::qWait(round * 7);
+            writer.kill();
+            QVERIFY(writer.waitForFinished());
+            while (writer.canReadLine())
+                reported = writer.readLine().trimmed().toInt();
+
+            auto index = reopened();
+            QVERIFY2(index, "the index left behind does not open");
+            QVERIFY(index->messageCount() >= reported);
+            QVERIFY(index->messageCount() <= reported + 200);
+            QCOMPARE(index->messageCount() % 200, 0);
+            QVERIFY(!search(*index, QStringLiteral("отчёт")).hits.isEmpty());
+            QVERIFY(!index->isDamaged());
+        }
+        QVERIFY(onFile(path(), "INSERT INTO terms(terms, rank) VALUES('integrity-check', 0)"));
+    }
+};
+
+QUORVEL_TEST_GUILESS_MAIN(TestMessageIndex)
+#include "tst_message_index.moc"

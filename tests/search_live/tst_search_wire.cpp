@@ -1,0 +1,554 @@
+// Message search over the wire: alice's whole workspace and further real
+// clients through our server. A text is found as it arrives, listed by the
+// Chats search under "Сообщения", and leaves the index with its removal;
+// self-destructing texts never enter it; after sign-out the account's folder
+// holds no word of any message; Ctrl+F steps through one conversation; a
+// removed hit leaves the index; a hostile page cannot put a text into
+// another conversation; the index switch; two clients of one account.
+// (The walk through the demo's history: tst_search_walk.cpp.)
+
+#include "SearchWireRig.h"
+
+#include "ChatModel.h"
+#include "ChatView.h"
+#include "ChatWidget.h"
+#include "ConversationFindBar.h"
+#include "DemoHistory.h"
+#include "FoundMessageMark.h"
+#include "HistoryCursor.h"
+#include "IndexWorker.h"
+#include "MessageStore.h"
+#include "ScriptedPrompt.h"
+#include "SearchSettings.h"
+#include "Settings.h"
+#include "Wnd_MsgHistory.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStandardPaths>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+const ConversationRef kTeamChat {ConversationRef::Kind::Chat, SearchWireRig::kChat};
+const ConversationRef kDialogWithBob {ConversationRef::Kind::Dialog, SearchWireRig::kBob};
+
+// Every file under folder holds none of the words, in UTF-8 or UTF-16, in any case.
+QStringList wordsFoundIn(const QString &folder, const QStringList &words)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        for (const QString &word : words) {
+            for (const QString &form : {word, word.toLower(), word.toUpper()}) {
+                const QByteArray utf16(reinterpret_cast<const char *>(form.utf16()), form.size() * 2);
+                if (bytes.contains(form.toUtf8()) || bytes.contains(utf16))
+                    found << file.fileName() + QStringLiteral(": ") + word;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class TestSearchWire : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ApplicationEngineFixture> m_application;
+    SearchWireRig m_rig;
+    std::unique_ptr<SignedInClient> m_bob;
+
+    // bob signed in with the chat's key.
+    bool signInBob()
+    {
+        m_bob = std::make_unique<SignedInClient>();
+        if (!m_bob->signIn(*m_rig.server, "bob", "bob-demo"))
+            return false;
+        ZK_Chat *chat = m_bob->contacts->findChatById(SearchWireRig::kChat);
+        return chat && SignedInClient::await([&](std::function<void()> done) {
+                   m_bob->crypt->getChatKey(chat, done, this);
+               });
+    }
+
+    // alice makes the dialog's key (both get a copy); bob fetches his.
+    bool dialogKeys()
+    {
+        ZK_User *bobAtAlice = ContactList::getInstance()->findUserById(SearchWireRig::kBob);
+        ZK_User *aliceAtBob = m_bob->contacts->findUserById(SearchWireRig::kAlice);
+        return bobAtAlice && aliceAtBob && SignedInClient::await([&](std::function<void()> done) {
+                   ZK_Crypt::getInstance()->getGroupKey(bobAtAlice, done, this);
+               })
+            && SignedInClient::await(
+                   [&](std::function<void()> done) { m_bob->crypt->getGroupKey(aliceAtBob, done, this); });
+    }
+
+    // The id the server gave bob's text once its echo is back.
+    int echoedId(const std::function<void()> &send, void (WSClient::*echo)(QJsonObject *))
+    {
+        int id = 0;
+        const QMetaObject::Connection connection
+            = connect(m_bob->client.get(), echo, this,
+                      [&id](QJsonObject *event) { id = event->value("msg_id").toInt(); });
+        send();
+        const bool echoed = QTest::qWaitFor([&id] { return id != 0; }, QuorvelTest::kEventWait);
+        disconnect(connection);
+        return echoed ? id : 0;
+    }
+
+    int bobWritesToTheChat(const QString &text)
+    {
+        ZK_Chat *chat = m_bob->contacts->findChatById(SearchWireRig::kChat);
+        return echoedId(
+            [&] {
+                m_bob->client->sendChatMessage(SearchWireRig::kChat,
+                                               SearchWireRig::sealed(text, chat->lastGroupKey()),
+                                               chat->maxKeyVersion());
+            },
+            &WSClient::chat_message);
+    }
+
+    int bobWritesToAlice(const QString &text, bool selfDestructing = false)
+    {
+        ZK_User *alice = m_bob->contacts->findUserById(SearchWireRig::kAlice);
+        const QString sealed = SearchWireRig::sealed(text, alice->lastGroupKey());
+        return echoedId(
+            [&] {
+                if (selfDestructing)
+                    m_bob->client->sendSDMessage(SearchWireRig::kAlice, sealed, 60, alice->maxKeyVersion());
+                else
+                    m_bob->client->sendMessage(SearchWireRig::kAlice, sealed, alice->maxKeyVersion());
+            },
+            selfDestructing ? &WSClient::messageSDReceived : &WSClient::messageReceived);
+    }
+
+    // With QUORVEL_GRAB_DIR set, the workspace as it looks now is kept there to be looked at.
+    void grab(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("QUORVEL_GRAB_DIR");
+        if (!folder.isEmpty())
+            QVERIFY(m_rig.workspace->grab().save(QDir(folder).filePath(name)));
+    }
+
+    void start(bool demoHistory)
+    {
+        QString error;
+        QVERIFY2(m_rig.startServer(&error), qPrintable(error));
+        if (demoHistory)
+            QVERIFY(DemoHistory::seed(*m_rig.server, SearchWireRig::kChat, QStringLiteral("alice"),
+                                      QStringLiteral("carol")));
+        QVERIFY(m_rig.signInAlice());
+        QTRY_VERIFY(m_rig.searchReady());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TestKeys::prepare(3);
+        m_application = std::make_unique<ApplicationEngineFixture>();
+    }
+    void cleanupTestCase() { m_application.reset(); }
+
+    void cleanup()
+    {
+        m_bob.reset();
+        m_rig.stop();
+        QuorvelSettings::Settings::getInstance()->remove(SearchSettings::kIndexEnabledKey);
+    }
+
+    // bob's text is in alice's index as it arrives, and the Chats search
+    // lists it under "Сообщения": author, conversation, time and the text
+    // around the match, read by a screen reader in that order.
+    void textFromBobIsFound()
+    {
+        start(false);
+        QVERIFY(signInBob());
+        m_rig.workspace->controller()->setCurrent(m_rig.workspace->chatsSection()->id());
+        QObject context;
+        int arrived = 0;
+        connect(SearchWireRig::link(), &WSClient::chat_message, &context, [&arrived] { ++arrived; });
+        QVERIFY(bobWritesToTheChat(QStringLiteral("Квартальный отчёт готов, посмотрите до пятницы")) > 0);
+        QTRY_COMPARE(arrived, 1);
+        QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("отчет")),
+                     QStringList {"Квартальный отчёт готов, посмотрите до пятницы"});
+
+        m_rig.typeInSearch(QStringLiteral("квартальн"));
+        QTRY_COMPARE(m_rig.messageRows().size(), 1);
+        const QModelIndex row = m_rig.messageRows().first();
+        QCOMPARE(row.data(Qt::DisplayRole).toString(), QStringLiteral("Борис Петров"));
+        QCOMPARE(row.data(ContactListWidgetV2::ConversationNameRole).toString(),
+                 QStringLiteral("Демо-команда"));
+        const QString snippet = row.data(ContactListWidgetV2::SubtitleRole).toString();
+        QCOMPARE(snippet, QStringLiteral("Квартальный отчёт готов, посмотрите до пятницы"));
+        const QVariantList marks = row.data(ContactListWidgetV2::MarksRole).toList();
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(snippet.mid(marks.first().toPoint().x(), marks.first().toPoint().y()),
+                 QStringLiteral("Квартальный"));
+        const QString spoken = row.data(Qt::AccessibleTextRole).toString();
+        QVERIFY2(spoken.startsWith(QStringLiteral("Борис Петров, Демо-команда, ")), qPrintable(spoken));
+        QVERIFY2(spoken.endsWith(QStringLiteral(", Квартальный отчёт готов, посмотрите до пятницы")),
+                 qPrintable(spoken));
+        bool header = false;
+        const QAbstractItemModel *model = m_rig.list()->searchProxy();
+        for (int i = 0; i < model->rowCount(); ++i)
+            header = header || model->index(i, 0).data().toString() == QStringLiteral("Сообщения");
+        QVERIFY(header);
+        grab(QStringLiteral("chats-search-messages.png"));
+        // Each character typed asks again: one more letter no word has empties the group.
+        SearchWireRig::typeInto(m_rig.list()->searchLine(), QStringLiteral("щ"));
+        QTRY_COMPARE(m_rig.messageRows().size(), 0);
+    }
+
+    void removalsLeaveTheIndex_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("chat text removed by its author") << "remove_chat_msg_by_id";
+        QTest::newRow("chat history cleared") << "chat_history_cleared";
+        QTest::newRow("chat removed") << "chat_removed";
+        QTest::newRow("taken out of the chat") << "chat_update";
+        QTest::newRow("dialog text removed") << "remove_dialog_msg_by_id";
+        QTest::newRow("dialog history deleted") << "history_deleted";
+        QTest::newRow("contact deleted") << "contact_delete";
+    }
+    // What the server removes leaves alice's index at once; other texts stay.
+    void removalsLeaveTheIndex()
+    {
+        QFETCH(QString, how);
+        start(false);
+        QVERIFY(signInBob());
+        QVERIFY(dialogKeys());
+        const bool chat
+            = how.startsWith(QLatin1String("chat")) || how.startsWith(QLatin1String("remove_chat"));
+        const int removed = chat ? bobWritesToTheChat(QStringLiteral("Удаляемый текст про смету"))
+                                 : bobWritesToAlice(QStringLiteral("Удаляемый текст про смету"));
+        QVERIFY(removed > 0);
+        // A text of the other conversation stays.
+        QVERIFY((chat ? bobWritesToAlice(QStringLiteral("Смета остаётся"))
+                      : bobWritesToTheChat(QStringLiteral("Смета остаётся")))
+                > 0);
+        QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("смет")).size(), 2);
+
+        WSClient *alice = SearchWireRig::link();
+        if (how == QLatin1String("remove_chat_msg_by_id"))
+            m_bob->client->removeChatMsgById(SearchWireRig::kChat, removed);
+        else if (how == QLatin1String("chat_history_cleared"))
+            alice->clearChat(SearchWireRig::kChat);
+        else if (how == QLatin1String("chat_removed"))
+            alice->removeChat(SearchWireRig::kChat);
+        else if (how == QLatin1String("chat_update"))
+            m_rig.server->deliver(SearchWireRig::kAlice, {{"command", "chat_update"},
+                                                          {"chat", QJsonObject {{"id", SearchWireRig::kChat}}},
+                                                          {"status", "delete"}});
+        else if (how == QLatin1String("remove_dialog_msg_by_id"))
+            m_bob->client->removeDialogMessageById(SearchWireRig::kAlice, removed);
+        else if (how == QLatin1String("contact_delete"))
+            alice->contactDelete(SearchWireRig::kBob);
+        else
+            alice->deleteHistory(SearchWireRig::kBob);
+        QTRY_VERIFY(m_rig.foundTexts(QStringLiteral("удаляем")).isEmpty());
+        QCOMPARE(m_rig.foundTexts(QStringLiteral("смет")).size(), 1);
+    }
+
+    // A self-destructing text is never found: not as it arrives, not once
+    // revealed, not from a history page.
+    void selfDestructingNeverFound()
+    {
+        start(false);
+        QVERIFY(signInBob());
+        QVERIFY(dialogKeys());
+        const int sealedId = bobWritesToAlice(QStringLiteral("Пароль сгорает: хризантема"), true);
+        QVERIFY(sealedId > 0);
+        QVERIFY(bobWritesToAlice(QStringLiteral("Обычный текст про хризантемы")) > 0);
+        QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("хризантем")),
+                     QStringList {"Обычный текст про хризантемы"});
+        // Revealed.
+        QObject context;
+        int revealed = 0;
+        connect(SearchWireRig::link(), &WSClient::showSDtext, &context, [&revealed] { ++revealed; });
+        SearchWireRig::link()->showSDMessage(SearchWireRig::kBob, sealedId);
+        QTRY_COMPARE(revealed, 1);
+        // A history page with it (the dialog opened).
+        ZK_User *bob = ContactList::getInstance()->findUserById(SearchWireRig::kBob);
+        m_rig.workspace->hub().openConversation(bob);
+        QTRY_VERIFY(!m_rig.server->framesOf("historyLoad").isEmpty());
+        // The page is in: a text that came only with it is found.
+        m_rig.server->messages().addDialogMessage(
+            SearchWireRig::kBob, SearchWireRig::kAlice, QStringLiteral("msg"),
+            SearchWireRig::sealed(QStringLiteral("Хризантема из страницы"), bob->lastGroupKey()),
+            bob->maxKeyVersion());
+        m_rig.search()->rebuild();
+        QTRY_VERIFY(m_rig.walked());
+        QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("хризантем")).size(), 2);
+        QVERIFY(!m_rig.foundTexts(QStringLiteral("хризантем"))
+                     .join(QLatin1Char(' '))
+                     .contains(QStringLiteral("сгорает")));
+        QVERIFY(m_rig.foundTexts(QStringLiteral("пароль")).isEmpty());
+    }
+
+    // Signed out, the account's folder tells no word of what was written.
+    void signedOutFolderHoldsNoText()
+    {
+        start(false);
+        QVERIFY(signInBob());
+        QVERIFY(dialogKeys());
+        const QStringList words {"Абракадабра", "Zephyrine", "шпинатный", "Кукушкино"};
+        QVERIFY(bobWritesToTheChat(QStringLiteral("Абракадабра и Zephyrine")) > 0);
+        QVERIFY(bobWritesToAlice(QStringLiteral("Шпинатный пирог в Кукушкино")) > 0);
+        QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("абракадабра zephyrine")).size(), 1);
+        QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("кукушкино")).size(), 1);
+        const QString folder = m_rig.search()->folder();
+        QVERIFY(QFile::exists(IndexWorker::indexPath(folder)));
+        // While signed in the journal may hold the newest pages: none of them is readable either.
+        QCOMPARE(wordsFoundIn(folder, words), QStringList());
+
+        m_rig.signOut();
+        QVERIFY(QFile::exists(IndexWorker::indexPath(folder)));
+        QCOMPARE(wordsFoundIn(folder, words), QStringList());
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QCOMPARE(wordsFoundIn(data, words), QStringList());
+        QCOMPARE(wordsFoundIn(config, words), QStringList());
+    }
+
+    // Ctrl+F in the open chat: the bar finds this chat's texts only, newest
+    // first; Enter steps to the older ones (loading history back to one
+    // beyond the loaded pages), Shift+Enter back; the keyboard stays in the
+    // field; Escape leaves it on the message last shown.
+    void findBarStepsThroughTheConversation()
+    {
+        start(false);
+        QVERIFY(signInBob());
+        QVERIFY(dialogKeys());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(bobWritesToTheChat(QStringLiteral("Текст до всего номер %1").arg(i)) > 0);
+        const int oldest = bobWritesToTheChat(QStringLiteral("Первая ежевика: старая запись"));
+        QVERIFY(oldest > 0);
+        // Three pages of ten back, the oldest is the last of its page: the
+        // page before it is loaded too, and it stays in sight after that.
+        for (int i = 0; i < 27; ++i)
+            QVERIFY(bobWritesToTheChat(QStringLiteral("Промежуточный текст номер %1").arg(i)) > 0);
+        const int middle = bobWritesToTheChat(QStringLiteral("Вторая ежевика"));
+        const int newest = bobWritesToTheChat(QStringLiteral("Третья ежевика, самая новая"));
+        QVERIFY(middle > 0 && newest > 0);
+        // A text of the dialog with the same word is not this chat's.
+        QVERIFY(bobWritesToAlice(QStringLiteral("Ежевика в личной беседе")) > 0);
+        QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("ежевик")).size(), 4);
+
+        m_rig.workspace->controller()->setCurrent(m_rig.workspace->chatsSection()->id());
+        m_rig.workspace->chatsSection()->openChat(
+            ContactList::getInstance()->findChatById(SearchWireRig::kChat));
+        QTRY_VERIFY(m_rig.chatPane() && m_rig.chatPane()->model()->contains(newest));
+        ChatWidget *pane = m_rig.chatPane();
+        // (The chat opens at its first unread message, so what is loaded depends on what alice read.)
+        // Focus outside the conversation: the bar is not the pane's to open.
+        QVERIFY(!m_rig.workspace->hub().openFindBar(m_rig.list()->searchLine()));
+        // The keyboard in the chat's message field, as after opening it.
+        QTextEdit *composer = pane->findChild<QTextEdit *>();
+        QVERIFY(composer);
+        composer->setFocus();
+        QTRY_VERIFY(composer->hasFocus());
+        QVERIFY(m_rig.workspace->hub().openFindBar(QApplication::focusWidget()));
+        ConversationFindBar *bar = ConversationFindBar::existing(pane->view());
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible() && bar->field()->hasFocus());
+
+        SearchWireRig::typeInto(bar->field(), QStringLiteral("ежевик"));
+        QTRY_COMPARE(bar->hits(), (QVector<int> {newest, middle, oldest}));
+        QCOMPARE(bar->countLabel()->text(), QStringLiteral("1 из 3"));
+        QTRY_VERIFY(FoundMessageMark::of(pane->view())
+                    && FoundMessageMark::of(pane->view())->messageId() == newest);
+        QVERIFY(bar->field()->hasFocus());
+
+        QTest::keyClick(bar->field(), Qt::Key_Return);
+        QCOMPARE(bar->countLabel()->text(), QStringLiteral("2 из 3"));
+        QTRY_COMPARE(FoundMessageMark::of(pane->view())->messageId(), middle);
+        QTest::keyClick(bar->field(), Qt::Key_Return);
+        QCOMPARE(bar->countLabel()->text(), QStringLiteral("3 из 3"));
+        QVERIFY(!bar->olderButton()->isEnabled());
+        // Paged back until the oldest is there and the page before it too; then marked, in sight.
+        QTRY_VERIFY(pane->model()->oldestNumberedId() < oldest && !pane->model()->isLoading());
+        QTRY_VERIFY(FoundMessageMark::of(pane->view())
+                    && FoundMessageMark::of(pane->view())->messageId() == oldest
+                    && FoundMessageMark::of(pane->view())->isVisible());
+        QVERIFY(pane->view()->cursor()->isInSight(pane->model()->record(oldest)));
+        QVERIFY(bar->field()->hasFocus());
+
+        QTest::keyClick(bar->field(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(bar->countLabel()->text(), QStringLiteral("2 из 3"));
+        QTRY_COMPARE(FoundMessageMark::of(pane->view())->messageId(), middle);
+        QTRY_VERIFY(pane->view()->cursor()->isInSight(pane->model()->record(middle)));
+        QTRY_VERIFY(FoundMessageMark::of(pane->view())->isVisible());
+        grab(QStringLiteral("conversation-find-bar.png"));
+
+        QTest::keyClick(bar->field(), Qt::Key_Escape);
+        QVERIFY(!bar->isVisible());
+        QTRY_VERIFY(pane->view()->cursor()->hasFocus());
+        QCOMPARE(pane->view()->cursor()->current(), pane->model()->record(middle));
+
+        // A word no text of the chat has.
+        QVERIFY(m_rig.workspace->hub().openFindBar(QApplication::focusWidget()));
+        QVERIFY(bar->field()->hasFocus());
+        SearchWireRig::typeInto(bar->field(), QStringLiteral("щщщ"));
+        QTRY_COMPARE(bar->countLabel()->text(), QStringLiteral("Не найдено"));
+        QVERIFY(bar->hits().isEmpty());
+    }
+
+    // A hit whose message the server no longer has (removed while this
+    // client was away, say) opens nowhere: the person is told, and the hit
+    // leaves the index.
+    void goneHitLeavesTheIndex()
+    {
+        start(false);
+        QVERIFY(signInBob());
+        const int gone = bobWritesToTheChat(QStringLiteral("Этот текст пропадёт с сервера: ревень"));
+        QVERIFY(gone > 0);
+        QVERIFY(bobWritesToTheChat(QStringLiteral("А этот останется")) > 0);
+        QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("ревень")).size(), 1);
+        // Removed on the server without a word to alice.
+        QVERIFY(m_rig.server->messages().removeMessage(gone));
+        ScriptedPrompt prompts;
+        m_rig.openHit(QStringLiteral("ревень"));
+        QTRY_COMPARE(prompts.titles(), QStringList {"Поиск по сообщениям"});
+        QVERIFY(prompts.seen().first().text.contains(QStringLiteral("больше нет")));
+        QTRY_VERIFY(m_rig.foundTexts(QStringLiteral("ревень")).isEmpty());
+        QVERIFY(m_rig.chatPane());
+        QVERIFY(!FoundMessageMark::of(m_rig.chatPane()->view()));
+    }
+
+    // A page that names one conversation cannot put texts into it that
+    // belong to another: an item of another chat, a dialog text copied into
+    // the chat's page, an id the server made up.
+    void hostilePageCannotMisfile()
+    {
+        start(false);
+        QVERIFY(signInBob());
+        QVERIFY(dialogKeys());
+        const int dialogText = bobWritesToAlice(QStringLiteral("Только для двоих: лимонад"));
+        QVERIFY(dialogText > 0);
+        QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("лимонад"), SearchScope::within(kDialogWithBob)).size(),
+                     1);
+        const StoredMessage *stored = m_rig.server->messages().message(dialogText);
+        QVERIFY(stored);
+        MessageStore &messages = m_rig.server->messages();
+        // The dialog's ciphertext in the chat's history, under the chat's key version.
+        messages.addRawChatItem(SearchWireRig::kChat, SearchWireRig::kBob,
+                                {{"type", "msg"},
+                                 {"from", SearchWireRig::kBob},
+                                 {"msg", stored->text},
+                                 {"key_version", stored->keyVersion}});
+        // An item naming another chat, sealed with that chat's... key the server does not have:
+        // the team chat's key of the client is used by the test to seal it.
+        ZK_Chat *team = ContactList::getInstance()->findChatById(SearchWireRig::kChat);
+        messages.addRawChatItem(
+            SearchWireRig::kChat, SearchWireRig::kBob,
+            {{"type", "msg"},
+             {"from", SearchWireRig::kBob},
+             {"chat_id", 101},
+             {"msg", SearchWireRig::sealed(QStringLiteral("Чужой чат: лимонад"), team->lastGroupKey())},
+             {"key_version", team->maxKeyVersion()}});
+        // A made-up id: the dialog text's own id, in the chat.
+        messages.addRawChatItem(
+            SearchWireRig::kChat, SearchWireRig::kBob,
+            {{"type", "msg"},
+             {"from", SearchWireRig::kBob},
+             {"msg_id", dialogText},
+             {"msg",
+              SearchWireRig::sealed(QStringLiteral("Подмена id: лимонад в чате"), team->lastGroupKey())},
+             {"key_version", team->maxKeyVersion()}});
+        m_rig.search()->rebuild();
+        QTRY_VERIFY(m_rig.walked());
+        const QStringList inChat
+            = m_rig.foundTexts(QStringLiteral("лимонад"), SearchScope::within(kTeamChat));
+        QCOMPARE(inChat, QStringList {"Подмена id: лимонад в чате"});
+        QCOMPARE(m_rig.foundTexts(QStringLiteral("лимонад"), SearchScope::within(kDialogWithBob)),
+                 QStringList {"Только для двоих: лимонад"});
+        const SearchAnswer everywhere = m_rig.find(QStringLiteral("лимонад"));
+        QCOMPARE(everywhere.hits.size(), 2);
+        for (const SearchHit &hit : everywhere.hits) {
+            if (hit.message.text.startsWith(QStringLiteral("Только для двоих")))
+                QCOMPARE(hit.message.conversation, kDialogWithBob);
+            else
+                QCOMPARE(hit.message.conversation, kTeamChat);
+        }
+    }
+
+    // Off: the index and its folder's files go at once, and search covers
+    // the loaded messages (and says so); on again: built from the server.
+    void switchedOffDeletesTheIndex()
+    {
+        start(false);
+        QVERIFY(signInBob());
+        QVERIFY(bobWritesToTheChat(QStringLiteral("Пирожки с капустой в обед")) > 0);
+        QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("пирожк")).size(), 1);
+        const QString path = IndexWorker::indexPath(m_rig.search()->folder());
+        QVERIFY(QFile::exists(path));
+
+        m_rig.search()->setIndexEnabled(false);
+        QVERIFY(!SearchSettings::indexEnabled(*QuorvelSettings::Settings::getInstance()));
+        QCOMPARE(m_rig.search()->state(), MessageSearch::State::Off);
+        QTRY_VERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        const SearchAnswer loadedOnly = m_rig.find(QStringLiteral("пирожк"));
+        QVERIFY(loadedOnly.loadedOnly);
+        QVERIFY(loadedOnly.hits.isEmpty());
+        // The chat open: its loaded texts are searched.
+        m_rig.workspace->hub().openConversation(
+            ContactList::getInstance()->findChatById(SearchWireRig::kChat));
+        QTRY_COMPARE(m_rig.find(QStringLiteral("пирожк")).hits.size(), 1);
+        QVERIFY(m_rig.find(QStringLiteral("пирожк")).loadedOnly);
+
+        // A new sign-in with the switch off makes no index either.
+        m_rig.workspace.reset();
+        QVERIFY(m_rig.makeWorkspace());
+        QCOMPARE(m_rig.search()->state(), MessageSearch::State::Off);
+        QVERIFY(!QFile::exists(path));
+
+        m_rig.search()->setIndexEnabled(true);
+        QTRY_VERIFY(m_rig.searchReady());
+        QTRY_VERIFY(m_rig.walked());
+        QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("пирожк")).size(), 1);
+        QVERIFY(!m_rig.find(QStringLiteral("пирожк")).loadedOnly);
+    }
+
+    // Two clients of one account: in two homes, two indexes; sharing one
+    // data folder, the second finds the index taken, searches what it has
+    // loaded and says so, and the first is not disturbed.
+    void twoClientsOfOneAccount()
+    {
+        start(false);
+        QVERIFY(signInBob());
+        QVERIFY(bobWritesToTheChat(QStringLiteral("Общий текст про черешню")) > 0);
+        QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("черешн")).size(), 1);
+
+        MessageSearch shared({});
+        QTRY_COMPARE(shared.state(), MessageSearch::State::Unavailable);
+        QVERIFY(shared.stateText().contains(QStringLiteral("другим")));
+        QCOMPARE(m_rig.foundTexts(QStringLiteral("черешн")).size(), 1);
+
+        const QByteArray home = qgetenv("XDG_DATA_HOME");
+        QTemporaryDir otherHome;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(otherHome.path()));
+        MessageSearch second({});
+        qputenv("XDG_DATA_HOME", home);
+        if (home.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        QVERIFY(second.folder().startsWith(otherHome.path()));
+        QVERIFY(second.folder() != m_rig.search()->folder());
+        QTRY_COMPARE(second.state(), MessageSearch::State::Ready);
+        QVERIFY(QFile::exists(IndexWorker::indexPath(second.folder())));
+    }
+};
+
+QUORVEL_TEST_MAIN(TestSearchWire)
+#include "tst_search_wire.moc"
