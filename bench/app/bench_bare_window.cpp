@@ -1,10 +1,20 @@
-// The floor for bench_startup: a bare Qt widgets window of the client's
+// The floors for bench_startup: a bare Qt widgets window of the client's
 // minimum size with a few raster widgets (a title, two fields and a
-// button, no style sheet, no QML), drawn on raster windows like the client's. It writes the same start-up
-// line the client writes at its first paint, to standard error:
+// button, no style sheet, no QML), drawn on raster windows like the client's.
+// It writes the same start-up lines the client writes, to standard error:
 //   "<ms> ms first paint of the main window"
-// where <ms> counts from main(); bench_startup times it from the start of
+//   "<ms> ms page shown: Wnd_Auth"          (with --websocket only)
+// where <ms> counts from main(); bench_startup times them from the start of
 // the process, like the client, and stops it with SIGTERM.
+//
+//   bench_bare_window [--websocket wss://HOST:PORT --ca FILE]
+//
+// With --websocket it is the floor of the client's login page: it shows a
+// loading line, opens the same TLS WebSocket the client opens (the TLS
+// library set up on a worker from the start of main(), the system's
+// authorities plus FILE, the peer verified), and shows its form once the
+// server's first message has come, as the client shows its login page after
+// the server's "auth".
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,14 +22,26 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWebSocket>
 #include <QWidget>
 
 #include <cstdio>
+#include <future>
 
 namespace {
 
 QElapsedTimer g_clock;
+
+void say(const char *what)
+{
+    std::fprintf(stderr, "%.1f ms %s\n", g_clock.nsecsElapsed() / 1e6, what);
+    std::fflush(stderr);
+}
 
 class FirstPaint : public QObject
 {
@@ -27,27 +49,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
-            std::fprintf(stderr, "%.1f ms first paint of the main window\n", g_clock.nsecsElapsed() / 1e6);
-            std::fflush(stderr);
+            say("first paint of the main window");
             watched->removeEventFilter(this);
         }
         return false;
     }
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+QWidget *form()
 {
-    g_clock.start();
-    // Raster windows, as the client's (a window able to take OpenGL content
-    // would load the OpenGL driver first).
-    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Bare window"));
-    window.setMinimumSize(800, 600);
-    auto *layout = new QVBoxLayout(&window);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
     layout->addStretch();
     layout->addWidget(new QLabel(QStringLiteral("Вход")), 0, Qt::AlignCenter);
     auto *login = new QLineEdit;
@@ -58,8 +70,71 @@ int main(int argc, char **argv)
     layout->addWidget(password, 0, Qt::AlignCenter);
     layout->addWidget(new QPushButton(QStringLiteral("Вход")), 0, Qt::AlignCenter);
     layout->addStretch();
+    return page;
+}
+
+QString argument(const QStringList &arguments, const QString &name)
+{
+    const int at = arguments.indexOf(name);
+    return at >= 0 ? arguments.value(at + 1) : QString();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    g_clock.start();
+    // The TLS library is set up on a worker from the start, as the client does.
+    std::future<bool> tls = std::async(std::launch::async, [] { return QSslSocket::supportsSsl(); });
+    // Raster windows, as the client's (a window able to take OpenGL content
+    // would load the OpenGL driver first).
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString address = argument(arguments, QStringLiteral("--websocket"));
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Bare window"));
+    window.setMinimumSize(800, 600);
+    auto *layout = new QVBoxLayout(&window);
+    auto *pages = new QStackedWidget;
+    layout->addWidget(pages);
+    if (address.isEmpty()) {
+        pages->addWidget(form());
+    } else {
+        pages->addWidget(new QLabel(QStringLiteral("Загрузка…")));
+    }
     FirstPaint firstPaint;
     window.installEventFilter(&firstPaint);
     window.show();
-    return app.exec();
+
+    QWebSocket socket;
+    if (!address.isEmpty()) {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, &window, [pages] {
+            if (pages->count() > 1)
+                return;
+            pages->addWidget(form());
+            pages->setCurrentIndex(1);
+            say("page shown: Wnd_Auth");
+        });
+        QObject::connect(&socket, QOverload<const QList<QSslError> &>::of(&QWebSocket::sslErrors), &window,
+                         [](const QList<QSslError> &errors) {
+                             for (const QSslError &error : errors)
+                                 std::fprintf(stderr, "TLS: %s\n", error.errorString().toUtf8().constData());
+                         });
+        const QString authorities = argument(arguments, QStringLiteral("--ca"));
+        // On the loop's first turn, after the window was asked to show.
+        QTimer::singleShot(0, &socket, [&socket, &tls, address, authorities] {
+            tls.wait();
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            if (!authorities.isEmpty())
+                configuration.addCaCertificates(authorities);
+            configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+            socket.setSslConfiguration(configuration);
+            socket.open(QUrl(address));
+        });
+    }
+    const int result = app.exec();
+    if (tls.valid())
+        tls.wait();
+    return result;
 }

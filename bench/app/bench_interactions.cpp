@@ -16,6 +16,9 @@
 //   - pasting 20,000 characters into the editor (Ctrl+V; under X the
 //     clipboard belongs to another process, as after a copy elsewhere),
 //   - sending a message (Return) until its own bubble shows,
+//   - pressing Call in the dialog with carol until the call window has
+//     painted (the first call of the process, then later ones; each hung
+//     up with the window's own button),
 //   - 30 s in which nobody does anything, signed in with unread messages and
 //     the demo chat open (caret blinking): the GUI thread's wake-ups per
 //     second, its and the process's CPU, and what it delivered,
@@ -30,9 +33,20 @@
 //   bench_interactions [--runs N] [--platform xvfb|offscreen] [--server PATH]
 //                      [--file-mib M] [--visits K] [--quiet MS] [--keep-logs] [--trace]
 //                      [--qml-cache warm|cold] [--conversations-only] [--idle-seconds S]
+//                      [--calls N] [--calls-only] [--first-visits-only] [--visit-wait MS]
+//                      [--screenshots DIR]
 //
 // --conversations-only times sign-in and the opens of the two conversations
 // alone (no section visits, wheel, paste, send or file), for work on them.
+// --first-visits-only signs in and visits each section once, nothing else.
+// --visit-wait MS: idle time after the sign-in has settled before the first
+// visits (0: at once), as a person who reads the chats first.
+// --screenshots DIR: the window after each first visit, as run<N>-<section>.png.
+// --calls N: calls made after the conversations are opened (3: the first and
+// two later ones; 0: none); --calls-only signs in, opens the dialog with
+// carol and calls, nothing else. A call is pressed after the sign-in has
+// settled and the window has been idle for --call-wait ms (3000), as a person
+// would: what the program does ahead in that time counts as done.
 //
 // The server is built only in a tree with tests: configure the release tree
 // with -DQUORVEL_BUILD_TESTS=ON (scripts/run does) and build the target
@@ -42,6 +56,7 @@
 #include "AppSectionPanel.h"
 #include "AppSystemTray.h"
 #include "Application.h"
+#include "CallWidget.h"
 #include "ChatView.h"
 #include "ContactListWidgetV2.h"
 #include "DoubleWidget.h"
@@ -283,6 +298,12 @@ public:
         , m_idleSeconds(options.value(QStringLiteral("idle-seconds")).toInt())
         , m_address(options.value(QStringLiteral("address")))
         , m_conversationsOnly(options.isSet(QStringLiteral("conversations-only")))
+        , m_calls(options.value(QStringLiteral("calls")).toInt())
+        , m_callsOnly(options.isSet(QStringLiteral("calls-only")))
+        , m_callWaitMs(options.value(QStringLiteral("call-wait")).toInt())
+        , m_firstVisitsOnly(options.isSet(QStringLiteral("first-visits-only")))
+        , m_visitWaitMs(options.value(QStringLiteral("visit-wait")).toInt())
+        , m_screenshots(options.value(QStringLiteral("screenshots")))
     {
     }
 
@@ -306,9 +327,18 @@ public:
 
         if (!signIn())
             return 1;
+        if (m_callsOnly) {
+            if (!open(kCarol, QStringLiteral("open the 3,000-message dialog, first time")))
+                return 1;
+            return callPeer() ? 0 : 1;
+        }
         if (!m_conversationsOnly && !switchSections())
             return 1;
+        if (m_firstVisitsOnly)
+            return 0;
         if (!openConversations())
+            return 1;
+        if (m_calls > 0 && !callPeer())
             return 1;
         if (m_conversationsOnly)
             return 0;
@@ -455,12 +485,30 @@ private:
 
     bool switchSections()
     {
+        if (m_visitWaitMs > 0) {
+            // What the window builds ahead meanwhile must not hold it.
+            StallMeter stalls(m_app);
+            stalls.start();
+            m_app.begin();
+            m_app.idle(m_visitWaitMs);
+            const bench::Interaction idle = m_app.current();
+            say(QStringLiteral("stall\tidle after signing in (%1 ms: what is built ahead)\t%2\tits heaviest "
+                               "delivery %3 ms of GUI CPU (%4)")
+                    .arg(m_visitWaitMs)
+                    .arg(stalls.stopMs(), 0, 'f', 1)
+                    .arg(idle.heaviestCpuMs, 0, 'f', 1)
+                    .arg(idle.heaviestCpuWhat));
+            settle();
+        }
         // First visits, in the order of the bar; Chats is current after sign-in.
         for (const char *name : {"Contacts", "Administration", "Files", "Notes", "Settings"}) {
             if (!switchTo(section(name), QStringLiteral("switch to %1, first visit").arg(name)))
                 return false;
+            if (!m_screenshots.isEmpty())
+                m_window->grab().save(
+                    QStringLiteral("%1/run%2-%3.png").arg(m_screenshots).arg(m_run).arg(QLatin1String(name)));
         }
-        for (int visit = 0; visit < m_visits; ++visit) {
+        for (int visit = 0; visit < (m_firstVisitsOnly ? 0 : m_visits); ++visit) {
             for (const Section &each : sections()) {
                 if (!switchTo(each, QStringLiteral("switch to %1, later visit").arg(each.name)))
                     return false;
@@ -532,6 +580,75 @@ private:
     }
 
     ChatView *historyView() const { return visibleChild<ChatView>(m_window); }
+
+    // Notes the call window's first paint after it was armed.
+    class PaintWatch : public QObject
+    {
+    public:
+        bool painted = false;
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && static_cast<QWidget *>(watched)->isVisible())
+                painted = true;
+            return false;
+        }
+    };
+
+    static Calls::CallWidget *callWindow()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<Calls::CallWidget *>(widget))
+                return window;
+        return nullptr;
+    }
+
+    // Call in the open dialog (carol's): from the press on the call button
+    // until the call window has painted; then hung up with its own button.
+    bool callPeer()
+    {
+        for (int call = 0; call < m_calls; ++call) {
+            QWidget *button = visibleChild<QWidget>(
+                m_window, [](QWidget *widget) { return widget->objectName() == QLatin1String("call_btn"); });
+            Calls::CallWidget *window = callWindow();
+            if (!button || !window)
+                return fail(QStringLiteral("no call button on screen or no call window")), false;
+            settle();
+            // A person presses Call a few seconds after the window settled.
+            m_app.idle(m_callWaitMs);
+            PaintWatch watch;
+            const QList<QWidget *> painted = window->findChildren<QWidget *>() << window;
+            for (QWidget *widget : painted)
+                widget->installEventFilter(&watch);
+            m_app.begin([&watch] { return watch.painted; });
+            bench::Interaction figures;
+            {
+                PerfWindow perf(QStringLiteral("call"));
+                click(button);
+                figures = m_app.waitSettled(kInteractionTimeoutMs);
+            }
+            for (QWidget *widget : painted)
+                widget->removeEventFilter(&watch);
+            if (!watch.painted)
+                return fail(QStringLiteral("the call window did not paint")), false;
+            const QString label = call == 0 ? QStringLiteral("call: press to the call window painted, first")
+                                            : QStringLiteral("call: press to the call window painted, later");
+            report(label, figures);
+            say(QStringLiteral("stall	%1, longest delivery until painted	%2	%3")
+                    .arg(label)
+                    .arg(figures.longestUntilProbeMs, 0, 'f', 1)
+                    .arg(figures.longestUntilProbeWhat));
+            auto *reject = window->findChild<QPushButton *>(QStringLiteral("reject"));
+            if (window->isVisible() && reject && reject->isVisible()) {
+                QTest::mouseClick(reject, Qt::LeftButton);
+                if (!m_app.waitFor([window] { return !window->isVisible(); }, 20000))
+                    return fail(QStringLiteral("the call window stayed after hanging up")), false;
+            }
+            settle();
+        }
+        return true;
+    }
 
     // A wheel notch up over the middle of widget, delivered as Qt delivers a
     // mouse wheel: to the widget under the pointer, then up its parents
@@ -932,6 +1049,12 @@ private:
     const int m_idleSeconds;
     const QString m_address;
     const bool m_conversationsOnly;
+    const int m_calls;
+    const bool m_callsOnly;
+    const int m_callWaitMs;
+    const bool m_firstVisitsOnly;
+    const int m_visitWaitMs;
+    const QString m_screenshots;
     Application m_application;
     BenchPrompt m_prompt;
     MainWindow *m_window = nullptr;
@@ -955,7 +1078,13 @@ int runChild(int argc, char **argv)
          {QStringLiteral("quiet"), QString(), QStringLiteral("ms"), QStringLiteral("300")},
          {QStringLiteral("idle-seconds"), QString(), QStringLiteral("s"), QStringLiteral("30")},
          {QStringLiteral("trace"), QString()},
-         {QStringLiteral("conversations-only"), QString()}});
+         {QStringLiteral("conversations-only"), QString()},
+         {QStringLiteral("calls"), QString(), QStringLiteral("n"), QStringLiteral("3")},
+         {QStringLiteral("call-wait"), QString(), QStringLiteral("ms"), QStringLiteral("3000")},
+         {QStringLiteral("calls-only"), QString()},
+         {QStringLiteral("first-visits-only"), QString()},
+         {QStringLiteral("visit-wait"), QString(), QStringLiteral("ms"), QStringLiteral("0")},
+         {QStringLiteral("screenshots"), QString(), QStringLiteral("dir")}});
     options.process(app);
     app.setQuietMs(options.value(QStringLiteral("quiet")).toInt());
     app.setTrace(options.isSet(QStringLiteral("trace")));
@@ -981,6 +1110,12 @@ struct Options
     bool trace = false;
     bool warmQmlCache = true;
     bool conversationsOnly = false;
+    int calls = 3;
+    int callWaitMs = 3000;
+    bool callsOnly = false;
+    bool firstVisitsOnly = false;
+    int visitWaitMs = 0;
+    QString screenshots;
 };
 
 // Xvfb on a free display, found with -displayfd; stopped with the object.
@@ -1176,6 +1311,15 @@ int runParent(const Options &options)
             arguments << QStringLiteral("--trace");
         if (options.conversationsOnly)
             arguments << QStringLiteral("--conversations-only");
+        arguments << QStringLiteral("--calls") << QString::number(options.calls)
+                  << QStringLiteral("--call-wait") << QString::number(options.callWaitMs);
+        if (options.callsOnly)
+            arguments << QStringLiteral("--calls-only");
+        if (options.firstVisitsOnly)
+            arguments << QStringLiteral("--first-visits-only");
+        arguments << QStringLiteral("--visit-wait") << QString::number(options.visitWaitMs);
+        if (!options.screenshots.isEmpty())
+            arguments << QStringLiteral("--screenshots") << options.screenshots;
         child.start(QCoreApplication::applicationFilePath(), arguments);
         std::printf("run %d ...\n", run);
         std::fflush(stdout);
@@ -1353,6 +1497,19 @@ int main(int argc, char **argv)
              "Write every significant delivery of each interaction to the client's log (keeps the logs).")},
         {QStringLiteral("conversations-only"),
          QStringLiteral("Only sign-in and the opens of the demo chat and the dialog.")},
+        {QStringLiteral("calls"),
+         QStringLiteral("Calls to carol after the conversations are open: the first and later ones; 0: none "
+                        "(3)."),
+         QStringLiteral("n"), QStringLiteral("3")},
+        {QStringLiteral("call-wait"), QStringLiteral("Idle time before each press on Call, ms (3000)."),
+         QStringLiteral("ms"), QStringLiteral("3000")},
+        {QStringLiteral("calls-only"), QStringLiteral("Only sign-in, the dialog with carol and the calls.")},
+        {QStringLiteral("first-visits-only"), QStringLiteral("Only sign-in and each section's first visit.")},
+        {QStringLiteral("screenshots"), QStringLiteral("Keep the window after each first visit there."),
+         QStringLiteral("dir")},
+        {QStringLiteral("visit-wait"),
+         QStringLiteral("Idle time after the sign-in before the first visits, ms (0)."), QStringLiteral("ms"),
+         QStringLiteral("0")},
     });
     parser.process(app);
     options.runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
@@ -1372,5 +1529,15 @@ int main(int argc, char **argv)
     options.warmQmlCache = parser.value(QStringLiteral("qml-cache")) != QLatin1String("cold");
     options.keepLogs = parser.isSet(QStringLiteral("keep-logs")) || options.trace;
     options.conversationsOnly = parser.isSet(QStringLiteral("conversations-only"));
+    options.calls = std::max(0, parser.value(QStringLiteral("calls")).toInt());
+    options.callWaitMs = std::max(0, parser.value(QStringLiteral("call-wait")).toInt());
+    options.callsOnly = parser.isSet(QStringLiteral("calls-only"));
+    options.firstVisitsOnly = parser.isSet(QStringLiteral("first-visits-only"));
+    options.visitWaitMs = std::max(0, parser.value(QStringLiteral("visit-wait")).toInt());
+    options.screenshots = parser.value(QStringLiteral("screenshots"));
+    if (!options.screenshots.isEmpty())
+        options.screenshots = QDir(options.screenshots).absolutePath();
+    if (options.callsOnly)
+        options.calls = std::max(1, options.calls);
     return runParent(options);
 }

@@ -5,7 +5,14 @@
 // Prints the median and slowest times against the goals, the live widgets
 // against the rows in the window, and the resident memory per message.
 //
-// Usage: bench_history [rows]        (default 50000)
+// Each figure is taken twice, in a process of its own: without a screen
+// reader, and with one (accessibility on, an update handler reading every
+// event's interface as the platform's bridge does, the history's keyboard
+// cursor holding the focus, and after every step the list's count, its
+// current item and the ten items around it read, so that item interfaces
+// exist and follow every change).
+//
+// Usage: bench_history [rows] [--screen-reader off|on|both]   (default 50000, both)
 //        bench_history --grab DIR   pictures of small histories, no timing
 
 #include "../support/ProgramEnvironment.h"
@@ -13,17 +20,24 @@
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ContentsWidget.h"
+#include "HistoryCursor.h"
+#include "HistoryItems.h"
 #include "Parameters.h"
 #include "SystemCallMessage.h"
 #include "SystemGkRequestMessage.h"
 #include "UserSimpleMessage.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -119,6 +133,67 @@ int visibleRows(const ContentsWidget &contents)
     return std::max(0, last - first + 1);
 }
 
+// What a screen reader does to the process, as far as the history sees it.
+namespace ScreenReader {
+
+bool g_on = false;
+// Items read so far, and text read (so that nothing is optimised away).
+long g_itemsRead = 0;
+long g_characters = 0;
+int g_reads = 0;
+int g_readsWithFocus = 0;
+
+// What the platform's bridge does with an event: it looks at the
+// interface's role, name and state.
+void hear(QAccessibleEvent *event)
+{
+    if (QAccessibleInterface *iface = event->accessibleInterface()) {
+        g_characters += iface->text(QAccessible::Name).size();
+        (void)iface->role();
+        (void)iface->state();
+    }
+}
+
+void attach()
+{
+    if (QPlatformIntegration *integration = QGuiApplicationPrivate::platformIntegration())
+        if (QPlatformAccessibility *accessibility = integration->accessibility())
+            accessibility->setActive(true);
+    QAccessible::installUpdateHandler(hear);
+    g_on = QAccessible::isActive();
+}
+
+// After a step: the list's size, its current item and the ten around it,
+// each item's name, state and place on screen.
+void read(ChatView &view)
+{
+    if (!g_on)
+        return;
+    HistoryCursor *cursor = view.cursor();
+    // The reader's window is the active one, with the keyboard in the history.
+    if (QApplication::activeWindow() != view.window())
+        QApplication::setActiveWindow(view.window());
+    if (!cursor->hasFocus())
+        cursor->setFocus(Qt::OtherFocusReason);
+    ++g_reads;
+    g_readsWithFocus += cursor->hasFocus() ? 1 : 0;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(cursor);
+    const int count = list->childCount();
+    QAccessibleInterface *current = list->focusChild();
+    const int at = current ? list->indexOfChild(current) : count - 1;
+    for (int i = std::max(0, at - 5); i <= std::min(count - 1, at + 5); ++i) {
+        QAccessibleInterface *item = list->child(i);
+        if (!item)
+            continue;
+        ++g_itemsRead;
+        g_characters += item->text(QAccessible::Name).size();
+        (void)item->state();
+        (void)item->rect();
+    }
+}
+
+} // namespace ScreenReader
+
 // A history of one view, filled by pages at the top like a pane does.
 class History
 {
@@ -129,6 +204,7 @@ public:
         view.resize(1000, 700);
         view.show();
         finishTurn();
+        ScreenReader::read(view);
     }
 
     // One page of ten older messages; `run` gives them all one sender.
@@ -145,6 +221,7 @@ public:
         model.checkAndSetReadyToLoad();
         view.loadMoreMessages(page);
         finishTurn();
+        ScreenReader::read(view);
         lastCpuMs = threadMs() - cpu;
         return elapsedMs(timer);
     }
@@ -156,6 +233,7 @@ public:
         const double cpu = threadMs();
         view.addMessage(message(nextLive++, sender));
         finishTurn();
+        ScreenReader::read(view);
         lastCpuMs = threadMs() - cpu;
         return elapsedMs(timer);
     }
@@ -216,21 +294,14 @@ void grabHistories(const QString &folder)
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// One whole run in this process, with or without a screen reader.
+int run(int rows, bool screenReader)
 {
-    bench::setTimeZoneLikeTheProgram();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc > 2 && QByteArray(argv[1]) == "--grab") {
-        QuorvelSettings::Parameters::getInstance()->setId(1);
-        grabHistories(QString::fromLocal8Bit(argv[2]));
-        return 0;
-    }
-    const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 50000;
-    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.*=false"));
-    QuorvelSettings::Parameters::getInstance()->setId(1);
+    if (screenReader)
+        ScreenReader::attach();
+    std::printf("--- %s (accessibility %s, history cursor %s) ---\n",
+                screenReader ? "with a screen reader" : "without a screen reader",
+                QAccessible::isActive() ? "on" : "off", screenReader ? "focused" : "as the window leaves it");
 
     History big(1);
     int excess = 0;
@@ -293,6 +364,7 @@ int main(int argc, char **argv)
         const double cpu = threadMs();
         bar->setValue(i % 2 ? bar->maximum() : 0);
         finishTurn();
+        ScreenReader::read(big.view);
         jumpCpu.add(threadMs() - cpu);
         jumps.add(elapsedMs(timer));
         checkLive();
@@ -309,6 +381,7 @@ int main(int argc, char **argv)
         const double cpu = threadMs();
         QCoreApplication::sendEvent(&big.view, &event);
         finishTurn();
+        ScreenReader::read(big.view);
         wheelCpu.add(threadMs() - cpu);
         wheels.add(elapsedMs(timer));
         checkLive();
@@ -377,10 +450,59 @@ int main(int argc, char **argv)
     for (int i = 0; i < 200; ++i)
         big.model.markMessageAsRead(big.nextLive - 1 - i);
     finishTurn();
+    ScreenReader::read(big.view);
     const double marks = elapsedMs(timer);
     checkLive();
     std::printf("200 read marks in one block: %.2f ms  [goal <= 100 ms: %s]\n", marks, verdict(marks <= 100));
     std::printf("live widgets beyond the rows touching the window: at most %d  [goal <= 2: %s]\n", excess,
                 verdict(excess <= 2));
+    if (screenReader)
+        std::printf(
+            "screen reader: %ld items read, %ld characters; the history cursor had the focus in %d of "
+            "%d reads\n",
+            ScreenReader::g_itemsRead, ScreenReader::g_characters, ScreenReader::g_readsWithFocus,
+            ScreenReader::g_reads);
+    else
+        std::printf("history cursor %s the focus at the end\n",
+                    big.view.cursor()->hasFocus() ? "had" : "did not have");
+    std::fflush(stdout);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench::setTimeZoneLikeTheProgram();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--grab") {
+        QuorvelSettings::Parameters::getInstance()->setId(1);
+        grabHistories(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
+    int rows = 50000;
+    QByteArray screenReader = "both";
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg = argv[i];
+        if (arg == "--screen-reader" && i + 1 < argc)
+            screenReader = argv[++i];
+        else
+            rows = std::max(100, std::atoi(argv[i]));
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("quorvel.*=false"));
+    QuorvelSettings::Parameters::getInstance()->setId(1);
+    if (screenReader == "off" || screenReader == "on")
+        return run(rows, screenReader == "on");
+    // Each in a process of its own, so that memory and caches start alike.
+    int failed = 0;
+    for (const char *mode : {"off", "on"}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::number(rows), QStringLiteral("--screen-reader"), QString::fromLatin1(mode)});
+        child.waitForFinished(-1);
+        failed |= child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0;
+    }
+    return failed;
 }

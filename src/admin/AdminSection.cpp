@@ -12,16 +12,28 @@
 
 #include <QStackedWidget>
 
+namespace {
+
+// The section shows the users alone.
+constexpr bool kSimple = true;
+
+} // namespace
+
 AdminSection::AdminSection()
     : AppSection(Widgets::BuiltOnFirstUse)
     , m_director(std::make_unique<logic::ou::Director>())
 {
 }
 
+QList<QUrl> AdminSection::pagesAhead() const
+{
+    return {AdministrationWidget::page(kSimple), UserWidget::firstPage()};
+}
+
 void AdminSection::onBuildWidgets()
 {
     m_right = new QStackedWidget;
-    m_view = new AdministrationWidget(m_director.get(), true, nullptr);
+    m_view = new AdministrationWidget(m_director.get(), kSimple, nullptr);
     auto *empty = new QPaintedWidgetClick;
     m_right->addWidget(empty);
     m_right->setCurrentWidget(empty);
@@ -71,7 +83,7 @@ void AdminSection::onActivated()
 UserWidget *AdminSection::setupUser()
 {
     buildWidgets();
-    auto *page = new UserWidget(m_director.get(), true, nullptr);
+    auto *page = new UserWidget(m_director.get(), kSimple, nullptr);
     m_right->addWidget(page);
     QStackedWidget *right = m_right;
     AdministrationWidget *view = m_view;

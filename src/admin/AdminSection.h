@@ -34,6 +34,8 @@ public:
     AdministrationWidget *administrationView();
     QStackedWidget *rightPane();
 
+    QList<QUrl> pagesAhead() const override;
+
     UserWidget *setupUser();
     UnitWidget *setupUnit();
     GroupWidget *setupGroup();

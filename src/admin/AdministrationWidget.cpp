@@ -20,9 +20,14 @@ AdministrationWidget::AdministrationWidget(logic::ou::Director *director, bool i
     m_page->setName(QStringLiteral("Director"), director);
     m_page->setName(QStringLiteral("Presenter"), director->presenter());
     m_page->setName(QStringLiteral("isSimple"), isSimple);
-    m_page->load(QUrl(isSimple ? QStringLiteral("qrc:/qml/AdminMenu/SimpleAdminView.qml")
-                               : QStringLiteral("qrc:/qml/AdminMenu/AdministrationView.qml")));
-    connectRoot(director);
+    // Built ahead, the page is wired once its objects are made.
+    m_page->load(page(isSimple), [this, director] { connectRoot(director); });
+}
+
+QUrl AdministrationWidget::page(bool isSimple)
+{
+    return QUrl(isSimple ? QStringLiteral("qrc:/qml/AdminMenu/SimpleAdminView.qml")
+                         : QStringLiteral("qrc:/qml/AdminMenu/AdministrationView.qml"));
 }
 
 void AdministrationWidget::connectRoot(logic::ou::Director *director)

@@ -25,6 +25,9 @@ class AdministrationWidget : public QQuickWidget
 public:
     AdministrationWidget(logic::ou::Director *director, bool isSimple, QWidget *parent);
 
+    // The page the view shows.
+    static QUrl page(bool isSimple);
+
 signals:
     void addUnit();
     void addGroup();

@@ -22,7 +22,12 @@ UserWidget::UserWidget(logic::ou::Director *director, bool isSimple, QWidget *pa
 
 QString UserWidget::helpPage() const
 {
-    return QStringLiteral("qrc:/qml/UserDialog/HelpPage.qml");
+    return firstPage().toString();
+}
+
+QUrl UserWidget::firstPage()
+{
+    return QUrl(QStringLiteral("qrc:/qml/UserDialog/HelpPage.qml"));
 }
 
 QString UserWidget::mainPage() const

@@ -18,6 +18,8 @@ public:
     UserWidget(logic::ou::Director *director, bool isSimple, QWidget *parent);
 
     QString helpPage() const override;
+    // The page shown first, helpPage().
+    static QUrl firstPage();
     QString mainPage() const override;
 
 public slots:

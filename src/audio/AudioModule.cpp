@@ -7,7 +7,14 @@
 #include "audio_logging.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QLibrary>
+#include <QMutex>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -77,6 +84,30 @@ QAtomicInt g_loaded(0);
 // g_tried is set.
 QString g_failure;
 QAtomicInt g_tried(0);
+// system() has answered (with the module's system or the silent one).
+QAtomicInt g_settled(0);
+QAtomicInt g_loadingAhead(0);
+
+// What waits for the module: called on the main thread once it is loaded.
+struct Waiting
+{
+    QPointer<QObject> context;
+    std::function<void(AudioSystem *)> ready;
+};
+QMutex g_waitingLock;
+std::vector<Waiting> g_waiting;
+
+void callWaiting()
+{
+    std::vector<Waiting> waiting;
+    {
+        QMutexLocker lock(&g_waitingLock);
+        waiting.swap(g_waiting);
+    }
+    for (Waiting &each : waiting)
+        if (each.context)
+            each.ready(AudioModule::system());
+}
 
 AudioSystem *loadSystem()
 {
@@ -112,12 +143,46 @@ namespace AudioModule {
 AudioSystem *system()
 {
     static AudioSystem *const loaded = loadSystem();
+    g_settled.storeRelease(1);
     return loaded;
 }
 
 bool isLoaded()
 {
     return g_loaded.loadAcquire() != 0;
+}
+
+void loadAhead()
+{
+    if (g_settled.loadAcquire() || !g_loadingAhead.testAndSetOrdered(0, 1))
+        return;
+    QThreadPool::globalInstance()->start([] {
+        system();
+        // The waiting are called on the main thread, which owns their contexts.
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application, [] { callWaiting(); }, Qt::QueuedConnection);
+    });
+}
+
+void whenLoaded(QObject *context, std::function<void(AudioSystem *)> ready)
+{
+    if (g_settled.loadAcquire()) {
+        ready(system());
+        return;
+    }
+    {
+        QMutexLocker lock(&g_waitingLock);
+        g_waiting.push_back({context, std::move(ready)});
+    }
+    // Settled meanwhile: the worker's call may have come before this one waited.
+    if (g_settled.loadAcquire()) {
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application, [] { callWaiting(); }, Qt::QueuedConnection);
+        return;
+    }
+    loadAhead();
 }
 
 QString failure()

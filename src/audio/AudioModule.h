@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class AudioSystem;
+class QObject;
 
 // The audio system of the process. Qt Multimedia and the sound server's
 // client libraries behind it (PulseAudio and about eighteen libraries it
@@ -19,6 +22,13 @@ namespace AudioModule {
 AudioSystem *system();
 // Whether system() has loaded the module by now.
 bool isLoaded();
+// Starts loading the module on a worker thread, unless it is loaded or
+// loading already: its libraries are mapped while nobody waits for them.
+void loadAhead();
+// Calls ready with the system on context's thread (the main thread) once the
+// module is loaded: at once when it is, else after loadAhead()'s worker is
+// done; never when context is gone by then.
+void whenLoaded(QObject *context, std::function<void(AudioSystem *)> ready);
 // Why system() stands in with the silent system; "" when the module is
 // loaded or has not been asked for yet.
 QString failure();

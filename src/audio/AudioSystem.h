@@ -23,4 +23,4 @@ public:
 extern "C" {
 using AudioSystemEntry = AudioSystem *(*)();
 }
-#define QUORVEL_AUDIO_SYSTEM_ENTRY "quorvelAudioSystem1"
+#define QUORVEL_AUDIO_SYSTEM_ENTRY "quorvelAudioSystem2"

@@ -19,4 +19,6 @@ public:
     // plays goes on. Looped, it plays over and over until stopped or replaced.
     virtual void play(const QUrl &sound, Repeat repeat) = 0;
     virtual void stop() = 0;
+    // Reads and sets up the sound ahead, so that its first play starts at once.
+    virtual void prepare(const QUrl &sound) { Q_UNUSED(sound) }
 };

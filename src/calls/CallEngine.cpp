@@ -5,6 +5,9 @@
 
 #include <QAtomicInt>
 #include <QLibrary>
+#include <QThreadPool>
+
+#include <mutex>
 
 namespace {
 
@@ -53,6 +56,14 @@ const CallEngine *CallEngine::instance()
 #else
     static const CallEngine linked = linkedEngine();
     return &linked;
+#endif
+}
+
+void CallEngine::loadAhead()
+{
+#ifdef QUORVEL_CALL_ENGINE_LOADED
+    static std::once_flag started;
+    std::call_once(started, [] { QThreadPool::globalInstance()->start([] { instance(); }); });
 #endif
 }
 

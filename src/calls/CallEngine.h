@@ -21,6 +21,9 @@ public:
     // The process's engine, loaded on first use; null when its library cannot
     // be loaded (said once in the log; every call then fails to connect).
     static const CallEngine *instance();
+    // Starts loading the program's engine library on a worker thread (once),
+    // so that the first call finds it loaded; nothing for a linked engine.
+    static void loadAhead();
     // An engine library loaded from path; null with error set when it cannot
     // be loaded or lacks one of the header's names.
     static std::unique_ptr<CallEngine> load(const QString &path, QString *error);

@@ -1,10 +1,13 @@
 #include "CallObjects.h"
 
 #include "AudioInput.h"
+#include "AudioModule.h"
+#include "CallEngine.h"
 #include "CallWidget.h"
 #include "CallsDirector.h"
 #include "ChatCallWidget.h"
 #include "ChatCallsDirector.h"
+#include "RsaKeyStorage.h"
 #include "Settings.h"
 #include "WSClient.h"
 #include "calls_logging.h"
@@ -143,6 +146,16 @@ void CallObjects::switchMicrophone(bool on)
         m_audioInput->start();
     else
         m_audioInput->stop();
+}
+
+void CallObjects::loadAhead()
+{
+    qCInfo(lcCalls) << Q_FUNC_INFO;
+    AudioModule::loadAhead();
+    CallEngine::loadAhead();
+    // Key pairs for the calls' signalling, made on workers.
+    RsaKeyStorage::instance().startOnce();
+    m_callWidget->prepare();
 }
 
 bool CallObjects::loadIceConfig(const QString &path)

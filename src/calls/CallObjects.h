@@ -51,6 +51,12 @@ public:
     // stay in charge).
     bool loadIceConfig(const QString &path);
 
+    // Makes ahead what the first call and the first sound need: the audio
+    // module, the call engine's library and key pairs on worker threads, the
+    // call window's first show and its sounds, so that pressing Call shows
+    // the window at once.
+    void loadAhead();
+
 private:
     void switchMicrophone(bool on);
 

@@ -21,6 +21,8 @@ public:
     // Replaces whatever plays.
     virtual void play(Sound sound, Playback playback) = 0;
     virtual void stop() = 0;
+    // Makes ahead what the first sound needs, so that it starts at once.
+    virtual void prepare() { }
 };
 
 } // namespace Calls

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -101,6 +102,19 @@ void CallWidget::setSounds(CallSounds *sounds)
 void CallWidget::setErrorCloseDelay(int ms)
 {
     m_errorClose->setInterval(ms);
+}
+
+void CallWidget::prepare()
+{
+    m_sounds->prepare();
+    ensurePolished();
+    if (layout())
+        layout()->activate();
+    // The native window: what a first show would make (hidden, it stays so).
+    create();
+    // A first picture drawn aside: the texts' glyphs and the pictures the
+    // window draws are ready for the one on screen.
+    grab();
 }
 
 void CallWidget::showCall(int interlocutorId, bool isUsedStreamer)

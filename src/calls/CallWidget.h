@@ -49,6 +49,9 @@ public:
     SecurityCodeView *securityCode() const { return m_code; }
     void setSounds(CallSounds *sounds);
     void setErrorCloseDelay(int ms);
+    // Makes ahead what the window's first show needs (its polish and layout,
+    // its native window, its sounds), so that a call shows it at once.
+    void prepare();
 
 public Q_SLOTS:
     void showIncomingCall(int interlocutorId, bool isUsedStreamer);

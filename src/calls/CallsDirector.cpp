@@ -159,7 +159,8 @@ void CallsDirector::createRequestCallInvite(int interlocutorId)
         initStreamer();
         return;
     }
-    ensureCallObjects();
+    // The media objects are made when the server has numbered the invitation
+    // (requestPerformCall), after the window's first picture.
     Q_EMIT requestCallInvite(interlocutorId, QString());
 }
 

@@ -6,6 +6,7 @@
 #include <QSslSocket>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <mutex>
 
@@ -63,6 +64,12 @@ void TrustedTls::startLibrary()
               }).share();
     // Run by the application object's destructor, before the process's exit handlers.
     qAddPostRoutine(finishStart);
+}
+
+bool TrustedTls::isLibraryReady()
+{
+    const std::lock_guard<std::mutex> lock(s_startMutex);
+    return !s_start.valid() || s_start.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 bool TrustedTls::addAuthorities(QSslConfiguration &configuration, const QString &pemPath)

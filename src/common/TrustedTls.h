@@ -23,6 +23,9 @@ public:
     // thread while the process builds its window, so that the first
     // connection finds it ready; reads no authority. Once per process.
     static void startLibrary();
+    // Whether the library is set up by now (true when startLibrary() was not
+    // called: the first connection then sets it up itself). Never waits.
+    static bool isLibraryReady();
     // base with the bundled certificates added (once) and peer verification set.
     static QSslConfiguration configured(QSslConfiguration base = QSslConfiguration::defaultConfiguration());
     // Adds the certificates of a PEM file (a resource or a file) to the

@@ -1,23 +1,34 @@
 #pragma once
 
+#include "BaseMessage.h"
+
 #include <QAccessible>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVector>
 
-class BaseMessage;
+#include <memory>
+#include <vector>
+
 class ChatModel;
+class QModelIndex;
 
 // The records of a history as one flat list, the way assistive tools and the
 // keyboard walk it: every record of every row in order, except the sender's
 // name line above a group block (each message says its author itself).
 //
-// The list is built again, lazily, after the model changed. Records are
-// looked up by address only while the model holds them: a record that left
-// the model is never touched again. The accessible interfaces of the records
-// that assistive tools asked for are kept here and dropped once their record
-// has left the model (or with this object).
+// The list follows the model's changes as they come: an inserted, removed or
+// changed row costs what it holds (a changed row: the records that differ),
+// never the whole history, so that a long history stays as fast with the
+// keyboard or a screen reader on it as without. Places in the flat list are
+// numbered again only when asked for after rows came or went above the end.
+//
+// Records are looked up by address only while the model holds them: a record
+// that left the model is never touched again. The accessible interfaces of the
+// records that assistive tools asked for are kept here; once its record has
+// left the model an interface answers nothing and is dropped after the
+// model's operation (or with this object).
 class HistoryItems : public QObject
 {
     Q_OBJECT
@@ -26,29 +37,37 @@ public:
     explicit HistoryItems(ChatModel *model, QObject *parent = nullptr);
     ~HistoryItems() override;
 
-    int count();
+    int count() const { return m_count; }
     BaseMessage *recordAt(int index);
     // -1 unless the model holds the record.
     int indexOf(const BaseMessage *record);
-    bool holds(const BaseMessage *record) { return indexOf(record) >= 0; }
+    // Never touches the record: it may be gone.
+    bool holds(const BaseMessage *record) const { return record && m_rowOf.contains(record); }
     // The model row of an item and its place in that row.
     int rowOf(int index);
     int placeInRow(int index);
 
     // Whether an item interface is kept for the record (for tests; the
     // record is not touched).
-    bool keepsInterfaceOf(const BaseMessage *record) const { return m_interfaces.contains(record); }
+    bool keepsInterfaceOf(const BaseMessage *record) const
+    {
+        return m_interfaces.contains(record) || m_leaving.contains(record);
+    }
+    // Whether iface is the item interface of a record the model holds (not
+    // one kept for a record that left, whose address a newer record may have
+    // taken).
+    bool isInterfaceOf(const BaseMessage *record, const QAccessibleInterface *iface) const;
 
     // The interface of an item, made by `make` on the first request.
     template<class Make> QAccessibleInterface *interfaceFor(BaseMessage *record, Make make)
     {
         if (!holds(record))
             return nullptr;
-        if (const QAccessible::Id id = m_interfaces.value(record))
+        if (const QAccessible::Id id = m_interfaces.value(record).id)
             if (QAccessibleInterface *known = QAccessible::accessibleInterface(id))
                 return known;
         QAccessibleInterface *made = make(record);
-        m_interfaces.insert(record, QAccessible::registerAccessibleInterface(made));
+        m_interfaces.insert(record, {QAccessible::registerAccessibleInterface(made), record->id()});
         return made;
     }
 
@@ -57,17 +76,61 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void markChanged();
-    void rebuild();
-    // Drops the interfaces of records that left the model.
-    void purge();
+    // An item interface and the id of its record's message.
+    struct Kept
+    {
+        QAccessible::Id id = 0;
+        int messageId = 0;
+    };
+
+    // One model row as the list sees it.
+    struct Row
+    {
+        // The row's records when last read (shared with the model's until it changes them).
+        QVector<BaseMessage *> records;
+        // The records before the first item (a group block's name line).
+        int lead = 0;
+        // The items' places in records when other than lead, lead + 1, ...
+        // (a name line further down; the model makes none).
+        QVector<int> places;
+        int count = 0;
+        // Valid below m_numberedRows.
+        int row = 0;
+        int first = 0;
+
+        BaseMessage *item(int k) const { return records[places.isEmpty() ? lead + k : places[k]]; }
+        int placeOf(int k) const { return places.isEmpty() ? lead + k : places[k]; }
+    };
+
+    void onRowsInserted(const QModelIndex &parent, int first, int last);
+    void onRowsRemoved(const QModelIndex &parent, int first, int last);
+    void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void onReset();
+    void readAll();
+
+    // Reads the row's structure from records (each of them held by the model).
+    static void describe(Row &row);
+    // Records come into or leave the list (a name line never is an item).
+    void enter(BaseMessage *record, Row *row);
+    void leave(BaseMessage *record, const Row *row);
+    void reread(Row &row, int modelRow);
+    // Numbers the rows from m_numberedRows on.
+    void renumber();
+    // The row of the item at index; null outside the list.
+    const Row *rowAtIndex(int index);
+    void scheduleDrop();
+    void dropDeparted();
 
     QPointer<ChatModel> m_model;
-    QVector<BaseMessage *> m_records;
-    QVector<int> m_rows;
-    QVector<int> m_places;
-    QHash<const BaseMessage *, int> m_index;
-    QHash<const BaseMessage *, QAccessible::Id> m_interfaces;
-    bool m_dirty = true;
-    bool m_purgeScheduled = false;
+    std::vector<std::unique_ptr<Row>> m_rows;
+    QHash<const BaseMessage *, Row *> m_rowOf;
+    int m_count = 0;
+    int m_numberedRows = 0;
+    QHash<const BaseMessage *, Kept> m_interfaces;
+    // Interfaces of records that left during the model's operation: a record
+    // that comes back in it (moved, a block split) keeps its interface; the
+    // others are dropped after it.
+    QHash<const BaseMessage *, Kept> m_leaving;
+    QVector<QAccessible::Id> m_departed;
+    bool m_dropScheduled = false;
 };

@@ -15,7 +15,9 @@ MessageItemAccessible::MessageItemAccessible(HistoryCursor *cursor, BaseMessage 
 
 BaseMessage *MessageItemAccessible::record() const
 {
-    return m_cursor && m_cursor->items()->holds(m_record) ? m_record : nullptr;
+    // Not through the history's own interface for the record: this one's
+    // record left, and a newer record may have its address.
+    return m_cursor && m_cursor->items()->isInterfaceOf(m_record, this) ? m_record : nullptr;
 }
 
 bool MessageItemAccessible::isValid() const

@@ -17,12 +17,21 @@ NoteListWidget::NoteListWidget(logic::note::Director *director, QWidget *parent)
     m_page->setName(QStringLiteral("Director"), director);
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     QuickWidgetTabEntry::attach(this);
-    m_page->load(QUrl(QStringLiteral("qrc:/qml/Note/NodeView.qml")));
-    QQuickItem *root = rootObject();
-    if (!root) {
+    // Built ahead, the page is wired once its objects are made.
+    if (!m_page->load(page(), [this] { connectPage(); }))
         qCWarning(noteDirectorLogger) << "the notes list page did not load:" << errors();
+}
+
+QUrl NoteListWidget::page()
+{
+    return QUrl(QStringLiteral("qrc:/qml/Note/NodeView.qml"));
+}
+
+void NoteListWidget::connectPage()
+{
+    QQuickItem *root = rootObject();
+    if (!root)
         return;
-    }
     // Signal to signal, by signature: the page's signals are QML's own.
     const struct
     {

@@ -19,6 +19,9 @@ class NoteListWidget : public QQuickWidget
 public:
     NoteListWidget(logic::note::Director *director, QWidget *parent = nullptr);
 
+    // The page the list shows.
+    static QUrl page();
+
 Q_SIGNALS:
     void addFolder(const QString &name);
     void addMemo();
@@ -32,5 +35,7 @@ Q_SIGNALS:
     void deleteNode(logic::note::Node *node);
 
 private:
+    void connectPage();
+
     QmlPage *m_page = nullptr;
 };

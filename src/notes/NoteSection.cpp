@@ -8,6 +8,7 @@
 #include "Folder.h"
 #include "Memo.h"
 #include "NoteListWidget.h"
+#include "NoteQmlTypes.h"
 #include "UserPrompt.h"
 
 #include "AppSectionInfo.h"
@@ -18,6 +19,10 @@ NoteSection::NoteSection(const logic::note::Director::Services &services)
     : AppSection(Widgets::BuiltOnFirstUse)
     , m_director(services)
 {
+    // The types the pages name are known before the pages are read ahead
+    // (pagesAhead): a page read before them would stay broken.
+    logic::note::registerNodeType();
+    logic::note::registerKindTypes();
     // A change the server did not take is said wherever the user is.
     QObject::connect(&m_director, &logic::note::Director::writeFailed, &m_director,
                      [this](const QString &message) { UserPrompt::warning(m_list, tr("Заметки"), message); });
@@ -29,6 +34,11 @@ NoteSection::~NoteSection()
     // first, whoever holds them.
     delete m_list.data();
     delete m_stack.data();
+}
+
+QList<QUrl> NoteSection::pagesAhead() const
+{
+    return {NoteListWidget::page()};
 }
 
 void NoteSection::onBuildWidgets()

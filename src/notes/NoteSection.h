@@ -27,6 +27,8 @@ public:
     NoteListWidget *listWidget();
     EntityWidget *entityWidget();
 
+    QList<QUrl> pagesAhead() const override;
+
 protected:
     void onLoaded(IAppSectionHandler::Data *data) const override;
     void onDescribe(AppSectionInfo *info) const override;

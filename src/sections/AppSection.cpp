@@ -8,6 +8,7 @@ int s_nextSectionId = 0;
 
 AppSection::AppSection(Widgets widgets)
     : m_info(QVariant(s_nextSectionId++))
+    , m_widgets(widgets)
     , m_widgetsBuilt(widgets == Widgets::BuiltWithSection)
 {
     QObject::connect(&m_info, &AppSectionInfo::activeChanged, &m_info, [this] {

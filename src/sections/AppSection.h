@@ -10,11 +10,13 @@
 // A section either builds its widgets with itself, or on first use: then the
 // workspace shows its navigation entry at once (onDescribe) and the widgets
 // are built (onBuildWidgets) when the section first becomes current or when
-// the section itself first needs them.
+// the section itself first needs them, or ahead of that in idle time; a
+// section whose widgets are cheap to build but make one long step builds them
+// on its first visit only.
 class AppSection : public IAppSectionHandler
 {
 public:
-    enum class Widgets { BuiltWithSection, BuiltOnFirstUse };
+    enum class Widgets { BuiltWithSection, BuiltOnFirstUse, BuiltOnFirstVisit };
 
     explicit AppSection(Widgets widgets = Widgets::BuiltWithSection);
     ~AppSection() override = default;
@@ -26,6 +28,7 @@ public:
     Data load() final;
     void setActive(bool active) final;
     void reset() final;
+    bool buildsAhead() const final { return m_widgets == Widgets::BuiltOnFirstUse; }
 
     QVariant id() const { return m_info.id(); }
     AppSectionInfo *info() { return &m_info; }
@@ -55,5 +58,6 @@ private:
     Data describe(bool withWidgets);
 
     AppSectionInfo m_info;
+    const Widgets m_widgets;
     bool m_widgetsBuilt;
 };

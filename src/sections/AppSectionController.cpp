@@ -1,13 +1,28 @@
 #include "AppSectionController.h"
 
 #include "IAppSectionHandler.h"
+#include "QmlPage.h"
+#include "SharedQmlEngine.h"
 #include "WSClient.h"
 
+#include <QLoggingCategory>
 #include <QSignalBlocker>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
+
+Q_LOGGING_CATEGORY(lcSections, "quorvel.sections")
+
+// Between two sections built ahead: their pages' slices and the user's input
+// go first.
+constexpr int kAheadStepMs = 250;
+// How long after the workspace is made its sections' pages have their types
+// read ahead (the workspace's first picture goes first).
+constexpr int kPreparePagesMs = 100;
 
 // A layout that never reached a pane has no owner but the controller.
 void dropUnplacedLayout(QStackedLayout *layout)
@@ -115,6 +130,40 @@ void AppSectionController::placeWidgets(int position)
     const IAppSectionHandler::Data data = m_sections.at(size_t(position))->load();
     replacePlaceholder(m_leftLayout, position, placeholders.left, data.leftWidget);
     replacePlaceholder(m_rightLayout, position, placeholders.right, data.rightWidget);
+}
+
+void AppSectionController::buildAhead(int delayMs)
+{
+    QTimer::singleShot(std::min(delayMs, kPreparePagesMs), this, &AppSectionController::preparePagesAhead);
+    QTimer::singleShot(delayMs, this, &AppSectionController::buildNextAhead);
+}
+
+void AppSectionController::preparePagesAhead()
+{
+    for (auto it = m_placeholders.cbegin(); it != m_placeholders.cend(); ++it) {
+        const IAppSectionHandler *section = m_sections.at(size_t(it.key())).get();
+        if (!section->buildsAhead())
+            continue;
+        for (const QUrl &page : section->pagesAhead())
+            SharedQmlEngine::prepare(page);
+    }
+}
+
+void AppSectionController::buildNextAhead()
+{
+    int next = -1;
+    for (auto it = m_placeholders.cbegin(); it != m_placeholders.cend(); ++it)
+        if (it.key() != m_currentIndex && (next < 0 || it.key() < next)
+            && m_sections.at(size_t(it.key()))->buildsAhead())
+            next = it.key();
+    if (next < 0)
+        return;
+    qCInfo(lcSections) << "building section" << next << "ahead";
+    {
+        const QmlPage::Ahead ahead;
+        placeWidgets(next);
+    }
+    QTimer::singleShot(kAheadStepMs, this, &AppSectionController::buildNextAhead);
 }
 
 void AppSectionController::onCurentIndexChanged(int position)

@@ -53,6 +53,14 @@ public:
 
     void handleDynamicWidget(QWidget *widget) override;
 
+    // Builds the sections that build their widgets on first use (and may build
+    // them ahead) before their first visit, in idle time: one section per turn of the event loop, a
+    // while apart, their QML pages' objects a slice at a time (QmlPage::Ahead),
+    // so that a first visit only shows them. Starts after delayMs.
+    // The pages of those sections (IAppSectionHandler::pagesAhead) have
+    // their types read on the engine's loader thread shortly after the call.
+    void buildAhead(int delayMs);
+
 Q_SIGNALS:
     void listChanged();
     void currentChanged();
@@ -72,6 +80,8 @@ private:
     void onCurentIndexChanged(int position);
     void onVisibleChanged(const AppSectionInfo *info);
     void resetSections();
+    void buildNextAhead();
+    void preparePagesAhead();
 
     int m_currentIndex = -1;
     QVariant m_currentId;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QUrl>
+
 class AppSectionInfo;
 class IDynamicWidgetHandler;
 class QWidget;
@@ -27,6 +30,13 @@ public:
     // such a section first becomes current.
     virtual Data load() = 0;
     virtual void setActive(bool active) = 0;
+    // Whether a section that builds its widgets on first use may build them
+    // ahead of its first visit, in idle time (AppSectionController::buildAhead).
+    virtual bool buildsAhead() const { return false; }
+    // The QML pages such a section shows first: their types are read on the
+    // shared engine's loader thread once the workspace is made, so that a
+    // visit before the section is built ahead waits for none of them.
+    virtual QList<QUrl> pagesAhead() const { return {}; }
     // The server reported a logout.
     virtual void reset() = 0;
 

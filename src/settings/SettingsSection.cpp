@@ -21,7 +21,9 @@ SettingsSection::SettingsSection(ISettingsSectionCallback *callback, WSClient *l
 }
 
 SettingsSection::SettingsSection(ISettingsSectionCallback *callback, WSClient *link, const Services &services)
-    : AppSection(Widgets::BuiltOnFirstUse)
+    // Its menu and profile page are one step of 20-30 ms to build and a few ms
+    // to show: built when first shown, not ahead.
+    : AppSection(Widgets::BuiltOnFirstVisit)
     , m_callback(callback)
     , m_link(link ? link : WSClient::getInstance())
     , m_services(services)

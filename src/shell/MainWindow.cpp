@@ -16,6 +16,7 @@
 #include "SharedDefaults.h"
 #include "SharedQmlEngine.h"
 #include "StartupTrace.h"
+#include "TrustedTls.h"
 #include "UpdateAlertWidget.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
@@ -49,6 +50,16 @@ constexpr int kFirstPaintWaitMs = 1000;
 // How long after the first paint the workspace's QML is prepared: the login
 // page has shown by then, and a person types for longer.
 constexpr int kPrepareWorkspaceMs = 1000;
+// How long after the login page comes to the front the same is done, so that
+// an early sign-in (a stored login, a quick typist) finds it done: time for
+// the page's first paint.
+constexpr int kPrepareAfterLoginPageMs = 50;
+// How often the window looks whether the TLS library is set up.
+constexpr int kTlsLookMs = 2;
+// The update check (its network access, the bearer plugins it loads, its
+// TLS connections) starts this long after the server asked for it: the
+// login page and the sign-in go first.
+constexpr int kUpdateCheckDelayMs = 15000;
 
 // The server name of a stored "wss://" address.
 QString withoutUrlPrefix(const QString &stored)
@@ -141,8 +152,9 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     QuorvelCommon::StartupTrace::mark("main window: pages");
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::handleApplicationStateChange);
 
-    // The connection to the last server starts at once (TLS reads no
-    // authority ahead): the server answers while the window is shown and drawn.
+    // The connection to the last server starts as soon as the TLS library is
+    // set up (see connectToLastServer): the server answers while the window is
+    // shown and drawn.
     connectToLastServer();
     // What waits for the first picture starts on the turn after it.
     connect(this, &MainWindow::firstPainted, this, &MainWindow::startOnce, Qt::QueuedConnection);
@@ -179,7 +191,9 @@ AlertsWidget *MainWindow::initAllertWidget()
     m_alerts->addAlert(kConnectionAlert, connectionAlert, QString());
 
     auto *updateAlert = new UpdateAlertWidget(m_alerts);
-    connect(WSClient::getInstance(), &WSClient::startUpdater, updateAlert, &UpdateAlertWidget::startUpdater);
+    connect(WSClient::getInstance(), &WSClient::startUpdater, updateAlert, [updateAlert] {
+        QTimer::singleShot(kUpdateCheckDelayMs, updateAlert, &UpdateAlertWidget::startUpdater);
+    });
     connect(updateAlert, &UpdateAlertWidget::updateAccepted, this,
             [this] { m_alerts->hideAlert(kUpdateAlert); });
     connect(updateAlert, &UpdateAlertWidget::readyToUpdate, this,
@@ -455,6 +469,11 @@ void MainWindow::onCurrentIndexChanged(int index)
     qCInfo(lcMainWindow) << Q_FUNC_INFO << index;
     m_previousPage = m_currentPage;
     m_currentPage = m_stack ? m_stack->currentWidget() : nullptr;
+    if (m_currentPage && m_currentPage == m_auth && !m_workspace)
+        QTimer::singleShot(kPrepareAfterLoginPageMs, this, [this] {
+            if (!m_workspace)
+                SharedQmlEngine::prepare(AppSectionPanel::kSource);
+        });
     if (lcStartup().isInfoEnabled() && m_currentPage)
         QuorvelCommon::StartupTrace::mark(
             ("page shown: " + QByteArray(m_currentPage->metaObject()->className())).constData());
@@ -494,6 +513,24 @@ bool MainWindow::connectToLastServer()
     const QString server = withoutUrlPrefix(last);
     if (!m_settings->servers().contains(server))
         return false;
+    // The TLS library is set up on a worker since main: the window never
+    // waits for it, the connection starts once it is done (looked at every
+    // few ms meanwhile).
+    if (!TrustedTls::isLibraryReady()) {
+        if (!m_tlsWait) {
+            m_tlsWait = new QTimer(this);
+            m_tlsWait->setInterval(kTlsLookMs);
+            connect(m_tlsWait, &QTimer::timeout, this, [this] {
+                if (!TrustedTls::isLibraryReady())
+                    return;
+                m_tlsWait->stop();
+                m_tlsWait->deleteLater();
+                connectToLastServer();
+            });
+            m_tlsWait->start();
+        }
+        return true;
+    }
     m_connectionStarted = true;
     m_client->start(server);
     QuorvelCommon::StartupTrace::mark("main window: connection started");

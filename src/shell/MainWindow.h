@@ -13,6 +13,7 @@ class DoubleWidget;
 class NetworkGate;
 class QGridLayout;
 class QStackedWidget;
+class QTimer;
 class ServerEditor;
 class ServerSelector;
 class WSClient;
@@ -178,6 +179,8 @@ private:
     bool m_started = false;
     // The connection to the last server started during the start-up.
     bool m_connectionStarted = false;
+    // Looks whether the TLS library is set up, while the first connection waits for it.
+    QPointer<QTimer> m_tlsWait;
     // The user typed the password on the lock page and its answer is awaited:
     // only that answer may lift the lock.
     bool m_unlockRequested = false;

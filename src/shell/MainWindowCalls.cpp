@@ -9,10 +9,15 @@
 #include "CallsDirector.h"
 #include "WSClient.h"
 
+#include <QTimer>
+
 namespace {
 
 // Beside the executable (the application makes its folder the current one).
 const QString kIceConfigFile = QStringLiteral("webRTC.config");
+// After signing in, once the workspace has settled: what the first call needs
+// is loaded on workers then.
+constexpr int kCallsLoadAheadMs = 1500;
 
 } // namespace
 
@@ -39,4 +44,5 @@ void MainWindow::initCalls()
         Q_EMIT m_client->setIceServers(m_lastIceServers);
     // A local ICE list replaces the server's for the whole run.
     m_calls->loadIceConfig(kIceConfigFile);
+    QTimer::singleShot(kCallsLoadAheadMs, m_calls, &Calls::CallObjects::loadAhead);
 }

@@ -24,6 +24,14 @@
 #include <QKeyEvent>
 #include <QStackedWidget>
 
+namespace {
+
+// After signing in, once the workspace has settled: the sections not on show
+// are built then, a slice at a time.
+constexpr int kSectionsAheadMs = 2500;
+
+} // namespace
+
 void MainWindow::endSession(QWidget *target, Workspace workspace)
 {
     if (m_workspace && workspace == Workspace::Close) {
@@ -119,6 +127,7 @@ void MainWindow::initDoubleWidget()
     // Sections built on their first visit get the same treatment then.
     connect(m_workspace->controller(), &AppSectionController::widgetActivated, this,
             [](QWidget *widget) { recursiveDisableFocusFrame(widget); });
+    m_workspace->controller()->buildAhead(kSectionsAheadMs);
 }
 
 void MainWindow::resetDoubleWidget()

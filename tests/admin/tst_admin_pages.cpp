@@ -633,13 +633,28 @@ private slots:
         QCOMPARE(popup->property("message").toString(), shown);
     }
 
+    // The invitation opens over the help page and over a user's page alike
+    // (the dialog is made on its first opening).
+    void invitationFlow_data()
+    {
+        QTest::addColumn<bool>("overUserPage");
+        QTest::newRow("help page") << false;
+        QTest::newRow("a user's page") << true;
+    }
+
     void invitationFlow()
     {
+        QFETCH(bool, overUserPage);
         QWidget window;
         std::unique_ptr<AdminSection> section = openSection(window);
         QVERIFY(section);
         AdministrationWidget *view = section->administrationView();
         auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        if (overUserPage) {
+            userPage->setUser(section->director()->storage()->findUser(1));
+            userPage->setMainPage();
+            QCOMPARE(userPage->source(), QUrl(QStringLiteral("qrc:/qml/UserDialog/Main.qml")));
+        }
         QSignalSpy code(section->director()->invite(), &logic::Invite::codeChanged);
         click(view, child(view, "inviteButton"));
         QVERIFY(code.wait(QuorvelTest::kEventWait));

@@ -34,6 +34,37 @@ private Q_SLOTS:
         QVERIFY(!mapped("libpulse.so"));
     }
 
+    // What waits for the module (a call's first sound) is not held: the
+    // module loads on a worker and the waiting are called afterwards on this
+    // thread, except those whose context went meanwhile.
+    void waitingForTheModuleHoldsNothing()
+    {
+        QVERIFY(!AudioModule::isLoaded());
+        AudioSystem *given = nullptr;
+        QThread *calledOn = nullptr;
+        QObject context;
+        auto *gone = new QObject;
+        bool goneCalled = false;
+        AudioModule::whenLoaded(&context, [&](AudioSystem *system) {
+            given = system;
+            calledOn = QThread::currentThread();
+        });
+        AudioModule::whenLoaded(gone, [&](AudioSystem *) { goneCalled = true; });
+        // Not called from inside the asking: the module loads elsewhere.
+        QVERIFY(!given);
+        delete gone;
+        QTRY_VERIFY_WITH_TIMEOUT(given, 30000);
+        QVERIFY(AudioModule::isLoaded());
+        QCOMPARE(given, AudioModule::system());
+        QCOMPARE(calledOn, QThread::currentThread());
+        QCoreApplication::processEvents();
+        QVERIFY(!goneCalled);
+        // Loaded: called at once.
+        bool atOnce = false;
+        AudioModule::whenLoaded(&context, [&](AudioSystem *) { atOnce = true; });
+        QVERIFY(atOnce);
+    }
+
     // The first use loads the module (and Qt Multimedia with it) once; its
     // devices can be listed and a player made, whatever the machine's sound.
     void firstUseLoadsTheModule()
@@ -48,6 +79,10 @@ private Q_SLOTS:
         SoundPlayer *player = system->createSoundPlayer(50, this);
         QVERIFY(player);
         QCOMPARE(player->parent(), this);
+        // Played on the player's thread; going, the player ends it.
+        player->play(QUrl(QStringLiteral("qrc:/no-such-sound.wav")), SoundPlayer::Repeat::Looped);
+        player->stop();
+        player->play(QUrl(QStringLiteral("qrc:/no-such-sound.wav")), SoundPlayer::Repeat::Once);
         delete player;
     }
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QtEndian>
 #include <QtTest>
 
 #include <functional>
@@ -380,26 +381,29 @@ private Q_SLOTS:
         QVERIFY(!m_window->securityCode()->isVisibleTo(m_window.get()));
     }
 
-    // The four sounds are in the resources, as MP3 or WAV data.
+    // The four sounds are in the resources as 16-bit PCM WAV data, which the
+    // sound player hands to the sound server without a decoder.
     void soundResources_data()
     {
         QTest::addColumn<Sound>("sound");
-        QTest::addColumn<QByteArray>("magic");
-        QTest::newRow("ring") << Sound::Ring << QByteArray("\xff");
-        QTest::newRow("ring-back") << Sound::RingBack << QByteArray("RIFF");
-        QTest::newRow("busy") << Sound::Busy << QByteArray("\xff");
-        QTest::newRow("call end") << Sound::CallEnd << QByteArray("\xff");
+        QTest::newRow("ring") << Sound::Ring;
+        QTest::newRow("ring-back") << Sound::RingBack;
+        QTest::newRow("busy") << Sound::Busy;
+        QTest::newRow("call end") << Sound::CallEnd;
     }
     void soundResources()
     {
         QFETCH(Sound, sound);
-        QFETCH(QByteArray, magic);
         const QUrl url(Calls::MediaCallSounds::urlOf(sound));
         QCOMPARE(url.scheme(), QStringLiteral("qrc"));
         QFile file(QLatin1Char(':') + url.path());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.size() > 1000);
-        QVERIFY(file.read(magic.size()) == magic);
+        const QByteArray header = file.read(36);
+        QCOMPARE(header.left(4), QByteArray("RIFF"));
+        QCOMPARE(header.mid(8, 8), QByteArray("WAVEfmt "));
+        QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 20), quint16(1)); // PCM
+        QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 34), quint16(16)); // bits
     }
 
     void closingRejectsOnce()

@@ -551,6 +551,40 @@ private Q_SLOTS:
         QCOMPARE(wrappedFor(framesFrom(*m_server, kAlice), 3), 0);
     }
 
+    // Guards: the page of someone who had not signed in yet when the
+    // contact list came (no key then) said "no code" for good. It asks the
+    // server, and the key that comes is bob's first one, no change.
+    void codePageAsksForAKeyNotYetKnown()
+    {
+        m_server->organisation().editUser(kBob)->publicKey.clear();
+        Person alice(nextName("alice"));
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        QVERIFY(alice.contact(kBob)->publicKey().isEmpty());
+        // bob signs in for the first time and makes his pair.
+        m_server->organisation().editUser(kBob)->publicKey = TestKeys::pair(1).publicPem;
+
+        SecurityCodePage page(*alice.client.crypt, alice.contact(kBob));
+        page.resize(420, 480);
+        page.show();
+        QTRY_COMPARE_WITH_TIMEOUT(page.codeView()->code().size(), 60, QuorvelTest::kEventWait);
+        QCOMPARE(alice.keys()->state(kBob), ContactKeys::KeyState::Known);
+        QVERIFY(page.verifyButton()->isEnabled());
+
+        // carol has no key at all: the page says so in words that wrap to
+        // a narrow pane instead of pushing the page wider than it.
+        SecurityCodePage none(*alice.client.crypt, alice.contact(3));
+        none.resize(420, 480);
+        none.show();
+        QTest::qWait(200);
+        QVERIFY(none.codeView()->code().isEmpty());
+        QVERIFY(none.codeView()->noCodeLabel()->isVisibleTo(&none));
+        QVERIFY(!none.codeView()->digitsLabel()->isVisibleTo(&none));
+        QVERIFY(!none.verifyButton()->isEnabled());
+        QVERIFY2(none.minimumSizeHint().width() <= 420,
+                 qPrintable(QString::number(none.minimumSizeHint().width())));
+        screenshot(none, QStringLiteral("security-code-none"));
+    }
+
     // Guards: there was no code to compare. Two real clients show the same
     // 60 digits; bob's new key pair (a password reset) changes them on both
     // sides, and alice takes the legitimate change with one press.

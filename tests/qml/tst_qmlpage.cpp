@@ -48,6 +48,15 @@ const char kBroken[] = R"(import QtQuick 2.12
 Item { nonsense:
 )";
 
+// A page of many objects, each with a binding.
+QByteArray manyObjects(int count)
+{
+    QByteArray text = "import QtQuick 2.12\nItem {\n    objectName: \"many\"\n";
+    for (int i = 0; i < count; ++i)
+        text += "    Item { property string label: \"item \" + " + QByteArray::number(i) + " }\n";
+    return text + "}\n";
+}
+
 } // namespace
 
 class TestQmlPage : public QObject
@@ -139,6 +148,69 @@ private Q_SLOTS:
         QQuickWidget view(SharedQmlEngine::engine(), nullptr);
         auto *host = new QmlPage(&view);
         QVERIFY(host->load(other));
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("other"));
+    }
+
+    // Loaded ahead, a page is not built from inside the asking: its types
+    // are read and its objects made between other events; the page shows
+    // them once they are all made and says so once.
+    void pageLoadedAheadIsBuiltBetweenEvents()
+    {
+        QQuickWidget view(SharedQmlEngine::engine(), nullptr);
+        auto *host = new QmlPage(&view);
+        const QUrl many = page(QStringLiteral("Many.qml"), manyObjects(3000).constData());
+        int ready = 0;
+        {
+            const QmlPage::Ahead ahead;
+            QVERIFY(host->load(many, [&ready] { ++ready; }));
+        }
+        QVERIFY(host->isBuilding());
+        QVERIFY(!view.rootObject());
+        QCOMPARE(ready, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!host->isBuilding(), 60000);
+        QVERIFY(view.rootObject());
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("many"));
+        QCOMPARE(view.rootObject()->childItems().size(), 3000);
+        QCOMPARE(ready, 1);
+        // Outside of an Ahead, a page is built at once.
+        int atOnce = 0;
+        QVERIFY(host->load(many, [&atOnce] { ++atOnce; }));
+        QVERIFY(!host->isBuilding());
+        QCOMPARE(atOnce, 1);
+    }
+
+    // A view shown before its page was built ahead builds the rest at once:
+    // its first picture is the whole page. A page asked for meanwhile takes
+    // the place of one still being built.
+    void pageBuildingAheadIsFinishedWhenShownOrReplaced()
+    {
+        QQuickWidget view(SharedQmlEngine::engine(), nullptr);
+        view.resize(200, 200);
+        auto *host = new QmlPage(&view);
+        const QUrl many = page(QStringLiteral("Many.qml"), manyObjects(3000).constData());
+        int ready = 0;
+        {
+            const QmlPage::Ahead ahead;
+            QVERIFY(host->load(many, [&ready] { ++ready; }));
+        }
+        QVERIFY(host->isBuilding());
+        view.show();
+        QVERIFY(!host->isBuilding());
+        QVERIFY(view.rootObject());
+        QCOMPARE(ready, 1);
+        view.hide();
+
+        int replacedReady = 0;
+        {
+            const QmlPage::Ahead ahead;
+            QVERIFY(host->load(many, [&replacedReady] { ++replacedReady; }));
+        }
+        QVERIFY(host->isBuilding());
+        QVERIFY(host->load(page(QStringLiteral("Other.qml"), kOther)));
+        QVERIFY(!host->isBuilding());
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("other"));
+        QTest::qWait(20);
+        QCOMPARE(replacedReady, 0);
         QCOMPARE(view.rootObject()->objectName(), QStringLiteral("other"));
     }
 

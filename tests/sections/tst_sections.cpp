@@ -2,12 +2,15 @@
 #include "AppSectionController.h"
 #include "ContactList.h"
 #include "ObjectList.h"
+#include "SharedQmlEngine.h"
 #include "TestRunner.h"
 #include "WSClient.h"
 
 #include <QAbstractItemModelTester>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QStackedLayout>
 #include <QWidget>
 #include <QtTest>
@@ -44,6 +47,9 @@ public:
     QWidget *left() const { return m_left; }
     QWidget *right() const { return m_right; }
     std::function<void()> whileActivating;
+    QList<QUrl> pages;
+
+    QList<QUrl> pagesAhead() const override { return pages; }
 
 protected:
     void onLoaded(IAppSectionHandler::Data *data) const override
@@ -297,6 +303,107 @@ private Q_SLOTS:
         QCOMPARE(m_controller->leftLayout()->currentWidget(), data.leftWidget);
         QCOMPARE(m_controller->rightLayout()->currentWidget(), data.rightWidget);
         QCOMPARE(m_controller->leftLayout()->count(), 2);
+    }
+
+    // Built ahead in idle time: the sections not on show that build on first
+    // use take their places one per turn, hidden, without being activated;
+    // their first visit shows what was built. One built on its first visit
+    // only waits for it.
+    void sectionsAreBuiltAheadOfTheirFirstVisit()
+    {
+        buildController(1);
+        auto *first = new LoggedSection(QStringLiteral("f"), &m_log, QString(), QString(),
+                                        AppSection::Widgets::BuiltOnFirstUse);
+        auto *second = new LoggedSection(QStringLiteral("s"), &m_log, QString(), QString(),
+                                         AppSection::Widgets::BuiltOnFirstUse);
+        auto *visited = new LoggedSection(QStringLiteral("v"), &m_log, QString(), QString(),
+                                          AppSection::Widgets::BuiltOnFirstVisit);
+        m_controller->append(first);
+        m_controller->append(visited);
+        m_controller->append(second);
+        m_host->show();
+        m_controller->setCurrent(m_sections.at(0)->id());
+        m_log.clear();
+        m_controller->buildAhead(0);
+        QCOMPARE(m_log, QStringList());
+        QTRY_COMPARE(m_log, QStringList({"f:built", "s:built"}));
+        QTest::qWait(400);
+        QCOMPARE(m_log, QStringList({"f:built", "s:built"}));
+        QVERIFY(!visited->widgetsBuilt());
+        QCOMPARE(m_controller->leftLayout()->indexOf(first->left()), 1);
+        QCOMPARE(m_controller->rightLayout()->indexOf(second->right()), 3);
+        QCOMPARE(m_controller->leftLayout()->count(), 4);
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), m_sections.at(0)->left());
+        QVERIFY(!first->left()->isVisible());
+
+        m_log.clear();
+        QPointer<QWidget> built = second->left();
+        m_controller->setCurrent(second->id());
+        QCOMPARE(m_log, QStringList({"a:deactivated", "s:activated"}));
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), built.data());
+        QVERIFY(built->isVisible());
+    }
+
+    // Once the workspace is made, the pages of the sections to be built ahead
+    // have their types read on the engine's loader thread long before the
+    // sections are built; the pages of a section built on its first visit
+    // only are not read.
+    void pagesOfSectionsBuiltAheadAreReadAhead()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto page = [&dir](const QString &name) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly))
+                return QUrl();
+            file.write("import QtQuick 2.12\nItem { Rectangle { width: 10; height: 10 } }\n");
+            return QUrl::fromLocalFile(file.fileName());
+        };
+        const QUrl ahead = page(QStringLiteral("Ahead.qml"));
+        const QUrl visited = page(QStringLiteral("Visited.qml"));
+        QVERIFY(!ahead.isEmpty() && !visited.isEmpty());
+        const auto prepared = [](const QUrl &url) -> QQmlComponent * {
+            if (!SharedQmlEngine::exists())
+                return nullptr;
+            const QQmlEngine *engine = SharedQmlEngine::engine();
+            const QList<QQmlComponent *> components = engine->findChildren<QQmlComponent *>();
+            for (QQmlComponent *component : components)
+                if (component->url() == url)
+                    return component;
+            return nullptr;
+        };
+
+        buildController(1);
+        auto *later = new LoggedSection(QStringLiteral("l"), &m_log, QString(), QString(),
+                                        AppSection::Widgets::BuiltOnFirstUse);
+        later->pages = {ahead};
+        auto *onVisit = new LoggedSection(QStringLiteral("v"), &m_log, QString(), QString(),
+                                          AppSection::Widgets::BuiltOnFirstVisit);
+        onVisit->pages = {visited};
+        m_controller->append(later);
+        m_controller->append(onVisit);
+        m_controller->setCurrent(m_sections.at(0)->id());
+        m_log.clear();
+        m_controller->buildAhead(60000);
+        QTRY_VERIFY(prepared(ahead));
+        QTRY_VERIFY(prepared(ahead)->isReady());
+        QVERIFY(!prepared(visited));
+        QCOMPARE(m_log, QStringList());
+        QVERIFY(!later->widgetsBuilt());
+    }
+
+    // The section on show is built already; one whose first visit came first
+    // is not built twice.
+    void buildingAheadSkipsWhatIsBuilt()
+    {
+        buildController(1);
+        auto *later = new LoggedSection(QStringLiteral("l"), &m_log, QString(), QString(),
+                                        AppSection::Widgets::BuiltOnFirstUse);
+        m_controller->append(later);
+        m_controller->setCurrent(later->id());
+        m_controller->buildAhead(0);
+        QTest::qWait(50);
+        QCOMPARE(m_log.count(QStringLiteral("l:built")), 1);
     }
 
     void reselectingTheCurrentSectionRunsBothHooks()

@@ -9,7 +9,9 @@ ItemDialog.HelpPage {
 
     function createInvite() {
         Director.createInvite()
-        invite.open()
+        // The dialog is made on its first opening, not with the page.
+        invite.active = true
+        invite.item.open()
     }
 
     Column {
@@ -40,11 +42,14 @@ ItemDialog.HelpPage {
         }
     }
 
-    ItemDialog.InviteDialog {
+    Loader {
         id: invite
-        objectName: "inviteDialog"
-        parent: page
-        startX: page.width / 2
-        startY: page.height / 2
+        active: false
+        sourceComponent: ItemDialog.InviteDialog {
+            objectName: "inviteDialog"
+            parent: page
+            startX: page.width / 2
+            startY: page.height / 2
+        }
     }
 }

@@ -43,7 +43,9 @@ ItemDialog.Main {
 
     function createInvite() {
         Director.createInvite()
-        invite.open()
+        // The dialog is made on its first opening, not with the page.
+        invite.active = true
+        invite.item.open()
     }
 
     content: [
@@ -67,11 +69,14 @@ ItemDialog.Main {
         clear()
     }
 
-    ItemDialog.InviteDialog {
+    Loader {
         id: invite
-        objectName: "inviteDialog"
-        parent: root
-        startX: root.width / 2
-        startY: root.height / 2
+        active: false
+        sourceComponent: ItemDialog.InviteDialog {
+            objectName: "inviteDialog"
+            parent: root
+            startX: root.width / 2
+            startY: root.height / 2
+        }
     }
 }

@@ -20,7 +20,7 @@ private:
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT AudioSystem *quorvelAudioSystem1()
+extern "C" Q_DECL_EXPORT AudioSystem *quorvelAudioSystem2()
 {
     static QtAudioSystem system;
     return &system;

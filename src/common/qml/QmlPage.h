@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+
 class QQmlComponent;
 class QQmlContext;
 class QQuickWidget;
@@ -15,10 +18,26 @@ class QVariant;
 // context, so that pages share the engine and its compiled types but never
 // see one another's names. The pictures the view drew are freed when its
 // scene ends (QuickSceneTextures). Owned by the view.
+//
+// A page loaded while an Ahead object lives (a section built in idle time
+// before its first visit) builds its objects a slice at a time between other
+// events; the view shows it once they are built, and a view shown before that
+// finishes building it at once.
 class QmlPage : public QObject
 {
 public:
+    // While one lives on the GUI thread, pages load ahead (see above).
+    class Ahead
+    {
+    public:
+        Ahead();
+        ~Ahead();
+        Ahead(const Ahead &) = delete;
+        Ahead &operator=(const Ahead &) = delete;
+    };
+
     explicit QmlPage(QQuickWidget *view);
+    ~QmlPage() override;
 
     QQmlContext *context() const { return m_context; }
     // Sets a name the page reads; the page follows a change.
@@ -27,12 +46,33 @@ public:
     // Builds url in the page's context and shows it in place of what the view
     // showed; an empty url shows nothing. False when the page does not build:
     // the view is then empty, its status() is Error and errors() says why.
+    // Loaded ahead, true while it is being built.
     bool load(const QUrl &url);
+    // As load(); ready is called once the page's objects are built and shown
+    // (at once, or later when loaded ahead), not when it does not build.
+    bool load(const QUrl &url, std::function<void()> ready);
     QUrl source() const { return m_source; }
+    // Whether the page is still being built ahead.
+    bool isBuilding() const;
+    // Builds the rest of a page being built ahead now.
+    void finish();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class Incubator;
+
+    // Starts making the objects of a page loaded ahead once its types are read.
+    void incubate();
+    void show(QObject *root);
+
     QQuickWidget *m_view;
     QQmlContext *m_context;
     QPointer<QQmlComponent> m_component;
     QUrl m_source;
+    std::unique_ptr<Incubator> m_incubator;
+    // The incubator of the page built last (it reported from inside itself).
+    std::unique_ptr<Incubator> m_spent;
+    std::function<void()> m_ready;
 };

@@ -1,6 +1,7 @@
 #include "SharedQmlEngine.h"
 
 #include "ImageProvider.h"
+#include "SlicedIncubation.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -19,6 +20,8 @@ QQmlEngine *SharedQmlEngine::engine()
     if (!g_engine) {
         g_engine = new QQmlEngine(g_owner ? g_owner.data() : QCoreApplication::instance());
         g_engine->addImageProvider(ImageProvider::scheme(), new ImageProvider);
+        // What is built asynchronously is built in slices between events.
+        g_engine->setIncubationController(new SlicedIncubation(g_engine));
     }
     return g_engine;
 }

@@ -11,7 +11,9 @@ class QUrl;
 // (the first window shows no QML page) as a child of its owner, the
 // application object, and gone with it. Each page keeps its names in a
 // context of its own (QmlPage): nothing is published on the engine's root
-// context. GUI thread only.
+// context. Objects asked for asynchronously (pages built ahead, list rows
+// beyond what a view shows) are made a slice at a time (SlicedIncubation).
+// GUI thread only.
 class SharedQmlEngine
 {
 public:

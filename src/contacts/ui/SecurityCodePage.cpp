@@ -105,7 +105,8 @@ SecurityCodePage::SecurityCodePage(ZK_Crypt &crypt, ZK_User *user, QWidget *pare
             refresh();
     });
     setTabOrder(m_back, m_code->digitsLabel());
-    setTabOrder(m_code->digitsLabel(), m_code->copyButton());
+    setTabOrder(m_code->digitsLabel(), m_code->noCodeLabel());
+    setTabOrder(m_code->noCodeLabel(), m_code->copyButton());
     setTabOrder(m_code->copyButton(), m_verify);
     setTabOrder(m_verify, m_accept);
     refresh();
@@ -126,6 +127,19 @@ void SecurityCodePage::refresh()
         m_shownKey = m_user->publicKey();
     m_code->setCode(m_shownKey.isEmpty() ? QString() : m_crypt.securityCode(m_userId, m_shownKey));
     retranslate();
+    if (m_shownKey.isEmpty() && m_user && !m_keyAsked) {
+        // The key passes the check of remembered keys and comes back here
+        // as a change of the contact; an answer without one is not asked again.
+        m_keyAsked = true;
+        m_crypt.getPublicKey(
+            m_user, [this] { refresh(); }, this);
+    }
+}
+
+void SecurityCodePage::hideEvent(QHideEvent *event)
+{
+    m_keyAsked = false;
+    QWidget::hideEvent(event);
 }
 
 void SecurityCodePage::toggleVerified()

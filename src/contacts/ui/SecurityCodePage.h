@@ -21,7 +21,9 @@ class SecurityCodePage : public QWidget
 public:
     SecurityCodePage(ZK_Crypt &crypt, ZK_User *user, QWidget *parent = nullptr);
 
-    // Computes the code again and shows the contact's state.
+    // Computes the code again and shows the contact's state. Without a key
+    // of the contact yet (someone who has never signed in when the contact
+    // list came), asks the server for it once while the page is open.
     void refresh();
 
     SecurityCodeView *codeView() const { return m_code; }
@@ -35,6 +37,7 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void retranslate();
@@ -44,6 +47,7 @@ private:
     QPointer<ZK_User> m_user;
     int m_userId;
     QByteArray m_shownKey; // the key the code on screen was computed from
+    bool m_keyAsked = false; // the server was asked for the contact's key
     QLabel *m_title;
     QLabel *m_explanation;
     QLabel *m_state;

@@ -21,6 +21,7 @@ constexpr int kDigitSize = 20;
 SecurityCodeView::SecurityCodeView(QWidget *parent)
     : QWidget(parent)
     , m_digits(new QLabel(this))
+    , m_none(new QLabel(this))
     , m_copy(new QPushButton(this))
 {
     setObjectName(QStringLiteral("security_code"));
@@ -30,6 +31,14 @@ SecurityCodeView::SecurityCodeView(QWidget *parent)
     m_digits->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_digits->setFocusPolicy(Qt::StrongFocus);
     m_digits->setAlignment(Qt::AlignCenter);
+
+    // A sentence, not a code: it wraps to the width there is.
+    m_none->setObjectName(QStringLiteral("security_code_none"));
+    m_none->setTextFormat(Qt::PlainText);
+    m_none->setWordWrap(true);
+    m_none->setAlignment(Qt::AlignCenter);
+    m_none->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_none->setFocusPolicy(Qt::StrongFocus);
 
     m_copy->setObjectName(QStringLiteral("security_code_copy"));
     m_copy->setCursor(Qt::PointingHandCursor);
@@ -49,6 +58,7 @@ SecurityCodeView::SecurityCodeView(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(m_digits, 0, Qt::AlignHCenter);
+    layout->addWidget(m_none);
     layout->addLayout(buttons);
     retranslate();
 }
@@ -87,9 +97,13 @@ void SecurityCodeView::retranslate()
 {
     m_copy->setText(tr("Копировать код"));
     m_copy->setEnabled(!m_code.isEmpty());
+    m_none->setText(tr("Кода нет: нет ключа собеседника или своего ключа"));
+    m_none->setVisible(m_code.isEmpty());
+    m_digits->setVisible(!m_code.isEmpty());
     if (m_code.isEmpty()) {
-        m_digits->setText(tr("Кода нет: нет ключа собеседника или своего ключа"));
-        m_digits->setAccessibleName(m_digits->text());
+        m_digits->clear();
+        m_digits->setAccessibleName(QString());
+        m_digits->setMinimumSize(0, 0);
         return;
     }
     const QStringList groups = SecurityCode::groups(m_code);

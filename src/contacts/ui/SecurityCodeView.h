@@ -26,6 +26,8 @@ public:
     QString groupedText() const;
 
     QLabel *digitsLabel() const { return m_digits; }
+    // Says that there is no code (shown instead of the digits).
+    QLabel *noCodeLabel() const { return m_none; }
     QPushButton *copyButton() const { return m_copy; }
 
 Q_SIGNALS:
@@ -39,5 +41,6 @@ private:
 
     QString m_code;
     QLabel *m_digits;
+    QLabel *m_none;
     QPushButton *m_copy;
 };

@@ -30,8 +30,10 @@ Wnd_Loading::Wnd_Loading(bool needShowDisconnectButton, QWidget *parent, Quorvel
     : QWidget(parent)
     , m_needShowDisconnectButton(needShowDisconnectButton)
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
-    , m_topLeft(QStringLiteral(":/style/newStyle/pics/wnd/topleft.png"))
-    , m_bottomRight(QStringLiteral(":/style/newStyle/pics/wnd/bottomright.png"))
+    // Named PNG: the image reader then asks no format plugin whether it reads
+    // them (it loaded every one of them for the first picture).
+    , m_topLeft(QStringLiteral(":/style/newStyle/pics/wnd/topleft.png"), "PNG")
+    , m_bottomRight(QStringLiteral(":/style/newStyle/pics/wnd/bottomright.png"), "PNG")
     , m_picture(new LoadingPicture(this))
     , m_version(new VersionText(this))
 {

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString kSound = QStringLiteral("qrc:/mp3/newmsg3.mp3");
+const QString kSound = QStringLiteral("qrc:/mp3/newmsg3.wav");
 // The media player's own full volume, which the sound always played at.
 constexpr int kSoundVolume = 100;
 

@@ -1,12 +1,8 @@
 import QtQuick 2.12
 
+// The family the program installs at start (no font file read per text).
 Text {
     textFormat: Text.PlainText
-    font.family: semiBold.name
+    font.family: "Open Sans"
     renderType: Text.NativeRendering
-
-    FontLoader {
-        id: semiBold
-        source: "qrc:/ttf/OpenSans-SemiBold.ttf"
-    }
 }

@@ -1,13 +1,9 @@
 import QtQuick 2.12
 
+// The family the program installs at start (no font file read per text).
 Text {
     textFormat: Text.PlainText
-    font.family: regular.name
+    font.family: "Open Sans"
     renderType: Text.NativeRendering
     elide: Text.ElideRight
-
-    FontLoader {
-        id: regular
-        source: "qrc:/ttf/OpenSans-Regular.ttf"
-    }
 }
