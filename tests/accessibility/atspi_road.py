@@ -528,16 +528,11 @@ def main():
         reached = press_until("shift+Tab", in_history, "the message history")
         history = reached if reached.getRole() == pyatspi.ROLE_LIST else reached.parent
         newest = history.getChildAtIndex(history.childCount - 1)
+        log("  the newest message: '%s'" % newest.name)
         if not newest.getState().contains(pyatspi.STATE_FOCUSED):
             # A conversation with unread messages opens at the first of
             # them; End goes on to the newest.
             log("  the current message: '%s'" % label(focused["node"]))
-            press_and_listen("End")
-            newest = history.getChildAtIndex(history.childCount - 1)
-        log("  the newest message: '%s'" % newest.name)
-        if not newest.getState().contains(pyatspi.STATE_FOCUSED):
-            # The dialog opened at its first unread message: End goes to
-            # the newest.
             press_and_listen("End")
             wait_for("the newest message '%s' focused" % newest.name,
                      lambda: newest.getState().contains(pyatspi.STATE_FOCUSED), 30)
