@@ -14,6 +14,14 @@ if [ ! -f update-signing.pub ]; then
     chmod 600 update-signing.key
     openssl pkey -in update-signing.key -pubout -out update-signing.pub 2>/dev/null
 fi
+# The demo server's key pairs for its users who have keys from the start, made
+# once per build tree (RSA-4096 takes seconds each), so that its start is
+# quick and those users' keys stay the same from one start to the next.
+for login in alice carol dmitry elena; do
+    [ -f "demo-$login.key" ] || openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:4096 \
+        -out "demo-$login.key" 2>/dev/null &
+done
+wait
 days=3650
 leaf() { # name ca-prefix subject-alt-names
     openssl req -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.csr" -subj "/CN=$1" 2>/dev/null

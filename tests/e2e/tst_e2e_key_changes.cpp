@@ -432,6 +432,9 @@ private Q_SLOTS:
         QVERIFY(!KeyHandOver::wrapFor(*alice.client.crypt, alice.contact(kBob),
                                       alice.contact(kBob)->groupKeys()));
 
+        // alice's own copy of the new key goes out last, on the same link:
+        // once it is in, whatever went before it is in too.
+        QTRY_COMPARE(m_server->framesOf("saveGroupKey").size(), 1);
         QTest::qWait(200);
         const QList<ReceivedFrame> sent = framesFrom(*m_server, kAlice);
         QCOMPARE(wrappedFor(sent, kImpostorPair), 0);

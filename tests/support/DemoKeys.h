@@ -4,6 +4,8 @@
 #include <QPair>
 #include <QString>
 
+#include "PeerCrypto.h"
+
 namespace TestSupport {
 
 class TestServer;
@@ -18,6 +20,9 @@ public:
     // accounts: login and password. The pairs are made in parallel. False
     // when a user is unknown, already has keys, or a pair cannot be made.
     static bool seed(TestServer &server, const QList<QPair<QString, QString>> &accounts);
+    // The build tree's pair for the demo user of that login, made once when
+    // the tree was set up; empty when there is none.
+    static PeerCrypto::KeyPair buildTreePair(const QString &login);
 };
 
 } // namespace TestSupport

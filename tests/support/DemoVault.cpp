@@ -1,5 +1,6 @@
 #include "DemoVault.h"
 
+#include "DemoKeys.h"
 #include "PeerCrypto.h"
 #include "TestServer.h"
 #include "VaultCrypto.h"
@@ -17,7 +18,9 @@ bool DemoVault::seed(TestServer &server, const QString &login, const QString &pa
     if (!user)
         return false;
     const int userId = user->id;
-    const PeerCrypto::KeyPair pair = PeerCrypto::generateKeyPair();
+    PeerCrypto::KeyPair pair = DemoKeys::buildTreePair(login);
+    if (pair.publicPem.isEmpty())
+        pair = PeerCrypto::generateKeyPair();
     const QByteArray privateBlob
         = PeerCrypto::encryptBlob(pair.privatePem, PeerCrypto::hash1(password.toLocal8Bit())).toBase64();
     if (pair.publicPem.isEmpty() || !organisation.setUserKeys(userId, pair.publicPem, privateBlob))

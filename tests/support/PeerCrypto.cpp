@@ -239,6 +239,18 @@ PeerCrypto::KeyPair PeerCrypto::generateKeyPair(int bits)
     return pair;
 }
 
+PeerCrypto::KeyPair PeerCrypto::keyPairOf(const QByteArray &privatePem)
+{
+    const PKey key = readKey(privatePem, OSSL_KEYMGMT_SELECT_KEYPAIR);
+    if (!key)
+        return {};
+    KeyPair pair {writeKey(key.get(), OSSL_KEYMGMT_SELECT_PUBLIC_KEY),
+                  writeKey(key.get(), OSSL_KEYMGMT_SELECT_KEYPAIR)};
+    if (pair.publicPem.isEmpty() || pair.privatePem.isEmpty())
+        return {};
+    return pair;
+}
+
 QByteArray PeerCrypto::randomBytes(int count)
 {
     QByteArray out(count, '\0');

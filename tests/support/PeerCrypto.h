@@ -32,6 +32,8 @@ public:
     static QByteArray unwrapKey(const QByteArray &wrapped, const QByteArray &privatePem);
 
     static KeyPair generateKeyPair(int bits = 4096);
+    // The pair of an RSA private key in PEM (PKCS#1 or PKCS#8, unencrypted).
+    static KeyPair keyPairOf(const QByteArray &privatePem);
     static QByteArray randomBytes(int count);
     static bool equalSecrets(const QByteArray &a, const QByteArray &b);
 };
