@@ -7,10 +7,12 @@
 #include "ZKQuorvelProgressBar.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -248,6 +250,51 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(accepted.count(), 2);
         QCOMPARE(prompt.seen().size(), 2);
+    }
+
+    // The question asked before installing is a box of its own: it does
+    // not take the banner's white texts and buttons (it showed blank, white
+    // on white, under a window manager).
+    void updateQuestionIsReadable()
+    {
+        QWidget window;
+        auto *banner = new UpdateAlertWidget(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *button = banner->findChild<QPushButton *>(QStringLiteral("updateButton"));
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = window.findChild<QMessageBox *>()) != nullptr && box->isVisible());
+        const auto luminance = [](const QColor &colour) {
+            const auto channel = [](qreal value) {
+                return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+                + 0.0722 * channel(colour.blueF());
+        };
+        const auto contrast = [&](const QColor &a, const QColor &b) {
+            const qreal la = luminance(a);
+            const qreal lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        const QImage picture = box->grab().toImage();
+        const QColor background = picture.pixelColor(2, 2);
+        QList<QWidget *> texts;
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                texts << label;
+        }
+        for (QPushButton *answer : box->findChildren<QPushButton *>())
+            texts << answer;
+        QVERIFY(texts.size() >= 3);
+        for (QWidget *text : qAsConst(texts)) {
+            const QColor ink = text->palette().color(text->foregroundRole());
+            QVERIFY2(contrast(ink, background) >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2 on %3")
+                                    .arg(text->metaObject()->className(), ink.name(), background.name())));
+        }
+        box->reject();
     }
 
     // The lines of a banner are said with one full stop between them,

@@ -242,6 +242,51 @@ private Q_SLOTS:
         QCOMPARE(logout.count(), 2);
     }
 
+    // The window may be as low as 450 pixels, the update banner above the
+    // page: the version text never lies over the buttons, and every control
+    // can be reached (the page scrolls when it is lower than its content).
+    void pinPageFitsLowWindows_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("600") << 600;
+        QTest::newRow("475 (800 by 550 under the update banner)") << 475;
+        QTest::newRow("420") << 420;
+        QTest::newRow("360") << 360;
+    }
+    void pinPageFitsLowWindows()
+    {
+        QFETCH(int, height);
+        Wnd_PinCode page(nullptr, &m_store->settings);
+        page.resize(800, height);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QQuickItem *version = item(page, "versionText");
+        QQuickItem *exit = item(page, "exitButton");
+        QVERIFY(version && exit);
+        QTRY_VERIFY(exit->height() > 0);
+        const QRectF versionRect = version->mapRectToScene(version->boundingRect());
+        for (const char *name : {"title", "passwordLoader", "okButton", "exitButton"}) {
+            QQuickItem *control = item(page, name);
+            QVERIFY(control);
+            const QRectF rect = control->mapRectToScene(control->boundingRect());
+            QVERIFY2(!rect.intersects(versionRect),
+                     qPrintable(QStringLiteral("%1 at %2..%3, version at %4..%5")
+                                    .arg(QLatin1String(name))
+                                    .arg(rect.top())
+                                    .arg(rect.bottom())
+                                    .arg(versionRect.top())
+                                    .arg(versionRect.bottom())));
+        }
+        // Tab to Exit: it comes into sight.
+        QTRY_VERIFY(passwordField(page) && passwordField(page)->hasActiveFocus());
+        QTest::keyClick(&page, Qt::Key_Tab);
+        QTest::keyClick(&page, Qt::Key_Tab);
+        QVERIFY(exit->hasActiveFocus());
+        const QRectF exitRect = exit->mapRectToScene(exit->boundingRect());
+        QTRY_VERIFY2(QRectF(0, 0, page.width(), page.height()).contains(exit->mapRectToScene(exit->boundingRect())),
+                     qPrintable(QString::number(exitRect.bottom())));
+    }
+
     void pinTextsInEnglish()
     {
         Wnd_PinCode page(nullptr, &m_store->settings);

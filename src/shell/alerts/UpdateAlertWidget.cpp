@@ -62,8 +62,10 @@ bool UpdateAlertWidget::eventFilter(QObject *watched, QEvent *event)
         return AlertWidget::eventFilter(watched, event);
     if (key->isAutoRepeat())
         return true;
+    // The box belongs to the window, not to the banner, whose white texts
+    // and buttons it would take on.
     UserPrompt::question(
-        this, QMessageBox::Question, tr("Обновление"),
+        window(), QMessageBox::Question, tr("Обновление"),
         tr("Quorvel закроется, установит обновление и запустится снова. Обновить сейчас?"),
         {{tr("Обновить"), QMessageBox::AcceptRole}, {tr("Не сейчас"), QMessageBox::RejectRole}}, this,
         [this](int index) {
