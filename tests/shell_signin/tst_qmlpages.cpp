@@ -282,9 +282,9 @@ private Q_SLOTS:
         QTest::keyClick(&page, Qt::Key_Tab);
         QTest::keyClick(&page, Qt::Key_Tab);
         QVERIFY(exit->hasActiveFocus());
-        const QRectF exitRect = exit->mapRectToScene(exit->boundingRect());
-        QTRY_VERIFY2(QRectF(0, 0, page.width(), page.height()).contains(exit->mapRectToScene(exit->boundingRect())),
-                     qPrintable(QString::number(exitRect.bottom())));
+        const QRectF shown(0, 0, page.width(), page.height());
+        QTRY_VERIFY2(shown.contains(exit->mapRectToScene(exit->boundingRect())),
+                     qPrintable(QString::number(exit->mapRectToScene(exit->boundingRect()).bottom())));
     }
 
     void pinTextsInEnglish()
