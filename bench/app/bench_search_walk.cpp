@@ -23,6 +23,7 @@
 // The server is built only in a tree with tests (see bench_interactions).
 
 #include "Application.h"
+#include "DemoServer.h"
 #include "DoubleWidget.h"
 #include "HistoryWalk.h"
 #include "InteractionMeter.h"
@@ -35,12 +36,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -50,7 +48,7 @@
 
 namespace {
 
-constexpr int kServerWaitMs = 60000;
+constexpr int kLoginWaitMs = 60000;
 constexpr int kWalkWaitMs = 300000;
 constexpr double kGoalWalkSeconds = 30;
 constexpr double kGoalStallMs = 50;
@@ -122,27 +120,9 @@ private:
     Figures m_figures;
 };
 
-QString startServer(QProcess &server, const QString &path)
-{
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.start(path, {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")});
-    QByteArray output;
-    QElapsedTimer waiting;
-    waiting.start();
-    while (waiting.elapsed() < kServerWaitMs && server.state() != QProcess::NotRunning) {
-        server.waitForReadyRead(200);
-        output += server.readAllStandardOutput();
-        const QRegularExpressionMatch match
-            = QRegularExpression(QStringLiteral("Listening on (\\S+)")).match(QString::fromUtf8(output));
-        if (match.hasMatch())
-            return match.captured(1);
-    }
-    return {};
-}
-
 int walk(bench::MeteredApplication &app, MainWindow *window, int pause)
 {
-    if (!app.waitFor([&] { return window->currentPage() == window->authPage(); }, kServerWaitMs)) {
+    if (!app.waitFor([&] { return window->currentPage() == window->authPage(); }, kLoginWaitMs)) {
         say(QStringLiteral("error\tno login page"));
         return 1;
     }
@@ -170,7 +150,7 @@ int walk(bench::MeteredApplication &app, MainWindow *window, int pause)
                 search = workspace ? workspace->search() : nullptr;
                 return search != nullptr;
             },
-            kServerWaitMs)) {
+            kLoginWaitMs)) {
         say(QStringLiteral("error\tno workspace after signing in"));
         return 1;
     }
@@ -290,22 +270,13 @@ int main(int argc, char **argv)
                         {QStringLiteral("trace"), QString()}});
     options.process(app);
     app.setTrace(options.isSet(QStringLiteral("trace")));
-    QString serverPath = options.value(QStringLiteral("server"));
-    if (serverPath.isEmpty())
-        serverPath = QCoreApplication::applicationDirPath()
-            + QStringLiteral("/../../tests/support/quorvel-testserver");
-    if (!QFile::exists(serverPath)) {
-        say(QStringLiteral("error\tno server at %1 (configure with -DQUORVEL_BUILD_TESTS=ON)")
-                .arg(serverPath));
+    DemoServer server;
+    QString error;
+    if (!server.start(options.value(QStringLiteral("server")), &error)) {
+        say(QStringLiteral("error\t") + error);
         return 1;
     }
-
-    QProcess server;
-    const QString address = startServer(server, serverPath);
-    if (address.isEmpty()) {
-        say(QStringLiteral("error\tthe demo server did not start"));
-        return 1;
-    }
+    const QString address = server.address();
 
     int result = 0;
     {
@@ -318,7 +289,5 @@ int main(int argc, char **argv)
         QDir::setCurrent(home.path());
         result = walk(app, window, options.value(QStringLiteral("pause")).toInt());
     }
-    server.terminate();
-    server.waitForFinished(10000);
     return result;
 }

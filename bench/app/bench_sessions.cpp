@@ -16,6 +16,7 @@
 #include "AppSectionController.h"
 #include "AppSectionInfo.h"
 #include "Application.h"
+#include "DemoServer.h"
 #include "DoubleWidget.h"
 #include "MainWindow.h"
 #include "ProcessSetup.h"
@@ -26,10 +27,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,35 +83,13 @@ int main(int argc, char **argv)
                         {QStringLiteral("server"), QString(), QStringLiteral("path")}});
     options.process(app);
     const int cycles = qMax(1, options.value(QStringLiteral("cycles")).toInt());
-    QString serverPath = options.value(QStringLiteral("server"));
-    if (serverPath.isEmpty())
-        serverPath = QCoreApplication::applicationDirPath()
-            + QStringLiteral("/../../tests/support/quorvel-testserver");
-    if (!QFile::exists(serverPath)) {
-        say(QStringLiteral("error\tno server at %1 (configure with -DQUORVEL_BUILD_TESTS=ON)")
-                .arg(serverPath));
+    DemoServer server;
+    QString error;
+    if (!server.start(options.value(QStringLiteral("server")), &error)) {
+        say(QStringLiteral("error\t") + error);
         return 1;
     }
-
-    QProcess server;
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.start(serverPath, {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")});
-    QString address;
-    QByteArray serverOut;
-    QElapsedTimer waiting;
-    waiting.start();
-    while (address.isEmpty() && waiting.elapsed() < kWaitMs && server.state() != QProcess::NotRunning) {
-        server.waitForReadyRead(200);
-        serverOut += server.readAllStandardOutput();
-        const QRegularExpressionMatch match
-            = QRegularExpression(QStringLiteral("Listening on (\\S+)")).match(QString::fromUtf8(serverOut));
-        if (match.hasMatch())
-            address = match.captured(1);
-    }
-    if (address.isEmpty()) {
-        say(QStringLiteral("error\tthe demo server did not start"));
-        return 1;
-    }
+    const QString address = server.address();
 
     int result = 0;
     {
@@ -175,7 +152,5 @@ int main(int argc, char **argv)
             }
         }
     }
-    server.terminate();
-    server.waitForFinished(10000);
     return result;
 }
