@@ -1,5 +1,7 @@
 #include "DemoServer.h"
 
+#include "Settings.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,4 +50,10 @@ bool DemoServer::start(const QString &path, QString *error)
     }
     *error = QStringLiteral("the demo server did not start");
     return false;
+}
+
+void DemoServer::enterInto(QuorvelSettings::Settings &settings) const
+{
+    settings.addServer(m_address);
+    settings.setLastConnectedServer(QStringLiteral("wss://") + m_address);
 }

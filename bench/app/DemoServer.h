@@ -3,6 +3,10 @@
 #include <QProcess>
 #include <QString>
 
+namespace QuorvelSettings {
+class Settings;
+}
+
 // quorvel-testserver --demo in its own process, for the benches that sign in
 // to it in the client's real main window. The server is built only in a
 // tree with tests (configure the release tree with -DQUORVEL_BUILD_TESTS=ON);
@@ -21,6 +25,8 @@ public:
     bool start(const QString &path, QString *error);
     // host:port
     QString address() const { return m_address; }
+    // The client's settings list the server and connect to it.
+    void enterInto(QuorvelSettings::Settings &settings) const;
 
 private:
     QProcess m_process;

@@ -89,14 +89,10 @@ int main(int argc, char **argv)
         say(QStringLiteral("error\t") + error);
         return 1;
     }
-    const QString address = server.address();
-
     int result = 0;
     {
         Application application;
-        QuorvelSettings::Settings *settings = QuorvelSettings::Settings::getInstance();
-        settings->addServer(address);
-        settings->setLastConnectedServer(QStringLiteral("wss://") + address);
+        server.enterInto(*QuorvelSettings::Settings::getInstance());
         MainWindow *window = application.openMainWindow();
         QDir::setCurrent(home.path());
         if (!waitFor([&] { return window->currentPage() == window->authPage(); })) {
