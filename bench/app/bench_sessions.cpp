@@ -16,6 +16,7 @@
 #include "AppSectionController.h"
 #include "AppSectionInfo.h"
 #include "Application.h"
+#include "DemoServer.h"
 #include "DoubleWidget.h"
 #include "MainWindow.h"
 #include "ProcessSetup.h"
@@ -26,10 +27,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,42 +83,16 @@ int main(int argc, char **argv)
                         {QStringLiteral("server"), QString(), QStringLiteral("path")}});
     options.process(app);
     const int cycles = qMax(1, options.value(QStringLiteral("cycles")).toInt());
-    QString serverPath = options.value(QStringLiteral("server"));
-    if (serverPath.isEmpty())
-        serverPath = QCoreApplication::applicationDirPath()
-            + QStringLiteral("/../../tests/support/quorvel-testserver");
-    if (!QFile::exists(serverPath)) {
-        say(QStringLiteral("error\tno server at %1 (configure with -DQUORVEL_BUILD_TESTS=ON)")
-                .arg(serverPath));
+    DemoServer server;
+    QString error;
+    if (!server.start(options.value(QStringLiteral("server")), &error)) {
+        say(QStringLiteral("error\t") + error);
         return 1;
     }
-
-    QProcess server;
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.start(serverPath, {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")});
-    QString address;
-    QByteArray serverOut;
-    QElapsedTimer waiting;
-    waiting.start();
-    while (address.isEmpty() && waiting.elapsed() < kWaitMs && server.state() != QProcess::NotRunning) {
-        server.waitForReadyRead(200);
-        serverOut += server.readAllStandardOutput();
-        const QRegularExpressionMatch match
-            = QRegularExpression(QStringLiteral("Listening on (\\S+)")).match(QString::fromUtf8(serverOut));
-        if (match.hasMatch())
-            address = match.captured(1);
-    }
-    if (address.isEmpty()) {
-        say(QStringLiteral("error\tthe demo server did not start"));
-        return 1;
-    }
-
     int result = 0;
     {
         Application application;
-        QuorvelSettings::Settings *settings = QuorvelSettings::Settings::getInstance();
-        settings->addServer(address);
-        settings->setLastConnectedServer(QStringLiteral("wss://") + address);
+        server.enterInto(*QuorvelSettings::Settings::getInstance());
         MainWindow *window = application.openMainWindow();
         QDir::setCurrent(home.path());
         if (!waitFor([&] { return window->currentPage() == window->authPage(); })) {
@@ -175,7 +148,5 @@ int main(int argc, char **argv)
             }
         }
     }
-    server.terminate();
-    server.waitForFinished(10000);
     return result;
 }

@@ -16,8 +16,10 @@ class ChatModel;
 // stops (an undecryptable page), or when the model holds an older message
 // but not this one (it was removed): notFound then.
 //
-// Meant for every "open the conversation at this message": a search hit, the
-// first unread message. The pane calls pageApplied() after each page it took.
+// Opens a conversation at a search hit (the Chats search and the find bar of
+// an open conversation). The pane calls pageApplied() after each page it took.
+// Opening at the first unread message, before the history's first page
+// shows, is HistoryOpening's (src/conversations/common).
 class HistoryLoadAround : public QObject
 {
     Q_OBJECT
