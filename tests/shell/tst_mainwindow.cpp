@@ -807,9 +807,17 @@ private Q_SLOTS:
 
     // The keyboard comes back where it was before the lock, not to the
     // list's search, where keys typed on after the password filtered the
-    // list away.
+    // list away: also when the lock came while another program had the
+    // keyboard (locked for inactivity while the user was elsewhere).
+    void unlockReturnsTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("the window active") << false;
+        QTest::newRow("another window active") << true;
+    }
     void unlockReturnsTheKeyboard()
     {
+        QFETCH(bool, elsewhere);
         QVERIFY(signIn());
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -818,6 +826,13 @@ private Q_SLOTS:
         QListView *rows = list->listView();
         rows->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(rows->hasFocus());
+        QWidget other;
+        if (elsewhere) {
+            other.resize(300, 200);
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
 
         m_window->makeCollapse();
         QVERIFY(pinPage());
