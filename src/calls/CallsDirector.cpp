@@ -153,6 +153,11 @@ void CallsDirector::createRequestCallInvite(int interlocutorId)
     m_inviteId.clear();
     checkStreamerInfo();
     Q_EMIT outcomingCall(interlocutorId, m_usedStreamer);
+    if (m_linkLost) {
+        qCInfo(lcCallsDirector) << Q_FUNC_INFO << "no link: nothing can ring";
+        endCall(linkLostText());
+        return;
+    }
     if (m_usedStreamer) {
         m_outgoingViaStreamer = true;
         m_interlocutorId = interlocutorId;
@@ -379,8 +384,14 @@ void CallsDirector::mediaLost()
     endCall(tr("Связь с собеседником потеряна. Звонок завершён."));
 }
 
+QString CallsDirector::linkLostText()
+{
+    return tr("Связь с сервером потеряна. Звонок завершён.");
+}
+
 void CallsDirector::linkLost()
 {
+    m_linkLost = true;
     // Answers of the lost link never come.
     m_orphanInvites = 0;
     m_orphanWait.stop();
@@ -388,11 +399,12 @@ void CallsDirector::linkLost()
         return;
     qCInfo(lcCallsDirector) << Q_FUNC_INFO << "the call ends with the link";
     m_lostInvite = m_inviteId;
-    endCall(tr("Связь с сервером потеряна. Звонок завершён."));
+    endCall(linkLostText());
 }
 
 void CallsDirector::linkRestored()
 {
+    m_linkLost = false;
     if (m_lostInvite.isEmpty())
         return;
     // The server may not know yet that this side is gone.

@@ -25,6 +25,9 @@ class WebRTC;
 // ends or a new ICE list comes while idle; a call may instead run through the
 // external streamer program.
 //
+// A call asked for while the link is lost (until it is signed in again) ends
+// at once, saying why: its invitation would be lost and nobody would ring.
+//
 // A hang-up ends the call here at once; a call whose invitation has no id yet
 // sends its reject when the id comes (or forgets it after kRejectWaitMs). A
 // call also ends, with the reason for the window (callLost), when the server
@@ -121,6 +124,7 @@ private:
     void engineMissing();
     void returnToIdle();
     void rememberEnded(const QString &inviteId);
+    static QString linkLostText();
     bool isOtherInvite(const QJsonObject *json) const;
 
     QSharedPointer<WebRTC> m_webrtc;
@@ -145,6 +149,7 @@ private:
     QTimer m_mediaLoss;
     QSet<QString> m_endedInvites; // late messages of these are not for a new call
     QString m_lostInvite; // ended by the link's loss, rejected when it is back
+    bool m_linkLost = false; // from the link's loss until it is signed in again
     int m_keyRenewals = 0;
 };
 

@@ -89,6 +89,7 @@ void Director::init()
     m_reading.clear();
     m_showWhenRead.clear();
     m_unconfirmed.clear();
+    m_unanswered = nullptr;
     m_storage.clear();
     // Nothing is written into the root until its record has been read:
     // a write now would replace the server's record with an empty one.
@@ -170,14 +171,31 @@ void Director::read(Folder *folder, bool show, int attempt)
     request->onTimeout = [this, raw, target, show, attempt] {
         m_reading.remove(raw);
         m_showWhenRead.remove(raw);
-        if (show)
+        if (show) {
+            m_unanswered = target;
             emit errorMessage(timeoutText());
-        else
+        } else {
             retryReload(target, attempt);
+        }
     };
     m_reading.insert(folder);
     if (!send(std::move(request)))
         m_reading.remove(folder);
+}
+
+void Director::linkSignedIn()
+{
+    Folder *folder = m_unanswered;
+    m_unanswered = nullptr;
+    if (!folder || folder->isLoaded())
+        return;
+    // Only while the user still waits for it: on the folder itself (the
+    // root after init()) or where it was entered from.
+    const Folder *shown = m_model->folder();
+    if (shown != folder && shown != folder->folder())
+        return;
+    qCInfo(noteDirectorLogger) << "signed in again: the folder being opened is read again" << folder->id();
+    read(folder, true);
 }
 
 void Director::retryReload(const QPointer<Folder> &folder, int attempt)

@@ -36,6 +36,12 @@ class File;
 // Without the own record or a usable own group key nothing is encrypted or
 // sent: the vault shows the empty root and the failure text.
 //
+// A lost link: the read of the folder being opened (the root after init(),
+// or a folder entered) that got no answer is asked again once the link is
+// signed in again (linkSignedIn), while the user still stands where it was
+// asked. The vault's key asked for on the lost link is asked again by the key
+// requests themselves.
+//
 // Writes: nothing is confirmed before the server's answer, and nothing is
 // written into a folder whose content the server has not confirmed (a folder
 // whose creation is unanswered, or one whose last write failed). A failed
@@ -68,6 +74,8 @@ public:
     ~Director() override;
 
     void init();
+    // The link is signed in (again): the folder read a lost link took away is asked again.
+    void linkSignedIn();
     void selectFolder(Folder *folder);
     void selectOldFolder(Folder *folder);
     void selectHomeFolder();
@@ -161,6 +169,8 @@ private:
     // Reads whose folder is to be shown when they end.
     QSet<const Folder *> m_showWhenRead;
     QSet<const Folder *> m_unconfirmed;
+    // The folder the user was opening when its read got no answer.
+    QPointer<Folder> m_unanswered;
 };
 
 } // namespace logic::note

@@ -159,7 +159,9 @@ void MainWindow::showPincode()
         return;
     m_sessionState = SessionLocked;
     m_unlockRequested = false;
-    QWidget *focused = QApplication::focusWidget();
+    // The keyboard's place in this window, also when the lock comes while
+    // another program has the keyboard (the application's focus is none then).
+    QWidget *focused = focusWidget();
     m_focusBeforeLock = focused && m_workspace && m_workspace->isAncestorOf(focused) ? focused : nullptr;
     Q_EMIT sessionLocked();
 

@@ -11,6 +11,7 @@
 #include "SectionPane.h"
 #include "SettingsSection.h"
 #include "SharedDefaults.h"
+#include "WSClient.h"
 
 #include <QSplitter>
 #include <QStackedLayout>
@@ -65,6 +66,9 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     m_chats = new ChatSection(m_hub, ContactListWidgetV2::Chats);
     m_admin = new AdminSection;
     m_notes = new NoteSection;
+    // What the vault asked for on a lost link is asked again once signed in again.
+    connect(m_hub.link(), &WSClient::contactListReceived, m_notes->director(),
+            &logic::note::Director::linkSignedIn);
     m_contacts = new ChatSection(m_hub, ContactListWidgetV2::Contacts);
     SettingsSection::Services settings;
     settings.search = m_search.get();

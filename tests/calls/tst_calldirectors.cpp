@@ -337,6 +337,51 @@ private Q_SLOTS:
                  inviteId);
     }
 
+    // Call pressed while the link is lost, or back but not signed in yet:
+    // the invitation would be lost (or refused unsigned), nobody would ring
+    // and the caller would wait for good. The call ends at once and says
+    // why; once signed in again, a call rings.
+    void callWithoutALinkEndsSayingWhy_data()
+    {
+        QTest::addColumn<bool>("reconnecting");
+        QTest::newRow("the link lost") << false;
+        QTest::newRow("connected, not signed in yet") << true;
+    }
+    void callWithoutALinkEndsSayingWhy()
+    {
+        QFETCH(bool, reconnecting);
+        QSignalSpy linkLost(m_alice->client.get(), &WSClient::connectionError);
+        m_server->dropConnection(sessionOf(1));
+        QVERIFY(linkLost.wait(kWait));
+        if (reconnecting) {
+            QSignalSpy auth(m_alice->client.get(), &WSClient::auth);
+            m_alice->client->start(m_server->address());
+            QVERIFY(auth.wait(kWait));
+        }
+        QSignalSpy ringing(m_bob->direct.get(), &CallsDirector::incomingCall);
+        QSignalSpy lostReason(m_alice->direct.get(), &CallsDirector::callLost);
+        QSignalSpy ended(m_alice->direct.get(), &CallsDirector::callEnd);
+        m_alice->direct->createRequestCallInvite(2);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWait);
+        QCOMPARE(lostReason.count(), 1);
+        QCOMPARE(lostReason.first().first().toString(),
+                 QStringLiteral("Связь с сервером потеряна. Звонок завершён."));
+        QVERIFY(!m_alice->direct->callInProgress());
+
+        if (reconnecting) {
+            QSignalSpy ready(m_alice->client.get(), &WSClient::contactListReceived);
+            m_alice->client->sendLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
+            QVERIFY(ready.wait(kWait));
+        } else {
+            QVERIFY(signIn(*m_alice));
+        }
+        QVERIFY(roundTrip(*m_alice));
+        QCOMPARE(ringing.count(), 0);
+        QCOMPARE(m_server->calls().activeCalls(), 0);
+        m_alice->direct->createRequestCallInvite(2);
+        QVERIFY(ringing.wait(kWait));
+    }
+
     // The peer's media gone without the server knowing (its program hung):
     // the engine's "disconnected" ends the call on both sides within the bound.
     void peerMediaGoneEndsBothSides()

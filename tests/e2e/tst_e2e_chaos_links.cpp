@@ -143,6 +143,7 @@ struct ChaosPlayer : CallRig::Member
         notes.crypt = crypt.get();
         notes.manager = gate.get();
         vault = std::make_unique<Director>(notes);
+        QObject::connect(link, &WSClient::contactListReceived, vault.get(), &Director::linkSignedIn);
 
         Wnd_MsgHistory::Services services;
         services.contacts = contacts.get();
@@ -335,19 +336,15 @@ private:
         return texts;
     }
 
-    // alice opens her vault. Its key asked for on a link that the watchdog of
-    // a loaded machine ends never comes: she opens it again, as a user would.
+    // alice opens her vault, once: what it asked for on a link that fails
+    // meanwhile (the watchdog of a loaded machine may end one) is asked for
+    // again once she is signed in again.
     bool aliceOpensHerVault()
     {
-        const auto read = [this] { return m_alice->vault->storage().root()->isLoaded(); };
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!QTest::qWaitFor([this] { return m_alice->signedIn; }, kChaosBound))
-                return false;
-            m_alice->vault->init();
-            if (QTest::qWaitFor(read, kChaosBound / 3))
-                return true;
-        }
-        return false;
+        if (!QTest::qWaitFor([this] { return m_alice->signedIn; }, kChaosBound))
+            return false;
+        m_alice->vault->init();
+        return QTest::qWaitFor([this] { return m_alice->vault->storage().root()->isLoaded(); }, kChaosBound);
     }
 
     // Faults.

@@ -36,6 +36,9 @@ struct VaultSession
         services.crypt = client.crypt.get();
         services.manager = client.gate.get();
         director = std::make_unique<Director>(services);
+        // As the workspace wires it.
+        QObject::connect(client.client.get(), &WSClient::contactListReceived, director.get(),
+                         &Director::linkSignedIn);
         return true;
     }
 
@@ -433,6 +436,66 @@ private Q_SLOTS:
         QVERIFY(failed.first().first().toString().startsWith(QStringLiteral("Сервер не отвечает")));
         QTRY_VERIFY(alice.director->storage().root()->isLoaded());
         QCOMPARE(alice.director->storage().root()->count(), 0);
+    }
+
+    // The link drops while the vault opens: at its key, at the root's
+    // record, or at the record of a folder being entered. Signed in again,
+    // it opens by itself; the user does not have to open it again.
+    void openingGoesOnAfterALostLink_data()
+    {
+        QTest::addColumn<QString>("cutAt");
+        QTest::addColumn<bool>("enteringFolder");
+        QTest::newRow("the vault's key") << "getGroupKey" << false;
+        QTest::newRow("the root's record") << "getNode" << false;
+        QTest::newRow("a folder's record") << "getNode" << true;
+    }
+    void openingGoesOnAfterALostLink()
+    {
+        QFETCH(QString, cutAt);
+        QFETCH(bool, enteringFolder);
+        VaultSession alice("alice");
+        QVERIFY(alice.open(*m_server, "alice", "alice-pass"));
+        QVERIFY(alice.load(*m_server));
+        Director &director = *alice.director;
+        Folder *root = director.storage().root();
+        QSignalSpy ok(&director, &Director::okMessage);
+        auto *folder = new Folder(root);
+        QVERIFY(folder->createOldKey());
+        folder->setName("Работа");
+        director.createOldFolder(root, folder);
+        QTRY_COMPARE(alice.rows(), QStringList {"Работа"});
+        director.selectOldFolder(folder);
+        auto *memo = new Memo(folder);
+        memo->setName("внутри");
+        director.createOldNode(memo);
+        QTRY_COMPARE(ok.count(), 1);
+        // Opened anew: the folder's record is not read yet.
+        QVERIFY(alice.load(*m_server));
+        auto *entered = qobject_cast<Folder *>(root->value(0));
+        QVERIFY(entered && !entered->isLoaded());
+
+        const QString session = m_server->sessionsOf(1).value(0);
+        bool cut = false;
+        connect(m_server.get(), &TestServer::frameReceived, this, [&](const ReceivedFrame &frame) {
+            if (!cut && frame.command == cutAt && frame.sessionId == session) {
+                cut = true;
+                m_server->dropConnection(session);
+            }
+        });
+        QSignalSpy lost(alice.client.client.get(), &WSClient::connectionError);
+        if (enteringFolder)
+            director.selectOldFolder(entered);
+        else
+            director.init();
+        QTRY_VERIFY(cut);
+        QVERIFY(lost.count() > 0 || lost.wait(QuorvelTest::kEventWait));
+        Folder *opening = enteringFolder ? entered : root;
+        QVERIFY(!opening->isLoaded());
+
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        QTRY_VERIFY_WITH_TIMEOUT(opening->isLoaded(), QuorvelTest::kEventWait);
+        QCOMPARE(director.nodeModel()->folder(), opening);
+        QCOMPARE(alice.rows(), enteringFolder ? QStringList {"внутри"} : QStringList {"Работа"});
     }
 
     // init() while reads are pending: the late replies touch nothing of the

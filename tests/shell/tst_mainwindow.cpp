@@ -779,9 +779,17 @@ private Q_SLOTS:
         QCOMPARE(m_window->tray()->unreadCount(), afterUpdate + 2);
     }
 
-    // Regression: after Ctrl+F in Contacts, the first Down selected nothing.
+    // Regression: after Ctrl+F in Contacts, the first Down selected nothing:
+    // with a name typed, it stopped on the results' section title.
+    void findThenDownSelectsTheFirstContact_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("the contacts") << QString();
+        QTest::newRow("a name typed") << QStringLiteral("bob");
+    }
     void findThenDownSelectsTheFirstContact()
     {
+        QFETCH(QString, typed);
         QVERIFY(signIn());
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -793,23 +801,38 @@ private Q_SLOTS:
         QVERIFY(list);
         QCOMPARE(list->mode(), ContactListWidgetV2::Contacts);
         QVERIFY2(list->isAncestorOf(search), search->metaObject()->className());
-        QTest::keyClick(search, Qt::Key_Down);
         QListView *rows = list->listView();
+        if (!typed.isEmpty()) {
+            QTest::keyClicks(search, typed);
+            QTRY_VERIFY(list->mode() == ContactListWidgetV2::Search && rows->model()->rowCount() > 1);
+        }
+        QTest::keyClick(search, Qt::Key_Down);
         QVERIFY(rows->hasFocus());
         const QModelIndex current = rows->currentIndex();
         QVERIFY(current.isValid());
         QVERIFY(rows->selectionModel()->isSelected(current));
-        QVERIFY(current.flags() & Qt::ItemIsSelectable);
-        // The first row that can be chosen.
-        for (int row = 0; row < current.row(); ++row)
-            QVERIFY(!(rows->model()->index(row, 0).flags() & Qt::ItemIsSelectable));
+        // The first row that can be chosen: a contact, not a title.
+        QCOMPARE(current.data(ContactListWidgetV2::TypeRole).toInt(), int(ContactListWidgetV2::UserItem));
+        for (int row = 0; row < current.row(); ++row) {
+            const QModelIndex before = rows->model()->index(row, 0);
+            QVERIFY(!(before.flags() & Qt::ItemIsSelectable)
+                    || before.data(ContactListWidgetV2::TypeRole).toInt() == ContactListWidgetV2::HeaderItem);
+        }
     }
 
     // The keyboard comes back where it was before the lock, not to the
     // list's search, where keys typed on after the password filtered the
-    // list away.
+    // list away: also when the lock came while another program had the
+    // keyboard (locked for inactivity while the user was elsewhere).
+    void unlockReturnsTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("the window active") << false;
+        QTest::newRow("another window active") << true;
+    }
     void unlockReturnsTheKeyboard()
     {
+        QFETCH(bool, elsewhere);
         QVERIFY(signIn());
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -818,6 +841,13 @@ private Q_SLOTS:
         QListView *rows = list->listView();
         rows->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(rows->hasFocus());
+        QWidget other;
+        if (elsewhere) {
+            other.resize(300, 200);
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
 
         m_window->makeCollapse();
         QVERIFY(pinPage());

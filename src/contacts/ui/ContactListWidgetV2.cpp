@@ -626,8 +626,13 @@ bool ContactListWidgetV2::eventFilter(QObject *watched, QEvent *event)
         }
         if (watched == m_searchLine && plain && key->key() == Qt::Key_Down && m_listView->model()
             && m_listView->model()->rowCount() > 0) {
-            if (!m_listView->currentIndex().isValid())
-                m_listView->setCurrentIndex(m_listView->model()->index(0, 0));
+            // The first row that can be chosen: search results open with a section title.
+            const QAbstractItemModel *model = m_listView->model();
+            for (int row = 0; row < model->rowCount() && !m_listView->currentIndex().isValid(); ++row) {
+                const QModelIndex index = model->index(row, 0);
+                if (index.data(TypeRole).toInt() != HeaderItem && (index.flags() & Qt::ItemIsSelectable))
+                    m_listView->setCurrentIndex(index);
+            }
             m_listView->setFocus(Qt::TabFocusReason);
             return true;
         }
