@@ -18,6 +18,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcQmlPage, "quorvel.qml.page")
 
 int g_aheadDepth = 0;
+int g_slicedDepth = 0;
 
 } // namespace
 
@@ -54,6 +55,16 @@ QmlPage::Ahead::Ahead()
 QmlPage::Ahead::~Ahead()
 {
     --g_aheadDepth;
+}
+
+QmlPage::Sliced::Sliced()
+{
+    ++g_slicedDepth;
+}
+
+QmlPage::Sliced::~Sliced()
+{
+    --g_slicedDepth;
 }
 
 QmlPage::QmlPage(QQuickWidget *view)
@@ -105,11 +116,13 @@ bool QmlPage::load(const QUrl &url, std::function<void()> ready)
         delete previous;
         return true;
     }
-    if (g_aheadDepth > 0) {
+    if (g_aheadDepth > 0 || g_slicedDepth > 0) {
         // Ahead, nothing waits: the page's types are read on the engine's
         // loader thread, then its objects made a slice at a time.
         m_incubator = std::make_unique<Incubator>(this);
-        m_view->installEventFilter(this);
+        // Sliced, a view on show waits for them as well.
+        if (g_slicedDepth == 0)
+            m_view->installEventFilter(this);
         m_component = new QQmlComponent(m_view->engine(), url, QQmlComponent::Asynchronous, this);
         delete previous;
         if (m_component->isLoading())
