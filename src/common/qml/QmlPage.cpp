@@ -2,7 +2,9 @@
 
 #include "QuickSceneTextures.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -181,6 +183,7 @@ bool QmlPage::eventFilter(QObject *watched, QEvent *event)
 
 void QmlPage::show(QObject *root)
 {
+    const bool builtLater = m_incubator != nullptr;
     if (m_incubator) {
         m_view->removeEventFilter(this);
         // Kept: this runs inside the incubator's own report.
@@ -190,5 +193,11 @@ void QmlPage::show(QObject *root)
     if (root && m_ready) {
         const std::function<void()> ready = std::exchange(m_ready, {});
         ready();
+    }
+    // A view that took the focus while its page was being built (a section
+    // entered by the keyboard) takes it again now: its first control gets it.
+    if (builtLater && root && m_view->hasFocus()) {
+        QFocusEvent again(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_view, &again);
     }
 }
