@@ -6,6 +6,7 @@
 #include "Director.h"
 #include "GroupWidget.h"
 #include "QPaintedWidgetClick.h"
+#include "QmlPage.h"
 #include "SecurityGroup.h"
 #include "UnitWidget.h"
 #include "User.h"
@@ -34,7 +35,14 @@ QList<QUrl> AdminSection::pagesAhead() const
 void AdminSection::onBuildWidgets()
 {
     m_right = new QStackedWidget;
-    m_view = new AdministrationWidget(m_director.get(), kSimple, nullptr);
+    {
+        // The user list, the heavier page, never holds a first visit: it
+        // shows once built, a slice at a time (the server's users reach its
+        // model meanwhile). The user's page shows the outcome of that first
+        // load in a pop-up: it is built at once.
+        const QmlPage::Sliced sliced;
+        m_view = new AdministrationWidget(m_director.get(), kSimple, nullptr);
+    }
     auto *empty = new QPaintedWidgetClick;
     m_right->addWidget(empty);
     m_right->setCurrentWidget(empty);

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QSurfaceFormat>
 
 namespace QuorvelApp {
@@ -51,10 +52,14 @@ void ProcessSetup::afterApplication()
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
     // The window's class is the application name ("Quorvel", the desktop
-    // entry's StartupWMClass); the icon is the desktop theme's, where installed.
+    // entry's StartupWMClass). Its first icon is the bundled picture, read as
+    // the PNG it is (by its name the image reader would load every format
+    // plugin to ask which reads it); the tray icon gives the windows the
+    // desktop theme's, where installed, once the window has painted
+    // (AppSystemTray): looking through the icon themes waits until then.
     QGuiApplication::setDesktopFileName(SharedDefaults::kDesktopId);
-    QApplication::setWindowIcon(QIcon::fromTheme(
-        SharedDefaults::kDesktopId, QIcon(SharedDefaults::picturePath(QStringLiteral("ico/quorvel.icns")))));
+    QApplication::setWindowIcon(
+        QIcon(QPixmap(SharedDefaults::picturePath(QStringLiteral("ico/quorvel.icns")), "PNG")));
 
     // Pages compiled by an earlier run of the same build are loaded from disk.
     QmlDiskCache::useFolderOfThisBuild(QmlDiskCache::defaultRoot());

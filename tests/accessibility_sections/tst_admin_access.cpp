@@ -68,6 +68,10 @@ private:
         section->setActive(true);
         if (!loaded.wait(QuorvelTest::kEventWait))
             return nullptr;
+        // The user list is built a slice at a time: the section is open once it shows.
+        AdministrationWidget *view = section->administrationView();
+        if (!QTest::qWaitFor([view] { return view->rootObject() != nullptr; }, QuorvelTest::kEventWait))
+            return nullptr;
         QTest::qWait(900);
         return section;
     }

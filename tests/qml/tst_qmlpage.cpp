@@ -214,6 +214,35 @@ private Q_SLOTS:
         QCOMPARE(view.rootObject()->objectName(), QStringLiteral("other"));
     }
 
+    // A page made for a view on show, sliced, never holds the loop for the
+    // whole page: the view stays empty while other events are delivered, and
+    // shows the page once it is built, also when shown again meanwhile.
+    void slicedPageOnShowIsBuiltBetweenEvents()
+    {
+        QQuickWidget view(SharedQmlEngine::engine(), nullptr);
+        view.resize(200, 200);
+        view.show();
+        auto *host = new QmlPage(&view);
+        const QUrl many = page(QStringLiteral("Many.qml"), manyObjects(3000).constData());
+        int ready = 0;
+        {
+            const QmlPage::Sliced sliced;
+            QVERIFY(host->load(many, [&ready] { ++ready; }));
+        }
+        view.hide();
+        view.show();
+        QVERIFY(host->isBuilding());
+        QVERIFY(!view.rootObject());
+        bool delivered = false;
+        QTimer::singleShot(0, &view, [&delivered] { delivered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(delivered, 60000);
+        QVERIFY(host->isBuilding());
+        QTRY_VERIFY_WITH_TIMEOUT(!host->isBuilding(), 60000);
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("many"));
+        QCOMPARE(view.rootObject()->childItems().size(), 3000);
+        QCOMPARE(ready, 1);
+    }
+
     // A page that does not build leaves the view empty and says why; the
     // next page builds as before.
     void brokenPageLeavesTheViewEmpty()

@@ -2,7 +2,9 @@
 
 #include "QuickSceneTextures.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -18,6 +20,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcQmlPage, "quorvel.qml.page")
 
 int g_aheadDepth = 0;
+int g_slicedDepth = 0;
 
 } // namespace
 
@@ -54,6 +57,16 @@ QmlPage::Ahead::Ahead()
 QmlPage::Ahead::~Ahead()
 {
     --g_aheadDepth;
+}
+
+QmlPage::Sliced::Sliced()
+{
+    ++g_slicedDepth;
+}
+
+QmlPage::Sliced::~Sliced()
+{
+    --g_slicedDepth;
 }
 
 QmlPage::QmlPage(QQuickWidget *view)
@@ -105,11 +118,13 @@ bool QmlPage::load(const QUrl &url, std::function<void()> ready)
         delete previous;
         return true;
     }
-    if (g_aheadDepth > 0) {
+    if (g_aheadDepth > 0 || g_slicedDepth > 0) {
         // Ahead, nothing waits: the page's types are read on the engine's
         // loader thread, then its objects made a slice at a time.
         m_incubator = std::make_unique<Incubator>(this);
-        m_view->installEventFilter(this);
+        // Sliced, a view on show waits for them as well.
+        if (g_slicedDepth == 0)
+            m_view->installEventFilter(this);
         m_component = new QQmlComponent(m_view->engine(), url, QQmlComponent::Asynchronous, this);
         delete previous;
         if (m_component->isLoading())
@@ -168,6 +183,7 @@ bool QmlPage::eventFilter(QObject *watched, QEvent *event)
 
 void QmlPage::show(QObject *root)
 {
+    const bool builtLater = m_incubator != nullptr;
     if (m_incubator) {
         m_view->removeEventFilter(this);
         // Kept: this runs inside the incubator's own report.
@@ -177,5 +193,11 @@ void QmlPage::show(QObject *root)
     if (root && m_ready) {
         const std::function<void()> ready = std::exchange(m_ready, {});
         ready();
+    }
+    // A view that took the focus while its page was being built (a section
+    // entered by the keyboard) takes it again now: its first control gets it.
+    if (builtLater && root && m_view->hasFocus()) {
+        QFocusEvent again(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_view, &again);
     }
 }

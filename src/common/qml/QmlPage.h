@@ -22,7 +22,9 @@ class QVariant;
 // A page loaded while an Ahead object lives (a section built in idle time
 // before its first visit) builds its objects a slice at a time between other
 // events; the view shows it once they are built, and a view shown before that
-// finishes building it at once.
+// finishes building it at once. A page loaded while a Sliced object lives is
+// built the same way, but its view, shown before that, stays empty until the
+// page is built: a page made for a visit holds the loop no longer than a slice.
 class QmlPage : public QObject
 {
 public:
@@ -34,6 +36,17 @@ public:
         ~Ahead();
         Ahead(const Ahead &) = delete;
         Ahead &operator=(const Ahead &) = delete;
+    };
+
+    // While one lives on the GUI thread, pages are built a slice at a time
+    // even when their view is on show (see above).
+    class Sliced
+    {
+    public:
+        Sliced();
+        ~Sliced();
+        Sliced(const Sliced &) = delete;
+        Sliced &operator=(const Sliced &) = delete;
     };
 
     explicit QmlPage(QQuickWidget *view);
