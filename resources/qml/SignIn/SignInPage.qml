@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12 as Controls
 import "../Component"
 import "../Component/Entity"
 import "../Utils"
+import Quorvel.Common 1.0
 
 // The frame of the QML sign-in pages: white paper, the corner pictures and the
 // version text whose tooltip names the stored session. Children go above the
@@ -43,7 +44,7 @@ MainItem {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 20
         text: Qt.application.version
-        font.pixelSize: 12
+        font.pixelSize: TextScale.px(12)
 
         MouseArea {
             id: versionArea
