@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Layouts 1.12
+import Quorvel.Common 1.0
 
 // The group call page. "controller" is the window in C++; it calls the
 // functions below by name.
@@ -89,7 +90,7 @@ Item {
             objectName: "title"
             Layout.topMargin: root.state === "interlocutor_list" ? 24 : 48
             Layout.alignment: Qt.AlignHCenter
-            font.pixelSize: 16
+            font.pixelSize: TextScale.px(16)
             color: "white"
             text: qsTr("Групповой звонок")
             Accessible.role: Accessible.StaticText
@@ -111,7 +112,7 @@ Item {
                 id: initials
                 objectName: "initials"
                 anchors.centerIn: parent
-                font.pixelSize: 20
+                font.pixelSize: TextScale.px(20)
                 color: "white"
                 textFormat: Text.PlainText
             }
@@ -123,7 +124,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: root.width - 32
             elide: Text.ElideRight
-            font.pixelSize: 18
+            font.pixelSize: TextScale.px(18)
             color: "white"
             textFormat: Text.PlainText
             Accessible.role: Accessible.StaticText
@@ -134,7 +135,7 @@ Item {
             objectName: "status"
             Layout.topMargin: root.state === "interlocutor_list" ? 16 : 40
             Layout.alignment: Qt.AlignHCenter
-            font.pixelSize: 16
+            font.pixelSize: TextScale.px(16)
             color: "white"
             text: qsTr("Соединение установлено")
             Accessible.role: Accessible.StaticText
@@ -145,7 +146,7 @@ Item {
             objectName: "time"
             Layout.topMargin: 4
             Layout.alignment: Qt.AlignHCenter
-            font.pixelSize: 16
+            font.pixelSize: TextScale.px(16)
             color: "white"
             text: "00:00:00"
             Accessible.role: Accessible.StaticText
@@ -301,7 +302,7 @@ Item {
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: panelHeader.verticalCenter
-            font.pixelSize: 14
+            font.pixelSize: TextScale.px(14)
             color: "#3761ab"
             text: qsTr("Информация об участниках")
         }
@@ -339,7 +340,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width * 0.4 - 8
                     elide: Text.ElideRight
-                    font.pixelSize: 14
+                    font.pixelSize: TextScale.px(14)
                     color: "#3761AB"
                     textFormat: Text.PlainText
                     text: model.name
@@ -350,7 +351,7 @@ Item {
                     width: parent.width * 0.6
                     horizontalAlignment: Text.AlignRight
                     elide: Text.ElideRight
-                    font.pixelSize: 14
+                    font.pixelSize: TextScale.px(14)
                     color: "#707070"
                     textFormat: Text.PlainText
                     text: model.status

@@ -4,6 +4,7 @@ import "Component"
 import "Component/Entity"
 import "ItemDialog"
 import "SignIn"
+import Quorvel.Common 1.0
 
 // The lock page; "pinCodeController" is the page object in C++. The typed
 // password only ever goes to the controller, and the field is rebuilt empty
@@ -75,7 +76,7 @@ SignInPage {
             objectName: "title"
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Введите пароль")
-            font.pixelSize: 34
+            font.pixelSize: TextScale.px(34)
             font.bold: true
             color: "#3761ad"
         }
@@ -108,7 +109,7 @@ SignInPage {
             Layout.preferredWidth: 150
             Layout.preferredHeight: 40
             text: qsTr("Ок")
-            font.pixelSize: 17
+            font.pixelSize: TextScale.px(17)
             borderColor: activeFocus ? QuorvelStyle.fontColor : "transparent"
             activeFocusOnTab: true
             Keys.onReturnPressed: page.submit()
@@ -124,7 +125,7 @@ SignInPage {
             Layout.preferredWidth: 150
             Layout.preferredHeight: 40
             text: qsTr("Выход")
-            font.pixelSize: 17
+            font.pixelSize: TextScale.px(17)
             mainColor: QuorvelStyle.paperColor
             textColor: QuorvelStyle.primaryColor
             borderColor: activeFocus ? QuorvelStyle.fontColor : QuorvelStyle.primaryColor

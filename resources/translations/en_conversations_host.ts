@@ -114,4 +114,19 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>Wnd_MsgHistory</name>
+    <message>
+        <source>Избранное</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>Диалог с %1</source>
+        <translation>Conversation with %1</translation>
+    </message>
+    <message>
+        <source>Групповой чат %1</source>
+        <translation>Group chat %1</translation>
+    </message>
+</context>
 </TS>

@@ -6,6 +6,7 @@
 #include "MediaCallSounds.h"
 #include "Parameters.h"
 #include "SecurityCodeView.h"
+#include "TextScale.h"
 #include "Ui_CallWidget.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
@@ -89,8 +90,8 @@ CallWidget::CallWidget(QWidget *parent)
     m_codeCaption->setStyleSheet(QStringLiteral("QLabel#codeCaption { color: #2c3743; }"));
     m_code = new SecurityCodeView(this);
     m_code->setDigitSize(15);
-    m_code->setStyleSheet(
-        QStringLiteral("QPushButton { color: #3761ad; text-decoration: underline; font-size: 13px; }"));
+    m_code->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
+        QStringLiteral("QPushButton { color: #3761ad; text-decoration: underline; font-size: 13px; }")));
     const int below = m_form->verticalLayout->indexOf(m_form->timer) + 1;
     m_form->verticalLayout->insertWidget(below, m_codeCaption);
     m_form->verticalLayout->insertWidget(below + 1, m_code);

@@ -4,6 +4,7 @@
 #include "Functions.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "TextScale.h"
 #include "Ui_CallsSettingsWidget.h"
 #include "UserPrompt.h"
 #include "calls_logging.h"
@@ -47,7 +48,8 @@ QString pageStyleSheet()
     const QByteArray text = QuorvelCommon::Functions::getResFile(
         SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/CallsSettingsWidget.qss")));
     // Up to the first zero byte, as a C string would be read.
-    return QString::fromUtf8(text.constData(), int(qstrnlen(text.constData(), uint(text.size()))));
+    return QuorvelCommon::TextScale::styleSheet(
+        QString::fromUtf8(text.constData(), int(qstrnlen(text.constData(), uint(text.size())))));
 }
 
 } // namespace

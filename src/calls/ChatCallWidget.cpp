@@ -6,6 +6,7 @@
 #include "MediaCallSounds.h"
 #include "QuickSceneTextures.h"
 #include "QuickWidgetTabEntry.h"
+#include "TextScaleProxy.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 #include "calls_logging.h"
@@ -29,6 +30,7 @@ ChatCallWidget::ChatCallWidget()
     : m_sounds(nullptr)
     , m_talkTimer(nullptr)
 {
+    TextScaleProxy::registerType();
     setSource(QUrl(QStringLiteral("qrc:/qml/CallQuickWidget.qml")));
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     QuickWidgetTabEntry::attach(this);

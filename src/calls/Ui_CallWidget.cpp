@@ -1,5 +1,6 @@
 #include "Ui_CallWidget.h"
 
+#include "TextScale.h"
 #include "ZkIconWidget.h"
 
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ void Ui_CallWidget::setupUi(QWidget *form)
 {
     form->setObjectName(QStringLiteral("CallWidget"));
     form->resize(300, 400);
-    form->setStyleSheet(QLatin1String(kStyleSheet));
+    form->setStyleSheet(QuorvelCommon::TextScale::styleSheet(QLatin1String(kStyleSheet)));
 
     verticalLayout = new QVBoxLayout(form);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));

@@ -1,5 +1,7 @@
 #include "ApplicationFont.h"
 
+#include "TextScale.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -23,6 +25,8 @@ void installApplicationFont()
     // at all).
     if (!QFont::substitutes(kFamily).contains(kEmojiFamily))
         QFont::insertSubstitution(kFamily, kEmojiFamily);
+    // Sizes we set ourselves follow the size the desktop chose for its text.
+    TextScale::setFactor(TextScale::desktopFactor());
     QFont font = QGuiApplication::font();
     font.setFamily(kFamily);
     QApplication::setFont(font);

@@ -1,13 +1,15 @@
 #include "FontCollection.h"
 
+#include "TextScale.h"
+
 namespace QuorvelSettings {
 
 namespace {
 
-QFont openSans(int pixelSize, int weight = -1)
+QFont openSans(int drawnPixels, int weight = -1)
 {
     QFont font(QStringLiteral("Open Sans"));
-    font.setPixelSize(pixelSize);
+    font.setPixelSize(QuorvelCommon::TextScale::pixels(drawnPixels));
     if (weight >= 0)
         font.setWeight(weight);
     return font;
@@ -21,12 +23,24 @@ const FontCollection &FontCollection::getInstance()
     return collection;
 }
 
-FontCollection::FontCollection()
-    : m_messageText(openSans(14))
-    , m_messageTime(openSans(12))
-    , m_avatarUserName(openSans(15, QFont::Bold))
-    , m_dividerText(openSans(15))
+QFont FontCollection::messageTextFont() const
 {
+    return openSans(14);
+}
+
+QFont FontCollection::messageTimeFont() const
+{
+    return openSans(12);
+}
+
+QFont FontCollection::avatarUserNameFont() const
+{
+    return openSans(15, QFont::Bold);
+}
+
+QFont FontCollection::dividerTextFont() const
+{
+    return openSans(15);
 }
 
 } // namespace QuorvelSettings

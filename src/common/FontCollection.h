@@ -4,24 +4,20 @@
 
 namespace QuorvelSettings {
 
-// Ready-made "Open Sans" fonts for text that widgets paint themselves.
+// Ready-made "Open Sans" fonts for text that widgets paint themselves, at the
+// text scale (TextScale) of the moment they are asked for.
 class FontCollection
 {
 public:
     static const FontCollection &getInstance();
 
-    QFont messageTextFont() const { return m_messageText; }
-    QFont messageTimeFont() const { return m_messageTime; }
-    QFont avatarUserNameFont() const { return m_avatarUserName; }
-    QFont dividerTextFont() const { return m_dividerText; }
+    QFont messageTextFont() const;
+    QFont messageTimeFont() const;
+    QFont avatarUserNameFont() const;
+    QFont dividerTextFont() const;
 
 private:
-    FontCollection();
-
-    QFont m_messageText;
-    QFont m_messageTime;
-    QFont m_avatarUserName;
-    QFont m_dividerText;
+    FontCollection() = default;
 };
 
 } // namespace QuorvelSettings

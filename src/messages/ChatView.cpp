@@ -15,6 +15,7 @@
 #include "SystemUserNameMessage.h"
 #include "TextBubble.h"
 #include "TextBubbleMeasurer.h"
+#include "TextScale.h"
 #include "UserSdMessage.h"
 #include "UserSimpleMessage.h"
 #include "messages_logging.h"
@@ -124,8 +125,8 @@ ChatView::ChatView(int ownId, ChatView::ChatType type, ChatModel *model, QWidget
     m_pictureLabel->setMovie(m_loaderMovie);
     m_loaderMovie->start();
     m_captionLabel->setText(tr("Загрузка истории..."));
-    m_captionLabel->setStyleSheet(
-        QStringLiteral("font-family: \"Open Sans\"; font-size: 32px; font-weight: bold; color: #3761ab;"));
+    m_captionLabel->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
+        QStringLiteral("font-family: \"Open Sans\"; font-size: 32px; font-weight: bold; color: #3761ab;")));
 
     m_measureBlock = new BlockEditorWidget(type, false, QString());
     m_measureBlock->setParent(m_contents);

@@ -6,6 +6,7 @@
 #include "MessageWidget.h"
 #include "QuorvelEmitsRelay.h"
 #include "SharedDefaults.h"
+#include "TextScale.h"
 
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -21,12 +22,18 @@ ContentsWidget::ContentsWidget(ChatView *view)
     connect(&m_sizeHints, &SizeHintsController::heightChanged, this, &ContentsWidget::sizeHintsChanged);
     // One sheet for the rows and every bubble block inside them: a sheet of
     // its own per block would be parsed, and its widgets polished, per block.
-    static const QString sheet = QString::fromLatin1(
+    static const QString drawn = QString::fromLatin1(
         QuorvelCommon::Functions::getFileContent(
             SharedDefaults::styleSheetPath(QStringLiteral("Forms/Chat/ContentsWidget.qss")))
         + '\n'
         + QuorvelCommon::Functions::getFileContent(
             SharedDefaults::styleSheetPath(QStringLiteral("Forms/Chat/BlockEditorWidget.qss"))));
+    static QString sheet;
+    static qreal sheetScale = 0;
+    if (sheetScale != QuorvelCommon::TextScale::factor()) {
+        sheetScale = QuorvelCommon::TextScale::factor();
+        sheet = QuorvelCommon::TextScale::styleSheet(drawn);
+    }
     setStyleSheet(sheet);
     m_visibleBottom = m_visibleTop + height();
 }

@@ -11,6 +11,7 @@
 #include "ScrollingBody.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "TextScale.h"
 #include "UserPrompt.h"
 #include "UserSearchCode.h"
 #include "ZK_User.h"
@@ -105,7 +106,7 @@ struct AccountWidget::Form
         // The button says what it does; the line before it, what it is for.
         push->setAccessibleDescription(label.trimmed() + QLatin1Char(' ') + helper);
         QFont font = help->font();
-        font.setPointSize(11);
+        font.setPointSizeF(QuorvelCommon::TextScale::points(11));
         help->setFont(font);
         help->setWordWrap(true);
         if (selectable) {
@@ -146,7 +147,7 @@ struct AccountWidget::Form
         icon->setObjectName(QStringLiteral("icon"));
         icon->setFixedSize(80, 80);
         QFont iconFont = icon->font();
-        iconFont.setPointSize(24);
+        iconFont.setPointSizeF(QuorvelCommon::TextScale::points(24));
         icon->setFont(iconFont);
         icon->setAlignment(Qt::AlignCenter);
         icon->setCursor(Qt::PointingHandCursor);

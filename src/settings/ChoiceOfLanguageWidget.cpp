@@ -4,6 +4,7 @@
 #include "LockedMark.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "TextScale.h"
 #include "UserPrompt.h"
 
 #include <QLabel>
@@ -31,7 +32,7 @@ ChoiceOfLanguageWidget::ChoiceOfLanguageWidget(QWidget *parent, QuorvelSettings:
     header->setMinimumHeight(55);
     header->setAlignment(Qt::AlignCenter);
     QFont headerFont = header->font();
-    headerFont.setPointSize(13);
+    headerFont.setPointSizeF(QuorvelCommon::TextScale::points(13));
     header->setFont(headerFont);
     outer->addWidget(header);
 

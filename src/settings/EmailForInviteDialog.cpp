@@ -3,6 +3,7 @@
 #include "EmailValue.h"
 #include "Language.h"
 #include "Settings.h"
+#include "TextScale.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ void EmailForInviteDialog::initUi()
     setObjectName(QStringLiteral("EmailForInviteDialog"));
     setWindowTitle(QStringLiteral("Form"));
     setMinimumSize(400, 300);
-    setStyleSheet(QString::fromLatin1(kInviteStyleSheet));
+    setStyleSheet(QuorvelCommon::TextScale::styleSheet(QString::fromLatin1(kInviteStyleSheet)));
 
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));

@@ -3,6 +3,7 @@
 #include "Announcer.h"
 #include "LockedMark.h"
 #include "MessageSearch.h"
+#include "TextScale.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -18,7 +19,7 @@ MessageSearchBox::MessageSearchBox(MessageSearch *search, QWidget *parent)
     setObjectName(QStringLiteral("messageSearchBox"));
     setFlat(true);
     QFont boxFont(QStringLiteral("Open Sans"));
-    boxFont.setPointSize(11);
+    boxFont.setPointSizeF(QuorvelCommon::TextScale::points(11));
     setFont(boxFont);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(10);

@@ -2,8 +2,8 @@
 
 #include "Announcer.h"
 #include "KitStyle.h"
-#include "NotificationContentBox.h"
 #include "LockedMark.h"
+#include "NotificationContentBox.h"
 #include "Parameters.h"
 #include "PasswordValue.h"
 #include "ScrollingBody.h"
@@ -11,6 +11,7 @@
 #include "SessionView.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "TextScale.h"
 #include "UserPrompt.h"
 #include "ZKListWidget.h"
 #include "settings_section_logging.h"
@@ -102,7 +103,7 @@ struct SecurityWidget::Form
         autoFoldingGroupBox->setFlat(true);
         autoFoldingGroupBox->setCheckable(true);
         QFont boxFont(QStringLiteral("Open Sans"));
-        boxFont.setPointSize(11);
+        boxFont.setPointSizeF(QuorvelCommon::TextScale::points(11));
         autoFoldingGroupBox->setFont(boxFont);
         auto *grid = new QGridLayout(autoFoldingGroupBox);
         grid->setSpacing(20);

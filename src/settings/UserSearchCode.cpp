@@ -1,6 +1,7 @@
 #include "UserSearchCode.h"
 
 #include "Json.h"
+#include "TextScale.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,7 +45,7 @@ void UserSearchCode::initUi()
     setObjectName(QStringLiteral("UserSearchCode"));
     setWindowTitle(QStringLiteral("Dialog"));
     setMinimumWidth(400);
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
+    setStyleSheet(QuorvelCommon::TextScale::styleSheet(QString::fromLatin1(kStyleSheet)));
 
     auto *layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));

@@ -1,6 +1,7 @@
 #include "KitStyle.h"
 
 #include "Functions.h"
+#include "TextScale.h"
 #include "widgets_logging.h"
 
 #include <QStyle>
@@ -16,7 +17,7 @@ QString readStyleSheet(const QString &path)
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
-    return QString::fromUtf8(bytes);
+    return QuorvelCommon::TextScale::styleSheet(QString::fromUtf8(bytes));
 }
 
 void repolish(QWidget *widget)

@@ -11,6 +11,7 @@
 #include "SectionPane.h"
 #include "SettingsSection.h"
 #include "SharedDefaults.h"
+#include "TextScale.h"
 #include "WSClient.h"
 
 #include <QSplitter>
@@ -21,6 +22,9 @@ namespace {
 
 constexpr int kLeftPaneMinimumWidth = 300;
 constexpr int kPanelMinimumHeight = 65;
+// The line of the current section's title at the bottom of the bar, as drawn
+// (its text 13 px); it grows with the text scale.
+constexpr int kPanelTitleLine = 18;
 
 } // namespace
 
@@ -81,7 +85,8 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     m_controller->append(m_settings);
 
     m_panel = new AppSectionPanel(m_controller, left);
-    m_panel->setMinimumHeight(kPanelMinimumHeight);
+    m_panel->setMinimumHeight(kPanelMinimumHeight - kPanelTitleLine
+                              + QuorvelCommon::TextScale::pixels(kPanelTitleLine));
     leftLayout->addWidget(m_panel, 0, Qt::AlignBottom);
 
     const auto nameThePanes = [this, left, right] {

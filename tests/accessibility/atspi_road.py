@@ -230,8 +230,50 @@ focused = {"node": None, "moves": 0}
 def on_focus(event):
     if event.type.startswith("object:state-changed:focused") and event.detail1 != 1:
         return
+    # An object that no longer answers when its focus event is taken in
+    # was gone before a screen reader could speak it.
+    try:
+        event.source.getRole()
+    except Exception as error:
+        dead_focus.append("%s %s after %s" % (stamp(), event.type, label(focused["node"])))
     focused["node"] = event.source
     focused["moves"] += 1
+
+
+dead_focus = []
+LISTS = (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST_BOX)
+
+
+def showing_lists(app):
+    """Every list the client reports as showing, with the names of its
+    ancestors (nearest first)."""
+    found = []
+    for node in descendants(app):
+        try:
+            if node.getRole() not in LISTS:
+                continue
+            names, parent = [], node.parent
+            while parent is not None and parent.getRole() != pyatspi.ROLE_APPLICATION:
+                names.append(parent.name or "")
+                parent = parent.parent
+            found.append((node.name or "", node.childCount, names))
+        except Exception:
+            continue
+    return found
+
+
+def no_ghost_lists(app, section):
+    """Every list reported as showing is one of the section on show (the
+    panes of a section are named after it): a list of another page (the
+    server list of the sign-in pages, Files' lists) reported as showing
+    would be read out wherever the user is."""
+    shown = showing_lists(app)
+    log("  lists showing: " + " | ".join("'%s' (%d rows)" % (name, rows) for name, rows, _ in shown))
+    ghosts = ["'%s' in %s" % (name, " < ".join("'%s'" % a for a in ancestors if a))
+              for name, rows, ancestors in shown if not any(a in section for a in ancestors)]
+    if ghosts:
+        raise RoadFailure("lists of other pages reported as showing: " + "; ".join(ghosts))
+    return True
 
 
 # What the client announced: the names of notifications that came into view,
@@ -502,6 +544,7 @@ def main():
         return tab
 
     step("open Chats (Ctrl+2)", lambda: open_section("ctrl+2", CHATS))
+    step("no list of another page is showing in Chats", lambda: no_ghost_lists(app, CHATS))
 
     def open_dialog():
         # As a keyboard user does: Tab into the list, down to the row, Enter.
@@ -509,7 +552,13 @@ def main():
         press_until("Tab", lambda node: node.getRole() in rows + (pyatspi.ROLE_LIST,), "the list of chats")
         row = press_until("Down", named(rows, contains=(peer,)), "a row named with '%s'" % peer)
         log("  the row: '%s'" % row.name)
+        since_time, since_log = time.monotonic(), listener_mark()
         press_and_listen("Return")
+        # The keyboard lands in the editor; what the header shows a sighted
+        # user, with whom, is said.
+        said = expect_announcement("with whom the conversation is", (("Диалог с", "Conversation with"), peer),
+                                   since_time, since_log)
+        log("  said: '%s'" % said)
         return row
 
     step("open the dialog with %s" % peer, open_dialog)
@@ -641,7 +690,10 @@ def main():
 
     step("create a group chat with two members", create_group)
     step("switch to Notes (Ctrl+5)", lambda: open_section("ctrl+5", NOTES))
+    step("no list of another page is showing in Notes", lambda: no_ghost_lists(app, NOTES))
     step("and back to Chats (Ctrl+2)", lambda: open_section("ctrl+2", CHATS))
+    log("focus events from objects gone before they were asked: %d %s"
+        % (len(dead_focus), " | ".join(dead_focus[:10])))
     log("typing: " + latency_summary())
     log("%d passed, 0 failed" % len(steps))
 

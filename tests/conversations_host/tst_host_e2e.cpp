@@ -5,6 +5,7 @@
 // closed since, key answers lost with the link, and the dialog key both
 // sides end up with when its first save is lost or raced.
 
+#include "Announcer.h"
 #include "Director.h"
 #include "HostE2eRig.h"
 #include "ModelTexts.h"
@@ -21,6 +22,7 @@
 #include "ZK_User.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -172,6 +174,63 @@ private Q_SLOTS:
         m_server->clearFrames();
         host.activeChatSection();
         QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendReaded").size(), 1, QuorvelTest::kEventWait);
+    }
+
+    // Guards against a conversation opening in silence: a sighted user reads
+    // with whom in the pane's header, a screen reader user (whose keyboard
+    // lands in the editor) heard nothing of it.
+    void openingSaysWithWhom_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::addColumn<bool>("hostShownLater");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a dialog") << false << false << QStringLiteral("Диалог с Борис");
+        QTest::newRow("a group chat") << true << false << QStringLiteral("Групповой чат Команда");
+        // As the section does: it shows the conversations once one opened,
+        // which with known keys is at once.
+        QTest::newRow("a dialog, the host shown after") << false << true << QStringLiteral("Диалог с Борис");
+    }
+    void openingSaysWithWhom()
+    {
+        QFETCH(bool, groupChat);
+        QFETCH(bool, hostShownLater);
+        QFETCH(QString, said);
+        SignedInClient &alice = *m_alice;
+        Wnd_MsgHistory &host = *m_host;
+        QWidget window;
+        if (hostShownLater) {
+            host.setParent(&window);
+            window.show();
+            host.hide();
+        }
+        const auto giveBack = qScopeGuard([&] {
+            if (hostShownLater)
+                host.setParent(nullptr);
+        });
+        QVERIFY(host.window()->isVisible());
+        ZKBaseChat *record = groupChat ? static_cast<ZKBaseChat *>(alice.contacts->findChatById(100))
+                                       : static_cast<ZKBaseChat *>(alice.contacts->findUserById(2));
+        QVERIFY(record);
+        host.openChat(record, false);
+        QTRY_COMPARE_WITH_TIMEOUT(Announcer::lastAnnouncement(&host), said, QuorvelTest::kEventWait);
+
+        // Opened again while it shows: nothing new is said.
+        QTest::qWait(2 * Announcer::kGatherMs); // said apart, not joined to the last utterance
+        Announcer::announce(&host, QStringLiteral("-"));
+        QTRY_COMPARE(Announcer::lastAnnouncement(&host), QStringLiteral("-"));
+        host.openChat(record, false);
+        QTest::qWait(2 * Announcer::kGatherMs);
+        QCOMPARE(Announcer::lastAnnouncement(&host), QStringLiteral("-"));
+
+        // Another conversation and back: said again.
+        ZKBaseChat *other = groupChat ? static_cast<ZKBaseChat *>(alice.contacts->findUserById(2))
+                                      : static_cast<ZKBaseChat *>(alice.contacts->findChatById(100));
+        host.openChat(other, false);
+        QTRY_VERIFY_WITH_TIMEOUT(Announcer::lastAnnouncement(&host) != QStringLiteral("-"),
+                                 QuorvelTest::kEventWait);
+        QTest::qWait(2 * Announcer::kGatherMs); // said apart, not joined to the last utterance
+        host.openChat(record, false);
+        QTRY_COMPARE_WITH_TIMEOUT(Announcer::lastAnnouncement(&host), said, QuorvelTest::kEventWait);
     }
 
     void groupChatThroughThePane()

@@ -11,8 +11,8 @@
 #include "ChatCallsDirector.h"
 #include "ChatSection.h"
 #include "ConnectionAlertWidget.h"
-#include "ContactListWidgetV2.h"
 #include "ContactKeys.h"
+#include "ContactListWidgetV2.h"
 #include "DoubleWidget.h"
 #include "InactivityMonitor.h"
 #include "MainWindow.h"
@@ -26,10 +26,12 @@
 #include "Settings.h"
 #include "SettingsSection.h"
 #include "SharedDefaults.h"
+#include "SharedQmlEngine.h"
 #include "SyntheticAudioBackend.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
+#include "TextScale.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
@@ -46,6 +48,11 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QtTest>
@@ -143,6 +150,60 @@ protected:
     }
 };
 
+// Where an object sits in its window: class and name (or place among its
+// siblings of the same class) of it and each parent.
+QString pathOf(QObject *object)
+{
+    QStringList parts;
+    for (; object; object = object->parent()) {
+        // QML types are numbered as an engine compiles them.
+        static const QRegularExpression compiled(QStringLiteral("_QML(TYPE)?_\\d+$"));
+        QString part = QString::fromLatin1(object->metaObject()->className()).remove(compiled);
+        if (!object->objectName().isEmpty()) {
+            part += QLatin1Char('#') + object->objectName();
+        } else if (QObject *parent = object->parent()) {
+            int place = 0;
+            for (QObject *sibling : parent->children()) {
+                if (sibling == object)
+                    break;
+                if (sibling->metaObject() == object->metaObject())
+                    ++place;
+            }
+            part += QStringLiteral("[%1]").arg(place);
+        }
+        parts.prepend(part);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+// The pixel size of every text the window shows, widgets and the items of
+// its QML pages, by where it sits.
+QMap<QString, int> textSizes(QWidget *window)
+{
+    QMap<QString, int> sizes;
+    const auto itemsOf = [&sizes](QQuickItem *root, const QString &page) {
+        QList<QQuickItem *> items {root};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeFirst();
+            if (!item || !item->isVisible())
+                continue;
+            items += item->childItems();
+            const QVariant font = item->property("font");
+            if (font.canConvert<QFont>() && !item->property("text").toString().isEmpty())
+                sizes.insert(page + QLatin1Char('>') + pathOf(item),
+                             QFontInfo(font.value<QFont>()).pixelSize());
+        }
+    };
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        sizes.insert(pathOf(widget), QFontInfo(widget->font()).pixelSize());
+        if (auto *page = qobject_cast<QQuickWidget *>(widget))
+            itemsOf(page->rootObject(), pathOf(widget));
+    }
+    return sizes;
+}
+
 // Saves what the window shows when QUORVEL_SCREENSHOT_DIR names a folder.
 void saveScreenshot(QWidget *widget, const QString &name)
 {
@@ -214,6 +275,62 @@ private:
         const QList<QLabel *> labels = page->findChildren<QLabel *>();
         return std::any_of(labels.begin(), labels.end(),
                            [&](QLabel *label) { return label->text() == text; });
+    }
+
+    // The text sizes of every section and Settings page, with a conversation
+    // open in Chats, of a new window signed in as alice.
+    QMap<QString, int> textSizesOfEverySection()
+    {
+        QMap<QString, int> sizes;
+        if (!signIn()) {
+            QTest::qFail("not signed in", __FILE__, __LINE__);
+            return sizes;
+        }
+        m_window->resize(1280, 800);
+        AppSectionController *controller = m_window->workspace()->controller();
+        ChatSection *chats = m_window->workspace()->chatsSection();
+        for (int section = 0; section < controller->infos().count(); ++section) {
+            controller->setCurrent(controller->infos().at(section)->id());
+            QStackedWidget *settingsPages = m_window->workspace()->settingsSection()->pages();
+            const bool isSettings = settingsPages->isVisible();
+            if (controller->current() == chats->id()) {
+                QListView *rows = nullptr;
+                for (auto *list : m_window->workspace()->findChildren<ContactListWidgetV2 *>()) {
+                    if (list->isVisible())
+                        rows = list->listView();
+                }
+                for (int row = 0; rows && row < rows->model()->rowCount(); ++row) {
+                    const QModelIndex index = rows->model()->index(row, 0);
+                    if (index.flags() & Qt::ItemIsSelectable) {
+                        rows->setCurrentIndex(index);
+                        QTest::keyClick(rows, Qt::Key_Return);
+                        break;
+                    }
+                }
+                // The conversation's pane shows once its keys are known.
+                const bool opened = QTest::qWaitFor(
+                    [&] {
+                        const QList<QWidget *> all = m_window->workspace()->findChildren<QWidget *>();
+                        return std::any_of(all.begin(), all.end(), [](QWidget *widget) {
+                            const QByteArray name = widget->metaObject()->className();
+                            return widget->isVisible()
+                                && (name == "UserMessageWidget" || name == "ChatWidget");
+                        });
+                    },
+                    kWait);
+                if (!opened)
+                    QTest::qFail("no conversation opened", __FILE__, __LINE__);
+            }
+            for (int page = 0; page < (isSettings ? settingsPages->count() : 1); ++page) {
+                if (isSettings)
+                    settingsPages->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                const QMap<QString, int> here = textSizes(m_window.get());
+                for (auto it = here.constBegin(); it != here.constEnd(); ++it)
+                    sizes.insert(QStringLiteral("%1.%2:").arg(section).arg(page) + it.key(), it.value());
+            }
+        }
+        return sizes;
     }
 
 private Q_SLOTS:
@@ -615,6 +732,63 @@ private Q_SLOTS:
         }
         // Pages built on a section's first visit fit the window as it was.
         QCOMPARE(m_window->minimumSize(), leastAtSignIn);
+    }
+
+    // Guards against text sizes fixed in pixels: a user who set the desktop's
+    // text 1.5 times larger gets every text of every section, widget or QML
+    // item, 1.5 times larger too.
+    void textFollowsTheDesktopFont()
+    {
+        const QMap<QString, int> drawn = textSizesOfEverySection();
+        QVERIFY(!QTest::currentTestFailed());
+        cleanup();
+        init();
+        // The scale is read at start: the pages' engine (and its style
+        // singleton) of this run is made again, as in a new start.
+        if (SharedQmlEngine::exists())
+            delete SharedQmlEngine::engine();
+
+        // As the desktop sets it: the application's font, and our scale taken
+        // from it.
+        constexpr qreal kLarger = 1.5;
+        const QFont desktop = QApplication::font();
+        const auto restore = qScopeGuard([&] {
+            QApplication::setFont(desktop);
+            QuorvelCommon::TextScale::setFactor(1);
+        });
+        QFont larger = desktop;
+        larger.setPointSizeF(desktop.pointSizeF() * kLarger);
+        QApplication::setFont(larger);
+        QuorvelCommon::TextScale::setFactor(kLarger);
+        const QMap<QString, int> scaled = textSizesOfEverySection();
+        QVERIFY(!QTest::currentTestFailed());
+
+        QStringList wrong;
+        int compared = 0;
+        int quickTexts = 0;
+        for (auto it = drawn.constBegin(); it != drawn.constEnd(); ++it) {
+            const auto found = scaled.constFind(it.key());
+            if (found == scaled.constEnd())
+                continue;
+            ++compared;
+            if (it.key().contains(QLatin1Char('>')))
+                ++quickTexts;
+            const int expected = qRound(it.value() * kLarger);
+            if (qAbs(*found - expected) > 1)
+                wrong << QStringLiteral("%1: %2 px, then %3 px").arg(it.key()).arg(it.value()).arg(*found);
+        }
+        QStringList unmatched;
+        for (auto it = drawn.constBegin(); it != drawn.constEnd() && unmatched.size() < 8; ++it) {
+            if (!scaled.contains(it.key()))
+                unmatched << it.key();
+        }
+        QVERIFY2(compared >= 100 && quickTexts >= 5,
+                 qPrintable(QStringLiteral("%1 of %2 compared, %3 of QML pages; not found again: %4")
+                                .arg(compared)
+                                .arg(drawn.size())
+                                .arg(quickTexts)
+                                .arg(unmatched.join(QStringLiteral("; ")))));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     }
 
     void windowSystemCannotShrinkTheWindow()

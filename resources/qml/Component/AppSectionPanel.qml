@@ -2,6 +2,7 @@ import QtQuick 2.4
 import QtQuick.Layouts 1.0
 import QtQuick.Controls 2.2
 import Quorvel.App 1.0
+import Quorvel.Common 1.0
 
 // The section navigation bar: one entry per visible section of `sections`.
 // For the keyboard and screen readers it is a list of page tabs: Tab reaches
@@ -145,7 +146,7 @@ Item {
                         x: Math.min(icon.x + icon.width - width / 2, entry.width - width)
                         y: icon.y - height / 3
                         width: Math.max(height, count.implicitWidth + 8)
-                        height: 16
+                        height: TextScale.px(16)
                         radius: height / 2
                         color: "#c62828"
                         visible: !!modelData && modelData.indicatorText !== ""
@@ -157,7 +158,7 @@ Item {
                             text: modelData ? modelData.indicatorText : ""
                             color: "white"
                             font.family: "Open Sans"
-                            font.pixelSize: 10
+                            font.pixelSize: TextScale.px(10)
                             font.bold: true
                         }
                     }
@@ -177,7 +178,7 @@ Item {
                         text: modelData ? modelData.title : ""
                         color: "#3761ab"
                         font.family: "Open Sans"
-                        font.pixelSize: 13
+                        font.pixelSize: TextScale.px(13)
                         font.bold: true
                         visible: entry.current
                     }

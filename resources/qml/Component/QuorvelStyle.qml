@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick 2.12
+import Quorvel.Common 1.0
 
 // Colours, sizes and pictures shared by the kit and the pages.
 QtObject {
@@ -15,31 +16,31 @@ QtObject {
 
     readonly property int inputLineWidth: 2
     readonly property color inputLineColor: "#3761AB"
-    readonly property int inputPlaceholderFontPixelSize: 15
+    readonly property int inputPlaceholderFontPixelSize: TextScale.px(15)
     readonly property color inputPlaceholderFontColor: "black"
-    readonly property int inputTextFontPixelSize: 15
+    readonly property int inputTextFontPixelSize: TextScale.px(15)
     readonly property color inputTextFontColor: "black"
 
     readonly property string checkBoxDisabled: "qrc:/style/newStyle/pics/form/cb-disabled.png"
     readonly property string checkBoxCheckedDisabled: "qrc:/style/newStyle/pics/form/cb-checked-disabled.png"
     readonly property string checkBoxEnabled: "qrc:/style/newStyle/pics/form/cb_checked.png"
-    readonly property int checkBoxFontPixelSize: 12
+    readonly property int checkBoxFontPixelSize: TextScale.px(12)
     readonly property color checkBoxFontColor: "black"
 
     readonly property string searchIcon: "qrc:/style/newStyle/pics/search.png"
-    readonly property int searchFontPixelSize: 14
+    readonly property int searchFontPixelSize: TextScale.px(14)
     readonly property color searchFontColor: "black"
 
-    readonly property int controlCaptionFontPixelSize: 12
+    readonly property int controlCaptionFontPixelSize: TextScale.px(12)
     readonly property color controlCaptionFontColor: "black"
     readonly property string controlArrowClose: "qrc:/style/oldStyle/pics/contact-list/group_collapsed.png"
     readonly property string controlArrowOpen: "qrc:/style/oldStyle/pics/contact-list/group_expanded.png"
-    readonly property int controlButtonFontPixelSize: 13
+    readonly property int controlButtonFontPixelSize: TextScale.px(13)
     readonly property color controlButtonFontColor: "black"
 
     readonly property color userDelegateBackgroundColor: "white"
-    readonly property int userDelegateNameFontPixelSize: 15
-    readonly property int userDelegateLoginFontPixelSize: 15
+    readonly property int userDelegateNameFontPixelSize: TextScale.px(15)
+    readonly property int userDelegateLoginFontPixelSize: TextScale.px(15)
     readonly property color userDelegateNameFontColor: "#3761AB"
     readonly property color userDelegateNameFontSelectedColor: "white"
     readonly property color userDelegateLoginFontColor: "#676767"
@@ -54,7 +55,7 @@ QtObject {
         readonly property color backgroundColor: "#3761AB"
         readonly property color fontColor: "white"
         readonly property int fontPixelSize: 14
-        readonly property int bigFontPixelSize: 24
+        readonly property int bigFontPixelSize: TextScale.px(24)
     }
 
     readonly property QtObject delegate: QtObject {
@@ -62,31 +63,31 @@ QtObject {
         readonly property color backgroundSelectColor: "#3761AB"
         readonly property color fontColor: "black"
         readonly property color fontSelectColor: "white"
-        readonly property int mainFontPixelSize: 15
-        readonly property int secondFontPixelSize: 15
+        readonly property int mainFontPixelSize: TextScale.px(15)
+        readonly property int secondFontPixelSize: TextScale.px(15)
     }
 
     readonly property QtObject button: QtObject {
         readonly property color textColor: "#3761AB"
         readonly property color textPressColor: "black"
         readonly property color textHoverColor: "#3761AB"
-        readonly property int textFontPixelSize: 13
+        readonly property int textFontPixelSize: TextScale.px(13)
         readonly property color flatColor: "#3761AB"
         readonly property color flatPressColor: "black"
         readonly property color flatHoverColor: "darkblue"
         readonly property color flatFontColor: "white"
         readonly property color flatPressFontColor: "white"
         readonly property color flatHoverFontColor: "white"
-        readonly property int flatFontPixelSize: 15
+        readonly property int flatFontPixelSize: TextScale.px(15)
     }
 
     readonly property QtObject dialogList: QtObject {
         readonly property color borderColor: "#3761AB"
         readonly property int borderWidth: 1
         readonly property color titleFontColor: "black"
-        readonly property int titleFontPixelSize: 14
+        readonly property int titleFontPixelSize: TextScale.px(14)
         readonly property color itemFontColor: "black"
-        readonly property int itemFontPixelSize: 14
+        readonly property int itemFontPixelSize: TextScale.px(14)
     }
 
     readonly property QtObject icon: QtObject {

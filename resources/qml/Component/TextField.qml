@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12 as Controls
 import "Entity"
+import Quorvel.Common 1.0
 
 // Text field bound to a value object (value, isEmpty(text), canEmpty(), isValid(text)):
 // validates on leaving and shows the outcome in its help line.
@@ -24,8 +25,8 @@ FocusScope {
     property color backgroundColor: QuorvelStyle.paperColor
     property color labelColor: "#757575"
     property color errorColor: "#c62828"
-    property int textSize: 14
-    property int helpSize: 10
+    property int textSize: TextScale.px(14)
+    property int helpSize: TextScale.px(10)
     property alias leftPadding: input.leftPadding
     property alias rightPadding: input.rightPadding
     // Room kept free at the right end of the text (for an icon over the

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Window 2.12
 import "../Component/Label"
+import Quorvel.Common 1.0
 
 // Dialog with a title and two buttons that work only while it stands open.
 Dialog {
@@ -92,7 +93,7 @@ Dialog {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width / 2 - popup.buttonMargin * 3
             height: 28
-            font.pixelSize: 14
+            font.pixelSize: TextScale.px(14)
             focus: !popup.opensOnReject
             text: popup.acceptButtonName
             enabled: popup.acceptButtonEnabled && popup.buttonsActive
@@ -107,7 +108,7 @@ Dialog {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width / 2 - popup.buttonMargin * 3
             height: 28
-            font.pixelSize: 14
+            font.pixelSize: TextScale.px(14)
             focus: popup.opensOnReject
             text: popup.rejectButtonName
             enabled: popup.buttonsActive

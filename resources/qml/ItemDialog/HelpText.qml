@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "../Component" as Quorvel
 import "../Component/Entity"
+import Quorvel.Common 1.0
 
 // One centred explanation line of a help page.
 RegularText {
@@ -8,7 +9,7 @@ RegularText {
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.WordWrap
     elide: Text.ElideNone
-    font.pixelSize: 14
+    font.pixelSize: TextScale.px(14)
     color: Quorvel.QuorvelStyle.primaryColor
     Accessible.role: Accessible.StaticText
     Accessible.name: text

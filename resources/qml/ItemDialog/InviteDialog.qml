@@ -20,7 +20,7 @@ BasePopup {
             anchors.centerIn: parent
             width: 180
             height: 30
-            font.pixelSize: 14
+            font.pixelSize: TextScale.px(14)
             text: qsTr("Закрыть")
             onClicked: dialog.close()
         }
@@ -46,7 +46,7 @@ BasePopup {
 
         RegularText {
             anchors.horizontalCenter: parent.horizontalCenter
-            font.pixelSize: 16
+            font.pixelSize: TextScale.px(16)
             text: qsTr("Код приглашения:")
         }
 
@@ -58,7 +58,7 @@ BasePopup {
             anchors.horizontalCenter: parent.horizontalCenter
             readOnly: true
             selectByMouse: true
-            font.pixelSize: 18
+            font.pixelSize: TextScale.px(18)
             text: typeof Director !== "undefined" && Director.invite ? Director.invite.code : ""
         }
 
@@ -67,7 +67,7 @@ BasePopup {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 180
             height: 30
-            font.pixelSize: 14
+            font.pixelSize: TextScale.px(14)
             text: qsTr("Скопировать в буфер")
             enabled: typeof Director !== "undefined" && Director.invite && Director.invite.code !== ""
             onClicked: clipboard.text = Director.invite.code
@@ -78,7 +78,7 @@ BasePopup {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 180
             height: 30
-            font.pixelSize: 14
+            font.pixelSize: TextScale.px(14)
             text: qsTr("Перегенерировать")
             onClicked: Director.createInvite()
         }
@@ -106,7 +106,7 @@ BasePopup {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 180
             height: 30
-            font.pixelSize: 14
+            font.pixelSize: TextScale.px(14)
             text: qsTr("Отправить email")
             enabled: emailField.dataText !== "" && typeof Director !== "undefined" && Director.invite
                      && Director.invite.code !== ""

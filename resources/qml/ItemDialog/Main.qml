@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "../Utils" as Utils
 import "../Component" as Quorvel
+import Quorvel.Common 1.0
 
 // The paged dialog frame of every administration main page: pages in a swipe
 // view, a save button enabled while something changed, the controller's
@@ -82,7 +83,7 @@ Utils.MainItem {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 104
         height: 32
-        font.pixelSize: 14
+        font.pixelSize: TextScale.px(14)
         focus: true
         text: qsTr("Сохранить")
         enabled: frame.isChange()

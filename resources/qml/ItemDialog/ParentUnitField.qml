@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "../Component" as Quorvel
 import "../Component/Entity"
+import Quorvel.Common 1.0
 
 // The unit an object belongs to: its path, a picker on click and an erase icon.
 Rectangle {
@@ -10,8 +11,8 @@ Rectangle {
     property bool isChange: false
     property bool canErase: true
     property string label: qsTr("Родительский отдел:")
-    property int labelSize: 10
-    property int nameSize: 14
+    property int labelSize: TextScale.px(10)
+    property int nameSize: TextScale.px(14)
     property color color: Quorvel.QuorvelStyle.primaryColor
 
     // The path is read when the unit changes (units do not notify it).

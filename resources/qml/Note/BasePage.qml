@@ -4,6 +4,7 @@ import "../Component"
 import "../Component/Button"
 import "../Component/Entity"
 import "../ItemDialog" as Dialogs
+import Quorvel.Common 1.0
 
 // The frame of every record page: title, icon, the kind's fields in a
 // flicking column, and Cancel, Create or Edit, and Close.
@@ -122,7 +123,7 @@ Page {
             width: page.width
             height: 32
             text: page.title
-            font.pixelSize: 20
+            font.pixelSize: TextScale.px(20)
             color: "black"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

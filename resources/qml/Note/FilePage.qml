@@ -3,6 +3,7 @@ import QtQuick.Dialogs 1.3
 import quorvel 1.0
 import "../Component/Button"
 import "../Component"
+import Quorvel.Common 1.0
 
 BasePage {
     id: page
@@ -86,7 +87,7 @@ BasePage {
         text: qsTr("Файл не скачан. Дважды щёлкните, чтобы повторить.")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 12
+        font.pixelSize: TextScale.px(12)
         color: "#c62828"
         activeFocusOnTab: visible
         Accessible.role: Accessible.Button

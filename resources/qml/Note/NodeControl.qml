@@ -5,6 +5,7 @@ import "../Component"
 import "../Component/Entity"
 import "../AdminMenu"
 import "../ItemDialog" as Dialogs
+import Quorvel.Common 1.0
 
 // Path line, the add button, the list and the list's pop-ups.
 Item {
@@ -160,7 +161,7 @@ Item {
 
         RegularText {
             anchors.fill: parent
-            font.pixelSize: 14
+            font.pixelSize: TextScale.px(14)
             wrapMode: Text.WordWrap
             text: qsTr(" Объект с таким именем уже есть")
         }

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "../Component/Entity"
+import Quorvel.Common 1.0
 
 // The home button and the path of the folder on show.
 Item {
@@ -41,7 +42,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
-        font.pixelSize: 14
+        font.pixelSize: TextScale.px(14)
         horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap

@@ -4,6 +4,7 @@ import QtQuick.Window 2.12
 import "../Component"
 import "../Component/Entity"
 import "../Utils"
+import Quorvel.Common 1.0
 
 // The frame of the QML sign-in pages: white paper, the corner pictures and the
 // version text whose tooltip names the stored session. Children go above the
@@ -53,7 +54,7 @@ MainItem {
             anchors.horizontalCenter: parent.horizontalCenter
             y: scroller.contentHeight - height - 20
             text: Qt.application.version
-            font.pixelSize: 12
+            font.pixelSize: TextScale.px(12)
 
             MouseArea {
                 id: versionArea

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import "../ItemDialog" as ItemDialog
 import "../Component" as Quorvel
 import "../Component/Entity"
+import Quorvel.Common 1.0
 
 // The user's data: name, login, e-mail, password, activity and administrator flag.
 ItemDialog.Page {
@@ -89,7 +90,7 @@ ItemDialog.Page {
         anchors.leftMargin: 16
         anchors.verticalCenter: avatar.verticalCenter
         visible: !isCreate && page.hasUser && page.lastOnline !== ""
-        font.pixelSize: 12
+        font.pixelSize: TextScale.px(12)
         color: "#757575"
         text: page.lastOnline
     }

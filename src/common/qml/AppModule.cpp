@@ -5,6 +5,7 @@
 #include "InitialsProxy.h"
 #include "PropertyAdapter.h"
 #include "PropertyController.h"
+#include "TextScaleProxy.h"
 
 #include <QQmlEngine>
 
@@ -36,6 +37,7 @@ void registerCommonModule()
     qmlRegisterSingletonType<InitialsProxy>(
         kCommonUri, kVersionMajor, kVersionMinor, "Initials",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new InitialsProxy; });
+    TextScaleProxy::registerType();
 }
 
 } // namespace

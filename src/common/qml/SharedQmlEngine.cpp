@@ -2,6 +2,7 @@
 
 #include "ImageProvider.h"
 #include "SlicedIncubation.h"
+#include "TextScaleProxy.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -18,6 +19,8 @@ QPointer<QQmlEngine> g_engine;
 QQmlEngine *SharedQmlEngine::engine()
 {
     if (!g_engine) {
+        // The pages' text sizes come from it.
+        TextScaleProxy::registerType();
         g_engine = new QQmlEngine(g_owner ? g_owner.data() : QCoreApplication::instance());
         g_engine->addImageProvider(ImageProvider::scheme(), new ImageProvider);
         // What is built asynchronously is built in slices between events.

@@ -7,6 +7,7 @@
 #include "KeyMark.h"
 #include "Parameters.h"
 #include "SharedDefaults.h"
+#include "TextScale.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -25,6 +26,15 @@ struct Colors
     QColor header;
     QColor headerBgHover;
 };
+
+// The size of a row's texts: a third of its avatar as drawn (the row's
+// height less its margins), at the text scale.
+int nameTextPixels(int rowHeight)
+{
+    const qreal scale = QuorvelCommon::TextScale::factor();
+    const int drawnAvatar = qRound(rowHeight / scale) - 24;
+    return QuorvelCommon::TextScale::pixels(qMax(1, drawnAvatar / 3));
+}
 
 QFont headerFont(const QStyleOptionViewItem &option, int height)
 {
@@ -90,7 +100,7 @@ QSize CLWv2ItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     if (type == ContactListWidgetV2::GroupItem || type == ContactListWidgetV2::HeaderItem)
         size.setHeight(2 * h);
     else
-        size.setHeight(h < 18 ? 4 * h : 68);
+        size.setHeight(h < 18 ? 4 * h : QuorvelCommon::TextScale::pixels(68));
     return size;
 }
 
@@ -192,7 +202,7 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const int d = s / 4;
     const QRect dot(left + 13 + s - d, top + 11 + s - d, d, d);
     QFont font = option.font;
-    font.setPixelSize(qMax(1, s / 3));
+    font.setPixelSize(nameTextPixels(h));
     font.setWeight(75);
 
     if (favorites) {
@@ -263,7 +273,7 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if ((type == Panel::UserItem || type == Panel::ChatItem) && unread >= 1) {
         QFont badgeFont = option.font;
         badgeFont.setWeight(75);
-        badgeFont.setPixelSize(10);
+        badgeFont.setPixelSize(QuorvelCommon::TextScale::pixels(10));
         const QFontMetrics metrics(badgeFont);
         const QString text = badgeText(unread);
         const int tw = metrics.horizontalAdvance(text);
@@ -293,7 +303,7 @@ void CLWv2ItemDelegate::paintMessage(QPainter *painter, const QStyleOptionViewIt
     const QRect avatar(r.left() + 14, r.top() + 12, s, s);
     const QString author = index.data(Qt::DisplayRole).toString();
     QFont bold = option.font;
-    bold.setPixelSize(qMax(1, s / 3));
+    bold.setPixelSize(nameTextPixels(h));
     bold.setWeight(75);
     QFont plain = bold;
     plain.setWeight(50);

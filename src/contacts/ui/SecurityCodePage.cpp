@@ -3,6 +3,7 @@
 #include "ContactKeys.h"
 #include "KeyMark.h"
 #include "SecurityCodeView.h"
+#include "TextScale.h"
 #include "ZK_Crypt.h"
 #include "ZK_User.h"
 
@@ -57,7 +58,7 @@ SecurityCodePage::SecurityCodePage(ZK_Crypt &crypt, ZK_User *user, QWidget *pare
 {
     setObjectName(QStringLiteral("security_code_page"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QLatin1String(kStyle));
+    setStyleSheet(QuorvelCommon::TextScale::styleSheet(QLatin1String(kStyle)));
     m_title->setObjectName(QStringLiteral("security_code_title"));
     m_explanation->setObjectName(QStringLiteral("security_code_text"));
     m_explanation->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "KeyMark.h"
 #include "Parameters.h"
 #include "StyleSheetCache.h"
+#include "TextScale.h"
 #include "ZK_User.h"
 #include "ZkIconWidget.h"
 
@@ -32,7 +33,7 @@ ZkUserView::ZkUserView(ZK_User *user, QWidget *parent)
     m_icon->setObjectName(QStringLiteral("icon"));
     m_icon->setFixedSize(40, 40);
     QFont iconFont = m_icon->font();
-    iconFont.setPointSize(16);
+    iconFont.setPointSizeF(QuorvelCommon::TextScale::points(16));
     m_icon->setFont(iconFont);
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setTextFormat(Qt::PlainText);
@@ -42,7 +43,7 @@ ZkUserView::ZkUserView(ZK_User *user, QWidget *parent)
     m_name->setObjectName(QStringLiteral("name"));
     QFont nameFont;
     nameFont.setFamily(QStringLiteral("“Halvetica”,Arial,sans-serif"));
-    nameFont.setPointSize(13);
+    nameFont.setPointSizeF(QuorvelCommon::TextScale::points(13));
     nameFont.setWeight(75);
     m_name->setFont(nameFont);
     // Names and logins come from the server: shown as plain text, never as markup.

@@ -15,11 +15,13 @@
 #include "KeyChangeNotice.h"
 #include "KeyChangeRows.h"
 #include "KeyMark.h"
+#include "KitStyle.h"
 #include "Parameters.h"
 #include "QWidgetClick.h"
 #include "QZKLabel.h"
 #include "SecurityCodePage.h"
 #include "SharedDefaults.h"
+#include "TextScale.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
 #include "ZKTextEdit.h"
@@ -244,8 +246,8 @@ QWidget *UserMessageWidget::buildHeader()
         showKeyMark();
     }
 
-    m_headerSheet = QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss"))));
+    m_headerSheet
+        = KitStyle::readStyleSheet(SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss")));
     header->setStyleSheet(m_headerSheet);
     return header;
 }
@@ -257,9 +259,9 @@ QLabel *UserMessageWidget::buildSubscriptionNotice()
     m_subscriptionNotice->setTextFormat(Qt::PlainText);
     m_subscriptionNotice->setWordWrap(true);
     m_subscriptionNotice->setAlignment(Qt::AlignCenter);
-    m_subscriptionNotice->setStyleSheet(
+    m_subscriptionNotice->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
         QStringLiteral("QLabel#subscription_notice { color: #8A1F11; background: #FDECEA; padding: 6px 12px;"
-                       " font-family: \"Open Sans\"; font-size: 13px; }"));
+                       " font-family: \"Open Sans\"; font-size: 13px; }")));
     m_subscriptionNotice->hide();
     return m_subscriptionNotice;
 }
@@ -278,8 +280,8 @@ QWidget *UserMessageWidget::buildFooter()
     m_footer = new QWidget(this);
     m_footer->setObjectName(QStringLiteral("messanger_footer"));
     m_footer->setAttribute(Qt::WA_StyledBackground);
-    m_footer->setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
-        SharedDefaults::styleSheetPath(QStringLiteral("message_footer.qss")))));
+    m_footer->setStyleSheet(
+        KitStyle::readStyleSheet(SharedDefaults::styleSheetPath(QStringLiteral("message_footer.qss"))));
     auto *layout = new QHBoxLayout(m_footer);
     layout->setContentsMargins(0, 0, 0, 0);
 

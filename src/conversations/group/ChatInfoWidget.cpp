@@ -3,7 +3,9 @@
 #include "ContactKeys.h"
 #include "ContactListWidget.h"
 #include "Functions.h"
+#include "KitStyle.h"
 #include "PictureDecoder.h"
+#include "TextScale.h"
 #include "Ui_ChatInfoWidget.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
@@ -29,7 +31,7 @@ ChatInfoWidget::ChatInfoWidget(ZK_Chat *chat, QWidget *parent)
     , chat(chat)
 {
     ui->setupUi(this);
-    setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getFileContent(QLatin1String(kStyleSheet))));
+    setStyleSheet(KitStyle::readStyleSheet(QLatin1String(kStyleSheet)));
     // Names come from other users: never read as markup.
     ui->nameChat->setTextFormat(Qt::PlainText);
     ui->countUsers->setTextFormat(Qt::PlainText);
@@ -39,8 +41,9 @@ ChatInfoWidget::ChatInfoWidget(ZK_Chat *chat, QWidget *parent)
     m_keysSummary->setObjectName(QStringLiteral("keysSummary"));
     m_keysSummary->setTextFormat(Qt::PlainText);
     m_keysSummary->setWordWrap(true);
-    m_keysSummary->setStyleSheet(QStringLiteral("QLabel#keysSummary { font-size: 13px; color: #2c3743; "
-                                                "padding: 4px 12px; }"));
+    m_keysSummary->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
+        QStringLiteral("QLabel#keysSummary { font-size: 13px; color: #2c3743; "
+                       "padding: 4px 12px; }")));
     m_keysSummary->hide();
     ui->mainLayout->insertWidget(1, m_keysSummary);
     infoUpdate();

@@ -19,6 +19,7 @@
 #include "KeyChangeNotice.h"
 #include "KeyChangeRows.h"
 #include "KeyHandOver.h"
+#include "KitStyle.h"
 #include "OutgoingText.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
@@ -242,8 +243,8 @@ void ChatWidget::drawHeader(QVBoxLayout *layout)
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("chat_header"));
     m_header->setFixedHeight(55);
-    m_headerSheet = QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss"))));
+    m_headerSheet
+        = KitStyle::readStyleSheet(SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss")));
     m_header->setStyleSheet(m_headerSheet);
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(1, 1, 1, 1);
@@ -302,8 +303,8 @@ void ChatWidget::drawFooter(QVBoxLayout *layout)
 {
     m_footer = new QWidget(this);
     m_footer->setObjectName(QStringLiteral("messanger_footer"));
-    m_footer->setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("message_footer.qss")))));
+    m_footer->setStyleSheet(
+        KitStyle::readStyleSheet(SharedDefaults::styleSheetPath(QStringLiteral("message_footer.qss"))));
     auto *row = new QHBoxLayout(m_footer);
     row->setContentsMargins(0, 0, 0, 0);
 

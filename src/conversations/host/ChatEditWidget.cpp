@@ -7,6 +7,7 @@
 #include "PictureDecoder.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
+#include "TextScale.h"
 #include "Ui_ChatEditWidget.h"
 #include "UserPrompt.h"
 #include "ZK_Chat.h"
@@ -44,7 +45,7 @@ QString readStyleSheet()
         qCWarning(lcConversationHost) << "no style sheet for the group-chat editor:" << file.fileName();
         return QString();
     }
-    return QString::fromUtf8(file.readAll());
+    return QuorvelCommon::TextScale::styleSheet(QString::fromUtf8(file.readAll()));
 }
 
 // The picture of a data URL ("data:image/png;base64,<Base64>"); null when

@@ -3,6 +3,7 @@
 #include "ContactKeys.h"
 #include "ContactList.h"
 #include "KeyChangeNotice.h"
+#include "TextScale.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
 #include "ZK_Crypt.h"
@@ -49,7 +50,7 @@ void MassMailingWidget::setupUi()
     setObjectName(QStringLiteral("MassMailingWidget"));
     setWindowTitle(QStringLiteral("Form"));
     resize(599, 426);
-    setStyleSheet(QString::fromLatin1(kStyleSheet));
+    setStyleSheet(QuorvelCommon::TextScale::styleSheet(QString::fromLatin1(kStyleSheet)));
 
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));

@@ -3,6 +3,7 @@
 #include "ClickableLabel.h"
 #include "ContactSelectionWidget.h"
 #include "QWidgetClick.h"
+#include "TextScale.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -17,7 +18,8 @@ namespace {
 
 QFont fontOf(const QString &family, int points, bool bold = false)
 {
-    QFont font(family, points);
+    QFont font(family);
+    font.setPointSizeF(QuorvelCommon::TextScale::points(points));
     font.setBold(bold);
     return font;
 }
@@ -79,7 +81,7 @@ void Ui_ChatEditWidget::setupUi(QWidgetClick *page, ContactList *store)
     membersCountEdit->setObjectName(QStringLiteral("membersCountEdit"));
     membersCountEdit->setReadOnly(true);
     QFont countFont = membersCountEdit->font();
-    countFont.setPointSize(9);
+    countFont.setPointSizeF(QuorvelCommon::TextScale::points(9));
     membersCountEdit->setFont(countFont);
     membersCountEdit->setFrame(false);
     membersCountEdit->setFocusPolicy(Qt::NoFocus);

@@ -1,5 +1,6 @@
 #include "Wnd_MsgHistory.h"
 
+#include "Announcer.h"
 #include "ContactList.h"
 #include "QPaintedWidgetClick.h"
 #include "ZK_Chat.h"
@@ -230,8 +231,7 @@ void Wnd_MsgHistory::openDialog(ZK_User *user, bool reset)
     }
     if (index < 0)
         index = addUser(user);
-    m_tabs->setCurrentIndex(index);
-    activateTab(index);
+    showPane(index);
     seekInOpenPane();
 }
 
@@ -247,8 +247,7 @@ void Wnd_MsgHistory::openGroupChat(ZK_Chat *chat, bool reset, bool showInfo)
     }
     if (index < 0)
         index = addChat(chat);
-    m_tabs->setCurrentIndex(index);
-    activateTab(index);
+    showPane(index);
     if (ChatWidget *pane = chatPane(index)) {
         if (showInfo)
             pane->openChatInfo();
@@ -256,6 +255,34 @@ void Wnd_MsgHistory::openGroupChat(ZK_Chat *chat, bool reset, bool showInfo)
             pane->closeChatInfo();
     }
     seekInOpenPane();
+}
+
+void Wnd_MsgHistory::showPane(int index)
+{
+    const QWidget *before = m_tabs->currentWidget();
+    m_tabs->setCurrentIndex(index);
+    activateTab(index);
+    // A sighted user sees with whom at once, in the pane's header; a screen
+    // reader user, whose keyboard lands in the editor, hears it. The section
+    // may put the host on show only after this (when the keys were known, the
+    // pane opens at once): the window is what has to be on show.
+    if (m_tabs->currentWidget() != before && window()->isVisible())
+        Announcer::announce(this, spokenTitle(index));
+}
+
+QString Wnd_MsgHistory::spokenTitle(int index) const
+{
+    if (UserMessageWidget *pane = dialogPane(index)) {
+        if (pane->isFavorites())
+            return tr("Избранное");
+        const ZK_User *user = pane->getUser();
+        return user ? tr("Диалог с %1").arg(user->name()) : QString();
+    }
+    if (ChatWidget *pane = chatPane(index)) {
+        const ZK_Chat *chat = pane->chat();
+        return chat ? tr("Групповой чат %1").arg(chat->name()) : QString();
+    }
+    return QString();
 }
 
 void Wnd_MsgHistory::activateTab(int index)

@@ -217,6 +217,11 @@ private:
     ZK_Crypt *crypt() const;
 
     void openDialog(ZK_User *user, bool reset);
+    // Makes the page at index current and, when that changes which
+    // conversation shows, says with whom it is.
+    void showPane(int index);
+    // "Диалог с …", "Групповой чат …" or "Избранное" for the page at index.
+    QString spokenTitle(int index) const;
     void openGroupChat(ZK_Chat *chat, bool reset, bool showInfo);
     void relayDialogPane(UserMessageWidget *pane);
     void relayChatPane(ChatWidget *pane);

@@ -6,6 +6,7 @@
 #include "FileItemWidget.h"
 #include "Functions.h"
 #include "Json.h"
+#include "KitStyle.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "StoredFileActions.h"
@@ -69,8 +70,8 @@ ChatFilesWidget::ChatFilesWidget(int id, ChatFilesWidget::ChatType type, const S
     , m_queue(new FileSystem::DownloadManager(services.download))
 {
     buildForm();
-    setStyleSheet(QString::fromUtf8(Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/fileSystem/FilesWidget.qss")))));
+    setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/fileSystem/FilesWidget.qss"))));
 
     connect(m_goToChat, &QPushButton::clicked, this, &ChatFilesWidget::clickBack);
     connect(m_goToChat, &QPushButton::clicked, this, &ChatFilesWidget::clearFilter);

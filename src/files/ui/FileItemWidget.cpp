@@ -2,6 +2,7 @@
 
 #include "ContactList.h"
 #include "Functions.h"
+#include "TextScale.h"
 #include "ZKQuorvelProgressBar.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
@@ -40,27 +41,24 @@ const QColor kFailureSelectedColour(0xff, 0xcd, 0xd2);
 QFont rowFont(int pixelSize, bool bold)
 {
     QFont font(QStringLiteral("Open Sans"));
-    font.setPixelSize(pixelSize);
+    font.setPixelSize(QuorvelCommon::TextScale::pixels(pixelSize));
     font.setBold(bold);
     return font;
 }
 
-const QFont &nameFont()
+QFont nameFont()
 {
-    static const QFont font = rowFont(14, true);
-    return font;
+    return rowFont(14, true);
 }
 
-const QFont &detailFont()
+QFont detailFont()
 {
-    static const QFont font = rowFont(12, false);
-    return font;
+    return rowFont(12, false);
 }
 
-const QFont &iconFont()
+QFont iconFont()
 {
-    static const QFont font = rowFont(10, true);
-    return font;
+    return rowFont(10, true);
 }
 
 const QPixmap &filePicture(bool selected)

@@ -5,6 +5,7 @@
 #include "FileItemWidget.h"
 #include "Functions.h"
 #include "Json.h"
+#include "KitStyle.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "StoredFileActions.h"
@@ -68,8 +69,8 @@ FilesWidget::FilesWidget(const Services &services, QWidget *parent)
     retranslate();
     m_header->setText(tr("Входящие/Исходящие"));
     m_user->setText(tr("Кому/от кого"));
-    setStyleSheet(QString::fromUtf8(Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/fileSystem/FilesWidget.qss")))));
+    setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/fileSystem/FilesWidget.qss"))));
 
     connect(m_queue, &DownloadManager::sgErrorMsg, this, &FilesWidget::errorMsg);
     connect(m_queue, &DownloadManager::sgOpenFile, this, &FilesWidget::openFile);

@@ -1,6 +1,7 @@
 #include "SelectFileTypeWidget.h"
 
 #include "Functions.h"
+#include "KitStyle.h"
 #include "SharedDefaults.h"
 
 #include <QEvent>
@@ -57,8 +58,8 @@ SelectFileTypeWidget::SelectFileTypeWidget(QWidget *parent)
         layout->addWidget(button);
     layout->addStretch();
     retranslate();
-    setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/fileSystem/SelectFileTypeWidget.qss")))));
+    setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/fileSystem/SelectFileTypeWidget.qss"))));
 
     connect(m_favorites, &QPushButton::clicked, this, &SelectFileTypeWidget::onFavoritesClicked);
     connect(m_incomings, &QPushButton::clicked, this, &SelectFileTypeWidget::onIncomingsClicked);

@@ -1,6 +1,7 @@
 #include "AlertWidget.h"
 
 #include "Functions.h"
+#include "KitStyle.h"
 #include "SharedDefaults.h"
 
 #include <QLabel>
@@ -35,9 +36,8 @@ QString AlertWidget::spokenText() const
 
 void AlertWidget::applyStyle(const QString &fileName)
 {
-    const QByteArray style = QuorvelCommon::Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Alerts/") + fileName));
-    setStyleSheet(QString::fromUtf8(style));
+    setStyleSheet(
+        KitStyle::readStyleSheet(SharedDefaults::styleSheetPath(QStringLiteral("Forms/Alerts/") + fileName)));
 }
 
 #include "moc_AlertWidget.cpp"

@@ -3,6 +3,7 @@
 #include "AlertWidget.h"
 #include "Announcer.h"
 #include "Functions.h"
+#include "KitStyle.h"
 #include "SharedDefaults.h"
 
 #include <QGridLayout>
@@ -17,8 +18,8 @@ AlertsWidget::AlertsWidget(QWidget *parent, Qt::WindowFlags flags)
     m_stack->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
     hide();
-    setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getFileContent(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Alerts/AlertsWidget.qss")))));
+    setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Alerts/AlertsWidget.qss"))));
     connect(m_stack, &QStackedWidget::currentChanged, this, &AlertsWidget::currentIndexChanged);
 }
 

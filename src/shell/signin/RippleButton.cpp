@@ -1,6 +1,7 @@
 #include "RippleButton.h"
 
 #include "AnchorCentre.h"
+#include "TextScale.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,7 +64,7 @@ void RippleButton::setRadius(qreal radius)
 void RippleButton::setTextPixelSize(int pixels)
 {
     QFont caption = font();
-    caption.setPixelSize(pixels);
+    caption.setPixelSize(QuorvelCommon::TextScale::pixels(pixels));
     setFont(caption);
 }
 

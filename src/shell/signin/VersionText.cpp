@@ -1,6 +1,7 @@
 #include "VersionText.h"
 
 #include "AnchorCentre.h"
+#include "TextScale.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -19,7 +20,7 @@ QFont versionFont(const QFont &base)
 {
     QFont font = base;
     font.setFamily(QStringLiteral("Open Sans"));
-    font.setPixelSize(kPixelSize);
+    font.setPixelSize(QuorvelCommon::TextScale::pixels(kPixelSize));
     return font;
 }
 

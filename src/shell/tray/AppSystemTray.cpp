@@ -8,6 +8,7 @@
 #include "QWidgetClick.h"
 #include "SharedDefaults.h"
 #include "SoundPlayer.h"
+#include "TextScale.h"
 #include "ZKBaseChat.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
@@ -337,7 +338,7 @@ void AppSystemTray::showNotify(ZKBaseChat *record, const std::optional<Notice> &
     popup->setObjectName(QStringLiteral("msg_wrapper"));
     popup->setAttribute(Qt::WA_TranslucentBackground);
     popup->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    popup->setStyleSheet(QString::fromLatin1(kPopupStyle));
+    popup->setStyleSheet(QuorvelCommon::TextScale::styleSheet(QString::fromLatin1(kPopupStyle)));
     popup->hide();
     m_popups.append(popup);
 

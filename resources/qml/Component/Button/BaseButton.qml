@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "../Entity"
 import "../../Utils" as Utils
+import Quorvel.Common 1.0
 
 // Flat button with hover overlay and ripple; its click area is never smaller than 48 × 48.
 Utils.MainItem {
@@ -63,7 +64,7 @@ Utils.MainItem {
         text: button.changeCase && Qt.platform.os !== "ios" && Qt.platform.os !== "osx" ? button.text.toUpperCase()
                                                                                           : button.text
         color: button.textColor
-        font.pixelSize: 16
+        font.pixelSize: TextScale.px(16)
     }
 
     MouseArea {

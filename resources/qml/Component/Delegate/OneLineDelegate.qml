@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "../Entity"
+import Quorvel.Common 1.0
 
 // Row with an icon and a name that the page can switch into an editor.
 BaseListDelegate {
@@ -32,7 +33,7 @@ BaseListDelegate {
         anchors.baseline: parent.verticalCenter
         anchors.baselineOffset: 4
         text: delegate.text
-        font.pixelSize: 14
+        font.pixelSize: TextScale.px(14)
         color: delegate.isEditable ? "black" : "gray"
     }
 

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import ".."
 import "../Entity"
+import Quorvel.Common 1.0
 
 // Row of a user: avatar, name and login.
 BaseListDelegate {
@@ -34,7 +35,7 @@ BaseListDelegate {
         anchors.baseline: parent.top
         anchors.baselineOffset: 26
         elide: Text.ElideRight
-        font.pixelSize: 14
+        font.pixelSize: TextScale.px(14)
         font.bold: true
         color: delegate.textColor
     }
@@ -46,7 +47,7 @@ BaseListDelegate {
         anchors.baseline: name.baseline
         anchors.baselineOffset: 20
         visible: delegate.showLogin
-        font.pixelSize: 12
+        font.pixelSize: TextScale.px(12)
         color: delegate.textColor
     }
 }

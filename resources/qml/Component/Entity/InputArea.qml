@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Controls.Material 2.12
+import Quorvel.Common 1.0
 
 // Multi-line InputField that grows with its text.
 TextArea {
@@ -11,8 +12,8 @@ TextArea {
     property string errorText
     property string emptyText
     property bool emptyValidate: false
-    property int fontMainSize: 16
-    property int fontHelpSize: 12
+    property int fontMainSize: TextScale.px(16)
+    property int fontHelpSize: TextScale.px(12)
     property color primaryColor: Material.accent
     property color fontColor: Material.foreground
     property color errorColor: Material.color(Material.Red, Material.Shade500)

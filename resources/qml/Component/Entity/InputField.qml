@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Controls.Material 2.12
+import Quorvel.Common 1.0
 
 // Single-line Material text field with a floating label and a help line.
 TextField {
@@ -11,8 +12,8 @@ TextField {
     property string errorText
     property string emptyText
     property bool emptyValidate: false
-    property int fontMainSize: 16
-    property int fontHelpSize: 12
+    property int fontMainSize: TextScale.px(16)
+    property int fontHelpSize: TextScale.px(12)
     property color primaryColor: Material.accent
     property color fontColor: Material.foreground
     property color errorColor: Material.color(Material.Red, Material.Shade500)

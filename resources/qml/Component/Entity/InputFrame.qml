@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import Quorvel.Common 1.0
 
 // Background of InputField and InputArea: the floating label, the underline, the
 // help line and the validation states of the field it decorates.
@@ -41,8 +42,8 @@ Item {
         property string helpText
         property string errorText
         property string emptyText
-        property int fontMainSize: 16
-        property int fontHelpSize: 12
+        property int fontMainSize: TextScale.px(16)
+        property int fontHelpSize: TextScale.px(12)
         property real leftPadding: 0
         property real rightPadding: 0
         property color primaryColor: "black"

@@ -1,8 +1,9 @@
 import QtQuick 2.12
 import ".."
 import "../Entity"
+import Quorvel.Common 1.0
 
 BoldText {
-    font.pixelSize: 18
+    font.pixelSize: TextScale.px(18)
     color: QuorvelStyle.primaryColor
 }
