@@ -37,6 +37,11 @@ bool isAccessibleItem(QQuickItem *item)
 void collectAccessibleItems(QQuickItem *item, QList<QQuickItem *> &items)
 {
     for (QQuickItem *child : item->childItems()) {
+        // An item still being made (a page or list row built a slice at a
+        // time) is not part of the page yet: its name and the rest of its
+        // bindings may not be set.
+        if (!QQuickItemPrivate::get(child)->componentComplete)
+            continue;
         if (isAccessibleItem(child))
             items << child;
         else
