@@ -38,10 +38,14 @@ private:
             return -1;
         }
         *output = process.readAllStandardOutput();
+        const QByteArray log = process.readAllStandardError();
         if (errors)
-            *errors = process.readAllStandardError();
-        if (process.exitStatus() != QProcess::NormalExit)
+            *errors = log;
+        if (process.exitStatus() != QProcess::NormalExit) {
+            // What the client said before it ended (a sanitizer's report).
+            qWarning("the client ended abnormally; the end of its log:\n%s", log.right(8000).constData());
             return -2;
+        }
         return process.exitCode();
     }
 
