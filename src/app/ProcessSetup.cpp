@@ -26,17 +26,23 @@ namespace QuorvelApp {
 void ProcessSetup::beforeApplication()
 {
     QuorvelCommon::tuneAllocator();
-    FontConfiguration::startLoading();
+    // Every change to the environment is made here, before the first thread
+    // starts: glibc's getenv on another thread (fontconfig's, OpenSSL's, Qt's
+    // D-Bus thread) may read the table a setenv is reallocating.
     // Without TZ, glibc reads the zone file again on every local-time
     // conversion, which makes loading a large contact list several times slower.
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
+    QuickRendering::choose();
+    // Pages compiled by an earlier run of the same build are loaded from disk.
+    QmlDiskCache::useFolderOfThisBuild(QmlDiskCache::defaultRoot(), QmlDiskCache::runningExecutable());
+
+    FontConfiguration::startLoading();
 
     QSurfaceFormat format;
     format.setAlphaBufferSize(8);
     QSurfaceFormat::setDefaultFormat(format);
-    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1");
-    QuickRendering::choose();
     // The QML pages inside widgets join their window's accessibility tree.
     QuickWidgetAccessibility::install();
     // Qt reads these when the application object is made, not later.
@@ -60,9 +66,6 @@ void ProcessSetup::afterApplication()
     QGuiApplication::setDesktopFileName(SharedDefaults::kDesktopId);
     QApplication::setWindowIcon(
         QIcon(QPixmap(SharedDefaults::picturePath(QStringLiteral("ico/quorvel.icns")), "PNG")));
-
-    // Pages compiled by an earlier run of the same build are loaded from disk.
-    QmlDiskCache::useFolderOfThisBuild(QmlDiskCache::defaultRoot());
 
     Quorvel::AppModule::registerQmlTypes();
     Application::registerQmlType();

@@ -8,9 +8,10 @@ namespace QuorvelApp {
 class ProcessSetup
 {
 public:
-    // Before the QApplication is made: allocator, the font configuration read
-    // on a worker, time zone, surface format, environment, the Qt Quick
-    // renderer and the application attributes.
+    // Before the QApplication is made: allocator, the environment (time zone,
+    // Qt Quick renderer, QML cache folder), then the font configuration read
+    // on a worker, surface format and the application attributes. Nothing
+    // may change the environment once this has returned.
     static void beforeApplication();
     // Once the QApplication exists: names and the QML types.
     static void afterApplication();

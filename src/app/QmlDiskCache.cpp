@@ -3,10 +3,10 @@
 #include "SharedDefaults.h"
 #include "app_logging.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -24,9 +24,9 @@ QString QmlDiskCache::folderFor(const QString &cacheRoot, const QString &executa
     return QDir(cacheRoot).filePath(QString::fromLatin1(hash.result().toHex().left(16)));
 }
 
-void QmlDiskCache::useFolderOfThisBuild(const QString &cacheRoot)
+void QmlDiskCache::useFolderOfThisBuild(const QString &cacheRoot, const QString &executablePath)
 {
-    const QString folder = folderFor(cacheRoot, QCoreApplication::applicationFilePath());
+    const QString folder = folderFor(cacheRoot, executablePath);
     const QString own = QFileInfo(folder).fileName();
     QDir root(cacheRoot);
     if (!root.exists(own)) {
@@ -43,6 +43,11 @@ void QmlDiskCache::useFolderOfThisBuild(const QString &cacheRoot)
         return;
     }
     qputenv("QML_DISK_CACHE_PATH", QFile::encodeName(folder));
+}
+
+QString QmlDiskCache::runningExecutable()
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
 QString QmlDiskCache::defaultRoot()

@@ -13,9 +13,12 @@ class QmlDiskCache
 public:
     // The folder of the build whose executable is at executablePath, under cacheRoot.
     static QString folderFor(const QString &cacheRoot, const QString &executablePath);
-    // Points the QML engine at this build's folder (before any page is loaded)
-    // and removes the folders of other builds under cacheRoot.
-    static void useFolderOfThisBuild(const QString &cacheRoot);
+    // Points the QML engine at the folder of the build at executablePath
+    // (before any page is loaded, and before the first thread: it changes the
+    // environment) and removes the folders of other builds under cacheRoot.
+    static void useFolderOfThisBuild(const QString &cacheRoot, const QString &executablePath);
+    // The program this process runs, known before the application object is.
+    static QString runningExecutable();
     // <user cache folder>/<organisation>/<product>/qmlcache
     static QString defaultRoot();
 };
