@@ -359,6 +359,7 @@ void MessageIndex::close()
     m_keys.wipe();
     m_tokenCache.clear();
     m_tokenCache.squeeze();
+    m_conversationTokens.clear();
     m_conversations.clear();
     m_byTag.clear();
     m_wrappedKey.clear();
@@ -519,25 +520,39 @@ const QVector<quint64> &MessageIndex::wordTokens(const QString &folded)
     return *m_tokenCache.insert(folded, tokens);
 }
 
+quint64 MessageIndex::conversationToken(quint32 tag)
+{
+    auto it = m_conversationTokens.constFind(tag);
+    if (it != m_conversationTokens.constEnd())
+        return *it;
+    const quint64 token = m_keys.tokenValue(WordTerms::Kind::Conversation, QString::number(tag));
+    m_conversationTokens.insert(tag, token);
+    return token;
+}
+
 QByteArray MessageIndex::termsOf(const IndexedMessage &message, quint32 tag)
 {
     // Each token once: the same word twice in a text is common, and FTS5
     // would only fold the repeats together again.
     if (m_tokenCache.size() >= kTokenCacheSize)
         m_tokenCache.clear();
-    std::vector<quint64> tokens;
-    tokens.reserve(64);
+    std::vector<quint64> &tokens = m_tokenScratch;
+    tokens.clear();
     for (const SearchText::Word &word : SearchText::words(message.text)) {
         const QVector<quint64> &wordTokens = this->wordTokens(word.folded);
         tokens.insert(tokens.end(), wordTokens.cbegin(), wordTokens.cend());
     }
     std::sort(tokens.begin(), tokens.end());
     tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
-    QByteArray terms = m_keys.token(WordTerms::Kind::Conversation, QString::number(tag));
-    terms.reserve(int(tokens.size()) * (IndexKeys::kTokenSize + 1) + terms.size());
+    // The conversation's token first, then the others, one space between.
+    QByteArray terms(int(tokens.size() + 1) * (IndexKeys::kTokenSize + 1) - 1, Qt::Uninitialized);
+    char *out = terms.data();
+    IndexKeys::writeTokenText(conversationToken(tag), out);
+    out += IndexKeys::kTokenSize;
     for (const quint64 token : tokens) {
-        terms.append(' ');
-        terms.append(IndexKeys::tokenText(token));
+        *out++ = ' ';
+        IndexKeys::writeTokenText(token, out);
+        out += IndexKeys::kTokenSize;
     }
     return terms;
 }
@@ -566,7 +581,7 @@ bool MessageIndex::add(const IndexedMessage &message)
             body.reset();
             body.bind(1, row);
             body.bind(2, reference);
-            body.bindBlob(3, box);
+            body.bindBlobInPlace(3, box);
             code = row >= 0 ? body.step() : SQLITE_ERROR;
         }
         body.reset();
@@ -574,8 +589,10 @@ bool MessageIndex::add(const IndexedMessage &message)
             SqliteStatement &terms = m_statements->insertTerms;
             terms.reset();
             terms.bind(1, row);
-            terms.bindText(2, termsOf(message, tag));
+            const QByteArray text = termsOf(message, tag);
+            terms.bindTextInPlace(2, text);
             added = check(terms.step(), "adding terms");
+            terms.reset();
         } else if (code != SQLITE_CONSTRAINT_UNIQUE) {
             check(code, "adding a message");
         }

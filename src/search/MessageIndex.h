@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class SearchQuery;
 class SqliteStatement;
@@ -120,6 +121,7 @@ private:
     quint32 tagOf(const ConversationRef &conversation, bool create);
     qint64 referenceOf(quint32 tag, int messageId);
     qint64 freeRow(qint64 time);
+    quint64 conversationToken(quint32 tag);
     QByteArray termsOf(const IndexedMessage &message, quint32 tag);
     const QVector<quint64> &wordTokens(const QString &folded);
     QByteArray matchExpression(const SearchQuery &query, const SearchScope &scope);
@@ -137,6 +139,8 @@ private:
     QHash<quint32, ConversationRef> m_byTag;
     quint32 m_nextTag = 1;
     QHash<QString, QVector<quint64>> m_tokenCache;
+    QHash<quint32, quint64> m_conversationTokens;
+    std::vector<quint64> m_tokenScratch;
     int m_messageCount = 0;
     bool m_damaged = false;
     bool m_inBatch = false;

@@ -290,6 +290,44 @@ private Q_SLOTS:
         }
     }
 
+    // AES-GCM under one key for the index's whole life: a nonce used twice
+    // would give away both texts. Nonces are drawn many at a time, so the
+    // boxes span several draws and two openings of the file.
+    void everyBoxHasItsOwnNonce()
+    {
+        {
+            auto index = freshIndex();
+            QVERIFY(index);
+            QVERIFY(index->begin());
+            for (int i = 1; i <= 300; ++i)
+                QVERIFY(index->add(textOf(kTeamChat, i, 1700000000 + i, QStringLiteral("текст %1").arg(i))));
+            QVERIFY(index->commit());
+        }
+        {
+            auto index = reopened();
+            QVERIFY(index);
+            for (int i = 301; i <= 400; ++i)
+                QVERIFY(index->add(textOf(kBobDialog, i, 1700000000 + i, QStringLiteral("ещё %1").arg(i))));
+        }
+        sqlite3 *database = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &database), SQLITE_OK);
+        sqlite3_stmt *select = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(database, "SELECT substr(data, 1, 12) FROM body", -1, &select, nullptr),
+                 SQLITE_OK);
+        QSet<QByteArray> nonces;
+        int boxes = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            ++boxes;
+            nonces.insert(QByteArray(static_cast<const char *>(sqlite3_column_blob(select, 0)),
+                                     sqlite3_column_bytes(select, 0)));
+        }
+        sqlite3_finalize(select);
+        sqlite3_close(database);
+        QCOMPARE(boxes, 400);
+        QCOMPARE(nonces.size(), 400);
+        QVERIFY(!nonces.contains(QByteArray(12, '\0')));
+    }
+
     void damageIsFound_data()
     {
         QTest::addColumn<QString>("damage");
