@@ -23,7 +23,6 @@ using MacCtx = std::unique_ptr<EVP_MAC_CTX, OsslFree<&EVP_MAC_CTX_free>>;
 using Kdf = std::unique_ptr<EVP_KDF, OsslFree<&EVP_KDF_free>>;
 using KdfCtx = std::unique_ptr<EVP_KDF_CTX, OsslFree<&EVP_KDF_CTX_free>>;
 
-constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
 
 void logErrors(const char *what)
@@ -99,6 +98,7 @@ void IndexKeys::wipe()
     OPENSSL_cleanse(m_termKey.data(), m_termKey.size());
     OPENSSL_cleanse(m_idKey.data(), m_idKey.size());
     OPENSSL_cleanse(m_check.data(), m_check.size());
+    m_noncesLeft = 0;
     m_ready = false;
 }
 
@@ -180,6 +180,11 @@ QByteArray IndexKeys::tokenText(quint64 value)
     return text;
 }
 
+void IndexKeys::writeTokenText(quint64 value, char *out)
+{
+    base32(value, out);
+}
+
 quint32 IndexKeys::permuteId(quint32 tag, quint32 id)
 {
     if (!m_ready)
@@ -207,6 +212,19 @@ quint32 IndexKeys::permuteId(quint32 tag, quint32 id)
     return (quint32(left) << 16) | right;
 }
 
+bool IndexKeys::nextNonce(unsigned char *nonce)
+{
+    static_assert(sizeof m_nonces == size_t(kNonceSize) * kNoncesPerDraw);
+    if (m_noncesLeft == 0) {
+        if (RAND_bytes(m_nonces.data(), int(m_nonces.size())) != 1)
+            return false;
+        m_noncesLeft = kNoncesPerDraw;
+    }
+    --m_noncesLeft;
+    memcpy(nonce, m_nonces.data() + size_t(m_noncesLeft) * kNonceSize, kNonceSize);
+    return true;
+}
+
 QByteArray IndexKeys::seal(const QByteArray &plain, const QByteArray &associated)
 {
     if (!m_ready)
@@ -216,7 +234,7 @@ QByteArray IndexKeys::seal(const QByteArray &plain, const QByteArray &associated
     auto *bytes = reinterpret_cast<unsigned char *>(box.data());
     int length = 0;
     int finalLength = 0;
-    if (RAND_bytes(bytes, kNonceSize) != 1 || EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, bytes) != 1
+    if (!nextNonce(bytes) || EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, bytes) != 1
         || (!associated.isEmpty()
             && EVP_EncryptUpdate(ctx, nullptr, &length,
                                  reinterpret_cast<const unsigned char *>(associated.constData()),

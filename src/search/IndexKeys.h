@@ -42,6 +42,8 @@ public:
     // The same as 64 bits (0 when the keys are not ready), and its text.
     quint64 tokenValue(WordTerms::Kind kind, const QString &text);
     static QByteArray tokenText(quint64 value);
+    // The same text written to out, kTokenSize characters.
+    static void writeTokenText(quint64 value, char *out);
 
     // A permutation of the 32-bit ids, a different one for each tag.
     quint32 permuteId(quint32 tag, quint32 id);
@@ -53,6 +55,11 @@ public:
 
 private:
     struct Contexts;
+    // Nonces are drawn from the random generator many at a time: one call
+    // per message cost more than its encryption.
+    static constexpr int kNonceSize = 12;
+    static constexpr int kNoncesPerDraw = 64;
+    bool nextNonce(unsigned char *nonce);
 
     bool m_ready = false;
     std::array<unsigned char, 32> m_boxKey {};
@@ -60,4 +67,6 @@ private:
     std::array<unsigned char, 32> m_idKey {};
     std::array<unsigned char, 16> m_check {};
     std::unique_ptr<Contexts> m_contexts;
+    std::array<unsigned char, kNonceSize * kNoncesPerDraw> m_nonces {};
+    int m_noncesLeft = 0;
 };

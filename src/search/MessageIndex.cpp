@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr int kFormat = 1;
+// 2: the keyed references in two tables of their own instead of a unique
+// index of the body.
+constexpr int kFormat = 2;
 constexpr int kRecordVersion = 1;
 // Row numbers are the time in seconds times this, plus a slot.
 constexpr qint64 kSlotsPerSecond = 32;
@@ -106,6 +108,10 @@ std::optional<IndexedMessage> fromRecord(const QByteArray &plain)
 struct MessageIndex::Statements
 {
     SqliteStatement findReference;
+    SqliteStatement isHeld;
+    SqliteStatement insertReference;
+    SqliteStatement deleteRecentReference;
+    SqliteStatement deleteSettledReference;
     SqliteStatement findRow;
     SqliteStatement lastInSecond;
     SqliteStatement rowsFrom;
@@ -172,15 +178,28 @@ MessageIndex::Status MessageIndex::open(const QString &path)
         // Fewer checkpoints (each writes the pages a second time), and a
         // journal cut back after one.
         && exec("PRAGMA wal_autocheckpoint=4000") && exec("PRAGMA journal_size_limit=16777216")
-        && exec("BEGIN")
-        && exec("CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID")
+        && exec("CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID");
+    const std::optional<QByteArray> format = made ? storedFormat() : std::nullopt;
+    if (format && !format->isEmpty() && *format != QByteArray::number(kFormat)) {
+        qCInfo(lcSearch) << "MessageIndex: an index of format" << *format << "is to be built again";
+        close();
+        return Status::Outdated;
+    }
+    // The body in time order; the keyed references, which land at random
+    // places, first in a small table that a batch finds in the cache, moved
+    // now and then to the large one in one sorted pass.
+    const bool tables = format && exec("BEGIN")
         && exec("CREATE TABLE IF NOT EXISTS conversation(tag INTEGER PRIMARY KEY, data BLOB NOT NULL)")
-        && exec("CREATE TABLE IF NOT EXISTS body(row INTEGER PRIMARY KEY, ref INTEGER NOT NULL UNIQUE, "
+        && exec("CREATE TABLE IF NOT EXISTS body(row INTEGER PRIMARY KEY, ref INTEGER NOT NULL, "
                 "data BLOB NOT NULL)")
+        && exec("CREATE TABLE IF NOT EXISTS recent_ref(ref INTEGER PRIMARY KEY, row INTEGER NOT NULL) "
+                "WITHOUT ROWID")
+        && exec("CREATE TABLE IF NOT EXISTS settled_ref(ref INTEGER PRIMARY KEY, row INTEGER NOT NULL) "
+                "WITHOUT ROWID")
         && exec("CREATE VIRTUAL TABLE IF NOT EXISTS terms USING fts5(t, content='', detail=none, "
                 "columnsize=0, tokenize='ascii')")
         && exec("COMMIT");
-    if (!made) {
+    if (!tables) {
         const bool damaged = m_damaged;
         close();
         m_damaged = damaged;
@@ -192,6 +211,20 @@ MessageIndex::Status MessageIndex::open(const QString &path)
         return Status::Damaged;
     }
     return m_wrappedKey.isEmpty() ? Status::NoKey : Status::Ok;
+}
+
+std::optional<QByteArray> MessageIndex::storedFormat()
+{
+    SqliteStatement select;
+    if (!check(select.prepare(m_database, "SELECT value FROM meta WHERE name='format'"),
+               "reading the header"))
+        return std::nullopt;
+    const int code = select.step();
+    if (code == SQLITE_ROW)
+        return select.blob(0);
+    if (!check(code, "reading the header"))
+        return std::nullopt;
+    return QByteArray();
 }
 
 bool MessageIndex::readMeta()
@@ -222,8 +255,23 @@ bool MessageIndex::prepareStatements()
 {
     auto statements = std::make_unique<Statements>();
     const bool prepared
-        = check(statements->findReference.prepare(m_database, "SELECT row, data FROM body WHERE ref=?1"),
+        = check(statements->findReference.prepare(
+                    m_database,
+                    "SELECT row, data FROM body WHERE row = (SELECT row FROM recent_ref WHERE ref=?1 "
+                    "UNION ALL SELECT row FROM settled_ref WHERE ref=?1 LIMIT 1)"),
                 "preparing")
+        && check(statements->isHeld.prepare(m_database,
+                                            "SELECT 1 FROM recent_ref WHERE ref=?1 "
+                                            "UNION ALL SELECT 1 FROM settled_ref WHERE ref=?1"),
+                 "preparing")
+        && check(statements->insertReference.prepare(m_database,
+                                                     "INSERT INTO recent_ref(ref, row) VALUES(?1, ?2)"),
+                 "preparing")
+        && check(statements->deleteRecentReference.prepare(m_database, "DELETE FROM recent_ref WHERE ref=?1"),
+                 "preparing")
+        && check(
+              statements->deleteSettledReference.prepare(m_database, "DELETE FROM settled_ref WHERE ref=?1"),
+              "preparing")
         && check(statements->findRow.prepare(m_database, "SELECT ref, data FROM body WHERE row=?1"),
                  "preparing")
         && check(statements->lastInSecond.prepare(m_database,
@@ -242,7 +290,9 @@ bool MessageIndex::prepareStatements()
                  "preparing")
         && check(statements->deleteBody.prepare(m_database, "DELETE FROM body WHERE row=?1"), "preparing")
         && check(statements->conversationRows.prepare(
-                     m_database, "SELECT row, ref, data FROM body WHERE ref BETWEEN ?1 AND ?2"),
+                     m_database,
+                     "SELECT row, ref, data FROM body WHERE row IN (SELECT row FROM recent_ref WHERE ref "
+                     "BETWEEN ?1 AND ?2 UNION ALL SELECT row FROM settled_ref WHERE ref BETWEEN ?1 AND ?2)"),
                  "preparing")
         && check(statements->storeConversation.prepare(
                      m_database, "INSERT OR REPLACE INTO conversation(tag, data) VALUES(?1, ?2)"),
@@ -263,7 +313,8 @@ MessageIndex::Status MessageIndex::initialise(const QByteArray &masterKey, const
         return Status::Failed;
     SqliteStatement insert;
     const QByteArray check = m_keys.checkValue();
-    bool stored = exec("BEGIN") && exec("DELETE FROM body") && exec("DELETE FROM conversation")
+    bool stored = exec("BEGIN") && exec("DELETE FROM body") && exec("DELETE FROM recent_ref")
+        && exec("DELETE FROM settled_ref") && exec("DELETE FROM conversation")
         && exec("INSERT INTO terms(terms) VALUES('delete-all')") && exec("DELETE FROM meta")
         && this->check(insert.prepare(m_database, "INSERT INTO meta(name, value) VALUES(?1, ?2)"),
                        "preparing");
@@ -288,6 +339,7 @@ MessageIndex::Status MessageIndex::initialise(const QByteArray &masterKey, const
     m_byTag.clear();
     m_nextTag = 1;
     m_messageCount = 0;
+    m_recentReferences = 0;
     return Status::Ok;
 }
 
@@ -309,13 +361,10 @@ MessageIndex::Status MessageIndex::unlock(const QByteArray &masterKey)
         m_damaged = true;
         return Status::Damaged;
     }
-    SqliteStatement count;
-    if (!this->check(count.prepare(m_database, "SELECT count(*) FROM body"), "counting")
-        || !this->check(count.step(), "counting")) {
+    if (!count()) {
         m_keys.wipe();
         return m_damaged ? Status::Damaged : Status::Failed;
     }
-    m_messageCount = int(count.int64(0));
     return Status::Ok;
 }
 
@@ -359,11 +408,13 @@ void MessageIndex::close()
     m_keys.wipe();
     m_tokenCache.clear();
     m_tokenCache.squeeze();
+    m_conversationTokens.clear();
     m_conversations.clear();
     m_byTag.clear();
     m_wrappedKey.clear();
     m_storedCheck.clear();
     m_messageCount = 0;
+    m_recentReferences = 0;
 }
 
 bool MessageIndex::removeFiles(const QString &path)
@@ -408,13 +459,28 @@ void MessageIndex::rollback()
     // What the batch added to the conversations and the count is undone too.
     if (!isUnlocked())
         return;
-    SqliteStatement count;
-    if (!loadConversations() || !check(count.prepare(m_database, "SELECT count(*) FROM body"), "counting")
-        || !check(count.step(), "counting")) {
+    if (!loadConversations() || !count())
         m_damaged = true;
-        return;
-    }
+}
+
+bool MessageIndex::count()
+{
+    SqliteStatement count;
+    if (!check(count.prepare(m_database,
+                             "SELECT (SELECT count(*) FROM body), (SELECT count(*) FROM recent_ref)"),
+               "counting")
+        || !check(count.step(), "counting"))
+        return false;
     m_messageCount = int(count.int64(0));
+    m_recentReferences = int(count.int64(1));
+    return true;
+}
+
+bool MessageIndex::settleReferences()
+{
+    m_recentReferences = 0;
+    return exec("INSERT INTO settled_ref(ref, row) SELECT ref, row FROM recent_ref ORDER BY ref")
+        && exec("DELETE FROM recent_ref");
 }
 
 quint32 MessageIndex::tagOf(const ConversationRef &conversation, bool create)
@@ -519,27 +585,96 @@ const QVector<quint64> &MessageIndex::wordTokens(const QString &folded)
     return *m_tokenCache.insert(folded, tokens);
 }
 
+quint64 MessageIndex::conversationToken(quint32 tag)
+{
+    auto it = m_conversationTokens.constFind(tag);
+    if (it != m_conversationTokens.constEnd())
+        return *it;
+    const quint64 token = m_keys.tokenValue(WordTerms::Kind::Conversation, QString::number(tag));
+    m_conversationTokens.insert(tag, token);
+    return token;
+}
+
 QByteArray MessageIndex::termsOf(const IndexedMessage &message, quint32 tag)
 {
     // Each token once: the same word twice in a text is common, and FTS5
     // would only fold the repeats together again.
     if (m_tokenCache.size() >= kTokenCacheSize)
         m_tokenCache.clear();
-    std::vector<quint64> tokens;
-    tokens.reserve(64);
+    std::vector<quint64> &tokens = m_tokenScratch;
+    tokens.clear();
     for (const SearchText::Word &word : SearchText::words(message.text)) {
         const QVector<quint64> &wordTokens = this->wordTokens(word.folded);
         tokens.insert(tokens.end(), wordTokens.cbegin(), wordTokens.cend());
     }
     std::sort(tokens.begin(), tokens.end());
     tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
-    QByteArray terms = m_keys.token(WordTerms::Kind::Conversation, QString::number(tag));
-    terms.reserve(int(tokens.size()) * (IndexKeys::kTokenSize + 1) + terms.size());
+    // The conversation's token first, then the others, one space between.
+    QByteArray terms(int(tokens.size() + 1) * (IndexKeys::kTokenSize + 1) - 1, Qt::Uninitialized);
+    char *out = terms.data();
+    IndexKeys::writeTokenText(conversationToken(tag), out);
+    out += IndexKeys::kTokenSize;
     for (const quint64 token : tokens) {
-        terms.append(' ');
-        terms.append(IndexKeys::tokenText(token));
+        *out++ = ' ';
+        IndexKeys::writeTokenText(token, out);
+        out += IndexKeys::kTokenSize;
     }
     return terms;
+}
+
+bool MessageIndex::isHeld(qint64 reference)
+{
+    SqliteStatement &held = m_statements->isHeld;
+    held.reset();
+    held.bind(1, reference);
+    const int code = held.step();
+    held.reset();
+    // An error counts as held: nothing is stored twice.
+    return code != SQLITE_DONE;
+}
+
+bool MessageIndex::store(const IndexedMessage &message, quint32 tag, qint64 reference)
+{
+    const QByteArray box = m_keys.seal(record(message), referenceBytes(reference));
+    if (box.isEmpty())
+        return false;
+    SqliteStatement &body = m_statements->insertBody;
+    // The first row of its second is free as a rule; the constraint tells
+    // when it is not.
+    qint64 row = qBound<qint64>(0, message.time, kLatestTime) * kSlotsPerSecond;
+    int code = SQLITE_CONSTRAINT_PRIMARYKEY;
+    for (int attempt = 0; attempt < 2 && code == SQLITE_CONSTRAINT_PRIMARYKEY && row >= 0; ++attempt) {
+        if (attempt > 0)
+            row = freeRow(message.time);
+        body.reset();
+        body.bind(1, row);
+        body.bind(2, reference);
+        body.bindBlobInPlace(3, box);
+        code = row >= 0 ? body.step() : SQLITE_ERROR;
+    }
+    body.reset();
+    if (!check(code, "adding a message"))
+        return false;
+    SqliteStatement &insertReference = m_statements->insertReference;
+    insertReference.reset();
+    insertReference.bind(1, reference);
+    insertReference.bind(2, row);
+    code = insertReference.step();
+    insertReference.reset();
+    if (!check(code, "adding a reference"))
+        return false;
+    SqliteStatement &terms = m_statements->insertTerms;
+    terms.reset();
+    terms.bind(1, row);
+    const QByteArray text = termsOf(message, tag);
+    terms.bindTextInPlace(2, text);
+    code = terms.step();
+    terms.reset();
+    if (!check(code, "adding terms"))
+        return false;
+    if (++m_recentReferences >= kRecentReferences)
+        return settleReferences();
+    return true;
 }
 
 bool MessageIndex::add(const IndexedMessage &message)
@@ -553,32 +688,8 @@ bool MessageIndex::add(const IndexedMessage &message)
     const quint32 tag = tagOf(message.conversation, true);
     if (tag != 0) {
         const qint64 reference = referenceOf(tag, message.messageId);
-        const QByteArray box = m_keys.seal(record(message), referenceBytes(reference));
-        SqliteStatement &body = m_statements->insertBody;
-        // The first row of its second is free as a rule; the constraints
-        // tell when it is not, and when the message is held already.
-        qint64 row = qBound<qint64>(0, message.time, kLatestTime) * kSlotsPerSecond;
-        int code = SQLITE_CONSTRAINT_PRIMARYKEY;
-        for (int attempt = 0;
-             attempt < 2 && code == SQLITE_CONSTRAINT_PRIMARYKEY && row >= 0 && !box.isEmpty(); ++attempt) {
-            if (attempt > 0)
-                row = freeRow(message.time);
-            body.reset();
-            body.bind(1, row);
-            body.bind(2, reference);
-            body.bindBlob(3, box);
-            code = row >= 0 ? body.step() : SQLITE_ERROR;
-        }
-        body.reset();
-        if (code == SQLITE_DONE) {
-            SqliteStatement &terms = m_statements->insertTerms;
-            terms.reset();
-            terms.bind(1, row);
-            terms.bindText(2, termsOf(message, tag));
-            added = check(terms.step(), "adding terms");
-        } else if (code != SQLITE_CONSTRAINT_UNIQUE) {
-            check(code, "adding a message");
-        }
+        if (!isHeld(reference))
+            added = store(message, tag, reference);
     }
     if (added)
         ++m_messageCount;
@@ -616,7 +727,18 @@ bool MessageIndex::dropRow(qint64 row, qint64 reference, const QByteArray &box)
     terms.bindText(2, termsOf(*message, tag));
     body.reset();
     body.bind(1, row);
-    if (!check(terms.step(), "removing terms") || !check(body.step(), "removing a message"))
+    SqliteStatement &recent = m_statements->deleteRecentReference;
+    SqliteStatement &settled = m_statements->deleteSettledReference;
+    recent.reset();
+    recent.bind(1, reference);
+    settled.reset();
+    settled.bind(1, reference);
+    if (!check(terms.step(), "removing terms") || !check(body.step(), "removing a message")
+        || !check(recent.step(), "removing a reference"))
+        return false;
+    if (sqlite3_changes(m_database) > 0)
+        --m_recentReferences;
+    if (!check(settled.step(), "removing a reference"))
         return false;
     --m_messageCount;
     return true;

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class SearchQuery;
 class SqliteStatement;
@@ -36,7 +37,7 @@ struct sqlite3;
 class MessageIndex
 {
 public:
-    enum class Status { Ok, NoKey, WrongKey, Damaged, Failed };
+    enum class Status { Ok, NoKey, WrongKey, Outdated, Damaged, Failed };
 
     // A query's answer: the hits, newest first, and where to go on.
     struct Page
@@ -49,6 +50,8 @@ public:
     static constexpr qint64 kNewest = std::numeric_limits<qint64>::max();
     // Candidates a query checks on their texts before it answers with what it has.
     static constexpr int kDefaultBudget = 4000;
+    // References of messages added since the last move to the large table.
+    static constexpr int kRecentReferences = 32000;
 
     MessageIndex();
     ~MessageIndex();
@@ -56,8 +59,10 @@ public:
     MessageIndex &operator=(const MessageIndex &) = delete;
 
     // Opens (creating when missing) the file and its tables. Ok: a wrapped key
-    // is stored (wrappedKey()); NoKey: the index is new; Damaged: the file is
-    // no index of ours; Failed: it cannot be opened (a folder, no rights).
+    // is stored (wrappedKey()); NoKey: the index is new; Outdated: an index
+    // of another format, to be deleted and built again (nothing is changed
+    // in it); Damaged: the file is no index of ours; Failed: it cannot be
+    // opened (a folder, no rights).
     Status open(const QString &path);
     QByteArray wrappedKey() const { return m_wrappedKey; }
     // A new index: its master key and that key wrapped for the account.
@@ -113,13 +118,23 @@ private:
     bool exec(const char *sql);
     // Notes damage; true for SQLITE_OK, SQLITE_ROW and SQLITE_DONE.
     bool check(int code, const char *what);
+    // The format the file says it has; empty for a new file, nothing on error.
+    std::optional<QByteArray> storedFormat();
     bool readMeta();
     bool prepareStatements();
+    // Reads the message count and the references not yet settled.
+    bool count();
+    // Moves the recent references to the settled ones.
+    bool settleReferences();
     bool loadConversations();
     // The conversation's tag, made (and stored) when create is true; 0 otherwise.
     quint32 tagOf(const ConversationRef &conversation, bool create);
     qint64 referenceOf(quint32 tag, int messageId);
     qint64 freeRow(qint64 time);
+    bool isHeld(qint64 reference);
+    // Seals and stores a message not held yet, with its reference and terms.
+    bool store(const IndexedMessage &message, quint32 tag, qint64 reference);
+    quint64 conversationToken(quint32 tag);
     QByteArray termsOf(const IndexedMessage &message, quint32 tag);
     const QVector<quint64> &wordTokens(const QString &folded);
     QByteArray matchExpression(const SearchQuery &query, const SearchScope &scope);
@@ -137,7 +152,10 @@ private:
     QHash<quint32, ConversationRef> m_byTag;
     quint32 m_nextTag = 1;
     QHash<QString, QVector<quint64>> m_tokenCache;
+    QHash<quint32, quint64> m_conversationTokens;
+    std::vector<quint64> m_tokenScratch;
     int m_messageCount = 0;
+    int m_recentReferences = 0;
     bool m_damaged = false;
     bool m_inBatch = false;
 };

@@ -32,6 +32,15 @@ public:
     {
         sqlite3_bind_text(m_statement, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
     }
+    // Bound without a copy: the bytes must stay as they are until reset().
+    void bindBlobInPlace(int index, const QByteArray &bytes)
+    {
+        sqlite3_bind_blob(m_statement, index, bytes.constData(), bytes.size(), SQLITE_STATIC);
+    }
+    void bindTextInPlace(int index, const QByteArray &utf8)
+    {
+        sqlite3_bind_text(m_statement, index, utf8.constData(), utf8.size(), SQLITE_STATIC);
+    }
     int step() { return sqlite3_step(m_statement); }
     // Ready to run again, bindings cleared.
     void reset()

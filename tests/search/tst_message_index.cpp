@@ -212,6 +212,86 @@ private Q_SLOTS:
         QVERIFY(search(*index, QStringLiteral("секретный")).hits.isEmpty());
     }
 
+    // The references of the messages added last wait in a small table and
+    // move to the large one in one pass: a message is held once, found by
+    // its id and removed whichever table holds its reference, before and
+    // after the move and after reopening.
+    void referencesBeforeAndAfterTheirMove()
+    {
+        auto index = freshIndex();
+        QVERIFY(index);
+        const int moved = MessageIndex::kRecentReferences;
+        const int total = moved + 301; // odd: the last one is the team chat's
+        QVERIFY(index->begin());
+        for (int id = 1; id <= total; ++id) {
+            const ConversationRef &conversation = id % 2 ? kTeamChat : kBobDialog;
+            QVERIFY(
+                index->add(textOf(conversation, id, 1700000000 + id, QStringLiteral("заметка %1").arg(id))));
+            if (id % 5000 == 0) {
+                QVERIFY(index->commit());
+                QVERIFY(index->begin());
+            }
+        }
+        QVERIFY(index->commit());
+        index.reset();
+        index = reopened();
+        QVERIFY(index);
+        QCOMPARE(index->messageCount(), total);
+        // One whose reference moved, one whose reference has not.
+        for (const int id : {1, total}) {
+            QVERIFY(!index->add(textOf(kTeamChat, id, 1600000000, QStringLiteral("подмена"))));
+            const std::optional<IndexedMessage> held = index->message(kTeamChat, id);
+            QVERIFY(held);
+            QCOMPARE(held->text, QStringLiteral("заметка %1").arg(id));
+            QVERIFY(index->remove(kTeamChat, id));
+            QVERIFY(!index->message(kTeamChat, id));
+            QVERIFY(!index->remove(kTeamChat, id));
+        }
+        QCOMPARE(index->messageCount(), total - 2);
+        QVERIFY(search(*index, QStringLiteral("подмена")).hits.isEmpty());
+        const QVector<int> ids = index->messageIds(kBobDialog);
+        QCOMPARE(ids.size(), total / 2);
+        QCOMPARE(QSet<int>(ids.cbegin(), ids.cend()).size(), total / 2);
+        QCOMPARE(index->removeConversation(kBobDialog), total / 2);
+        QCOMPARE(index->messageCount(), total - 2 - total / 2);
+        QVERIFY(!index->message(kBobDialog, 2));
+        QVERIFY(!index->message(kBobDialog, total - 1));
+        QVERIFY(index->message(kTeamChat, 3));
+        QVERIFY(!index->isDamaged());
+    }
+
+    // An index written by an earlier version, with its own tables: the
+    // opening says so and changes nothing; once deleted, a new one opens.
+    void earlierFormatIsToBeRebuilt()
+    {
+        MessageIndex::removeFiles(path());
+        QVERIFY(onFile(path(),
+                       "PRAGMA journal_mode=WAL;"
+                       "CREATE TABLE meta(name TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;"
+                       "CREATE TABLE conversation(tag INTEGER PRIMARY KEY, data BLOB NOT NULL);"
+                       "CREATE TABLE body(row INTEGER PRIMARY KEY, ref INTEGER NOT NULL UNIQUE, "
+                       "data BLOB NOT NULL);"
+                       "CREATE VIRTUAL TABLE terms USING fts5(t, content='', detail=none, columnsize=0, "
+                       "tokenize='ascii');"
+                       "INSERT INTO meta VALUES('format', '1'), ('key', 'wrapped-for-the-account'), "
+                       "('check', zeroblob(16));"
+                       "INSERT INTO body VALUES(54400000000, 4294967297, x'00112233');"));
+        {
+            MessageIndex index;
+            QCOMPARE(index.open(path()), MessageIndex::Status::Outdated);
+            QVERIFY(!index.isOpen());
+            QVERIFY(!index.isDamaged());
+        }
+        QVERIFY(onFile(path(), "SELECT ref FROM body"));
+        QVERIFY(!onFile(path(), "SELECT ref FROM recent_ref"));
+        QVERIFY(MessageIndex::removeFiles(path()));
+        MessageIndex index;
+        QCOMPARE(index.open(path()), MessageIndex::Status::NoKey);
+        QCOMPARE(index.initialise(m_key, QByteArrayLiteral("wrapped")), MessageIndex::Status::Ok);
+        QVERIFY(index.add(textOf(kBobDialog, 1, 100, QStringLiteral("новый индекс"))));
+        QCOMPARE(texts(search(index, QStringLiteral("индекс"))), QStringList {"новый индекс"});
+    }
+
     void reopenedWithItsKeyOnly()
     {
         {
@@ -288,6 +368,44 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // AES-GCM under one key for the index's whole life: a nonce used twice
+    // would give away both texts. Nonces are drawn many at a time, so the
+    // boxes span several draws and two openings of the file.
+    void everyBoxHasItsOwnNonce()
+    {
+        {
+            auto index = freshIndex();
+            QVERIFY(index);
+            QVERIFY(index->begin());
+            for (int i = 1; i <= 300; ++i)
+                QVERIFY(index->add(textOf(kTeamChat, i, 1700000000 + i, QStringLiteral("текст %1").arg(i))));
+            QVERIFY(index->commit());
+        }
+        {
+            auto index = reopened();
+            QVERIFY(index);
+            for (int i = 301; i <= 400; ++i)
+                QVERIFY(index->add(textOf(kBobDialog, i, 1700000000 + i, QStringLiteral("ещё %1").arg(i))));
+        }
+        sqlite3 *database = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path()).constData(), &database), SQLITE_OK);
+        sqlite3_stmt *select = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(database, "SELECT substr(data, 1, 12) FROM body", -1, &select, nullptr),
+                 SQLITE_OK);
+        QSet<QByteArray> nonces;
+        int boxes = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            ++boxes;
+            nonces.insert(QByteArray(static_cast<const char *>(sqlite3_column_blob(select, 0)),
+                                     sqlite3_column_bytes(select, 0)));
+        }
+        sqlite3_finalize(select);
+        sqlite3_close(database);
+        QCOMPARE(boxes, 400);
+        QCOMPARE(nonces.size(), 400);
+        QVERIFY(!nonces.contains(QByteArray(12, '\0')));
     }
 
     void damageIsFound_data()

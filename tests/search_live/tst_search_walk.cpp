@@ -1,8 +1,8 @@
 // Message search over the wire, the walk: alice's workspace reads the
 // demo's whole history (a 3,000-message chat begun a month ago); last month's
 // decision is found and opens at its place; the walk resumes where it
-// stopped after a restart of the client or of the server; a damaged index is
-// found and built again.
+// stopped after a restart of the client or of the server; a damaged index and
+// one of an earlier format are found and built again.
 
 #include "SearchWireRig.h"
 
@@ -16,6 +16,8 @@
 #include "Settings.h"
 
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace TestSupport;
 
@@ -176,6 +178,50 @@ private Q_SLOTS:
         QCOMPARE(notices, QStringList {"Индекс поиска был повреждён и строится заново."});
         QCOMPARE(m_rig.search()->stateText(),
                  QStringLiteral("Индекс поиска был повреждён и строится заново."));
+    }
+
+    // An index an earlier version wrote, with tables of its own, is deleted
+    // and built again by the walk; nothing of it stays, and it is no damage
+    // to tell the person of.
+    void earlierFormatIsRebuilt()
+    {
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig.walked(), 60000);
+        const QString path = IndexWorker::indexPath(m_rig.search()->folder());
+        m_rig.workspace.reset();
+        QVERIFY(MessageIndex::removeFiles(path));
+        const QByteArray marker("left by the earlier format");
+        sqlite3 *database = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &database), SQLITE_OK);
+        const QByteArray sql
+            = "CREATE TABLE meta(name TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;"
+              "CREATE TABLE conversation(tag INTEGER PRIMARY KEY, data BLOB NOT NULL);"
+              "CREATE TABLE body(row INTEGER PRIMARY KEY, ref INTEGER NOT NULL UNIQUE, data BLOB NOT NULL);"
+              "CREATE VIRTUAL TABLE terms USING fts5(t, content='', detail=none, columnsize=0, "
+              "tokenize='ascii');"
+              "INSERT INTO meta VALUES('format', '1'), ('key', 'wrapped'), ('check', zeroblob(16));"
+              "INSERT INTO body VALUES(54400000000, 4294967297, '"
+            + marker + "');";
+        QCOMPARE(sqlite3_exec(database, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(database);
+
+        QStringList notices;
+        QVERIFY(m_rig.makeWorkspace([&notices, this](MessageSearch *search) {
+            connect(search, &MessageSearch::notice, this,
+                    [&notices](const QString &text) { notices << text; });
+        }));
+        // The new index starts empty: the decision is there once the walk
+        // has come back to last month.
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.foundTexts(DemoHistory::decisionWords()).size(), 1, 60000);
+        QCOMPARE(notices, QStringList());
+        QByteArray files;
+        const QDir folder(m_rig.search()->folder());
+        for (const QString &name : folder.entryList(QDir::Files)) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            files += file.readAll();
+        }
+        QVERIFY(!files.contains(marker));
     }
 };
 

@@ -55,13 +55,14 @@ void IndexWorker::open(const QString &folder)
     }
     m_lock = std::move(lock);
     const QString path = indexPath(folder);
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.close();
+    MessageIndex::Status status = openIndex(path);
+    if (status == MessageIndex::Status::Outdated) {
+        // It only holds what the server holds: the walk fills a new one.
+        qCInfo(lcSearchLive)
+            << "IndexWorker: the index is of an earlier format; it is deleted and built again";
+        status = MessageIndex::removeFiles(path) ? openIndex(path) : MessageIndex::Status::Failed;
     }
-    QFile::setPermissions(path, kOwnerOnly);
-    switch (m_index.open(path)) {
+    switch (status) {
     case MessageIndex::Status::Ok:
         emit opened(Opened::Stored, m_index.wrappedKey());
         return;
@@ -77,6 +78,17 @@ void IndexWorker::open(const QString &folder)
         m_lock.reset();
         emit opened(Opened::Failed, {});
     }
+}
+
+MessageIndex::Status IndexWorker::openIndex(const QString &path)
+{
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+    }
+    QFile::setPermissions(path, kOwnerOnly);
+    return m_index.open(path);
 }
 
 void IndexWorker::unlock(const QByteArray &masterKey)

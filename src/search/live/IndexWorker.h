@@ -69,6 +69,8 @@ Q_SIGNALS:
 private:
     bool stopping() const { return m_stopping->load(); }
     bool ready() const { return !stopping() && m_index.isUnlocked(); }
+    // Makes the file (the owner's only) when missing, and opens it.
+    MessageIndex::Status openIndex(const QString &path);
     // Opens the transaction of the batch under way (when none is open).
     bool inBatch();
     void changed(int messages);
