@@ -9,6 +9,7 @@
 #include "DoubleWidget.h"
 #include "Functions.h"
 #include "NetworkGate.h"
+#include "PageFocus.h"
 #include "Parameters.h"
 #include "ServerEditor.h"
 #include "ServerSelector.h"
@@ -418,6 +419,7 @@ void MainWindow::addWidgetToStack(QWidget *widget)
 
 void MainWindow::showTransientPage(QWidget *page)
 {
+    PageFocus::releaseFor(m_stack, page);
     addWidgetToStack(page);
     connect(m_stack, &QStackedWidget::currentChanged, page, &QObject::deleteLater);
 }
@@ -473,6 +475,7 @@ void MainWindow::onCurrentIndexChanged(int index)
     qCInfo(lcMainWindow) << Q_FUNC_INFO << index;
     m_previousPage = m_currentPage;
     m_currentPage = m_stack ? m_stack->currentWidget() : nullptr;
+    PageFocus::settle(m_currentPage);
     if (m_currentPage && m_currentPage == m_auth && !m_workspace)
         QTimer::singleShot(kPrepareAfterLoginPageMs, this, [this] {
             if (!m_workspace)

@@ -9,7 +9,9 @@ Sign in (a wrong password first: the error is said), open Chats, open the
 dialog with the peer, hear a message of the peer arrive, read the last
 message with its author, send a reply, hear the link to the server drop and
 come back, create a group chat with two members, switch to Notes and back to
-Chats. Every step prints one line ("step N: ... ok" or "step N: ... FAILED:
+Chats, where no stack of pages stands between the window and the control with
+focus as a "layered pane"; along the whole road, every focus event must come
+from an object that still answers when asked. Every step prints one line ("step N: ... ok" or "step N: ... FAILED:
 why") and the first failure ends the walk with exit code 1; the tree around
 what was looked for is printed then, so the missing name or role can be found.
 
@@ -38,6 +40,11 @@ PASSWORD = ("Пароль", "Password")
 SECTIONS = ("Разделы", "Sections")
 CHATS = ("Чаты", "Chats")
 NOTES = ("Заметки", "Notes")
+SETTINGS = ("Настройки", "Settings")
+SECURITY = ("Безопасность", "Security")
+# A check box of the Security page (a group box's: what it holds is on when
+# it is ticked).
+CHECK_BOXES = (("Автосворачивание", "Auto-minimizing"),)
 EDITOR = ("Сообщение", "Message", "Введите сообщение", "Write a message")
 SEND = ("Отправить", "Send", "Отправить сообщение", "Send message")
 HISTORY = ("История сообщений", "Message history")
@@ -235,12 +242,21 @@ def on_focus(event):
     try:
         event.source.getRole()
     except Exception as error:
-        dead_focus.append("%s %s after %s" % (stamp(), event.type, label(focused["node"])))
+        dead_focus.append("%s %s of %s after %s" % (stamp(), event.type, object_path(event.source),
+                                                     label(focused["node"])))
     focused["node"] = event.source
     focused["moves"] += 1
 
 
 dead_focus = []
+
+
+def object_path(node):
+    """The object's path on the bus (what the client calls it there)."""
+    try:
+        return node.path
+    except Exception:
+        return "?"
 LISTS = (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST_BOX)
 
 
@@ -434,6 +450,31 @@ def named(roles, names=None, contains=None):
             return False
         return contains is None or any(part in name for part in contains)
     return check
+
+
+def ancestors(node):
+    """Role and name of each object from the node up to its window."""
+    chain = []
+    while node is not None and len(chain) < 60:
+        role = node.getRole()
+        chain.append((role, node.getRoleName(), node.name or ""))
+        if role in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG, pyatspi.ROLE_APPLICATION):
+            break
+        node = node.parent
+    return chain
+
+
+def no_layered_pane_above_focus():
+    """A screen reader speaks the containers focus enters by their role: a
+    stack of pages reported as a layered pane is said as "layered pane"
+    before the control, each time focus comes into it."""
+    node = wait_focus("a control", lambda node: node.getRole() != pyatspi.ROLE_FRAME, 30)
+    chain = ancestors(node)
+    log("  focus and its containers: " + " < ".join("%s '%s'" % (role, name) for _, role, name in chain))
+    layered = [name for role, _, name in chain if role == pyatspi.ROLE_LAYERED_PANE]
+    if layered:
+        raise RoadFailure("%d layered panes above the control with focus" % len(layered))
+    return True
 
 
 def latency_summary():
@@ -692,8 +733,66 @@ def main():
     step("switch to Notes (Ctrl+5)", lambda: open_section("ctrl+5", NOTES))
     step("no list of another page is showing in Notes", lambda: no_ghost_lists(app, NOTES))
     step("and back to Chats (Ctrl+2)", lambda: open_section("ctrl+2", CHATS))
-    log("focus events from objects gone before they were asked: %d %s"
-        % (len(dead_focus), " | ".join(dead_focus[:10])))
+    step("nothing between the window and the control with focus is a layered pane", no_layered_pane_above_focus)
+
+    def open_settings_by_key():
+        # Settings is the section of the bar's tab of that name: its key
+        # is Ctrl and its place on the bar.
+        tab = wait_for("a page tab named %s" % (SETTINGS,), lambda: find(tabs, (pyatspi.ROLE_PAGE_TAB,), SETTINGS))
+        return open_section("ctrl+%d" % (tab.getIndexInParent() + 1), SETTINGS)
+
+    step("open Settings (its Ctrl key)", open_settings_by_key)
+
+    def security_page():
+        tab = press_until("Tab", named((pyatspi.ROLE_PAGE_TAB,), SECURITY), "the Security tab")
+        key("Return")
+        wait_for("the Security page", lambda: tab.getState().contains(pyatspi.STATE_SELECTED) and find(
+            app, (pyatspi.ROLE_CHECK_BOX,), CHECK_BOXES[0]))
+        settle()
+        return True
+
+    step("open the Security page (Enter on its tab)", security_page)
+
+    def check_box_said_and_changed(names):
+        box = press_until("Tab", named((pyatspi.ROLE_CHECK_BOX,), names), "the check box '%s'" % names[0])
+
+        def states():
+            state = box.getState()
+            return state.contains(pyatspi.STATE_CHECKABLE), state.contains(pyatspi.STATE_CHECKED)
+        checkable, before = states()
+        log("  '%s': checkable %s, checked %s" % (box.name, checkable, before))
+        for press in range(2):
+            since = listener_mark()
+            key("space")
+            wait_for("'%s' %s" % (box.name, "ticked" if not before else "unticked"),
+                     lambda: states()[1] != before, 20)
+            # Qt 5.15's bridge carries no "checkable" state (logged only); a
+            # screen reader says a check box's state whatever it is.
+            now = states()
+            log("  space: checkable %s, checked %s" % now)
+            if LISTENER_LOG:
+                settle()
+                words = r"(?<!not )checked" if now[1] else r"not checked"
+                wait_for("the screen reader to say '%s' is %s (it spoke %s)" % (box.name, words, spoken_since(since)[-6:]),
+                         lambda: any(re.search(words, line, re.I) for line in spoken_since(since)), 20)
+                log("  heard: %s" % " | ".join(spoken_since(since)))
+            before = now[1]
+        return True
+
+    for names in CHECK_BOXES:
+        step("the check box '%s' said and changed by Space" % names[-1],
+             lambda names=names: check_box_said_and_changed(names))
+
+    def no_focus_on_objects_gone():
+        # A screen reader told that focus went to an object that no longer
+        # answers says nothing, or what it said before.
+        pump()
+        if dead_focus:
+            raise RoadFailure("%d focus events came from objects gone before they were asked: %s"
+                              % (len(dead_focus), " | ".join(dead_focus[:10])))
+        return True
+
+    step("every focus event on the road came from an object still there", no_focus_on_objects_gone)
     log("typing: " + latency_summary())
     log("%d passed, 0 failed" % len(steps))
 
