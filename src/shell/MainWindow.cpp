@@ -419,15 +419,20 @@ void MainWindow::addWidgetToStack(QWidget *widget)
 
 void MainWindow::showTransientPage(QWidget *page)
 {
-    PageFocus::releaseFor(m_stack, page);
     addWidgetToStack(page);
     connect(m_stack, &QStackedWidget::currentChanged, page, &QObject::deleteLater);
+}
+
+void MainWindow::showWaitingPage(Wnd_Loading *page)
+{
+    PageFocus::leaveForWaitingPage(m_stack);
+    showTransientPage(page);
 }
 
 void MainWindow::showLoading()
 {
     if (m_stack)
-        showTransientPage(new Wnd_Loading(false, m_stack));
+        showWaitingPage(new Wnd_Loading(false, m_stack));
 }
 
 void MainWindow::showLoadingWithDisconnectButton()
@@ -437,7 +442,7 @@ void MainWindow::showLoadingWithDisconnectButton()
     auto *page = new Wnd_Loading(true, m_stack);
     connect(page, &Wnd_Loading::requestDisconnect, m_client, &WSClient::stop);
     connect(page, &Wnd_Loading::requestDisconnect, this, &MainWindow::showServerSelector);
-    showTransientPage(page);
+    showWaitingPage(page);
 }
 
 void MainWindow::showServerEditor()
@@ -475,7 +480,8 @@ void MainWindow::onCurrentIndexChanged(int index)
     qCInfo(lcMainWindow) << Q_FUNC_INFO << index;
     m_previousPage = m_currentPage;
     m_currentPage = m_stack ? m_stack->currentWidget() : nullptr;
-    PageFocus::settle(m_currentPage);
+    if (!qobject_cast<Wnd_Loading *>(m_currentPage))
+        PageFocus::settle(m_currentPage);
     if (m_currentPage && m_currentPage == m_auth && !m_workspace)
         QTimer::singleShot(kPrepareAfterLoginPageMs, this, [this] {
             if (!m_workspace)

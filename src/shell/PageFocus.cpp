@@ -3,8 +3,6 @@
 #include <QStackedWidget>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace PageFocus {
 
 namespace {
@@ -17,18 +15,9 @@ bool takesTab(const QWidget *widget, const QWidget *page)
 
 } // namespace
 
-bool isStatusPage(const QWidget *page)
+void leaveForWaitingPage(QStackedWidget *stack)
 {
-    if (!page || page->focusPolicy() != Qt::NoFocus || page->focusProxy())
-        return false;
-    const QList<QWidget *> children = page->findChildren<QWidget *>();
-    return std::none_of(children.begin(), children.end(),
-                        [](const QWidget *child) { return child->focusPolicy() != Qt::NoFocus; });
-}
-
-void releaseFor(QStackedWidget *stack, QWidget *page)
-{
-    if (!stack || !isStatusPage(page))
+    if (!stack)
         return;
     QWidget *focused = stack->window()->focusWidget();
     if (focused && stack->isAncestorOf(focused))
@@ -37,7 +26,7 @@ void releaseFor(QStackedWidget *stack, QWidget *page)
 
 void settle(QWidget *page)
 {
-    if (!page || isStatusPage(page) || page->window()->focusWidget())
+    if (!page || page->window()->focusWidget())
         return;
     QWidget *target = page->focusWidget();
     if (!target || !page->isAncestorOf(target) || !target->isVisible() || !target->isEnabled()) {

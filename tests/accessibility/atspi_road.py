@@ -5,13 +5,16 @@ mouse position.
 
   atspi_road.py LOGIN PASSWORD PEER_NAME REPLY
 
-Sign in (a wrong password first: the error is said), open Chats, open the
-dialog with the peer, hear a message of the peer arrive, read the last
-message with its author, send a reply, hear the link to the server drop and
-come back, create a group chat with two members, switch to Notes and back to
-Chats, where no stack of pages stands between the window and the control with
-focus as a "layered pane"; along the whole road, every focus event must come
-from an object that still answers when asked. Every step prints one line ("step N: ... ok" or "step N: ... FAILED:
+Choose the server again from the login page (the list of servers walked by
+keys: each named by its address, the one chosen said), sign in (a wrong
+password first: the error is said), open Chats, open the dialog with the
+peer, hear a message of the peer arrive, read the last message with its
+author, send a reply, hear the link to the server drop and come back, create
+a group chat with two members, switch to Notes and back to Chats, where no
+stack of pages stands between the window and the control with focus as a
+"layered pane", then tick and untick a check box of Settings. Along the whole
+road, every focus event must come from an object the client still has when
+asked. Every step prints one line ("step N: ... ok" or "step N: ... FAILED:
 why") and the first failure ends the walk with exit code 1; the tree around
 what was looked for is printed then, so the missing name or role can be found.
 
@@ -41,6 +44,8 @@ SECTIONS = ("Разделы", "Sections")
 CHATS = ("Чаты", "Chats")
 NOTES = ("Заметки", "Notes")
 SETTINGS = ("Настройки", "Settings")
+SERVER_CHOICE = ("Выбор сервера", "Server selection")
+CONNECT = ("Подключиться", "Connection")
 SECURITY = ("Безопасность", "Security")
 # A check box of the Security page (a group box's: what it holds is on when
 # it is ticked).
@@ -237,18 +242,23 @@ focused = {"node": None, "moves": 0}
 def on_focus(event):
     if event.type.startswith("object:state-changed:focused") and event.detail1 != 1:
         return
-    # An object that no longer answers when its focus event is taken in
-    # was gone before a screen reader could speak it.
+    # An object the client no longer knows when its focus event is taken
+    # in was gone before a screen reader could speak it. One that does not
+    # answer in time (a sanitizer build building a section on its first
+    # visit) is only noted.
     try:
         event.source.getRole()
     except Exception as error:
-        dead_focus.append("%s %s of %s after %s" % (stamp(), event.type, object_path(event.source),
-                                                     label(focused["node"])))
+        what = "%s %s of %s after %s" % (stamp(), event.type, object_path(event.source), label(focused["node"]))
+        (dead_focus if GONE in str(error) else slow_focus).append(what)
     focused["node"] = event.source
     focused["moves"] += 1
 
 
 dead_focus = []
+slow_focus = []
+# What the bus says of an object its application no longer has.
+GONE = "No such object path"
 
 
 def object_path(node):
@@ -530,7 +540,7 @@ def main():
             "the screen reader to speak the login field (it spoke %s)" % spoken_since(0)[-6:],
             lambda: any(any(name in line for name in LOGIN) for line in spoken_since(0)), 120))
 
-    def sign_in():
+    def login_field():
         field = wait_for("a text field named %s" % (LOGIN,),
                          lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 120)
         # The client puts the keyboard in the login field once its pages
@@ -541,6 +551,10 @@ def main():
             wait_focus("the login field", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 15)
         except RoadFailure:
             focus(field)
+        return field
+
+    def sign_in():
+        field = login_field()
         enter_text(field, login)
         secret = press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT,), PASSWORD), "the password field")
         # A wrong password first: the server refuses it and the page says so.
@@ -572,6 +586,61 @@ def main():
                     raise
                 log("  (the client did not answer while typing: %s; again)" % failure)
 
+    def choose_the_server():
+        # From the login page to the server selection and back to it: the
+        # list of servers reached by keys, its items named by their
+        # addresses, the one chosen said (the list's name on the bus is the
+        # server chosen; its label is the page's title), another chosen with
+        # Up and the first again with Down, each said; then Connect.
+        address = os.environ.get("QUORVEL_ROAD_SERVER_ADDRESS", "")
+        login_field()
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), SERVER_CHOICE), "the button of the server selection")
+        press_and_listen("Return")
+        wait_focus("the Connect button", named((pyatspi.ROLE_PUSH_BUTTON,), CONNECT), 30)
+        since = listener_mark()
+        combo = press_until("shift+Tab", named((pyatspi.ROLE_COMBO_BOX,)), "the list of servers")
+        rows = []
+        for index in range(combo.childCount):
+            child = combo.getChildAtIndex(index)
+            if child.getRole() == pyatspi.ROLE_LIST:
+                rows = [child.getChildAtIndex(row) for row in range(child.childCount)]
+        items = [row.name or "" for row in rows]
+        chosen = [row.name for row in rows if row.getState().contains(pyatspi.STATE_SELECTED)]
+        log("  the servers: %s; chosen: '%s', selected in the list: %s" % (", ".join(items), combo.name, chosen))
+        if combo.name != address or address not in items or "" in items:
+            raise RoadFailure("the list of servers does not say that '%s' is chosen among named items" % address)
+        # A screen reader takes the choice from the list's selected item.
+        if chosen != [address]:
+            raise RoadFailure("the list behind the box has %s selected, not '%s'" % (chosen, address))
+        labels = [target.name for relation in combo.getRelationSet()
+                  if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                  for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+        if not any(label in SERVER_CHOICE for label in labels):
+            raise RoadFailure("the list of servers is labelled by %s" % labels)
+        if LISTENER_LOG:
+            settle()
+            log("  reached: heard %s" % " | ".join(spoken_since(since)))
+        here = items.index(address)
+        away, back = ("Up", "Down") if here > 0 else ("Down", "Up")
+        other = items[here - 1] if here > 0 else items[here + 1]
+        for name, wanted in ((away, other), (back, address)):
+            since = listener_mark()
+            key(name)
+            wait_for("'%s' chosen with %s and selected in the list (it is '%s')" % (wanted, name, combo.name),
+                     lambda: combo.name == wanted and [row.name for row in rows if row.getState().contains(
+                         pyatspi.STATE_SELECTED)] == [wanted], 20)
+            if LISTENER_LOG:
+                wait_for("the screen reader to say '%s' (it spoke %s)" % (wanted, spoken_since(since)[-6:]),
+                         lambda: any(wanted in line for line in spoken_since(since)), 20)
+                log("  %s: heard %s" % (name, " | ".join(spoken_since(since))))
+            else:
+                log("  %s: '%s'" % (name, combo.name))
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), CONNECT), "the Connect button")
+        key("Return")
+        wait_for("the login page again", lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 120)
+        return True
+
+    step("the server selection on the login page", choose_the_server)
     step("sign in as %s" % login, sign_in_once_settled)
 
     tabs = step("the section bar is a page tab list",
@@ -793,6 +862,7 @@ def main():
         return True
 
     step("every focus event on the road came from an object still there", no_focus_on_objects_gone)
+    log("focus events not answered in time: %d %s" % (len(slow_focus), " | ".join(slow_focus[:10])))
     log("typing: " + latency_summary())
     log("%d passed, 0 failed" % len(steps))
 
