@@ -8,8 +8,8 @@
         <translation>Server selection</translation>
     </message>
     <message>
-        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Редактирование списка серверов&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Edit server list&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        <source>Редактирование списка серверов</source>
+        <translation>Edit server list</translation>
     </message>
     <message>
         <source>Подключиться</source>

@@ -9,6 +9,7 @@
 #include "DoubleWidget.h"
 #include "Functions.h"
 #include "NetworkGate.h"
+#include "PageFocus.h"
 #include "Parameters.h"
 #include "ServerEditor.h"
 #include "ServerSelector.h"
@@ -422,10 +423,16 @@ void MainWindow::showTransientPage(QWidget *page)
     connect(m_stack, &QStackedWidget::currentChanged, page, &QObject::deleteLater);
 }
 
+void MainWindow::showWaitingPage(Wnd_Loading *page)
+{
+    PageFocus::leaveForWaitingPage(m_stack);
+    showTransientPage(page);
+}
+
 void MainWindow::showLoading()
 {
     if (m_stack)
-        showTransientPage(new Wnd_Loading(false, m_stack));
+        showWaitingPage(new Wnd_Loading(false, m_stack));
 }
 
 void MainWindow::showLoadingWithDisconnectButton()
@@ -435,7 +442,7 @@ void MainWindow::showLoadingWithDisconnectButton()
     auto *page = new Wnd_Loading(true, m_stack);
     connect(page, &Wnd_Loading::requestDisconnect, m_client, &WSClient::stop);
     connect(page, &Wnd_Loading::requestDisconnect, this, &MainWindow::showServerSelector);
-    showTransientPage(page);
+    showWaitingPage(page);
 }
 
 void MainWindow::showServerEditor()
@@ -473,6 +480,8 @@ void MainWindow::onCurrentIndexChanged(int index)
     qCInfo(lcMainWindow) << Q_FUNC_INFO << index;
     m_previousPage = m_currentPage;
     m_currentPage = m_stack ? m_stack->currentWidget() : nullptr;
+    if (!qobject_cast<Wnd_Loading *>(m_currentPage))
+        PageFocus::settle(m_currentPage);
     if (m_currentPage && m_currentPage == m_auth && !m_workspace)
         QTimer::singleShot(kPrepareAfterLoginPageMs, this, [this] {
             if (!m_workspace)

@@ -18,6 +18,7 @@ class ServerEditor;
 class ServerSelector;
 class WSClient;
 class Wnd_Auth;
+class Wnd_Loading;
 class Wnd_Registration;
 class Wnd_RegistrationCode;
 class Wnd_ResetPwd;
@@ -152,6 +153,8 @@ private:
     void connectNotification(void (WSClient::*signal)(QJsonObject *));
     // Shows a page that lives only while it is the current one.
     void showTransientPage(QWidget *page);
+    // Shows a page that waits for the server's answer (see PageFocus).
+    void showWaitingPage(Wnd_Loading *page);
     // Ends the session and makes target the current page. The workspace
     // goes, or waits hidden for the same user's next sign-in.
     enum class Workspace { Close, KeepForSameUser };

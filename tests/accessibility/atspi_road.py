@@ -5,11 +5,16 @@ mouse position.
 
   atspi_road.py LOGIN PASSWORD PEER_NAME REPLY
 
-Sign in (a wrong password first: the error is said), open Chats, open the
-dialog with the peer, hear a message of the peer arrive, read the last
-message with its author, send a reply, hear the link to the server drop and
-come back, create a group chat with two members, switch to Notes and back to
-Chats. Every step prints one line ("step N: ... ok" or "step N: ... FAILED:
+Choose the server again from the login page (the list of servers walked by
+keys: each named by its address, the one chosen said), sign in (a wrong
+password first: the error is said), open Chats, open the dialog with the
+peer, hear a message of the peer arrive, read the last message with its
+author, send a reply, hear the link to the server drop and come back, create
+a group chat with two members, switch to Notes and back to Chats, where no
+stack of pages stands between the window and the control with focus as a
+"layered pane", then tick and untick a check box of Settings. Along the whole
+road, every focus event must come from an object the client still has when
+asked. Every step prints one line ("step N: ... ok" or "step N: ... FAILED:
 why") and the first failure ends the walk with exit code 1; the tree around
 what was looked for is printed then, so the missing name or role can be found.
 
@@ -38,6 +43,13 @@ PASSWORD = ("Пароль", "Password")
 SECTIONS = ("Разделы", "Sections")
 CHATS = ("Чаты", "Chats")
 NOTES = ("Заметки", "Notes")
+SETTINGS = ("Настройки", "Settings")
+SERVER_CHOICE = ("Выбор сервера", "Server selection")
+CONNECT = ("Подключиться", "Connection")
+SECURITY = ("Безопасность", "Security")
+# A check box of the Security page (a group box's: what it holds is on when
+# it is ticked).
+CHECK_BOXES = (("Автосворачивание", "Auto-minimizing"),)
 EDITOR = ("Сообщение", "Message", "Введите сообщение", "Write a message")
 SEND = ("Отправить", "Send", "Отправить сообщение", "Send message")
 HISTORY = ("История сообщений", "Message history")
@@ -230,17 +242,31 @@ focused = {"node": None, "moves": 0}
 def on_focus(event):
     if event.type.startswith("object:state-changed:focused") and event.detail1 != 1:
         return
-    # An object that no longer answers when its focus event is taken in
-    # was gone before a screen reader could speak it.
+    # An object the client no longer knows when its focus event is taken
+    # in was gone before a screen reader could speak it. One that does not
+    # answer in time (a sanitizer build building a section on its first
+    # visit) is only noted.
     try:
         event.source.getRole()
     except Exception as error:
-        dead_focus.append("%s %s after %s" % (stamp(), event.type, label(focused["node"])))
+        what = "%s %s of %s after %s" % (stamp(), event.type, object_path(event.source), label(focused["node"]))
+        (dead_focus if GONE in str(error) else slow_focus).append(what)
     focused["node"] = event.source
     focused["moves"] += 1
 
 
 dead_focus = []
+slow_focus = []
+# What the bus says of an object its application no longer has.
+GONE = "No such object path"
+
+
+def object_path(node):
+    """The object's path on the bus (what the client calls it there)."""
+    try:
+        return node.path
+    except Exception:
+        return "?"
 LISTS = (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST_BOX)
 
 
@@ -436,6 +462,31 @@ def named(roles, names=None, contains=None):
     return check
 
 
+def ancestors(node):
+    """Role and name of each object from the node up to its window."""
+    chain = []
+    while node is not None and len(chain) < 60:
+        role = node.getRole()
+        chain.append((role, node.getRoleName(), node.name or ""))
+        if role in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG, pyatspi.ROLE_APPLICATION):
+            break
+        node = node.parent
+    return chain
+
+
+def no_layered_pane_above_focus():
+    """A screen reader speaks the containers focus enters by their role: a
+    stack of pages reported as a layered pane is said as "layered pane"
+    before the control, each time focus comes into it."""
+    node = wait_focus("a control", lambda node: node.getRole() != pyatspi.ROLE_FRAME, 30)
+    chain = ancestors(node)
+    log("  focus and its containers: " + " < ".join("%s '%s'" % (role, name) for _, role, name in chain))
+    layered = [name for role, _, name in chain if role == pyatspi.ROLE_LAYERED_PANE]
+    if layered:
+        raise RoadFailure("%d layered panes above the control with focus" % len(layered))
+    return True
+
+
 def latency_summary():
     if not latencies:
         return "no keys typed"
@@ -489,7 +540,7 @@ def main():
             "the screen reader to speak the login field (it spoke %s)" % spoken_since(0)[-6:],
             lambda: any(any(name in line for name in LOGIN) for line in spoken_since(0)), 120))
 
-    def sign_in():
+    def login_field():
         field = wait_for("a text field named %s" % (LOGIN,),
                          lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 120)
         # The client puts the keyboard in the login field once its pages
@@ -500,6 +551,10 @@ def main():
             wait_focus("the login field", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 15)
         except RoadFailure:
             focus(field)
+        return field
+
+    def sign_in():
+        field = login_field()
         enter_text(field, login)
         secret = press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT,), PASSWORD), "the password field")
         # A wrong password first: the server refuses it and the page says so.
@@ -531,6 +586,61 @@ def main():
                     raise
                 log("  (the client did not answer while typing: %s; again)" % failure)
 
+    def choose_the_server():
+        # From the login page to the server selection and back to it: the
+        # list of servers reached by keys, its items named by their
+        # addresses, the one chosen said (the list's name on the bus is the
+        # server chosen; its label is the page's title), another chosen with
+        # Up and the first again with Down, each said; then Connect.
+        address = os.environ.get("QUORVEL_ROAD_SERVER_ADDRESS", "")
+        login_field()
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), SERVER_CHOICE), "the button of the server selection")
+        press_and_listen("Return")
+        wait_focus("the Connect button", named((pyatspi.ROLE_PUSH_BUTTON,), CONNECT), 30)
+        since = listener_mark()
+        combo = press_until("shift+Tab", named((pyatspi.ROLE_COMBO_BOX,)), "the list of servers")
+        rows = []
+        for index in range(combo.childCount):
+            child = combo.getChildAtIndex(index)
+            if child.getRole() == pyatspi.ROLE_LIST:
+                rows = [child.getChildAtIndex(row) for row in range(child.childCount)]
+        items = [row.name or "" for row in rows]
+        chosen = [row.name for row in rows if row.getState().contains(pyatspi.STATE_SELECTED)]
+        log("  the servers: %s; chosen: '%s', selected in the list: %s" % (", ".join(items), combo.name, chosen))
+        if combo.name != address or address not in items or "" in items:
+            raise RoadFailure("the list of servers does not say that '%s' is chosen among named items" % address)
+        # A screen reader takes the choice from the list's selected item.
+        if chosen != [address]:
+            raise RoadFailure("the list behind the box has %s selected, not '%s'" % (chosen, address))
+        labels = [target.name for relation in combo.getRelationSet()
+                  if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                  for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+        if not any(label in SERVER_CHOICE for label in labels):
+            raise RoadFailure("the list of servers is labelled by %s" % labels)
+        if LISTENER_LOG:
+            settle()
+            log("  reached: heard %s" % " | ".join(spoken_since(since)))
+        here = items.index(address)
+        away, back = ("Up", "Down") if here > 0 else ("Down", "Up")
+        other = items[here - 1] if here > 0 else items[here + 1]
+        for name, wanted in ((away, other), (back, address)):
+            since = listener_mark()
+            key(name)
+            wait_for("'%s' chosen with %s and selected in the list (it is '%s')" % (wanted, name, combo.name),
+                     lambda: combo.name == wanted and [row.name for row in rows if row.getState().contains(
+                         pyatspi.STATE_SELECTED)] == [wanted], 20)
+            if LISTENER_LOG:
+                wait_for("the screen reader to say '%s' (it spoke %s)" % (wanted, spoken_since(since)[-6:]),
+                         lambda: any(wanted in line for line in spoken_since(since)), 20)
+                log("  %s: heard %s" % (name, " | ".join(spoken_since(since))))
+            else:
+                log("  %s: '%s'" % (name, combo.name))
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), CONNECT), "the Connect button")
+        key("Return")
+        wait_for("the login page again", lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 120)
+        return True
+
+    step("the server selection on the login page", choose_the_server)
     step("sign in as %s" % login, sign_in_once_settled)
 
     tabs = step("the section bar is a page tab list",
@@ -692,8 +802,67 @@ def main():
     step("switch to Notes (Ctrl+5)", lambda: open_section("ctrl+5", NOTES))
     step("no list of another page is showing in Notes", lambda: no_ghost_lists(app, NOTES))
     step("and back to Chats (Ctrl+2)", lambda: open_section("ctrl+2", CHATS))
-    log("focus events from objects gone before they were asked: %d %s"
-        % (len(dead_focus), " | ".join(dead_focus[:10])))
+    step("nothing between the window and the control with focus is a layered pane", no_layered_pane_above_focus)
+
+    def open_settings_by_key():
+        # Settings is the section of the bar's tab of that name: its key
+        # is Ctrl and its place on the bar.
+        tab = wait_for("a page tab named %s" % (SETTINGS,), lambda: find(tabs, (pyatspi.ROLE_PAGE_TAB,), SETTINGS))
+        return open_section("ctrl+%d" % (tab.getIndexInParent() + 1), SETTINGS)
+
+    step("open Settings (its Ctrl key)", open_settings_by_key)
+
+    def security_page():
+        tab = press_until("Tab", named((pyatspi.ROLE_PAGE_TAB,), SECURITY), "the Security tab")
+        key("Return")
+        wait_for("the Security page", lambda: tab.getState().contains(pyatspi.STATE_SELECTED) and find(
+            app, (pyatspi.ROLE_CHECK_BOX,), CHECK_BOXES[0]))
+        settle()
+        return True
+
+    step("open the Security page (Enter on its tab)", security_page)
+
+    def check_box_said_and_changed(names):
+        box = press_until("Tab", named((pyatspi.ROLE_CHECK_BOX,), names), "the check box '%s'" % names[0])
+
+        def states():
+            state = box.getState()
+            return state.contains(pyatspi.STATE_CHECKABLE), state.contains(pyatspi.STATE_CHECKED)
+        checkable, before = states()
+        log("  '%s': checkable %s, checked %s" % (box.name, checkable, before))
+        for press in range(2):
+            since = listener_mark()
+            key("space")
+            wait_for("'%s' %s" % (box.name, "ticked" if not before else "unticked"),
+                     lambda: states()[1] != before, 20)
+            # Qt 5.15's bridge carries no "checkable" state (logged only); a
+            # screen reader says a check box's state whatever it is.
+            now = states()
+            log("  space: checkable %s, checked %s" % now)
+            if LISTENER_LOG:
+                settle()
+                words = r"(?<!not )checked" if now[1] else r"not checked"
+                wait_for("the screen reader to say '%s' is %s (it spoke %s)" % (box.name, words, spoken_since(since)[-6:]),
+                         lambda: any(re.search(words, line, re.I) for line in spoken_since(since)), 20)
+                log("  heard: %s" % " | ".join(spoken_since(since)))
+            before = now[1]
+        return True
+
+    for names in CHECK_BOXES:
+        step("the check box '%s' said and changed by Space" % names[-1],
+             lambda names=names: check_box_said_and_changed(names))
+
+    def no_focus_on_objects_gone():
+        # A screen reader told that focus went to an object that no longer
+        # answers says nothing, or what it said before.
+        pump()
+        if dead_focus:
+            raise RoadFailure("%d focus events came from objects gone before they were asked: %s"
+                              % (len(dead_focus), " | ".join(dead_focus[:10])))
+        return True
+
+    step("every focus event on the road came from an object still there", no_focus_on_objects_gone)
+    log("focus events not answered in time: %d %s" % (len(slow_focus), " | ".join(slow_focus[:10])))
     log("typing: " + latency_summary())
     log("%d passed, 0 failed" % len(steps))
 

@@ -66,7 +66,7 @@ done
 QT_LOGGING_RULES='*.debug=false;*.info=false' "$build/src/app/quorvel-demo-settings" "$address" >/dev/null
 
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY
-export QUORVEL_ROAD_SERVER_PID="${pids[0]}"
+export QUORVEL_ROAD_SERVER_PID="${pids[0]}" QUORVEL_ROAD_SERVER_ADDRESS="$address"
 
 # The accessibility bus as a desktop starts it with a screen reader on, and
 # its registry (started by its first caller).

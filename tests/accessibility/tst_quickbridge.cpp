@@ -219,6 +219,58 @@ private Q_SLOTS:
         QCOMPARE(window.item("first")->property("pressed").toInt(), 1);
     }
 
+    // Guards against a row that can be ticked being told as a plain row: a
+    // screen reader would not say "not checked" of a member not ticked yet.
+    void tickableRowIsACheckBox_data()
+    {
+        QTest::addColumn<bool>("checkable");
+        QTest::addColumn<int>("role");
+        QTest::newRow("a row that can be ticked") << true << int(QAccessible::CheckBox);
+        QTest::newRow("a plain row") << false << int(QAccessible::ListItem);
+    }
+    void tickableRowIsACheckBox()
+    {
+        QFETCH(bool, checkable);
+        QFETCH(int, role);
+        QQuickWidget quick;
+        QQmlComponent component(quick.engine());
+        const QString page = QStringLiteral(R"(
+import QtQuick 2.4
+Rectangle {
+    width: 200; height: 30
+    property bool ticked: false
+    Accessible.role: Accessible.ListItem
+    Accessible.name: "Карина Смирнова"
+    Accessible.checkable: %1
+    Accessible.checked: ticked
+    Accessible.onToggleAction: ticked = !ticked
+}
+)");
+        component.setData(page.arg(QLatin1String(checkable ? "true" : "false")).toUtf8(),
+                          QUrl(QStringLiteral("file:///row.qml")));
+        auto *row = qobject_cast<QQuickItem *>(component.create());
+        QVERIFY2(row, qPrintable(component.errorString()));
+        quick.setContent(QUrl(QStringLiteral("file:///row.qml")), &component, row);
+        quick.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&quick));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(row);
+        QVERIFY(iface);
+        QCOMPARE(int(iface->role()), role);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Карина Смирнова"));
+        if (!checkable)
+            return;
+        QVERIFY(iface->state().checkable);
+        QVERIFY(!iface->state().checked);
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        s_events.clear();
+        s_eventObjects.clear();
+        iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(row->property("ticked").toBool());
+        QVERIFY(iface->state().checked);
+        QVERIFY(s_events.contains(QAccessible::StateChanged));
+        QCOMPARE(s_eventObjects.at(s_events.indexOf(QAccessible::StateChanged)), static_cast<QObject *>(row));
+    }
+
     // Guards against a screen reader hearing of the widget, not the item
     // that has focus inside it.
     void focusOnTheWidgetNamesTheItem()

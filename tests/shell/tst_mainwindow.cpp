@@ -32,6 +32,7 @@
 #include "TestRunner.h"
 #include "TestServer.h"
 #include "TextScale.h"
+#include "UpdateAlertWidget.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
@@ -998,6 +999,83 @@ private Q_SLOTS:
     // list's search, where keys typed on after the password filtered the
     // list away: also when the lock came while another program had the
     // keyboard (locked for inactivity while the user was elsewhere).
+    // On the way from the login page to the workspace the keyboard goes
+    // only to what stays: a screen reader told of focus on the loading page
+    // or its Disconnect button (in front while the server answers, then
+    // destroyed) found them gone, and the login page passed the keyboard to
+    // the update banner's button as it hid. A refused password brings the
+    // keyboard back to the login page.
+    void signInFocusesOnlyWhatStays_data()
+    {
+        QTest::addColumn<bool>("wrongFirst");
+        QTest::addColumn<bool>("serverFirst");
+        QTest::newRow("the right password") << false << false;
+        QTest::newRow("a wrong password first") << true << false;
+        QTest::newRow("the server chosen again first") << false << true;
+    }
+    void signInFocusesOnlyWhatStays()
+    {
+        QFETCH(bool, wrongFirst);
+        QFETCH(bool, serverFirst);
+        openWindow(true);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        Wnd_Auth *auth = m_window->authPage();
+        QVERIFY(waitForPage(auth));
+        QTRY_VERIFY(auth->isAncestorOf(QApplication::focusWidget()));
+        // A banner with a button beside the pages, as when an update waits.
+        auto *update = m_window->alerts()->findChild<UpdateAlertWidget *>();
+        QVERIFY(update);
+        Q_EMIT update->readyToUpdate();
+        QVERIFY(update->isVisible());
+        QList<QPointer<QWidget>> focused;
+        QStringList names;
+        QObject recording;
+        connect(qApp, &QApplication::focusChanged, &recording, [&](QWidget *, QWidget *now) {
+            if (!now)
+                return;
+            focused << now;
+            names << QString::fromLatin1(now->metaObject()->className()) + QLatin1Char('#')
+                    + now->objectName();
+        });
+        ServerSelector *servers = m_window->serverSelector();
+        if (serverFirst) {
+            Q_EMIT auth->changeServerButtonClicked();
+            QVERIFY(waitForPage(servers));
+            QTRY_VERIFY(servers->isAncestorOf(QApplication::focusWidget()));
+            Q_EMIT servers->connectToServer(m_server->address());
+            QVERIFY(m_window->currentPage() != servers);
+            QVERIFY(waitForPage(auth));
+            QTRY_VERIFY(auth->isAncestorOf(QApplication::focusWidget()));
+        }
+        if (wrongFirst) {
+            Q_EMIT auth->loginData(kLogin, QStringLiteral("not-") + kPassword);
+            QVERIFY(m_window->currentPage() != auth);
+            QVERIFY(waitForPage(auth));
+            QTRY_VERIFY(auth->isAncestorOf(QApplication::focusWidget()));
+        }
+        Q_EMIT auth->loginData(kLogin, kPassword);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_window->workspace() && m_window->currentPage() == m_window->workspace(); },
+            kWait));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY2(m_window->workspace()->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(names.join(", ")));
+        for (int i = 0; i < focused.size(); ++i) {
+            QVERIFY2(focused.at(i),
+                     qPrintable(QStringLiteral("%1 had focus and is gone (focus went to: %2)")
+                                    .arg(names.at(i), names.join(QStringLiteral(", ")))));
+            // Leaving the login page for the server choice still passes the
+            // keyboard through the banner's button (it stays: no screen
+            // reader finds it gone); signing in does not.
+            if (serverFirst)
+                continue;
+            QVERIFY2(auth->isAncestorOf(focused.at(i)) || m_window->workspace()->isAncestorOf(focused.at(i)),
+                     qPrintable(QStringLiteral("%1 had focus on the way (focus went to: %2)")
+                                    .arg(names.at(i), names.join(QStringLiteral(", ")))));
+        }
+    }
+
     void unlockReturnsTheKeyboard_data()
     {
         QTest::addColumn<bool>("elsewhere");

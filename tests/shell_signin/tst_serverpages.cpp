@@ -5,6 +5,7 @@
 #include "SignInTestSupport.h"
 #include "TestRunner.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -104,6 +105,20 @@ private Q_SLOTS:
         QCOMPARE(combo->count(), 2);
         QCOMPARE(combo->currentText(), expected);
         QVERIFY(selector.findChild<QPushButton *>(QStringLiteral("connectButton"))->isEnabled());
+        // A screen reader reads the choice from the list behind the closed
+        // box: the server chosen is its one selected row, also once another
+        // is chosen with the keys.
+        const auto selectedRows = [combo] {
+            QStringList rows;
+            for (const QModelIndex &index : combo->view()->selectionModel()->selectedIndexes())
+                rows << index.data().toString();
+            return rows;
+        };
+        QCOMPARE(selectedRows(), QStringList {expected});
+        combo->setFocus();
+        QTest::keyClick(combo, combo->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+        QVERIFY(combo->currentText() != expected);
+        QCOMPARE(selectedRows(), QStringList {combo->currentText()});
     }
 
     void selectorWithEmptyListCannotConnect()
@@ -149,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(selector.findChild<QPushButton *>(QStringLiteral("connectButton"))->text(),
                  QStringLiteral("Connection"));
         QCOMPARE(selector.findChild<QPushButton *>(QStringLiteral("editServersButton"))->toolTip(),
-                 QStringLiteral("<html><head/><body><p>Edit server list</p></body></html>"));
+                 QStringLiteral("Edit server list"));
     }
 
     void editorAddsThroughDialog_data()

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QtGui/qaccessibleobject.h>
 #include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qquickaccessibleattached_p.h>
 #include <QtQuick/private/qquickitem_p.h>
 
 namespace {
@@ -228,6 +229,24 @@ public:
     explicit QuickBridgeItemInterface(QQuickItem *item)
         : QAccessibleQuickItem(item)
     {
+    }
+
+    // A row that can be ticked is told as a check box. The desktop's bridge
+    // carries no "checkable" state, and a screen reader says "checked" or
+    // "not checked" of a list row only when it has that state, of a check box
+    // always: told as a plain row, a member not ticked yet would not be
+    // known to be tickable. The row keeps its place, name and toggle action.
+    QAccessible::Role role() const override
+    {
+        const QAccessible::Role own = QAccessibleQuickItem::role();
+        if (own != QAccessible::ListItem && own != QAccessible::Cell && own != QAccessible::TreeItem)
+            return own;
+        // From the item's own Accessible properties: the interface's state
+        // asks for the role.
+        const QQuickAccessibleAttached *attached = QQuickAccessibleAttached::attachedProperties(item());
+        if (attached && attached->state().checkable)
+            return QAccessible::CheckBox;
+        return own;
     }
 
     QAccessible::State state() const override

@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "SignInForm.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,7 @@ ServerSelector::ServerSelector(QWidget *parent, QuorvelSettings::Settings *setti
                                            Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         m_serverSelector->setCurrentIndex(index);
+    markChosenServer();
     applyPolicy();
 
     connect(m_serverSelector, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -93,8 +95,9 @@ void ServerSelector::retranslateUi()
 {
     setWindowTitle(QStringLiteral("Form"));
     titleLabel()->setText(tr("Выбор сервера"));
-    m_editServersButton->setToolTip(
-        tr("<html><head/><body><p>Редактирование списка серверов</p></body></html>"));
+    // Plain text: a screen reader reads the tool tip out as the button's
+    // description, mark-up and all.
+    m_editServersButton->setToolTip(tr("Редактирование списка серверов"));
     m_connectButton->setText(tr("Подключиться"));
     m_lockedMark->setText(LockedMark::caption());
     m_policyNotice->retranslate();
@@ -115,6 +118,7 @@ void ServerSelector::updateServerList()
 {
     m_serverSelector->clear();
     m_serverSelector->addItems(m_settings->servers());
+    markChosenServer();
     applyPolicy();
 }
 
@@ -123,8 +127,22 @@ void ServerSelector::showError(QString error)
     m_errorLabel->setText(error);
 }
 
+void ServerSelector::markChosenServer()
+{
+    // Qt leaves the list of a closed combo box with nothing selected, and a
+    // screen reader takes the choice from that list: the servers were said
+    // without the one chosen, and choosing another with the arrows said
+    // nothing.
+    QItemSelectionModel *selection = m_serverSelector->view()->selectionModel();
+    const QModelIndex chosen
+        = m_serverSelector->model()->index(m_serverSelector->currentIndex(), m_serverSelector->modelColumn());
+    if (selection && chosen.isValid())
+        selection->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
+}
+
 void ServerSelector::onSelectedServerChanged(int index)
 {
+    markChosenServer();
     m_errorLabel->clear();
     m_connectButton->setEnabled(index != -1);
 }

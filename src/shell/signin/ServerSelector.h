@@ -37,6 +37,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Selects the chosen server in the list behind the combo box.
+    void markChosenServer();
     void buildForm();
     void retranslateUi() override;
     void applyPolicy();
