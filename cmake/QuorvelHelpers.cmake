@@ -99,6 +99,8 @@ endfunction()
 # compile time and checked only the tests); they link the sanitizer runtimes.
 function(quorvel_test_program_settings target)
     target_link_libraries(${target} PRIVATE Qt5::Test quorvel_resources)
+    # What signs in opens the message index, which needs the module.
+    quorvel_module_beside(${target} quorvel_search_index)
     get_target_property(options ${target} COMPILE_OPTIONS)
     if(options)
         list(REMOVE_ITEM options -fsanitize=${QUORVEL_SANITIZE_CHECKS} -fno-sanitize=vptr)
@@ -118,24 +120,33 @@ function(quorvel_add_bench name)
     cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
     add_executable(${name} "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp" ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} quorvel_resources)
+    quorvel_module_beside(${name} quorvel_search_index)
     target_compile_options(${name} PRIVATE ${QUORVEL_WARNINGS})
 endfunction()
 
-# quorvel_audio_module_beside(<target>): the audio module copied beside the
-# executable <target>, for a test or benchmark program that loads it: a
-# program loads its modules from its own folder only (ProgramModules).
-function(quorvel_audio_module_beside target)
+# quorvel_module_beside(<target> <module>): the module target <module> copied
+# beside the executable <target>, for a test or benchmark program that loads
+# it: a program loads its modules from its own folder only (ProgramModules).
+# Programs of one folder share the copy.
+function(quorvel_module_beside target module)
     get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
     if(NOT folder)
         get_target_property(folder ${target} BINARY_DIR)
     endif()
-    set(copy "${folder}/${CMAKE_SHARED_MODULE_PREFIX}quorvel_audio_qt${CMAKE_SHARED_MODULE_SUFFIX}")
-    if(NOT TARGET ${target}_audio_module)
+    set(copy "${folder}/${CMAKE_SHARED_MODULE_PREFIX}${module}${CMAKE_SHARED_MODULE_SUFFIX}")
+    file(RELATIVE_PATH relative "${CMAKE_BINARY_DIR}" "${copy}")
+    string(MAKE_C_IDENTIFIER "copy_${relative}" copier)
+    if(NOT TARGET ${copier})
         add_custom_command(OUTPUT "${copy}"
-            COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:quorvel_audio_qt>" "${copy}"
-            DEPENDS quorvel_audio_qt
+            COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:${module}>" "${copy}"
+            DEPENDS ${module}
             VERBATIM)
-        add_custom_target(${target}_audio_module DEPENDS "${copy}")
-        add_dependencies(${target} ${target}_audio_module)
+        add_custom_target(${copier} DEPENDS "${copy}")
     endif()
+    add_dependencies(${target} ${copier})
+endfunction()
+
+# quorvel_audio_module_beside(<target>): the audio module beside <target>.
+function(quorvel_audio_module_beside target)
+    quorvel_module_beside(${target} quorvel_audio_qt)
 endfunction()

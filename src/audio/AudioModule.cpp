@@ -8,7 +8,6 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QLibrary>
 #include <QMutex>
 #include <QPointer>
 #include <QThreadPool>
@@ -112,23 +111,17 @@ void callWaiting()
 AudioSystem *loadSystem()
 {
     QString failure;
-    const QString place = QuorvelCommon::ProgramModules::pathOf(AudioModule::fileName(), &failure);
-    if (!place.isEmpty()) {
-        // A QLibrary leaves what it loaded loaded when it goes.
-        QLibrary module(place);
-        if (module.load()) {
-            const auto entry = reinterpret_cast<AudioSystemEntry>(module.resolve(QUORVEL_AUDIO_SYSTEM_ENTRY));
-            if (AudioSystem *system = entry ? entry() : nullptr) {
-                qCInfo(lcAudio) << "audio module loaded from" << place;
-                g_loaded.storeRelease(1);
-                g_tried.storeRelease(1);
-                return system;
-            }
-            failure = QStringLiteral("%1 has no %2").arg(place, QLatin1String(QUORVEL_AUDIO_SYSTEM_ENTRY));
-        } else {
-            failure = QStringLiteral("%1 cannot be loaded: %2").arg(place, module.errorString());
-        }
+    QString place;
+    const auto entry = reinterpret_cast<AudioSystemEntry>(QuorvelCommon::ProgramModules::loadEntry(
+        AudioModule::fileName(), QUORVEL_AUDIO_SYSTEM_ENTRY, &failure, &place));
+    if (AudioSystem *system = entry ? entry() : nullptr) {
+        qCInfo(lcAudio) << "audio module loaded from" << place;
+        g_loaded.storeRelease(1);
+        g_tried.storeRelease(1);
+        return system;
     }
+    if (entry)
+        failure = QStringLiteral("%1 has no %2").arg(place, QLatin1String(QUORVEL_AUDIO_SYSTEM_ENTRY));
     qCWarning(lcAudio).noquote() << "no audio module:" << failure << "- calls and sounds stay silent";
     g_failure = failure;
     g_tried.storeRelease(1);

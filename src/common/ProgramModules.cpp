@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,25 @@ QString pathIn(const QString &folderPath, const QString &fileName, QString *erro
     if (!refusal.isEmpty())
         return failed(error, refusal);
     return path;
+}
+
+QFunctionPointer loadEntry(const QString &fileName, const char *entry, QString *error, QString *path)
+{
+    const QString place = pathOf(fileName, error);
+    if (place.isEmpty())
+        return nullptr;
+    if (path)
+        *path = place;
+    // A QLibrary leaves what it loaded loaded when it goes.
+    QLibrary module(place);
+    if (!module.load()) {
+        failed(error, QStringLiteral("%1 cannot be loaded: %2").arg(place, module.errorString()));
+        return nullptr;
+    }
+    const QFunctionPointer function = module.resolve(entry);
+    if (!function)
+        failed(error, QStringLiteral("%1 has no %2").arg(place, QLatin1String(entry)));
+    return function;
 }
 
 } // namespace QuorvelCommon::ProgramModules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // Where the program's own loadable modules (the call engine, the audio
 // module) come from: the folder of the running executable, links resolved
@@ -22,5 +23,12 @@ QString pathOf(const QString &fileName, QString *error);
 
 // The same rule for a given folder (absolute).
 QString pathIn(const QString &folder, const QString &fileName, QString *error);
+
+// Loads the module fileName from folder() (kept loaded for the rest of the
+// process) and resolves its function entry; null with why in error when the
+// module is missing, refused, cannot be loaded or has no such entry. path
+// (when given) names the module loaded.
+QFunctionPointer loadEntry(const QString &fileName, const char *entry, QString *error,
+                           QString *path = nullptr);
 
 } // namespace QuorvelCommon::ProgramModules

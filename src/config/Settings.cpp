@@ -136,6 +136,13 @@ void Settings::write(const QString &key, const QVariant &value)
     writeOut();
 }
 
+void Settings::writeChanged(const QString &key, const QString &text)
+{
+    if (contains(key) && value(key).toString() == text)
+        return;
+    write(key, text);
+}
+
 QString Settings::userKey(const QString &name) const
 {
     return QString::number(m_parameters ? m_parameters->getId() : 0) + name;
@@ -148,7 +155,7 @@ QString Settings::lastConnectedServer() const
 
 void Settings::setLastConnectedServer(const QString &server)
 {
-    write(m_lastConnectedServer, server);
+    writeChanged(m_lastConnectedServer, server);
 }
 
 QString Settings::getCurrentServer() const
@@ -158,7 +165,7 @@ QString Settings::getCurrentServer() const
 
 void Settings::setCurrentServer(const QString &server)
 {
-    write(m_currentServer, server);
+    writeChanged(m_currentServer, server);
 }
 
 QStringList Settings::servers() const

@@ -163,6 +163,10 @@ private:
     QString userKey(const QString &name) const;
     QString fileKey(const QFileInfo &file) const;
     void write(const QString &key, const QVariant &value);
+    // write() unless the key holds text already: every write replaces the
+    // file and waits for the disk, and each start and connection sets the
+    // servers again, mostly to what they were.
+    void writeChanged(const QString &key, const QString &text);
     // Writes pending changes to the file, past a lock left by a killed writer.
     void writeOut();
     void writeServers(const QStringList &list);

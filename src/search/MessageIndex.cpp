@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <sqlite3.h>
-
 namespace {
 
 // 2: the keyed references in two tables of their own instead of a unique
@@ -139,11 +137,11 @@ bool MessageIndex::check(int code, const char *what)
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
         if (!m_damaged)
             qCWarning(lcSearch) << "MessageIndex:" << what
-                                << "found the index damaged:" << sqlite3_errstr(code);
+                                << "found the index damaged:" << sqliteFunctions().errstr(code);
         m_damaged = true;
     } else {
-        qCWarning(lcSearch) << "MessageIndex:" << what << "failed:" << code << sqlite3_errstr(code)
-                            << (m_database ? sqlite3_errmsg(m_database) : "");
+        qCWarning(lcSearch) << "MessageIndex:" << what << "failed:" << code << sqliteFunctions().errstr(code)
+                            << (m_database ? sqliteFunctions().errmsg(m_database) : "");
     }
     return false;
 }
@@ -151,8 +149,8 @@ bool MessageIndex::check(int code, const char *what)
 bool MessageIndex::exec(const char *sql)
 {
     char *error = nullptr;
-    const int code = sqlite3_exec(m_database, sql, nullptr, nullptr, &error);
-    sqlite3_free(error);
+    const int code = sqliteFunctions().exec(m_database, sql, nullptr, nullptr, &error);
+    sqliteFunctions().free(error);
     return check(code, sql);
 }
 
@@ -160,16 +158,18 @@ MessageIndex::Status MessageIndex::open(const QString &path)
 {
     close();
     m_damaged = false;
-    const int code
-        = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_database,
-                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (!SearchIndexModule::functions())
+        return Status::Failed;
+    const int code = sqliteFunctions().open_v2(
+        QFile::encodeName(path).constData(), &m_database,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
         check(code, "opening");
         close();
         return Status::Failed;
     }
-    sqlite3_busy_timeout(m_database, 2000);
-    sqlite3_extended_result_codes(m_database, 1);
+    sqliteFunctions().busy_timeout(m_database, 2000);
+    sqliteFunctions().extended_result_codes(m_database, 1);
     // The journal first: it is the first read of the file, where a file
     // that is no database shows.
     const bool made = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL")
@@ -402,7 +402,7 @@ void MessageIndex::close()
         rollback();
     m_statements.reset();
     if (m_database) {
-        sqlite3_close_v2(m_database);
+        sqliteFunctions().close_v2(m_database);
         m_database = nullptr;
     }
     m_keys.wipe();
@@ -736,7 +736,7 @@ bool MessageIndex::dropRow(qint64 row, qint64 reference, const QByteArray &box)
     if (!check(terms.step(), "removing terms") || !check(body.step(), "removing a message")
         || !check(recent.step(), "removing a reference"))
         return false;
-    if (sqlite3_changes(m_database) > 0)
+    if (sqliteFunctions().changes(m_database) > 0)
         --m_recentReferences;
     if (!check(settled.step(), "removing a reference"))
         return false;

@@ -1,8 +1,8 @@
 #include "WordStemmer.h"
 
+#include "SearchIndexFunctions.h"
+#include "SearchIndexModule.h"
 #include "search_logging.h"
-
-#include <libstemmer.h>
 
 namespace {
 
@@ -30,25 +30,31 @@ Alphabet alphabetOf(const QString &word)
 
 } // namespace
 
-void WordStemmer::Free::operator()(sb_stemmer *stemmer) const
-{
-    sb_stemmer_delete(stemmer);
-}
-
-WordStemmer::WordStemmer()
-    : m_russian(sb_stemmer_new("russian", "UTF_8"))
-    , m_english(sb_stemmer_new("english", "UTF_8"))
-{
-    if (!m_russian || !m_english)
-        qCWarning(lcSearch) << "WordStemmer: a Snowball stemmer is missing; words are matched as written";
-}
+WordStemmer::WordStemmer() = default;
 
 WordStemmer::~WordStemmer() = default;
+
+void WordStemmer::start()
+{
+    m_started = true;
+    m_functions = SearchIndexModule::functions();
+    if (m_functions) {
+        const SearchIndexFunctions::Stemmer &stemmer = m_functions->stemmer;
+        m_russian
+            = std::unique_ptr<sb_stemmer, Free>(stemmer.create("russian", "UTF_8"), Free {stemmer.destroy});
+        m_english
+            = std::unique_ptr<sb_stemmer, Free>(stemmer.create("english", "UTF_8"), Free {stemmer.destroy});
+    }
+    if (m_functions && (!m_russian || !m_english))
+        qCWarning(lcSearch) << "WordStemmer: a Snowball stemmer is missing; words are matched as written";
+}
 
 QString WordStemmer::stem(const QString &folded)
 {
     if (folded.isEmpty())
         return folded;
+    if (!m_started)
+        start();
     sb_stemmer *stemmer = nullptr;
     switch (alphabetOf(folded)) {
     case Alphabet::Cyrillic:
@@ -63,9 +69,9 @@ QString WordStemmer::stem(const QString &folded)
     if (!stemmer)
         return folded;
     const QByteArray utf8 = folded.toUtf8();
-    const sb_symbol *stemmed
-        = sb_stemmer_stem(stemmer, reinterpret_cast<const sb_symbol *>(utf8.constData()), utf8.size());
+    const sb_symbol *stemmed = m_functions->stemmer.stem(
+        stemmer, reinterpret_cast<const sb_symbol *>(utf8.constData()), utf8.size());
     if (!stemmed)
         return folded;
-    return QString::fromUtf8(reinterpret_cast<const char *>(stemmed), sb_stemmer_length(stemmer));
+    return QString::fromUtf8(reinterpret_cast<const char *>(stemmed), m_functions->stemmer.length(stemmer));
 }

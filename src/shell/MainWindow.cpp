@@ -59,6 +59,8 @@ constexpr int kPrepareWorkspaceMs = 1000;
 // an early sign-in (a stored login, a quick typist) finds it done: time for
 // the page's first paint.
 constexpr int kPrepareAfterLoginPageMs = 50;
+// How long the tray waits for the page after the loading page at most.
+constexpr int kTrayWaitMs = 1000;
 // How often the window looks whether the TLS library is set up.
 constexpr int kTlsLookMs = 2;
 // The update check (its network access, the bearer plugins it loads, its
@@ -492,6 +494,19 @@ void MainWindow::onCurrentIndexChanged(int index)
             ("page shown: " + QByteArray(m_currentPage->metaObject()->className())).constData());
 }
 
+void MainWindow::showTray()
+{
+    if (m_trayShown)
+        return;
+    m_trayShown = true;
+    if (m_stack)
+        disconnect(m_stack, &QStackedWidget::currentChanged, this, &MainWindow::showTray);
+    // The count the tray holds by now (0 until a session counts): its picture.
+    m_tray->setUnreadCount(m_tray->unreadCount());
+    if (trayAvailable())
+        m_tray->setVisible(true);
+}
+
 void MainWindow::startOnce()
 {
     if (m_started)
@@ -502,12 +517,18 @@ void MainWindow::startOnce()
 
 void MainWindow::afterConstruction()
 {
-    m_tray->setUnreadCount(0);
-    if (trayAvailable())
-        m_tray->setVisible(true);
-
     if (!m_connectionStarted && !connectToLastServer())
         showServerSelector();
+    // While the connection's first phase runs behind the loading page, the
+    // tray (its picture looked up in the desktop's icon themes) waits for
+    // the next page: each step of the TLS handshake and the server's answer
+    // waits for a turn of this thread, and the login page for them.
+    if (m_stack && qobject_cast<Wnd_Loading *>(m_stack->currentWidget())) {
+        connect(m_stack, &QStackedWidget::currentChanged, this, &MainWindow::showTray, Qt::QueuedConnection);
+        QTimer::singleShot(kTrayWaitMs, this, &MainWindow::showTray);
+    } else {
+        showTray();
+    }
     // While the login page waits for the user, the QML engine is made and
     // the workspace's navigation bar compiled: signing in builds its objects only.
     QTimer::singleShot(kPrepareWorkspaceMs, this, [this] {

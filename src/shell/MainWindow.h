@@ -89,9 +89,9 @@ public:
 public Q_SLOTS:
     void showApplication();
     void makeCollapse();
-    // Shows the tray icon and connects to the last server unless that
-    // connection started already (or shows the server choice). Runs once,
-    // after the window's first paint.
+    // Connects to the last server unless that connection started already (or
+    // shows the server choice), and shows the tray icon, with the page after
+    // the loading page when that shows. Runs once, after the window's first paint.
     void afterConstruction();
     void showLoading();
     void showLoadingWithDisconnectButton();
@@ -168,6 +168,8 @@ private:
     void onAccountRequestFailed(int request, const QString &error);
     bool isSignInFormPage(const QWidget *page) const;
     bool trayAvailable() const;
+    // The tray icon's picture, and the icon itself where there is a tray; once.
+    void showTray();
     // Runs afterConstruction once: on the turn after the first paint, or after
     // kFirstPaintWaitMs for a window that is not drawn (e.g. on another desktop).
     void startOnce();
@@ -180,6 +182,7 @@ private:
     bool m_isAdmin = false;
     bool m_reconnecting = false;
     bool m_started = false;
+    bool m_trayShown = false;
     // The connection to the last server started during the start-up.
     bool m_connectionStarted = false;
     // Looks whether the TLS library is set up, while the first connection waits for it.

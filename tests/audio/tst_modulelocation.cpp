@@ -1,6 +1,6 @@
-// Where the program's own code is loaded from: the call engine and the audio
-// module come only from the folder of the running executable, and only when
-// nobody but their owner (the user or root) can change that folder or file.
+// Where the program's own code is loaded from: the call engine, the audio
+// module and the search index module come only from the folder of the
+// running executable, and only when nobody but their owner (the user or root) can change that folder or file.
 // The program once also tried the absolute build paths compiled into it, and
 // took a module from any folder: a library planted there ran in the client.
 #include "TestRunner.h"
@@ -19,6 +19,7 @@ namespace {
 
 const QString kAudioModule = QStringLiteral("libquorvel_audio_qt.so");
 const QString kCallEngine = QStringLiteral("libquorvelrtc.so");
+const QString kSearchModule = QStringLiteral("libquorvel_search_index.so");
 constexpr uid_t kNobody = 65534;
 
 bool copyWithMode(const QString &from, const QString &to, mode_t mode)
@@ -46,8 +47,9 @@ public:
     QString probe() const { return m_folder + QStringLiteral("/module_probe"); }
     QString marker() const { return m_base.path() + QStringLiteral("/planted-ran"); }
 
-    // What the probe said about the audio module ("audio") and the call
-    // engine ("engine").
+    // What the probe said about the audio module ("audio"), the call engine
+    // ("engine"), the search index module ("search"), the stem of "running"
+    // ("stem") and a new index opened ("index").
     QMap<QString, QString> run() const
     {
         QProcess probeRun;
@@ -105,6 +107,20 @@ private Q_SLOTS:
                  QStringLiteral("%1/%2 is not installed").arg(installation.folder(), kAudioModule));
         QCOMPARE(said.value("engine"),
                  QStringLiteral("%1/%2 is not installed").arg(installation.folder(), kCallEngine));
+        QCOMPARE(said.value("search"),
+                 QStringLiteral("%1/%2 is not installed").arg(installation.folder(), kSearchModule));
+    }
+
+    // Without the search index module the index does not open and a word is
+    // its own stem; nothing else fails.
+    void searchWithoutItsModule()
+    {
+        Installation installation;
+        QVERIFY(installation.make());
+        const QMap<QString, QString> said = installation.run();
+        QVERIFY(said.value("search").endsWith(QLatin1String("is not installed")));
+        QCOMPARE(said.value("stem"), QStringLiteral("running"));
+        QCOMPARE(said.value("index"), QStringLiteral("failed"));
     }
 
     // The modules the build made, beside the program, load.
@@ -114,12 +130,18 @@ private Q_SLOTS:
         QVERIFY(installation.make());
         QVERIFY(copyWithMode(QStringLiteral(QUORVEL_AUDIO_MODULE_BUILT),
                              installation.folder() + '/' + kAudioModule, 0755));
+        QVERIFY(copyWithMode(QStringLiteral(QUORVEL_SEARCH_MODULE_BUILT),
+                             installation.folder() + '/' + kSearchModule, 0755));
 #ifdef QUORVEL_PION_ENGINE_BUILT
         QVERIFY(copyWithMode(QStringLiteral(QUORVEL_PION_ENGINE_BUILT),
                              installation.folder() + '/' + kCallEngine, 0755));
 #endif
         const QMap<QString, QString> said = installation.run();
         QCOMPARE(said.value("audio"), QStringLiteral("loaded"));
+        // The module's stemmers and SQLite are the ones called.
+        QCOMPARE(said.value("search"), QStringLiteral("loaded"));
+        QCOMPARE(said.value("stem"), QStringLiteral("run"));
+        QCOMPARE(said.value("index"), QStringLiteral("new"));
 #ifdef QUORVEL_PION_ENGINE_BUILT
         QCOMPARE(said.value("engine"), QStringLiteral("loaded"));
 #endif
@@ -156,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(installation.make());
         const QString elsewhere = installation.folder() + QStringLiteral("/../elsewhere.so");
         QVERIFY(copyWithMode(QStringLiteral(QUORVEL_PLANTED_MODULE), elsewhere, 0755));
-        for (const QString &name : {kAudioModule, kCallEngine}) {
+        for (const QString &name : {kAudioModule, kCallEngine, kSearchModule}) {
             const QString path = installation.folder() + QLatin1Char('/') + name;
             if (defect == QLatin1String("module link")) {
                 QVERIFY(QFile::link(elsewhere, path));
@@ -181,6 +203,7 @@ private Q_SLOTS:
         QVERIFY(!installation.plantedCodeRan());
         QVERIFY2(said.value("audio").contains(reason), qPrintable(said.value("audio")));
         QVERIFY2(said.value("engine").contains(reason), qPrintable(said.value("engine")));
+        QVERIFY2(said.value("search").contains(reason), qPrintable(said.value("search")));
     }
 };
 

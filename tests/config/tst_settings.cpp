@@ -201,6 +201,52 @@ private Q_SLOTS:
         QCOMPARE(settings.session(), QStringLiteral("S2"));
     }
 
+    // Each start and each connection set the current and the last server,
+    // mostly to what they hold: that leaves the file alone (every write
+    // replaces it and waits for the disk), and a change is still written.
+    void unchangedServerLeavesTheFileAlone_data()
+    {
+        QTest::addColumn<QString>("setter");
+        QTest::newRow("current server") << "current";
+        QTest::newRow("last connected server") << "last";
+    }
+    void unchangedServerLeavesTheFileAlone()
+    {
+        QFETCH(QString, setter);
+        Settings settings(&m_parameters);
+        const auto set = [&settings, setter](const QString &server) {
+            if (setter == QLatin1String("current"))
+                settings.setCurrentServer(server);
+            else
+                settings.setLastConnectedServer(server);
+        };
+        const auto fileIdentity = [&settings] {
+            struct stat info
+            {
+            };
+            if (::stat(QFile::encodeName(settings.fileName()).constData(), &info) != 0)
+                return QPair<qint64, qint64>(-1, -1);
+            return QPair<qint64, qint64>(qint64(info.st_ino), qint64(info.st_mtim.tv_nsec));
+        };
+        set(QStringLiteral("wss://example"));
+        const QPair<qint64, qint64> written = fileIdentity();
+        QVERIFY(written.first >= 0);
+
+        set(QStringLiteral("wss://example"));
+        QCOMPARE(fileIdentity(), written);
+
+        set(QStringLiteral("wss://other"));
+        QVERIFY(fileIdentity() != written);
+        // An empty server is a value too: it replaces the stored one.
+        set(QString());
+        Settings reread(&m_parameters);
+        const QString stored
+            = setter == QLatin1String("current") ? reread.getCurrentServer() : reread.lastConnectedServer();
+        QCOMPARE(stored, QString());
+        QVERIFY(reread.contains(setter == QLatin1String("current") ? Settings::m_currentServer
+                                                                   : Settings::m_lastConnectedServer));
+    }
+
     void storedValuesAndFallbacks_data()
     {
         QTest::addColumn<QString>("key");

@@ -27,6 +27,7 @@ expected=(
   bin/quorvel
   lib/quorvel/quorvel
   lib/quorvel/libquorvel_audio_qt.so
+  lib/quorvel/libquorvel_search_index.so
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
@@ -53,6 +54,19 @@ if [ "$(readlink "$prefix/bin/quorvel")" != "../lib/quorvel/quorvel" ]; then
   fail "bin/quorvel is not a link to ../lib/quorvel/quorvel"
 fi
 [ -x "$prefix/bin/quorvel" ] || fail "bin/quorvel does not lead to an executable"
+# SQLite and the stemmers come with the search index module, not with the
+# program's start; the module's own libraries are all found.
+program_libraries=$(ldd "$prefix/lib/quorvel/quorvel" 2>&1) || fail "ldd cannot read the program"
+if echo "$program_libraries" | grep -E 'libsqlite3|libstemmer' >/dev/null; then
+  fail "the program loads SQLite or the stemmer at start"
+fi
+module_libraries=$(ldd "$prefix/lib/quorvel/libquorvel_search_index.so" 2>&1) \
+  || fail "ldd cannot read the search index module"
+echo "$module_libraries" | grep -q 'libsqlite3' || fail "the search index module does not link SQLite"
+echo "$module_libraries" | grep -q 'libstemmer' || fail "the search index module does not link the stemmer"
+if echo "$module_libraries" | grep -q 'not found'; then
+  fail "a library of the search index module is not found"
+fi
 for file in "$prefix"/share/applications/* "$prefix"/share/metainfo/* "$prefix"/share/man/man1/* \
             "$prefix"/share/doc/quorvel/examples/* "$prefix"/share/icons/hicolor/*/apps/*; do
   [ "$(stat -c %a "$file")" = 644 ] || fail "$file is not mode 644"

@@ -334,6 +334,17 @@ private:
         return sizes;
     }
 
+    // A new window that connects to address at its start, shown until its first paint.
+    bool showUntilFirstPaint(const QString &address)
+    {
+        settings()->addServer(address);
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + address);
+        m_window = std::make_unique<MainWindow>();
+        QSignalSpy painted(m_window.get(), &MainWindow::firstPainted);
+        m_window->show();
+        return painted.wait(60000);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -1307,6 +1318,37 @@ private Q_SLOTS:
         QCOMPARE(connected.count(), 1);
     }
 
+    // The tray's picture (the desktop's icon themes looked through) waits
+    // for the page after the loading page while the connection's first
+    // phase runs, or a second when no page follows; a count the tray was
+    // given meanwhile is the one it shows.
+    void trayComesAfterTheLoadingPage_data()
+    {
+        QTest::addColumn<bool>("serverAnswers");
+        QTest::addColumn<int>("count");
+        QTest::newRow("the login page follows") << true << 0;
+        QTest::newRow("the server stays silent") << false << 0;
+        QTest::newRow("a count given while the tray waits") << false << 3;
+    }
+    void trayComesAfterTheLoadingPage()
+    {
+        QFETCH(bool, serverAnswers);
+        QFETCH(int, count);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString address
+            = serverAnswers ? m_server->address() : QStringLiteral("localhost:%1").arg(silent.serverPort());
+        QVERIFY(showUntilFirstPaint(address));
+        if (count > 0)
+            m_window->tray()->setUnreadCount(count);
+        if (serverAnswers)
+            QVERIFY(waitForPage(m_window->authPage()));
+        else
+            QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->tray()->icon().isNull(), kWait);
+        QCOMPARE(m_window->tray()->unreadCount(), count);
+    }
+
     // The loading page paints all of the window, so the window itself gets
     // no paint of its own while it shows: the page's first picture is the
     // window's first paint (what waits for it starts then).
@@ -1315,14 +1357,7 @@ private Q_SLOTS:
         // A server that never answers keeps the loading page on.
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        const QString address = QStringLiteral("localhost:%1").arg(silent.serverPort());
-        settings()->addServer(address);
-        settings()->setLastConnectedServer(QStringLiteral("wss://") + address);
-
-        m_window = std::make_unique<MainWindow>();
-        QSignalSpy painted(m_window.get(), &MainWindow::firstPainted);
-        m_window->show();
-        QVERIFY(painted.wait(60000));
+        QVERIFY(showUntilFirstPaint(QStringLiteral("localhost:%1").arg(silent.serverPort())));
         QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
     }
 };
