@@ -92,6 +92,22 @@ Utils.MainItem {
             compare(String(icon.source), control.image_select)
         }
 
+        // The press's circle is painted while the button is held, and its
+        // canvas goes once the circle has faded after the release.
+        function test_pressPaintsARippleThatGoes() {
+            // An earlier click's circle fades first.
+            tryVerify(function() { return findChild(control, "ripplePaint") === null }, 2000)
+            mousePress(control, 250, 24)
+            var canvas = findChild(control, "ripplePaint")
+            verify(canvas !== null)
+            var paints = createTemporaryQmlObject("import QtTest 1.12; SignalSpy { signalName: \"painted\" }", page)
+            paints.target = canvas
+            paints.wait(2000)
+            mouseRelease(control, 250, 24)
+            tryVerify(function() { return findChild(control, "ripplePaint") === null }, 2000)
+            control.unSelect()
+        }
+
         function test_checkRowTogglesOnClick() {
             mouseClick(checkRow, 50, checkRow.height / 2)
             compare(selected.count, 1)
