@@ -41,6 +41,13 @@ Utils.MainItem {
         width: 300
         text: "unit"
     }
+    Delegates.UserEraseDelegate {
+        id: userEraseRow
+        y: 480
+        width: 300
+        firstText: "Alice"
+        secondText: "alice"
+    }
 
     SignalSpy {
         id: buttonClicks
@@ -60,6 +67,11 @@ Utils.MainItem {
     SignalSpy {
         id: deletions
         target: eraseRow
+        signalName: "deleteItem"
+    }
+    SignalSpy {
+        id: userDeletions
+        target: userEraseRow
         signalName: "deleteItem"
     }
 
@@ -117,14 +129,27 @@ Utils.MainItem {
             verify(!checkRow.check)
         }
 
-        function test_eraseOnlyOnSelectedRows() {
-            deletions.clear()
-            eraseRow.isSelect = false
-            mouseClick(eraseRow, eraseRow.width - 5, eraseRow.height / 2)
-            compare(deletions.count, 0)
-            eraseRow.isSelect = true
-            mouseClick(eraseRow, eraseRow.width - 5, eraseRow.height / 2)
-            compare(deletions.count, 1)
+        function test_eraseOnlyOnSelectedRows_data() {
+            return [
+                { tag: "one line", row: eraseRow, spy: deletions },
+                { tag: "user", row: userEraseRow, spy: userDeletions }
+            ]
+        }
+
+        function test_eraseOnlyOnSelectedRows(data) {
+            var row = data.row
+            data.spy.clear()
+            row.isSelect = false
+            mouseClick(row, row.width - 5, row.height / 2)
+            compare(data.spy.count, 0)
+            row.isSelect = true
+            row.canErase = false
+            mouseClick(row, row.width - 5, row.height / 2)
+            compare(data.spy.count, 0)
+            row.canErase = true
+            mouseClick(row, row.width - 5, row.height / 2)
+            compare(data.spy.count, 1)
+            row.isSelect = false
         }
     }
 }
