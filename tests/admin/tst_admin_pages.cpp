@@ -155,8 +155,8 @@ class TestAdminPages : public QObject
         return commands;
     }
 
-    // The section shown as the workspace shows it, activated and loaded.
-    std::unique_ptr<AdminSection> openSection(QWidget &window)
+    // The section shown as the workspace shows it, not yet activated.
+    static std::unique_ptr<AdminSection> shownSection(QWidget &window)
     {
         auto section = std::make_unique<AdminSection>();
         const IAppSectionHandler::Data data = section->load();
@@ -167,6 +167,13 @@ class TestAdminPages : public QObject
         layout->addWidget(data.rightWidget, 1);
         window.resize(1200, 760);
         window.show();
+        return section;
+    }
+
+    // The section shown as the workspace shows it, activated and loaded.
+    std::unique_ptr<AdminSection> openSection(QWidget &window)
+    {
+        std::unique_ptr<AdminSection> section = shownSection(window);
         QSignalSpy loaded(section->director(), &logic::ou::Director::endResetData);
         section->setActive(true);
         if (!loaded.wait(QuorvelTest::kEventWait))
@@ -323,6 +330,44 @@ private slots:
                                   QUrl(QStringLiteral("qrc:/qml/UserDialog/HelpPage.qml")),
                                   QuorvelTest::kEventWait);
         QCOMPARE(m_server->organisation().userById(user->id())->name, user->name().value());
+    }
+
+    // The help page makes its message popups when their first message comes
+    // and shows that message in them: the load's success, then an error.
+    void helpPageShowsMessagesInPopupsMadeOnFirstUse()
+    {
+        QWidget window;
+        std::unique_ptr<AdminSection> section = shownSection(window);
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        QVERIFY(userPage);
+        QTRY_VERIFY(userPage->rootObject());
+        QCOMPARE(userPage->source(), UserWidget::firstPage());
+        const auto popup = [userPage](const char *name) {
+            return userPage->rootObject()->findChild<QObject *>(QString::fromLatin1(name));
+        };
+        QVERIFY(!popup("okPopup"));
+        QVERIFY(!popup("errorPopup"));
+
+        QSignalSpy loaded(section->director(), &logic::ou::Director::endResetData);
+        section->setActive(true);
+        QVERIFY(loaded.wait(QuorvelTest::kEventWait));
+        QTRY_VERIFY_WITH_TIMEOUT(popup("okPopup") && popup("okPopup")->property("visible").toBool(),
+                                 QuorvelTest::kEventWait);
+        QObject *ok = popup("okPopup");
+        QCOMPARE(ok->property("message").toString(), QStringLiteral("Данные успешно получены"));
+        QTRY_VERIFY_WITH_TIMEOUT(!ok->property("visible").toBool(), QuorvelTest::kEventWait);
+        QVERIFY(!popup("errorPopup"));
+
+        emit section->director()->errorMessage(QStringLiteral("Сервер не отвечает"));
+        QObject *error = popup("errorPopup");
+        QVERIFY(error);
+        QCOMPARE(error->property("message").toString(), QStringLiteral("Сервер не отвечает"));
+        QTRY_VERIFY(error->property("opened").toBool());
+        // A second success reuses the popup made for the first.
+        emit section->director()->okMessage(QStringLiteral("второе"));
+        QCOMPARE(popup("okPopup"), ok);
+        QCOMPARE(ok->property("message").toString(), QStringLiteral("второе"));
+        QVERIFY(error->property("visible").toBool());
     }
 
     void ownAccountBoxesAreDisabled()

@@ -41,6 +41,13 @@ Utils.MainItem {
         width: 300
         text: "unit"
     }
+    Delegates.UserEraseDelegate {
+        id: userEraseRow
+        y: 480
+        width: 300
+        firstText: "Alice"
+        secondText: "alice"
+    }
 
     SignalSpy {
         id: buttonClicks
@@ -60,6 +67,11 @@ Utils.MainItem {
     SignalSpy {
         id: deletions
         target: eraseRow
+        signalName: "deleteItem"
+    }
+    SignalSpy {
+        id: userDeletions
+        target: userEraseRow
         signalName: "deleteItem"
     }
 
@@ -92,6 +104,22 @@ Utils.MainItem {
             compare(String(icon.source), control.image_select)
         }
 
+        // The press's circle is painted while the button is held, and its
+        // canvas goes once the circle has faded after the release.
+        function test_pressPaintsARippleThatGoes() {
+            // An earlier click's circle fades first.
+            tryVerify(function() { return findChild(control, "ripplePaint") === null }, 2000)
+            mousePress(control, 250, 24)
+            var canvas = findChild(control, "ripplePaint")
+            verify(canvas !== null)
+            var paints = createTemporaryQmlObject("import QtTest 1.12; SignalSpy { signalName: \"painted\" }", page)
+            paints.target = canvas
+            paints.wait(2000)
+            mouseRelease(control, 250, 24)
+            tryVerify(function() { return findChild(control, "ripplePaint") === null }, 2000)
+            control.unSelect()
+        }
+
         function test_checkRowTogglesOnClick() {
             mouseClick(checkRow, 50, checkRow.height / 2)
             compare(selected.count, 1)
@@ -101,14 +129,27 @@ Utils.MainItem {
             verify(!checkRow.check)
         }
 
-        function test_eraseOnlyOnSelectedRows() {
-            deletions.clear()
-            eraseRow.isSelect = false
-            mouseClick(eraseRow, eraseRow.width - 5, eraseRow.height / 2)
-            compare(deletions.count, 0)
-            eraseRow.isSelect = true
-            mouseClick(eraseRow, eraseRow.width - 5, eraseRow.height / 2)
-            compare(deletions.count, 1)
+        function test_eraseOnlyOnSelectedRows_data() {
+            return [
+                { tag: "one line", row: eraseRow, spy: deletions },
+                { tag: "user", row: userEraseRow, spy: userDeletions }
+            ]
+        }
+
+        function test_eraseOnlyOnSelectedRows(data) {
+            var row = data.row
+            data.spy.clear()
+            row.isSelect = false
+            mouseClick(row, row.width - 5, row.height / 2)
+            compare(data.spy.count, 0)
+            row.isSelect = true
+            row.canErase = false
+            mouseClick(row, row.width - 5, row.height / 2)
+            compare(data.spy.count, 0)
+            row.canErase = true
+            mouseClick(row, row.width - 5, row.height / 2)
+            compare(data.spy.count, 1)
+            row.isSelect = false
         }
     }
 }

@@ -11,9 +11,18 @@ UserDelegate {
 
     onDoubleClicked: openItem()
 
-    EraseZone {
+    // Made while the row may erase: a list of users that never erases keeps
+    // no zone in each row.
+    Loader {
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: height
         active: delegate.isSelect && delegate.canErase
-        source: QuorvelStyle.icon.erase
-        onErase: delegate.deleteItem()
+        sourceComponent: EraseZone {
+            active: true
+            source: QuorvelStyle.icon.erase
+            onErase: delegate.deleteItem()
+        }
     }
 }

@@ -31,32 +31,48 @@ Item {
 
     function forget(wave) {
         waves = waves.filter(function (other) { return other !== wave })
-        paint.requestPaint()
+        repaint()
     }
 
-    Canvas {
+    function repaint() {
+        if (paint.item)
+            paint.item.requestPaint()
+    }
+
+    // Made with the first press and gone with the last circle: a list's rows
+    // carry no canvas each while nobody presses them.
+    Loader {
         id: paint
 
-        objectName: "ripplePaint"
         anchors.fill: parent
-        visible: surface.waves.length > 0
+        active: surface.waves.length > 0
+        sourceComponent: rippleCanvas
+    }
 
-        onPaint: {
-            var context = getContext("2d")
-            context.reset()
-            if (surface.waves.length === 0)
-                return
-            // Only what lies inside the rounded rectangle is drawn.
-            context.beginPath()
-            context.roundedRect(0, 0, width, height, surface.radius, surface.radius)
-            context.clip()
-            context.fillStyle = surface.color
-            for (var i = 0; i < surface.waves.length; ++i) {
-                var wave = surface.waves[i]
-                context.globalAlpha = wave.opacity
+    Component {
+        id: rippleCanvas
+
+        Canvas {
+            objectName: "ripplePaint"
+            onAvailableChanged: if (available) requestPaint()
+
+            onPaint: {
+                var context = getContext("2d")
+                context.reset()
+                if (surface.waves.length === 0)
+                    return
+                // Only what lies inside the rounded rectangle is drawn.
                 context.beginPath()
-                context.arc(wave.centerX, wave.centerY, wave.size, 0, 2 * Math.PI)
-                context.fill()
+                context.roundedRect(0, 0, width, height, surface.radius, surface.radius)
+                context.clip()
+                context.fillStyle = surface.color
+                for (var i = 0; i < surface.waves.length; ++i) {
+                    var wave = surface.waves[i]
+                    context.globalAlpha = wave.opacity
+                    context.beginPath()
+                    context.arc(wave.centerX, wave.centerY, wave.size, 0, 2 * Math.PI)
+                    context.fill()
+                }
             }
         }
     }
@@ -77,8 +93,8 @@ Item {
 
             visible: false
             opacity: surface.overlay
-            onSizeChanged: paint.requestPaint()
-            onOpacityChanged: paint.requestPaint()
+            onSizeChanged: surface.repaint()
+            onOpacityChanged: surface.repaint()
 
             NumberAnimation on size {
                 from: surface.minRadius
