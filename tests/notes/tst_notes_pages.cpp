@@ -213,6 +213,86 @@ private Q_SLOTS:
         widget.grab().save(QDir::tempPath() + "/notes_list.png");
     }
 
+    void rowMenuAndRename_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("menu key on the current row") << true;
+        QTest::newRow("right click on the row") << false;
+    }
+    // A row's menu and its name's editor are made when first wanted, not with
+    // the row; once made they rename and delete as ever.
+    void rowMenuAndRename()
+    {
+        QFETCH(bool, byKey);
+        Folder *root = m_director->storage().root();
+        auto *memo = new Memo(root);
+        memo->setName("Заметка");
+        memo->setFolder(root);
+        root->append(memo);
+        m_director->selectHomeFolder();
+
+        NoteListWidget widget(m_director.get());
+        widget.resize(360, 600);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QObject *list = find(widget, "nodeList");
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+        QVERIFY(row);
+        QObject *menuLoader = row->findChild<QObject *>(QStringLiteral("rowMenu"));
+        QObject *editorLoader = row->findChild<QObject *>(QStringLiteral("nameEditor"));
+        QVERIFY(menuLoader && editorLoader);
+        QVERIFY(!menuLoader->property("item").value<QObject *>());
+        QVERIFY(!editorLoader->property("item").value<QObject *>());
+
+        if (byKey) {
+            QMetaObject::invokeMethod(list, "forceActiveFocus");
+            QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+            QTest::keyClick(&widget, Qt::Key_Menu);
+        } else {
+            const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+            QTest::mouseClick(&widget, Qt::RightButton, Qt::NoModifier, centre.toPoint());
+        }
+        auto *menu = menuLoader->property("item").value<QObject *>();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem *rename = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, rename), Q_ARG(int, 0));
+        QVERIFY(rename);
+        QCOMPARE(rename->property("text").toString(), QStringLiteral("Переименовать"));
+        QMetaObject::invokeMethod(rename, "triggered");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        // Renaming: the editor holds the name and takes the keyboard.
+        QCOMPARE(row->property("state").toString(), QStringLiteral("Edit"));
+        auto *editor = editorLoader->property("item").value<QQuickItem *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("Заметка"));
+        QTRY_VERIFY(editor->hasActiveFocus());
+        QVERIFY(editor->isVisible());
+        QSignalSpy renamed(row, SIGNAL(rename(QString)));
+        editor->setProperty("text", QString());
+        QTest::keyClicks(&widget, QStringLiteral("Plans"));
+        QTest::keyClick(&widget, Qt::Key_Return);
+        QCOMPARE(renamed.count(), 1);
+        QCOMPARE(renamed.last().first().toString(), QStringLiteral("Plans"));
+        QCOMPARE(row->property("state").toString(), QStringLiteral("Normal"));
+        QTRY_VERIFY(!editorLoader->property("item").value<QObject *>());
+
+        // The menu made once serves again: deleting asks first.
+        QMetaObject::invokeMethod(row, "showMenu");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menuLoader->property("item").value<QObject *>(), menu);
+        QQuickItem *remove = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, remove), Q_ARG(int, 1));
+        QVERIFY(remove);
+        QMetaObject::invokeMethod(remove, "triggered");
+        QTRY_VERIFY(find(widget, "deletePopup")->property("opened").toBool());
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    }
+
     // Titles and texts of the vault are the user's own, but they arrive from
     // the server: a picture tag in one is text on the list and on the page.
     void hostileTitlesStayText()
