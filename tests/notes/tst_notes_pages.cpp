@@ -258,6 +258,15 @@ private Q_SLOTS:
         auto *menu = menuLoader->property("item").value<QObject *>();
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::qWait(300);
+        const QImage shown = widget.grab().toImage();
+        shown.save(QDir::tempPath() + QStringLiteral("/notes_row_menu_%1.png").arg(byKey));
+        // The menu hides what it covers: inside its box, beside its items'
+        // texts, it is white, not the row under it.
+        auto *box = menu->property("background").value<QQuickItem *>();
+        QVERIFY(box);
+        const QPoint inside = box->mapToScene(QPointF(box->width() - 4, 4)).toPoint();
+        QCOMPARE(shown.pixelColor(inside), QColor(Qt::white));
         QQuickItem *rename = nullptr;
         QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, rename), Q_ARG(int, 0));
         QVERIFY(rename);
@@ -272,6 +281,7 @@ private Q_SLOTS:
         QCOMPARE(editor->property("text").toString(), QStringLiteral("Заметка"));
         QTRY_VERIFY(editor->hasActiveFocus());
         QVERIFY(editor->isVisible());
+        widget.grab().save(QDir::tempPath() + QStringLiteral("/notes_row_rename_%1.png").arg(byKey));
         QSignalSpy renamed(row, SIGNAL(rename(QString)));
         editor->setProperty("text", QString());
         QTest::keyClicks(&widget, QStringLiteral("Plans"));
