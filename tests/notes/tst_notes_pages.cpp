@@ -47,6 +47,16 @@ QObject *find(QQuickWidget &widget, const char *name)
                                : nullptr;
 }
 
+// A memo appended to the folder.
+Memo *appendMemo(Folder *folder, const QString &name)
+{
+    auto *memo = new Memo(folder);
+    memo->setName(name);
+    memo->setFolder(folder);
+    folder->append(memo);
+    return memo;
+}
+
 void typeInto(QQuickWidget &widget, QObject *field, const QString &text)
 {
     QMetaObject::invokeMethod(field, "forceActiveFocus");
@@ -113,14 +123,8 @@ private Q_SLOTS:
         folder->setFolder(root);
         folder->setLoaded(true);
         root->append(folder);
-        auto *inner = new Memo(folder);
-        inner->setName("Внутри");
-        inner->setFolder(folder);
-        folder->append(inner);
-        auto *memo = new Memo(root);
-        memo->setName("Заметка");
-        memo->setFolder(root);
-        root->append(memo);
+        appendMemo(folder, QStringLiteral("Внутри"));
+        Memo *memo = appendMemo(root, QStringLiteral("Заметка"));
         m_director->selectHomeFolder();
 
         NoteListWidget widget(m_director.get());
@@ -224,11 +228,7 @@ private Q_SLOTS:
     void rowMenuAndRename()
     {
         QFETCH(bool, byKey);
-        Folder *root = m_director->storage().root();
-        auto *memo = new Memo(root);
-        memo->setName("Заметка");
-        memo->setFolder(root);
-        root->append(memo);
+        appendMemo(m_director->storage().root(), QStringLiteral("Заметка"));
         m_director->selectHomeFolder();
 
         NoteListWidget widget(m_director.get());
