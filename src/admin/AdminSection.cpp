@@ -35,14 +35,11 @@ QList<QUrl> AdminSection::pagesAhead() const
 void AdminSection::onBuildWidgets()
 {
     m_right = new QStackedWidget;
-    {
-        // The user list, the heavier page, never holds a first visit: it
-        // shows once built, a slice at a time (the server's users reach its
-        // model meanwhile). The user's page shows the outcome of that first
-        // load in a pop-up: it is built at once.
-        const QmlPage::Sliced sliced;
-        m_view = new AdministrationWidget(m_director.get(), kSimple, nullptr);
-    }
+    // The pages never hold a first visit: each shows once built, a slice at
+    // a time (the server's users reach the list's model meanwhile, and the
+    // user's page shows the outcome of that first load once it is built).
+    const QmlPage::Sliced sliced;
+    m_view = new AdministrationWidget(m_director.get(), kSimple, nullptr);
     auto *empty = new QPaintedWidgetClick;
     m_right->addWidget(empty);
     m_right->setCurrentWidget(empty);

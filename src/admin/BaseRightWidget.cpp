@@ -8,6 +8,8 @@
 
 #include <QQuickItem>
 
+#include <utility>
+
 BaseRightWidget::BaseRightWidget(logic::ou::Director *director, QWidget *parent)
     : QQuickWidget(SharedQmlEngine::engine(), parent)
     , m_director(director)
@@ -18,6 +20,25 @@ BaseRightWidget::BaseRightWidget(logic::ou::Director *director, QWidget *parent)
     QuickWidgetTabEntry::attach(this);
     setName(QStringLiteral("Director"), director);
     setName(QStringLiteral("Presenter"), director->presenter());
+    connect(director, &logic::ou::Director::okMessage, this,
+            [this](const QString &message) { keepWhileBuilding("showOk", message); });
+    connect(director, &logic::ou::Director::errorMessage, this,
+            [this](const QString &message) { keepWhileBuilding("showError", message); });
+}
+
+void BaseRightWidget::keepWhileBuilding(const char *function, const QString &message)
+{
+    if (!m_page->isBuilding())
+        return;
+    m_keptFunction = function;
+    m_keptMessage = message;
+}
+
+void BaseRightWidget::showKept()
+{
+    const char *function = std::exchange(m_keptFunction, nullptr);
+    if (function)
+        callRoot(function, std::exchange(m_keptMessage, QString()));
 }
 
 QQmlContext *BaseRightWidget::pageContext() const
@@ -40,13 +61,16 @@ void BaseRightWidget::setHelpPage()
     // The help page holds nothing of the object last edited: one already
     // shown stays, rather than being built again on every reload.
     const QUrl help(helpPage());
-    if (source() == help && rootObject() && status() == QQuickWidget::Ready)
+    if (m_page->source() == help
+        && (m_page->isBuilding() || (rootObject() && status() == QQuickWidget::Ready)))
         return;
-    m_page->load(help);
+    m_keptFunction = nullptr;
+    m_page->load(help, [this] { showKept(); });
 }
 
 void BaseRightWidget::setMainPage()
 {
+    m_keptFunction = nullptr;
     m_page->load(QUrl(mainPage()));
     if (QQuickItem *root = rootObject()) {
         if (root->metaObject()->indexOfSignal("closePage()") >= 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQuickWidget>
+#include <QString>
 
 class QmlPage;
 class QQmlContext;
@@ -12,7 +13,8 @@ class Director;
 // A right-hand administration page: a QML view on the window's shared engine
 // that shows either its help page or its main page. Its names ("Director"
 // and "Presenter", the controller and its presenter, and what each page adds)
-// live in the page's own context, so pages never see one another's.
+// live in the page's own context, so pages never see one another's. Made
+// while a QmlPage::Sliced lives, its first page is built a slice at a time.
 class BaseRightWidget : public QQuickWidget
 {
     Q_OBJECT
@@ -46,5 +48,13 @@ protected:
     logic::ou::Director *m_director;
 
 private:
+    // A page built a slice at a time (a first visit) shows the controller's
+    // message that came meanwhile once it is built: the last one, as a page
+    // on show would have left it.
+    void keepWhileBuilding(const char *function, const QString &message);
+    void showKept();
+
     QmlPage *m_page = nullptr;
+    const char *m_keptFunction = nullptr;
+    QString m_keptMessage;
 };

@@ -332,6 +332,38 @@ private slots:
         QCOMPARE(m_server->organisation().userById(user->id())->name, user->name().value());
     }
 
+    void firstVisitBuildsPagesLater_data()
+    {
+        QTest::addColumn<bool>("activate");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a message while the page is built") << false << QStringLiteral("пока строится");
+        QTest::newRow("the first load's answer") << true << QStringLiteral("Данные успешно получены");
+    }
+    // A first visit builds neither page in its own turn; the user's page,
+    // built later, still shows the outcome that came meanwhile.
+    void firstVisitBuildsPagesLater()
+    {
+        QFETCH(bool, activate);
+        QFETCH(QString, message);
+        QWidget window;
+        std::unique_ptr<AdminSection> section = shownSection(window);
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        QVERIFY(userPage);
+        QVERIFY(!userPage->rootObject());
+        QVERIFY(!section->administrationView()->rootObject());
+        if (activate)
+            section->setActive(true);
+        else
+            emit section->director()->okMessage(message);
+        QTRY_VERIFY_WITH_TIMEOUT(userPage->rootObject(), QuorvelTest::kEventWait);
+        QCOMPARE(userPage->source(), UserWidget::firstPage());
+        const auto okPopup = [userPage] { return userPage->rootObject()->findChild<QObject *>("okPopup"); };
+        QTRY_VERIFY_WITH_TIMEOUT(okPopup() && okPopup()->property("visible").toBool(),
+                                 QuorvelTest::kEventWait);
+        QCOMPARE(okPopup()->property("message").toString(), message);
+        QTRY_VERIFY_WITH_TIMEOUT(section->administrationView()->rootObject(), QuorvelTest::kEventWait);
+    }
+
     // The help page makes its message popups when their first message comes
     // and shows that message in them: the load's success, then an error.
     void helpPageShowsMessagesInPopupsMadeOnFirstUse()

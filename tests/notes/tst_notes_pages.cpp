@@ -47,6 +47,16 @@ QObject *find(QQuickWidget &widget, const char *name)
                                : nullptr;
 }
 
+// A memo appended to the folder.
+Memo *appendMemo(Folder *folder, const QString &name)
+{
+    auto *memo = new Memo(folder);
+    memo->setName(name);
+    memo->setFolder(folder);
+    folder->append(memo);
+    return memo;
+}
+
 void typeInto(QQuickWidget &widget, QObject *field, const QString &text)
 {
     QMetaObject::invokeMethod(field, "forceActiveFocus");
@@ -113,14 +123,8 @@ private Q_SLOTS:
         folder->setFolder(root);
         folder->setLoaded(true);
         root->append(folder);
-        auto *inner = new Memo(folder);
-        inner->setName("Внутри");
-        inner->setFolder(folder);
-        folder->append(inner);
-        auto *memo = new Memo(root);
-        memo->setName("Заметка");
-        memo->setFolder(root);
-        root->append(memo);
+        appendMemo(folder, QStringLiteral("Внутри"));
+        Memo *memo = appendMemo(root, QStringLiteral("Заметка"));
         m_director->selectHomeFolder();
 
         NoteListWidget widget(m_director.get());
@@ -211,6 +215,92 @@ private Q_SLOTS:
         QCOMPARE(path->property("text").toString(), root->name() + "/Папка");
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
         widget.grab().save(QDir::tempPath() + "/notes_list.png");
+    }
+
+    void rowMenuAndRename_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("menu key on the current row") << true;
+        QTest::newRow("right click on the row") << false;
+    }
+    // A row's menu and its name's editor are made when first wanted, not with
+    // the row; once made they rename and delete as ever.
+    void rowMenuAndRename()
+    {
+        QFETCH(bool, byKey);
+        appendMemo(m_director->storage().root(), QStringLiteral("Заметка"));
+        m_director->selectHomeFolder();
+
+        NoteListWidget widget(m_director.get());
+        widget.resize(360, 600);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QObject *list = find(widget, "nodeList");
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 1);
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+        QVERIFY(row);
+        QObject *menuLoader = row->findChild<QObject *>(QStringLiteral("rowMenu"));
+        QObject *editorLoader = row->findChild<QObject *>(QStringLiteral("nameEditor"));
+        QVERIFY(menuLoader && editorLoader);
+        QVERIFY(!menuLoader->property("item").value<QObject *>());
+        QVERIFY(!editorLoader->property("item").value<QObject *>());
+
+        if (byKey) {
+            QMetaObject::invokeMethod(list, "forceActiveFocus");
+            QTRY_COMPARE(list->property("currentIndex").toInt(), 0);
+            QTest::keyClick(&widget, Qt::Key_Menu);
+        } else {
+            const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+            QTest::mouseClick(&widget, Qt::RightButton, Qt::NoModifier, centre.toPoint());
+        }
+        auto *menu = menuLoader->property("item").value<QObject *>();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::qWait(300);
+        const QImage shown = widget.grab().toImage();
+        shown.save(QDir::tempPath() + QStringLiteral("/notes_row_menu_%1.png").arg(byKey));
+        // The menu hides what it covers: inside its box, beside its items'
+        // texts, it is white, not the row under it.
+        auto *box = menu->property("background").value<QQuickItem *>();
+        QVERIFY(box);
+        const QPoint inside = box->mapToScene(QPointF(box->width() - 4, 4)).toPoint();
+        QCOMPARE(shown.pixelColor(inside), QColor(Qt::white));
+        QQuickItem *rename = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, rename), Q_ARG(int, 0));
+        QVERIFY(rename);
+        QCOMPARE(rename->property("text").toString(), QStringLiteral("Переименовать"));
+        QMetaObject::invokeMethod(rename, "triggered");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        // Renaming: the editor holds the name and takes the keyboard.
+        QCOMPARE(row->property("state").toString(), QStringLiteral("Edit"));
+        auto *editor = editorLoader->property("item").value<QQuickItem *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("Заметка"));
+        QTRY_VERIFY(editor->hasActiveFocus());
+        QVERIFY(editor->isVisible());
+        widget.grab().save(QDir::tempPath() + QStringLiteral("/notes_row_rename_%1.png").arg(byKey));
+        QSignalSpy renamed(row, SIGNAL(rename(QString)));
+        editor->setProperty("text", QString());
+        QTest::keyClicks(&widget, QStringLiteral("Plans"));
+        QTest::keyClick(&widget, Qt::Key_Return);
+        QCOMPARE(renamed.count(), 1);
+        QCOMPARE(renamed.last().first().toString(), QStringLiteral("Plans"));
+        QCOMPARE(row->property("state").toString(), QStringLiteral("Normal"));
+        QTRY_VERIFY(!editorLoader->property("item").value<QObject *>());
+
+        // The menu made once serves again: deleting asks first.
+        QMetaObject::invokeMethod(row, "showMenu");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menuLoader->property("item").value<QObject *>(), menu);
+        QQuickItem *remove = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, remove), Q_ARG(int, 1));
+        QVERIFY(remove);
+        QMetaObject::invokeMethod(remove, "triggered");
+        QTRY_VERIFY(find(widget, "deletePopup")->property("opened").toBool());
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
     }
 
     // Titles and texts of the vault are the user's own, but they arrive from

@@ -9,6 +9,14 @@ Menu {
     signal deleteRequested()
 
     focus: true
+    // Drawn as the add menu is: the style's own box, raised by an effect,
+    // is not drawn by the software renderer and left the items over the rows.
+    background: Rectangle {
+        implicitWidth: 200
+        color: "white"
+        border.color: "lightgrey"
+        radius: 2
+    }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     MenuItem {

@@ -1,20 +1,30 @@
 import QtQuick 2.12
 import "../Component/Delegate"
 
-// One row of the list: icon, name, erase icon and a context menu.
+// One row of the list: icon, name, erase icon and a context menu. The menu
+// is made when the row first shows it: most rows never do.
 OneLineEraseDelegate {
-    id: delegate
+    id: nodeRow
 
     function showMenu() {
-        menu.popup(delegate, 16, delegate.height / 2)
+        menu.active = true
+        menu.item.popup(nodeRow, 16, nodeRow.height / 2)
     }
 
     iconAnchors.leftMargin: 16
-    onRightClicked: menu.popup()
+    onRightClicked: {
+        menu.active = true
+        menu.item.popup()
+    }
 
-    EditNodeMenu {
+    Loader {
         id: menu
-        onRenameRequested: delegate.state = "Edit"
-        onDeleteRequested: delegate.deleteItem()
+        objectName: "rowMenu"
+        active: false
+        sourceComponent: EditNodeMenu {
+            parent: nodeRow
+            onRenameRequested: nodeRow.state = "Edit"
+            onDeleteRequested: nodeRow.deleteItem()
+        }
     }
 }

@@ -37,19 +37,24 @@ BaseListDelegate {
         color: delegate.isEditable ? "black" : "gray"
     }
 
-    InputField {
+    // The name's editor, made while the row is renamed.
+    Loader {
         id: editor
+        objectName: "nameEditor"
         anchors.left: icon.right
         anchors.leftMargin: 24
         anchors.right: parent.right
         anchors.rightMargin: 24
         anchors.verticalCenter: parent.verticalCenter
-        visible: false
-        maximumLength: 20
-        onAccepted: delegate.rename(text)
-        onActiveFocusChanged: {
-            if (!activeFocus)
-                delegate.state = "Normal"
+        active: false
+        sourceComponent: InputField {
+            text: delegate.text
+            maximumLength: 20
+            onAccepted: delegate.rename(text)
+            onActiveFocusChanged: {
+                if (!activeFocus)
+                    delegate.state = "Normal"
+            }
         }
     }
 
@@ -69,11 +74,10 @@ BaseListDelegate {
             }
             PropertyChanges {
                 target: editor
-                visible: true
-                text: delegate.text
+                active: true
             }
             StateChangeScript {
-                script: editor.forceActiveFocus()
+                script: editor.item.forceActiveFocus()
             }
         }
     ]
