@@ -21,7 +21,9 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkRequest>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QStackedWidget>
@@ -71,6 +73,31 @@ QWidget *form()
     layout->addWidget(new QPushButton(QStringLiteral("Вход")), 0, Qt::AlignCenter);
     layout->addStretch();
     return page;
+}
+
+QByteArray randomText(int length)
+{
+    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray text;
+    for (int i = 0; i < length; ++i)
+        text += kAlphabet[QRandomGenerator::system()->bounded(int(sizeof(kAlphabet)) - 1)];
+    return text;
+}
+
+// The upgrade request of the client's first connection: the same headers, of
+// the same lengths.
+QNetworkRequest upgradeRequest(const QString &address)
+{
+    QNetworkRequest request {QUrl(address)};
+    request.setRawHeader("session", randomText(64));
+    request.setRawHeader("os", "MacOS");
+    request.setRawHeader("instantDisconnect", "1");
+    request.setRawHeader("sessionOTC", "");
+    request.setRawHeader("nextSessionOTC", randomText(20));
+    request.setRawHeader("protocol", "1");
+    request.setRawHeader("Version",
+                         "appType:Desktop;appVersion:0.0.0;deviceName:bench;systemVersion:Debian 12");
+    return request;
 }
 
 QString argument(const QStringList &arguments, const QString &name)
@@ -130,7 +157,7 @@ int main(int argc, char **argv)
                 configuration.addCaCertificates(authorities);
             configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
             socket.setSslConfiguration(configuration);
-            socket.open(QUrl(address));
+            socket.open(upgradeRequest(address));
         });
     }
     const int result = app.exec();

@@ -33,6 +33,12 @@ void TlsListener::incomingConnection(qintptr descriptor)
     }
     if (m_receiveBufferSize > 0)
         socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, m_receiveBufferSize);
+    // No write waits for the peer to acknowledge the one before (Nagle):
+    // after a TLS 1.3 handshake the session tickets leave first and the
+    // upgrade's answer with the greeting a loop turn later, and a client
+    // that has just written delays its acknowledgement (up to 40 ms on
+    // Linux), which held the greeting back as long.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->setSslConfiguration(m_configuration);
     // Until the handshake is done the socket is ours to clean up; afterwards it
     // belongs to the WebSocket layer.
