@@ -84,6 +84,7 @@ public:
     }
 
     QString last() const { return m_last; }
+    bool gathering() const { return !m_next.isNull(); }
 
 private:
     void speak()
@@ -137,4 +138,10 @@ QString Announcer::lastAnnouncement(QWidget *widget)
 {
     WindowAnnouncer *announcer = announcerOf(widget, false);
     return announcer ? announcer->last() : QString();
+}
+
+bool Announcer::gathering(QWidget *widget)
+{
+    WindowAnnouncer *announcer = announcerOf(widget, false);
+    return announcer && announcer->gathering();
 }

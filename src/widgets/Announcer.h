@@ -29,4 +29,7 @@ public:
     // What the window said last, with what is still being gathered (for
     // tests); empty when nothing.
     static QString lastAnnouncement(QWidget *widget);
+    // Whether the window is still gathering texts into its next utterance
+    // (for tests: what is announced after this is said apart).
+    static bool gathering(QWidget *widget);
 };

@@ -215,7 +215,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(Announcer::lastAnnouncement(&host), said, QuorvelTest::kEventWait);
 
         // Opened again while it shows: nothing new is said.
-        QTest::qWait(2 * Announcer::kGatherMs); // said apart, not joined to the last utterance
+        // Said apart, not joined to the last utterance.
+        QTRY_VERIFY_WITH_TIMEOUT(!Announcer::gathering(&host), QuorvelTest::kEventWait);
         Announcer::announce(&host, QStringLiteral("-"));
         QTRY_COMPARE(Announcer::lastAnnouncement(&host), QStringLiteral("-"));
         host.openChat(record, false);
@@ -228,7 +229,7 @@ private Q_SLOTS:
         host.openChat(other, false);
         QTRY_VERIFY_WITH_TIMEOUT(Announcer::lastAnnouncement(&host) != QStringLiteral("-"),
                                  QuorvelTest::kEventWait);
-        QTest::qWait(2 * Announcer::kGatherMs); // said apart, not joined to the last utterance
+        QTRY_VERIFY_WITH_TIMEOUT(!Announcer::gathering(&host), QuorvelTest::kEventWait);
         host.openChat(record, false);
         QTRY_COMPARE_WITH_TIMEOUT(Announcer::lastAnnouncement(&host), said, QuorvelTest::kEventWait);
     }
