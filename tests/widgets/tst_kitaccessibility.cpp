@@ -3,6 +3,7 @@
 #include "ButtonEnterKey.h"
 #include "ClickableLabel.h"
 #include "ComboBoxAccessibility.h"
+#include "FocusBackOnHide.h"
 #include "FocusMark.h"
 #include "QWidgetClick.h"
 #include "QZKLabel.h"
@@ -367,6 +368,41 @@ private Q_SLOTS:
         QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("Борис"));
         QVERIFY(!QAccessible::accessibleInterface(old));
         QVERIFY(!iface->child(1));
+    }
+
+    // A button that hides itself once pressed gives the keyboard back to
+    // the control it came from (Qt gives it to the next one); when that one
+    // is gone from view, Qt's choice stands.
+    void hiddenButtonGivesFocusBack_data()
+    {
+        QTest::addColumn<bool>("cameFromShown");
+        QTest::newRow("back where it came from") << true;
+        QTest::newRow("that one hidden meanwhile") << false;
+    }
+    void hiddenButtonGivesFocusBack()
+    {
+        QFETCH(bool, cameFromShown);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *save = new QPushButton(QStringLiteral("Save"), &window);
+        auto *next = new QLineEdit(&window);
+        layout->addWidget(field);
+        layout->addWidget(save);
+        layout->addWidget(next);
+        FocusBackOnHide::watch(save);
+        connect(save, &QPushButton::clicked, save, &QWidget::hide);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(save->hasFocus());
+        if (!cameFromShown)
+            field->hide();
+        QTest::keyClick(save, Qt::Key_Space);
+        QVERIFY(!save->isVisible());
+        QCOMPARE(QApplication::focusWidget(), cameFromShown ? static_cast<QWidget *>(field) : next);
     }
 
     // Guards against focus that cannot be seen, and against a mark that shows
