@@ -22,6 +22,10 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    FocusReturn {
+        popup: popup
+    }
     // The message names the popup's box for screen readers (the popup itself
     // is no item).
     onMessageChanged: {
