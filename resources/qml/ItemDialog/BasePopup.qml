@@ -59,7 +59,8 @@ Dialog {
         }
     }
 
-    FocusReturn {
+    // Kept out of the content: a child there moved the first Tab stop.
+    property FocusReturn focusReturn: FocusReturn {
         popup: popup
         fallback: popup.returnFocusTo
     }

@@ -23,7 +23,8 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    FocusReturn {
+    // Kept out of the content: a child there moved the first Tab stop.
+    property FocusReturn focusReturn: FocusReturn {
         popup: popup
     }
     // The message names the popup's box for screen readers (the popup itself
