@@ -680,7 +680,8 @@ def main():
         # The interface's language, as the login field's name shows it, is
         # the application's locale on the bus (the run's system locale is
         # another: C).
-        field = login_field()
+        field = wait_for("a text field named %s" % (LOGIN,),
+                         lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 120)
         wanted = "ru" if field.name == LOGIN[0] else "en"
         reported = application_locale(app)
         try:
