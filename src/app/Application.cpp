@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -89,6 +90,10 @@ QString Application::catalogueFor(const QString &language)
 void Application::installTranslator()
 {
     QuorvelSettings::Settings *settings = QuorvelSettings::Settings::getInstance();
+    // The interface's language is the application's on the accessibility
+    // bus too (Qt's bridge reports the default locale), where a screen
+    // reader picks its voice by it; the system's may be another.
+    QLocale::setDefault(QLocale(catalogueFor(settings->getLanguage())));
     auto *translator = new QTranslator(this);
     if (!translator->load(catalogueFor(settings->getLanguage()), kTranslationsFolder))
         qCInfo(lcApplication) << Q_FUNC_INFO << "no catalogue for" << settings->getLanguage();

@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "AtSpiBridgeStart.h"
 #include "ButtonEnterKey.h"
+#include "ComboBoxAccessibility.h"
 #include "FocusMark.h"
 #include "FontConfiguration.h"
 #include "QmlDiskCache.h"
@@ -78,6 +79,8 @@ void ProcessSetup::afterApplication()
     QuickWidgetTabbing::install();
     // Page stacks are no "layered pane" a screen reader says at every step.
     StackAccessibility::install();
+    // A combo box tells a screen reader what is chosen in it.
+    ComboBoxAccessibility::install();
     // Enter presses the focused button, as the keys table promises.
     ButtonEnterKey::install();
 }

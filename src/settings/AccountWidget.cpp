@@ -3,6 +3,7 @@
 #include "Announcer.h"
 #include "ContactList.h"
 #include "EmailForInviteDialog.h"
+#include "FocusBackOnHide.h"
 #include "KitStyle.h"
 #include "Parameters.h"
 #include "PasswordValue.h"
@@ -226,6 +227,7 @@ struct AccountWidget::Form
         saveBtn = new QPushButton(AccountWidget::tr("Сохранить"), page);
         saveBtn->setObjectName(QStringLiteral("saveBtn"));
         saveBtn->setMinimumSize(120, 40);
+        FocusBackOnHide::watch(saveBtn);
         saveLine->addWidget(saveBtn);
         saveLine->addStretch();
         body->addLayout(saveLine);

@@ -1,5 +1,6 @@
 #include "ChoiceOfLanguageWidget.h"
 
+#include "FocusBackOnHide.h"
 #include "KitStyle.h"
 #include "LockedMark.h"
 #include "Settings.h"
@@ -57,6 +58,7 @@ ChoiceOfLanguageWidget::ChoiceOfLanguageWidget(QWidget *parent, QuorvelSettings:
     m_save = new QPushButton(tr("Применить"), this);
     m_save->setObjectName(QStringLiteral("save"));
     m_save->setMaximumWidth(150);
+    FocusBackOnHide::watch(m_save);
     choices->addWidget(m_save);
     outer->addLayout(choices, 1);
 

@@ -1,6 +1,7 @@
 #include "SecurityWidget.h"
 
 #include "Announcer.h"
+#include "FocusBackOnHide.h"
 #include "KitStyle.h"
 #include "LockedMark.h"
 #include "NotificationContentBox.h"
@@ -142,6 +143,7 @@ struct SecurityWidget::Form
         saveBtn = new QPushButton(SecurityWidget::tr("Сохранить"), page);
         saveBtn->setObjectName(QStringLiteral("saveBtn"));
         saveBtn->setMaximumSize(120, 40);
+        FocusBackOnHide::watch(saveBtn);
         blocks->addWidget(saveBtn, 0, Qt::AlignHCenter);
 
         blockPassBox = new QGroupBox(SecurityWidget::tr("Пароль под принуждением"), page);
@@ -159,6 +161,7 @@ struct SecurityWidget::Form
         statusBlockPass->setAlignment(Qt::AlignCenter);
         saveBlockPass = new QPushButton(SecurityWidget::tr("Сохранить"), blockPassBox);
         saveBlockPass->setObjectName(QStringLiteral("saveBlockPass"));
+        FocusBackOnHide::watch(saveBlockPass);
         blockLayout->addWidget(passEdit);
         blockLayout->addWidget(blockPassEdit);
         blockLayout->addWidget(confirmBlockPassEdit);

@@ -47,9 +47,10 @@ SETTINGS = ("Настройки", "Settings")
 SERVER_CHOICE = ("Выбор сервера", "Server selection")
 CONNECT = ("Подключиться", "Connection")
 SECURITY = ("Безопасность", "Security")
-# A check box of the Security page (a group box's: what it holds is on when
-# it is ticked).
-CHECK_BOXES = (("Автосворачивание", "Auto-minimizing"),)
+# Check boxes of the Security page: a group box's (what it holds is on when
+# it is ticked) and a plain one (whose change is written to the settings at
+# once).
+CHECK_BOXES = (("Автосворачивание", "Auto-minimizing"), ("Обновлять приложение", "Enable updates"))
 EDITOR = ("Сообщение", "Message", "Введите сообщение", "Write a message")
 SEND = ("Отправить", "Send", "Отправить сообщение", "Send message")
 HISTORY = ("История сообщений", "Message history")
@@ -495,6 +496,38 @@ def latency_summary():
         len(ordered), ordered[len(ordered) // 2], ordered[int(len(ordered) * 0.9)], ordered[-1])
 
 
+def application_locale(app):
+    """The locale the application reports on the accessibility bus (its
+    Application.GetLocale, what a screen reader picks a voice by), asked of
+    the connection of the application's process."""
+    from gi.repository import Gio
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
+                                Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+    pid = app.get_process_id()
+    names = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames",
+                          None, None, Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+    for name in names:
+        if not name.startswith(":"):
+            continue
+        try:
+            owner = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), None,
+                                  Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+            if owner != pid:
+                continue
+            # Messages (LC_MESSAGES): the language of what the application says.
+            return bus.call_sync(name, "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Application",
+                                 "GetLocale", GLib.Variant("(u)", (0,)), None, Gio.DBusCallFlags.NONE, 10000,
+                                 None).unpack()[0]
+        except GLib.Error:
+            continue
+    return None
+
+
 def text_of(node):
     try:
         text = node.queryText()
@@ -620,6 +653,9 @@ def main():
         if LISTENER_LOG:
             settle()
             log("  reached: heard %s" % " | ".join(spoken_since(since)))
+            # Reaching the box says the server chosen, not only "combo box".
+            wait_for("the screen reader to say the server chosen on reaching the box (it spoke %s)"
+                     % spoken_since(since)[-6:], lambda: any(address in line for line in spoken_since(since)), 20)
         here = items.index(address)
         away, back = ("Up", "Down") if here > 0 else ("Down", "Up")
         other = items[here - 1] if here > 0 else items[here + 1]
@@ -640,6 +676,24 @@ def main():
         wait_for("the login page again", lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 120)
         return True
 
+    def language_on_the_bus():
+        # The interface's language, as the login field's name shows it, is
+        # the application's locale on the bus (the run's system locale is
+        # another: C).
+        field = wait_for("a text field named %s" % (LOGIN,),
+                         lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 120)
+        wanted = "ru" if field.name == LOGIN[0] else "en"
+        reported = application_locale(app)
+        try:
+            own = app.get_object_locale()
+        except Exception as error:  # the bridge may not carry an object's locale
+            own = "(none: %s)" % str(error).splitlines()[0]
+        log("  interface '%s'; the application's locale: '%s', its object locale: '%s'" % (wanted, reported, own))
+        if not (reported or "").startswith(wanted):
+            raise RoadFailure("the application reports the locale '%s', not the interface's '%s'" % (reported, wanted))
+        return True
+
+    step("the application's language on the bus is the interface's", language_on_the_bus)
     step("the server selection on the login page", choose_the_server)
     step("sign in as %s" % login, sign_in_once_settled)
 
@@ -760,6 +814,7 @@ def main():
         enter_text(name, GROUP)
         press_until("Tab", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), ("Поиск", "Search")), "the member search")
         rows = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_CHECK_BOX)
+        arrived = listener_mark()
         press_and_listen("Down")
         row = wait_focus("a member row", lambda node: node.getRole() in rows)
         members = row.parent
@@ -771,14 +826,22 @@ def main():
             if wanted is None:
                 raise RoadFailure("no member row names '%s'" % member)
             here = focused["node"].getIndexInParent()
+            if wanted != here:
+                arrived = listener_mark()
             for _ in range(abs(wanted - here)):
                 moves = focused["moves"]
                 press_and_listen("Down" if wanted > here else "Up")
                 wait_for("focus to move in the members", lambda: focused["moves"] != moves, 20)
             row = wait_focus("the row of %s" % member, lambda node: node.getRole() in rows and member in (node.name or ""))
-            # Qt 5.15's bridge sends no "checkable" state; the ticked one it does.
             if row.getState().contains(pyatspi.STATE_CHECKED):
                 raise RoadFailure("the member row '%s' is ticked before Space" % row.name)
+            if LISTENER_LOG:
+                # Reached, a row not ticked is said to be one that can be.
+                settle()
+                wait_for("the screen reader to say the row of %s is not ticked (it spoke %s)"
+                         % (member, spoken_since(arrived)[-6:]), lambda: any(
+                             re.search(r"not checked|не отмечено", line, re.I) for line in spoken_since(arrived)), 20)
+                log("  reached: heard %s" % " | ".join(spoken_since(arrived)))
             since = listener_mark()
             key("space")
             wait_for("'%s' ticked" % row.name, lambda: row.getState().contains(pyatspi.STATE_CHECKED), 20)

@@ -354,13 +354,17 @@ private Q_SLOTS:
 
         QAccessibleInterface *rows = ifaceOf(list);
         // The row itself is told as focused, not only the list.
-        QVERIFY2(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::ListItem)
+        QVERIFY2(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::CheckBox)
                      .contains(rows->child(0)->text(QAccessible::Name)),
-                 qPrintable(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::ListItem).join('|')));
+                 qPrintable(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::CheckBox).join('|')));
         QVERIFY(rows->childCount() >= 2);
         QAccessibleInterface *first = rows->child(0);
+        // A check box, whose state a screen reader says whether ticked or not
+        // (of a list row only once ticked: the bridge has no "checkable").
+        QCOMPARE(first->role(), QAccessible::CheckBox);
         QVERIFY(first->state().checkable);
         QVERIFY(!first->state().checked);
+        QVERIFY(first->state().focused);
         // The ring is on the row, not round the whole list.
         const QRect row = list->visualItemRect(list->item(0));
         const QRect ring = FocusMark::instance()->markedRect();
@@ -407,7 +411,7 @@ private Q_SLOTS:
         AccessibleEvents::heard().clear();
         QTest::keyClick(search, Qt::Key_Down);
         QTRY_COMPARE(QApplication::focusWidget(), list);
-        QVERIFY(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::ListItem)
+        QVERIFY(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::CheckBox)
                     .contains(rows->child(0)->text(QAccessible::Name)));
         QTest::keyClick(list, Qt::Key_Up);
         QTRY_COMPARE(QApplication::focusWidget(), search);

@@ -179,6 +179,15 @@ private Q_SLOTS:
         SECTION_NO_PROBLEMS(m_rig.window.get());
         QTRY_COMPARE(focusName(), QStringLiteral("Нет"));
         keepPicture(m_rig.window.get(), QStringLiteral("notes-deletion-question"));
+        // Escape: the keyboard is back on the row the question was about
+        // (Qt left it on the page's root, where no control has it); asked
+        // again for the walk round the question.
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!question->property("visible").toBool());
+        QTRY_COMPARE(focusName(), QStringLiteral("Список дел"));
+        key(Qt::Key_Delete);
+        QTRY_VERIFY(question->property("opened").toBool());
+        QTRY_COMPARE(focusName(), QStringLiteral("Нет"));
         const AccessibilityAudit::TabWalk walk = AccessibilityAudit::walkTab(m_rig.window.get());
         if (!walk.unaccessible.isEmpty() || !walk.cameBack)
             qWarning().noquote() << walk.report();
@@ -206,6 +215,9 @@ private Q_SLOTS:
         QTest::keyClicks(m_rig.section->listWidget(), QStringLiteral("Holidays"));
         key(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(rows().contains(QStringLiteral("Holidays")), QuorvelTest::kEventWait);
+        // The box opened from the add menu: the keyboard is back on the
+        // button that opened the menu, not on the list around it.
+        QTRY_COMPARE(focusName(), QStringLiteral("Добавить запись"));
     }
 
     // Regression: the eye of a password field showed the password only

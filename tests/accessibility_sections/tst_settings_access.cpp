@@ -290,14 +290,21 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Space);
         QCOMPARE(bool(boxIface->state().checked), !before);
         QTRY_VERIFY(save->isVisible());
-        for (int i = 0; i < 20 && QApplication::focusWidget() != save; ++i)
+        QWidget *cameFrom = QApplication::focusWidget();
+        for (int i = 0; i < 20 && QApplication::focusWidget() != save; ++i) {
+            cameFrom = QApplication::focusWidget();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
         QCOMPARE(QApplication::focusWidget(), save);
         QCOMPARE(QAccessible::queryAccessibleInterface(save)->text(QAccessible::Name),
                  QStringLiteral("Сохранить"));
         QTest::keyClick(save, Qt::Key_Space);
         QTRY_COMPARE(m_settings->getAutoCollapse(), !before);
         QCOMPARE(Announcer::lastAnnouncement(m_frame.get()), QStringLiteral("Настройки сохранены."));
+        // The button goes once saved: the keyboard goes back where it came
+        // from, not on to the next field (Qt's choice, "Current password").
+        QVERIFY(!save->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), cameFrom);
     }
 
     // Sign-out from the profile, pressed through its action as a screen

@@ -2,16 +2,22 @@
 #include "Announcer.h"
 #include "ButtonEnterKey.h"
 #include "ClickableLabel.h"
+#include "ComboBoxAccessibility.h"
+#include "FocusBackOnHide.h"
 #include "FocusMark.h"
 #include "QWidgetClick.h"
 #include "QZKLabel.h"
 #include "StackAccessibility.h"
 #include "TestRunner.h"
+#include "TickableRows.h"
 #include "ZKClickableFrame.h"
 #include "ZKTextIconButton.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -257,6 +263,146 @@ private Q_SLOTS:
         QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("Second"));
         QCOMPARE(iface->indexOfChild(iface->child(0)), 0);
         QCOMPARE(QAccessible::queryAccessibleInterface(second)->parent()->object(), stack);
+    }
+
+    // A combo box says what is chosen in it: Orca reads a box's choice from
+    // its text (Qt's bridge has no selection interface), so without the text
+    // reaching the server box said "combo box" and nothing of the server.
+    void comboBoxTellsTheChoice()
+    {
+        ComboBoxAccessibility::install();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *box = new QComboBox(&window);
+        box->addItems({QStringLiteral("one.example"), QStringLiteral("two.example:4433")});
+        box->setCurrentIndex(1);
+        layout->addWidget(box);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(iface->role(), QAccessible::ComboBox);
+        QAccessibleTextInterface *text = iface->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("two.example:4433"));
+        QCOMPARE(text->text(0, -1), QStringLiteral("two.example:4433"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("two.example:4433"));
+        box->setCurrentIndex(0);
+        QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("one.example"));
+        QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("one.example"));
+        // What Qt's own interface offers stays: the list as its one child, the
+        // list's rows named by the items, the pop-up on its action.
+        QCOMPARE(iface->childCount(), 1);
+        QCOMPARE(iface->child(0)->object(), box->view());
+        QCOMPARE(iface->indexOfChild(iface->child(0)), 0);
+        QCOMPARE(iface->child(0)->parent()->object(), box);
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY_WITH_TIMEOUT(box->view()->isVisible(), 5000);
+        box->hidePopup();
+        // An editable box's text is its line edit's own.
+        box->setEditable(true);
+        QCOMPARE(iface->childCount(), 2);
+        QVERIFY(!iface->textInterface());
+        QCOMPARE(iface->child(1)->object(), box->lineEdit());
+    }
+
+    // The rows of a list that ticks its rows are check boxes: a screen
+    // reader says "not checked" of a row not ticked only for a check box
+    // (Qt's bridge carries no "checkable" state for a list row).
+    void tickableRowsAreCheckBoxes()
+    {
+        AccessibilityAudit::activate();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *list = new QListWidget(&window);
+        QList<QListWidgetItem *> toggled;
+        TickableRows::mark(list, [&toggled](QListWidgetItem *item) {
+            toggled << item;
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        });
+        const auto fill = [list](const QStringList &names) {
+            list->clear();
+            for (const QString &name : names) {
+                auto *item = new QListWidgetItem(list);
+                item->setData(Qt::AccessibleTextRole, name);
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Unchecked);
+            }
+        };
+        fill({QStringLiteral("Карина"), QStringLiteral("Дмитрий")});
+        list->item(1)->setCheckState(Qt::Checked);
+        layout->addWidget(list);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        list->setFocus();
+        list->setCurrentRow(0);
+        QTRY_VERIFY(list->hasFocus());
+
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(iface->role(), QAccessible::List);
+        QCOMPARE(iface->childCount(), 2);
+        QAccessibleInterface *first = iface->child(0);
+        QAccessibleInterface *second = iface->child(1);
+        QCOMPARE(first->role(), QAccessible::CheckBox);
+        QCOMPARE(first->text(QAccessible::Name), QStringLiteral("Карина"));
+        QVERIFY(first->state().checkable && !first->state().checked && first->state().focused);
+        QVERIFY(second->state().checked && !second->state().focused);
+        QCOMPARE(iface->child(0), first);
+        QCOMPARE(iface->indexOfChild(second), 1);
+        QCOMPARE(second->parent(), iface);
+        QCOMPARE(iface->focusChild(), first);
+        QVERIFY(list->viewport()->rect().contains(list->viewport()->mapFromGlobal(first->rect().center())));
+        QCOMPARE(iface->childAt(first->rect().center().x(), first->rect().center().y()), first);
+        // Its toggle action does what a click does.
+        QCOMPARE(first->actionInterface()->actionNames(),
+                 QStringList {QAccessibleActionInterface::toggleAction()});
+        first->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(toggled, QList<QListWidgetItem *> {list->item(0)});
+        QVERIFY(first->state().checked);
+
+        // Rows rebuilt (a new search): the old ones are gone, the new ones
+        // named by their own items.
+        const QAccessible::Id old = QAccessible::uniqueId(first);
+        fill({QStringLiteral("Борис")});
+        QCOMPARE(iface->childCount(), 1);
+        QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("Борис"));
+        QVERIFY(!QAccessible::accessibleInterface(old));
+        QVERIFY(!iface->child(1));
+    }
+
+    // A button that hides itself once pressed gives the keyboard back to
+    // the control it came from (Qt gives it to the next one); when that one
+    // is gone from view, Qt's choice stands.
+    void hiddenButtonGivesFocusBack_data()
+    {
+        QTest::addColumn<bool>("cameFromShown");
+        QTest::newRow("back where it came from") << true;
+        QTest::newRow("that one hidden meanwhile") << false;
+    }
+    void hiddenButtonGivesFocusBack()
+    {
+        QFETCH(bool, cameFromShown);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *save = new QPushButton(QStringLiteral("Save"), &window);
+        auto *next = new QLineEdit(&window);
+        layout->addWidget(field);
+        layout->addWidget(save);
+        layout->addWidget(next);
+        FocusBackOnHide::watch(save);
+        connect(save, &QPushButton::clicked, save, &QWidget::hide);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(save->hasFocus());
+        if (!cameFromShown)
+            field->hide();
+        QTest::keyClick(save, Qt::Key_Space);
+        QVERIFY(!save->isVisible());
+        QCOMPARE(QApplication::focusWidget(), cameFromShown ? static_cast<QWidget *>(field) : next);
     }
 
     // Guards against focus that cannot be seen, and against a mark that shows

@@ -22,6 +22,9 @@ Dialog {
     property int duration: 225
     // False while the popup grows or shrinks.
     property bool buttonsActive: false
+    // Where the keyboard goes when the dialog closes if the item that had it
+    // when it opened is gone (the button of the menu that opened it).
+    property Item returnFocusTo: null
 
     title: "Title"
     width: 400
@@ -54,6 +57,12 @@ Dialog {
                 return
             }
         }
+    }
+
+    // Kept out of the content: a child there moved the first Tab stop.
+    property FocusReturn focusReturn: FocusReturn {
+        popup: popup
+        fallback: popup.returnFocusTo
     }
 
     enter: GrowTransition {

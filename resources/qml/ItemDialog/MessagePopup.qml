@@ -22,6 +22,11 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    // Kept out of the content: a child there moved the first Tab stop.
+    property FocusReturn focusReturn: FocusReturn {
+        popup: popup
+    }
     // The message names the popup's box for screen readers (the popup itself
     // is no item).
     onMessageChanged: {

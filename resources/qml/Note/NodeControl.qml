@@ -125,6 +125,8 @@ Item {
         height: 160
         buttonMargin: 8
         title: qsTr("Создать папку")
+        // Opened from the add menu, whose entry is gone by then.
+        returnFocusTo: addButton
         acceptButtonName: qsTr("Да")
         rejectButtonName: qsTr("Нет")
         acceptButtonEnabled: folderName.text.length > 0

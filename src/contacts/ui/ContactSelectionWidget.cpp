@@ -5,6 +5,7 @@
 #include "ContactSelectionWidgetItem.h"
 #include "Parameters.h"
 #include "StyleSheetCache.h"
+#include "TickableRows.h"
 #include "ZK_Group.h"
 #include "ZK_User.h"
 #include "ZkGroupView.h"
@@ -24,8 +25,9 @@
 
 namespace {
 
-// The rows are check boxes for assistive tools (the model's check state) while
-// the row widgets draw the boxes: the list itself draws none under them.
+// The rows are check boxes for assistive tools (the model's check state, see
+// TickableRows) while the row widgets draw the boxes: the list itself draws
+// none under them.
 class RowWithoutIndicator : public QStyledItemDelegate
 {
 public:
@@ -73,6 +75,9 @@ ContactSelectionWidget::ContactSelectionWidget(QWidget *parent, ContactList *sto
     layout->addLayout(searchLayout);
 
     m_list->setObjectName(QStringLiteral("listWidget"));
+    // The rows are check boxes to a screen reader, ticked by their action
+    // as by a click.
+    TickableRows::mark(m_list, [this](QListWidgetItem *item) { onItemClicked(item); });
     // Tab reaches the list, Down from the search enters it, Space ticks the row.
     m_list->setFocusPolicy(Qt::StrongFocus);
     m_list->setAccessibleName(tr("Участники"));
@@ -347,9 +352,8 @@ void ContactSelectionWidget::onItemClicked(QListWidgetItem *item)
 
 void ContactSelectionWidget::sayTicked(int row)
 {
-    // The screen readers of the desktop say nothing when a list row is
-    // ticked (they speak the state of a focused row only for a check box):
-    // the change is said in words.
+    // Said in words too, with whom: the state change alone is said as
+    // "checked", and the row's name only when focus comes to it.
     const QString name = m_rows.at(row).record->name();
     Announcer::announce(
         m_list, m_rows.at(row).checked ? tr("Отмечено: %1").arg(name) : tr("Снята отметка: %1").arg(name));
