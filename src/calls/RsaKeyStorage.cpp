@@ -6,9 +6,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace Calls {
 
 namespace {
@@ -17,15 +14,6 @@ RsaKeyStorage::RsaKeyPair cryptoPair()
 {
     const std::pair<QByteArray, QByteArray> pair = ZK_Crypt::generateRsaKeys();
     return RsaKeyStorage::RsaKeyPair {pair.first, pair.second};
-}
-
-// The calling thread's own nice value (on Linux a thread's own attribute)
-// to the lowest: it then runs only when the other threads leave a core.
-void lowerThisThreadsPriority()
-{
-    constexpr int kLowest = 19;
-    if (getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) < kLowest)
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowest);
 }
 
 } // namespace
@@ -40,12 +28,11 @@ RsaKeyStorage::RsaKeyStorage(Generator generator, int threads)
     : m_generator(generator ? std::move(generator) : Generator(&cryptoPair))
 {
     m_threads.setMaxThreadCount(threads);
-    m_wantedThreads.setMaxThreadCount(threads);
 }
 
 RsaKeyStorage::~RsaKeyStorage()
 {
-    waitForDone();
+    m_threads.waitForDone();
 }
 
 void RsaKeyStorage::startOnce()
@@ -63,34 +50,24 @@ void RsaKeyStorage::startOnce()
 void RsaKeyStorage::getKeyPair(QObject *context, Receiver done)
 {
     qCInfo(lcRsaKeyStorage) << Q_FUNC_INFO;
+    generateMoreAsync();
     Waiter waiter {context, std::move(done)};
     RsaKeyPair pair;
     {
         QMutexLocker lock(&m_mutex);
         if (m_pool.isEmpty()) {
             m_waiters.append(std::move(waiter));
-            lock.unlock();
-            generateWanted();
             return;
         }
         pair = m_pool.takeFirst();
     }
-    generateMoreAsync();
     deliver(waiter, pair);
 }
 
 void RsaKeyStorage::generateMoreAsync()
 {
     qCInfo(lcRsaKeyStorage) << Q_FUNC_INFO;
-    m_threads.start([this] {
-        lowerThisThreadsPriority();
-        generateMore();
-    });
-}
-
-void RsaKeyStorage::generateWanted()
-{
-    m_wantedThreads.start([this] { generateMore(); });
+    m_threads.start([this] { generateMore(); });
 }
 
 void RsaKeyStorage::generateMore()
@@ -150,7 +127,6 @@ int RsaKeyStorage::readyCount() const
 void RsaKeyStorage::waitForDone()
 {
     m_threads.waitForDone();
-    m_wantedThreads.waitForDone();
 }
 
 } // namespace Calls

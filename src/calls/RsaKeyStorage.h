@@ -16,9 +16,7 @@ namespace Calls {
 // pool of its own. A request never occupies a thread while it waits: it is
 // answered on its context's thread as soon as a pair is there, and dropped
 // when the context is gone by then. Every pair taken starts one generation to
-// replace it. Pairs made ahead are made at the lowest priority, so that they
-// take only time the window and everything else leave (a 4096-bit pair is
-// seconds of a core); a pair somebody waits for is made at the usual one.
+// replace it.
 class RsaKeyStorage
 {
 public:
@@ -43,7 +41,6 @@ public:
     // Answers done on the GUI thread with the oldest ready pair, soon or
     // once one is made; nothing when context is gone by then.
     void getKeyPair(QObject *context, Receiver done);
-    // One pair more, ahead, at the lowest priority.
     void generateMoreAsync();
     void generateMore();
 
@@ -59,15 +56,13 @@ private:
         Receiver done;
     };
     static void deliver(const Waiter &waiter, const RsaKeyPair &pair);
-    void generateWanted();
 
     mutable QMutex m_mutex;
     QList<RsaKeyPair> m_pool;
     QList<Waiter> m_waiters;
     Generator m_generator;
     bool m_started = false;
-    QThreadPool m_threads; // ahead, lowest priority
-    QThreadPool m_wantedThreads; // for waiting requests, usual priority
+    QThreadPool m_threads;
 };
 
 } // namespace Calls

@@ -5,9 +5,6 @@
 #include <QThreadPool>
 #include <QtTest>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 using Calls::RsaKeyStorage;
 
 namespace {
@@ -19,11 +16,6 @@ RsaKeyStorage::RsaKeyPair slowPair()
     QThread::msleep(20);
     const QByteArray n = QByteArray::number(counter.fetchAndAddOrdered(1));
     return RsaKeyStorage::RsaKeyPair {"public " + n, "private " + n};
-}
-
-int niceOfThisThread()
-{
-    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
 }
 
 } // namespace
@@ -99,50 +91,6 @@ private Q_SLOTS:
         QVERIFY(!called);
         // The pair was not lost for the next request.
         QCOMPARE(pool.readyCount(), 1);
-    }
-
-    // A 4096-bit pair is seconds of a core: made ahead, it must not take them
-    // from the window (two such threads beside the window on a two-core
-    // machine), so it is made at the lowest priority. A pair somebody waits
-    // for is made at the usual one, or a busy machine would never make it.
-    void aheadAtTheLowestPriorityWantedAtTheUsual_data()
-    {
-        QTest::addColumn<bool>("readyFirst");
-        QTest::addColumn<bool>("lowest");
-        QTest::newRow("asked for with none ready") << false << false;
-        QTest::newRow("made ahead, then the one taken replaced") << true << true;
-    }
-    void aheadAtTheLowestPriorityWantedAtTheUsual()
-    {
-        QFETCH(bool, readyFirst);
-        QFETCH(bool, lowest);
-        const int usual = niceOfThisThread();
-        QVERIFY2(usual < 19, "the tests must run above the lowest priority");
-        QMutex mutex;
-        QList<int> nices;
-        RsaKeyStorage pool(
-            [&] {
-                const int nice = niceOfThisThread();
-                QMutexLocker lock(&mutex);
-                nices.append(nice);
-                return slowPair();
-            },
-            2);
-        if (readyFirst) {
-            pool.startOnce();
-            pool.waitForDone();
-        }
-        QObject context;
-        bool answered = false;
-        pool.getKeyPair(&context, [&answered](const RsaKeyStorage::RsaKeyPair &) { answered = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(answered, QuorvelTest::kEventWait);
-        pool.waitForDone();
-        QMutexLocker lock(&mutex);
-        QCOMPARE(nices.size(), readyFirst ? 3 : 1);
-        for (int nice : qAsConst(nices))
-            QCOMPARE(nice, lowest ? 19 : usual);
-        // The process's own priority is untouched.
-        QCOMPARE(niceOfThisThread(), usual);
     }
 };
 
