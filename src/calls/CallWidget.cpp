@@ -89,11 +89,11 @@ CallWidget::CallWidget(QWidget *parent)
     m_codeCaption->setAlignment(Qt::AlignCenter);
     m_codeCaption->setWordWrap(true);
     m_codeCaption->setTextFormat(Qt::PlainText);
-    m_codeCaption->setStyleSheet(QStringLiteral("QLabel#codeCaption { color: #2c3743; }"));
+    m_codeCaption->setStyleSheet(QStringLiteral("QLabel#codeCaption { color: white; }"));
     m_code = new SecurityCodeView(this);
     m_code->setDigitSize(15);
     m_code->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
-        QStringLiteral("QPushButton { color: #3761ad; text-decoration: underline; font-size: 13px; }")));
+        QStringLiteral("QPushButton { color: white; text-decoration: underline; font-size: 13px; }")));
     const int below = m_form->verticalLayout->indexOf(m_form->timer) + 1;
     m_form->verticalLayout->insertWidget(below, m_codeCaption);
     m_form->verticalLayout->insertWidget(below + 1, m_code);
