@@ -41,7 +41,9 @@
 // --first-visits-only signs in and visits each section once, nothing else.
 // --visit-wait MS: idle time after the sign-in has settled before the first
 // visits (0: at once), as a person who reads the chats first.
-// --screenshots DIR: the window after each first visit, as run<N>-<section>.png.
+// --screenshots DIR: the window after each first visit, as run<N>-<section>.png,
+// and the call window as the X server shows it once each call has settled,
+// as run<N>-call<K>.png.
 // --calls N: calls made after the conversations are opened (3: the first and
 // two later ones; 0: none); --calls-only signs in, opens the dialog with
 // carol and calls, nothing else. A call is pressed after the sign-in has
@@ -88,6 +90,7 @@
 #include <QQuickItem>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -635,6 +638,10 @@ private:
             const QString label = call == 0 ? QStringLiteral("call: press to the call window painted, first")
                                             : QStringLiteral("call: press to the call window painted, later");
             report(label, figures);
+            if (!m_screenshots.isEmpty() && window->screen())
+                window->screen()
+                    ->grabWindow(window->winId())
+                    .save(QStringLiteral("%1/run%2-call%3.png").arg(m_screenshots).arg(m_run).arg(call + 1));
             say(QStringLiteral("stall	%1, longest delivery until painted	%2	%3")
                     .arg(label)
                     .arg(figures.longestUntilProbeMs, 0, 'f', 1)
@@ -1505,7 +1512,8 @@ int main(int argc, char **argv)
          QStringLiteral("ms"), QStringLiteral("3000")},
         {QStringLiteral("calls-only"), QStringLiteral("Only sign-in, the dialog with carol and the calls.")},
         {QStringLiteral("first-visits-only"), QStringLiteral("Only sign-in and each section's first visit.")},
-        {QStringLiteral("screenshots"), QStringLiteral("Keep the window after each first visit there."),
+        {QStringLiteral("screenshots"),
+         QStringLiteral("Keep the window after each first visit and the call window there."),
          QStringLiteral("dir")},
         {QStringLiteral("visit-wait"),
          QStringLiteral("Idle time after the sign-in before the first visits, ms (0)."), QStringLiteral("ms"),

@@ -5,6 +5,7 @@
 #include "ContactList.h"
 #include "MediaCallSounds.h"
 #include "Parameters.h"
+#include "SecurityCode.h"
 #include "SecurityCodeView.h"
 #include "TextScale.h"
 #include "Ui_CallWidget.h"
@@ -16,6 +17,7 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -87,11 +89,11 @@ CallWidget::CallWidget(QWidget *parent)
     m_codeCaption->setAlignment(Qt::AlignCenter);
     m_codeCaption->setWordWrap(true);
     m_codeCaption->setTextFormat(Qt::PlainText);
-    m_codeCaption->setStyleSheet(QStringLiteral("QLabel#codeCaption { color: #2c3743; }"));
+    m_codeCaption->setStyleSheet(QStringLiteral("QLabel#codeCaption { color: white; }"));
     m_code = new SecurityCodeView(this);
     m_code->setDigitSize(15);
     m_code->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
-        QStringLiteral("QPushButton { color: #3761ad; text-decoration: underline; font-size: 13px; }")));
+        QStringLiteral("QPushButton { color: white; text-decoration: underline; font-size: 13px; }")));
     const int below = m_form->verticalLayout->indexOf(m_form->timer) + 1;
     m_form->verticalLayout->insertWidget(below, m_codeCaption);
     m_form->verticalLayout->insertWidget(below + 1, m_code);
@@ -125,13 +127,32 @@ void CallWidget::prepare()
 {
     m_sounds->prepare();
     ensurePolished();
+    // Tall enough for a security code from the start: a code computed after
+    // the window has shown takes its place without the window growing. The
+    // digits drawn aside below have their glyphs ready.
+    const bool codeShown = m_code->isVisibleTo(this);
+    const QString code = m_code->code();
+    m_code->setCode(QStringLiteral("0123456789").repeated(SecurityCode::kDigits / 10));
+    m_codeCaption->setText(codeCaptionText(tr("Неизвестный")));
+    m_code->show();
+    m_codeCaption->show();
     if (layout())
         layout()->activate();
+    resize(width(), qMax(height(), sizeHint().height()));
     // The native window: what a first show would make (hidden, it stays so).
     create();
     // A first picture drawn aside: the texts' glyphs and the pictures the
     // window draws are ready for the one on screen.
     grab();
+    // The window's backing store at its size with its pixels drawn once: the
+    // first paint on screen neither allocates nor faults its memory in.
+    if (QBackingStore *store = backingStore()) {
+        store->resize(size());
+        render(store->paintDevice());
+    }
+    m_code->setCode(code);
+    m_code->setVisible(codeShown);
+    m_codeCaption->setVisible(codeShown);
 }
 
 void CallWidget::showCall(int interlocutorId, bool isUsedStreamer)
@@ -310,9 +331,32 @@ void CallWidget::setInterlocutorInfo(int id)
     QByteArray key = crypt->contactKeys()->currentKey(id);
     if (key.isEmpty() && user)
         key = user->publicKey();
-    const QString code = user && !key.isEmpty() ? crypt->securityCode(id, key) : QString();
+    if (!user)
+        key.clear();
+    m_codeCaption->setText(codeCaptionText(name));
+    // A code still being computed for an earlier call is not shown on this one.
+    const int request = ++m_codeRequest;
+    if (const std::optional<QString> known = crypt->knownSecurityCode(id, key)) {
+        showSecurityCode(*known);
+        return;
+    }
+    // The code's hash takes longer than the window's first picture: it is
+    // computed aside and shown when ready (until then the window shows none).
+    showSecurityCode(QString());
+    crypt->securityCodeLater(id, key, this, [this, request](const QString &code) {
+        if (request == m_codeRequest)
+            showSecurityCode(code);
+    });
+}
+
+QString CallWidget::codeCaptionText(const QString &name)
+{
+    return tr("Код безопасности с %1: прочитайте его друг другу, чтобы сравнить").arg(name);
+}
+
+void CallWidget::showSecurityCode(const QString &code)
+{
     m_code->setCode(code);
-    m_codeCaption->setText(tr("Код безопасности с %1: прочитайте его друг другу, чтобы сравнить").arg(name));
     m_code->setVisible(!code.isEmpty());
     m_codeCaption->setVisible(!code.isEmpty());
     // Tall enough for the code; the window keeps its width.

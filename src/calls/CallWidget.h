@@ -81,6 +81,9 @@ protected:
 
 private:
     void setInterlocutorInfo(int id);
+    // The security code and its caption, or neither for an empty code.
+    void showSecurityCode(const QString &code);
+    static QString codeCaptionText(const QString &name);
     void showCall(int interlocutorId, bool isUsedStreamer);
     void raiseCall();
     // Where the window opens: over the program's own window while that shows
@@ -103,6 +106,8 @@ private:
     ZK_Crypt *m_crypt = nullptr;
     QLabel *m_codeCaption = nullptr;
     SecurityCodeView *m_code = nullptr;
+    // Counts the codes asked for: only the last one asked is shown.
+    int m_codeRequest = 0;
     QuorvelSettings::Parameters *m_parameters = nullptr;
 };
 

@@ -83,6 +83,7 @@ ZK_Crypt::ZK_Crypt(QuorvelSettings::Parameters *parameters, ContactList *contact
     , m_contactKeys(new ContactKeys(this))
     , m_keyPool(std::make_unique<QThreadPool>())
     , m_unwrapPool(std::make_unique<QThreadPool>())
+    , m_codePool(std::make_unique<QThreadPool>())
 {
     // The user's key pair gets a pool of its own so that it never waits
     // behind (or starves) the call layer's pairs in the global pool.
@@ -90,6 +91,7 @@ ZK_Crypt::ZK_Crypt(QuorvelSettings::Parameters *parameters, ContactList *contact
     // Unwrapping handed-over keys neither delays a key pair nor takes more
     // than one core, however many keys the server sends.
     m_unwrapPool->setMaxThreadCount(1);
+    m_codePool->setMaxThreadCount(1);
     // Before any key is decoded, here or on a worker.
     prepareSecureHeap();
 }
@@ -100,6 +102,8 @@ ZK_Crypt::~ZK_Crypt()
     // whose destruction drops the post.
     m_unwrapPool->clear();
     m_unwrapPool->waitForDone();
+    m_codePool->clear();
+    m_codePool->waitForDone();
     // A pair being generated still posts its result to this object.
     m_keyPool->waitForDone();
     for (auto &entry : m_newDialogKeys)

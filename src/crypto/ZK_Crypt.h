@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 class QIODevice;
@@ -139,7 +141,16 @@ public:
     // The security code of the signed-in user and the contact userId with
     // the contact's key theirKey (PEM): 60 digits, empty without the own
     // private key or a readable key.
+    // A code is computed once for the same two keys and then remembered.
     [[nodiscard]] QString securityCode(int userId, const QByteArray &theirKey) const;
+    // securityCode when it needs no computing (computed before for the same
+    // two keys, or none for want of a key); nothing otherwise.
+    [[nodiscard]] std::optional<QString> knownSecurityCode(int userId, const QByteArray &theirKey) const;
+    // securityCode computed on a worker (its iterated hash takes
+    // milliseconds): done gets it on this object's thread, unless context
+    // was destroyed first. Requests are served in the order given.
+    void securityCodeLater(int userId, const QByteArray &theirKey, QObject *context,
+                           std::function<void(const QString &code)> done);
     // The remembered keys of the account's contacts and what the user did
     // about them; every key an answer or a contact object names passes it.
     [[nodiscard]] ContactKeys *contactKeys() const { return m_contactKeys; }
@@ -292,6 +303,12 @@ private:
     // Ends the wait for a new dialog key and runs the tasks that waited.
     void endNewDialogKey(int userId);
 
+    // Own id and public key, the contact's id and public key.
+    using SecurityCodeKeys = std::tuple<int, QByteArray, int, QByteArray>;
+    // The code of keys, computed (pure: any thread).
+    static QString securityCodeOf(const SecurityCodeKeys &keys);
+    void rememberSecurityCode(const SecurityCodeKeys &keys, const QString &code) const;
+
     std::map<int, Task> m_tasks;
     int m_lastTaskId = 0;
     // Counts sign-ins of the link.
@@ -302,4 +319,6 @@ private:
     ContactKeys *m_contactKeys = nullptr; // a child
     std::unique_ptr<QThreadPool> m_keyPool;
     std::unique_ptr<QThreadPool> m_unwrapPool;
+    std::unique_ptr<QThreadPool> m_codePool;
+    mutable std::map<SecurityCodeKeys, QString> m_securityCodes;
 };

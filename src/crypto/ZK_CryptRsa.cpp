@@ -16,6 +16,10 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace QuorvelCrypto;
 
 namespace {
@@ -23,6 +27,20 @@ namespace {
 const QByteArray kPkcs1PrivateMarker = QByteArrayLiteral("-----BEGIN RSA PRIVATE KEY-----");
 const QByteArray kPkcs8PrivateMarker = QByteArrayLiteral("-----BEGIN PRIVATE KEY-----");
 const QByteArray kPkcs1PublicMarker = QByteArrayLiteral("-----BEGIN RSA PUBLIC KEY-----");
+
+// The security codes' worker yields to the GUI thread and the display server
+// on busy cores (nice 10: about a tenth of a core they also want), once per
+// thread. A code is asked for when a window opens and is shown after it.
+void yieldToWindows()
+{
+    static thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    // On Linux a nice value set for a thread id holds for that thread alone.
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10) != 0)
+        qCInfo(lcCrypto) << "the security codes' worker keeps its priority";
+}
 
 // Never ask a terminal for a PEM passphrase: our private keys have none.
 int noPassphrase(char *, int, int, void *)
@@ -299,10 +317,62 @@ QByteArray ZK_Crypt::publicKeyDer(const QByteArray &publicKey)
 
 QString ZK_Crypt::securityCode(int userId, const QByteArray &theirKey) const
 {
+    if (const std::optional<QString> known = knownSecurityCode(userId, theirKey))
+        return *known;
+    const SecurityCodeKeys keys {m_parameters->getId(), ownPublicKey(), userId, theirKey};
+    const QString code = securityCodeOf(keys);
+    rememberSecurityCode(keys, code);
+    return code;
+}
+
+std::optional<QString> ZK_Crypt::knownSecurityCode(int userId, const QByteArray &theirKey) const
+{
     const QByteArray ownKey = ownPublicKey();
     if (ownKey.isEmpty() || theirKey.isEmpty())
         return QString();
-    return SecurityCode::code(m_parameters->getId(), publicKeyDer(ownKey), userId, publicKeyDer(theirKey));
+    const auto known = m_securityCodes.find({m_parameters->getId(), ownKey, userId, theirKey});
+    if (known == m_securityCodes.end())
+        return std::nullopt;
+    return known->second;
+}
+
+void ZK_Crypt::securityCodeLater(int userId, const QByteArray &theirKey, QObject *context,
+                                 std::function<void(const QString &code)> done)
+{
+    const SecurityCodeKeys keys {m_parameters->getId(), ownPublicKey(), userId, theirKey};
+    const QPointer<QObject> guard(context);
+    // The destructor waits for the worker: this stays valid while it runs.
+    m_codePool->start([this, keys, guard, done = std::move(done)]() mutable {
+        yieldToWindows();
+        const QString code = securityCodeOf(keys);
+        QMetaObject::invokeMethod(
+            this,
+            [this, keys, code, guard, done = std::move(done)] {
+                rememberSecurityCode(keys, code);
+                if (guard)
+                    done(code);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QString ZK_Crypt::securityCodeOf(const SecurityCodeKeys &keys)
+{
+    const auto &[ownId, ownKey, userId, theirKey] = keys;
+    if (ownKey.isEmpty() || theirKey.isEmpty())
+        return QString();
+    return SecurityCode::code(ownId, publicKeyDer(ownKey), userId, publicKeyDer(theirKey));
+}
+
+void ZK_Crypt::rememberSecurityCode(const SecurityCodeKeys &keys, const QString &code) const
+{
+    if (std::get<1>(keys).isEmpty() || std::get<3>(keys).isEmpty())
+        return;
+    // Codes of people called or looked at in one run: a few, not all contacts.
+    constexpr std::size_t kRemembered = 256;
+    if (m_securityCodes.size() >= kRemembered)
+        m_securityCodes.clear();
+    m_securityCodes[keys] = code;
 }
 
 QByteArray ZK_Crypt::encodeOwnGroupKey(const QByteArray &key) const

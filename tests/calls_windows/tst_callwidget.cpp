@@ -341,7 +341,8 @@ private Q_SLOTS:
     }
 
     // The one-to-one call shows the security code with the other party, to be
-    // read aloud: computed from both keys, and none for a group chat.
+    // read aloud: computed from both keys (aside, after the window shows),
+    // and none for a group chat.
     void securityCodeToReadAloud()
     {
         const auto read = [](const char *name) {
@@ -354,23 +355,34 @@ private Q_SLOTS:
         parameters.setId(1);
         parameters.setPrivateKey(read("test-only-rsa4096-a.key.pem"));
         ContactList contacts;
-        QJsonObject list = contactList();
-        QJsonArray users = list.value("users").toArray();
-        QJsonObject bob = users.at(1).toObject();
-        bob.insert("pub_key", QString::fromLatin1(publicB));
-        users.replace(1, bob);
-        list.insert("users", users);
-        contacts.loadContactList(list, 1);
+        const auto bobsKey = [&contacts](const QByteArray &key) {
+            QJsonObject list = contactList();
+            QJsonArray users = list.value("users").toArray();
+            QJsonObject bob = users.at(1).toObject();
+            bob.insert("pub_key", QString::fromLatin1(key));
+            users.replace(1, bob);
+            list.insert("users", users);
+            contacts.loadContactList(list, 1);
+        };
+        bobsKey(publicB);
         ZK_Crypt crypt(&parameters, &contacts);
         m_window->setDirectory(&contacts, &parameters);
         m_window->setCrypt(&crypt);
+        // The codes are computed one after another: once this one is done,
+        // so is every code asked for before it.
+        const auto codesDone = [&crypt, this] {
+            bool done = false;
+            crypt.securityCodeLater(kBob, QByteArray(), m_window.get(),
+                                    [&done](const QString &) { done = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        };
 
         m_window->showOutcomingCall(kBob, false);
         const QString expected
             = SecurityCode::code(1, ZK_Crypt::publicKeyDer(publicA), kBob, ZK_Crypt::publicKeyDer(publicB));
         QCOMPARE(expected.size(), 60);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->securityCode()->code(), expected, 30000);
         QVERIFY(m_window->securityCode()->isVisibleTo(m_window.get()));
-        QCOMPARE(m_window->securityCode()->code(), expected);
         QCOMPARE(m_window->securityCode()->digitsLabel()->accessibleName(),
                  QStringLiteral("Код безопасности: ")
                      + SecurityCode::groups(expected).join(QStringLiteral(", ")));
@@ -379,6 +391,26 @@ private Q_SLOTS:
 
         m_window->showOutcomingCall(kChat, false);
         QVERIFY(!m_window->securityCode()->isVisibleTo(m_window.get()));
+        // The next call with bob shows the code computed before at once.
+        m_window->showOutcomingCall(kBob, false);
+        QCOMPARE(m_window->securityCode()->code(), expected);
+
+        // Bob's key changes: the code computed for it, not the one for the
+        // key before; and a code still computed when the next call shows
+        // never lands on that call.
+        const QByteArray otherKey = read("test-only-rsa4096-a.pub-spki.pem");
+        bobsKey(otherKey);
+        m_window->showOutcomingCall(kBob, false);
+        m_window->showOutcomingCall(kChat, false);
+        codesDone();
+        QVERIFY(!m_window->securityCode()->isVisibleTo(m_window.get()));
+        QVERIFY(m_window->securityCode()->code().isEmpty());
+        m_window->showOutcomingCall(kBob, false);
+        const QString changed
+            = SecurityCode::code(1, ZK_Crypt::publicKeyDer(publicA), kBob, ZK_Crypt::publicKeyDer(otherKey));
+        QVERIFY(changed != expected);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->securityCode()->code(), changed, 30000);
+        QVERIFY(m_window->securityCode()->isVisibleTo(m_window.get()));
     }
 
     // The four sounds are in the resources as 16-bit PCM WAV data, which the
