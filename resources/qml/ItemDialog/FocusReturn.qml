@@ -10,7 +10,7 @@ import QtQuick.Window 2.12
 QtObject {
     id: back
 
-    property var popup
+    property QtObject popup: null
     property Item fallback: null
     property Item opener: null
 
