@@ -15,6 +15,13 @@ Use file sending</translation>
     </message>
 </context>
 <context>
+    <name>ComboBoxAccessibility</name>
+    <message>
+        <source>Открыть список</source>
+        <translation>Open the list</translation>
+    </message>
+</context>
+<context>
     <name>QZKWidgetInfoDialog</name>
     <message>
         <source>Закрыть</source>

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 
 namespace {
@@ -64,7 +65,7 @@ public:
     QString localizedActionDescription(const QString &action) const override
     {
         if (action == showMenuAction() || action == pressAction())
-            return QComboBox::tr("Open the combo box selection popup");
+            return QCoreApplication::translate("ComboBoxAccessibility", "Открыть список");
         return {};
     }
     void doAction(const QString &action) override
