@@ -374,8 +374,15 @@ private:
         ChatSection *chats = m_window->workspace()->chatsSection();
         for (int section = 0; section < controller->infos().count(); ++section) {
             controller->setCurrent(controller->infos().at(section)->id());
-            QStackedWidget *settingsPages = m_window->workspace()->settingsSection()->pages();
+            SettingsSection *settingsSection = m_window->workspace()->settingsSection();
+            QStackedWidget *settingsPages = settingsSection->pages();
             const bool isSettings = settingsPages->isVisible();
+            if (isSettings) {
+                // Settings builds a page when it is first asked for.
+                settingsSection->securityPage();
+                settingsSection->languagePage();
+                settingsSection->callsPage();
+            }
             if (controller->current() == chats->id()) {
                 QListView *rows = nullptr;
                 for (auto *list : m_window->workspace()->findChildren<ContactListWidgetV2 *>()) {
