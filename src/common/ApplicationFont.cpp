@@ -30,6 +30,28 @@ void installApplicationFont()
     QFont font = QGuiApplication::font();
     font.setFamily(kFamily);
     QApplication::setFont(font);
+    followDesktopFont();
+}
+
+void followDesktopFont()
+{
+    static bool following = false;
+    if (following)
+        return;
+    following = true;
+    // The scale belongs to the application font of this moment.
+    const QFont start = QGuiApplication::font();
+    const qreal startFactor = TextScale::factor();
+    QObject::connect(qApp, &QGuiApplication::fontChanged, qApp, [start, startFactor](const QFont &font) {
+        // A font sized in pixels says nothing of the desktop's text size.
+        if (start.pointSizeF() > 0 && font.pointSizeF() > 0)
+            TextScale::setFactor(startFactor * font.pointSizeF() / start.pointSizeF());
+        if (font.family() != start.family()) {
+            QFont ours = font;
+            ours.setFamily(start.family());
+            QApplication::setFont(ours);
+        }
+    });
 }
 
 } // namespace QuorvelCommon

@@ -1,9 +1,15 @@
 #include "TextScale.h"
 
+#include "TextScaleNotifier.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QFont>
-#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QString>
+#include <QWidget>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformtheme.h>
 
@@ -16,52 +22,14 @@ namespace {
 constexpr qreal kLeast = 0.5;
 constexpr qreal kMost = 4.0;
 
+// Where a widget keeps the drawn size of the font set through the scale.
+const char kDrawnPixels[] = "textScaleDrawnPixels";
+const char kDrawnPoints[] = "textScaleDrawnPoints";
+
 qreal g_factor = 1.0;
 
-} // namespace
-
-qreal factor()
-{
-    return g_factor;
-}
-
-void setFactor(qreal factor)
-{
-    g_factor = qBound(kLeast, factor, kMost);
-}
-
-qreal desktopFactor()
-{
-    const QPlatformTheme *theme = QGuiApplicationPrivate::platformTheme();
-    const QFont *font = theme ? theme->font(QPlatformTheme::SystemFont) : nullptr;
-    if (!font || font->pointSizeF() <= 0)
-        return 1.0;
-    return qBound(kLeast, font->pointSizeF() / kDrawnForPoints, kMost);
-}
-
-int pixels(qreal drawn)
-{
-    return qMax(1, qRound(drawn * g_factor));
-}
-
-qreal points(qreal drawn)
-{
-    return drawn * g_factor;
-}
-
-QFont withPixelSize(QFont font, qreal drawn)
-{
-    font.setPixelSize(pixels(drawn));
-    return font;
-}
-
-QFont withPointSize(QFont font, qreal drawn)
-{
-    font.setPointSizeF(points(drawn));
-    return font;
-}
-
-QString styleSheet(const QString &sheet)
+// The sheet at the current scale.
+QString scaledSheet(const QString &sheet)
 {
     if (qFuzzyCompare(g_factor, 1.0))
         return sheet;
@@ -107,6 +75,140 @@ QString styleSheet(const QString &sheet)
     else
         scaled += rest;
     return scaled;
+}
+
+// Every sheet styleSheet() gave, at any scale, with the drawn sheet it came
+// from: a widget showing one of them is given the drawn one at a new scale.
+QHash<QString, QString> &drawnSheets()
+{
+    static QHash<QString, QString> sheets;
+    return sheets;
+}
+
+// Brings every widget's sheet and font set through the scale to the scale,
+// applies every style sheet again (for the application's font of now), lays
+// out the item views again (their rows' heights come from painted fonts) and
+// repaints every window.
+void applyToWidgets()
+{
+    auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!application)
+        return;
+    // A copy: making the new sheet adds to the sheets known.
+    const auto drawnOf
+        = [](const QString &sheet) { return sheet.isEmpty() ? QString() : drawnSheets().value(sheet); };
+    const QString applicationSheet = drawnOf(application->styleSheet());
+    if (!applicationSheet.isEmpty())
+        application->setStyleSheet(styleSheet(applicationSheet));
+    // A widget's new sheet or font reaches the code of its class, which
+    // could end other widgets on the way.
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget *widget : QApplication::allWidgets())
+        widgets << widget;
+    for (const QPointer<QWidget> &widget : qAsConst(widgets)) {
+        if (!widget)
+            continue;
+        const QString sheet = drawnOf(widget->styleSheet());
+        if (!sheet.isEmpty())
+            widget->setStyleSheet(styleSheet(sheet));
+        const QVariant pixels = widget->property(kDrawnPixels);
+        if (pixels.isValid())
+            widget->setFont(withPixelSize(widget->font(), pixels.toReal()));
+        const QVariant points = widget->property(kDrawnPoints);
+        if (points.isValid())
+            widget->setFont(withPointSize(widget->font(), points.toReal()));
+    }
+    // A style sheet fixes the fonts of the widgets under it when it is
+    // applied: what it applies is applied again, from the outermost sheet.
+    for (const QPointer<QWidget> &widget : qAsConst(widgets)) {
+        if (!widget || widget->styleSheet().isEmpty())
+            continue;
+        QWidget *outer = widget->parentWidget();
+        while (outer && outer->styleSheet().isEmpty())
+            outer = outer->parentWidget();
+        if (!outer)
+            widget->setStyleSheet(widget->styleSheet());
+    }
+    for (const QPointer<QWidget> &widget : qAsConst(widgets)) {
+        if (auto *view = qobject_cast<QAbstractItemView *>(widget.data()))
+            view->doItemsLayout();
+        if (widget && widget->isWindow())
+            widget->update();
+    }
+}
+
+} // namespace
+
+qreal factor()
+{
+    return g_factor;
+}
+
+void setFactor(qreal factor)
+{
+    const qreal bounded = qBound(kLeast, factor, kMost);
+    if (qFuzzyCompare(bounded, g_factor))
+        return;
+    g_factor = bounded;
+    applyToWidgets();
+    Q_EMIT TextScaleNotifier::instance()->changed();
+}
+
+qreal desktopFactor()
+{
+    const QPlatformTheme *theme = QGuiApplicationPrivate::platformTheme();
+    const QFont *font = theme ? theme->font(QPlatformTheme::SystemFont) : nullptr;
+    if (!font || font->pointSizeF() <= 0)
+        return 1.0;
+    return qBound(kLeast, font->pointSizeF() / kDrawnForPoints, kMost);
+}
+
+int pixels(qreal drawn)
+{
+    return qMax(1, qRound(drawn * g_factor));
+}
+
+qreal points(qreal drawn)
+{
+    return drawn * g_factor;
+}
+
+QFont withPixelSize(QFont font, qreal drawn)
+{
+    font.setPixelSize(pixels(drawn));
+    return font;
+}
+
+QFont withPointSize(QFont font, qreal drawn)
+{
+    font.setPointSizeF(points(drawn));
+    return font;
+}
+
+QString styleSheet(const QString &sheet)
+{
+    const QString scaled = scaledSheet(sheet);
+    drawnSheets().insert(scaled, sheet);
+    return scaled;
+}
+
+void setPixelSize(QWidget *widget, qreal drawn)
+{
+    widget->setProperty(kDrawnPixels, drawn);
+    widget->setFont(withPixelSize(widget->font(), drawn));
+}
+
+void setPointSize(QWidget *widget, qreal drawn)
+{
+    widget->setProperty(kDrawnPoints, drawn);
+    widget->setFont(withPointSize(widget->font(), drawn));
+}
+
+QMetaObject::Connection follow(QObject *context, std::function<void()> apply)
+{
+    apply();
+    return QObject::connect(TextScaleNotifier::instance(), &TextScaleNotifier::changed, context,
+                            std::move(apply));
 }
 
 } // namespace QuorvelCommon::TextScale

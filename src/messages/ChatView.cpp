@@ -125,6 +125,7 @@ ChatView::ChatView(int ownId, ChatView::ChatType type, ChatModel *model, QWidget
     m_pictureLabel->setMovie(m_loaderMovie);
     m_loaderMovie->start();
     m_captionLabel->setText(tr("Загрузка истории..."));
+    m_captionLabel->setAlignment(Qt::AlignCenter);
     m_captionLabel->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
         QStringLiteral("font-family: \"Open Sans\"; font-size: 32px; font-weight: bold; color: #3761ab;")));
 
@@ -273,9 +274,16 @@ void ChatView::layoutChildren()
     const QRect area = contentsRect();
     const int w = area.width();
     const int h = area.height();
-    const int caption = m_captionLabel->sizeHint().height();
+    // One line as wide as its text, wrapped where the pane is narrower (a
+    // large text size).
+    m_captionLabel->setWordWrap(false);
+    QSize captionSize = m_captionLabel->sizeHint();
+    if (captionSize.width() > w) {
+        m_captionLabel->setWordWrap(true);
+        captionSize = QSize(w, m_captionLabel->heightForWidth(w));
+    }
+    const int caption = captionSize.height();
     m_pictureLabel->setGeometry(area.left() + w / 4, area.top() + h / 4 - caption / 2, w / 2, h / 2);
-    const QSize captionSize = m_captionLabel->sizeHint();
     m_captionLabel->setGeometry(area.left() + (w - captionSize.width()) / 2,
                                 area.top() + h / 4 - caption / 2 + h / 2 - 1, captionSize.width(),
                                 captionSize.height());

@@ -106,9 +106,7 @@ struct AccountWidget::Form
         help->setObjectName(prefix + QStringLiteral("Helper"));
         // The button says what it does; the line before it, what it is for.
         push->setAccessibleDescription(label.trimmed() + QLatin1Char(' ') + helper);
-        QFont font = help->font();
-        font.setPointSizeF(QuorvelCommon::TextScale::points(11));
-        help->setFont(font);
+        QuorvelCommon::TextScale::setPointSize(help, 11);
         help->setWordWrap(true);
         if (selectable) {
             help->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -147,9 +145,7 @@ struct AccountWidget::Form
         icon = new ZkIconWidget(page);
         icon->setObjectName(QStringLiteral("icon"));
         icon->setFixedSize(80, 80);
-        QFont iconFont = icon->font();
-        iconFont.setPointSizeF(QuorvelCommon::TextScale::points(24));
-        icon->setFont(iconFont);
+        QuorvelCommon::TextScale::setPointSize(icon, 24);
         icon->setAlignment(Qt::AlignCenter);
         icon->setCursor(Qt::PointingHandCursor);
         // It shows the picture or the initials; a press picks a new picture.

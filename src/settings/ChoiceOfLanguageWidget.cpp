@@ -32,9 +32,7 @@ ChoiceOfLanguageWidget::ChoiceOfLanguageWidget(QWidget *parent, QuorvelSettings:
     header->setObjectName(QStringLiteral("header"));
     header->setMinimumHeight(55);
     header->setAlignment(Qt::AlignCenter);
-    QFont headerFont = header->font();
-    headerFont.setPointSizeF(QuorvelCommon::TextScale::points(13));
-    header->setFont(headerFont);
+    QuorvelCommon::TextScale::setPointSize(header, 13);
     outer->addWidget(header);
 
     auto *choices = new QVBoxLayout;

@@ -18,9 +18,8 @@ MessageSearchBox::MessageSearchBox(MessageSearch *search, QWidget *parent)
 {
     setObjectName(QStringLiteral("messageSearchBox"));
     setFlat(true);
-    QFont boxFont(QStringLiteral("Open Sans"));
-    boxFont.setPointSizeF(QuorvelCommon::TextScale::points(11));
-    setFont(boxFont);
+    setFont(QFont(QStringLiteral("Open Sans")));
+    QuorvelCommon::TextScale::setPointSize(this, 11);
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(10);
     layout->setContentsMargins(20, 20, 20, 20);

@@ -103,9 +103,8 @@ struct SecurityWidget::Form
         autoFoldingGroupBox->setObjectName(QStringLiteral("autoFoldingGroupBox"));
         autoFoldingGroupBox->setFlat(true);
         autoFoldingGroupBox->setCheckable(true);
-        QFont boxFont(QStringLiteral("Open Sans"));
-        boxFont.setPointSizeF(QuorvelCommon::TextScale::points(11));
-        autoFoldingGroupBox->setFont(boxFont);
+        autoFoldingGroupBox->setFont(QFont(QStringLiteral("Open Sans")));
+        QuorvelCommon::TextScale::setPointSize(autoFoldingGroupBox, 11);
         auto *grid = new QGridLayout(autoFoldingGroupBox);
         grid->setSpacing(20);
         grid->setContentsMargins(20, 20, 20, 20);

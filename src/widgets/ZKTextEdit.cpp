@@ -76,6 +76,18 @@ bool ZKTextEdit::event(QEvent *event)
     return QTextEdit::event(event);
 }
 
+void ZKTextEdit::changeEvent(QEvent *event)
+{
+    if (event->type() != QEvent::FontChange) {
+        QTextEdit::changeEvent(event);
+        return;
+    }
+    // The room it has beyond its text stays.
+    const int beyond = height() - sizeHint().height();
+    QTextEdit::changeEvent(event);
+    setFixedHeight(sizeHint().height() + beyond);
+}
+
 void ZKTextEdit::resizeEvent(QResizeEvent *event)
 {
     updateGeometry();

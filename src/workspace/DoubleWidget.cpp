@@ -85,8 +85,10 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     m_controller->append(m_settings);
 
     m_panel = new AppSectionPanel(m_controller, left);
-    m_panel->setMinimumHeight(kPanelMinimumHeight - kPanelTitleLine
-                              + QuorvelCommon::TextScale::pixels(kPanelTitleLine));
+    QuorvelCommon::TextScale::follow(m_panel, [panel = m_panel] {
+        panel->setMinimumHeight(kPanelMinimumHeight - kPanelTitleLine
+                                + QuorvelCommon::TextScale::pixels(kPanelTitleLine));
+    });
     leftLayout->addWidget(m_panel, 0, Qt::AlignBottom);
 
     const auto nameThePanes = [this, left, right] {

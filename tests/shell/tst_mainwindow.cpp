@@ -4,6 +4,7 @@
 #include "AppSectionController.h"
 #include "AppSectionInfo.h"
 #include "AppSystemTray.h"
+#include "ApplicationFont.h"
 #include "AudioInput.h"
 #include "CallObjects.h"
 #include "CallsDirector.h"
@@ -136,6 +137,27 @@ QStringList squeezedWidgets(QWidget *window)
     return found;
 }
 
+// The application's font as the desktop sets it, and one ratio times
+// larger; the desktop's one and the scale 1 come back at the end.
+struct DesktopFonts
+{
+    explicit DesktopFonts(qreal ratio)
+        : desktop(QApplication::font())
+        , larger(desktop)
+    {
+        larger.setPointSizeF(desktop.pointSizeF() * ratio);
+    }
+    ~DesktopFonts()
+    {
+        QApplication::setFont(desktop);
+        QuorvelCommon::TextScale::setFactor(1);
+    }
+    Q_DISABLE_COPY(DesktopFonts)
+
+    const QFont desktop;
+    QFont larger;
+};
+
 // The sizes a widget is given, in order.
 class SizeLog : public QObject
 {
@@ -203,6 +225,54 @@ QMap<QString, int> textSizes(QWidget *window)
             itemsOf(page->rootObject(), pathOf(widget));
     }
     return sizes;
+}
+
+// The heights of what the window lays out from its texts, by where it sits:
+// the first row of each list and the least height each widget on show asks
+// for. Not of a widget around one not on show: Qt asks a page not on show
+// for its size again only when it shows.
+QMap<QString, int> laidOutHeights(QWidget *window)
+{
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    QSet<QWidget *> aroundHidden;
+    for (QWidget *widget : widgets) {
+        for (QWidget *outer = widget->isHidden() ? widget->parentWidget() : nullptr; outer;
+             outer = outer->parentWidget())
+            aroundHidden.insert(outer);
+    }
+    QMap<QString, int> heights;
+    for (QWidget *widget : widgets) {
+        // A moving picture is as high as the frame it shows.
+        auto *label = qobject_cast<QLabel *>(widget);
+        if (!widget->isVisible() || (label && label->movie()))
+            continue;
+        if (!aroundHidden.contains(widget))
+            heights.insert(pathOf(widget) + QStringLiteral(" least height"),
+                           widget->minimumSizeHint().height());
+        auto *view = qobject_cast<QAbstractItemView *>(widget);
+        if (view && view->model() && view->model()->rowCount(view->rootIndex()) > 0)
+            heights.insert(pathOf(widget) + QStringLiteral(" row"),
+                           view->visualRect(view->model()->index(0, 0, view->rootIndex())).height());
+    }
+    return heights;
+}
+
+// What differs between two sets of sizes by more than a pixel once the first
+// is multiplied by ratio, of those in both; compared counts those.
+QStringList sizeDifferences(const QMap<QString, int> &from, const QMap<QString, int> &to, qreal ratio,
+                            int *compared)
+{
+    QStringList wrong;
+    *compared = 0;
+    for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
+        const auto found = to.constFind(it.key());
+        if (found == to.constEnd())
+            continue;
+        ++*compared;
+        if (qAbs(*found - qRound(it.value() * ratio)) > 1)
+            wrong << QStringLiteral("%1: %2 px, then %3 px").arg(it.key()).arg(it.value()).arg(*found);
+    }
+    return wrong;
 }
 
 // Saves what the window shows when QUORVEL_SCREENSHOT_DIR names a folder.
@@ -288,12 +358,31 @@ private:
             return sizes;
         }
         m_window->resize(1280, 800);
+        walkEverySection([&](const QString &place) {
+            const QMap<QString, int> here = textSizes(m_window.get());
+            for (auto it = here.constBegin(); it != here.constEnd(); ++it)
+                sizes.insert(place + it.key(), it.value());
+        });
+        return sizes;
+    }
+
+    // Shows every section and Settings page of the signed-in window, with a
+    // conversation open in Chats, and calls look on each ("section.page:").
+    void walkEverySection(const std::function<void(const QString &place)> &look)
+    {
         AppSectionController *controller = m_window->workspace()->controller();
         ChatSection *chats = m_window->workspace()->chatsSection();
         for (int section = 0; section < controller->infos().count(); ++section) {
             controller->setCurrent(controller->infos().at(section)->id());
-            QStackedWidget *settingsPages = m_window->workspace()->settingsSection()->pages();
+            SettingsSection *settingsSection = m_window->workspace()->settingsSection();
+            QStackedWidget *settingsPages = settingsSection->pages();
             const bool isSettings = settingsPages->isVisible();
+            if (isSettings) {
+                // Settings builds a page when it is first asked for.
+                settingsSection->securityPage();
+                settingsSection->languagePage();
+                settingsSection->callsPage();
+            }
             if (controller->current() == chats->id()) {
                 QListView *rows = nullptr;
                 for (auto *list : m_window->workspace()->findChildren<ContactListWidgetV2 *>()) {
@@ -326,12 +415,9 @@ private:
                 if (isSettings)
                     settingsPages->setCurrentIndex(page);
                 QCoreApplication::processEvents();
-                const QMap<QString, int> here = textSizes(m_window.get());
-                for (auto it = here.constBegin(); it != here.constEnd(); ++it)
-                    sizes.insert(QStringLiteral("%1.%2:").arg(section).arg(page) + it.key(), it.value());
+                look(QStringLiteral("%1.%2:").arg(section).arg(page));
             }
         }
-        return sizes;
     }
 
     // A new window that connects to address at its start, shown until its first paint.
@@ -763,32 +849,17 @@ private Q_SLOTS:
         // As the desktop sets it: the application's font, and our scale taken
         // from it.
         constexpr qreal kLarger = 1.5;
-        const QFont desktop = QApplication::font();
-        const auto restore = qScopeGuard([&] {
-            QApplication::setFont(desktop);
-            QuorvelCommon::TextScale::setFactor(1);
-        });
-        QFont larger = desktop;
-        larger.setPointSizeF(desktop.pointSizeF() * kLarger);
-        QApplication::setFont(larger);
+        const DesktopFonts fonts(kLarger);
+        QApplication::setFont(fonts.larger);
         QuorvelCommon::TextScale::setFactor(kLarger);
         const QMap<QString, int> scaled = textSizesOfEverySection();
         QVERIFY(!QTest::currentTestFailed());
 
-        QStringList wrong;
         int compared = 0;
-        int quickTexts = 0;
-        for (auto it = drawn.constBegin(); it != drawn.constEnd(); ++it) {
-            const auto found = scaled.constFind(it.key());
-            if (found == scaled.constEnd())
-                continue;
-            ++compared;
-            if (it.key().contains(QLatin1Char('>')))
-                ++quickTexts;
-            const int expected = qRound(it.value() * kLarger);
-            if (qAbs(*found - expected) > 1)
-                wrong << QStringLiteral("%1: %2 px, then %3 px").arg(it.key()).arg(it.value()).arg(*found);
-        }
+        const QStringList wrong = sizeDifferences(drawn, scaled, kLarger, &compared);
+        const int quickTexts = int(std::count_if(drawn.keyBegin(), drawn.keyEnd(), [&](const QString &key) {
+            return key.contains(QLatin1Char('>')) && scaled.contains(key);
+        }));
         QStringList unmatched;
         for (auto it = drawn.constBegin(); it != drawn.constEnd() && unmatched.size() < 8; ++it) {
             if (!scaled.contains(it.key()))
@@ -801,6 +872,98 @@ private Q_SLOTS:
                                 .arg(quickTexts)
                                 .arg(unmatched.join(QStringLiteral("; ")))));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    }
+
+    // Regression: a font changed on the desktop while the client ran counted
+    // only from the next start; the open pages kept the sizes of the old one.
+    // The open window follows the desktop's font as a platform theme sets it
+    // (a new application font): 1.5 times larger, every section and Settings
+    // page is as in a window started at that size (texts, list rows, the
+    // room widgets ask for) and nothing is squeezed; back again, as before.
+    void textFollowsADesktopFontChange()
+    {
+        QuorvelCommon::followDesktopFont();
+        constexpr qreal kLarger = 1.5;
+        const DesktopFonts fonts(kLarger);
+        const QFont &desktop = fonts.desktop;
+        const QFont &larger = fonts.larger;
+        QStringList squeezed;
+        const auto record = [&](const QString &phase, QMap<QString, int> *sizes,
+                                QMap<QString, int> *heights) {
+            walkEverySection([&](const QString &place) {
+                saveScreenshot(m_window.get(), QStringLiteral("font-%1-%2").arg(phase, place.chopped(1)));
+                const QMap<QString, int> texts = textSizes(m_window.get());
+                for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+                    sizes->insert(place + it.key(), it.value());
+                const QMap<QString, int> laidOut = laidOutHeights(m_window.get());
+                for (auto it = laidOut.constBegin(); it != laidOut.constEnd(); ++it)
+                    heights->insert(place + it.key(), it.value());
+                for (const QString &widget : squeezedWidgets(m_window.get()))
+                    squeezed << place + widget;
+            });
+        };
+        // Pages are built on a section's first visit, and the room a pane
+        // asks for grows with them: each window is walked once before.
+        const auto buildEveryPage = [this] { walkEverySection([](const QString &) {}); };
+        QVERIFY(signIn());
+        m_window->resize(1280, 800);
+        buildEveryPage();
+        QMap<QString, int> before, beforeHeights;
+        record(QStringLiteral("1.0"), &before, &beforeHeights);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(QLatin1Char('\n'))));
+
+        QApplication::setFont(larger);
+        QCOMPARE(QuorvelCommon::TextScale::factor(), kLarger);
+        QMap<QString, int> changed, changedHeights;
+        record(QStringLiteral("1.5-changed"), &changed, &changedHeights);
+        QVERIFY(!QTest::currentTestFailed());
+        const QStringList squeezedWhenLarger = squeezed;
+        squeezed.clear();
+
+        QApplication::setFont(desktop);
+        QCOMPARE(QuorvelCommon::TextScale::factor(), 1.0);
+        QMap<QString, int> after, afterHeights;
+        record(QStringLiteral("1.0-back"), &after, &afterHeights);
+        QVERIFY(!QTest::currentTestFailed());
+        const QStringList squeezedAfter = squeezed;
+        squeezed.clear();
+
+        // A new start with the larger font, as textFollowsTheDesktopFont
+        // checks it against the drawn sizes.
+        cleanup();
+        init();
+        if (SharedQmlEngine::exists())
+            delete SharedQmlEngine::engine();
+        QApplication::setFont(larger);
+        QVERIFY(signIn());
+        m_window->resize(1280, 800);
+        buildEveryPage();
+        QMap<QString, int> started, startedHeights;
+        record(QStringLiteral("1.5-started"), &started, &startedHeights);
+        QVERIFY(!QTest::currentTestFailed());
+
+        const auto report = [](const QStringList &lines) {
+            for (const QString &line : lines)
+                qWarning().noquote() << line;
+            return lines.isEmpty();
+        };
+        int compared = 0;
+        QStringList wrong = sizeDifferences(before, changed, kLarger, &compared);
+        const int quickTexts = int(std::count_if(before.keyBegin(), before.keyEnd(), [&](const QString &key) {
+            return key.contains(QLatin1Char('>')) && changed.contains(key);
+        }));
+        QVERIFY2(compared >= 100 && quickTexts >= 5,
+                 qPrintable(QStringLiteral("%1 compared, %2 of QML pages").arg(compared).arg(quickTexts)));
+        QVERIFY2(report(wrong), "texts not 1.5 times larger (above)");
+        wrong = sizeDifferences(started, changed, 1, &compared)
+            + sizeDifferences(startedHeights, changedHeights, 1, &compared);
+        QVERIFY2(report(wrong), "not as in a window started larger (above)");
+        QVERIFY2(report(squeezedWhenLarger), "squeezed when larger (above)");
+        wrong = sizeDifferences(before, after, 1, &compared)
+            + sizeDifferences(beforeHeights, afterHeights, 1, &compared);
+        QVERIFY2(report(wrong), "not back as before (above)");
+        QVERIFY2(report(squeezedAfter), "squeezed when back (above)");
     }
 
     void windowSystemCannotShrinkTheWindow()

@@ -54,7 +54,7 @@ QtObject {
         readonly property color borderColor: "white"
         readonly property color backgroundColor: "#3761AB"
         readonly property color fontColor: "white"
-        readonly property int fontPixelSize: 14
+        readonly property int fontPixelSize: TextScale.px(14)
         readonly property int bigFontPixelSize: TextScale.px(24)
     }
 

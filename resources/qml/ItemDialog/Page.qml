@@ -8,6 +8,8 @@ Utils.MainItem {
 
     property bool isChange: false
     property alias caption: captionLabel.text
+    // Where what is below the caption may start.
+    readonly property real captionBottom: captionLabel.y + captionLabel.height
 
     function clear() {
     }
@@ -19,5 +21,10 @@ Utils.MainItem {
         anchors.top: parent.top
         anchors.topMargin: 16
         anchors.horizontalCenter: parent.horizontalCenter
+        // One line as wide as its text; wrapped in a pane narrower than it
+        // (a large text size).
+        width: Math.min(implicitWidth, parent.width - 32)
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
     }
 }

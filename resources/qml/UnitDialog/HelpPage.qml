@@ -3,11 +3,13 @@ import "../ItemDialog" as ItemDialog
 import "../Component" as Quorvel
 
 ItemDialog.HelpPage {
+    id: page
+
     caption: qsTr("Вы находитесь на вкладке \"Отделы\"")
 
     Column {
         anchors.fill: parent
-        anchors.topMargin: 80
+        anchors.topMargin: Math.max(80, page.captionBottom + 24)
         anchors.leftMargin: 64
         anchors.rightMargin: 64
         spacing: 16

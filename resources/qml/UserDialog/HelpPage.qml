@@ -16,7 +16,7 @@ ItemDialog.HelpPage {
 
     Column {
         anchors.fill: parent
-        anchors.topMargin: 80
+        anchors.topMargin: Math.max(80, page.captionBottom + 24)
         anchors.leftMargin: 64
         anchors.rightMargin: 64
         spacing: 16

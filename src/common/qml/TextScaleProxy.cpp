@@ -2,12 +2,20 @@
 
 #include "AppModule.h"
 #include "TextScale.h"
+#include "TextScaleNotifier.h"
 
+#include <QJSEngine>
 #include <QQmlEngine>
 
-TextScaleProxy::TextScaleProxy(QObject *parent)
+TextScaleProxy::TextScaleProxy(QJSEngine *engine, QObject *parent)
     : QObject(parent)
+    , m_engine(engine)
 {
+    makePx();
+    connect(TextScaleNotifier::instance(), &TextScaleNotifier::changed, this, [this] {
+        makePx();
+        Q_EMIT factorChanged();
+    });
 }
 
 void TextScaleProxy::registerType()
@@ -17,7 +25,7 @@ void TextScaleProxy::registerType()
         // One per engine, owned by it.
         qmlRegisterSingletonType<TextScaleProxy>(
             kCommonUri, kVersionMajor, kVersionMinor, "TextScale",
-            [](QQmlEngine *, QJSEngine *) -> QObject * { return new TextScaleProxy; });
+            [](QQmlEngine *, QJSEngine *engine) -> QObject * { return new TextScaleProxy(engine); });
         return true;
     }();
     Q_UNUSED(registered)
@@ -28,7 +36,15 @@ qreal TextScaleProxy::factor() const
     return QuorvelCommon::TextScale::factor();
 }
 
-int TextScaleProxy::px(qreal drawn) const
+QJSValue TextScaleProxy::px() const
 {
-    return QuorvelCommon::TextScale::pixels(drawn);
+    return m_px;
+}
+
+void TextScaleProxy::makePx()
+{
+    // Rounds as TextScale::pixels() does (sizes are positive).
+    m_px = m_engine->evaluate(
+        QStringLiteral("(function (drawn) { return Math.max(1, Math.round(drawn * %1)); })")
+            .arg(QuorvelCommon::TextScale::factor(), 0, 'g', 17));
 }

@@ -32,9 +32,7 @@ ZkUserView::ZkUserView(ZK_User *user, QWidget *parent)
 
     m_icon->setObjectName(QStringLiteral("icon"));
     m_icon->setFixedSize(40, 40);
-    QFont iconFont = m_icon->font();
-    iconFont.setPointSizeF(QuorvelCommon::TextScale::points(16));
-    m_icon->setFont(iconFont);
+    QuorvelCommon::TextScale::setPointSize(m_icon, 16);
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setTextFormat(Qt::PlainText);
     m_icon->setText(QStringLiteral("Icon"));
@@ -43,9 +41,9 @@ ZkUserView::ZkUserView(ZK_User *user, QWidget *parent)
     m_name->setObjectName(QStringLiteral("name"));
     QFont nameFont;
     nameFont.setFamily(QStringLiteral("“Halvetica”,Arial,sans-serif"));
-    nameFont.setPointSizeF(QuorvelCommon::TextScale::points(13));
     nameFont.setWeight(75);
     m_name->setFont(nameFont);
+    QuorvelCommon::TextScale::setPointSize(m_name, 13);
     // Names and logins come from the server: shown as plain text, never as markup.
     m_name->setTextFormat(Qt::PlainText);
     m_name->setProperty("authed", false);

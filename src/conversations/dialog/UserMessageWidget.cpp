@@ -246,9 +246,9 @@ QWidget *UserMessageWidget::buildHeader()
         showKeyMark();
     }
 
-    m_headerSheet
-        = KitStyle::readStyleSheet(SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss")));
-    header->setStyleSheet(m_headerSheet);
+    m_header = header;
+    header->setStyleSheet(
+        KitStyle::readStyleSheet(SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss"))));
     return header;
 }
 
@@ -386,7 +386,7 @@ QMenu *UserMessageWidget::settingsMenu()
     m_settingsMenu = new QMenu(this);
     m_settingsMenu->setObjectName(QStringLiteral("dialog_settings_menu"));
     // The menu is a window of its own: it takes the header's look itself.
-    m_settingsMenu->setStyleSheet(m_headerSheet);
+    m_settingsMenu->setStyleSheet(m_header->styleSheet());
     connect(m_settingsMenu, &QMenu::triggered, this, &UserMessageWidget::chatMenuItemClicked);
     return m_settingsMenu;
 }

@@ -306,7 +306,7 @@ private:
     QList<int> m_pendingReadIds;
     ChatFilesWidget::Services m_filesServices;
     ChatFilesWidget *m_filesPanel = nullptr;
-    QString m_headerSheet; // the header's style sheet, for the settings menu
+    QWidget *m_header = nullptr; // its style sheet is the settings menu's too
     QWidget *m_contentWidget = nullptr;
     bool m_keyRequestPending = false;
     // Ids of records added live, so that a page on its way does not add them again.

@@ -232,7 +232,7 @@ QMenu *ChatWidget::settingsMenu()
         return m_menu;
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("chat_menu"));
-    m_menu->setStyleSheet(m_headerSheet); // a pop-up: the header's sheet does not reach it
+    m_menu->setStyleSheet(m_header->styleSheet()); // a pop-up: the header's sheet does not reach it
     connect(m_menu, &QMenu::triggered, this, &ChatWidget::chatMenuItemClicked);
     return m_menu;
 }
@@ -243,9 +243,8 @@ void ChatWidget::drawHeader(QVBoxLayout *layout)
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("chat_header"));
     m_header->setFixedHeight(55);
-    m_headerSheet
-        = KitStyle::readStyleSheet(SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss")));
-    m_header->setStyleSheet(m_headerSheet);
+    m_header->setStyleSheet(
+        KitStyle::readStyleSheet(SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss"))));
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(1, 1, 1, 1);
     row->addStretch();

@@ -225,7 +225,6 @@ private:
     QZKLabel *m_conferenceButton = nullptr;
     QZKLabel *m_menuButton = nullptr;
     QMenu *m_menu = nullptr;
-    QString m_headerSheet; // the header's style sheet, for the settings menu
     QWidget *m_footer = nullptr;
     QZKLabel *m_sendFileButton = nullptr;
     ZKTextEdit *m_editor = nullptr;

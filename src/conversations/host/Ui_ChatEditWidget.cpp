@@ -16,12 +16,12 @@
 
 namespace {
 
-QFont fontOf(const QString &family, int points, bool bold = false)
+void setFontOf(QWidget *widget, const QString &family, int points, bool bold = false)
 {
     QFont font(family);
-    font.setPointSizeF(QuorvelCommon::TextScale::points(points));
     font.setBold(bold);
-    return font;
+    widget->setFont(font);
+    QuorvelCommon::TextScale::setPointSize(widget, points);
 }
 
 } // namespace
@@ -44,12 +44,12 @@ void Ui_ChatEditWidget::setupUi(QWidgetClick *page, ContactList *store)
     horizontalLayout->setContentsMargins(25, 10, 25, 10);
     chatNameLabel = new QLabel(headerWidget);
     chatNameLabel->setObjectName(QStringLiteral("chatNameLabel"));
-    chatNameLabel->setFont(fontOf(QStringLiteral("DejaVu Sans"), 9, true));
+    setFontOf(chatNameLabel, QStringLiteral("DejaVu Sans"), 9, true);
     chatNameLabel->setTextFormat(Qt::PlainText);
     horizontalLayout->addWidget(chatNameLabel);
     memberCountLabel = new QLabel(headerWidget);
     memberCountLabel->setObjectName(QStringLiteral("memberCountLabel"));
-    memberCountLabel->setFont(fontOf(QStringLiteral("DejaVu Sans Mono"), 9));
+    setFontOf(memberCountLabel, QStringLiteral("DejaVu Sans Mono"), 9);
     horizontalLayout->addWidget(memberCountLabel);
     gridLayout->addWidget(headerWidget, 0, 0, 2, 1);
 
@@ -70,7 +70,7 @@ void Ui_ChatEditWidget::setupUi(QWidgetClick *page, ContactList *store)
     chatNameLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     chatNameEdit = new QLineEdit(page);
     chatNameEdit->setObjectName(QStringLiteral("chatNameEdit"));
-    chatNameEdit->setFont(fontOf(QStringLiteral("Ubuntu"), 12));
+    setFontOf(chatNameEdit, QStringLiteral("Ubuntu"), 12);
     // Wide enough for the whole placeholder text in either language.
     chatNameEdit->setMaximumWidth(260);
     chatNameEdit->setFrame(false);
@@ -80,9 +80,7 @@ void Ui_ChatEditWidget::setupUi(QWidgetClick *page, ContactList *store)
     membersCountEdit = new QLineEdit(page);
     membersCountEdit->setObjectName(QStringLiteral("membersCountEdit"));
     membersCountEdit->setReadOnly(true);
-    QFont countFont = membersCountEdit->font();
-    countFont.setPointSizeF(QuorvelCommon::TextScale::points(9));
-    membersCountEdit->setFont(countFont);
+    QuorvelCommon::TextScale::setPointSize(membersCountEdit, 9);
     membersCountEdit->setFrame(false);
     membersCountEdit->setFocusPolicy(Qt::NoFocus);
     chatNameLayout->addWidget(membersCountEdit);

@@ -63,9 +63,7 @@ void RippleButton::setRadius(qreal radius)
 
 void RippleButton::setTextPixelSize(int pixels)
 {
-    QFont caption = font();
-    caption.setPixelSize(QuorvelCommon::TextScale::pixels(pixels));
-    setFont(caption);
+    QuorvelCommon::TextScale::setPixelSize(this, pixels);
 }
 
 QSize RippleButton::sizeHint() const

@@ -16,14 +16,6 @@ constexpr int kToolTipPadding = 6;
 constexpr int kToolTipGap = 3;
 const QColor kToolTipBorder(0x35, 0x36, 0x37);
 
-QFont versionFont(const QFont &base)
-{
-    QFont font = base;
-    font.setFamily(QStringLiteral("Open Sans"));
-    font.setPixelSize(QuorvelCommon::TextScale::pixels(kPixelSize));
-    return font;
-}
-
 // The tooltip: a child of the page above everything else on it.
 class SessionToolTip : public QWidget
 {
@@ -59,7 +51,10 @@ VersionText::VersionText(QWidget *page)
     , m_delay(new QTimer(this))
 {
     setObjectName(QStringLiteral("versionText"));
-    setFont(versionFont(font()));
+    QFont family = font();
+    family.setFamily(QStringLiteral("Open Sans"));
+    setFont(family);
+    QuorvelCommon::TextScale::setPixelSize(this, kPixelSize);
     setAccessibleName(QCoreApplication::applicationVersion());
     m_delay->setSingleShot(true);
     m_delay->setInterval(kToolTipDelayMs);
