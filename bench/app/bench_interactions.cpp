@@ -18,7 +18,9 @@
 //   - sending a message (Return) until its own bubble shows,
 //   - pressing Call in the dialog with carol until the call window has
 //     painted (the first call of the process, then later ones; each hung
-//     up with the window's own button),
+//     up with the window's own button); its settled figure also counts the
+//     paint of the security code, which a call may show after the window:
+//     the summary gives the window's first paint and the code's apart,
 //   - 30 s in which nobody does anything, signed in with unread messages and
 //     the demo chat open (caret blinking): the GUI thread's wake-ups per
 //     second, its and the process's CPU, and what it delivered,
@@ -65,6 +67,7 @@
 #include "InteractionMeter.h"
 #include "MainWindow.h"
 #include "ProcessSetup.h"
+#include "SecurityCodeView.h"
 #include "Settings.h"
 #include "TextBubble.h"
 #include "UserPrompt.h"
@@ -589,12 +592,18 @@ private:
     {
     public:
         bool painted = false;
+        // When the first paint came on the clock given (ms; -1: none yet).
+        const QElapsedTimer *clock = nullptr;
+        double paintedAtMs = -1;
 
     protected:
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            if (event->type() == QEvent::Paint && static_cast<QWidget *>(watched)->isVisible())
+            if (event->type() == QEvent::Paint && static_cast<QWidget *>(watched)->isVisible()) {
+                if (!painted && clock && clock->isValid())
+                    paintedAtMs = double(clock->nsecsElapsed()) / 1e6;
                 painted = true;
+            }
             return false;
         }
     };
@@ -626,11 +635,26 @@ private:
                 widget->installEventFilter(&watch);
             m_app.begin([&watch] { return watch.painted; });
             bench::Interaction figures;
+            QElapsedTimer sincePress;
+            // The security code is computed aside and fills its place after
+            // the window's first picture (at once when an earlier call knew
+            // it): its first paint on screen.
+            PaintWatch codeWatch;
+            codeWatch.clock = &sincePress;
+            const QList<QWidget *> code = window->securityCode()->findChildren<QWidget *>()
+                << window->securityCode();
+            for (QWidget *widget : code)
+                widget->installEventFilter(&codeWatch);
             {
                 PerfWindow perf(QStringLiteral("call"));
+                sincePress.start();
                 click(button);
                 figures = m_app.waitSettled(kInteractionTimeoutMs);
             }
+            m_app.waitFor([&codeWatch] { return codeWatch.painted; }, kInteractionTimeoutMs);
+            for (QWidget *widget : code)
+                widget->removeEventFilter(&codeWatch);
+            const double codeMs = codeWatch.paintedAtMs;
             for (QWidget *widget : painted)
                 widget->removeEventFilter(&watch);
             if (!watch.painted)
@@ -642,6 +666,10 @@ private:
                 window->screen()
                     ->grabWindow(window->winId())
                     .save(QStringLiteral("%1/run%2-call%3.png").arg(m_screenshots).arg(m_run).arg(call + 1));
+            say(QStringLiteral("shown\t%1\t%2\t%3")
+                    .arg(label)
+                    .arg(figures.probeMs, 0, 'f', 1)
+                    .arg(codeMs, 0, 'f', 1));
             say(QStringLiteral("stall	%1, longest delivery until painted	%2	%3")
                     .arg(label)
                     .arg(figures.longestUntilProbeMs, 0, 'f', 1)
@@ -1294,6 +1322,9 @@ int runParent(const Options &options)
     std::vector<QString> extras;
     std::vector<QString> stallOrder;
     std::map<QString, std::vector<double>> stalls;
+    // Calls: press to the window painted, and to its security code shown.
+    std::vector<QString> shownOrder;
+    std::map<QString, std::pair<std::vector<double>, std::vector<double>>> shown;
     bool failed = false;
     for (int run = 1; run <= options.runs; ++run) {
         QProcess child;
@@ -1359,6 +1390,13 @@ int runParent(const Options &options)
                         s.longestSeen = fields.at(5).toDouble();
                         s.longestWhat = fields.at(8);
                     }
+                } else if (kind == QLatin1String("shown") && fields.size() >= 4) {
+                    if (!shown.count(fields.at(1)))
+                        shownOrder.push_back(fields.at(1));
+                    auto &[painted, code] = shown[fields.at(1)];
+                    painted.push_back(fields.at(2).toDouble());
+                    if (fields.at(3).toDouble() >= 0)
+                        code.push_back(fields.at(3).toDouble());
                 } else if (kind == QLatin1String("error")) {
                     std::printf("run %d failed: %s (log: %s)\n", run, fields.value(1).toUtf8().constData(),
                                 log.toUtf8().constData());
@@ -1448,6 +1486,22 @@ int runParent(const Options &options)
                     figure(med).toUtf8().constData(),
                     figure(*std::max_element(values.begin(), values.end())).toUtf8().constData(),
                     med <= kGoalMs ? "met" : "MISSED");
+    }
+    if (!shownOrder.empty())
+        std::printf("\ncalls: press to the call window painted (the probe) and to its security code shown, "
+                    "min / median / max, goal: painted <= 50 ms:\n");
+    for (const QString &name : shownOrder) {
+        const auto &[painted, code] = shown[name];
+        const auto range = [](const std::vector<double> &values) {
+            if (values.empty())
+                return QStringLiteral("none");
+            return QStringLiteral("%1 / %2 / %3 ms")
+                .arg(figure(*std::min_element(values.begin(), values.end())), figure(median(values)),
+                     figure(*std::max_element(values.begin(), values.end())));
+        };
+        std::printf("  %-50s painted %s  %s; code shown %s\n", name.toUtf8().constData(),
+                    range(painted).toUtf8().constData(), median(painted) <= 50 ? "met" : "MISSED",
+                    range(code).toUtf8().constData());
     }
     std::printf("\nper run:\n");
     for (const QString &line : extras)

@@ -14,6 +14,7 @@
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 class QIODevice;
 class QJsonObject;
@@ -148,9 +149,14 @@ public:
     [[nodiscard]] std::optional<QString> knownSecurityCode(int userId, const QByteArray &theirKey) const;
     // securityCode computed on a worker (its iterated hash takes
     // milliseconds): done gets it on this object's thread, unless context
-    // was destroyed first. Requests are served in the order given.
+    // was destroyed first. Requests are served in the order given; one for
+    // a code still being computed gets it with the request before it.
     void securityCodeLater(int userId, const QByteArray &theirKey, QObject *context,
                            std::function<void(const QString &code)> done);
+    // Computes the code on the worker, to be remembered for whoever asks for
+    // it next (a call with that person shows it with its window); nothing
+    // when it is known or already being computed.
+    void securityCodeAhead(int userId, const QByteArray &theirKey);
     // The remembered keys of the account's contacts and what the user did
     // about them; every key an answer or a contact object names passes it.
     [[nodiscard]] ContactKeys *contactKeys() const { return m_contactKeys; }
@@ -308,6 +314,10 @@ private:
     // The code of keys, computed (pure: any thread).
     static QString securityCodeOf(const SecurityCodeKeys &keys);
     void rememberSecurityCode(const SecurityCodeKeys &keys, const QString &code) const;
+    // Starts computing the code of keys on the worker unless it is being
+    // computed already; done (if any) gets it while context lives.
+    void computeSecurityCode(const SecurityCodeKeys &keys, QObject *context,
+                             std::function<void(const QString &code)> done);
 
     std::map<int, Task> m_tasks;
     int m_lastTaskId = 0;
@@ -321,4 +331,11 @@ private:
     std::unique_ptr<QThreadPool> m_unwrapPool;
     std::unique_ptr<QThreadPool> m_codePool;
     mutable std::map<SecurityCodeKeys, QString> m_securityCodes;
+    // Codes being computed, with whoever waits for each.
+    struct CodeWaiter
+    {
+        QPointer<QObject> context;
+        std::function<void(const QString &code)> done;
+    };
+    std::map<SecurityCodeKeys, std::vector<CodeWaiter>> m_codesComputed;
 };

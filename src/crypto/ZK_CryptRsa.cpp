@@ -339,18 +339,40 @@ std::optional<QString> ZK_Crypt::knownSecurityCode(int userId, const QByteArray 
 void ZK_Crypt::securityCodeLater(int userId, const QByteArray &theirKey, QObject *context,
                                  std::function<void(const QString &code)> done)
 {
-    const SecurityCodeKeys keys {m_parameters->getId(), ownPublicKey(), userId, theirKey};
-    const QPointer<QObject> guard(context);
+    computeSecurityCode({m_parameters->getId(), ownPublicKey(), userId, theirKey}, context, std::move(done));
+}
+
+void ZK_Crypt::securityCodeAhead(int userId, const QByteArray &theirKey)
+{
+    if (knownSecurityCode(userId, theirKey))
+        return;
+    computeSecurityCode({m_parameters->getId(), ownPublicKey(), userId, theirKey}, nullptr, {});
+}
+
+void ZK_Crypt::computeSecurityCode(const SecurityCodeKeys &keys, QObject *context,
+                                   std::function<void(const QString &code)> done)
+{
+    const auto computed = m_codesComputed.find(keys);
+    std::vector<CodeWaiter> &waiting
+        = computed != m_codesComputed.end() ? computed->second : m_codesComputed[keys];
+    if (context && done)
+        waiting.push_back({context, std::move(done)});
+    if (computed != m_codesComputed.end())
+        return;
     // The destructor waits for the worker: this stays valid while it runs.
-    m_codePool->start([this, keys, guard, done = std::move(done)]() mutable {
+    m_codePool->start([this, keys] {
         yieldToWindows();
         const QString code = securityCodeOf(keys);
         QMetaObject::invokeMethod(
             this,
-            [this, keys, code, guard, done = std::move(done)] {
+            [this, keys, code] {
                 rememberSecurityCode(keys, code);
-                if (guard)
-                    done(code);
+                auto done = m_codesComputed.extract(keys);
+                if (done.empty())
+                    return;
+                for (const CodeWaiter &waiter : done.mapped())
+                    if (waiter.context)
+                        waiter.done(code);
             },
             Qt::QueuedConnection);
     });

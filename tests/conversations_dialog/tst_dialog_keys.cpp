@@ -9,6 +9,7 @@
 #include "ConferenceRoomRequest.h"
 #include "ContactList.h"
 #include "PeerCrypto.h"
+#include "SecurityCode.h"
 #include "TestRunner.h"
 #include "UserMessageWidget.h"
 #include "ZK_User.h"
@@ -74,6 +75,24 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() { link()->stop(); }
+
+    // The security code with the person of a dialog is computed aside when
+    // the dialog is made: a call from it shows the code with its window.
+    void securityCodeReadyForACall()
+    {
+        ZK_Crypt crypt(QuorvelSettings::Parameters::getInstance(), ContactList::getInstance());
+        const QByteArray bobsKey = contact(2)->publicKey();
+        QVERIFY(!bobsKey.isEmpty());
+        QVERIFY(!crypt.knownSecurityCode(2, bobsKey));
+        UserMessageWidget::Services services;
+        services.crypt = &crypt;
+        UserMessageWidget pane(contact(2), services);
+        const QString expected = SecurityCode::code(1, ZK_Crypt::publicKeyDer(TestKeys::pair(0).publicPem), 2,
+                                                    ZK_Crypt::publicKeyDer(bobsKey));
+        QCOMPARE(expected.size(), SecurityCode::kDigits);
+        QTRY_COMPARE_WITH_TIMEOUT(crypt.knownSecurityCode(2, bobsKey), std::optional<QString>(expected),
+                                  30000);
+    }
 
     void handOverFetchesThePublicKeyThenSendsOnce()
     {

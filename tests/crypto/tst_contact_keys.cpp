@@ -3,6 +3,7 @@
 // (kept, damaged, missing).
 
 #include "ContactKeys.h"
+#include "Parameters.h"
 #include "SecurityCode.h"
 #include "TestRunner.h"
 #include "ZK_Crypt.h"
@@ -13,6 +14,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
+#include <optional>
 
 namespace ContactKeysTest {
 
@@ -121,6 +125,40 @@ private Q_SLOTS:
         const QString other = SecurityCode::code(otherFirstId, ZK_Crypt::publicKeyDer(otherFirstKey),
                                                  otherSecondId, ZK_Crypt::publicKeyDer(otherSecondKey));
         QCOMPARE(other == code, same);
+    }
+
+    // A code computed ahead is remembered for the next one to ask; whoever
+    // asks while it is computed gets it from that computation, unless their
+    // object is gone by then.
+    void codeComputedAheadServesWhoAsksMeanwhile()
+    {
+        QuorvelSettings::Parameters parameters(QDir::tempPath() + QStringLiteral("/no-update"));
+        parameters.setId(7);
+        parameters.setPrivateKey(testData("test-only-rsa4096-a.key.pem"));
+        ZK_Crypt crypt(&parameters);
+        const QString expected
+            = SecurityCode::code(7, ZK_Crypt::publicKeyDer(publicA()), 12, ZK_Crypt::publicKeyDer(publicB()));
+        QCOMPARE(expected.size(), SecurityCode::kDigits);
+        QVERIFY(!crypt.knownSecurityCode(12, publicB()));
+
+        crypt.securityCodeAhead(12, publicB());
+        auto gone = std::make_unique<QObject>();
+        QObject staying;
+        QStringList heard;
+        crypt.securityCodeLater(12, publicB(), gone.get(), [&heard](const QString &) { heard << "gone"; });
+        crypt.securityCodeLater(12, publicB(), &staying, [&heard](const QString &code) { heard << code; });
+        gone.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList {expected}, 30000);
+        QCOMPARE(crypt.knownSecurityCode(12, publicB()), std::optional<QString>(expected));
+
+        // Known: asked again, the same code.
+        crypt.securityCodeAhead(12, publicB());
+        crypt.securityCodeLater(12, publicB(), &staying, [&heard](const QString &code) { heard << code; });
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, 30000);
+        QCOMPARE(heard.last(), expected);
+        // Without a key there is nothing to compute.
+        crypt.securityCodeAhead(13, QByteArray());
+        QCOMPARE(crypt.knownSecurityCode(13, QByteArray()), std::optional<QString>(QString()));
     }
 
     void noKeyNoCode()

@@ -121,6 +121,14 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
             if (userId == m_peerId)
                 showKeyMark();
         });
+        // A call from here shows the security code with its window: the code's
+        // hash is computed aside now, not after the press.
+        if (user) {
+            QByteArray key = m_crypt->contactKeys()->currentKey(m_peerId);
+            if (key.isEmpty())
+                key = user->publicKey();
+            m_crypt->securityCodeAhead(m_peerId, key);
+        }
     }
 }
 
