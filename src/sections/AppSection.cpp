@@ -60,6 +60,11 @@ void AppSection::buildWidgets()
     onBuildWidgets();
 }
 
+bool AppSection::buildAheadStep()
+{
+    return buildsAhead() && !m_widgetsBuilt && onBuildAheadStep();
+}
+
 void AppSection::setActive(bool active)
 {
     m_info.setActive(active);

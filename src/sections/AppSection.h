@@ -10,9 +10,9 @@
 // A section either builds its widgets with itself, or on first use: then the
 // workspace shows its navigation entry at once (onDescribe) and the widgets
 // are built (onBuildWidgets) when the section first becomes current or when
-// the section itself first needs them, or ahead of that in idle time; a
-// section whose widgets are cheap to build but make one long step builds them
-// on its first visit only.
+// the section itself first needs them, or ahead of that in idle time (part
+// by part where it builds in steps, onBuildAheadStep); a section built on its
+// first visit is never built ahead.
 class AppSection : public IAppSectionHandler
 {
 public:
@@ -29,6 +29,7 @@ public:
     void setActive(bool active) final;
     void reset() final;
     bool buildsAhead() const final { return m_widgets == Widgets::BuiltOnFirstUse; }
+    bool buildAheadStep() final;
 
     QVariant id() const { return m_info.id(); }
     AppSectionInfo *info() { return &m_info; }
@@ -45,8 +46,13 @@ protected:
     // A section built on first use: describes its navigation entry (at least
     // icon and title) without building anything.
     virtual void onDescribe(AppSectionInfo *info) const { Q_UNUSED(info) }
-    // A section built on first use: builds its widgets; runs once.
+    // A section built on first use: builds its widgets, those not built
+    // ahead yet; runs once.
     virtual void onBuildWidgets() { }
+    // A section built on first use that builds ahead in steps: builds the
+    // next part and returns true, or returns false when all parts are built.
+    // Never called once the widgets are built.
+    virtual bool onBuildAheadStep() { return false; }
     virtual void onActivated() { }
     virtual void onDeactivated() { }
     virtual void onReseted() { }

@@ -20,6 +20,9 @@ Q_LOGGING_CATEGORY(lcSections, "quorvel.sections")
 // Between two sections built ahead: their pages' slices and the user's input
 // go first.
 constexpr int kAheadStepMs = 250;
+// Between two parts of a section built ahead in steps: a frame may be drawn
+// and input handled in between.
+constexpr int kAheadPartMs = 20;
 // How long after the workspace is made its sections' pages have their types
 // read ahead (the workspace's first picture goes first).
 constexpr int kPreparePagesMs = 100;
@@ -158,9 +161,14 @@ void AppSectionController::buildNextAhead()
             next = it.key();
     if (next < 0)
         return;
-    qCInfo(lcSections) << "building section" << next << "ahead";
     {
         const QmlPage::Ahead ahead;
+        if (m_sections.at(size_t(next))->buildAheadStep()) {
+            qCDebug(lcSections) << "built a part of section" << next << "ahead";
+            QTimer::singleShot(kAheadPartMs, this, &AppSectionController::buildNextAhead);
+            return;
+        }
+        qCInfo(lcSections) << "building section" << next << "ahead";
         placeWidgets(next);
     }
     QTimer::singleShot(kAheadStepMs, this, &AppSectionController::buildNextAhead);

@@ -56,7 +56,9 @@ public:
     // Builds the sections that build their widgets on first use (and may build
     // them ahead) before their first visit, in idle time: one section per turn of the event loop, a
     // while apart, their QML pages' objects a slice at a time (QmlPage::Ahead),
-    // so that a first visit only shows them. Starts after delayMs.
+    // so that a first visit only shows them; a section that builds in steps
+    // (IAppSectionHandler::buildAheadStep) one part per turn, then the rest
+    // with its placing. Starts after delayMs.
     // The pages of those sections (IAppSectionHandler::pagesAhead) have
     // their types read on the engine's loader thread shortly after the call.
     void buildAhead(int delayMs);

@@ -33,6 +33,11 @@ public:
     // Whether a section that builds its widgets on first use may build them
     // ahead of its first visit, in idle time (AppSectionController::buildAhead).
     virtual bool buildsAhead() const { return false; }
+    // For such a section: builds the next part of its widgets ahead, a step
+    // short enough for one turn of the event loop. Returns false, building
+    // nothing, once only load() is left, which finishes whatever is not
+    // built yet at once.
+    virtual bool buildAheadStep() { return false; }
     // The QML pages such a section shows first: their types are read on the
     // shared engine's loader thread once the workspace is made, so that a
     // visit before the section is built ahead waits for none of them.

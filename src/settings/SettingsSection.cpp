@@ -22,9 +22,9 @@ SettingsSection::SettingsSection(ISettingsSectionCallback *callback, WSClient *l
 }
 
 SettingsSection::SettingsSection(ISettingsSectionCallback *callback, WSClient *link, const Services &services)
-    // Its menu and profile page are one step of 20-30 ms to build and a few ms
-    // to show: built when first shown, not ahead.
-    : AppSection(Widgets::BuiltOnFirstVisit)
+    // Its menu and its profile page are built ahead, one after the other: the
+    // two together make a step too long for one turn of the event loop.
+    : AppSection(Widgets::BuiltOnFirstUse)
     , m_callback(callback)
     , m_link(link ? link : WSClient::getInstance())
     , m_services(services)
@@ -103,9 +103,28 @@ void SettingsSection::onLoaded(IAppSectionHandler::Data *data) const
 
 void SettingsSection::onBuildWidgets()
 {
+    if (!m_menu)
+        setupMenu();
+    if (!m_pages)
+        setupPages();
+}
+
+bool SettingsSection::onBuildAheadStep()
+{
+    if (!m_menu) {
+        setupMenu();
+        return true;
+    }
+    if (!m_pages) {
+        setupPages();
+        return true;
+    }
+    return false;
+}
+
+void SettingsSection::setupMenu()
+{
     m_menu = new SettingsWidget(nullptr, m_services.settings, m_services.parameters);
-    m_pages = new QStackedWidget;
-    setupAccount();
     // The profile is the page on show; the others are built when the menu
     // first opens them.
     QObject::connect(m_menu, &SettingsWidget::openSecurityWidget, &m_context,
@@ -114,6 +133,12 @@ void SettingsSection::onBuildWidgets()
                      [this] { openPage(languagePage(), &ChoiceOfLanguageWidget::init); });
     QObject::connect(m_menu, &SettingsWidget::openCallSettingsWidget, &m_context,
                      [this] { openPage(callsPage(), &CallsSettingsWidget::init); });
+}
+
+void SettingsSection::setupPages()
+{
+    m_pages = new QStackedWidget;
+    setupAccount();
     m_pages->setCurrentWidget(m_account);
     if (m_adminTools)
         m_account->setVisibleAdminTools(*m_adminTools);

@@ -28,8 +28,10 @@ class Settings;
 // The "Настройки" section: the menu on the left, the profile, security,
 // language and calls pages on the right. The only place where the pages
 // meet the server link and the workspace. The menu and the profile page are
-// built when the section first becomes current (or a page is asked for); the
-// security, language and calls pages when the menu first opens them.
+// built ahead in idle time, the menu first (AppSectionController::buildAhead),
+// or when the section first becomes current (or a page is asked for), the
+// rest of them at once; the security, language and calls pages when the menu
+// first opens them.
 class SettingsSection : public AppSection
 {
     Q_DECLARE_TR_FUNCTIONS(SettingsSection)
@@ -67,10 +69,13 @@ protected:
     void onLoaded(IAppSectionHandler::Data *data) const override;
     void onDescribe(AppSectionInfo *info) const override;
     void onBuildWidgets() override;
+    bool onBuildAheadStep() override;
     void onActivated() override;
     void onReseted() override;
 
 private:
+    void setupMenu();
+    void setupPages();
     void setupAccount();
     void setupSecurity();
     void setupLanguage();

@@ -48,6 +48,8 @@ public:
     QWidget *right() const { return m_right; }
     std::function<void()> whileActivating;
     QList<QUrl> pages;
+    // Built ahead in two parts, the left widget then the right one.
+    bool inParts = false;
 
     QList<QUrl> pagesAhead() const override { return pages; }
 
@@ -68,6 +70,14 @@ protected:
         *m_log << m_name + QStringLiteral(":built");
         makeWidgets();
     }
+    bool onBuildAheadStep() override
+    {
+        if (!inParts || (m_left && m_right))
+            return false;
+        *m_log << m_name + QStringLiteral(":part");
+        makeWidgets();
+        return true;
+    }
     void onActivated() override
     {
         *m_log << m_name + QStringLiteral(":activated");
@@ -78,12 +88,19 @@ protected:
     void onReseted() override { *m_log << m_name + QStringLiteral(":reset"); }
 
 private:
+    // Makes what is missing: in parts, one widget per call.
     void makeWidgets()
     {
-        m_left = new QWidget;
-        m_right = new QWidget;
-        m_left->setObjectName(m_name + QStringLiteral("Left"));
-        m_right->setObjectName(m_name + QStringLiteral("Right"));
+        if (!m_left) {
+            m_left = new QWidget;
+            m_left->setObjectName(m_name + QStringLiteral("Left"));
+            if (inParts && !widgetsBuilt())
+                return;
+        }
+        if (!m_right) {
+            m_right = new QWidget;
+            m_right->setObjectName(m_name + QStringLiteral("Right"));
+        }
     }
 
     QString m_name;
@@ -342,6 +359,74 @@ private Q_SLOTS:
         QCOMPARE(m_log, QStringList({"a:deactivated", "s:activated"}));
         QCOMPARE(m_controller->leftLayout()->currentWidget(), built.data());
         QVERIFY(built->isVisible());
+    }
+
+    // A section that builds ahead in parts builds one per turn, hidden, then
+    // takes its place with the rest of its build; nothing is built twice.
+    void sectionBuiltAheadInPartsTakesItsPlaceAfterItsParts()
+    {
+        buildController(1);
+        auto *stepped = new LoggedSection(QStringLiteral("p"), &m_log, QString(), QString(),
+                                          AppSection::Widgets::BuiltOnFirstUse);
+        stepped->inParts = true;
+        m_controller->append(stepped);
+        m_host->show();
+        m_controller->setCurrent(m_sections.at(0)->id());
+        m_log.clear();
+        m_controller->buildAhead(0);
+        QCOMPARE(m_log, QStringList());
+        QTRY_VERIFY(stepped->widgetsBuilt());
+        QCOMPARE(m_log, QStringList({"p:part", "p:part", "p:built"}));
+        QCOMPARE(m_controller->leftLayout()->indexOf(stepped->left()), 1);
+        QCOMPARE(m_controller->rightLayout()->indexOf(stepped->right()), 1);
+        QCOMPARE(m_controller->leftLayout()->count(), 2);
+        QVERIFY(!stepped->left()->isVisible());
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), m_sections.at(0)->left());
+    }
+
+    // A first visit before the parts are all built (or placed) finishes the
+    // build at once: the whole section shows, made of the parts built ahead,
+    // and building ahead goes on with nothing left of it.
+    void firstVisitFinishesASectionBuiltAheadInParts_data()
+    {
+        QTest::addColumn<int>("partsAhead");
+        QTest::newRow("no part yet") << 0;
+        QTest::newRow("one part of two") << 1;
+        QTest::newRow("both parts, not placed") << 2;
+    }
+
+    void firstVisitFinishesASectionBuiltAheadInParts()
+    {
+        QFETCH(int, partsAhead);
+        buildController(1);
+        auto *stepped = new LoggedSection(QStringLiteral("p"), &m_log, QString(), QString(),
+                                          AppSection::Widgets::BuiltOnFirstUse);
+        stepped->inParts = true;
+        m_controller->append(stepped);
+        m_host->show();
+        m_controller->setCurrent(m_sections.at(0)->id());
+        for (int part = 0; part < partsAhead; ++part)
+            QVERIFY(stepped->buildAheadStep());
+        QPointer<QWidget> leftAhead = stepped->left();
+        QCOMPARE(!leftAhead.isNull(), partsAhead > 0);
+        m_log.clear();
+
+        m_controller->setCurrent(stepped->id());
+        QCOMPARE(m_log, QStringList({"p:built", "a:deactivated", "p:activated"}));
+        QVERIFY(stepped->left() && stepped->right());
+        if (leftAhead)
+            QCOMPARE(stepped->left(), leftAhead.data());
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), stepped->left());
+        QCOMPARE(m_controller->rightLayout()->currentWidget(), stepped->right());
+        QVERIFY(stepped->left()->isVisible() && stepped->right()->isVisible());
+        QCOMPARE(m_controller->leftLayout()->count(), 2);
+
+        // Nothing is left to build ahead.
+        QVERIFY(!stepped->buildAheadStep());
+        m_log.clear();
+        m_controller->buildAhead(0);
+        QTest::qWait(100);
+        QCOMPARE(m_log, QStringList());
     }
 
     // Once the workspace is made, the pages of the sections to be built ahead

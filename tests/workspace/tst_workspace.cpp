@@ -174,6 +174,51 @@ private Q_SLOTS:
         QCOMPARE(controller()->rightLayout()->currentWidget(), right);
     }
 
+    // Settings is built ahead in parts, its menu first; a first visit after
+    // any part shows the whole section: the menu built ahead, the profile
+    // page on show with the administrator blocks of the sign-in.
+    void settingsVisitedWhileBuiltAheadShowsTheWholeSection_data()
+    {
+        QTest::addColumn<int>("partsAhead");
+        QTest::newRow("the menu") << 1;
+        QTest::newRow("the menu and the profile page") << 2;
+    }
+
+    void settingsVisitedWhileBuiltAheadShowsTheWholeSection()
+    {
+        QFETCH(int, partsAhead);
+        m_workspace->onLogin(true);
+        m_workspace->resize(1000, 700);
+        m_workspace->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
+
+        SettingsSection *settings = m_workspace->settingsSection();
+        const auto builtMenus = [] {
+            int count = 0;
+            for (QWidget *widget : QApplication::allWidgets())
+                count += qobject_cast<SettingsWidget *>(widget) ? 1 : 0;
+            return count;
+        };
+        const int menusBefore = builtMenus();
+        for (int part = 0; part < partsAhead; ++part)
+            QVERIFY(settings->buildAheadStep());
+        QVERIFY(!settings->widgetsBuilt());
+        QCOMPARE(builtMenus(), menusBefore + 1);
+
+        controller()->setCurrent(settings->id());
+        QCOMPARE(builtMenus(), menusBefore + 1);
+        QVERIFY(settings->widgetsBuilt());
+        QVERIFY(!settings->buildAheadStep());
+        QCOMPARE(controller()->leftLayout()->currentWidget(), settings->menu());
+        QCOMPARE(controller()->rightLayout()->currentWidget(), settings->pages());
+        QCOMPARE(settings->pages()->currentWidget(), settings->accountPage());
+        QVERIFY(settings->menu()->isVisible() && settings->accountPage()->isVisible());
+        QVERIFY(!searchCodeBlock()->isHidden());
+        // The menu opens the other pages as it always did.
+        Q_EMIT settings->menu()->openSecurityWidget();
+        QCOMPARE(settings->pages()->currentWidget(), settings->securityPage());
+    }
+
     void chatsIsCurrentAfterConstruction()
     {
         QCOMPARE(controller()->current(), m_workspace->chatsSection()->id());
