@@ -257,40 +257,21 @@ void MainWindow::createAllWindows()
     connect(m_stack, &QObject::destroyed, this, [this] { m_stack = nullptr; });
     connect(m_stack, &QStackedWidget::currentChanged, this, &MainWindow::onCurrentIndexChanged);
 
-    // The loading page comes first: the page on show is the one polished and
-    // laid out now; the others wait hidden until they show.
+    // The loading page is the first picture, and the only page built before
+    // it: the server choice and the login page follow on the turn after the
+    // first paint (see createSignInPages), while the server is answering.
     showLoading();
-    // Pages are made in the stack, so that each is styled once, in its place
-    // (the login page joins it made: where its fields stand in the focus
-    // chain decides that a page shown at a session's end takes no keystroke).
-    m_serverSelector = new ServerSelector(m_stack);
-    m_stack->addWidget(m_serverSelector);
-    m_auth = new Wnd_Auth;
-    m_stack->addWidget(m_auth);
     m_layout->addWidget(m_stack, 1, 0);
     // The stack's cell is at least 800 by 450, and larger when a page needs it.
     m_layout->addItem(
         new QSpacerItem(kMinimumWidth, kMinimumHeight, QSizePolicy::Minimum, QSizePolicy::Minimum), 1, 0);
 
-    connect(m_serverSelector, &ServerSelector::openServerEditor, this, &MainWindow::showServerEditor);
-    connect(m_serverSelector, &ServerSelector::connectToServer, this,
-            &MainWindow::showLoadingWithDisconnectButton);
-    connect(m_serverSelector, &ServerSelector::connectToServer, m_client, &WSClient::start);
-
-    connect(m_auth, &Wnd_Auth::sgForgotPassword, this, &MainWindow::showResetPassword);
-    connect(m_auth, &Wnd_Auth::regButtonClicked, this, &MainWindow::showRegistrationCode);
-    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, m_client, &WSClient::stop);
-    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::showServerSelector);
-    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::clearLastConnectSerevr);
-    connect(m_auth, &Wnd_Auth::loginData, this, [this](const QString &login) { m_sessionLogin = login; });
-    connect(m_auth, &Wnd_Auth::loginData, this, &MainWindow::showLoading);
-    connect(m_auth, &Wnd_Auth::loginData, m_client, &WSClient::sendLogin);
-    connect(m_client, &WSClient::criticalError, m_auth, &Wnd_Auth::clearLogin);
+    connect(m_client, &WSClient::criticalError, this, [this] { authPage()->clearLogin(); });
     connect(m_client, &WSClient::login, this, [this](bool isAdmin) {
         // Before anything of the session arrives: a call may follow at once.
         initCalls();
         m_isAdmin = isAdmin;
-        m_auth->clearLogin();
+        authPage()->clearLogin();
     });
 
     connect(m_client, &WSClient::connected, this, &MainWindow::onConnected);
@@ -317,15 +298,65 @@ void MainWindow::createAllWindows()
 
     connect(m_client, &WSClient::criticalError, this, &MainWindow::onCriticalError);
     connect(m_client, &WSClient::criticalError, this, &MainWindow::showServerSelector);
-    connect(m_client, &WSClient::criticalError, m_serverSelector, &ServerSelector::showError);
+    connect(m_client, &WSClient::criticalError, this,
+            [this](const QString &error) { serverSelector()->showError(error); });
     connect(m_client, &WSClient::criticalError, this, &MainWindow::clearLastConnectSerevr);
     connect(m_client, &WSClient::criticalError, m_client, &WSClient::stop);
+}
+
+void MainWindow::createSignInPages()
+{
+    if (m_auth || !m_stack)
+        return;
+    // Pages are made in the stack, so that each is styled once, in its place
+    // (the login page joins it made: where its fields stand in the focus
+    // chain decides that a page shown at a session's end takes no keystroke).
+    // Nothing else joins the window before them, and the pages not on show
+    // at start-up come after them (createLatePages).
+    m_serverSelector = new ServerSelector(m_stack);
+    m_stack->addWidget(m_serverSelector);
+    m_auth = new Wnd_Auth;
+    m_stack->addWidget(m_auth);
+    recursiveDisableFocusFrame(m_serverSelector);
+    recursiveDisableFocusFrame(m_auth);
+
+    connect(m_serverSelector, &ServerSelector::openServerEditor, this, &MainWindow::showServerEditor);
+    connect(m_serverSelector, &ServerSelector::connectToServer, this,
+            &MainWindow::showLoadingWithDisconnectButton);
+    connect(m_serverSelector, &ServerSelector::connectToServer, m_client, &WSClient::start);
+
+    connect(m_auth, &Wnd_Auth::sgForgotPassword, this, &MainWindow::showResetPassword);
+    connect(m_auth, &Wnd_Auth::regButtonClicked, this, &MainWindow::showRegistrationCode);
+    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, m_client, &WSClient::stop);
+    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::showServerSelector);
+    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::clearLastConnectSerevr);
+    connect(m_auth, &Wnd_Auth::loginData, this, [this](const QString &login) { m_sessionLogin = login; });
+    connect(m_auth, &Wnd_Auth::loginData, this, &MainWindow::showLoading);
+    connect(m_auth, &Wnd_Auth::loginData, m_client, &WSClient::sendLogin);
+    // Styled and laid out now, as the window's show did for the pages made
+    // before it: the login page comes to the front as fast.
+    m_serverSelector->ensurePolished();
+    m_auth->ensurePolished();
+    QuorvelCommon::StartupTrace::mark("main window: sign-in pages");
+}
+
+ServerSelector *MainWindow::serverSelector()
+{
+    createSignInPages();
+    return m_serverSelector;
+}
+
+Wnd_Auth *MainWindow::authPage()
+{
+    createSignInPages();
+    return m_auth;
 }
 
 void MainWindow::createLatePages()
 {
     if (m_serverEditor || !m_stack)
         return;
+    createSignInPages();
     m_serverEditor = new ServerEditor(m_stack);
     m_stack->addWidget(m_serverEditor);
     m_resetPassword = new Wnd_ResetPwd(m_stack);
@@ -340,7 +371,7 @@ void MainWindow::createLatePages()
     recursiveDisableFocusFrame(m_registration);
 
     connect(m_serverEditor, &ServerEditor::openServerSelector, this, &MainWindow::showServerSelector);
-    connect(m_serverEditor, &ServerEditor::serversUpdated, m_serverSelector,
+    connect(m_serverEditor, &ServerEditor::serversUpdated, serverSelector(),
             &ServerSelector::updateServerList);
 
     connect(m_resetPassword, &Wnd_ResetPwd::cancel, this, &MainWindow::showAuthorisation);
@@ -378,7 +409,7 @@ void MainWindow::createLatePages()
     connect(m_registration, &Wnd_Registration::registrate, this,
             [this](const QString &, const QString &login) { m_registeredLogin = login; });
     connect(m_client, &WSClient::registrationSuccess, this,
-            [this] { m_auth->showRegistered(m_registeredLogin); });
+            [this] { authPage()->showRegistered(m_registeredLogin); });
     QuorvelCommon::StartupTrace::mark("main window: pages not on show");
 }
 
@@ -469,12 +500,12 @@ void MainWindow::showRegistration()
 
 void MainWindow::showServerSelector()
 {
-    endSession(m_serverSelector);
+    endSession(serverSelector());
 }
 
 void MainWindow::showAuthorisation()
 {
-    endSession(m_auth);
+    endSession(authPage());
 }
 
 void MainWindow::onCurrentIndexChanged(int index)
@@ -517,6 +548,7 @@ void MainWindow::startOnce()
 
 void MainWindow::afterConstruction()
 {
+    createSignInPages();
     if (!m_connectionStarted && !connectToLastServer())
         showServerSelector();
     // While the connection's first phase runs behind the loading page, the
@@ -591,7 +623,7 @@ void MainWindow::onConnected()
 void MainWindow::onConnectionError(QString error)
 {
     m_sessionLoginSent = false;
-    if (m_currentPage == m_serverSelector || m_previousPage == m_serverSelector) {
+    if (m_serverSelector && (m_currentPage == m_serverSelector || m_previousPage == m_serverSelector)) {
         m_serverSelector->showError(error);
         showServerSelector();
         clearLastConnectSerevr();

@@ -71,8 +71,10 @@ public:
     DoubleWidget *workspace() const;
     AlertsWidget *alerts() const { return m_alerts; }
     AppSystemTray *tray() const { return m_tray; }
-    ServerSelector *serverSelector() const { return m_serverSelector; }
-    Wnd_Auth *authPage() const { return m_auth; }
+    // The server choice and the login page are built on the turn after the
+    // window's first paint, or when one of them is first asked for.
+    ServerSelector *serverSelector();
+    Wnd_Auth *authPage();
     // The pages not on show at start-up (server list editor, password reset,
     // registration) are built together when one of them is first asked for.
     ServerEditor *serverEditor();
@@ -144,6 +146,9 @@ private:
     AlertsWidget *initAllertWidget();
     void initAppTrayIcon();
     void createAllWindows();
+    // Builds the server choice and the login page in the page stack, with
+    // their wiring; later calls do nothing.
+    void createSignInPages();
     // Builds the server list editor, the password reset and the registration
     // pages in the page stack; later calls do nothing.
     void createLatePages();

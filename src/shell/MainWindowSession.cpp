@@ -211,8 +211,8 @@ void MainWindow::endSessionUnknownToServer()
     qCInfo(lcMainWindow) << Q_FUNC_INFO;
     m_reconnecting = false;
     hideConnectionBanner(false);
-    m_auth->offerSignInAgain(m_sessionLogin, tr("Сервер завершил сеанс. Войдите снова."));
-    endSession(m_auth, Workspace::KeepForSameUser);
+    authPage()->offerSignInAgain(m_sessionLogin, tr("Сервер завершил сеанс. Войдите снова."));
+    endSession(authPage(), Workspace::KeepForSameUser);
 }
 
 void MainWindow::onAuth(QString code)
@@ -239,14 +239,14 @@ void MainWindow::onAuth(QString code)
         showPincode();
     } else {
         showAuthorisation();
-        m_auth->showError(tr("Неизвестная команда авторизации"));
+        authPage()->showError(tr("Неизвестная команда авторизации"));
     }
 }
 
 void MainWindow::onAuthError(QString error)
 {
     m_reconnecting = false;
-    m_auth->showError(error);
+    authPage()->showError(error);
     showAuthorisation();
 }
 
