@@ -153,8 +153,7 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
             &WSClient::getContactFromServer);
 
     QuorvelCommon::StartupTrace::mark("main window: server link and request layer");
-    initAppTrayIcon();
-    QuorvelCommon::StartupTrace::mark("main window: tray icon");
+    connectTray();
     createAllWindows();
     QuorvelCommon::StartupTrace::mark("main window: pages");
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::handleApplicationStateChange);
@@ -211,17 +210,39 @@ AlertsWidget *MainWindow::initAllertWidget()
 
 void MainWindow::connectNotification(void (WSClient::*signal)(QJsonObject *))
 {
-    connect(m_client, signal, m_tray, [this](QJsonObject *message) {
+    connect(m_client, signal, this, [this](QJsonObject *message) {
         if (!isActiveWindow())
-            m_tray->showNotification(message);
+            tray()->showNotification(message);
     });
+}
+
+void MainWindow::connectTray()
+{
+    // What the tray shows is followed from the start; the tray itself is made
+    // when the page after the loading page shows, or by what comes first.
+    connect(ContactList::getInstance(), &ContactList::sgUpdateUnread, this,
+            [this](int sum) { tray()->setUnreadCount(sum); });
+    connect(m_client, &WSClient::setUnreadCount, this, [this](int count) { tray()->setUnreadCount(count); });
+    connect(m_client, &WSClient::logout, this, [this] { tray()->setUnreadCount(0); });
+    for (auto signal : {&WSClient::messageReceived, &WSClient::dialog_file_sent, &WSClient::dialog_gk_request,
+                        &WSClient::subscribe_request, &WSClient::messageSDReceived, &WSClient::chat_message,
+                        &WSClient::chat_file_sent, &WSClient::chat_gk_request})
+        connectNotification(signal);
+}
+
+AppSystemTray *MainWindow::tray()
+{
+    if (!m_tray)
+        initAppTrayIcon();
+    return m_tray;
 }
 
 void MainWindow::initAppTrayIcon()
 {
+    // Asking the desktop whether it has a tray and what it shows waits for
+    // its answers: not before the first picture.
     m_tray = new AppSystemTray;
     m_tray->setParent(this);
-    ContactList *contacts = ContactList::getInstance();
     QuorvelSettings::Settings *settings = m_settings;
     m_tray->setContentChoice([settings] {
         switch (settings->getNotificationContent()) {
@@ -237,13 +258,7 @@ void MainWindow::initAppTrayIcon()
 
     connect(m_tray, &AppSystemTray::toggleApplication, this, &MainWindow::showApplication);
     connect(m_tray, &AppSystemTray::exitApplication, this, &MainWindow::exitApplication);
-    connect(contacts, &ContactList::sgUpdateUnread, m_tray, &AppSystemTray::setUnreadCount);
-    connect(m_client, &WSClient::setUnreadCount, m_tray, &AppSystemTray::setUnreadCount);
-    connect(m_client, &WSClient::logout, m_tray, [this] { m_tray->setUnreadCount(0); });
-    for (auto signal : {&WSClient::messageReceived, &WSClient::dialog_file_sent, &WSClient::dialog_gk_request,
-                        &WSClient::subscribe_request, &WSClient::messageSDReceived, &WSClient::chat_message,
-                        &WSClient::chat_file_sent, &WSClient::chat_gk_request})
-        connectNotification(signal);
+    QuorvelCommon::StartupTrace::mark("main window: tray icon");
 }
 
 bool MainWindow::trayAvailable() const
@@ -533,7 +548,7 @@ void MainWindow::showTray()
     if (m_stack)
         disconnect(m_stack, &QStackedWidget::currentChanged, this, &MainWindow::showTray);
     // The count the tray holds by now (0 until a session counts): its picture.
-    m_tray->setUnreadCount(m_tray->unreadCount());
+    tray()->setUnreadCount(m_tray->unreadCount());
     if (trayAvailable())
         m_tray->setVisible(true);
 }
@@ -715,7 +730,8 @@ void MainWindow::handleApplicationStateChange(Qt::ApplicationState state)
 void MainWindow::exitApplication()
 {
     m_client->stop();
-    m_tray->hide();
+    if (m_tray)
+        m_tray->hide();
     QCoreApplication::quit();
 }
 

@@ -131,7 +131,7 @@ void MainWindow::initDoubleWidget()
     }
     // The tray hands over a record it still holds (it drops removed ones), and
     // the connection is direct, so the record is alive while it is delivered.
-    connect(m_tray, &AppSystemTray::notificationMessageClicked, m_workspace,
+    connect(tray(), &AppSystemTray::notificationMessageClicked, m_workspace,
             &DoubleWidget::onNotificationMessageClicked);
     addWidgetToStack(m_workspace);
     auto *shortcuts = new ShellShortcuts(m_workspace, m_workspace->controller());
