@@ -1513,12 +1513,16 @@ private Q_SLOTS:
     }
 
     // The first picture needs the loading page only: the server choice and
-    // the login page are built after it, and the login page still follows
-    // the server's greeting.
+    // the login page are built after it, behind it, while the server has
+    // not answered yet.
     void signInPagesFollowTheFirstPaint()
     {
-        settings()->addServer(m_server->address());
-        settings()->setLastConnectedServer(QStringLiteral("wss://") + m_server->address());
+        // A server that never answers keeps the loading page on.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("localhost:%1").arg(silent.serverPort());
+        settings()->addServer(address);
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + address);
         m_window = std::make_unique<MainWindow>();
         int pagesAtFirstPaint = -1;
         connect(m_window.get(), &MainWindow::firstPainted, m_window.get(),
@@ -1529,9 +1533,10 @@ private Q_SLOTS:
         QCOMPARE(pagesAtFirstPaint, 1);
         QVERIFY(qobject_cast<Wnd_Loading *>(m_window->pageStack()->widget(0)));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->pageStack()->count(), 3, kWait);
-        QVERIFY(waitForPage(m_window->authPage()));
+        // In the order they always had, behind the loading page.
         QCOMPARE(m_window->pageStack()->indexOf(m_window->serverSelector()), 1);
         QCOMPARE(m_window->pageStack()->indexOf(m_window->authPage()), 2);
+        QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
     }
 
     // A refused connection can be told before the pages after the loading
