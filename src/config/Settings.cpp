@@ -133,7 +133,25 @@ void Settings::writeOut()
 void Settings::write(const QString &key, const QVariant &value)
 {
     setValue(key, value);
+    if (m_batches > 0) {
+        m_batchWritePending = true;
+        return;
+    }
     writeOut();
+}
+
+Settings::WriteBatch::WriteBatch(Settings *settings)
+    : m_settings(settings)
+{
+    ++m_settings->m_batches;
+}
+
+Settings::WriteBatch::~WriteBatch()
+{
+    if (--m_settings->m_batches > 0 || !m_settings->m_batchWritePending)
+        return;
+    m_settings->m_batchWritePending = false;
+    m_settings->writeOut();
 }
 
 void Settings::writeChanged(const QString &key, const QString &text)

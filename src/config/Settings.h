@@ -35,6 +35,21 @@ public:
     // name: nothing of the message, who sent it, or who and the text.
     enum NotificationContent { NotifyNothing = 0, NotifySender = 1, NotifySenderAndText = 2 };
 
+    // While one lives, the writes of the settings it was made for wait and
+    // reach the file together when the last one goes: one replacement of the
+    // file and one wait for the disk instead of one for each.
+    class WriteBatch
+    {
+    public:
+        explicit WriteBatch(Settings *settings);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch &) = delete;
+        WriteBatch &operator=(const WriteBatch &) = delete;
+
+    private:
+        Settings *m_settings;
+    };
+
     struct FileRecord
     {
         QString hash;
@@ -171,6 +186,9 @@ private:
     void writeOut();
     void writeServers(const QStringList &list);
     void protectFile();
+    // Open write batches, and whether a write waits for the last to end.
+    int m_batches = 0;
+    bool m_batchWritePending = false;
     // A setter of a locked setting logs and returns true.
     bool refusedByPolicy(const QString &key, const char *setter) const;
 

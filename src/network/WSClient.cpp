@@ -111,16 +111,24 @@ void WSClient::start(const QString &server)
 {
     const QString text = server.startsWith(kUrlPrefix) ? server : kUrlPrefix + server;
     const QUrl url(text, QUrl::TolerantMode);
-    m_settings->setCurrentServer(url.toString());
-    if (!url.isValid() || url.host().isEmpty()) {
+    const bool valid = url.isValid() && !url.host().isEmpty();
+    QString session;
+    {
+        // The server and, on its first connection, its session key reach
+        // the settings file in one write.
+        const QuorvelSettings::Settings::WriteBatch batch(m_settings);
+        m_settings->setCurrentServer(url.toString());
+        if (valid) {
+            session = m_settings->session();
+            if (session.isEmpty()) {
+                session = bytesToText(ZK_Crypt::genKey(64, false));
+                m_settings->setSession(session);
+            }
+        }
+    }
+    if (!valid) {
         emit connectionError(tr("Невалидный адрес сервера"));
         return;
-    }
-
-    QString session = m_settings->session();
-    if (session.isEmpty()) {
-        session = bytesToText(ZK_Crypt::genKey(64, false));
-        m_settings->setSession(session);
     }
     const QString sessionOTC = m_settings->sessionOTC();
     m_nextSessionOTC = bytesToText(ZK_Crypt::genKey(20, false));

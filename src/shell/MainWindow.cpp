@@ -153,8 +153,7 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
             &WSClient::getContactFromServer);
 
     QuorvelCommon::StartupTrace::mark("main window: server link and request layer");
-    initAppTrayIcon();
-    QuorvelCommon::StartupTrace::mark("main window: tray icon");
+    connectTray();
     createAllWindows();
     QuorvelCommon::StartupTrace::mark("main window: pages");
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindow::handleApplicationStateChange);
@@ -211,17 +210,39 @@ AlertsWidget *MainWindow::initAllertWidget()
 
 void MainWindow::connectNotification(void (WSClient::*signal)(QJsonObject *))
 {
-    connect(m_client, signal, m_tray, [this](QJsonObject *message) {
+    connect(m_client, signal, this, [this](QJsonObject *message) {
         if (!isActiveWindow())
-            m_tray->showNotification(message);
+            tray()->showNotification(message);
     });
+}
+
+void MainWindow::connectTray()
+{
+    // What the tray shows is followed from the start; the tray itself is made
+    // when the page after the loading page shows, or by what comes first.
+    connect(ContactList::getInstance(), &ContactList::sgUpdateUnread, this,
+            [this](int sum) { tray()->setUnreadCount(sum); });
+    connect(m_client, &WSClient::setUnreadCount, this, [this](int count) { tray()->setUnreadCount(count); });
+    connect(m_client, &WSClient::logout, this, [this] { tray()->setUnreadCount(0); });
+    for (auto signal : {&WSClient::messageReceived, &WSClient::dialog_file_sent, &WSClient::dialog_gk_request,
+                        &WSClient::subscribe_request, &WSClient::messageSDReceived, &WSClient::chat_message,
+                        &WSClient::chat_file_sent, &WSClient::chat_gk_request})
+        connectNotification(signal);
+}
+
+AppSystemTray *MainWindow::tray()
+{
+    if (!m_tray)
+        initAppTrayIcon();
+    return m_tray;
 }
 
 void MainWindow::initAppTrayIcon()
 {
+    // Asking the desktop whether it has a tray and what it shows waits for
+    // its answers: not before the first picture.
     m_tray = new AppSystemTray;
     m_tray->setParent(this);
-    ContactList *contacts = ContactList::getInstance();
     QuorvelSettings::Settings *settings = m_settings;
     m_tray->setContentChoice([settings] {
         switch (settings->getNotificationContent()) {
@@ -237,13 +258,7 @@ void MainWindow::initAppTrayIcon()
 
     connect(m_tray, &AppSystemTray::toggleApplication, this, &MainWindow::showApplication);
     connect(m_tray, &AppSystemTray::exitApplication, this, &MainWindow::exitApplication);
-    connect(contacts, &ContactList::sgUpdateUnread, m_tray, &AppSystemTray::setUnreadCount);
-    connect(m_client, &WSClient::setUnreadCount, m_tray, &AppSystemTray::setUnreadCount);
-    connect(m_client, &WSClient::logout, m_tray, [this] { m_tray->setUnreadCount(0); });
-    for (auto signal : {&WSClient::messageReceived, &WSClient::dialog_file_sent, &WSClient::dialog_gk_request,
-                        &WSClient::subscribe_request, &WSClient::messageSDReceived, &WSClient::chat_message,
-                        &WSClient::chat_file_sent, &WSClient::chat_gk_request})
-        connectNotification(signal);
+    QuorvelCommon::StartupTrace::mark("main window: tray icon");
 }
 
 bool MainWindow::trayAvailable() const
@@ -257,40 +272,21 @@ void MainWindow::createAllWindows()
     connect(m_stack, &QObject::destroyed, this, [this] { m_stack = nullptr; });
     connect(m_stack, &QStackedWidget::currentChanged, this, &MainWindow::onCurrentIndexChanged);
 
-    // The loading page comes first: the page on show is the one polished and
-    // laid out now; the others wait hidden until they show.
+    // The loading page is the first picture, and the only page built before
+    // it: the server choice and the login page follow on the turn after the
+    // first paint (see createSignInPages), while the server is answering.
     showLoading();
-    // Pages are made in the stack, so that each is styled once, in its place
-    // (the login page joins it made: where its fields stand in the focus
-    // chain decides that a page shown at a session's end takes no keystroke).
-    m_serverSelector = new ServerSelector(m_stack);
-    m_stack->addWidget(m_serverSelector);
-    m_auth = new Wnd_Auth;
-    m_stack->addWidget(m_auth);
     m_layout->addWidget(m_stack, 1, 0);
     // The stack's cell is at least 800 by 450, and larger when a page needs it.
     m_layout->addItem(
         new QSpacerItem(kMinimumWidth, kMinimumHeight, QSizePolicy::Minimum, QSizePolicy::Minimum), 1, 0);
 
-    connect(m_serverSelector, &ServerSelector::openServerEditor, this, &MainWindow::showServerEditor);
-    connect(m_serverSelector, &ServerSelector::connectToServer, this,
-            &MainWindow::showLoadingWithDisconnectButton);
-    connect(m_serverSelector, &ServerSelector::connectToServer, m_client, &WSClient::start);
-
-    connect(m_auth, &Wnd_Auth::sgForgotPassword, this, &MainWindow::showResetPassword);
-    connect(m_auth, &Wnd_Auth::regButtonClicked, this, &MainWindow::showRegistrationCode);
-    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, m_client, &WSClient::stop);
-    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::showServerSelector);
-    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::clearLastConnectSerevr);
-    connect(m_auth, &Wnd_Auth::loginData, this, [this](const QString &login) { m_sessionLogin = login; });
-    connect(m_auth, &Wnd_Auth::loginData, this, &MainWindow::showLoading);
-    connect(m_auth, &Wnd_Auth::loginData, m_client, &WSClient::sendLogin);
-    connect(m_client, &WSClient::criticalError, m_auth, &Wnd_Auth::clearLogin);
+    connect(m_client, &WSClient::criticalError, this, [this] { authPage()->clearLogin(); });
     connect(m_client, &WSClient::login, this, [this](bool isAdmin) {
         // Before anything of the session arrives: a call may follow at once.
         initCalls();
         m_isAdmin = isAdmin;
-        m_auth->clearLogin();
+        authPage()->clearLogin();
     });
 
     connect(m_client, &WSClient::connected, this, &MainWindow::onConnected);
@@ -317,15 +313,65 @@ void MainWindow::createAllWindows()
 
     connect(m_client, &WSClient::criticalError, this, &MainWindow::onCriticalError);
     connect(m_client, &WSClient::criticalError, this, &MainWindow::showServerSelector);
-    connect(m_client, &WSClient::criticalError, m_serverSelector, &ServerSelector::showError);
+    connect(m_client, &WSClient::criticalError, this,
+            [this](const QString &error) { serverSelector()->showError(error); });
     connect(m_client, &WSClient::criticalError, this, &MainWindow::clearLastConnectSerevr);
     connect(m_client, &WSClient::criticalError, m_client, &WSClient::stop);
+}
+
+void MainWindow::createSignInPages()
+{
+    if (m_auth || !m_stack)
+        return;
+    // Pages are made in the stack, so that each is styled once, in its place
+    // (the login page joins it made: where its fields stand in the focus
+    // chain decides that a page shown at a session's end takes no keystroke).
+    // Nothing else joins the window before them, and the pages not on show
+    // at start-up come after them (createLatePages).
+    m_serverSelector = new ServerSelector(m_stack);
+    m_stack->addWidget(m_serverSelector);
+    m_auth = new Wnd_Auth;
+    m_stack->addWidget(m_auth);
+    recursiveDisableFocusFrame(m_serverSelector);
+    recursiveDisableFocusFrame(m_auth);
+
+    connect(m_serverSelector, &ServerSelector::openServerEditor, this, &MainWindow::showServerEditor);
+    connect(m_serverSelector, &ServerSelector::connectToServer, this,
+            &MainWindow::showLoadingWithDisconnectButton);
+    connect(m_serverSelector, &ServerSelector::connectToServer, m_client, &WSClient::start);
+
+    connect(m_auth, &Wnd_Auth::sgForgotPassword, this, &MainWindow::showResetPassword);
+    connect(m_auth, &Wnd_Auth::regButtonClicked, this, &MainWindow::showRegistrationCode);
+    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, m_client, &WSClient::stop);
+    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::showServerSelector);
+    connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::clearLastConnectSerevr);
+    connect(m_auth, &Wnd_Auth::loginData, this, [this](const QString &login) { m_sessionLogin = login; });
+    connect(m_auth, &Wnd_Auth::loginData, this, &MainWindow::showLoading);
+    connect(m_auth, &Wnd_Auth::loginData, m_client, &WSClient::sendLogin);
+    // Styled and laid out now, as the window's show did for the pages made
+    // before it: the login page comes to the front as fast.
+    m_serverSelector->ensurePolished();
+    m_auth->ensurePolished();
+    QuorvelCommon::StartupTrace::mark("main window: sign-in pages");
+}
+
+ServerSelector *MainWindow::serverSelector()
+{
+    createSignInPages();
+    return m_serverSelector;
+}
+
+Wnd_Auth *MainWindow::authPage()
+{
+    createSignInPages();
+    return m_auth;
 }
 
 void MainWindow::createLatePages()
 {
     if (m_serverEditor || !m_stack)
         return;
+    createSignInPages();
     m_serverEditor = new ServerEditor(m_stack);
     m_stack->addWidget(m_serverEditor);
     m_resetPassword = new Wnd_ResetPwd(m_stack);
@@ -340,7 +386,7 @@ void MainWindow::createLatePages()
     recursiveDisableFocusFrame(m_registration);
 
     connect(m_serverEditor, &ServerEditor::openServerSelector, this, &MainWindow::showServerSelector);
-    connect(m_serverEditor, &ServerEditor::serversUpdated, m_serverSelector,
+    connect(m_serverEditor, &ServerEditor::serversUpdated, serverSelector(),
             &ServerSelector::updateServerList);
 
     connect(m_resetPassword, &Wnd_ResetPwd::cancel, this, &MainWindow::showAuthorisation);
@@ -378,7 +424,7 @@ void MainWindow::createLatePages()
     connect(m_registration, &Wnd_Registration::registrate, this,
             [this](const QString &, const QString &login) { m_registeredLogin = login; });
     connect(m_client, &WSClient::registrationSuccess, this,
-            [this] { m_auth->showRegistered(m_registeredLogin); });
+            [this] { authPage()->showRegistered(m_registeredLogin); });
     QuorvelCommon::StartupTrace::mark("main window: pages not on show");
 }
 
@@ -469,12 +515,12 @@ void MainWindow::showRegistration()
 
 void MainWindow::showServerSelector()
 {
-    endSession(m_serverSelector);
+    endSession(serverSelector());
 }
 
 void MainWindow::showAuthorisation()
 {
-    endSession(m_auth);
+    endSession(authPage());
 }
 
 void MainWindow::onCurrentIndexChanged(int index)
@@ -502,7 +548,7 @@ void MainWindow::showTray()
     if (m_stack)
         disconnect(m_stack, &QStackedWidget::currentChanged, this, &MainWindow::showTray);
     // The count the tray holds by now (0 until a session counts): its picture.
-    m_tray->setUnreadCount(m_tray->unreadCount());
+    tray()->setUnreadCount(m_tray->unreadCount());
     if (trayAvailable())
         m_tray->setVisible(true);
 }
@@ -517,6 +563,7 @@ void MainWindow::startOnce()
 
 void MainWindow::afterConstruction()
 {
+    createSignInPages();
     if (!m_connectionStarted && !connectToLastServer())
         showServerSelector();
     // While the connection's first phase runs behind the loading page, the
@@ -591,7 +638,7 @@ void MainWindow::onConnected()
 void MainWindow::onConnectionError(QString error)
 {
     m_sessionLoginSent = false;
-    if (m_currentPage == m_serverSelector || m_previousPage == m_serverSelector) {
+    if (m_serverSelector && (m_currentPage == m_serverSelector || m_previousPage == m_serverSelector)) {
         m_serverSelector->showError(error);
         showServerSelector();
         clearLastConnectSerevr();
@@ -683,7 +730,8 @@ void MainWindow::handleApplicationStateChange(Qt::ApplicationState state)
 void MainWindow::exitApplication()
 {
     m_client->stop();
-    m_tray->hide();
+    if (m_tray)
+        m_tray->hide();
     QCoreApplication::quit();
 }
 

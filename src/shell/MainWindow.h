@@ -70,9 +70,13 @@ public:
     QWidget *previousPage() const { return m_previousPage; }
     DoubleWidget *workspace() const;
     AlertsWidget *alerts() const { return m_alerts; }
-    AppSystemTray *tray() const { return m_tray; }
-    ServerSelector *serverSelector() const { return m_serverSelector; }
-    Wnd_Auth *authPage() const { return m_auth; }
+    // The tray icon is made with the page after the loading page (see
+    // showTray), or when first asked for.
+    AppSystemTray *tray();
+    // The server choice and the login page are built on the turn after the
+    // window's first paint, or when one of them is first asked for.
+    ServerSelector *serverSelector();
+    Wnd_Auth *authPage();
     // The pages not on show at start-up (server list editor, password reset,
     // registration) are built together when one of them is first asked for.
     ServerEditor *serverEditor();
@@ -142,8 +146,15 @@ private:
     // the connection is back, when the banner was shown.
     void hideConnectionBanner(bool linkBack = true);
     AlertsWidget *initAllertWidget();
+    // Makes the tray icon; tray() makes it on first use.
     void initAppTrayIcon();
+    // Follows, from the start, what the tray icon shows (unread count,
+    // notifications), making the icon when something comes for it.
+    void connectTray();
     void createAllWindows();
+    // Builds the server choice and the login page in the page stack, with
+    // their wiring; later calls do nothing.
+    void createSignInPages();
     // Builds the server list editor, the password reset and the registration
     // pages in the page stack; later calls do nothing.
     void createLatePages();

@@ -131,7 +131,7 @@ void MainWindow::initDoubleWidget()
     }
     // The tray hands over a record it still holds (it drops removed ones), and
     // the connection is direct, so the record is alive while it is delivered.
-    connect(m_tray, &AppSystemTray::notificationMessageClicked, m_workspace,
+    connect(tray(), &AppSystemTray::notificationMessageClicked, m_workspace,
             &DoubleWidget::onNotificationMessageClicked);
     addWidgetToStack(m_workspace);
     auto *shortcuts = new ShellShortcuts(m_workspace, m_workspace->controller());
@@ -211,8 +211,8 @@ void MainWindow::endSessionUnknownToServer()
     qCInfo(lcMainWindow) << Q_FUNC_INFO;
     m_reconnecting = false;
     hideConnectionBanner(false);
-    m_auth->offerSignInAgain(m_sessionLogin, tr("Сервер завершил сеанс. Войдите снова."));
-    endSession(m_auth, Workspace::KeepForSameUser);
+    authPage()->offerSignInAgain(m_sessionLogin, tr("Сервер завершил сеанс. Войдите снова."));
+    endSession(authPage(), Workspace::KeepForSameUser);
 }
 
 void MainWindow::onAuth(QString code)
@@ -239,14 +239,14 @@ void MainWindow::onAuth(QString code)
         showPincode();
     } else {
         showAuthorisation();
-        m_auth->showError(tr("Неизвестная команда авторизации"));
+        authPage()->showError(tr("Неизвестная команда авторизации"));
     }
 }
 
 void MainWindow::onAuthError(QString error)
 {
     m_reconnecting = false;
-    m_auth->showError(error);
+    authPage()->showError(error);
     showAuthorisation();
 }
 

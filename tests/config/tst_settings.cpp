@@ -247,6 +247,43 @@ private Q_SLOTS:
                                                                    : Settings::m_lastConnectedServer));
     }
 
+    // Inside write batches nothing reaches the file; when the last ends, all
+    // of it does, in one replacement of the file.
+    void writeBatchWritesOnceAtItsEnd()
+    {
+        Settings settings(&m_parameters);
+        settings.setLastConnectedServer(QStringLiteral("wss://before"));
+        const auto fileIdentity = [&settings] {
+            struct stat info
+            {
+            };
+            if (::stat(QFile::encodeName(settings.fileName()).constData(), &info) != 0)
+                return QPair<qint64, qint64>(-1, -1);
+            return QPair<qint64, qint64>(qint64(info.st_ino), qint64(info.st_mtim.tv_nsec));
+        };
+        const QPair<qint64, qint64> before = fileIdentity();
+        QVERIFY(before.first >= 0);
+        {
+            const Settings::WriteBatch outer(&settings);
+            settings.setCurrentServer(QStringLiteral("wss://batched"));
+            {
+                const Settings::WriteBatch inner(&settings);
+                settings.setSession(QStringLiteral("session-key"));
+            }
+            QCOMPARE(fileIdentity(), before);
+            // What is held is read back at once, before it is written.
+            QCOMPARE(settings.session(), QStringLiteral("session-key"));
+        }
+        QVERIFY(fileIdentity() != before);
+        Settings reread(&m_parameters);
+        QCOMPARE(reread.getCurrentServer(), QStringLiteral("wss://batched"));
+        QCOMPARE(reread.session(), QStringLiteral("session-key"));
+        // Without a batch every write goes at once again.
+        const QPair<qint64, qint64> batched = fileIdentity();
+        settings.setLastConnectedServer(QStringLiteral("wss://after"));
+        QVERIFY(fileIdentity() != batched);
+    }
+
     void storedValuesAndFallbacks_data()
     {
         QTest::addColumn<QString>("key");

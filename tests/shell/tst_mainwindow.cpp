@@ -513,9 +513,9 @@ private Q_SLOTS:
         m_window = std::make_unique<MainWindow>();
         m_window->show();
         QVERIFY(waitForPage(m_window->serverSelector()));
-        const QList<QWidget *> pages {m_window->serverSelector(), m_window->authPage(), m_window->serverEditor(),
-                                      m_window->resetPasswordPage(), m_window->registrationCodePage(),
-                                      m_window->registrationPage()};
+        const QList<QWidget *> pages {m_window->serverSelector(),       m_window->authPage(),
+                                      m_window->serverEditor(),         m_window->resetPasswordPage(),
+                                      m_window->registrationCodePage(), m_window->registrationPage()};
         for (QWidget *page : pages) {
             QVERIFY2(!page->isWindow(), page->metaObject()->className());
             QCOMPARE(page->window(), m_window.get());
@@ -1510,6 +1510,54 @@ private Q_SLOTS:
             QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->tray()->icon().isNull(), kWait);
         QCOMPARE(m_window->tray()->unreadCount(), count);
+    }
+
+    // The first picture needs the loading page only: the server choice and
+    // the login page are built after it, behind it, while the server has
+    // not answered yet.
+    void signInPagesFollowTheFirstPaint()
+    {
+        // A server that never answers keeps the loading page on.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("localhost:%1").arg(silent.serverPort());
+        settings()->addServer(address);
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + address);
+        m_window = std::make_unique<MainWindow>();
+        int pagesAtFirstPaint = -1;
+        connect(m_window.get(), &MainWindow::firstPainted, m_window.get(),
+                [&] { pagesAtFirstPaint = m_window->pageStack()->count(); });
+        QSignalSpy painted(m_window.get(), &MainWindow::firstPainted);
+        m_window->show();
+        QVERIFY(painted.wait(60000));
+        QCOMPARE(pagesAtFirstPaint, 1);
+        QVERIFY(qobject_cast<Wnd_Loading *>(m_window->pageStack()->widget(0)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->pageStack()->count(), 3, kWait);
+        // In the order they always had, behind the loading page.
+        QCOMPARE(m_window->pageStack()->indexOf(m_window->serverSelector()), 1);
+        QCOMPARE(m_window->pageStack()->indexOf(m_window->authPage()), 2);
+        QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
+    }
+
+    // A refused connection can be told before the pages after the loading
+    // page are built: the window stays on it under the banner, with the
+    // server kept for the next try, as it does later.
+    void refusedAtStartKeepsTheLoadingPage()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("localhost:%1").arg(closed.serverPort());
+        closed.close();
+        settings()->addServer(address);
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + address);
+        m_window = std::make_unique<MainWindow>();
+        QSignalSpy errors(link(), &WSClient::connectionError);
+        m_window->show();
+        QVERIFY(errors.wait(kWait));
+        QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
+        QVERIFY(qobject_cast<ConnectionAlertWidget *>(m_window->alerts()->currentAlert()));
+        QVERIFY(!m_window->alerts()->isHidden());
+        QCOMPARE(settings()->lastConnectedServer(), QStringLiteral("wss://") + address);
     }
 
     // The loading page paints all of the window, so the window itself gets
