@@ -1,4 +1,5 @@
 #include "../inactivity/FakeInactivityEnvironment.h"
+#include "AccountWidget.h"
 #include "AlertsWidget.h"
 #include "AppModule.h"
 #include "AppSectionController.h"
