@@ -1,5 +1,7 @@
 #include "Ui_CallsSettingsWidget.h"
 
+#include "ScrollingBody.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -26,7 +28,10 @@ void Ui_CallsSettingsWidget::setupUi(QWidget *form)
     header->setAlignment(Qt::AlignCenter);
     verticalLayout->addWidget(header);
 
-    verticalLayout_2 = new QVBoxLayout;
+    // The form scrolls where the pane is lower than it needs (a small screen,
+    // larger text), so that nothing of it is squeezed or cut.
+    verticalLayout_2
+        = new QVBoxLayout(SettingsPages::addScrollingBody(form, verticalLayout, QStringLiteral("body")));
     verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
     verticalLayout_2->setSpacing(20);
     verticalLayout_2->setContentsMargins(20, 5, 20, 20);
@@ -73,8 +78,6 @@ void Ui_CallsSettingsWidget::setupUi(QWidget *form)
     horizontalLayout_2->addWidget(save);
     horizontalLayout_2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     verticalLayout_2->addLayout(horizontalLayout_2);
-
-    verticalLayout->addLayout(verticalLayout_2);
 
     retranslateUi(form);
 }

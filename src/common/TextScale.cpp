@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
@@ -28,6 +30,29 @@ const char kDrawnPoints[] = "textScaleDrawnPoints";
 
 qreal g_factor = 1.0;
 
+// The height of a line of the rule's text at the current scale: its font
+// size, family and weight (the application's family where it names none).
+int lineHeight(const QString &rule)
+{
+    static const QRegularExpression fontSize(
+        QStringLiteral("(?<![\\w-])font-size\\s*:\\s*(\\d+(?:\\.\\d+)?)px"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression family(QStringLiteral("font-family\\s*:\\s*\"?([^;\"}]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bold(QStringLiteral("font-weight\\s*:\\s*(bold|[6-9]00)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch size = fontSize.match(rule);
+    if (!size.hasMatch())
+        return 0;
+    QFont font = QGuiApplication::font();
+    const QRegularExpressionMatch named = family.match(rule);
+    if (named.hasMatch())
+        font.setFamily(named.captured(1).trimmed());
+    font.setBold(bold.match(rule).hasMatch());
+    font.setPixelSize(pixels(size.captured(1).toDouble()));
+    return QFontMetrics(font).height();
+}
+
 // The sheet at the current scale.
 QString scaledSheet(const QString &sheet)
 {
@@ -35,25 +60,30 @@ QString scaledSheet(const QString &sheet)
         return sheet;
     // A rule's font size, and the fixed width of a rule that sets one (a
     // button as wide as its drawn caption): its text would be cut otherwise.
-    // Heights stay: a field and the icon beside it keep one underline.
+    // Its heights grow only as far as a line of its text needs, no further:
+    // a row of menu entries keeps its height while the captions fit, and a
+    // field higher than its text keeps the underline of the icon beside it.
     static const QRegularExpression rule(QStringLiteral("\\{[^{}]*\\}"));
     static const QRegularExpression fontSize(QStringLiteral("font-size\\s*:"),
                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression size(
-        QStringLiteral("(?<![\\w-])((?:font-size|(?:min-|max-)?width)\\s*:\\s*)(\\d+(?:\\.\\d+)?)px"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression size(QStringLiteral("(?<![\\w-])((?:font-size|(?:min-|max-)?width|(?:min-"
+                                                        "|max-)?height)\\s*:\\s*)(\\d+(?:\\.\\d+)?)px"),
+                                         QRegularExpression::CaseInsensitiveOption);
     QString scaled;
     scaled.reserve(sheet.size());
     int from = 0;
     QRegularExpressionMatchIterator rules = rule.globalMatch(sheet);
     const auto scaleIn = [&scaled](const QString &text) {
+        const int line = lineHeight(text);
         int at = 0;
         QRegularExpressionMatchIterator sizes = size.globalMatch(text);
         while (sizes.hasNext()) {
             const QRegularExpressionMatch match = sizes.next();
             scaled += text.midRef(at, match.capturedStart() - at);
             scaled += match.captured(1);
-            scaled += QString::number(pixels(match.captured(2).toDouble()));
+            const qreal drawn = match.captured(2).toDouble();
+            const bool isHeight = match.capturedRef(1).contains(QLatin1String("height"), Qt::CaseInsensitive);
+            scaled += QString::number(isHeight ? qMax(qRound(drawn), line) : pixels(drawn));
             scaled += QLatin1String("px");
             at = match.capturedEnd();
         }

@@ -43,7 +43,8 @@ QFont withPixelSize(QFont font, qreal drawn);
 QFont withPointSize(QFont font, qreal drawn);
 // The style sheet with each "font-size: Npx" at the current scale, and the
 // pixel widths of the rules that set a font size (a box as wide as its drawn
-// text) too. A widget showing it gets it at the new scale when the scale
+// text) too; their pixel heights grow to a line of the scaled text where they
+// are lower. A widget showing it gets it at the new scale when the scale
 // changes.
 QString styleSheet(const QString &sheet);
 

@@ -4,6 +4,7 @@
 #include "LockedMark.h"
 #include "MessageSearch.h"
 #include "TextScale.h"
+#include "WrappingCheckBox.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -24,8 +25,9 @@ MessageSearchBox::MessageSearchBox(MessageSearch *search, QWidget *parent)
     layout->setSpacing(10);
     layout->setContentsMargins(20, 20, 20, 20);
 
-    m_keepIndex
-        = new QCheckBox(tr("Хранить на этом компьютере зашифрованный индекс для поиска по сообщениям"), this);
+    // Its caption is longer than a narrow pane in some languages: it wraps.
+    m_keepIndex = new WrappingCheckBox(
+        tr("Хранить на этом компьютере зашифрованный индекс для поиска по сообщениям"), this);
     m_keepIndex->setObjectName(QStringLiteral("keepSearchIndex"));
     layout->addWidget(m_keepIndex);
     m_locked = new LockedMark(this);

@@ -3,6 +3,7 @@
 #include "KitStyle.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
+#include "ScrollingBody.h"
 #include "Settings.h"
 #include "SettingsMenuEntryAccessible.h"
 #include "SharedDefaults.h"
@@ -41,17 +42,24 @@ SettingsWidget::SettingsWidget(QWidget *parent, QuorvelSettings::Settings *setti
     setObjectName(QStringLiteral("SettingsWidget"));
     setAttribute(Qt::WA_StyledBackground);
     resize(418, 391);
-    auto *layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 15);
+    auto *outer = new QVBoxLayout(this);
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
 
     auto *title = new QLabel(tr("Настройки"), this);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setFixedHeight(55);
     title->setAlignment(Qt::AlignCenter);
     title->setTextFormat(Qt::RichText);
-    layout->addWidget(title);
+    outer->addWidget(title);
+
+    // The entries and the texts under them scroll where the desktop's text
+    // is so large that they do not fit a small screen's window; otherwise
+    // the body is as high as the pane and shows them all.
+    auto *layout = new QVBoxLayout(SettingsPages::addScrollingBody(this, outer, QStringLiteral("menuBody")));
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 15);
 
     m_account = menuEntry(this, "account", tr("Аккаунт"));
     m_account->setChecked(true);

@@ -1,6 +1,7 @@
 // Style sheets follow the text scale: their font sizes, and the fixed widths
-// of the rules that set one, grow with it; nothing else changes, and at the
-// scale 1 the sheet is the drawn one. Widgets built at one scale take a new
+// of the rules that set one, grow with it, and their heights as far as a
+// line of the text needs; nothing else changes, and at the scale 1 the sheet
+// is the drawn one. Widgets built at one scale take a new
 // one, and the application's font (the desktop's) sets it.
 
 #include "ApplicationFont.h"
@@ -11,6 +12,19 @@
 #include <QLabel>
 #include <QPointer>
 #include <QtTest>
+
+namespace {
+
+// The height of a line of text in that family at that pixel size.
+int lineOf(const QString &family, int pixels, bool bold = false)
+{
+    QFont font(family);
+    font.setBold(bold);
+    font.setPixelSize(pixels);
+    return QFontMetrics(font).height();
+}
+
+} // namespace
 
 class TestTextScale : public QObject
 {
@@ -37,7 +51,20 @@ private Q_SLOTS:
                                             << "#bar { max-height: 2px; } #t { font-size: 15px; }";
         QTest::newRow("one widget's declarations")
             << 2.0 << "font-family: \"Open Sans\"; font-size: 32px; height: 4px;"
-            << "font-family: \"Open Sans\"; font-size: 64px; height: 4px;";
+            << QStringLiteral("font-family: \"Open Sans\"; font-size: 64px; height: %1px;")
+                   .arg(lineOf(QStringLiteral("Open Sans"), 64));
+        // Regression: a button whose sheet fixed its height to its drawn text
+        // cut the lower edge of a larger caption.
+        QTest::newRow("a height lower than a line of the text")
+            << 1.5 << "#save { font-size: 15px; min-height: 20px; max-height: 20px; padding: 4px; }"
+            << QStringLiteral("#save { font-size: 23px; min-height: %1px; max-height: %1px; padding: 4px; }")
+                   .arg(lineOf(QApplication::font().family(), 23));
+        QTest::newRow("a bold caption")
+            << 2.0 << "#h { font-size: 18px; font-weight: bold; max-height: 20px; }"
+            << QStringLiteral("#h { font-size: 36px; font-weight: bold; max-height: %1px; }")
+                   .arg(lineOf(QApplication::font().family(), 36, true));
+        QTest::newRow("a height the text fits") << 1.5 << "QPushButton { min-height: 60px; font-size: 12px; }"
+                                                << "QPushButton { min-height: 60px; font-size: 18px; }";
         QTest::newRow("scale 1") << 1.0 << "#save { font-size: 14px; max-width: 120px; }"
                                  << "#save { font-size: 14px; max-width: 120px; }";
     }

@@ -12,6 +12,7 @@
 #include "SettingsSection.h"
 #include "SettingsWidget.h"
 #include "TestRunner.h"
+#include "TextScale.h"
 #include "UserSearchCode.h"
 #include "WSClient.h"
 #include "ZKListWidget.h"
@@ -35,6 +36,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -586,6 +588,46 @@ private Q_SLOTS:
         QCOMPARE(m_settings->getCollapseTimeout(), 45000);
         QCOMPARE(m_settings->getCollapseType(), Settings::Minimize);
         QCOMPARE(updated.count(), 2);
+    }
+
+    // Regression: with the desktop's text larger the Save buttons' sheet kept
+    // the height of the drawn caption and cut its lower edge.
+    void captionsFitTheirButtons_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("text 1.5 times larger") << 1.5;
+        QTest::newRow("text twice as large") << 2.0;
+    }
+    void captionsFitTheirButtons()
+    {
+        QFETCH(qreal, scale);
+        QuorvelCommon::TextScale::setFactor(scale);
+        const auto restore = qScopeGuard([] { QuorvelCommon::TextScale::setFactor(1); });
+        m_settings->setAutoCollapse(true);
+        SecurityWidget page(nullptr, m_settings.get());
+        page.init();
+        page.resize(700, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        // Both Save buttons show once something is changed.
+        child<QGroupBox>(&page, "autoFoldingGroupBox")->setChecked(false);
+        QTest::keyClicks(child<QLineEdit>(&page, "passEdit"), QStringLiteral("x"));
+        const QStringList names {"saveBtn", "saveBlockPass"};
+        for (const QString &name : names) {
+            auto *button = child<QPushButton>(&page, qPrintable(name));
+            QTRY_VERIFY(button->isVisible());
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect contents
+                = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            QVERIFY2(button->fontMetrics().height() <= contents.height(),
+                     qPrintable(QStringLiteral("%1: a %2 px line in %3 px")
+                                    .arg(name)
+                                    .arg(button->fontMetrics().height())
+                                    .arg(contents.height())));
+            QVERIFY2(button->height() >= button->minimumSizeHint().height(), qPrintable(name));
+        }
     }
 
     void updatesCheckBox()

@@ -1,4 +1,5 @@
 #include "../inactivity/FakeInactivityEnvironment.h"
+#include "AccountWidget.h"
 #include "AlertsWidget.h"
 #include "AppModule.h"
 #include "AppSectionController.h"
@@ -55,6 +56,7 @@
 #include <QQuickWidget>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QtTest>
@@ -133,6 +135,36 @@ QStringList squeezedWidgets(QWidget *window)
                          .arg(widget->height())
                          .arg(needed.width())
                          .arg(needed.height());
+    }
+    return found;
+}
+
+// Scrolling panes that scroll only up and down whose content is wider than
+// their view: its right edge runs under the scroll bar, out of sight.
+QStringList widerThanTheirView(QWidget *window)
+{
+    QStringList found;
+    for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
+        QWidget *content = area->widget();
+        if (!area->isVisible() || !content || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            continue;
+        if (content->width() <= area->viewport()->width())
+            continue;
+        // What asks for the width, to say where to look.
+        QStringList wide;
+        for (QWidget *inner : content->findChildren<QWidget *>()) {
+            const int least = qMax(inner->minimumSizeHint().width(), inner->minimumWidth());
+            if (inner->isVisible() && least > area->viewport()->width() - 40) {
+                wide << QStringLiteral("%1#%2 %3")
+                            .arg(QString::fromLatin1(inner->metaObject()->className()), inner->objectName())
+                            .arg(least);
+            }
+        }
+        found << QStringLiteral("%1 %2 wider than its view: %3 > %4 (%5)")
+                     .arg(QString::fromLatin1(area->metaObject()->className()), area->objectName())
+                     .arg(content->width())
+                     .arg(area->viewport()->width())
+                     .arg(wide.join(QStringLiteral(", ")));
     }
     return found;
 }
@@ -789,18 +821,40 @@ private Q_SLOTS:
     // could make it 300x200. Regression: it could not be smaller than 677
     // px high, and on a 1024x600 screen (or 2048x1200 at 200 %) the editor,
     // the section bar and Save were off the screen: it fits what such a
-    // screen leaves a window (a panel and a title bar taken).
+    // screen leaves a window (a panel and a title bar taken). Regression:
+    // with the desktop's text 1.5 times larger and the update banner on
+    // show the window needed 583 px of height, and the Settings menu ran off
+    // such a screen.
     void panesFitTheWindow_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("the minimum size") << QSize();
-        QTest::newRow("a 1024x600 screen") << QSize(1024, 540);
-        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::addColumn<qreal>("textScale");
+        QTest::addColumn<bool>("updateBanner");
+        QTest::newRow("the minimum size") << QSize() << 1.0 << false;
+        QTest::newRow("a 1024x600 screen") << QSize(1024, 540) << 1.0 << false;
+        QTest::newRow("1280x800") << QSize(1280, 800) << 1.0 << false;
+        QTest::newRow("a 1024x600 screen, an update waiting") << QSize(1024, 540) << 1.0 << true;
+        QTest::newRow("larger text, the minimum size") << QSize() << 1.5 << true;
+        QTest::newRow("larger text, a 1024x600 screen") << QSize(1024, 540) << 1.5 << true;
     }
     void panesFitTheWindow()
     {
         QFETCH(QSize, size);
+        QFETCH(qreal, textScale);
+        QFETCH(bool, updateBanner);
+        // As the desktop sets it at start (see textFollowsTheDesktopFont).
+        if (SharedQmlEngine::exists())
+            delete SharedQmlEngine::engine();
+        const DesktopFonts fonts(textScale);
+        QApplication::setFont(fonts.larger);
+        QuorvelCommon::TextScale::setFactor(textScale);
         QVERIFY(signIn());
+        if (updateBanner) {
+            auto *update = m_window->alerts()->findChild<UpdateAlertWidget *>();
+            QVERIFY(update);
+            Q_EMIT update->readyToUpdate();
+            QVERIFY(update->isVisible());
+        }
         QVERIFY2(
             m_window->minimumWidth() >= 800 && m_window->minimumHeight() >= 450
                 && m_window->minimumWidth() <= 1024 && m_window->minimumHeight() <= 540,
@@ -815,21 +869,42 @@ private Q_SLOTS:
         AppSectionController *controller = m_window->workspace()->controller();
         for (int section = 0; section < controller->infos().count(); ++section) {
             controller->setCurrent(controller->infos().at(section)->id());
-            QStackedWidget *settingsPages = m_window->workspace()->settingsSection()->pages();
+            SettingsSection *settingsSection = m_window->workspace()->settingsSection();
+            QStackedWidget *settingsPages = settingsSection->pages();
             const bool isSettings = settingsPages->isVisible();
+            if (isSettings) {
+                // Settings builds a page when it is first asked for.
+                settingsSection->securityPage();
+                settingsSection->languagePage();
+                settingsSection->callsPage();
+            }
             for (int page = 0; page < (isSettings ? settingsPages->count() : 1); ++page) {
                 if (isSettings)
                     settingsPages->setCurrentIndex(page);
-                const QString name
-                    = QStringLiteral("window-%1-section%2-page%3").arg(tag).arg(section).arg(page);
+                const QString name = QStringLiteral("window-%1-%2-section%3-page%4")
+                                         .arg(tag)
+                                         .arg(textScale)
+                                         .arg(section)
+                                         .arg(page);
                 QTRY_VERIFY2(
                     squeezedWidgets(m_window.get()).isEmpty(),
                     qPrintable(name + QLatin1Char(' ') + squeezedWidgets(m_window.get()).join(", ")));
+                // Known: the profile's form is wider than its pane in a window
+                // narrower than 1024 px or with larger text.
+                if (isSettings && settingsPages->widget(page) == settingsSection->accountPage()
+                    && (size.width() < 1024 || textScale > 1))
+                    QEXPECT_FAIL("", "the profile's form is wider than its pane", Continue);
+                QVERIFY2(widerThanTheirView(m_window.get()).isEmpty(),
+                         qPrintable(name + QLatin1Char(' ') + widerThanTheirView(m_window.get()).join(", ")));
                 saveScreenshot(m_window.get(), name);
+                // Pages built on a section's first visit fit the window as it was.
+                QVERIFY2(m_window->minimumSize() == leastAtSignIn,
+                         qPrintable(QStringLiteral("%1 needs %2x%3")
+                                        .arg(name)
+                                        .arg(m_window->minimumWidth())
+                                        .arg(m_window->minimumHeight())));
             }
         }
-        // Pages built on a section's first visit fit the window as it was.
-        QCOMPARE(m_window->minimumSize(), leastAtSignIn);
     }
 
     // Guards against text sizes fixed in pixels: a user who set the desktop's

@@ -25,6 +25,8 @@ Rectangle {
     }
 
     Image {
+        id: magnifier
+        objectName: "magnifier"
         anchors.left: parent.left
         anchors.leftMargin: dp(16)
         anchors.top: parent.top
@@ -38,8 +40,14 @@ Rectangle {
 
     TextInput {
         id: input
-        anchors.fill: box
-        anchors.leftMargin: dp(28)
+        objectName: "searchInput"
+        anchors.top: box.top
+        anchors.bottom: box.bottom
+        anchors.right: box.right
+        // Clear of the magnifier by more than the focus mark drawn around the
+        // field (5 px), so that the mark never covers it.
+        anchors.left: magnifier.right
+        anchors.leftMargin: dp(6)
         verticalAlignment: TextInput.AlignVCenter
         clip: true
         selectByMouse: true

@@ -1,6 +1,7 @@
 #include "UpdateAlertWidget.h"
 
 #include "Parameters.h"
+#include "TextScale.h"
 #include "Updater.h"
 #include "UserPrompt.h"
 #include "alerts_logging.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr int kUpdateRowMargin = 20;
+// The least room above and below the texts when they are larger.
+constexpr int kUpdateRowLeastMargin = 6;
 
 } // namespace
 
@@ -22,7 +25,15 @@ UpdateAlertWidget::UpdateAlertWidget(QWidget *parent, Qt::WindowFlags flags)
     : AlertWidget(parent, flags)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kUpdateRowMargin, kUpdateRowMargin, kUpdateRowMargin, kUpdateRowMargin);
+    // The room above and below the texts gives way as the desktop's text
+    // grows: the banner keeps about its drawn height, and the pages under it
+    // keep theirs on a small screen.
+    QuorvelCommon::TextScale::follow(this, [row] {
+        const qreal growth = QuorvelCommon::TextScale::factor() - 1;
+        const int vertical
+            = qBound(kUpdateRowLeastMargin, qRound(kUpdateRowMargin * (1 - growth)), kUpdateRowMargin);
+        row->setContentsMargins(kUpdateRowMargin, vertical, kUpdateRowMargin, vertical);
+    });
     auto *text = new QVBoxLayout;
     text->setSpacing(0);
     m_textLabel = new QLabel(this);

@@ -1,0 +1,87 @@
+#include "WrappingCheckBox.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <climits>
+
+WrappingCheckBox::WrappingCheckBox(const QString &text, QWidget *parent)
+    : QCheckBox(text, parent)
+{
+    // Narrower than its caption, and as high as the lines it then takes.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::CheckBox);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStyleOptionButton WrappingCheckBox::optionFor(int width) const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The room the caption has: the box less the indicator and its spacing.
+    const int room
+        = width - style()->sizeFromContents(QStyle::CT_CheckBox, &option, QSize(0, 0), this).width();
+    const QFontMetrics metrics(font());
+    QStringList lines;
+    QString line;
+    for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    option.text = lines.join(QLatin1Char('\n'));
+    return option;
+}
+
+QSize WrappingCheckBox::sizeFor(const QStyleOptionButton &option) const
+{
+    const QFontMetrics metrics(font());
+    const QSize text = metrics.size(Qt::TextShowMnemonic, option.text);
+    return style()
+        ->sizeFromContents(QStyle::CT_CheckBox, &option, text, this)
+        .expandedTo(QApplication::globalStrut());
+}
+
+QSize WrappingCheckBox::sizeHint() const
+{
+    // On one line where there is room.
+    return sizeFor(optionFor(INT_MAX));
+}
+
+QSize WrappingCheckBox::minimumSizeHint() const
+{
+    // As narrow as the longest word; the height the width given asks for
+    // comes from heightForWidth(), as for a word-wrapped label.
+    return QSize(sizeFor(optionFor(0)).width(), sizeHint().height());
+}
+
+bool WrappingCheckBox::hasHeightForWidth() const
+{
+    return true;
+}
+
+int WrappingCheckBox::heightForWidth(int width) const
+{
+    return sizeFor(optionFor(width)).height();
+}
+
+void WrappingCheckBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    painter.drawControl(QStyle::CE_CheckBox, optionFor(width()));
+}
+
+bool WrappingCheckBox::hitButton(const QPoint &pos) const
+{
+    return rect().contains(pos);
+}
+
+#include "moc_WrappingCheckBox.cpp"
