@@ -7,6 +7,8 @@
 #include "User.h"
 #include "admin_logging.h"
 
+#include <QApplication>
+#include <QQuickItem>
 #include <QTimer>
 
 UserWidget::UserWidget(logic::ou::Director *director, bool isSimple, QWidget *parent)
@@ -79,9 +81,27 @@ void UserWidget::onUserCreated(logic::ou::User *user)
 
 void UserWidget::createInvite()
 {
+    QWidget *opener = QApplication::focusWidget();
+    m_inviteOpener = opener != this ? opener : nullptr;
     callRoot("createInvite");
-    // The invitation opens on this page: the keyboard goes with it.
+    // The invitation opens on this page: the keyboard goes with it, and
+    // comes back once it closes (the dialog's own return stays inside this
+    // page, where its opener is not).
     setFocus(Qt::OtherFocusReason);
+    if (rootObject()) {
+        const QList<QObject *> dialogs
+            = rootObject()->findChildren<QObject *>(QStringLiteral("inviteDialog"));
+        for (QObject *dialog : dialogs)
+            connect(dialog, SIGNAL(closed()), this, SLOT(inviteClosed()), Qt::UniqueConnection);
+    }
+}
+
+void UserWidget::inviteClosed()
+{
+    QWidget *opener = m_inviteOpener;
+    m_inviteOpener = nullptr;
+    if (opener && hasFocus() && opener->window() == window() && opener->isVisible() && opener->isEnabled())
+        opener->setFocus(Qt::OtherFocusReason);
 }
 
 void UserWidget::createUser()

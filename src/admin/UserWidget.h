@@ -29,6 +29,10 @@ public slots:
     void createInvite();
     void createUser();
 
+private slots:
+    // The invitation closed: the keyboard goes back where it was opened from.
+    void inviteClosed();
+
 private:
     void setCurrent(logic::ou::User *user, bool isCreate);
     // The server created the user this page was creating: the page edits it now.
@@ -36,4 +40,7 @@ private:
 
     QPointer<logic::ou::User> m_current;
     bool m_isCreate = false;
+    // The control the invitation was opened from (the list's button, in the
+    // list's own page beside this one).
+    QPointer<QWidget> m_inviteOpener;
 };

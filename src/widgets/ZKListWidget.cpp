@@ -1,10 +1,13 @@
 #include "ZKListWidget.h"
 
+#include "CurrentRowFocus.h"
+
 #include <QContextMenuEvent>
 
 ZKListWidget::ZKListWidget(QWidget *parent)
     : QListWidget(parent)
 {
+    CurrentRowFocus::watch(this);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ZKListWidget::setSelectionChanged);
 }

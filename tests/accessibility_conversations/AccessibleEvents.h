@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QList>
+#include <QMetaEnum>
 #include <QString>
 
 namespace AccessibleEvents {
@@ -51,6 +52,23 @@ inline QStringList namesOf(QAccessible::Event type, QAccessible::Role role)
         if (event.type == type && event.role == role)
             names << event.name;
     return names;
+}
+
+// "Role 'name'" of what an event was about, as AccessibilityAudit::focusedControl says it.
+inline QString roleAndName(const Heard &event)
+{
+    const char *role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(event.role);
+    return QStringLiteral("%1 '%2'").arg(QString::fromLatin1(role ? role : "?"), event.name);
+}
+
+// "Role 'name'" of the object of the last focus event heard; empty when none was.
+inline QString lastFocusTold()
+{
+    QString told;
+    for (const Heard &event : heard())
+        if (event.type == QAccessible::Focus)
+            told = roleAndName(event);
+    return told;
 }
 
 // The names of the children of an interface, in order.

@@ -13,6 +13,7 @@
 #include "HistoryCursor.h"
 #include "HistoryItems.h"
 #include "Parameters.h"
+#include "PopupKeys.h"
 #include "RecordRelay.h"
 #include "SystemDateDividerMessage.h"
 #include "SystemGkRequestMessage.h"
@@ -402,6 +403,74 @@ private Q_SLOTS:
         QTest::keyClick(cursor, Qt::Key_F10);
         QTest::qWait(50);
         QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // Wherever the message menu is left (Escape, an entry, an entry's
+    // question answered or closed), the keyboard is back on the message it
+    // was opened on, and the last focus told to assistive tools is that
+    // message: never the history's window, never nothing. A message deleted
+    // meanwhile hands the keyboard to a message still there.
+    void messageMenuGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        // The menu's entry, then the question's button (empty: Escape).
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("deleted"); // the server takes the message away
+        QTest::addColumn<QString>("focusAfter");
+        const QString hello = QStringLiteral("Вы, 09:00: Привет, Боб. Прочитано");
+        const QString remove = QStringLiteral("Удалить для всех");
+        const int menuKey = Qt::Key_Menu;
+        const int f10 = Qt::Key_F10;
+        const int none = Qt::NoModifier;
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("menu key, Escape") << menuKey << none << QStringList {QString()} << false << hello;
+        QTest::newRow("Shift+F10, Escape") << f10 << shift << QStringList {QString()} << false << hello;
+        QTest::newRow("select all") << menuKey << none << QStringList {"Выделить все"} << false << hello;
+        QTest::newRow("reply") << f10 << shift << QStringList {"Ответить"} << false << hello;
+        QTest::newRow("delete, No") << menuKey << none << QStringList {remove, "Нет"} << false << hello;
+        QTest::newRow("delete, Escape") << f10 << shift << QStringList {remove, QString()} << false << hello;
+        QTest::newRow("delete, Yes, gone") << menuKey << none << QStringList {remove, "Да"} << true
+                                           << QStringLiteral("Вы, 09:01: Как дела? Сохранено");
+    }
+    void messageMenuGivesTheKeyboardBack()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, steps);
+        QFETCH(bool, deleted);
+        QFETCH(QString, focusAfter);
+        ChatModel model(ChatView::Dialog);
+        ChatView view(kMe, ChatView::Dialog, &model);
+        view.resize(600, 500);
+        view.show();
+        fillDialog(model);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        // What the conversation does once the server has taken the message away.
+        connect(&view, &ChatView::requestDestruction, &model, [&model](int id) { model.deleteMessage(id); });
+        HistoryCursor *cursor = view.cursor();
+        cursor->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(cursor->hasFocus());
+        QTest::keyClick(cursor, Qt::Key_Home);
+        QTest::keyClick(cursor, Qt::Key_Down);
+        const int messages = listOf(view)->childCount();
+        AccessibleEvents::heard().clear();
+
+        PopupKeys::Driver keys(steps);
+        QTest::keyClick(cursor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY2(keys.done(), qPrintable(keys.failure()));
+        QVERIFY2(keys.failure().isEmpty(), qPrintable(keys.failure()));
+        QTRY_VERIFY(!QApplication::activePopupWidget() && !QApplication::activeModalWidget());
+        QVERIFY(PopupKeys::activeAgain(&view));
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("ListItem '%1'").arg(focusAfter));
+        QVERIFY(cursor->hasFocus());
+        QCOMPARE(listOf(view)->childCount(), deleted ? messages - 1 : messages);
+        // A screen reader was told, last, of that message.
+        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), QStringLiteral("ListItem '%1'").arg(focusAfter));
+        // Nothing later moves the keyboard off it again.
+        QTest::qWait(50);
+        QCOMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("ListItem '%1'").arg(focusAfter));
     }
 
     // A message of someone else arriving in the open conversation is spoken

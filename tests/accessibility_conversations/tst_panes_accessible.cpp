@@ -17,6 +17,7 @@
 #include "FocusMark.h"
 #include "HistoryCursor.h"
 #include "Parameters.h"
+#include "PopupKeys.h"
 #include "QZKLabel.h"
 #include "Settings.h"
 #include "StoreFixture.h"
@@ -44,6 +45,12 @@ namespace {
 constexpr int kPaneMe = 1;
 constexpr int kPaneBob = 2;
 constexpr int kPaneChat = 100;
+
+QJsonObject fileRecord(int id, const char *name)
+{
+    return QJsonObject {{"file_id", id}, {"user_id", kPaneBob}, {"my", 0},
+                        {"name", name},  {"size", 4096},        {"time", "2024-01-05 10:00:00"}};
+}
 
 QAccessibleInterface *ifaceOf(QObject *object)
 {
@@ -207,6 +214,184 @@ private Q_SLOTS:
         QCOMPARE(tabWalk(&pane, 3),
                  (QStringList {QStringLiteral("conf_btn_chat"), QStringLiteral("btn_combo_box"),
                                QStringLiteral("historyCursor")}));
+    }
+
+    // A pane's menus, questions and side pages, worked with keys alone: once
+    // they are gone the keyboard is back on the button that opened them (Qt
+    // gave it to the next control, or to nothing, when the button's part of
+    // the pane was hidden); a side page opened from the menu takes the
+    // keyboard (the files' page in its search field, the information page
+    // on its way back), and its "К чату" gives it back to the menu's button.
+    void paneMenusGiveTheKeyboardBack_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<QString>("opener");
+        // Menu entries and the question's buttons (empty: Escape).
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::addColumn<bool>("sidePage"); // "К чату" pressed afterwards
+        const QString menu = QStringLiteral("Button 'Меню чата'");
+        const QString toChat = QStringLiteral("Button 'К чату'");
+        const QString clear = QStringLiteral("Очистить переписку");
+        // The files' page starts in its search field.
+        const QString files = QStringLiteral("EditableText 'Имя файла...'");
+        QTest::newRow("dialog: menu, Escape")
+            << false << "btn_combo_box" << QStringList {QString()} << menu << false;
+        QTest::newRow("dialog: clear, Escape")
+            << false << "btn_combo_box" << QStringList {clear, QString()} << menu << false;
+        QTest::newRow("dialog: mark read")
+            << false << "btn_combo_box" << QStringList {"Пометить как прочитанное"} << menu << false;
+        QTest::newRow("dialog: self-destruct chooser, Escape")
+            << false << "send_msg" << QStringList {QString()}
+            << QStringLiteral("Button 'Временное сообщение'") << false;
+        QTest::newRow("dialog: chat files")
+            << false << "btn_combo_box" << QStringList {"Файлы чата"} << files << true;
+        QTest::newRow("group: menu, Escape")
+            << true << "btn_combo_box" << QStringList {QString()} << menu << false;
+        QTest::newRow("group: clear, No")
+            << true << "btn_combo_box" << QStringList {clear, "Нет"} << menu << false;
+        QTest::newRow("group: delete, Escape")
+            << true << "btn_combo_box" << QStringList {"Удалить чат", QString()} << menu << false;
+        QTest::newRow("group: chat info")
+            << true << "btn_combo_box" << QStringList {"Информация о чате"} << toChat << true;
+        QTest::newRow("group: chat files")
+            << true << "btn_combo_box" << QStringList {"Файлы чата"} << files << true;
+    }
+    void paneMenusGiveTheKeyboardBack()
+    {
+        QFETCH(bool, group);
+        QFETCH(QString, opener);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, focusAfter);
+        QFETCH(bool, sidePage);
+        const QString toChat = QStringLiteral("Button 'К чату'");
+        std::unique_ptr<QWidget> pane;
+        if (group) {
+            ChatWidget::Services services;
+            services.contacts = m_store.get();
+            services.crypt = m_crypt.get();
+            services.parameters = QuorvelSettings::Parameters::getInstance();
+            pane = std::make_unique<ChatWidget>(m_store->findChatById(kPaneChat), services);
+        } else {
+            UserMessageWidget::Services services;
+            services.contacts = m_store.get();
+            services.crypt = m_crypt.get();
+            services.linkOpen = [] { return true; };
+            pane = std::make_unique<UserMessageWidget>(m_store->findUserById(kPaneBob), services);
+        }
+        pane->resize(800, 600);
+        pane->show();
+        pane->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(pane.get()));
+        auto *button = pane->findChild<QZKLabel *>(opener);
+        QVERIFY(button);
+        const QString openerName
+            = QStringLiteral("Button '%1'").arg(ifaceOf(button)->text(QAccessible::Name));
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+
+        PopupKeys::Driver keys(steps);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTRY_VERIFY2(keys.done(), qPrintable(keys.failure()));
+        QVERIFY2(keys.failure().isEmpty(), qPrintable(keys.failure()));
+        QTRY_VERIFY(!QApplication::activePopupWidget() && !QApplication::activeModalWidget());
+        QVERIFY(PopupKeys::activeAgain(pane.get()));
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), focusAfter);
+        QVERIFY(QApplication::focusWidget()->isVisible());
+        if (sidePage) {
+            for (int press = 0; press < 12 && AccessibilityAudit::focusedControl() != toChat; ++press)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(AccessibilityAudit::focusedControl(), toChat);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QTRY_COMPARE(AccessibilityAudit::focusedControl(), openerName);
+            QVERIFY(QApplication::focusWidget()->isVisible());
+        }
+        // Nothing later moves it.
+        QTest::qWait(50);
+        QCOMPARE(AccessibilityAudit::focusedControl(), sidePage ? openerName : focusAfter);
+        closePopups();
+    }
+
+    // The panel's rows and the stored-file rows: their menu and the
+    // questions of its entries, worked with keys alone, leave the keyboard
+    // on the row they were opened on; a row taken away hands it to the next.
+    void rowMenusGiveTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("list"); // "contacts", "chats" or "files"
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("focusAfter");
+        const QString dave = QStringLiteral("Dave, не в сети");
+        const QString team = QStringLiteral("Демо-команда");
+        const QString file = QStringLiteral("a.txt");
+        QTest::newRow("contacts: Escape") << "contacts" << dave << QStringList {QString()} << dave;
+        QTest::newRow("contacts: delete, No") << "contacts" << dave << QStringList {"Удалить", "Нет"} << dave;
+        QTest::newRow("contacts: delete, Escape")
+            << "contacts" << dave << QStringList {"Удалить", QString()} << dave;
+        QTest::newRow("chats: Escape") << "chats" << team << QStringList {QString()} << team;
+        QTest::newRow("chats: delete chat, No")
+            << "chats" << team << QStringList {"Удалить чат", "Нет"} << team;
+        QTest::newRow("chats: mark read")
+            << "chats" << team << QStringList {"Пометить как прочитанное"} << team;
+        QTest::newRow("files: Escape") << "files" << file << QStringList {QString()} << file;
+        QTest::newRow("files: delete, No") << "files" << file << QStringList {"Удалить", "Нет"} << file;
+        QTest::newRow("files: delete, Escape")
+            << "files" << file << QStringList {"Удалить", QString()} << file;
+        QTest::newRow("files: delete, Yes, gone")
+            << "files" << file << QStringList {"Удалить", "Да"} << QStringLiteral("b.txt");
+    }
+    void rowMenusGiveTheKeyboardBack()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, row);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, focusAfter);
+        std::unique_ptr<QWidget> page;
+        QWidget *entry = nullptr; // where the keyboard comes into the page
+        if (list == QLatin1String("files")) {
+            auto files = std::make_unique<FileSystem::FilesWidget>();
+            QJsonObject listed {{"files", QJsonArray {fileRecord(1, "a.txt"), fileRecord(2, "b.txt")}}};
+            files->setData(&listed);
+            files->showListType(FileSystem::Incomings);
+            // What the section does with the server's answer to a deletion.
+            FileSystem::FilesWidget *raw = files.get();
+            connect(raw, &FileSystem::FilesWidget::deleteFileFromServer, raw, [raw](int fileId) {
+                QJsonObject answer {{"status", "ok"}, {"file_id", fileId}};
+                raw->deleteFile(&answer);
+            });
+            entry = files->list();
+            page = std::move(files);
+        } else {
+            auto panel = std::make_unique<ContactListWidgetV2>();
+            panel->setData(m_store.get());
+            panel->setMode(list == QLatin1String("chats") ? ContactListWidgetV2::Chats
+                                                          : ContactListWidgetV2::Contacts);
+            entry = panel->findChild<ZKSearchLineEdit *>();
+            page = std::move(panel);
+        }
+        page->resize(600, 500);
+        page->show();
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        entry->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(entry->hasFocus());
+        // Down onto the rows, and down to the one wanted.
+        for (int press = 0; press < 12 && AccessibilityAudit::focusedControl() != "ListItem '" + row + "'";
+             ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("ListItem '%1'").arg(row));
+
+        AccessibleEvents::heard().clear();
+        PopupKeys::Driver keys(steps);
+        PopupKeys::menuKey();
+        QTRY_VERIFY2(keys.done(), qPrintable(keys.failure()));
+        QVERIFY2(keys.failure().isEmpty(), qPrintable(keys.failure()));
+        QTRY_VERIFY(!QApplication::activePopupWidget() && !QApplication::activeModalWidget());
+        QVERIFY(PopupKeys::activeAgain(page.get()));
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("ListItem '%1'").arg(focusAfter));
+        // A screen reader was told, last, of that row.
+        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), QStringLiteral("ListItem '%1'").arg(focusAfter));
+        closePopups();
     }
 
     // The panel's rows say their name with presence, authorisation and

@@ -76,6 +76,14 @@ private:
         return section;
     }
 
+    // Tab (from where focus is) until the control said as "Role 'name'" has it.
+    static bool tabTo(const QString &control)
+    {
+        for (int press = 0; press < 40 && AccessibilityAudit::focusedControl() != control; ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return AccessibilityAudit::focusedControl() == control;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -195,6 +203,53 @@ private Q_SLOTS:
             QVERIFY2(visitedNames(walk).contains(QString::fromUtf8(name)), name);
         QTest::keyClick(userPage, Qt::Key_Escape);
         QTRY_VERIFY(!popup->property("opened").toBool());
+    }
+
+    // The invitation opened with the keyboard from the user list's button
+    // and closed with Escape or its "Закрыть": the keyboard is back on the
+    // button, in the list's pane (the dialog lives in the page beside it),
+    // not on the page behind the dialog.
+    void invitationGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<bool>("closeButton");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("Закрыть") << true;
+    }
+    void invitationGivesTheKeyboardBack()
+    {
+        QFETCH(bool, closeButton);
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        messagesClosed(userPage);
+        const QString inviteButton = QStringLiteral("Button 'Пригласить пользователя'");
+        tabInto(&window);
+        QVERIFY2(tabTo(inviteButton), qPrintable(AccessibilityAudit::focusedControl()));
+        QSignalSpy code(section->director()->invite(), &logic::Invite::codeChanged);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(code.wait(QuorvelTest::kEventWait));
+        QObject *popup = userPage->rootObject()->findChild<QObject *>(QStringLiteral("inviteDialog"));
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("Button 'Закрыть'"));
+        if (closeButton) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        } else {
+            QVERIFY(tabTo(QStringLiteral("Button 'Скопировать в буфер'")));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), inviteButton);
+        QVERIFY(QApplication::focusWidget() == section->administrationView());
+        // Nothing later moves it.
+        QTest::qWait(100);
+        QCOMPARE(AccessibilityAudit::focusedControl(), inviteButton);
+        // Space opens it again from there.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
     }
 
     // The full view: the three tabs, the unit tree, the group list.

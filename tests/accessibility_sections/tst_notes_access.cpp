@@ -220,6 +220,88 @@ private Q_SLOTS:
         QTRY_COMPARE(focusName(), QStringLiteral("Добавить запись"));
     }
 
+    // Saved with the keyboard from its Create or Change button (which goes
+    // once nothing is left to save): the keyboard is back in the last field
+    // it was in, the one Tab left for the button, as after saving anywhere
+    // else, not on the page around the fields; the list shows the record.
+    void savingKeepsTheKeyboardInTheRecord_data()
+    {
+        QTest::addColumn<QString>("kind"); // empty: the memo "Список дел" opened from the list
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saveButton");
+        QTest::addColumn<QString>("savedRow");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::newRow("change, title") << QString() << "Название"
+                                       << " 2"
+                                       << "Изменить"
+                                       << "Список дел 2"
+                                       << "Текст";
+        QTest::newRow("change, text") << QString() << "Текст"
+                                      << " and bread"
+                                      << "Изменить"
+                                      << "Список дел"
+                                      << "Текст";
+        QTest::newRow("new memo") << "Заметка"
+                                  << "Название"
+                                  << "Shopping"
+                                  << "Создать"
+                                  << "Shopping"
+                                  << "Текст";
+    }
+    void savingKeepsTheKeyboardInTheRecord()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, saveButton);
+        QFETCH(QString, savedRow);
+        QFETCH(QString, focusAfter);
+        m_rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_rig.window.get()));
+        if (kind.isEmpty()) {
+            m_rig.section->listWidget()->setFocus(Qt::TabFocusReason);
+            QVERIFY(tabTo(QStringLiteral("Работа")));
+            key(Qt::Key_Down);
+            key(Qt::Key_Return);
+            QTRY_VERIFY(page()->rootObject());
+            QTRY_COMPARE(page()->rootObject()->property("title").toString(), QStringLiteral("Список дел"));
+        } else {
+            m_rig.section->listWidget()->setFocus(Qt::TabFocusReason);
+            QVERIFY(tabTo(QStringLiteral("Добавить запись")));
+            key(Qt::Key_Space);
+            QObject *menu
+                = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+            QTRY_VERIFY(menu->property("opened").toBool());
+            for (int press = 0; press < 8 && focusName() != kind; ++press)
+                key(Qt::Key_Down);
+            QCOMPARE(focusName(), kind);
+            key(Qt::Key_Return);
+            QTRY_VERIFY(page()->rootObject());
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        }
+        QVERIFY(tabTo(field));
+        key(Qt::Key_End);
+        QTest::keyClicks(page(), typed);
+        QVERIFY(tabTo(saveButton));
+        key(Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(rows().contains(savedRow), QuorvelTest::kEventWait);
+        QQuickItem *accept = page()->rootObject()->findChild<QQuickItem *>(QStringLiteral("acceptButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!accept->isVisible(), QuorvelTest::kEventWait);
+        QObject *ok = page()->rootObject()->findChild<QObject *>(QStringLiteral("okPopup"));
+        QTRY_VERIFY_WITH_TIMEOUT(!ok->property("visible").toBool(), QuorvelTest::kEventWait);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(),
+                     QStringLiteral("EditableText '%1'").arg(focusAfter));
+        // Nothing later moves it, and typing goes on in that field.
+        QTest::qWait(100);
+        QCOMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("EditableText '%1'").arg(focusAfter));
+        QTest::keyClicks(page(), QStringLiteral("!"));
+        QQuickItem *focused = qobject_cast<QQuickItem *>(AccessibilityAudit::focusObject(m_rig.window.get()));
+        QVERIFY(focused);
+        QVERIFY2(focused->property("text").toString().contains(QLatin1Char('!')),
+                 qPrintable(focused->property("text").toString()));
+    }
+
     // Regression: the eye of a password field showed the password only
     // while the mouse held it; Tab did not reach it. Now it is a button
     // that says whether the password is shown, and Space or Enter on it

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import QtQuick.Window 2.12
 import "../Component"
 import "../Component/Button"
 import "../Component/Entity"
@@ -18,6 +19,11 @@ Page {
     // success leaves nothing unsaved on the page.
     property bool saving: false
     property string newTitle
+    // The field of the record the user was in last: a save made from the
+    // footer's buttons, which go once nothing is left to save, gives the
+    // keyboard back to it (else it stayed on the page around the fields).
+    property Item lastField: null
+    readonly property Item focusedItem: Window.activeFocusItem
 
     signal create()
     signal change()
@@ -76,6 +82,22 @@ Page {
             page.change()
         }
     }
+    function inFields(item) {
+        for (var up = item; up; up = up.parent) {
+            if (up === column)
+                return true
+        }
+        return false
+    }
+    // Only when the keyboard is not in a field already (Return in a field
+    // saves too, and stays there).
+    function backToLastField() {
+        var now = page.Window.activeFocusItem
+        if (now && now.visible && page.inFields(now))
+            return
+        if (page.lastField && page.lastField.visible && page.lastField.enabled)
+            page.lastField.forceActiveFocus(Qt.OtherFocusReason)
+    }
     function showOk(message) {
         okPopup.message = message
         okPopup.open()
@@ -96,6 +118,10 @@ Page {
     background: Rectangle {
         color: QuorvelStyle.paperColor
     }
+    onFocusedItemChanged: {
+        if (page.inFields(focusedItem))
+            page.lastField = focusedItem
+    }
     onReturnPress: accept()
     Keys.onEscapePressed: page.close()
 
@@ -105,6 +131,7 @@ Page {
             if (page.saving) {
                 page.saving = false
                 page.changed = false
+                page.backToLastField()
             }
             page.showOk(message)
         }

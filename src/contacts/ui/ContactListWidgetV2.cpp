@@ -7,6 +7,7 @@
 #include "ContactKeys.h"
 #include "ContactListModel.h"
 #include "ContactListRows.h"
+#include "CurrentRowFocus.h"
 #include "KeyMark.h"
 #include "Parameters.h"
 #include "SearchProxyModel.h"
@@ -122,6 +123,7 @@ void ContactListWidgetV2::initWidget()
     layout->addWidget(m_createGroupButton);
 
     m_listView = new QListView(this);
+    CurrentRowFocus::watch(m_listView);
     m_listView->setAttribute(Qt::WA_MouseTracking);
     m_listView->setFrameShape(QFrame::NoFrame);
     m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -188,7 +188,12 @@ ChatFilesWidget *UserMessageWidget::filesPanel()
     m_filesPanel = new ChatFilesWidget(m_peerId, ChatFilesWidget::Dialog, m_filesServices, this);
     m_filesPanel->hide();
     layout()->addWidget(m_filesPanel);
-    connect(m_filesPanel, &ChatFilesWidget::clickBack, this, [this] { showFiles(false); });
+    // Back from the list, the keyboard goes back to the menu it was opened from.
+    connect(m_filesPanel, &ChatFilesWidget::clickBack, this, [this] {
+        showFiles(false);
+        if (m_settingsButton && m_settingsButton->isVisible())
+            m_settingsButton->setFocus(Qt::OtherFocusReason);
+    });
     return m_filesPanel;
 }
 

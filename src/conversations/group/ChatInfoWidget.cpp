@@ -94,6 +94,11 @@ ChatInfoWidget::~ChatInfoWidget()
     delete ui;
 }
 
+QPushButton *ChatInfoWidget::backButton() const
+{
+    return ui->goToChat;
+}
+
 void ChatInfoWidget::infoUpdate()
 {
     if (!chat)

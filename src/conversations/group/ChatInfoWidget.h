@@ -8,6 +8,7 @@
 
 class ContactKeys;
 class QLabel;
+class QPushButton;
 class Ui_ChatInfoWidget;
 // The information page of one group chat inside its pane: the chat's round
 // picture, its name, its member count and the member list, with a link back
@@ -32,6 +33,8 @@ public:
     // changed codes, and a line names them. Unset: neither.
     void setContactKeys(ContactKeys *keys);
     QLabel *keysSummary() const { return m_keysSummary; }
+    // "К чату": the way back, where the keyboard starts on the page.
+    QPushButton *backButton() const;
 
 public Q_SLOTS:
     void infoUpdate();

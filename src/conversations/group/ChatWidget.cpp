@@ -45,6 +45,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTimer>
@@ -206,6 +207,7 @@ ChatFilesWidget *ChatWidget::filesPanel()
     connect(m_files, &ChatFilesWidget::clickBack, this, [this] {
         m_files->hide();
         m_conversationArea->show();
+        menuButtonTakesFocus();
     });
     connect(m_files, &ChatFilesWidget::newWatchedWidget, this, &ChatWidget::newWatchedWidget);
     return m_files;
@@ -220,7 +222,10 @@ ChatInfoWidget *ChatWidget::infoPanel()
     m_info->setContactKeys(m_services.crypt->contactKeys());
     m_info->hide();
     layout()->addWidget(m_info);
-    connect(m_info, &ChatInfoWidget::clickBack, this, &ChatWidget::closeChatInfo);
+    connect(m_info, &ChatInfoWidget::clickBack, this, [this] {
+        closeChatInfo();
+        menuButtonTakesFocus();
+    });
     if (m_chat)
         connect(m_chat, &ZK_Chat::sgChatUpdate, m_info, &ChatInfoWidget::infoUpdate);
     return m_info;
@@ -483,6 +488,9 @@ void ChatWidget::chatMenuItemClicked(QAction *item)
     case 5:
         infoPanel()->show();
         m_conversationArea->hide();
+        // The keyboard starts on its way back (the menu's button went with
+        // the conversation), as on the security code's page.
+        m_info->backButton()->setFocus(Qt::OtherFocusReason);
         break;
     case 6:
         filesPanel()->show();
@@ -500,6 +508,12 @@ void ChatWidget::openChatInfo()
 {
     infoPanel()->show();
     m_conversationArea->hide();
+}
+
+void ChatWidget::menuButtonTakesFocus()
+{
+    if (m_menuButton && m_menuButton->isVisible())
+        m_menuButton->setFocus(Qt::OtherFocusReason);
 }
 
 void ChatWidget::closeChatInfo()
@@ -710,7 +724,8 @@ void ChatWidget::loadHistory()
     }
     m_olderWanted = false;
     // A chat with unread messages opens at the first of them.
-    if (m_adapter->getOldestMessageId().isEmpty() && m_chat && !m_opening->isWalking() && !m_around->isSeeking())
+    if (m_adapter->getOldestMessageId().isEmpty() && m_chat && !m_opening->isWalking()
+        && !m_around->isSeeking())
         m_opening->atFirstUnread(m_chat->unreadCount(), m_myId);
     if (m_model->checkAndSetReadyToLoad())
         askPage(ConversationSync::Page::Older, m_adapter->getOldestMessageId());

@@ -172,6 +172,9 @@ private:
     void lockFooterForKey();
     void unlockFooter();
     void fillMenu();
+    // Back from the files or the information page: the keyboard goes back
+    // to the menu button they were opened from.
+    void menuButtonTakesFocus();
     void openMenu();
     void askThen(const QString &title, const QString &text, void (ChatWidget::*signal)(int));
     void onNeedMoreMessages();

@@ -123,8 +123,19 @@ int StoredFileActions::applyDeleteAnswer(QWidget *parent, ZKListWidget *list, co
         QListWidgetItem *item = list->item(i);
         auto *row = qobject_cast<FileItemWidget *>(list->itemWidget(item));
         if (row && row->model()->data.fileId == fileId) {
+            // The keyboard on the row that goes moves to the next row shown
+            // (the one before at the end): a hidden row has no name to say.
+            QListWidgetItem *next = nullptr;
+            if (list->currentItem() == item) {
+                for (int j = i + 1; j < list->count() && !next; ++j)
+                    next = list->item(j)->isHidden() ? nullptr : list->item(j);
+                for (int j = i - 1; j >= 0 && !next; --j)
+                    next = list->item(j)->isHidden() ? nullptr : list->item(j);
+            }
             item->setHidden(true);
             list->removeItemWidget(item);
+            if (next)
+                list->setCurrentItem(next);
             break;
         }
     }

@@ -287,6 +287,34 @@ QObject *AccessibilityAudit::focusObject(QWidget *window)
     return focused;
 }
 
+QAccessibleInterface *AccessibilityAudit::focusedInterface()
+{
+    QuickWidgetAccessibility::install();
+    QWidget *widget = QApplication::focusWidget();
+    QAccessibleInterface *iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    for (int depth = 0; iface && depth < kMaxDepth; ++depth) {
+        QAccessibleInterface *inner = iface->focusChild();
+        // Qt 5's item views name no focus child: their current row is the
+        // one whose state says focused.
+        for (int i = 0; !inner && i < iface->childCount() && i < 1000; ++i) {
+            QAccessibleInterface *child = iface->child(i);
+            if (child && child->isValid() && child->state().focused && child->role() != QAccessible::Client)
+                inner = child;
+        }
+        if (!inner || inner == iface || !inner->isValid())
+            break;
+        iface = inner;
+    }
+    return iface && iface->isValid() ? iface : nullptr;
+}
+
+QString AccessibilityAudit::focusedControl()
+{
+    QAccessibleInterface *iface = focusedInterface();
+    return iface ? QStringLiteral("%1 '%2'").arg(roleName(iface->role()), iface->text(QAccessible::Name))
+                 : QStringLiteral("nothing");
+}
+
 AccessibilityAudit::TabWalk AccessibilityAudit::walkTab(QWidget *window, Direction direction, int maxPresses)
 {
     QuickWidgetAccessibility::install();

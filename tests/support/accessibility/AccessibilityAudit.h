@@ -78,6 +78,12 @@ public:
     // The object that has keyboard focus in `window`: the focus widget, or
     // the QML item with active focus inside a focused QQuickWidget.
     static QObject *focusObject(QWidget *window);
+    // What a screen reader following focus is on: the focused widget's
+    // interface, and inside it the focused child (a list's current row, the
+    // focused item of a QML page); null when no widget has focus.
+    static QAccessibleInterface *focusedInterface();
+    // "Role 'name'" of that, or "nothing" (for tables of where focus lands).
+    static QString focusedControl();
     // "Class#objectName[Role 'name']" of one interface, and the chain of
     // those from the top-level interface down to it joined with " > ".
     static QString describe(QAccessibleInterface *iface);
