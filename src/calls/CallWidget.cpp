@@ -146,9 +146,15 @@ void CallWidget::prepare()
     grab();
     // The window's backing store at its size with its pixels drawn once: the
     // first paint on screen neither allocates nor faults its memory in.
+    // Painted between beginPaint() and endPaint(): with a scale factor the
+    // store's paint device exists only in between.
     if (QBackingStore *store = backingStore()) {
-        store->resize(size());
-        render(store->paintDevice());
+        const QRect area(QPoint(), size());
+        store->resize(area.size());
+        store->beginPaint(area);
+        if (QPaintDevice *device = store->paintDevice())
+            render(device);
+        store->endPaint();
     }
     m_code->setCode(code);
     m_code->setVisible(codeShown);

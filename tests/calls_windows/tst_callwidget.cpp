@@ -107,6 +107,23 @@ private Q_SLOTS:
         QVERIFY(button("accept")->text().isEmpty());
     }
 
+    // Prepared ahead, as after signing in: still hidden, no code of its own,
+    // and the call shown later is drawn as usual. The suite runs this program
+    // at a scale factor of two as well, where the window's store can be
+    // painted only between the start and the end of a paint.
+    void preparedAheadShowsACall()
+    {
+        m_window->prepare();
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(!m_window->securityCode()->isVisibleTo(m_window.get()));
+        QVERIFY(m_window->securityCode()->code().isEmpty());
+        m_window->showOutcomingCall(kChat, false);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(!m_window->securityCode()->isVisibleTo(m_window.get()));
+        QCOMPARE(text("login"), QStringLiteral("Team Chat"));
+        QVERIFY(!m_window->grab().isNull());
+    }
+
     // Each slot after an incoming or outgoing call: the texts, the buttons and the sound.
     void slotStates_data()
     {
