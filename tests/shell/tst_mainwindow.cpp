@@ -3,13 +3,13 @@
 #include "AlertsWidget.h"
 #include "AppModule.h"
 #include "AppSectionController.h"
-#include "CallsSettingsWidget.h"
 #include "AppSectionInfo.h"
 #include "AppSystemTray.h"
 #include "ApplicationFont.h"
 #include "AudioInput.h"
 #include "CallObjects.h"
 #include "CallsDirector.h"
+#include "CallsSettingsWidget.h"
 #include "ChatCallWidget.h"
 #include "ChatCallsDirector.h"
 #include "ChatSection.h"
@@ -892,16 +892,24 @@ private Q_SLOTS:
                     qPrintable(name + QLatin1Char(' ') + squeezedWidgets(m_window.get()).join(", ")));
                 // Known, not yet mended: the profile's form is wider than its
                 // pane in a window narrower than 1024 px or with larger text;
-                // the calls page's body is wider than its view, and with
-                // larger text the general page's long captions are too.
+                // the calls page's form in the smallest window and with larger
+                // text; with larger text the security page's long captions.
+                // (Pages other than the profile are built in an order that
+                // depends on timing, so they are told apart by what they are.)
                 const QWidget *shown = isSettings ? settingsPages->widget(page) : nullptr;
                 const bool knownWide
                     = shown && (shown == settingsSection->callsPage() || (textScale > 1 && page > 0));
-                if (!knownWide) {
-                    if (shown == settingsSection->accountPage() && (size.width() < 1024 || textScale > 1))
-                        QEXPECT_FAIL("", "the profile's form is wider than its pane", Continue);
-                    QVERIFY2(widerThanTheirView(m_window.get()).isEmpty(),
-                             qPrintable(name + QLatin1Char(' ') + widerThanTheirView(m_window.get()).join(", ")));
+                const QString wide = name + QLatin1Char(' ') + widerThanTheirView(m_window.get()).join(", ");
+                if (shown == settingsSection->accountPage() && (size.width() < 1024 || textScale > 1)) {
+                    QEXPECT_FAIL("", "the profile's form is wider than its pane", Continue);
+                    QVERIFY2(widerThanTheirView(m_window.get()).isEmpty(), qPrintable(wide));
+                } else if (!knownWide) {
+                    // A scroll bar that comes or goes resizes the view a turn
+                    // before the content.
+                    QTRY_VERIFY2_WITH_TIMEOUT(
+                        widerThanTheirView(m_window.get()).isEmpty(),
+                        qPrintable(name + QLatin1Char(' ') + widerThanTheirView(m_window.get()).join(", ")),
+                        5000);
                 }
                 saveScreenshot(m_window.get(), name);
                 // Pages built on a section's first visit fit the window as it was.
