@@ -259,6 +259,8 @@ private Q_SLOTS:
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
         QTest::qWait(300);
+        // On a busy machine its fade-in may outlast the wait.
+        QTRY_COMPARE(menu->property("opacity").toReal(), 1.0);
         const QImage shown = widget.grab().toImage();
         shown.save(QDir::tempPath() + QStringLiteral("/notes_row_menu_%1.png").arg(byKey));
         // The menu hides what it covers: inside its box, beside its items'

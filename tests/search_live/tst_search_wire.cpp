@@ -247,9 +247,10 @@ private Q_SLOTS:
         else if (how == QLatin1String("chat_removed"))
             alice->removeChat(SearchWireRig::kChat);
         else if (how == QLatin1String("chat_update"))
-            m_rig.server->deliver(SearchWireRig::kAlice, {{"command", "chat_update"},
-                                                          {"chat", QJsonObject {{"id", SearchWireRig::kChat}}},
-                                                          {"status", "delete"}});
+            m_rig.server->deliver(SearchWireRig::kAlice,
+                                  {{"command", "chat_update"},
+                                   {"chat", QJsonObject {{"id", SearchWireRig::kChat}}},
+                                   {"status", "delete"}});
         else if (how == QLatin1String("remove_dialog_msg_by_id"))
             m_bob->client->removeDialogMessageById(SearchWireRig::kAlice, removed);
         else if (how == QLatin1String("contact_delete"))
@@ -466,8 +467,11 @@ private Q_SLOTS:
              {"msg",
               SearchWireRig::sealed(QStringLiteral("Подмена id: лимонад в чате"), team->lastGroupKey())},
              {"key_version", team->maxKeyVersion()}});
+        // Walked again: a page indexed since the rebuild, then the walk's end
+        // (until the walk starts, the one before looks finished).
+        QSignalSpy indexed(&m_rig.search()->walk(), &HistoryWalk::pageToIndex);
         m_rig.search()->rebuild();
-        QTRY_VERIFY(m_rig.walked());
+        QTRY_VERIFY(!indexed.isEmpty() && m_rig.walked());
         const QStringList inChat
             = m_rig.foundTexts(QStringLiteral("лимонад"), SearchScope::within(kTeamChat));
         QCOMPARE(inChat, QStringList {"Подмена id: лимонад в чате"});
