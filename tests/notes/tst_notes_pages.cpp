@@ -258,17 +258,20 @@ private Q_SLOTS:
         auto *menu = menuLoader->property("item").value<QObject *>();
         QVERIFY(menu);
         QTRY_VERIFY(menu->property("opened").toBool());
-        QTest::qWait(300);
-        // On a busy machine its fade-in may outlast the wait.
+        // On a busy machine its fade-in may outlast any fixed wait.
         QTRY_COMPARE(menu->property("opacity").toReal(), 1.0);
-        const QImage shown = widget.grab().toImage();
-        shown.save(QDir::tempPath() + QStringLiteral("/notes_row_menu_%1.png").arg(byKey));
         // The menu hides what it covers: inside its box, beside its items'
         // texts, it is white, not the row under it.
         auto *box = menu->property("background").value<QQuickItem *>();
         QVERIFY(box);
         const QPoint inside = box->mapToScene(QPointF(box->width() - 4, 4)).toPoint();
-        QCOMPARE(shown.pixelColor(inside), QColor(Qt::white));
+        // The software renderer may keep the last frame of the fade (seen at
+        // load: #fffefe over the row's blue), which nobody can tell from white.
+        const auto nearlyWhite
+            = [](const QColor &c) { return c.red() >= 250 && c.green() >= 250 && c.blue() >= 250; };
+        QTRY_VERIFY2_WITH_TIMEOUT(nearlyWhite(widget.grab().toImage().pixelColor(inside)),
+                                  qPrintable(widget.grab().toImage().pixelColor(inside).name()), 5000);
+        widget.grab().save(QDir::tempPath() + QStringLiteral("/notes_row_menu_%1.png").arg(byKey));
         QQuickItem *rename = nullptr;
         QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, rename), Q_ARG(int, 0));
         QVERIFY(rename);
