@@ -328,7 +328,7 @@
     </message>
     <message>
         <source>Логин должен быть только латиницей</source>
-        <translation>Login must be in Latin only</translation>
+        <translation>Login must be in Latin letters only</translation>
     </message>
     <message>
         <source>Логин не может быть пустым</source>
@@ -356,7 +356,7 @@
     </message>
     <message>
         <source>Ошибка пароля, должно быть 8 символов</source>
-        <translation>Password error, must be 8 characters</translation>
+        <translation>Password error: it must be 8 characters</translation>
     </message>
     <message>
         <source>Недопустимые символы в пароле</source>
@@ -469,7 +469,7 @@
     </message>
     <message>
         <source> в процессе создания</source>
-        <translation> in process create</translation>
+        <translation> is being created</translation>
     </message>
     <message>
         <source>Группа видимости </source>
@@ -505,7 +505,7 @@
     </message>
     <message>
         <source> уже модифицируется</source>
-        <translation> already in progress to modif</translation>
+        <translation> is already being changed</translation>
     </message>
     <message>
         <source>данные группы изменены успешно</source>
@@ -521,7 +521,7 @@
     </message>
     <message>
         <source> удаляется</source>
-        <translation> in progress to delete</translation>
+        <translation> is being deleted</translation>
     </message>
     <message>
         <source> удалена</source>
@@ -537,7 +537,7 @@
     </message>
     <message>
         <source> уже переносится</source>
-        <translation> in move</translation>
+        <translation> is already being moved</translation>
     </message>
     <message>
         <source> поменяла владельца</source>
@@ -557,7 +557,7 @@
     </message>
     <message>
         <source> уже меняет админов</source>
-        <translation> already changes admins</translation>
+        <translation> is already changing its administrators</translation>
     </message>
     <message>
         <source>Отдел пользователя не найден</source>
@@ -569,7 +569,7 @@
     </message>
     <message>
         <source> уже меняет наполнение</source>
-        <translation> already changing content</translation>
+        <translation> is already changing its members</translation>
     </message>
     <message>
         <source>Состав группы видимомости </source>
@@ -589,7 +589,7 @@
     </message>
     <message>
         <source> уже меняет видимость</source>
-        <translation> already changing visibility</translation>
+        <translation> is already changing its visibility</translation>
     </message>
     <message>
         <source>Проблема при создании приглашения</source>

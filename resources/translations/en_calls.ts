@@ -72,11 +72,11 @@
     </message>
     <message>
         <source>Предпочитаемое устройство ввода</source>
-        <translation>Preffered input device</translation>
+        <translation>Preferred input device</translation>
     </message>
     <message>
         <source>Предпочитаемое устройство вывода</source>
-        <translation>Preffered output device</translation>
+        <translation>Preferred output device</translation>
     </message>
     <message>
         <source>SDP семантика</source>

@@ -135,7 +135,7 @@
     </message>
     <message>
         <source>Вы уверены, что хотите удалить чат?</source>
-        <translation>You sure you want to delete the chat?</translation>
+        <translation>Are you sure you want to delete the chat?</translation>
     </message>
     <message>
         <source>Покинуть чат</source>

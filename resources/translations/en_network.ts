@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>Сервер разорвал соединение</source>
-        <translation>Server abort connection</translation>
+        <translation>The server closed the connection</translation>
     </message>
     <message>
         <source>Ошибка подключения к интернету</source>

@@ -110,7 +110,7 @@
     </message>
     <message>
         <source>Проблема</source>
-        <translation>Trubl</translation>
+        <translation>Problem</translation>
     </message>
     <message>
         <source>Отмена</source>
@@ -237,7 +237,7 @@
     </message>
     <message>
         <source>Проблема</source>
-        <translation>Trubl</translation>
+        <translation>Problem</translation>
     </message>
     <message>
         <source>Отмена</source>
@@ -245,7 +245,7 @@
     </message>
     <message>
         <source> Объект с таким именем уже есть</source>
-        <translation>Dublicate object</translation>
+        <translation>An object with this name already exists</translation>
     </message>
     <message>
         <source>Удалить «%1»?</source>

@@ -105,7 +105,7 @@
     </message>
     <message>
         <source>Пароли не совпадают</source>
-        <translation>Password don't match</translation>
+        <translation>Passwords don't match</translation>
     </message>
     <message>
         <source>Введите адрес сервера</source>
@@ -324,7 +324,7 @@
     </message>
     <message>
         <source>Пароль под принуждением не может совпадать с текущем паролем</source>
-        <translation>The block password cannot match to the current password</translation>
+        <translation>The block password cannot be the same as the current password</translation>
     </message>
     <message>
         <source>Недопустимые символы в пароле под принуждением</source>

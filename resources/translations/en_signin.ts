@@ -103,11 +103,11 @@
     </message>
     <message>
         <source>Логин не введен</source>
-        <translation>Login can&apos;t be emty</translation>
+        <translation>Login can&apos;t be empty</translation>
     </message>
     <message>
         <source>Пароль не введен</source>
-        <translation>Password can&apos;t be emty</translation>
+        <translation>Password can&apos;t be empty</translation>
     </message>
     <message>
         <source>Регистрация завершена. Войдите с новым логином и паролем.</source>
@@ -162,7 +162,7 @@
     </message>
     <message>
         <source>Пароли не совпадают!</source>
-        <translation>Password don&apos;t match!</translation>
+        <translation>Passwords don&apos;t match!</translation>
     </message>
     <message>
         <source>Ошибка в email!</source>
@@ -228,7 +228,7 @@
     </message>
     <message>
         <source>Зарегистрироваться</source>
-        <translation>Registrate</translation>
+        <translation>Register</translation>
     </message>
     <message>
         <source>Отмена</source>
@@ -244,7 +244,7 @@
     </message>
     <message>
         <source>Пароли не совпадают</source>
-        <translation>Password don&apos;t match</translation>
+        <translation>Passwords don&apos;t match</translation>
     </message>
     <message>
         <source>Пароль должен содержать хотя бы %1 символов</source>

@@ -55,19 +55,19 @@ private Q_SLOTS:
         QTest::newRow("both empty, button") << ""
                                             << ""
                                             << "entranceButton"
-                                            << "Login can't be emty";
+                                            << "Login can't be empty";
         QTest::newRow("both empty, return in password") << ""
                                                         << ""
                                                         << "passwdEdit"
-                                                        << "Login can't be emty";
+                                                        << "Login can't be empty";
         QTest::newRow("no password, return in login") << "anna"
                                                       << ""
                                                       << "loginEdit"
-                                                      << "Password can't be emty";
+                                                      << "Password can't be empty";
         QTest::newRow("no login") << ""
                                   << "secret"
                                   << "entranceButton"
-                                  << "Login can't be emty";
+                                  << "Login can't be empty";
         QTest::newRow("filled, button") << "anna"
                                         << "s3cret pass"
                                         << "entranceButton"
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QTest::newRow("different") << "123456"
                                    << "password1"
                                    << "password2"
-                                   << "Password don't match!";
+                                   << "Passwords don't match!";
         QTest::newRow("eight equal characters") << "123456"
                                                 << "passwor1"
                                                 << "passwor1"

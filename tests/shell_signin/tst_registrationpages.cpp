@@ -156,7 +156,7 @@ private Q_SLOTS:
                                                                 << "anna"
                                                                 << "abcde"
                                                                 << "abcdf"
-                                                                << "Password don't match";
+                                                                << "Passwords don't match";
         QTest::newRow("equal short passwords") << "Anna"
                                                << "anna"
                                                << "abcde"
