@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -18,9 +19,21 @@
 
 namespace {
 
-QPushButton *menuEntry(QWidget *menu, const char *name, const QString &text)
+// The entry's picture, grey on white and white on the chosen entry's blue.
+// (A style sheet's icon for ":checked" is read once, when the entry is first
+// styled, and would not follow the choice.)
+QIcon menuIcon(const QString &picture)
 {
-    auto *button = new QPushButton(text, menu);
+    const QString folder = QStringLiteral(":/style/newStyle/pics/prop/");
+    QIcon icon;
+    icon.addFile(folder + picture + QStringLiteral(".png"), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(folder + picture + QStringLiteral("_active.png"), QSize(), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
+QPushButton *menuEntry(QWidget *menu, const char *name, const QString &picture, const QString &text)
+{
+    auto *button = new QPushButton(menuIcon(picture), text, menu);
     button->setObjectName(QLatin1String(name));
     button->setMinimumHeight(60);
     // Tab reaches the entries; a click leaves focus where it was.
@@ -61,12 +74,12 @@ SettingsWidget::SettingsWidget(QWidget *parent, QuorvelSettings::Settings *setti
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 15);
 
-    m_account = menuEntry(this, "account", tr("Аккаунт"));
+    m_account = menuEntry(this, "account", QStringLiteral("user"), tr("Аккаунт"));
     m_account->setChecked(true);
-    m_security = menuEntry(this, "security", tr("Безопасность"));
+    m_security = menuEntry(this, "security", QStringLiteral("secure"), tr("Безопасность"));
     m_security->setAutoExclusive(false);
-    m_choiceOfLanguage = menuEntry(this, "choiceOfLanguage", tr("Язык"));
-    m_calls = menuEntry(this, "calls", tr("Звонки"));
+    m_choiceOfLanguage = menuEntry(this, "choiceOfLanguage", QStringLiteral("language"), tr("Язык"));
+    m_calls = menuEntry(this, "calls", QStringLiteral("call"), tr("Звонки"));
     m_calls->setDefault(false);
     for (QPushButton *entry : {m_account, m_security, m_choiceOfLanguage, m_calls})
         layout->addWidget(entry);

@@ -853,6 +853,41 @@ private Q_SLOTS:
         QCOMPARE(checked(), QStringLiteral("...x"));
     }
 
+    // The chosen entry's picture is drawn white on its blue, the others grey
+    // on white, whichever entry was chosen first.
+    void menuPicturesFollowTheChoice()
+    {
+        SettingsWidget menu(nullptr, m_settings.get(), m_parameters.get());
+        menu.resize(320, 400);
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QStringList names {"account", "security", "choiceOfLanguage", "calls"};
+        // Pixels of the picture's column that are white (on the chosen entry)
+        // or the pictures' grey (on the others): the background is blue or white.
+        const auto pictureLooks = [&menu](const QString &name) {
+            auto *entry = menu.findChild<QPushButton *>(name);
+            const QImage image = entry->grab().toImage();
+            int white = 0;
+            int grey = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < 90 && x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 235 && c.green() > 235 && c.blue() > 235)
+                        ++white;
+                    else if (qAbs(c.red() - 138) < 30 && qAbs(c.green() - 148) < 30
+                             && qAbs(c.blue() - 160) < 30)
+                        ++grey;
+                }
+            }
+            return entry->isChecked() ? (white > 20 && grey < 10) : (grey > 20);
+        };
+        for (const QString &chosen : names) {
+            QTest::mouseClick(menu.findChild<QPushButton *>(chosen), Qt::LeftButton);
+            for (const QString &name : names)
+                QVERIFY2(pictureLooks(name), qPrintable(chosen + QStringLiteral(" chosen: ") + name));
+        }
+    }
+
     void versionLabels_data()
     {
         QTest::addColumn<QString>("token");
