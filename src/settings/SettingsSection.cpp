@@ -36,6 +36,9 @@ SettingsSection::~SettingsSection()
 {
     // Normally the section controller's stacks own both; without them they go here.
     delete m_menu.data();
+    // A profile page built ahead of its stack.
+    if (m_account && !m_account->parent())
+        delete m_account.data();
     delete m_pages.data();
 }
 
@@ -115,6 +118,12 @@ bool SettingsSection::onBuildAheadStep()
         setupMenu();
         return true;
     }
+    // The profile page, then its stack: the two together make a step too
+    // long for one turn of the event loop.
+    if (!m_account) {
+        makeAccount();
+        return true;
+    }
     if (!m_pages) {
         setupPages();
         return true;
@@ -169,9 +178,15 @@ void SettingsSection::reportDynamicWidget(QWidget *widget)
         dynamicWidgetHandler->handleDynamicWidget(widget);
 }
 
-void SettingsSection::setupAccount()
+void SettingsSection::makeAccount()
 {
     m_account = new AccountWidget(nullptr, m_services.store, m_services.settings, m_services.parameters);
+}
+
+void SettingsSection::setupAccount()
+{
+    if (!m_account)
+        makeAccount();
     m_pages->addWidget(m_account);
     AccountWidget *page = m_account;
     QStackedWidget *pages = m_pages;

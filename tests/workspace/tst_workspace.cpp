@@ -9,6 +9,8 @@
 #include "ContactListWidgetV2.h"
 #include "DoubleWidget.h"
 #include "EntityWidget.h"
+#include "FilesSection.h"
+#include "FilesWidget.h"
 #include "NetworkGate.h"
 #include "NoteListWidget.h"
 #include "NoteSection.h"
@@ -94,14 +96,15 @@ private Q_SLOTS:
         QCOMPARE(navigationIds(*second.controller()).first(), QVariant(base + 6 + 3));
     }
 
-    // The pages of the administration, notes and settings sections are built
-    // when the section is first shown, not at sign-in; then they show what
-    // the section always showed and the section asks the server what it
-    // always asked.
+    // The pages of the administration, files, notes and settings sections
+    // are built when the section is first shown, not at sign-in; then they
+    // show what the section always showed and the section asks the server
+    // what it always asked.
     void sectionPagesWaitForTheFirstVisit_data()
     {
         QTest::addColumn<QString>("section");
         QTest::newRow("administration") << QStringLiteral("administration");
+        QTest::newRow("files") << QStringLiteral("files");
         QTest::newRow("notes") << QStringLiteral("notes");
         QTest::newRow("settings") << QStringLiteral("settings");
     }
@@ -127,12 +130,15 @@ private Q_SLOTS:
         QVERIFY(m_workspace->findChildren<EntityWidget *>().isEmpty());
         QVERIFY(m_workspace->findChildren<SettingsWidget *>().isEmpty());
         QVERIFY(m_workspace->findChildren<AccountWidget *>().isEmpty());
+        QVERIFY(m_workspace->findChildren<FileSystem::FilesWidget *>().isEmpty());
         const QHash<QString, AppSection *> sections {{"administration", m_workspace->adminSection()},
+                                                     {"files", m_workspace->filesSection()},
                                                      {"notes", m_workspace->noteSection()},
                                                      {"settings", m_workspace->settingsSection()}};
         for (AppSection *each : sections)
             QVERIFY(!each->widgetsBuilt());
         QVERIFY(!commands.contains(QStringLiteral("admin.getAllList")));
+        QVERIFY(!commands.contains(QStringLiteral("listFiles")));
 
         const int position = controller()->infos().indexOf(
             [&](AppSectionInfo *info) { return info->id() == sections.value(section)->id(); });
@@ -153,6 +159,11 @@ private Q_SLOTS:
             QCOMPARE(right, m_workspace->adminSection()->rightPane());
             QVERIFY(qobject_cast<UserWidget *>(m_workspace->adminSection()->rightPane()->currentWidget()));
             QCOMPARE(commands.count(QStringLiteral("admin.getAllList")), 1);
+        } else if (section == QLatin1String("files")) {
+            QCOMPARE(left, m_workspace->filesSection()->selector());
+            QCOMPARE(right, m_workspace->filesSection()->page());
+            QCOMPARE(m_workspace->filesSection()->page()->currentType(), FileSystem::Favorites);
+            QCOMPARE(commands.count(QStringLiteral("listFiles")), 1);
         } else if (section == QLatin1String("notes")) {
             QCOMPARE(left, m_workspace->noteSection()->listWidget());
             QCOMPARE(m_workspace->noteSection()->listWidget()->status(), QQuickWidget::Ready);
@@ -175,13 +186,15 @@ private Q_SLOTS:
     }
 
     // Settings is built ahead in parts, its menu first; a first visit after
-    // any part shows the whole section: the menu built ahead, the profile
-    // page on show with the administrator blocks of the sign-in.
+    // any part shows the whole section: the menu and the profile page built
+    // ahead, each once, the profile page on show with the administrator
+    // blocks of the sign-in.
     void settingsVisitedWhileBuiltAheadShowsTheWholeSection_data()
     {
         QTest::addColumn<int>("partsAhead");
         QTest::newRow("the menu") << 1;
         QTest::newRow("the menu and the profile page") << 2;
+        QTest::newRow("the menu, the profile page and its stack") << 3;
     }
 
     void settingsVisitedWhileBuiltAheadShowsTheWholeSection()
@@ -193,20 +206,25 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
 
         SettingsSection *settings = m_workspace->settingsSection();
-        const auto builtMenus = [] {
+        const auto built = [](const char *className) {
             int count = 0;
             for (QWidget *widget : QApplication::allWidgets())
-                count += qobject_cast<SettingsWidget *>(widget) ? 1 : 0;
+                count += widget->inherits(className) ? 1 : 0;
             return count;
         };
+        const auto builtMenus = [&built] { return built("SettingsWidget"); };
+        const auto builtProfiles = [&built] { return built("AccountWidget"); };
         const int menusBefore = builtMenus();
+        const int profilesBefore = builtProfiles();
         for (int part = 0; part < partsAhead; ++part)
             QVERIFY(settings->buildAheadStep());
         QVERIFY(!settings->widgetsBuilt());
         QCOMPARE(builtMenus(), menusBefore + 1);
+        QCOMPARE(builtProfiles(), profilesBefore + (partsAhead >= 2 ? 1 : 0));
 
         controller()->setCurrent(settings->id());
         QCOMPARE(builtMenus(), menusBefore + 1);
+        QCOMPARE(builtProfiles(), profilesBefore + 1);
         QVERIFY(settings->widgetsBuilt());
         QVERIFY(!settings->buildAheadStep());
         QCOMPARE(controller()->leftLayout()->currentWidget(), settings->menu());

@@ -7,11 +7,10 @@
 #include "WSClient.h"
 
 FilesSection::FilesSection(WSClient *link)
-    : m_selector(new SelectFileTypeWidget)
-    , m_page(new FileSystem::FilesWidget)
+    : AppSection(Widgets::BuiltOnFirstUse)
+    , m_link(link ? link : WSClient::getInstance())
     , m_context(std::make_unique<QObject>())
 {
-    initSection(link ? link : WSClient::getInstance());
 }
 
 FilesSection::~FilesSection()
@@ -22,18 +21,43 @@ FilesSection::~FilesSection()
     }
 }
 
-SelectFileTypeWidget *FilesSection::selector() const
+SelectFileTypeWidget *FilesSection::selector()
 {
+    buildWidgets();
     return m_selector;
 }
 
-FileSystem::FilesWidget *FilesSection::page() const
+FileSystem::FilesWidget *FilesSection::page()
 {
+    buildWidgets();
     return m_page;
 }
 
-void FilesSection::initSection(WSClient *client)
+void FilesSection::onBuildWidgets()
 {
+    if (!m_selector)
+        m_selector = new SelectFileTypeWidget;
+    if (!m_page)
+        setupPage();
+}
+
+bool FilesSection::onBuildAheadStep()
+{
+    if (!m_selector) {
+        m_selector = new SelectFileTypeWidget;
+        return true;
+    }
+    if (!m_page) {
+        setupPage();
+        return true;
+    }
+    return false;
+}
+
+void FilesSection::setupPage()
+{
+    WSClient *client = m_link;
+    m_page = new FileSystem::FilesWidget;
     FileSystem::FilesWidget *page = m_page;
     QObject::connect(m_selector, &SelectFileTypeWidget::pressFavorites, page, [page] {
         page->init();
@@ -64,10 +88,15 @@ void FilesSection::initSection(WSClient *client)
     page->showListType(m_selector->currentType());
 }
 
+void FilesSection::onDescribe(AppSectionInfo *info) const
+{
+    info->setIcon(QStringLiteral("image://icons/style/newStyle/pics/panel/file_active.png"));
+    info->setTitle(tr("Файлы"));
+}
+
 void FilesSection::onLoaded(IAppSectionHandler::Data *data) const
 {
-    data->info->setIcon(QStringLiteral("image://icons/style/newStyle/pics/panel/file_active.png"));
-    data->info->setTitle(tr("Файлы"));
+    onDescribe(data->info);
     data->leftWidget = m_selector;
     data->rightWidget = m_page;
 }
