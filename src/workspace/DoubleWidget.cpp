@@ -77,11 +77,10 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     SettingsSection::Services settings;
     settings.search = m_search.get();
     m_settings = new SettingsSection(this, link, settings);
-    m_files = new FilesSection(link);
     m_controller->append(m_contacts);
     m_controller->append(m_chats);
     m_controller->append(m_admin);
-    m_controller->append(m_files);
+    m_controller->append(new FilesSection(link));
     m_controller->append(m_notes);
     m_controller->append(m_settings);
 

@@ -13,7 +13,6 @@ class AppSectionController;
 class AppSectionPanel;
 class MessageSearch;
 class ChatSection;
-class FilesSection;
 class NoteSection;
 class SettingsSection;
 class WSClient;
@@ -39,7 +38,6 @@ public:
     ChatSection *chatsSection() const { return m_chats; }
     ChatSection *contactsSection() const { return m_contacts; }
     AdminSection *adminSection() const { return m_admin; }
-    FilesSection *filesSection() const { return m_files; }
     NoteSection *noteSection() const { return m_notes; }
     SettingsSection *settingsSection() const { return m_settings; }
     MessageSearch *search() const { return m_search.get(); }
@@ -65,7 +63,6 @@ private:
     ChatSection *m_chats = nullptr;
     ChatSection *m_contacts = nullptr;
     AdminSection *m_admin = nullptr;
-    FilesSection *m_files = nullptr;
     NoteSection *m_notes = nullptr;
     SettingsSection *m_settings = nullptr;
     AppSectionController *m_controller = nullptr;

@@ -1,4 +1,3 @@
-#include "AppSectionInfo.h"
 #include "ContactList.h"
 #include "FilesSection.h"
 #include "FilesWidget.h"
@@ -11,9 +10,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-// The Files section wires its selector and page to the server link: the page
-// asks for the list when it is built, every change of kind asks again, a
-// click on the checked kind does not.
+// The Files section wires its selector and page to the server link: every
+// change of kind asks for the list again, a click on the checked kind does not.
 class TestFilesSection : public QObject
 {
     Q_OBJECT
@@ -28,9 +26,8 @@ private Q_SLOTS:
         auto listRequests
             = [&frames] { return frames.filter(QRegularExpression(QStringLiteral("^listFiles="))).size(); };
         FilesSection section(&link);
-        QCOMPARE(listRequests(), 0);
-        QCOMPARE(section.page()->currentType(), FileSystem::Favorites);
         QCOMPARE(listRequests(), 1);
+        QCOMPARE(section.page()->currentType(), FileSystem::Favorites);
 
         SelectFileTypeWidget *selector = section.selector();
         QTest::mouseClick(selector->button(FileSystem::Favorites), Qt::LeftButton);
@@ -41,34 +38,6 @@ private Q_SLOTS:
         QTest::mouseClick(selector->button(FileSystem::Favorites), Qt::LeftButton);
         QCOMPARE(listRequests(), 3);
         QCOMPARE(section.page()->currentType(), FileSystem::Favorites);
-    }
-
-    // Built ahead a part per turn, the selector and then the page: the list
-    // is asked for once, with the page, and the section's widgets are those
-    // parts.
-    void builtAheadInPartsAsksOnce()
-    {
-        ContactList store;
-        WSClient link(nullptr, nullptr, nullptr, &store);
-        QStringList frames;
-        link.setFrameSink([&frames](const QString &frame) { frames.append(frame); });
-        auto listRequests
-            = [&frames] { return frames.filter(QRegularExpression(QStringLiteral("^listFiles="))).size(); };
-        FilesSection section(&link);
-        QVERIFY(section.buildAheadStep());
-        QCOMPARE(listRequests(), 0);
-        QVERIFY(section.buildAheadStep());
-        QCOMPARE(listRequests(), 1);
-        QVERIFY(!section.buildAheadStep());
-        QVERIFY(!section.widgetsBuilt());
-
-        const IAppSectionHandler::Data data = section.load();
-        QVERIFY(section.widgetsBuilt());
-        QCOMPARE(listRequests(), 1);
-        QVERIFY(data.leftWidget && data.rightWidget);
-        QCOMPARE(data.leftWidget, section.selector());
-        QCOMPARE(data.rightWidget, section.page());
-        QCOMPARE(data.info->title(), QStringLiteral("Файлы"));
     }
 
     // Guards against the page, while another section is shown, taking the

@@ -9,8 +9,6 @@
 #include "ContactListWidgetV2.h"
 #include "DoubleWidget.h"
 #include "EntityWidget.h"
-#include "FilesSection.h"
-#include "FilesWidget.h"
 #include "NetworkGate.h"
 #include "NoteListWidget.h"
 #include "NoteSection.h"
@@ -96,15 +94,14 @@ private Q_SLOTS:
         QCOMPARE(navigationIds(*second.controller()).first(), QVariant(base + 6 + 3));
     }
 
-    // The pages of the administration, files, notes and settings sections
-    // are built when the section is first shown, not at sign-in; then they
-    // show what the section always showed and the section asks the server
-    // what it always asked.
+    // The pages of the administration, notes and settings sections are built
+    // when the section is first shown, not at sign-in; then they show what
+    // the section always showed and the section asks the server what it
+    // always asked.
     void sectionPagesWaitForTheFirstVisit_data()
     {
         QTest::addColumn<QString>("section");
         QTest::newRow("administration") << QStringLiteral("administration");
-        QTest::newRow("files") << QStringLiteral("files");
         QTest::newRow("notes") << QStringLiteral("notes");
         QTest::newRow("settings") << QStringLiteral("settings");
     }
@@ -130,15 +127,12 @@ private Q_SLOTS:
         QVERIFY(m_workspace->findChildren<EntityWidget *>().isEmpty());
         QVERIFY(m_workspace->findChildren<SettingsWidget *>().isEmpty());
         QVERIFY(m_workspace->findChildren<AccountWidget *>().isEmpty());
-        QVERIFY(m_workspace->findChildren<FileSystem::FilesWidget *>().isEmpty());
         const QHash<QString, AppSection *> sections {{"administration", m_workspace->adminSection()},
-                                                     {"files", m_workspace->filesSection()},
                                                      {"notes", m_workspace->noteSection()},
                                                      {"settings", m_workspace->settingsSection()}};
         for (AppSection *each : sections)
             QVERIFY(!each->widgetsBuilt());
         QVERIFY(!commands.contains(QStringLiteral("admin.getAllList")));
-        QVERIFY(!commands.contains(QStringLiteral("listFiles")));
 
         const int position = controller()->infos().indexOf(
             [&](AppSectionInfo *info) { return info->id() == sections.value(section)->id(); });
@@ -159,11 +153,6 @@ private Q_SLOTS:
             QCOMPARE(right, m_workspace->adminSection()->rightPane());
             QVERIFY(qobject_cast<UserWidget *>(m_workspace->adminSection()->rightPane()->currentWidget()));
             QCOMPARE(commands.count(QStringLiteral("admin.getAllList")), 1);
-        } else if (section == QLatin1String("files")) {
-            QCOMPARE(left, m_workspace->filesSection()->selector());
-            QCOMPARE(right, m_workspace->filesSection()->page());
-            QCOMPARE(m_workspace->filesSection()->page()->currentType(), FileSystem::Favorites);
-            QCOMPARE(commands.count(QStringLiteral("listFiles")), 1);
         } else if (section == QLatin1String("notes")) {
             QCOMPARE(left, m_workspace->noteSection()->listWidget());
             QCOMPARE(m_workspace->noteSection()->listWidget()->status(), QQuickWidget::Ready);

@@ -7,10 +7,11 @@
 #include "WSClient.h"
 
 FilesSection::FilesSection(WSClient *link)
-    : AppSection(Widgets::BuiltOnFirstUse)
-    , m_link(link ? link : WSClient::getInstance())
+    : m_selector(new SelectFileTypeWidget)
+    , m_page(new FileSystem::FilesWidget)
     , m_context(std::make_unique<QObject>())
 {
+    initSection(link ? link : WSClient::getInstance());
 }
 
 FilesSection::~FilesSection()
@@ -21,43 +22,18 @@ FilesSection::~FilesSection()
     }
 }
 
-SelectFileTypeWidget *FilesSection::selector()
+SelectFileTypeWidget *FilesSection::selector() const
 {
-    buildWidgets();
     return m_selector;
 }
 
-FileSystem::FilesWidget *FilesSection::page()
+FileSystem::FilesWidget *FilesSection::page() const
 {
-    buildWidgets();
     return m_page;
 }
 
-void FilesSection::onBuildWidgets()
+void FilesSection::initSection(WSClient *client)
 {
-    if (!m_selector)
-        m_selector = new SelectFileTypeWidget;
-    if (!m_page)
-        setupPage();
-}
-
-bool FilesSection::onBuildAheadStep()
-{
-    if (!m_selector) {
-        m_selector = new SelectFileTypeWidget;
-        return true;
-    }
-    if (!m_page) {
-        setupPage();
-        return true;
-    }
-    return false;
-}
-
-void FilesSection::setupPage()
-{
-    WSClient *client = m_link;
-    m_page = new FileSystem::FilesWidget;
     FileSystem::FilesWidget *page = m_page;
     QObject::connect(m_selector, &SelectFileTypeWidget::pressFavorites, page, [page] {
         page->init();
@@ -88,15 +64,10 @@ void FilesSection::setupPage()
     page->showListType(m_selector->currentType());
 }
 
-void FilesSection::onDescribe(AppSectionInfo *info) const
-{
-    info->setIcon(QStringLiteral("image://icons/style/newStyle/pics/panel/file_active.png"));
-    info->setTitle(tr("Файлы"));
-}
-
 void FilesSection::onLoaded(IAppSectionHandler::Data *data) const
 {
-    onDescribe(data->info);
+    data->info->setIcon(QStringLiteral("image://icons/style/newStyle/pics/panel/file_active.png"));
+    data->info->setTitle(tr("Файлы"));
     data->leftWidget = m_selector;
     data->rightWidget = m_page;
 }

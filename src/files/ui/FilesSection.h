@@ -16,10 +16,7 @@ class FilesWidget;
 }
 
 // The Files section: the type selector on the left, the stored-files page
-// on the right. Only the section wires the page to the server link. Both are
-// built ahead in idle time, the selector and then the page a part each
-// (AppSectionController::buildAhead), or when the section first becomes
-// current or either is asked for; the page asks for its list when built.
+// on the right. Only the section wires the page to the server link.
 class FilesSection : public AppSection
 {
     Q_DECLARE_TR_FUNCTIONS(FilesSection)
@@ -30,21 +27,16 @@ public:
     // Panes that no layout took over go with the section.
     ~FilesSection() override;
 
-    // Each builds both when they do not exist yet.
-    SelectFileTypeWidget *selector();
-    FileSystem::FilesWidget *page();
+    SelectFileTypeWidget *selector() const;
+    FileSystem::FilesWidget *page() const;
 
 protected:
     void onLoaded(IAppSectionHandler::Data *data) const override;
-    void onDescribe(AppSectionInfo *info) const override;
-    void onBuildWidgets() override;
-    bool onBuildAheadStep() override;
     void onReseted() override;
 
 private:
-    void setupPage();
+    void initSection(WSClient *client);
 
-    WSClient *m_link;
     QPointer<SelectFileTypeWidget> m_selector;
     QPointer<FileSystem::FilesWidget> m_page;
     // Context of the connections to the process-wide server link.
