@@ -22,8 +22,9 @@ SettingsSection::SettingsSection(ISettingsSectionCallback *callback, WSClient *l
 }
 
 SettingsSection::SettingsSection(ISettingsSectionCallback *callback, WSClient *link, const Services &services)
-    // Its menu and its profile page are built ahead, one after the other: the
-    // two together make a step too long for one turn of the event loop.
+    // Its menu, its profile page and the page's stack are built ahead one
+    // after the other: together they make a step too long for one turn of
+    // the event loop.
     : AppSection(Widgets::BuiltOnFirstUse)
     , m_callback(callback)
     , m_link(link ? link : WSClient::getInstance())
