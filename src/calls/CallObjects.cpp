@@ -15,8 +15,16 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 namespace Calls {
+
+namespace {
+
+// Between two parts of the call window made ahead.
+constexpr int kCallWindowPartMs = 20;
+
+} // namespace
 
 CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, QObject *parent,
                          ContactList *contacts, QuorvelSettings::Parameters *parameters)
@@ -155,7 +163,15 @@ void CallObjects::loadAhead()
     CallEngine::loadAhead();
     // Key pairs for the calls' signalling, made on workers.
     RsaKeyStorage::instance().startOnce();
-    m_callWidget->prepare();
+    prepareCallWindowPart();
+}
+
+void CallObjects::prepareCallWindowPart()
+{
+    // One part per turn, a while apart: a frame may be drawn and input
+    // handled in between.
+    if (m_callWidget->prepareStep())
+        QTimer::singleShot(kCallWindowPartMs, this, &CallObjects::prepareCallWindowPart);
 }
 
 bool CallObjects::loadIceConfig(const QString &path)

@@ -53,12 +53,13 @@ public:
 
     // Makes ahead what the first call and the first sound need: the audio
     // module, the call engine's library and key pairs on worker threads, the
-    // call window's first show and its sounds, so that pressing Call shows
-    // the window at once.
+    // call window's first show and its sounds (a part per turn), so that
+    // pressing Call shows the window at once.
     void loadAhead();
 
 private:
     void switchMicrophone(bool on);
+    void prepareCallWindowPart();
 
     QPointer<WSClient> m_client;
     AudioInput *m_audioInput = nullptr;

@@ -38,6 +38,9 @@ using Playback = CallSounds::Playback;
 
 const QString kTimeFormat = QStringLiteral("hh:mm:ss");
 
+// The parts made ahead of the first show, in order.
+enum PreparePart { kSoundsAndLayout, kNativeWindow, kPictureAside, kBackingStore, kPrepared };
+
 // The call window is a window of its own to assistive tools (a plain widget
 // would be a pane, "filler", with no window a screen reader announces).
 QAccessibleInterface *callWindowFactory(const QString &className, QObject *object)
@@ -125,11 +128,55 @@ void CallWidget::setErrorCloseDelay(int ms)
 
 void CallWidget::prepare()
 {
-    m_sounds->prepare();
-    ensurePolished();
-    // Tall enough for a security code from the start: a code computed after
-    // the window has shown takes its place without the window growing. The
-    // digits drawn aside below have their glyphs ready.
+    while (prepareStep()) { }
+}
+
+bool CallWidget::prepareStep()
+{
+    if (m_preparePart >= kPrepared)
+        return false;
+    switch (m_preparePart++) {
+    case kSoundsAndLayout:
+        m_sounds->prepare();
+        ensurePolished();
+        // Tall enough for a security code from the start: a code computed
+        // after the window has shown takes its place without the window
+        // growing.
+        withSampleCode([this] { resize(width(), qMax(height(), sizeHint().height())); });
+        break;
+    case kNativeWindow:
+        // What a first show would make (hidden, it stays so).
+        create();
+        break;
+    case kPictureAside:
+        // The texts' glyphs, the digits' among them, and the pictures the
+        // window draws are ready for the one on screen.
+        withSampleCode([this] { grab(); });
+        break;
+    case kBackingStore:
+        // The window's backing store at its size with its pixels drawn once:
+        // the first paint on screen neither allocates nor faults its memory
+        // in. Painted between beginPaint() and endPaint(): with a scale
+        // factor the store's paint device exists only in between.
+        withSampleCode([this] {
+            if (QBackingStore *store = backingStore()) {
+                const QRect area(QPoint(), size());
+                store->resize(area.size());
+                store->beginPaint(area);
+                if (QPaintDevice *device = store->paintDevice())
+                    render(device);
+                store->endPaint();
+            }
+        });
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CallWidget::withSampleCode(const std::function<void()> &part)
+{
     const bool codeShown = m_code->isVisibleTo(this);
     const QString code = m_code->code();
     m_code->setCode(QStringLiteral("0123456789").repeated(SecurityCode::kDigits / 10));
@@ -138,24 +185,7 @@ void CallWidget::prepare()
     m_codeCaption->show();
     if (layout())
         layout()->activate();
-    resize(width(), qMax(height(), sizeHint().height()));
-    // The native window: what a first show would make (hidden, it stays so).
-    create();
-    // A first picture drawn aside: the texts' glyphs and the pictures the
-    // window draws are ready for the one on screen.
-    grab();
-    // The window's backing store at its size with its pixels drawn once: the
-    // first paint on screen neither allocates nor faults its memory in.
-    // Painted between beginPaint() and endPaint(): with a scale factor the
-    // store's paint device exists only in between.
-    if (QBackingStore *store = backingStore()) {
-        const QRect area(QPoint(), size());
-        store->resize(area.size());
-        store->beginPaint(area);
-        if (QPaintDevice *device = store->paintDevice())
-            render(device);
-        store->endPaint();
-    }
+    part();
     m_code->setCode(code);
     m_code->setVisible(codeShown);
     m_codeCaption->setVisible(codeShown);
@@ -407,6 +437,8 @@ QRect CallWidget::placement() const
 
 void CallWidget::raiseCall()
 {
+    // Shown once, the window has all a show makes.
+    m_preparePart = kPrepared;
     if (!isActiveWindow())
         activateWindow();
     raise();

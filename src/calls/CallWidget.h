@@ -6,6 +6,7 @@
 #include <QTime>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ContactList;
@@ -49,8 +50,13 @@ public:
     SecurityCodeView *securityCode() const { return m_code; }
     void setSounds(CallSounds *sounds);
     void setErrorCloseDelay(int ms);
-    // Makes ahead what the window's first show needs (its polish and layout,
-    // its native window, its sounds), so that a call shows it at once.
+    // Makes ahead what the window's first show needs, so that a call shows
+    // it at once: its sounds, polish and layout; its native window; a first
+    // picture drawn aside; its backing store drawn once. One part per call,
+    // each short enough for one turn of the event loop; false, doing
+    // nothing, once all are made or the window has shown (a call came first).
+    bool prepareStep();
+    // All the parts left, at once.
     void prepare();
 
 public Q_SLOTS:
@@ -95,6 +101,9 @@ private:
     void errorAndDelayedFunc(const QString &text);
     void closeSequence();
     void onTalkTimerTick();
+    // Runs the part with the security code's place filled by sample digits,
+    // as tall as a code makes the window; what was shown is back after it.
+    void withSampleCode(const std::function<void()> &part);
 
     std::unique_ptr<Ui_CallWidget> m_form;
     QTime m_talkTime;
@@ -108,6 +117,8 @@ private:
     SecurityCodeView *m_code = nullptr;
     // Counts the codes asked for: only the last one asked is shown.
     int m_codeRequest = 0;
+    // The next part prepareStep() makes; past the last once the window showed.
+    int m_preparePart = 0;
     QuorvelSettings::Parameters *m_parameters = nullptr;
 };
 

@@ -22,8 +22,9 @@ SettingsSection::SettingsSection(ISettingsSectionCallback *callback, WSClient *l
 }
 
 SettingsSection::SettingsSection(ISettingsSectionCallback *callback, WSClient *link, const Services &services)
-    // Its menu and its profile page are built ahead, one after the other: the
-    // two together make a step too long for one turn of the event loop.
+    // Its menu, its profile page and the page's stack are built ahead one
+    // after the other: together they make a step too long for one turn of
+    // the event loop.
     : AppSection(Widgets::BuiltOnFirstUse)
     , m_callback(callback)
     , m_link(link ? link : WSClient::getInstance())
@@ -36,6 +37,9 @@ SettingsSection::~SettingsSection()
 {
     // Normally the section controller's stacks own both; without them they go here.
     delete m_menu.data();
+    // A profile page built ahead of its stack.
+    if (m_account && !m_account->parent())
+        delete m_account.data();
     delete m_pages.data();
 }
 
@@ -115,6 +119,12 @@ bool SettingsSection::onBuildAheadStep()
         setupMenu();
         return true;
     }
+    // The profile page, then its stack: the two together make a step too
+    // long for one turn of the event loop.
+    if (!m_account) {
+        makeAccount();
+        return true;
+    }
     if (!m_pages) {
         setupPages();
         return true;
@@ -169,9 +179,15 @@ void SettingsSection::reportDynamicWidget(QWidget *widget)
         dynamicWidgetHandler->handleDynamicWidget(widget);
 }
 
-void SettingsSection::setupAccount()
+void SettingsSection::makeAccount()
 {
     m_account = new AccountWidget(nullptr, m_services.store, m_services.settings, m_services.parameters);
+}
+
+void SettingsSection::setupAccount()
+{
+    if (!m_account)
+        makeAccount();
     m_pages->addWidget(m_account);
     AccountWidget *page = m_account;
     QStackedWidget *pages = m_pages;

@@ -28,7 +28,8 @@ class Settings;
 // The "Настройки" section: the menu on the left, the profile, security,
 // language and calls pages on the right. The only place where the pages
 // meet the server link and the workspace. The menu and the profile page are
-// built ahead in idle time, the menu first (AppSectionController::buildAhead),
+// built ahead in idle time, the menu, the profile page and its stack a part
+// each (AppSectionController::buildAhead),
 // or when the section first becomes current (or a page is asked for), the
 // rest of them at once; the security, language and calls pages when the menu
 // first opens them.
@@ -76,6 +77,8 @@ protected:
 private:
     void setupMenu();
     void setupPages();
+    // The profile page alone, not yet in its stack nor wired.
+    void makeAccount();
     void setupAccount();
     void setupSecurity();
     void setupLanguage();

@@ -6,9 +6,9 @@
 #include "Parameters.h"
 #include "RecordingSounds.h"
 #include "Screenshots.h"
-#include "SyntheticAudioBackend.h"
 #include "SecurityCode.h"
 #include "SecurityCodeView.h"
+#include "SyntheticAudioBackend.h"
 #include "TestRunner.h"
 #include "ZK_Crypt.h"
 
@@ -120,6 +120,39 @@ private Q_SLOTS:
         m_window->showOutcomingCall(kChat, false);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QVERIFY(!m_window->securityCode()->isVisibleTo(m_window.get()));
+        QCOMPARE(text("login"), QStringLiteral("Team Chat"));
+        QVERIFY(!m_window->grab().isNull());
+    }
+
+    // Made ahead a part per turn: a call that comes between two parts shows
+    // as usual, and the parts left touch the window on show no more (no
+    // sample digits, no other size).
+    void callBetweenPreparedPartsShowsAsUsual_data()
+    {
+        QTest::addColumn<int>("partsAhead");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+        QTest::newRow("three") << 3;
+        QTest::newRow("all four") << 4;
+    }
+
+    void callBetweenPreparedPartsShowsAsUsual()
+    {
+        QFETCH(int, partsAhead);
+        for (int part = 0; part < partsAhead; ++part)
+            QVERIFY(m_window->prepareStep());
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(!m_window->securityCode()->isVisibleTo(m_window.get()));
+        QVERIFY(m_window->securityCode()->code().isEmpty());
+
+        m_window->showOutcomingCall(kChat, false);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        const QSize shown = m_window->size();
+        QVERIFY(!m_window->prepareStep());
+        QVERIFY(!m_window->securityCode()->isVisibleTo(m_window.get()));
+        QVERIFY(m_window->securityCode()->code().isEmpty());
+        QCOMPARE(m_window->size(), shown);
         QCOMPARE(text("login"), QStringLiteral("Team Chat"));
         QVERIFY(!m_window->grab().isNull());
     }
@@ -485,8 +518,9 @@ private Q_SLOTS:
         QVERIFY(!AudioModule::failure().isEmpty());
         m_window->showIncomingCall(kBob, false);
         m_window->connectionEstablished();
-        QCOMPARE(text("callStatus"),
-                 QStringLiteral("Соединение установлено, но звука нет: модуль звука не установлен или отклонён"));
+        QCOMPARE(
+            text("callStatus"),
+            QStringLiteral("Соединение установлено, но звука нет: модуль звука не установлен или отклонён"));
         saveScreenshot(m_window.get(), "audio module missing");
         // With sound of its own (a test's backend) nothing is missing.
         SyntheticAudioBackend devices;

@@ -175,13 +175,15 @@ private Q_SLOTS:
     }
 
     // Settings is built ahead in parts, its menu first; a first visit after
-    // any part shows the whole section: the menu built ahead, the profile
-    // page on show with the administrator blocks of the sign-in.
+    // any part shows the whole section: the menu and the profile page built
+    // ahead, each once, the profile page on show with the administrator
+    // blocks of the sign-in.
     void settingsVisitedWhileBuiltAheadShowsTheWholeSection_data()
     {
         QTest::addColumn<int>("partsAhead");
         QTest::newRow("the menu") << 1;
         QTest::newRow("the menu and the profile page") << 2;
+        QTest::newRow("the menu, the profile page and its stack") << 3;
     }
 
     void settingsVisitedWhileBuiltAheadShowsTheWholeSection()
@@ -193,20 +195,25 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
 
         SettingsSection *settings = m_workspace->settingsSection();
-        const auto builtMenus = [] {
+        const auto built = [](const char *className) {
             int count = 0;
             for (QWidget *widget : QApplication::allWidgets())
-                count += qobject_cast<SettingsWidget *>(widget) ? 1 : 0;
+                count += widget->inherits(className) ? 1 : 0;
             return count;
         };
+        const auto builtMenus = [&built] { return built("SettingsWidget"); };
+        const auto builtProfiles = [&built] { return built("AccountWidget"); };
         const int menusBefore = builtMenus();
+        const int profilesBefore = builtProfiles();
         for (int part = 0; part < partsAhead; ++part)
             QVERIFY(settings->buildAheadStep());
         QVERIFY(!settings->widgetsBuilt());
         QCOMPARE(builtMenus(), menusBefore + 1);
+        QCOMPARE(builtProfiles(), profilesBefore + (partsAhead >= 2 ? 1 : 0));
 
         controller()->setCurrent(settings->id());
         QCOMPARE(builtMenus(), menusBefore + 1);
+        QCOMPARE(builtProfiles(), profilesBefore + 1);
         QVERIFY(settings->widgetsBuilt());
         QVERIFY(!settings->buildAheadStep());
         QCOMPARE(controller()->leftLayout()->currentWidget(), settings->menu());
