@@ -14,6 +14,8 @@
 #include "SharedDefaults.h"
 #include "TextScale.h"
 #include "UserPrompt.h"
+#include "WrappingCheckBox.h"
+#include "WrappingRadioButton.h"
 #include "ZKListWidget.h"
 #include "settings_section_logging.h"
 
@@ -108,10 +110,10 @@ struct SecurityWidget::Form
         auto *grid = new QGridLayout(autoFoldingGroupBox);
         grid->setSpacing(20);
         grid->setContentsMargins(20, 20, 20, 20);
-        systemTrayBtn = new QRadioButton(SecurityWidget::tr("В системный трей"), autoFoldingGroupBox);
+        systemTrayBtn = new WrappingRadioButton(SecurityWidget::tr("В системный трей"), autoFoldingGroupBox);
         systemTrayBtn->setObjectName(QStringLiteral("systemTrayBtn"));
         systemTrayBtn->setChecked(true);
-        taskPanelBtn = new QRadioButton(SecurityWidget::tr("В панель задач"), autoFoldingGroupBox);
+        taskPanelBtn = new WrappingRadioButton(SecurityWidget::tr("В панель задач"), autoFoldingGroupBox);
         taskPanelBtn->setObjectName(QStringLiteral("taskPanelBtn"));
         grid->addWidget(systemTrayBtn, 0, 0);
         grid->addWidget(taskPanelBtn, 1, 0);
@@ -119,6 +121,7 @@ struct SecurityWidget::Form
         timeout->setObjectName(QStringLiteral("foldingTimeoutLayout"));
         wrapToTrayLabel = new QLabel(SecurityWidget::tr("Таймаут сворачивания"), autoFoldingGroupBox);
         wrapToTrayLabel->setObjectName(QStringLiteral("wrapToTrayLabel"));
+        wrapToTrayLabel->setWordWrap(true);
         wrapToTrayBox = new QSpinBox(autoFoldingGroupBox);
         wrapToTrayBox->setObjectName(QStringLiteral("wrapToTrayBox"));
         wrapToTrayBox->setRange(5, kLongestOwnTimeout);
@@ -171,7 +174,7 @@ struct SecurityWidget::Form
         notifications = new NotificationContentBox(page->m_settings, page);
         blocks->addWidget(notifications);
         passwordOnMinimizing
-            = new QCheckBox(SecurityWidget::tr("Запрашивать пароль при сворачивании окна"), page);
+            = new WrappingCheckBox(SecurityWidget::tr("Запрашивать пароль при сворачивании окна"), page);
         passwordOnMinimizing->setObjectName(QStringLiteral("passwordOnMinimizing"));
         blocks->addWidget(passwordOnMinimizing);
         passwordOnMinimizingLocked = new LockedMark(page);
