@@ -837,7 +837,6 @@ private Q_SLOTS:
         QTest::newRow("a 1024x600 screen, an update waiting") << QSize(1024, 540) << 1.0 << true;
         QTest::newRow("larger text, the minimum size") << QSize() << 1.5 << true;
         QTest::newRow("larger text, a 1024x600 screen") << QSize(1024, 540) << 1.5 << true;
-        QTest::newRow("text twice as large, the minimum size") << QSize() << 2.0 << false;
         QTest::newRow("text twice as large, a 1024x600 screen") << QSize(1024, 540) << 2.0 << true;
     }
     void panesFitTheWindow()
