@@ -3,6 +3,7 @@
 #include "Announcer.h"
 #include "FocusBackOnHide.h"
 #include "KitStyle.h"
+#include "LineWrapLayout.h"
 #include "LockedMark.h"
 #include "NotificationContentBox.h"
 #include "Parameters.h"
@@ -20,7 +21,6 @@
 #include "settings_section_logging.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,16 +107,20 @@ struct SecurityWidget::Form
         autoFoldingGroupBox->setCheckable(true);
         autoFoldingGroupBox->setFont(QFont(QStringLiteral("Open Sans")));
         QuorvelCommon::TextScale::setPointSize(autoFoldingGroupBox, 11);
-        auto *grid = new QGridLayout(autoFoldingGroupBox);
+        // The timeout goes under the choices where the pane is too narrow for both.
+        auto *grid = new LineWrapLayout(autoFoldingGroupBox);
         grid->setSpacing(20);
         grid->setContentsMargins(20, 20, 20, 20);
+        auto *choices = new QVBoxLayout;
+        choices->setSpacing(20);
         systemTrayBtn = new WrappingRadioButton(SecurityWidget::tr("В системный трей"), autoFoldingGroupBox);
         systemTrayBtn->setObjectName(QStringLiteral("systemTrayBtn"));
         systemTrayBtn->setChecked(true);
         taskPanelBtn = new WrappingRadioButton(SecurityWidget::tr("В панель задач"), autoFoldingGroupBox);
         taskPanelBtn->setObjectName(QStringLiteral("taskPanelBtn"));
-        grid->addWidget(systemTrayBtn, 0, 0);
-        grid->addWidget(taskPanelBtn, 1, 0);
+        choices->addWidget(systemTrayBtn);
+        choices->addWidget(taskPanelBtn);
+        grid->addLayout(choices);
         auto *timeout = new QVBoxLayout;
         timeout->setObjectName(QStringLiteral("foldingTimeoutLayout"));
         wrapToTrayLabel = new QLabel(SecurityWidget::tr("Таймаут сворачивания"), autoFoldingGroupBox);
@@ -133,8 +137,7 @@ struct SecurityWidget::Form
         wrapToTrayLabel->setBuddy(wrapToTrayBox);
         timeout->addWidget(wrapToTrayLabel);
         timeout->addWidget(wrapToTrayBox);
-        grid->addLayout(timeout, 0, 1, 2, 1);
-        grid->setColumnStretch(2, 1);
+        grid->addLayout(timeout);
         blocks->addWidget(autoFoldingGroupBox);
         autoFoldingLocked = new LockedMark(page);
         blocks->addWidget(autoFoldingLocked);

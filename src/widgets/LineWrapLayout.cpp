@@ -21,6 +21,12 @@ void LineWrapLayout::addItem(QLayoutItem *item)
     m_items << item;
 }
 
+void LineWrapLayout::addLayout(QLayout *layout)
+{
+    addChildLayout(layout);
+    addItem(layout);
+}
+
 int LineWrapLayout::count() const
 {
     return m_items.size();

@@ -15,6 +15,8 @@ public:
     ~LineWrapLayout() override;
 
     void addItem(QLayoutItem *item) override;
+    // Takes a layout of its own, as one item.
+    void addLayout(QLayout *layout);
     int count() const override;
     QLayoutItem *itemAt(int index) const override;
     QLayoutItem *takeAt(int index) override;

@@ -825,7 +825,10 @@ private Q_SLOTS:
     // screen leaves a window (a panel and a title bar taken). Regression:
     // with the desktop's text 1.5 times larger and the update banner on
     // show the window needed 583 px of height, and the Settings menu ran off
-    // such a screen.
+    // such a screen. Regression: below 1024 px or with larger text the
+    // profile's form, the Calls page and the Security page's long captions
+    // were wider than the Settings pane; with text twice as large the update
+    // banner made the window 1205 px wide.
     void panesFitTheWindow_data()
     {
         QTest::addColumn<QSize>("size");
