@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLayout>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
@@ -71,15 +72,31 @@ void WrappingGroupBox::paintEvent(QPaintEvent *event)
         QGroupBox::paintEvent(event);
         return;
     }
-    // The box and its check box as the style draws them, the title in lines.
+    // The check box beside the title's first line as the style draws it,
+    // the title in lines; the frame around the contents below them, drawn
+    // as the style draws a frame.
     QStylePainter painter(this);
     QStyleOptionGroupBox option;
     initStyleOption(&option);
     const QRect title = titleRect();
+    const int extra = int(lines.count(QLatin1Char('\n'))) * fontMetrics().lineSpacing();
     option.text.clear();
-    painter.drawComplexControl(QStyle::CC_GroupBox, option);
-    const QRect room(title.left(), title.top(), width() - title.left(),
-                     fontMetrics().height() + lines.count(QLatin1Char('\n')) * fontMetrics().lineSpacing());
+    if (isCheckable()) {
+        // The indicator alone: a style sheet draws a group box's frame with it.
+        QStyleOptionButton box;
+        box.QStyleOption::operator=(option);
+        box.rect = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, this);
+        painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, box);
+    }
+    QStyleOptionFrame frame;
+    frame.QStyleOption::operator=(option);
+    frame.features = option.features;
+    frame.lineWidth = option.lineWidth;
+    frame.midLineWidth = option.midLineWidth;
+    frame.rect = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+    frame.rect.setTop(frame.rect.top() + extra);
+    painter.drawPrimitive(QStyle::PE_FrameGroupBox, frame);
+    const QRect room(title.left(), title.top(), width() - title.left(), fontMetrics().height() + extra);
     style()->drawItemText(&painter, room, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, palette(),
                           isEnabled(), lines, QPalette::WindowText);
 }

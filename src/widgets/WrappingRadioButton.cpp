@@ -31,8 +31,12 @@ QStyleOptionButton WrappingRadioButton::optionFor(int width) const
 
 QSize WrappingRadioButton::sizeFor(const QStyleOptionButton &option) const
 {
-    const QFontMetrics metrics(font());
-    const QSize text = metrics.size(Qt::TextShowMnemonic, option.text);
+    // As the style measures a caption, so that one line is as high as in a
+    // plain button of the kind.
+    const QSize text
+        = style()
+              ->itemTextRect(QFontMetrics(font()), QRect(), Qt::TextShowMnemonic, false, option.text)
+              .size();
     return style()
         ->sizeFromContents(QStyle::CT_RadioButton, &option, text, this)
         .expandedTo(QApplication::globalStrut());
