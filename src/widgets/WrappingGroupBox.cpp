@@ -30,7 +30,11 @@ QString WrappingGroupBox::titleLines(int width) const
 QSize WrappingGroupBox::minimumSizeHint() const
 {
     // As narrow as the contents and the title's longest word allow.
+    // The height as on one line: the lines a title takes follow the width
+    // the box is given, not the least it asks for.
     QSize least = layout() ? layout()->totalMinimumSize() : QSize(0, 0);
+    if (layout() && m_contentsTop >= 0)
+        least.rheight() -= layout()->contentsMargins().top() - m_contentsTop;
     const QString longestLines = titleLines(0);
     const int longestWord = titleRect().left()
         + fontMetrics().size(Qt::TextShowMnemonic, longestLines + QLatin1Char(' ')).width();
@@ -56,6 +60,17 @@ void WrappingGroupBox::resizeEvent(QResizeEvent *event)
 {
     QGroupBox::resizeEvent(event);
     makeRoomForTitle();
+}
+
+bool WrappingGroupBox::event(QEvent *event)
+{
+    const bool handled = QGroupBox::event(event);
+    // A box laid out while hidden, or given a new layout, takes the room its
+    // title needs at its width of now.
+    if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest
+        || event->type() == QEvent::Polish)
+        makeRoomForTitle();
+    return handled;
 }
 
 void WrappingGroupBox::changeEvent(QEvent *event)
