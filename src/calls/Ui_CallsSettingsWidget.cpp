@@ -1,6 +1,7 @@
 #include "Ui_CallsSettingsWidget.h"
 
 #include "ScrollingBody.h"
+#include "WrappingGroupBox.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ void Ui_CallsSettingsWidget::setupUi(QWidget *form)
     verticalLayout_2->setSpacing(20);
     verticalLayout_2->setContentsMargins(20, 5, 20, 20);
 
-    rezezUduzurerGroupBox = new QGroupBox(form);
+    rezezUduzurerGroupBox = new WrappingGroupBox(form);
     rezezUduzurerGroupBox->setObjectName(QStringLiteral("rezezUduzurerGroupBox"));
     rezezUduzurerGroupBox->setFlat(true);
     rezezUduzurerGroupBox->setCheckable(true);
@@ -58,6 +59,8 @@ void Ui_CallsSettingsWidget::setupUi(QWidget *form)
         = [this, form](QLabel *&caption, const char *captionName, QComboBox *&box, const char *boxName) {
               caption = new QLabel(form);
               caption->setObjectName(QLatin1String(captionName));
+              // A long caption takes more lines in a narrow pane.
+              caption->setWordWrap(true);
               verticalLayout_2->addWidget(caption);
               box = new QComboBox(form);
               box->setObjectName(QLatin1String(boxName));

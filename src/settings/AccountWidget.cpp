@@ -5,6 +5,7 @@
 #include "EmailForInviteDialog.h"
 #include "FocusBackOnHide.h"
 #include "KitStyle.h"
+#include "LineWrapLayout.h"
 #include "Parameters.h"
 #include "PasswordValue.h"
 #include "PictureDecoder.h"
@@ -15,6 +16,7 @@
 #include "TextScale.h"
 #include "UserPrompt.h"
 #include "UserSearchCode.h"
+#include "WrappingLabel.h"
 #include "ZK_User.h"
 #include "ZkIconWidget.h"
 #include "settings_section_logging.h"
@@ -45,7 +47,7 @@ QLineEdit *addRow(QWidget *page, QVBoxLayout *column, const QString &name, const
     auto *icon = new QLabel(page);
     icon->setObjectName(name + QStringLiteral("Icon"));
     icon->setFixedSize(24, 24);
-    auto *text = new QLabel(label, page);
+    auto *text = new WrappingLabel(label, page);
     text->setObjectName(name + QStringLiteral("Label"));
     auto *edit = new QLineEdit(page);
     edit->setObjectName(name + QStringLiteral("Edit"));
@@ -93,14 +95,14 @@ struct AccountWidget::Form
     {
         auto *layout = new QVBoxLayout(block);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *line = new QHBoxLayout;
-        auto *text = new QLabel(label, block);
+        // The button goes under its label where the pane is too narrow for both.
+        auto *line = new LineWrapLayout;
+        auto *text = new WrappingLabel(label, block);
         text->setObjectName(prefix + QStringLiteral("Label"));
         auto *push = new QPushButton(button, block);
         push->setObjectName(buttonName);
         line->addWidget(text);
         line->addWidget(push);
-        line->addStretch();
         layout->addLayout(line);
         auto *help = new QLabel(helper, block);
         help->setObjectName(prefix + QStringLiteral("Helper"));

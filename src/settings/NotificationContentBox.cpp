@@ -2,6 +2,7 @@
 
 #include "Announcer.h"
 #include "Settings.h"
+#include "WrappingRadioButton.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>
@@ -31,7 +32,7 @@ NotificationContentBox::NotificationContentBox(Settings *settings, QWidget *pare
         {Settings::NotifySenderAndText, tr("Показывать отправителя и текст"), "notifySenderAndText"},
     };
     for (const auto &choice : choices) {
-        auto *button = new QRadioButton(choice.text, this);
+        auto *button = new WrappingRadioButton(choice.text, this);
         button->setObjectName(QLatin1String(choice.name));
         m_group->addButton(button, choice.content);
         column->addWidget(button);

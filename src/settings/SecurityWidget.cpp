@@ -3,6 +3,7 @@
 #include "Announcer.h"
 #include "FocusBackOnHide.h"
 #include "KitStyle.h"
+#include "LineWrapLayout.h"
 #include "LockedMark.h"
 #include "NotificationContentBox.h"
 #include "Parameters.h"
@@ -14,11 +15,12 @@
 #include "SharedDefaults.h"
 #include "TextScale.h"
 #include "UserPrompt.h"
+#include "WrappingCheckBox.h"
+#include "WrappingRadioButton.h"
 #include "ZKListWidget.h"
 #include "settings_section_logging.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,20 +107,25 @@ struct SecurityWidget::Form
         autoFoldingGroupBox->setCheckable(true);
         autoFoldingGroupBox->setFont(QFont(QStringLiteral("Open Sans")));
         QuorvelCommon::TextScale::setPointSize(autoFoldingGroupBox, 11);
-        auto *grid = new QGridLayout(autoFoldingGroupBox);
+        // The timeout goes under the choices where the pane is too narrow for both.
+        auto *grid = new LineWrapLayout(autoFoldingGroupBox);
         grid->setSpacing(20);
         grid->setContentsMargins(20, 20, 20, 20);
-        systemTrayBtn = new QRadioButton(SecurityWidget::tr("В системный трей"), autoFoldingGroupBox);
+        auto *choices = new QVBoxLayout;
+        choices->setSpacing(20);
+        systemTrayBtn = new WrappingRadioButton(SecurityWidget::tr("В системный трей"), autoFoldingGroupBox);
         systemTrayBtn->setObjectName(QStringLiteral("systemTrayBtn"));
         systemTrayBtn->setChecked(true);
-        taskPanelBtn = new QRadioButton(SecurityWidget::tr("В панель задач"), autoFoldingGroupBox);
+        taskPanelBtn = new WrappingRadioButton(SecurityWidget::tr("В панель задач"), autoFoldingGroupBox);
         taskPanelBtn->setObjectName(QStringLiteral("taskPanelBtn"));
-        grid->addWidget(systemTrayBtn, 0, 0);
-        grid->addWidget(taskPanelBtn, 1, 0);
+        choices->addWidget(systemTrayBtn);
+        choices->addWidget(taskPanelBtn);
+        grid->addLayout(choices);
         auto *timeout = new QVBoxLayout;
         timeout->setObjectName(QStringLiteral("foldingTimeoutLayout"));
         wrapToTrayLabel = new QLabel(SecurityWidget::tr("Таймаут сворачивания"), autoFoldingGroupBox);
         wrapToTrayLabel->setObjectName(QStringLiteral("wrapToTrayLabel"));
+        wrapToTrayLabel->setWordWrap(true);
         wrapToTrayBox = new QSpinBox(autoFoldingGroupBox);
         wrapToTrayBox->setObjectName(QStringLiteral("wrapToTrayBox"));
         wrapToTrayBox->setRange(5, kLongestOwnTimeout);
@@ -130,8 +137,7 @@ struct SecurityWidget::Form
         wrapToTrayLabel->setBuddy(wrapToTrayBox);
         timeout->addWidget(wrapToTrayLabel);
         timeout->addWidget(wrapToTrayBox);
-        grid->addLayout(timeout, 0, 1, 2, 1);
-        grid->setColumnStretch(2, 1);
+        grid->addLayout(timeout);
         blocks->addWidget(autoFoldingGroupBox);
         autoFoldingLocked = new LockedMark(page);
         blocks->addWidget(autoFoldingLocked);
@@ -171,7 +177,7 @@ struct SecurityWidget::Form
         notifications = new NotificationContentBox(page->m_settings, page);
         blocks->addWidget(notifications);
         passwordOnMinimizing
-            = new QCheckBox(SecurityWidget::tr("Запрашивать пароль при сворачивании окна"), page);
+            = new WrappingCheckBox(SecurityWidget::tr("Запрашивать пароль при сворачивании окна"), page);
         passwordOnMinimizing->setObjectName(QStringLiteral("passwordOnMinimizing"));
         blocks->addWidget(passwordOnMinimizing);
         passwordOnMinimizingLocked = new LockedMark(page);

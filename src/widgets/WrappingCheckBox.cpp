@@ -1,5 +1,7 @@
 #include "WrappingCheckBox.h"
 
+#include "WrappedCaption.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QStyleOptionButton>
@@ -23,28 +25,18 @@ QStyleOptionButton WrappingCheckBox::optionFor(int width) const
     // The room the caption has: the box less the indicator and its spacing.
     const int room
         = width - style()->sizeFromContents(QStyle::CT_CheckBox, &option, QSize(0, 0), this).width();
-    const QFontMetrics metrics(font());
-    QStringList lines;
-    QString line;
-    for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
-            lines << line;
-            line = word;
-        } else {
-            line = longer;
-        }
-    }
-    if (!line.isEmpty())
-        lines << line;
-    option.text = lines.join(QLatin1Char('\n'));
+    option.text = WrappedCaption::lines(text(), QFontMetrics(font()), room);
     return option;
 }
 
 QSize WrappingCheckBox::sizeFor(const QStyleOptionButton &option) const
 {
-    const QFontMetrics metrics(font());
-    const QSize text = metrics.size(Qt::TextShowMnemonic, option.text);
+    // As the style measures a caption, so that one line is as high as in a
+    // plain button of the kind.
+    const QSize text
+        = style()
+              ->itemTextRect(QFontMetrics(font()), QRect(), Qt::TextShowMnemonic, false, option.text)
+              .size();
     return style()
         ->sizeFromContents(QStyle::CT_CheckBox, &option, text, this)
         .expandedTo(QApplication::globalStrut());

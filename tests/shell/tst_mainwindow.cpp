@@ -825,7 +825,10 @@ private Q_SLOTS:
     // screen leaves a window (a panel and a title bar taken). Regression:
     // with the desktop's text 1.5 times larger and the update banner on
     // show the window needed 583 px of height, and the Settings menu ran off
-    // such a screen.
+    // such a screen. Regression: below 1024 px or with larger text the
+    // profile's form, the Calls page and the Security page's long captions
+    // were wider than the Settings pane; with text twice as large the update
+    // banner made the window 1205 px wide.
     void panesFitTheWindow_data()
     {
         QTest::addColumn<QSize>("size");
@@ -837,6 +840,7 @@ private Q_SLOTS:
         QTest::newRow("a 1024x600 screen, an update waiting") << QSize(1024, 540) << 1.0 << true;
         QTest::newRow("larger text, the minimum size") << QSize() << 1.5 << true;
         QTest::newRow("larger text, a 1024x600 screen") << QSize(1024, 540) << 1.5 << true;
+        QTest::newRow("text twice as large, a 1024x600 screen") << QSize(1024, 540) << 2.0 << true;
     }
     void panesFitTheWindow()
     {
@@ -890,27 +894,12 @@ private Q_SLOTS:
                 QTRY_VERIFY2(
                     squeezedWidgets(m_window.get()).isEmpty(),
                     qPrintable(name + QLatin1Char(' ') + squeezedWidgets(m_window.get()).join(", ")));
-                // Known, not yet mended: the profile's form is wider than its
-                // pane in a window narrower than 1024 px or with larger text;
-                // the calls page's form in the smallest window and with larger
-                // text; with larger text the security page's long captions.
-                // (Pages other than the profile are built in an order that
-                // depends on timing, so they are told apart by what they are.)
-                const QWidget *shown = isSettings ? settingsPages->widget(page) : nullptr;
-                const bool knownWide
-                    = shown && (shown == settingsSection->callsPage() || (textScale > 1 && page > 0));
-                const QString wide = name + QLatin1Char(' ') + widerThanTheirView(m_window.get()).join(", ");
-                if (shown == settingsSection->accountPage() && (size.width() < 1024 || textScale > 1)) {
-                    QEXPECT_FAIL("", "the profile's form is wider than its pane", Continue);
-                    QVERIFY2(widerThanTheirView(m_window.get()).isEmpty(), qPrintable(wide));
-                } else if (!knownWide) {
-                    // A scroll bar that comes or goes resizes the view a turn
-                    // before the content.
-                    QTRY_VERIFY2_WITH_TIMEOUT(
-                        widerThanTheirView(m_window.get()).isEmpty(),
-                        qPrintable(name + QLatin1Char(' ') + widerThanTheirView(m_window.get()).join(", ")),
-                        5000);
-                }
+                // A scroll bar that comes or goes resizes the view a turn
+                // before the content.
+                QTRY_VERIFY2_WITH_TIMEOUT(
+                    widerThanTheirView(m_window.get()).isEmpty(),
+                    qPrintable(name + QLatin1Char(' ') + widerThanTheirView(m_window.get()).join(", ")),
+                    5000);
                 saveScreenshot(m_window.get(), name);
                 // Pages built on a section's first visit fit the window as it was.
                 QVERIFY2(m_window->minimumSize() == leastAtSignIn,

@@ -2,12 +2,14 @@
 #include "ClickableLabel.h"
 #include "SignInTestSupport.h"
 #include "TestRunner.h"
+#include "TextScale.h"
 #include "Wnd_Auth.h"
 #include "Wnd_ResetPwd.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 
 using SignInTest::click;
@@ -247,6 +249,41 @@ private Q_SLOTS:
         QCoreApplication::installTranslator(m_english.get());
         QTRY_COMPARE(labelText(page, "title"), QStringLiteral("Enter"));
         QCOMPARE(child<QPushButton>(page, "forgotButton")->text(), QStringLiteral("Forgot password?"));
+    }
+
+    // Regression: from about 1.7 times larger text the fields grew higher
+    // than the icons beside them, and the line under each field stepped
+    // down from the line under its icon.
+    void fieldsShareTheirIconsLine_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("drawn size") << 1.0;
+        QTest::newRow("text 1.5 times larger") << 1.5;
+        QTest::newRow("text 1.75 times larger") << 1.75;
+        QTest::newRow("text twice as large") << 2.0;
+    }
+    void fieldsShareTheirIconsLine()
+    {
+        QFETCH(qreal, scale);
+        QuorvelCommon::TextScale::setFactor(scale);
+        const auto restore = qScopeGuard([] { QuorvelCommon::TextScale::setFactor(1); });
+        Wnd_Auth page(nullptr, &m_store->settings);
+        page.resize(1024, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QList<QPair<const char *, const char *>> pairs {
+            {"loginIcon", "loginEdit"}, {"passwdIcon", "passwdEdit"}, {"showPass", "passwdEdit"}};
+        for (const auto &[iconName, editName] : pairs) {
+            QWidget *icon = child<QWidget>(page, iconName);
+            QLineEdit *field = edit(page, editName);
+            QVERIFY2(field->height() >= field->fontMetrics().height(), editName);
+            QVERIFY2(icon->geometry().bottom() == field->geometry().bottom(),
+                     qPrintable(QStringLiteral("%1 ends at %2, %3 at %4")
+                                    .arg(QLatin1String(iconName))
+                                    .arg(icon->geometry().bottom())
+                                    .arg(QLatin1String(editName))
+                                    .arg(field->geometry().bottom())));
+        }
     }
 
     void resetRequestStep_data()

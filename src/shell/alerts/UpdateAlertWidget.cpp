@@ -4,6 +4,7 @@
 #include "TextScale.h"
 #include "Updater.h"
 #include "UserPrompt.h"
+#include "WrappingLabel.h"
 #include "alerts_logging.h"
 
 #include <QCoreApplication>
@@ -36,9 +37,10 @@ UpdateAlertWidget::UpdateAlertWidget(QWidget *parent, Qt::WindowFlags flags)
     });
     auto *text = new QVBoxLayout;
     text->setSpacing(0);
-    m_textLabel = new QLabel(this);
+    // In a narrow window with large text the lines wrap.
+    m_textLabel = new WrappingLabel(QString(), this);
     m_textLabel->setObjectName(QStringLiteral("textLabel"));
-    m_helpLabel = new QLabel(this);
+    m_helpLabel = new WrappingLabel(QString(), this);
     m_helpLabel->setObjectName(QStringLiteral("helpTextLabel"));
     text->addWidget(m_textLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
     text->addWidget(m_helpLabel, 0, Qt::AlignLeft | Qt::AlignVCenter);
