@@ -32,6 +32,14 @@ Rectangle {
 
     BoldText {
         anchors.centerIn: parent
+        // Very large desktop text would run the initials out of the circle:
+        // there they shrink to the box inside it.
+        width: avatar.width * 0.8
+        height: avatar.height * 0.6
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 6
         text: avatar.createAvatarText(avatar.name)
         color: QuorvelStyle.avatar.fontColor
         font.pixelSize: avatar.isBig ? QuorvelStyle.avatar.bigFontPixelSize : QuorvelStyle.avatar.fontPixelSize

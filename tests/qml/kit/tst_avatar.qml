@@ -35,6 +35,28 @@ Utils.MainItem {
             compare(avatar.createAvatarText(data.name), data.expected)
         }
 
+        // With very large desktop text the initials once ran out of their circle.
+        function test_initialsStayInTheCircle_data() {
+            return [
+                { tag: "as drawn", pixelSize: 14, big: false },
+                { tag: "text twice as large", pixelSize: 28, big: false },
+                { tag: "text three times as large", pixelSize: 42, big: false },
+                { tag: "big, text twice as large", pixelSize: 40, big: true }
+            ]
+        }
+        function test_initialsStayInTheCircle(data) {
+            avatar.isBig = data.big
+            avatar.name = "Шамиль Щукин"
+            var initials = avatar.children[0]
+            initials.font.pixelSize = data.pixelSize
+            compare(initials.font.pixelSize, data.pixelSize)
+            verify(initials.contentWidth > avatar.width / 4, "initials shown: " + initials.contentWidth)
+            verify(initials.contentWidth <= avatar.width * 0.8,
+                   initials.contentWidth + " of " + avatar.width)
+            verify(initials.contentHeight <= avatar.height * 0.8,
+                   initials.contentHeight + " of " + avatar.height)
+        }
+
         function test_sizeFollowsIsBig() {
             avatar.isBig = false
             compare(avatar.width, Quorvel.QuorvelStyle.avatar.size)
