@@ -6,6 +6,8 @@
 #include "MessageWidget.h"
 #include "QuorvelEmitsRelay.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -473,8 +475,16 @@ void BlockEditorWidget::paintEvent(QPaintEvent *event)
     const QString text = initials();
     if (text.isEmpty())
         return;
-    const QFont font = QuorvelSettings::FontCollection::getInstance().avatarUserNameFont();
-    const QFontMetrics metrics(font);
+    QFont font = QuorvelSettings::FontCollection::getInstance().avatarUserNameFont();
+    QFontMetrics metrics(font);
+    // Very large desktop text would run the initials out of the circle:
+    // there they shrink to the box inside it.
+    const int room = kCircleSize * 4 / 5;
+    const int advance = metrics.horizontalAdvance(text);
+    if (advance > room) {
+        font.setPixelSize(qMax(6, QFontInfo(font).pixelSize() * room / advance));
+        metrics = QFontMetrics(font);
+    }
     const QRect bounds = metrics.boundingRect(text);
     const int x = (circle.left() + circle.right()) / 2 - bounds.width() / 2;
     const int y = (circle.top() + circle.bottom()) / 2 + bounds.height() / 2 - metrics.descent();

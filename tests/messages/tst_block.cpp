@@ -2,8 +2,10 @@
 #include "BlockEditorWidget.h"
 #include "MessageWidget.h"
 #include "TestRunner.h"
+#include "TextScale.h"
 
 #include <QPaintEvent>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -195,6 +197,44 @@ private Q_SLOTS:
         QFETCH(QString, initials);
         BlockEditorWidget block(ChatView::GroupChat, false, name);
         QCOMPARE(block.initials(), initials);
+    }
+
+    // With very large desktop text the initials once ran out of their circle
+    // (40 px wide, 6 px from the block's left edge).
+    void initialsStayInTheCircle_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("as drawn") << 1.0;
+        QTest::newRow("text 1.5 times as large") << 1.5;
+        QTest::newRow("text twice as large") << 2.0;
+        QTest::newRow("text three times as large") << 3.0;
+    }
+
+    void initialsStayInTheCircle()
+    {
+        QFETCH(qreal, scale);
+        QuorvelCommon::TextScale::setFactor(scale);
+        const auto asDrawn = qScopeGuard([] { QuorvelCommon::TextScale::setFactor(1); });
+        BlockEditorWidget block(ChatView::GroupChat, false, QStringLiteral("Шамиль Щукин"));
+        block.setStyleSheet(QStringLiteral("background: rgb(0, 128, 0);"));
+        block.addWidget(child(100, 80));
+        block.resize(600, block.sizeHint().height());
+        const QImage image = block.grab().toImage();
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < 62; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() < 200 || c.green() < 200 || c.blue() < 200)
+                    continue;
+                if (x >= 6 + 2 && x < 6 + 40 - 2)
+                    ++inside;
+                else
+                    ++outside;
+            }
+        }
+        QVERIFY2(inside > 20, qPrintable(QString::number(inside)));
+        QCOMPARE(outside, 0);
     }
 
     void circleFollowsTheRepaintedPart_data()
