@@ -233,6 +233,22 @@ Please try again later.</translation>
         <translation>From</translation>
     </message>
     <message>
+        <source>Файлы</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Избранные файлы</source>
+        <translation>Favorite files</translation>
+    </message>
+    <message>
+        <source>Отправленные файлы</source>
+        <translation>Outgoing files</translation>
+    </message>
+    <message>
+        <source>Полученные файлы</source>
+        <translation>Incoming files</translation>
+    </message>
+    <message>
         <source>save</source>
         <translation>Save</translation>
     </message>

@@ -105,6 +105,7 @@ UserWidget *AdminSection::setupUser()
         right->setCurrentWidget(page);
         page->setEmptyUser();
         page->setMainPage();
+        page->takeKeyboard();
     });
     QObject::connect(view, &AdministrationWidget::deleteUser, page, &UserWidget::setHelpPage);
     QObject::connect(view, &AdministrationWidget::selectUser, page, [right, page](logic::ou::User *user) {
@@ -134,6 +135,7 @@ UnitWidget *AdminSection::setupUnit()
         right->setCurrentWidget(page);
         page->setEmptyUnit();
         page->setMainPage();
+        page->takeKeyboard();
     });
     QObject::connect(view, &AdministrationWidget::deleteUnit, page, &UnitWidget::setHelpPage);
     QObject::connect(view, &AdministrationWidget::selectUnit, page,
@@ -167,6 +169,7 @@ GroupWidget *AdminSection::setupGroup()
         right->setCurrentWidget(page);
         page->setEmptyGroup();
         page->setMainPage();
+        page->takeKeyboard();
     });
     QObject::connect(view, &AdministrationWidget::deleteGroup, page, &GroupWidget::setHelpPage);
     QObject::connect(view, &AdministrationWidget::selectGroup, page,

@@ -6,6 +6,7 @@
 #include "QuickWidgetTabEntry.h"
 #include "SharedQmlEngine.h"
 
+#include <QApplication>
 #include <QQuickItem>
 
 #include <utility>
@@ -58,6 +59,12 @@ void BaseRightWidget::setName(const QString &name, QObject *object)
 
 void BaseRightWidget::setHelpPage()
 {
+    // The keyboard leaves a main page that goes for the control it came
+    // from, before the page's items go.
+    QWidget *opener = m_opener;
+    m_opener = nullptr;
+    if (opener && hasFocus() && opener->window() == window() && opener->isVisible() && opener->isEnabled())
+        opener->setFocus(Qt::OtherFocusReason);
     // The help page holds nothing of the object last edited: one already
     // shown stays, rather than being built again on every reload.
     const QUrl help(helpPage());
@@ -70,12 +77,22 @@ void BaseRightWidget::setHelpPage()
 
 void BaseRightWidget::setMainPage()
 {
+    QWidget *focused = QApplication::focusWidget();
+    m_opener = focused && focused != this && focused->window() == window() ? focused : nullptr;
     m_keptFunction = nullptr;
     m_page->load(QUrl(mainPage()));
     if (QQuickItem *root = rootObject()) {
         if (root->metaObject()->indexOfSignal("closePage()") >= 0)
             connect(root, SIGNAL(closePage()), this, SLOT(setHelpPage()), Qt::QueuedConnection);
     }
+}
+
+void BaseRightWidget::takeKeyboard()
+{
+    // The field first, so that the page's first Tab stop (the pages around
+    // the fields) is never told as focused on the way.
+    callRoot("focusFirstField");
+    setFocus(Qt::OtherFocusReason);
 }
 
 void BaseRightWidget::showOk()

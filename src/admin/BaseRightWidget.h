@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QQuickWidget>
 #include <QString>
 
@@ -27,6 +28,11 @@ public:
 
     // Calls the loaded root's clear(), so the dialog re-reads its object.
     void callQMLClearFunction();
+    // After setMainPage, for a page opened to create something: the keyboard
+    // goes to the page's first field. It goes back to the control it came
+    // from (the create button) once the main page goes: saved, or left with
+    // Escape.
+    void takeKeyboard();
     // The context holding the page's names.
     QQmlContext *pageContext() const;
 
@@ -55,6 +61,8 @@ private:
     void showKept();
 
     QmlPage *m_page = nullptr;
+    // Had the keyboard, outside this page, when the main page was opened.
+    QPointer<QWidget> m_opener;
     const char *m_keptFunction = nullptr;
     QString m_keptMessage;
 };

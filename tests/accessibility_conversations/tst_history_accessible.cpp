@@ -86,6 +86,27 @@ void fillDialog(ChatModel &model)
     model.addMessage(new SystemSubscribeRequestMessage(16, at(6), false));
 }
 
+// A dialog's history (fillDialog's records) in a window of its own, on
+// show and active, with the keyboard on its messages.
+struct DialogWithKeyboard
+{
+    ChatModel model {ChatView::Dialog};
+    ChatView view {kMe, ChatView::Dialog, &model};
+
+    // False when the window or the history did not get the keyboard.
+    bool shown()
+    {
+        view.resize(600, 500);
+        view.show();
+        fillDialog(model);
+        view.activateWindow();
+        if (!QTest::qWaitForWindowActive(&view))
+            return false;
+        view.cursor()->setFocus(Qt::TabFocusReason);
+        return QTest::qWaitFor([this] { return view.cursor()->hasFocus(); });
+    }
+};
+
 } // namespace
 
 class TestHistoryAccessible : public QObject
@@ -379,16 +400,10 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        ChatModel model(ChatView::Dialog);
-        ChatView view(kMe, ChatView::Dialog, &model);
-        view.resize(600, 500);
-        view.show();
-        fillDialog(model);
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        DialogWithKeyboard dialog;
+        QVERIFY(dialog.shown());
+        ChatView &view = dialog.view;
         HistoryCursor *cursor = view.cursor();
-        cursor->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(cursor->hasFocus());
         QTest::keyClick(cursor, Qt::Key_Home);
         QTest::keyClick(cursor, Qt::Key_Down);
         QCOMPARE(listOf(view)->focusChild()->text(QAccessible::Name),
@@ -440,18 +455,13 @@ private Q_SLOTS:
         QFETCH(QStringList, steps);
         QFETCH(bool, deleted);
         QFETCH(QString, focusAfter);
-        ChatModel model(ChatView::Dialog);
-        ChatView view(kMe, ChatView::Dialog, &model);
-        view.resize(600, 500);
-        view.show();
-        fillDialog(model);
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
+        DialogWithKeyboard dialog;
+        QVERIFY(dialog.shown());
+        ChatModel &model = dialog.model;
+        ChatView &view = dialog.view;
         // What the conversation does once the server has taken the message away.
         connect(&view, &ChatView::requestDestruction, &model, [&model](int id) { model.deleteMessage(id); });
         HistoryCursor *cursor = view.cursor();
-        cursor->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(cursor->hasFocus());
         QTest::keyClick(cursor, Qt::Key_Home);
         QTest::keyClick(cursor, Qt::Key_Down);
         const int messages = listOf(view)->childCount();

@@ -8,6 +8,7 @@
 #include "AccessibleEvents.h"
 #include "Announcer.h"
 #include "ChatEditWidget.h"
+#include "ChatFilesWidget.h"
 #include "ChatView.h"
 #include "ChatWidget.h"
 #include "ContactList.h"
@@ -444,6 +445,45 @@ private Q_SLOTS:
             contactNames << ifaceOf(list)->child(i)->text(QAccessible::Name);
         QVERIFY2(contactNames.contains(QStringLiteral("Carol, не в сети, не авторизован")),
                  qPrintable(contactNames.join('|')));
+    }
+
+    // The stored-files lists say what files they hold (a screen reader read
+    // "list" with no name): the Files section's list by the kind chosen, a
+    // conversation's by its page.
+    void fileListsSayWhatTheyHold_data()
+    {
+        QTest::addColumn<int>("kind"); // -1: a group chat's files page
+        QTest::addColumn<QString>("name");
+        QTest::newRow("favourites") << int(FileSystem::Favorites) << QStringLiteral("Избранные файлы");
+        QTest::newRow("received") << int(FileSystem::Incomings) << QStringLiteral("Полученные файлы");
+        QTest::newRow("sent") << int(FileSystem::Outgoings) << QStringLiteral("Отправленные файлы");
+        QTest::newRow("a chat's files") << -1 << QStringLiteral("Файлы чата");
+    }
+    void fileListsSayWhatTheyHold()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        std::unique_ptr<QWidget> page;
+        QListWidget *list = nullptr;
+        if (kind < 0) {
+            ChatWidget::Services services;
+            services.contacts = m_store.get();
+            services.crypt = m_crypt.get();
+            services.parameters = QuorvelSettings::Parameters::getInstance();
+            auto pane = std::make_unique<ChatWidget>(m_store->findChatById(kPaneChat), services);
+            list = pane->filesPanel()->list();
+            page = std::move(pane);
+        } else {
+            auto files = std::make_unique<FileSystem::FilesWidget>();
+            QJsonObject listed {{"files", QJsonArray {fileRecord(1, "a.txt")}}};
+            files->setData(&listed);
+            files->showListType(FileSystem::TypeFile(kind));
+            list = files->list();
+            page = std::move(files);
+        }
+        QAccessibleInterface *iface = ifaceOf(list);
+        QCOMPARE(iface->role(), QAccessible::List);
+        QCOMPARE(iface->text(QAccessible::Name), name);
     }
 
     // The stored-files page: its rows say the file and its details, Enter

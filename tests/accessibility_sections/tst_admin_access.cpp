@@ -2,6 +2,7 @@
 // server: the simple view's user list, a new user's page and the invitation;
 // the full view's tabs, unit tree and group list.
 
+#include "AdminCommands.h"
 #include "AdminQmlTypes.h"
 #include "AdminRig.h"
 #include "AdminSection.h"
@@ -11,11 +12,13 @@
 #include "Director.h"
 #include "FixtureEditor.h"
 #include "FocusMark.h"
+#include "GroupWidget.h"
 #include "Invite.h"
 #include "SectionAccess.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
+#include "UnitWidget.h"
 #include "UserWidget.h"
 
 #include <QHBoxLayout>
@@ -30,6 +33,67 @@ QJsonObject adminFixture()
 {
     return FixtureEditor(DemoOrganisation::fixture()).withKeyPair("alice", TestKeys::pair(0)).fixture();
 }
+
+// "Role 'name'" of the object of each focus event as it leaves for the
+// platform (installed below the QML bridge, which tells a page's own event
+// as its focused item's).
+QStringList s_focusTold;
+
+void recordFocusTold(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    if (event->type() == QAccessible::Focus && iface)
+        s_focusTold << QStringLiteral("%1 '%2'").arg(roleName(iface->role()), iface->text(QAccessible::Name));
+}
+
+// The full view beside its unit and group pages in one window, each page
+// shown by the view's create button as the section shows its pages.
+struct FullViewWindow
+{
+    logic::ou::Director director;
+    QWidget window;
+    AdministrationWidget *view = nullptr;
+    QStackedWidget *pages = nullptr;
+
+    bool open()
+    {
+        QSignalSpy loaded(&director, &logic::ou::Director::endResetData);
+        director.getAllList();
+        if (!loaded.wait(QuorvelTest::kEventWait))
+            return false;
+        view = new AdministrationWidget(&director, false, &window);
+        view->setMinimumWidth(360);
+        pages = new QStackedWidget(&window);
+        auto *units = new UnitWidget(&director, pages);
+        auto *groups = new GroupWidget(&director, pages);
+        pages->addWidget(units);
+        pages->addWidget(groups);
+        QStackedWidget *right = pages;
+        QObject::connect(view, &AdministrationWidget::addUnit, units, [right, units] {
+            right->setCurrentWidget(units);
+            units->setEmptyUnit();
+            units->setMainPage();
+            units->takeKeyboard();
+        });
+        QObject::connect(view, &AdministrationWidget::addGroup, groups, [right, groups] {
+            right->setCurrentWidget(groups);
+            groups->setEmptyGroup();
+            groups->setMainPage();
+            groups->takeKeyboard();
+        });
+        auto *layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        layout->addWidget(pages, 1);
+        window.resize(1200, 760);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        QTest::qWait(300);
+        return view->rootObject() != nullptr;
+    }
+};
 
 } // namespace
 
@@ -87,6 +151,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        QAccessible::installUpdateHandler(&recordFocusTold);
         TestKeys::prepare(1);
         Quorvel::AppModule::registerQmlTypes();
         AdminQmlTypes::registerQmlTypes();
@@ -250,6 +315,69 @@ private Q_SLOTS:
         QTRY_VERIFY(popup->property("opened").toBool());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!popup->property("visible").toBool());
+    }
+
+    // A unit's and a group's create pages in the full view with keys
+    // alone: the create button's Space puts the keyboard in the page's first
+    // field, named by its label; Escape leaves the page unsaved (typed in or
+    // not) and the keyboard is back on the create button, told last to
+    // assistive tools.
+    void creatingByKeyboard_data()
+    {
+        QTest::addColumn<QString>("tab"); // empty: the first, "Отделы"
+        QTest::addColumn<QString>("create");
+        QTest::addColumn<QString>("firstField");
+        QTest::addColumn<QString>("typed");
+        const QString unit = QStringLiteral("Создать отдел");
+        const QString unitName = QStringLiteral("Наименование ветки:");
+        const QString group = QStringLiteral("Создать группу");
+        const QString groupName = QStringLiteral("Наименование");
+        QTest::newRow("unit, Escape") << QString() << unit << unitName << QString();
+        QTest::newRow("unit, typed, Escape") << QString() << unit << unitName << "Store";
+        QTest::newRow("group, Escape") << "Группы" << group << groupName << QString();
+    }
+    void creatingByKeyboard()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, create);
+        QFETCH(QString, firstField);
+        QFETCH(QString, typed);
+        FullViewWindow full;
+        QVERIFY(full.open());
+        tabInto(&full.window);
+        if (!tab.isEmpty()) {
+            QVERIFY2(tabTo(QStringLiteral("PageTab '%1'").arg(tab)),
+                     qPrintable(AccessibilityAudit::focusedControl()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QTest::qWait(500);
+        }
+        const QString button = QStringLiteral("Button '%1'").arg(create);
+        QVERIFY2(tabTo(button), qPrintable(AccessibilityAudit::focusedControl()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        const QString field = QStringLiteral("EditableText '%1'").arg(firstField);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), field);
+        QTRY_COMPARE(s_focusTold.value(s_focusTold.size() - 1), field);
+        auto *page = qobject_cast<QQuickWidget *>(full.pages->currentWidget());
+        QVERIFY(page);
+        SECTION_NO_PROBLEMS(&full.window);
+
+        m_server->clearFrames();
+        s_focusTold.clear();
+        if (!typed.isEmpty())
+            QTest::keyClicks(page, typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(page->source().toString().endsWith(QLatin1String("HelpPage.qml")));
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), button);
+        QVERIFY(QApplication::focusWidget() == full.view);
+        QTRY_COMPARE(s_focusTold.value(s_focusTold.size() - 1), button);
+        // Nothing was saved; nothing later moves the keyboard, and Space
+        // opens the page again.
+        QTest::qWait(100);
+        QCOMPARE(AccessibilityAudit::focusedControl(), button);
+        QVERIFY(m_server->receivedFrames().isEmpty()
+                || !AdminCommands::isAdminCommand(m_server->receivedFrames().last().command));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), field);
     }
 
     // The full view: the three tabs, the unit tree, the group list.

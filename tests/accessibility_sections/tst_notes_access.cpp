@@ -248,6 +248,13 @@ private Q_SLOTS:
                                   << "Создать"
                                   << "Shopping"
                                   << "Текст";
+        // Its last field is the comment, after the password and its eye.
+        QTest::newRow("new account") << "Аккаунт"
+                                     << "Название"
+                                     << "Mail box"
+                                     << "Создать"
+                                     << "Mail box"
+                                     << "Комментарий";
     }
     void savingKeepsTheKeyboardInTheRecord()
     {

@@ -6,7 +6,8 @@ import Quorvel.Common 1.0
 
 // The paged dialog frame of every administration main page: pages in a swipe
 // view, a save button enabled while something changed, the controller's
-// messages in popups, and a close 1500 ms after a save that asks for it.
+// messages in popups, and a close 1500 ms after a save that asks for it, or
+// on Escape.
 Utils.MainItem {
     id: frame
 
@@ -43,6 +44,22 @@ Utils.MainItem {
     function showError(message) {
         messages.showError(message)
     }
+
+    // The keyboard on the first field of the page on show (where a page
+    // opened to create something starts), not on the pages around it.
+    function focusFirstField() {
+        var page = swipe.currentItem
+        var item = page ? page.nextItemInFocusChain(true) : null
+        for (var up = item; up; up = up.parent) {
+            if (up === page) {
+                item.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
+
+    // Escape leaves the page unsaved, as its tab or another row does.
+    Keys.onEscapePressed: frame.closePage()
 
     function save() {
         saveButton.forceActiveFocus()

@@ -37,6 +37,7 @@
 #include "conversations_group_logging.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -223,8 +224,16 @@ ChatInfoWidget *ChatWidget::infoPanel()
     m_info->hide();
     layout()->addWidget(m_info);
     connect(m_info, &ChatInfoWidget::clickBack, this, [this] {
+        QWidget *opener = m_infoOpener;
+        m_infoOpener = nullptr;
+        // The keyboard moves before the page hides: Qt would first pass it
+        // on to the next control, and that would be told too.
+        m_conversationArea->show();
+        if (opener && opener->window() == window() && opener->isVisible() && opener->isEnabled())
+            opener->setFocus(Qt::OtherFocusReason);
+        else
+            menuButtonTakesFocus();
         closeChatInfo();
-        menuButtonTakesFocus();
     });
     if (m_chat)
         connect(m_chat, &ZK_Chat::sgChatUpdate, m_info, &ChatInfoWidget::infoUpdate);
@@ -486,11 +495,7 @@ void ChatWidget::chatMenuItemClicked(QAction *item)
                 &ChatWidget::sgClearChat);
         break;
     case 5:
-        infoPanel()->show();
-        m_conversationArea->hide();
-        // The keyboard starts on its way back (the menu's button went with
-        // the conversation), as on the security code's page.
-        m_info->backButton()->setFocus(Qt::OtherFocusReason);
+        openChatInfo();
         break;
     case 6:
         filesPanel()->show();
@@ -504,10 +509,18 @@ void ChatWidget::chatMenuItemClicked(QAction *item)
     }
 }
 
-void ChatWidget::openChatInfo()
+void ChatWidget::openChatInfo(QWidget *returnTo)
 {
+    QWidget *focused = returnTo ? returnTo : QApplication::focusWidget();
+    if (!m_info || !m_info->isVisibleTo(this) || !m_info->isAncestorOf(focused))
+        m_infoOpener = focused;
     infoPanel()->show();
     m_conversationArea->hide();
+    // The keyboard starts on its way back (the menu's button went with the
+    // conversation), as on the security code's page; a pane not on show yet
+    // gives it there once shown.
+    if (isVisible())
+        m_info->backButton()->setFocus(Qt::OtherFocusReason);
 }
 
 void ChatWidget::menuButtonTakesFocus()
@@ -826,7 +839,10 @@ void ChatWidget::showEvent(QShowEvent *event)
     if (m_chat && m_chat->unreadCount() != 0)
         m_services.contacts->countSumUnread();
     event->accept();
-    m_editor->setFocus(Qt::OtherFocusReason);
+    if (m_info && m_info->isVisibleTo(this))
+        m_info->backButton()->setFocus(Qt::OtherFocusReason);
+    else
+        m_editor->setFocus(Qt::OtherFocusReason);
     QWidget::showEvent(event);
 }
 

@@ -125,7 +125,11 @@ public Q_SLOTS:
     void sendMessage(const QString &msg);
     void sendMessageEnter();
     void loadMessages(const QJsonArray &items, bool callbackCall = false);
-    void openChatInfo();
+    // Shows the information page in place of the conversation, with the
+    // keyboard on its way back ("К чату"), which gives it back to returnTo
+    // (a panel's row), else to the control that has it now (the menu's
+    // button).
+    void openChatInfo(QWidget *returnTo = nullptr);
     void closeChatInfo();
     void saveToFavorites(const QString &msg);
     void loadHistory();
@@ -220,6 +224,7 @@ private:
     QWidget *m_conversationArea = nullptr;
     ChatFilesWidget *m_files = nullptr;
     ChatInfoWidget *m_info = nullptr;
+    QPointer<QWidget> m_infoOpener; // had the keyboard when the information page opened
     KeyChangeRows *m_keyRows = nullptr;
     QWidget *m_header = nullptr;
     QZKLabel *m_nameLabel = nullptr;

@@ -8,6 +8,7 @@
 #include "ZK_User.h"
 #include "conversations_host_logging.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
@@ -184,17 +185,20 @@ void Wnd_MsgHistory::openChatInfo(ZK_Chat *chat)
 {
     if (!chat)
         return;
+    // The page's way back returns the keyboard to where it is now (the
+    // panel's row the page was asked from).
+    QPointer<QWidget> opener(QApplication::focusWidget());
     if (!chat->groupKeys().isEmpty()) {
-        openGroupChat(chat, false, true);
+        openGroupChat(chat, false, true, opener);
         return;
     }
     QPointer<Wnd_MsgHistory> host(this);
     QPointer<ZK_Chat> record(chat);
     crypt()->getChatKey(
         chat,
-        [host, record] {
+        [host, record, opener] {
             if (host && record)
-                host->openGroupChat(record, false, true);
+                host->openGroupChat(record, false, true, opener);
         },
         this);
 }
@@ -235,7 +239,7 @@ void Wnd_MsgHistory::openDialog(ZK_User *user, bool reset)
     seekInOpenPane();
 }
 
-void Wnd_MsgHistory::openGroupChat(ZK_Chat *chat, bool reset, bool showInfo)
+void Wnd_MsgHistory::openGroupChat(ZK_Chat *chat, bool reset, bool showInfo, QWidget *returnTo)
 {
     int index = findChatIndex(chat);
     if (index >= 0 && reset) {
@@ -247,13 +251,16 @@ void Wnd_MsgHistory::openGroupChat(ZK_Chat *chat, bool reset, bool showInfo)
     }
     if (index < 0)
         index = addChat(chat);
-    showPane(index);
+    // The page wanted is set before the pane shows: the pane gives the
+    // keyboard to the page it shows, and the information page keeps the
+    // control the user came from (a panel's row) to give it back to.
     if (ChatWidget *pane = chatPane(index)) {
         if (showInfo)
-            pane->openChatInfo();
+            pane->openChatInfo(returnTo);
         else
             pane->closeChatInfo();
     }
+    showPane(index);
     seekInOpenPane();
 }
 

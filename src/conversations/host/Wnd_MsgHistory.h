@@ -222,7 +222,9 @@ private:
     void showPane(int index);
     // "Диалог с …", "Групповой чат …" or "Избранное" for the page at index.
     QString spokenTitle(int index) const;
-    void openGroupChat(ZK_Chat *chat, bool reset, bool showInfo);
+    // showInfo: with its information page, whose way back gives the
+    // keyboard to returnTo (the control that had it when asked).
+    void openGroupChat(ZK_Chat *chat, bool reset, bool showInfo, QWidget *returnTo = nullptr);
     void relayDialogPane(UserMessageWidget *pane);
     void relayChatPane(ChatWidget *pane);
     // Takes the page out of the tab widget, cuts its relays and deletes it later.

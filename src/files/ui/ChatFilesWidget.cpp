@@ -213,6 +213,7 @@ void ChatFilesWidget::retranslate()
     m_goToChat->setText(tr("К чату"));
     m_search->setPlaceholderText(tr("Имя файла..."));
     m_search->setAccessibleName(tr("Имя файла..."));
+    m_files->setAccessibleName(tr("Файлы чата"));
     m_typeLabel->setText(tr("Тип файла"));
     m_fileType->setPlaceholderText(tr("Через пробел"));
     m_fromLabel->setText(tr("Дата с"));

@@ -85,6 +85,8 @@ void FilesWidget::retranslate()
     setWindowTitle(QStringLiteral("Form"));
     m_search->setPlaceholderText(tr("Имя файла..."));
     m_search->setAccessibleName(tr("Имя файла..."));
+    // Named by the files it holds; a screen reader says it with the count of rows.
+    m_files->setAccessibleName(tr("Файлы"));
     if (m_currentType != NoType)
         showListType(m_currentType);
 }
@@ -183,14 +185,17 @@ void FilesWidget::showListType(FileSystem::TypeFile type)
     case Favorites:
         m_header->setText(tr("Избранные"));
         m_user->setText(QString());
+        m_files->setAccessibleName(tr("Избранные файлы"));
         break;
     case Outgoings:
         m_header->setText(tr("Отправленные"));
         m_user->setText(tr("Кому"));
+        m_files->setAccessibleName(tr("Отправленные файлы"));
         break;
     case Incomings:
         m_header->setText(tr("Полученные"));
         m_user->setText(tr("От кого"));
+        m_files->setAccessibleName(tr("Полученные файлы"));
         break;
     default:
         break;
