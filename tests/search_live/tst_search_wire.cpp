@@ -382,7 +382,7 @@ private Q_SLOTS:
         QTRY_VERIFY(FoundMessageMark::of(pane->view())
                     && FoundMessageMark::of(pane->view())->messageId() == oldest
                     && FoundMessageMark::of(pane->view())->isVisible());
-        QVERIFY(pane->view()->cursor()->isInSight(pane->model()->record(oldest)));
+        QTRY_VERIFY(pane->view()->cursor()->isInSight(pane->model()->record(oldest)));
         QVERIFY(bar->field()->hasFocus());
 
         QTest::keyClick(bar->field(), Qt::Key_Return, Qt::ShiftModifier);
