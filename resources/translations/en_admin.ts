@@ -188,7 +188,7 @@
     </message>
     <message>
         <source>Не может быть пустым</source>
-        <translation>Can not be empty</translation>
+        <translation>Cannot be empty</translation>
     </message>
     <message>
         <source>Отправить email</source>

@@ -156,7 +156,7 @@
     </message>
     <message>
         <source>Самоуничтожится через: %1</source>
-        <translation>Self-destroy after: %1</translation>
+        <translation>Self-destructs in: %1</translation>
     </message>
     <message>
         <source>Показать</source>

@@ -63,7 +63,7 @@
     </message>
     <message>
         <source>Название</source>
-        <translation>Name note</translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>Номер карты</source>
@@ -129,7 +129,7 @@
     </message>
     <message>
         <source>Название</source>
-        <translation>Name note</translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>Имя</source>

@@ -113,7 +113,7 @@
     </message>
     <message>
         <source>Настройки сохранены</source>
-        <translation>Settings has been changed</translation>
+        <translation>Settings saved</translation>
     </message>
     <message>
         <source>Неправильный пароль текущего пользователя</source>
@@ -260,7 +260,7 @@
     </message>
     <message>
         <source>Таймаут сворачивания</source>
-        <translation>Wrap timeout</translation>
+        <translation>Minimizing timeout</translation>
     </message>
     <message>
         <source> сек</source>
@@ -304,7 +304,7 @@
     </message>
     <message>
         <source>Настройки сохранены.</source>
-        <translation>Settings has been changed</translation>
+        <translation>Settings saved</translation>
     </message>
     <message>
         <source>Введите текущий пароль</source>
@@ -425,7 +425,7 @@
     </message>
     <message>
         <source>Отправьте этот код другому пользователю для поиска и добавления вас в его список контактов.</source>
-        <translation>Send this code to another user to search for and add you to his contact list.</translation>
+        <translation>Send this code to another user so that they can find you and add you to their contact list.</translation>
     </message>
     <message>
         <source>Скопировать</source>

@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>У вас новое сообщение</source>
-        <translation>You have new message</translation>
+        <translation>You have a new message</translation>
     </message>
     <message>
         <source>Новое сообщение</source>
