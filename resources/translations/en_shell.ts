@@ -132,13 +132,6 @@
     </message>
 </context>
 <context>
-    <name>NoteSection</name>
-    <message>
-        <source>Заметки</source>
-        <translation>Notes</translation>
-    </message>
-</context>
-<context>
     <name>SettingsSection</name>
     <message>
         <source>Настройки</source>
