@@ -1,7 +1,10 @@
 #include "WrappedCaption.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QStringList>
+#include <QStyleOptionButton>
 
 namespace WrappedCaption {
 
@@ -21,6 +24,25 @@ QString lines(const QString &text, const QFontMetrics &metrics, int room)
     if (!line.isEmpty())
         lines << line;
     return lines.join(QLatin1Char('\n'));
+}
+
+QStyleOptionButton buttonOption(const QAbstractButton *button, QStyleOptionButton option,
+                                QStyle::ContentsType type, int width)
+{
+    // The room the caption has: the button less the indicator and its spacing.
+    const int room = width - button->style()->sizeFromContents(type, &option, QSize(0, 0), button).width();
+    option.text = lines(button->text(), QFontMetrics(button->font()), room);
+    return option;
+}
+
+QSize buttonSize(const QAbstractButton *button, const QStyleOptionButton &option, QStyle::ContentsType type)
+{
+    // As the style measures a caption.
+    QStyle *style = button->style();
+    const QSize text
+        = style->itemTextRect(QFontMetrics(button->font()), QRect(), Qt::TextShowMnemonic, false, option.text)
+              .size();
+    return style->sizeFromContents(type, &option, text, button).expandedTo(QApplication::globalStrut());
 }
 
 } // namespace WrappedCaption

@@ -2,8 +2,6 @@
 
 #include "WrappedCaption.h"
 
-#include <QApplication>
-#include <QFontMetrics>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -22,24 +20,12 @@ QStyleOptionButton WrappingCheckBox::optionFor(int width) const
 {
     QStyleOptionButton option;
     initStyleOption(&option);
-    // The room the caption has: the box less the indicator and its spacing.
-    const int room
-        = width - style()->sizeFromContents(QStyle::CT_CheckBox, &option, QSize(0, 0), this).width();
-    option.text = WrappedCaption::lines(text(), QFontMetrics(font()), room);
-    return option;
+    return WrappedCaption::buttonOption(this, option, QStyle::CT_CheckBox, width);
 }
 
 QSize WrappingCheckBox::sizeFor(const QStyleOptionButton &option) const
 {
-    // As the style measures a caption, so that one line is as high as in a
-    // plain button of the kind.
-    const QSize text
-        = style()
-              ->itemTextRect(QFontMetrics(font()), QRect(), Qt::TextShowMnemonic, false, option.text)
-              .size();
-    return style()
-        ->sizeFromContents(QStyle::CT_CheckBox, &option, text, this)
-        .expandedTo(QApplication::globalStrut());
+    return WrappedCaption::buttonSize(this, option, QStyle::CT_CheckBox);
 }
 
 QSize WrappingCheckBox::sizeHint() const
