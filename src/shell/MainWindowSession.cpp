@@ -173,7 +173,7 @@ void MainWindow::bringWorkspaceToFront()
     // a logout that came meanwhile keeps its own page in front.
     if (!std::exchange(m_workspaceToFront, false))
         return;
-    if (!m_workspace || !m_stack || m_sessionState != SessionStarted)
+    if (!m_workspace || !m_stack)
         return;
     // A bar still being made is finished as it is shown.
     m_stack->setCurrentWidget(m_workspace);

@@ -1349,7 +1349,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QVERIFY(waitForPage(m_window->authPage()));
         bool sawTheBarHalfMade = false;
-        QWidget *pageInFront = nullptr;
+        bool loadingPageInFront = false;
         QObject hook;
         // After the window's own handling of the same answer.
         connect(link(), &WSClient::contactListReceived, &hook, [&] {
@@ -1358,7 +1358,7 @@ private Q_SLOTS:
                 return;
             sawTheBarHalfMade = workspace->panel()->isBuilding() && !workspace->panel()->rootObject()
                 && m_window->currentPage() != workspace;
-            pageInFront = m_window->currentPage();
+            loadingPageInFront = qobject_cast<Wnd_Loading *>(m_window->currentPage()) != nullptr;
             if (between == QLatin1String("answer"))
                 m_window->showDoubleWidget();
             else if (between == QLatin1String("lock"))
@@ -1367,7 +1367,7 @@ private Q_SLOTS:
         Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
         QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
         QVERIFY(sawTheBarHalfMade);
-        QVERIFY(qobject_cast<Wnd_Loading *>(pageInFront));
+        QVERIFY(loadingPageInFront);
         QPointer<DoubleWidget> workspace = m_window->workspace();
         AppSectionPanel *panel = workspace->panel();
 
@@ -1389,8 +1389,10 @@ private Q_SLOTS:
         QVERIFY(root);
         int entries = 0;
         QString currentTitle;
-        const QList<QQuickItem *> items = root->findChildren<QQuickItem *>();
-        for (QQuickItem *item : items) {
+        QList<QQuickItem *> items {root};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeFirst();
+            items << item->childItems();
             if (item->objectName() == QLatin1String("sectionEntry") && item->isVisible())
                 ++entries;
             if (item->objectName() == QLatin1String("sectionTitle") && item->isVisible())
