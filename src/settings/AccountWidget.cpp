@@ -241,10 +241,12 @@ AccountWidget::AccountWidget(QWidget *parent, ContactList *store, QuorvelSetting
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
     , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
 {
-    m_form->setupUi(this);
-    setAttribute(Qt::WA_StyledBackground);
+    // The sheet before the form: each control takes it as it is made, rather
+    // than every one of them being restyled once the form is complete.
     setStyleSheet(KitStyle::readStyleSheet(
         SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/AccountWidget.qss"))));
+    m_form->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground);
     m_form->msg->hide();
     m_form->saveBtn->hide();
     // Administrator blocks wait for the first sign-in to say who is signed in.

@@ -456,8 +456,15 @@ void MainWindow::addWidgetToStack(QWidget *widget)
 {
     if (!m_stack || !widget)
         return;
-    m_stack->addWidget(widget);
+    keepInStack(widget);
     m_stack->setCurrentWidget(widget);
+}
+
+void MainWindow::keepInStack(QWidget *widget)
+{
+    if (!m_stack || !widget)
+        return;
+    m_stack->addWidget(widget);
     // A page being destroyed is already half gone: only its address is used.
     connect(widget, &QObject::destroyed, this, [this, widget] {
         if (m_stack)

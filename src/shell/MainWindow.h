@@ -57,6 +57,9 @@ public:
     // Adds a page to the stack, makes it current and drops it from the stack
     // when it is destroyed.
     void addWidgetToStack(QWidget *widget);
+    // Adds a page to the stack behind the current one and drops it from the
+    // stack when it is destroyed.
+    void keepInStack(QWidget *widget);
     // Switches the macOS focus rectangle off on the object and its descendants.
     static void recursiveDisableFocusFrame(QObject *object);
     // Hides the window when hide is true, then locks the session.
@@ -106,6 +109,9 @@ public Q_SLOTS:
     void showAuthorisation();
     void showPincode();
     void showResetPassword();
+    // Makes the workspace behind the page in front and brings it to the
+    // front once its navigation bar is made, a slice per turn; a lock or a
+    // logout before that keeps it behind.
     void initDoubleWidget();
     // Once per opening of a missing or damaged store of contact keys.
     void warnOfLostContactKeys();
@@ -162,6 +168,9 @@ private:
     void initCalls();
     void rememberIceServers();
     void connectNotification(void (WSClient::*signal)(QJsonObject *));
+    // The workspace made last, when still to be brought to the front, is
+    // made the current page now.
+    void bringWorkspaceToFront();
     // Shows a page that lives only while it is the current one.
     void showTransientPage(QWidget *page);
     // Shows a page that waits for the server's answer (see PageFocus).
@@ -203,6 +212,9 @@ private:
     bool m_unlockRequested = false;
     // The session login of a reconnection went out; its answer is awaited.
     bool m_sessionLoginSent = false;
+    // The workspace made on signing in waits behind the page in front for
+    // its navigation bar.
+    bool m_workspaceToFront = false;
     // The login of the signed-in user, offered again when the server ends
     // the session.
     QString m_sessionLogin;

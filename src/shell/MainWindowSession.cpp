@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 
 #include "AppSectionController.h"
+#include "AppSectionPanel.h"
 #include "AppSystemTray.h"
 #include "CallsDirector.h"
 #include "ChatCallsDirector.h"
@@ -11,6 +12,7 @@
 #include "IPressEscape.h"
 #include "MessageSearch.h"
 #include "Parameters.h"
+#include "QmlPage.h"
 #include "Settings.h"
 #include "ShellShortcuts.h"
 #include "UserPrompt.h"
@@ -24,6 +26,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QStackedWidget>
+
+#include <utility>
 
 namespace {
 
@@ -42,6 +46,7 @@ void MainWindow::endSession(QWidget *target, Workspace workspace)
     m_isAdmin = false;
     m_unlockRequested = false;
     m_sessionLoginSent = false;
+    m_workspaceToFront = false;
     m_sessionState = SessionNone;
     // Nobody is signed in any more: the session's secrets go.
     m_parameters->setLoggedIn(false);
@@ -74,6 +79,8 @@ void MainWindow::showDoubleWidget()
     }
     Q_EMIT sessionStarted();
     if (m_workspace && m_stack) {
+        // Also a workspace still finishing its navigation bar: finished now.
+        m_workspaceToFront = false;
         m_stack->setCurrentWidget(m_workspace);
         // Back where the user was before the lock: a page shown again puts
         // the keyboard in its own place (the list's search), where keys typed
@@ -94,6 +101,8 @@ void MainWindow::warnOfLostContactKeys()
     const ContactKeys::StoreState state = keys->storeState();
     if (!keys->takeLossWarning())
         return;
+    // The warning is shown over the workspace, finished now if need be.
+    bringWorkspaceToFront();
     UserPrompt::warning(
         this, tr("Сохранённые ключи контактов"),
         (state == ContactKeys::StoreState::Damaged
@@ -108,8 +117,13 @@ void MainWindow::warnOfLostContactKeys()
 void MainWindow::initDoubleWidget()
 {
     initCalls();
-    // Made in the stack, so that it is styled once, in its place.
-    m_workspace = new DoubleWidget(m_stack, m_client);
+    {
+        // Made in the stack, so that it is styled once, in its place. The
+        // navigation bar's objects are made afterwards, a slice per turn,
+        // while the page in front stays (see bringWorkspaceToFront).
+        const QmlPage::Ahead ahead;
+        m_workspace = new DoubleWidget(m_stack, m_client);
+    }
     m_workspaceUserId = m_parameters->getId();
     m_workspace->onLogin(m_isAdmin);
     connect(m_workspace, &DoubleWidget::requestChatCall, m_chatCallsDirector,
@@ -133,7 +147,7 @@ void MainWindow::initDoubleWidget()
     // the connection is direct, so the record is alive while it is delivered.
     connect(tray(), &AppSystemTray::notificationMessageClicked, m_workspace,
             &DoubleWidget::onNotificationMessageClicked);
-    addWidgetToStack(m_workspace);
+    keepInStack(m_workspace);
     auto *shortcuts = new ShellShortcuts(m_workspace, m_workspace->controller());
     shortcuts->setFindInConversation([workspace = QPointer<DoubleWidget>(m_workspace)] {
         return workspace && workspace->hub().openFindBar(QApplication::focusWidget());
@@ -143,6 +157,26 @@ void MainWindow::initDoubleWidget()
     connect(m_workspace->controller(), &AppSectionController::widgetActivated, this,
             [](QWidget *widget) { recursiveDisableFocusFrame(widget); });
     m_workspace->controller()->buildAhead(kSectionsAheadMs);
+    m_workspaceToFront = true;
+    AppSectionPanel *panel = m_workspace->panel();
+    if (panel->isBuilding())
+        // Shown on a turn of its own after the bar's last slice.
+        connect(panel, &AppSectionPanel::built, this, &MainWindow::bringWorkspaceToFront,
+                Qt::QueuedConnection);
+    else
+        bringWorkspaceToFront();
+}
+
+void MainWindow::bringWorkspaceToFront()
+{
+    // Once per new workspace, and only while its session is open: a lock or
+    // a logout that came meanwhile keeps its own page in front.
+    if (!std::exchange(m_workspaceToFront, false))
+        return;
+    if (!m_workspace || !m_stack)
+        return;
+    // A bar still being made is finished as it is shown.
+    m_stack->setCurrentWidget(m_workspace);
 }
 
 void MainWindow::resetDoubleWidget()
@@ -159,6 +193,7 @@ void MainWindow::showPincode()
         return;
     m_sessionState = SessionLocked;
     m_unlockRequested = false;
+    m_workspaceToFront = false;
     // The keyboard's place in this window, also when the lock comes while
     // another program has the keyboard (the application's focus is none then).
     QWidget *focused = focusWidget();

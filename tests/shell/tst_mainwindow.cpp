@@ -4,6 +4,7 @@
 #include "AppModule.h"
 #include "AppSectionController.h"
 #include "AppSectionInfo.h"
+#include "AppSectionPanel.h"
 #include "AppSystemTray.h"
 #include "ApplicationFont.h"
 #include "AudioInput.h"
@@ -1327,6 +1328,85 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1 had focus on the way (focus went to: %2)")
                                     .arg(names.at(i), names.join(QStringLiteral(", ")))));
         }
+    }
+
+    // The workspace made on signing in waits behind the page in front while
+    // its navigation bar is made, a slice per turn. What comes meanwhile
+    // (the answer again, a lock) leaves the workspace as it is after any
+    // sign-in: whole, in front once the session is open, with the keyboard in it.
+    void signInWhileTheBarIsMade_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("the sign-in answered again") << QStringLiteral("answer");
+        QTest::newRow("the window minimised, so locked") << QStringLiteral("lock");
+    }
+    void signInWhileTheBarIsMade()
+    {
+        QFETCH(QString, between);
+        openWindow(true);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(waitForPage(m_window->authPage()));
+        bool sawTheBarHalfMade = false;
+        bool loadingPageInFront = false;
+        QObject hook;
+        // After the window's own handling of the same answer.
+        connect(link(), &WSClient::contactListReceived, &hook, [&] {
+            DoubleWidget *workspace = m_window->workspace();
+            if (!workspace || sawTheBarHalfMade)
+                return;
+            sawTheBarHalfMade = workspace->panel()->isBuilding() && !workspace->panel()->rootObject()
+                && m_window->currentPage() != workspace;
+            loadingPageInFront = qobject_cast<Wnd_Loading *>(m_window->currentPage()) != nullptr;
+            if (between == QLatin1String("answer"))
+                m_window->showDoubleWidget();
+            else if (between == QLatin1String("lock"))
+                m_window->showMinimized();
+        });
+        Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
+        QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
+        QVERIFY(sawTheBarHalfMade);
+        QVERIFY(loadingPageInFront);
+        QPointer<DoubleWidget> workspace = m_window->workspace();
+        AppSectionPanel *panel = workspace->panel();
+
+        if (between == QLatin1String("lock")) {
+            QTRY_VERIFY(!panel->isBuilding());
+            QCoreApplication::processEvents();
+            QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+            QVERIFY(pinPage());
+            QVERIFY(!workspace->isVisible());
+            m_window->showNormal();
+            pinPage()->login(kPassword);
+        }
+        QVERIFY(waitForPage(workspace));
+        QCOMPARE(m_window->workspace(), workspace.data());
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+        QVERIFY(!panel->isBuilding());
+        // The bar whole: an entry per visible section, the current one Chats.
+        QQuickItem *root = panel->rootObject();
+        QVERIFY(root);
+        int entries = 0;
+        QString currentTitle;
+        QList<QQuickItem *> items {root};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeFirst();
+            items << item->childItems();
+            if (item->objectName() == QLatin1String("sectionEntry") && item->isVisible())
+                ++entries;
+            if (item->objectName() == QLatin1String("sectionTitle") && item->isVisible())
+                currentTitle = item->property("text").toString();
+        }
+        AppSectionController *controller = workspace->controller();
+        QCOMPARE(entries, controller->visibleCount());
+        QCOMPARE(controller->current(), workspace->chatsSection()->id());
+        QCOMPARE(currentTitle, workspace->chatsSection()->info()->title());
+        QCOMPARE(workspace->findChild<QWidget *>(QStringLiteral("leftWidget"))->accessibleName(),
+                 currentTitle);
+        QTRY_VERIFY(workspace->isAncestorOf(QApplication::focusWidget()));
+        // One workspace, made once.
+        QCOMPARE(m_window->pageStack()->findChildren<DoubleWidget *>().size(), 1);
     }
 
     void unlockReturnsTheKeyboard_data()
