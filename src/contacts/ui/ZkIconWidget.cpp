@@ -43,7 +43,7 @@ void ZkIconWidget::paintEvent(QPaintEvent *event)
 {
     const QPixmap picture = pixmap(Qt::ReturnByValue);
     if (picture.isNull()) {
-        // The label paints the initials (its style sheet, the background);
+        // The style sheet paints the background, the label the initials;
         // the dot goes on top.
         if (!paintFittedInitials())
             ClickableLabel::paintEvent(event);
