@@ -1,5 +1,6 @@
 #include "Ui_CallsSettingsWidget.h"
 
+#include "RowOrColumnLayout.h"
 #include "ScrollingBody.h"
 #include "WrappingGroupBox.h"
 
@@ -41,15 +42,16 @@ void Ui_CallsSettingsWidget::setupUi(QWidget *form)
     rezezUduzurerGroupBox->setObjectName(QStringLiteral("rezezUduzurerGroupBox"));
     rezezUduzurerGroupBox->setFlat(true);
     rezezUduzurerGroupBox->setCheckable(true);
-    horizontalLayout = new QHBoxLayout(rezezUduzurerGroupBox);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    // The path goes under its button where the box is too narrow for both.
+    sharedDirLayout = new RowOrColumnLayout(rezezUduzurerGroupBox);
+    sharedDirLayout->setObjectName(QStringLiteral("sharedDirLayout"));
     openDialogButton = new QPushButton(rezezUduzurerGroupBox);
     openDialogButton->setObjectName(QStringLiteral("openDialogButton"));
-    horizontalLayout->addWidget(openDialogButton);
+    sharedDirLayout->addWidget(openDialogButton);
     sharedDirPath = new QLineEdit(rezezUduzurerGroupBox);
     sharedDirPath->setObjectName(QStringLiteral("sharedDirPath"));
     sharedDirPath->setReadOnly(true);
-    horizontalLayout->addWidget(sharedDirPath);
+    sharedDirLayout->addWidget(sharedDirPath, 1);
     // Unchecked once its children exist: made inside a disabled box, a widget
     // would take a plain interface for screen readers, not its own kind's.
     rezezUduzurerGroupBox->setChecked(false);

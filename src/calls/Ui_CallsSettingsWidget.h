@@ -8,6 +8,7 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
+class RowOrColumnLayout;
 
 // The widget tree of the calls settings page.
 class Ui_CallsSettingsWidget
@@ -20,7 +21,7 @@ public:
     QLabel *header = nullptr;
     QVBoxLayout *verticalLayout_2 = nullptr;
     QGroupBox *rezezUduzurerGroupBox = nullptr;
-    QHBoxLayout *horizontalLayout = nullptr;
+    RowOrColumnLayout *sharedDirLayout = nullptr;
     QPushButton *openDialogButton = nullptr;
     QLineEdit *sharedDirPath = nullptr;
     QLabel *label = nullptr;

@@ -10,6 +10,7 @@
 #include "PasswordValue.h"
 #include "PictureDecoder.h"
 #include "QZKWidgetInfoDialog.h"
+#include "RowOrColumnLayout.h"
 #include "ScrollingBody.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
@@ -136,10 +137,10 @@ struct AccountWidget::Form
         auto *body = new QVBoxLayout(SettingsPages::addScrollingBody(page, outer, QStringLiteral("body")));
         body->setSpacing(outer->spacing());
         body->setContentsMargins(0, 0, 0, 0);
-        auto *grid = new QGridLayout;
+        // The picture goes above the form where the pane is too narrow for both.
+        auto *grid = new RowOrColumnLayout;
         grid->setObjectName(QStringLiteral("gridLayout"));
-        grid->setHorizontalSpacing(40);
-        grid->setVerticalSpacing(20);
+        grid->setSpacings(40, 20);
         grid->setContentsMargins(20, 20, 20, 20);
 
         auto *iconLayout = new QVBoxLayout;
@@ -154,7 +155,7 @@ struct AccountWidget::Form
         icon->setAccessibleName(AccountWidget::tr("Выбрать фото профиля"));
         iconLayout->addWidget(icon);
         iconLayout->addStretch();
-        grid->addLayout(iconLayout, 0, 0);
+        grid->addLayout(iconLayout);
 
         auto *column = new QVBoxLayout;
         column->setObjectName(QStringLiteral("verticalLayout_2"));
@@ -215,8 +216,7 @@ struct AccountWidget::Form
         exitBtn->setObjectName(QStringLiteral("exitBtn"));
         exitBtn->setFlat(true);
         column->addWidget(exitBtn, 0, Qt::AlignLeft);
-        grid->addLayout(column, 0, 1);
-        grid->setColumnStretch(1, 1);
+        grid->addLayout(column, 1);
         body->addLayout(grid);
 
         auto *saveLine = new QHBoxLayout;

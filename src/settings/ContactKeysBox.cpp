@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 ContactKeysBox::ContactKeysBox(ContactKeys *keys, ContactList *contacts, QWidget *parent)
-    : QGroupBox(parent)
+    : WrappingGroupBox(parent)
     , m_keys(keys)
     , m_contacts(contacts)
     , m_count(new QLabel(this))
@@ -52,14 +52,14 @@ ContactKeysBox::ContactKeysBox(ContactKeys *keys, ContactList *contacts, QWidget
 void ContactKeysBox::showEvent(QShowEvent *event)
 {
     refresh();
-    QGroupBox::showEvent(event);
+    WrappingGroupBox::showEvent(event);
 }
 
 void ContactKeysBox::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         refresh();
-    QGroupBox::changeEvent(event);
+    WrappingGroupBox::changeEvent(event);
 }
 
 void ContactKeysBox::scheduleRefresh()

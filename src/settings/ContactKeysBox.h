@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QGroupBox>
+#include "WrappingGroupBox.h"
 #include <QPointer>
 
 class ContactKeys;
@@ -11,7 +11,7 @@ class QListWidget;
 // The security page's block about contacts' keys: how many contacts the
 // user verified, whose security code changed (and was not yet seen), and a
 // warning when the remembered keys were lost.
-class ContactKeysBox : public QGroupBox
+class ContactKeysBox : public WrappingGroupBox
 {
     Q_OBJECT
 

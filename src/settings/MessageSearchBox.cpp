@@ -5,6 +5,7 @@
 #include "MessageSearch.h"
 #include "TextScale.h"
 #include "WrappingCheckBox.h"
+#include "WrappingPushButton.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,9 +15,10 @@
 #include <QVBoxLayout>
 
 MessageSearchBox::MessageSearchBox(MessageSearch *search, QWidget *parent)
-    : QGroupBox(tr("Поиск по сообщениям"), parent)
+    : WrappingGroupBox(parent)
     , m_search(search)
 {
+    setTitle(tr("Поиск по сообщениям"));
     setObjectName(QStringLiteral("messageSearchBox"));
     setFlat(true);
     setFont(QFont(QStringLiteral("Open Sans")));
@@ -45,7 +47,8 @@ MessageSearchBox::MessageSearchBox(MessageSearch *search, QWidget *parent)
     m_progress->setTextFormat(Qt::PlainText);
     layout->addWidget(m_progress);
 
-    m_rebuild = new QPushButton(tr("Построить индекс заново"), this);
+    // Its caption wraps too where the pane is narrower than it.
+    m_rebuild = new WrappingPushButton(tr("Построить индекс заново"), this);
     m_rebuild->setObjectName(QStringLiteral("rebuildSearchIndex"));
     m_rebuild->setAccessibleDescription(tr("Удаляет индекс и заново просматривает историю всех бесед"));
     layout->addWidget(m_rebuild, 0, Qt::AlignLeft);

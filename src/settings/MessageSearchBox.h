@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QGroupBox>
+#include "WrappingGroupBox.h"
 #include <QPointer>
 
 class LockedMark;
@@ -14,7 +14,7 @@ class QPushButton;
 // it), what search covers now,
 // how far the walk through the history has come and how many messages the
 // index holds, and a button that builds it again.
-class MessageSearchBox : public QGroupBox
+class MessageSearchBox : public WrappingGroupBox
 {
     Q_OBJECT
 

@@ -12,10 +12,11 @@
 using QuorvelSettings::Settings;
 
 NotificationContentBox::NotificationContentBox(Settings *settings, QWidget *parent)
-    : QGroupBox(tr("Уведомления о сообщениях"), parent)
+    : WrappingGroupBox(parent)
     , m_settings(settings)
     , m_group(new QButtonGroup(this))
 {
+    setTitle(tr("Уведомления о сообщениях"));
     setObjectName(QStringLiteral("notificationContentBox"));
     setFlat(true);
     auto *column = new QVBoxLayout(this);

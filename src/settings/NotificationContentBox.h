@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QGroupBox>
+#include "WrappingGroupBox.h"
 
 class QButtonGroup;
 class QRadioButton;
@@ -12,7 +12,7 @@ class Settings;
 // The security page's choice of what a notification of an incoming message
 // shows: nothing of it, its sender, or its sender and text. A choice is
 // stored at once, for the signed-in user.
-class NotificationContentBox : public QGroupBox
+class NotificationContentBox : public WrappingGroupBox
 {
     Q_OBJECT
 

@@ -16,6 +16,7 @@
 #include "TextScale.h"
 #include "UserPrompt.h"
 #include "WrappingCheckBox.h"
+#include "WrappingGroupBox.h"
 #include "WrappingRadioButton.h"
 #include "ZKListWidget.h"
 #include "settings_section_logging.h"
@@ -151,7 +152,8 @@ struct SecurityWidget::Form
         FocusBackOnHide::watch(saveBtn);
         blocks->addWidget(saveBtn, 0, Qt::AlignHCenter);
 
-        blockPassBox = new QGroupBox(SecurityWidget::tr("Пароль под принуждением"), page);
+        blockPassBox = new WrappingGroupBox(page);
+        blockPassBox->setTitle(SecurityWidget::tr("Пароль под принуждением"));
         blockPassBox->setObjectName(QStringLiteral("blockPassBox"));
         blockPassBox->setFlat(true);
         auto *blockLayout = new QVBoxLayout(blockPassBox);
@@ -194,7 +196,8 @@ struct SecurityWidget::Form
         updatesFromPackages->setWordWrap(true);
         blocks->addWidget(updatesFromPackages);
 
-        sessionListBlock = new QGroupBox(SecurityWidget::tr("Активные сессии"), page);
+        sessionListBlock = new WrappingGroupBox(page);
+        sessionListBlock->setTitle(SecurityWidget::tr("Активные сессии"));
         sessionListBlock->setObjectName(QStringLiteral("sessionListBlock"));
         sessionListBlock->setFlat(true);
         auto *sessions = new QVBoxLayout(sessionListBlock);

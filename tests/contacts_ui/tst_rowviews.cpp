@@ -104,6 +104,57 @@ private Q_SLOTS:
         QCOMPARE(icon.text(), initials);
     }
 
+    // Regression: with text twice as large the profile's initials were
+    // wider than its avatar and cut at both sides. Initials that fit are
+    // drawn in the avatar's font; larger ones are made smaller to fit the
+    // circle.
+    void initialsFitTheCircle_data()
+    {
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("ownSize");
+        QTest::newRow("as set") << 32 << true;
+        QTest::newRow("1.5 times larger") << 48 << false;
+        QTest::newRow("twice as large") << 64 << false;
+    }
+    void initialsFitTheCircle()
+    {
+        QFETCH(int, pixels);
+        QFETCH(bool, ownSize);
+        constexpr int kSide = 80;
+        ZkIconWidget icon;
+        icon.setFixedSize(kSide, kSide);
+        icon.setAlignment(Qt::AlignCenter);
+        icon.setStyleSheet(QStringLiteral("color: #ff0000; background: #0000ff; border-radius: 40px;"));
+        QFont font = icon.font();
+        font.setPixelSize(pixels);
+        icon.setFont(font);
+        icon.fromUserName(QStringLiteral("Алиса Демидова"));
+        const QImage drawn = icon.grab().toImage();
+        QRect ink;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (pixel.red() > 150 && pixel.green() < 100 && pixel.blue() < 120)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!ink.isEmpty());
+        const int oneLineWidth = icon.fontMetrics().tightBoundingRect(icon.text()).width();
+        if (ownSize) {
+            QVERIFY2(qAbs(ink.width() - oneLineWidth) <= 2, qPrintable(QString::number(ink.width())));
+            return;
+        }
+        QVERIFY(oneLineWidth > kSide * 0.7);
+        // Within the square the circle holds, a pixel of antialiasing aside.
+        const QRect room(kSide * 15 / 100 - 1, kSide * 15 / 100 - 1, kSide * 70 / 100 + 3,
+                         kSide * 70 / 100 + 3);
+        QVERIFY2(
+            room.contains(ink),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+        QVERIFY(ink.width() >= kSide / 2);
+    }
+
     void pictureOrInitials_data()
     {
         QTest::addColumn<QByteArray>("data");

@@ -34,9 +34,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -1031,6 +1033,55 @@ private Q_SLOTS:
 
     // Draws every page and dialog; with QUORVEL_GRAB_DIR set they are kept
     // as pictures there to be looked at.
+    // Regression: the scroll bars of the menu, the profile and the Security
+    // page drew the style's arrow buttons, too narrow for their arrows: an
+    // odd corner mark at the bottom of the pane. They are a groove and a
+    // handle, as the other scroll bars of the client.
+    void scrollBarsHaveNoArrowButtons()
+    {
+        CountingCallback callback;
+        WSClient link(m_settings.get(), m_parameters.get(), nullptr, m_store.get());
+        link.setFrameSink([](const QString &) {});
+        SettingsSection section(&callback, &link, {m_store.get(), m_settings.get(), m_parameters.get()});
+        section.setActive(true);
+        QWidget frame;
+        auto *layout = new QHBoxLayout(&frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(section.menu());
+        layout->addWidget(section.pages(), 1);
+        frame.resize(900, 240);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const auto checkArrows = [](QScrollArea *area, const QString &name) {
+            QScrollBar *bar = area->verticalScrollBar();
+            QTRY_VERIFY2(bar->isVisible(), qPrintable(name));
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.orientation = bar->orientation();
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = bar->sliderPosition();
+            option.sliderValue = bar->value();
+            option.pageStep = bar->pageStep();
+            option.singleStep = bar->singleStep();
+            option.subControls = QStyle::SC_All;
+            for (const QStyle::SubControl arrow :
+                 {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine}) {
+                const QRect place = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar);
+                QVERIFY2(place.height() <= 0,
+                         qPrintable(QStringLiteral("%1: an arrow button of %2x%3 px")
+                                        .arg(name)
+                                        .arg(place.width())
+                                        .arg(place.height())));
+            }
+        };
+        checkArrows(section.menu()->findChild<QScrollArea *>(), QStringLiteral("menu"));
+        QTest::mouseClick(child<QPushButton>(section.menu(), "account"), Qt::LeftButton);
+        checkArrows(section.accountPage()->findChild<QScrollArea *>(), QStringLiteral("profile"));
+        QTest::mouseClick(child<QPushButton>(section.menu(), "security"), Qt::LeftButton);
+        checkArrows(section.securityPage()->findChild<QScrollArea *>(), QStringLiteral("security"));
+    }
+
     void pagesDraw()
     {
         const QString folder = qEnvironmentVariable("QUORVEL_GRAB_DIR");

@@ -829,7 +829,9 @@ private Q_SLOTS:
     // such a screen. Regression: below 1024 px or with larger text the
     // profile's form, the Calls page and the Security page's long captions
     // were wider than the Settings pane; with text twice as large the update
-    // banner made the window 1205 px wide.
+    // banner made the window 1205 px wide. Regression: with text twice as
+    // large in the least window the profile's picture beside its form, the
+    // Security page and the Calls page's folder row were wider than their view.
     void panesFitTheWindow_data()
     {
         QTest::addColumn<QSize>("size");
@@ -842,6 +844,7 @@ private Q_SLOTS:
         QTest::newRow("larger text, the minimum size") << QSize() << 1.5 << true;
         QTest::newRow("larger text, a 1024x600 screen") << QSize(1024, 540) << 1.5 << true;
         QTest::newRow("text twice as large, a 1024x600 screen") << QSize(1024, 540) << 2.0 << true;
+        QTest::newRow("text twice as large, the least window") << QSize(800, 450) << 2.0 << false;
     }
     void panesFitTheWindow()
     {

@@ -1,11 +1,14 @@
 #include "LineWrapLayout.h"
+#include "RowOrColumnLayout.h"
 #include "TestRunner.h"
 #include "WrappingGroupBox.h"
 #include "WrappingLabel.h"
+#include "WrappingPushButton.h"
 #include "WrappingRadioButton.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -38,6 +41,56 @@ struct CaptionAndButton
     LineWrapLayout *line = nullptr;
     WrappingLabel *caption = nullptr;
     QPushButton *button = nullptr;
+};
+
+// A picture of a fixed size and a form that stretches, beside each other
+// where there is room, as a profile shows them.
+struct PictureAndForm
+{
+    static constexpr int kMargin = 20;
+    static constexpr int kBeside = 40;
+    static constexpr int kUnder = 20;
+
+    PictureAndForm()
+    {
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        layout = new RowOrColumnLayout;
+        layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+        layout->setSpacings(kBeside, kUnder);
+        auto *pictureColumn = new QVBoxLayout;
+        picture = new QWidget(&window);
+        picture->setFixedSize(80, 80);
+        pictureColumn->addWidget(picture);
+        pictureColumn->addStretch();
+        layout->addLayout(pictureColumn);
+        form = new QWidget(&window);
+        auto *fields = new QVBoxLayout(form);
+        fields->setContentsMargins(0, 0, 0, 0);
+        caption = new WrappingLabel(kCaption, form);
+        field = new QLineEdit(form);
+        field->setMinimumWidth(150);
+        fields->addWidget(caption);
+        fields->addWidget(field);
+        layout->addWidget(form, 1);
+        column->addLayout(layout);
+        column->addStretch();
+        window.resize(800, 400);
+        window.show();
+    }
+
+    // The least width with the picture beside the form.
+    int leastBeside() const
+    {
+        return 2 * kMargin + picture->width() + kBeside + form->minimumSizeHint().width();
+    }
+
+    QWidget window;
+    RowOrColumnLayout *layout = nullptr;
+    QWidget *picture = nullptr;
+    QWidget *form = nullptr;
+    WrappingLabel *caption = nullptr;
+    QLineEdit *field = nullptr;
 };
 
 int oneLineWidth(const QWidget *widget, const QString &text)
@@ -101,6 +154,96 @@ private Q_SLOTS:
         QVERIFY(form.line->heightForWidth(least) > form.line->heightForWidth(form.line->sizeHint().width()));
     }
 
+    void pictureBesideOrAboveTheForm_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("room for both") << 800 << true;
+        QTest::newRow("just room for both") << 0 << true;
+        QTest::newRow("a pixel short") << -1 << false;
+        QTest::newRow("as narrow as the form") << -2 << false;
+    }
+    void pictureBesideOrAboveTheForm()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, beside);
+        PictureAndForm page;
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        const QRect wideForm = page.form->geometry();
+        if (width == 0)
+            width = page.leastBeside();
+        else if (width == -1)
+            width = page.leastBeside() - 1;
+        else if (width == -2)
+            width = page.layout->minimumSize().width();
+        page.window.resize(width, 600);
+        QTRY_COMPARE(page.window.width(), width);
+        QTRY_COMPARE(page.form->width() <= width - 2 * PictureAndForm::kMargin, true);
+
+        const QRect picture = page.picture->geometry();
+        const QRect form = page.form->geometry();
+        QCOMPARE(picture.topLeft(), QPoint(PictureAndForm::kMargin, PictureAndForm::kMargin));
+        QVERIFY(!picture.intersects(form));
+        if (beside) {
+            // The form takes the room right of the picture, at the same top.
+            QCOMPARE(form.left(), picture.right() + 1 + PictureAndForm::kBeside);
+            QCOMPARE(form.top(), picture.top());
+        } else {
+            // Under the picture, as wide as the pane.
+            QCOMPARE(form.left(), PictureAndForm::kMargin);
+            QCOMPARE(form.top(), picture.bottom() + 1 + PictureAndForm::kUnder);
+        }
+        QCOMPARE(form.right(), width - PictureAndForm::kMargin - 1);
+        QVERIFY(form.width() >= page.form->minimumSizeHint().width());
+        QVERIFY(form.height() >= page.form->heightForWidth(form.width()));
+        QCOMPARE(page.layout->heightForWidth(width),
+                 (beside ? qMax(picture.height(), form.height()) : form.bottom() + 1 - picture.top())
+                     + 2 * PictureAndForm::kMargin);
+
+        // Wide again: as before.
+        page.window.resize(800, 400);
+        QTRY_COMPARE(page.form->geometry(), wideForm);
+        QCOMPARE(page.picture->geometry().topLeft(),
+                 QPoint(PictureAndForm::kMargin, PictureAndForm::kMargin));
+    }
+
+    // Beside each other the stretching item takes the room left, the other
+    // is as wide as it asks for; a row fitting only at the least widths
+    // shrinks what can give way.
+    void rowGivesTheRoomLeftToTheStretch()
+    {
+        QWidget window;
+        auto *row = new RowOrColumnLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacings(6, 6);
+        auto *button = new QPushButton(QStringLiteral("Выбрать путь"), &window);
+        auto *field = new QLineEdit(&window);
+        row->addWidget(button);
+        row->addWidget(field, 1);
+        window.resize(600, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(field->geometry().right(), 599);
+        QCOMPARE(button->geometry(), QRect(QPoint(0, button->y()), button->sizeHint()));
+        QCOMPARE(field->x(), button->width() + 6);
+        // The row's least width: the button as it asks, the field at its least.
+        const int least = button->sizeHint().width() + 6 + field->minimumSizeHint().width();
+        QCOMPARE(row->sizeHint().width(), button->sizeHint().width() + 6 + field->sizeHint().width());
+        window.resize(least, 100);
+        QTRY_COMPARE(field->width(), field->minimumSizeHint().width());
+        QCOMPARE(field->y(), button->y());
+        // Narrower: the field goes under its button, as wide as the window.
+        window.resize(least - 1, 100);
+        QTRY_VERIFY(field->y() > button->geometry().bottom());
+        QCOMPARE(field->geometry(),
+                 QRect(0, button->geometry().bottom() + 1 + 6, least - 1, field->height()));
+        QCOMPARE(button->width(), button->sizeHint().width());
+        // What is hidden takes no room.
+        button->hide();
+        QTRY_COMPARE(field->geometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(field->width(), least - 1);
+    }
+
     void radioButtonWraps()
     {
         WrappingRadioButton button(kCaption);
@@ -117,6 +260,49 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&button));
         QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(button.width() / 2, button.height() - 3));
         QVERIFY(button.isChecked());
+    }
+
+    void pushButtonWraps()
+    {
+        const QString caption = QStringLiteral("Построить индекс заново");
+        QPushButton plain(caption);
+        WrappingPushButton button(caption);
+        plain.ensurePolished();
+        button.ensurePolished();
+        // On one line as any push button.
+        QCOMPARE(button.sizeHint(), plain.sizeHint());
+        QCOMPARE(button.heightForWidth(button.sizeHint().width()), plain.sizeHint().height());
+        const int least = button.minimumSizeHint().width();
+        QVERIFY(least < oneLineWidth(&button, caption) / 2);
+        QVERIFY(least >= oneLineWidth(&button, QStringLiteral("Построить")));
+        // A word a line.
+        QCOMPARE(button.heightForWidth(least),
+                 plain.sizeHint().height() + 2 * button.fontMetrics().lineSpacing());
+
+        // In a column narrower than its caption: the lines' height, and it
+        // still takes clicks and says its whole caption.
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *inColumn = new WrappingPushButton(caption, &window);
+        column->addWidget(inColumn, 0, Qt::AlignLeft);
+        column->addStretch();
+        window.resize(least + 2 * column->contentsMargins().left(), 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(inColumn->width() < inColumn->sizeHint().width());
+        QVERIFY(inColumn->width() >= least);
+        QCOMPARE(inColumn->height(), inColumn->heightForWidth(inColumn->width()));
+        QVERIFY(inColumn->height() > inColumn->sizeHint().height());
+        QSignalSpy clicked(inColumn, &QPushButton::clicked);
+        QTest::mouseClick(inColumn, Qt::LeftButton, {},
+                          QPoint(inColumn->width() / 2, inColumn->height() - 4));
+        QCOMPARE(clicked.count(), 1);
+        QAccessibleInterface *named = QAccessible::queryAccessibleInterface(inColumn);
+        QVERIFY(named);
+        QCOMPARE(named->text(QAccessible::Name), caption);
+        // Wide again: one line.
+        window.resize(800, 300);
+        QTRY_COMPARE(inColumn->size(), inColumn->sizeHint());
     }
 
     void groupBoxTitleWraps_data()

@@ -3,9 +3,12 @@
 #include "Initials.h"
 #include "PictureDecoder.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 
 ZkIconWidget::ZkIconWidget(QWidget *parent)
     : ClickableLabel(parent)
@@ -40,8 +43,10 @@ void ZkIconWidget::paintEvent(QPaintEvent *event)
 {
     const QPixmap picture = pixmap(Qt::ReturnByValue);
     if (picture.isNull()) {
-        // The label paints its background and the initials; the dot goes on top.
-        ClickableLabel::paintEvent(event);
+        // The style sheet paints the background, the label the initials;
+        // the dot goes on top.
+        if (!paintFittedInitials())
+            ClickableLabel::paintEvent(event);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         paintStatus(painter);
@@ -55,6 +60,30 @@ void ZkIconWidget::paintEvent(QPaintEvent *event)
     painter.drawRoundedRect(QRect(0, 0, w, h), w, h, Qt::AbsoluteSize);
     paintStatus(painter);
     event->accept();
+}
+
+bool ZkIconWidget::paintFittedInitials()
+{
+    // Initials in a font too large for the circle (much larger desktop text
+    // in a small avatar) are drawn smaller, within the square the circle holds.
+    const QString initials = text();
+    if (initials.isEmpty())
+        return false;
+    const qreal room = qMin(width(), height()) * kInitialsRoom;
+    const QRect ink = fontMetrics().tightBoundingRect(initials);
+    if (ink.width() <= room && ink.height() <= room)
+        return false;
+    QFont smaller = font();
+    const qreal ratio = room / qMax(ink.width(), ink.height());
+    if (smaller.pointSizeF() > 0)
+        smaller.setPointSizeF(smaller.pointSizeF() * ratio);
+    else
+        smaller.setPixelSize(qMax(1, int(smaller.pixelSize() * ratio)));
+    QPainter painter(this);
+    painter.setFont(smaller);
+    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), initials,
+                          foregroundRole());
+    return true;
 }
 
 void ZkIconWidget::paintStatus(QPainter &painter) const

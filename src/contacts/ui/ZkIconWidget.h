@@ -39,6 +39,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The side of the square inside the circle, of the avatar's side.
+    static constexpr qreal kInitialsRoom = 0.7;
+
+    // Whether the initials were too large for the circle and drawn smaller.
+    bool paintFittedInitials();
     void paintStatus(QPainter &painter) const;
 
     bool m_drawStatus = false;
