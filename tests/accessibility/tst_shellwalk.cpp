@@ -227,7 +227,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QStringList told;
         for (const QPointer<QObject> &object : qAsConst(s_focusTold))
-            told << (object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("(gone)"));
+            told << (object ? QString::fromLatin1(object->metaObject()->className())
+                            : QStringLiteral("(gone)"));
         QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral(", "))));
         QVERIFY(!page->hasFocus());
         QVERIFY(!before->hasFocus());

@@ -537,8 +537,8 @@ void quickBridgeUpdateHandler(QAccessibleEvent *event)
     // (QWidget::clearFocus) is told by Qt as one that takes it: a screen
     // reader would speak it as focused, and find it gone when it asks if
     // its page goes next. Nothing has the keyboard: nothing is told.
-    if (event->type() == QAccessible::Focus && object && object->isWidgetType() && !QApplication::focusWidget()
-        && !static_cast<QWidget *>(object)->hasFocus())
+    if (event->type() == QAccessible::Focus && object && object->isWidgetType()
+        && !QApplication::focusWidget() && !static_cast<QWidget *>(object)->hasFocus())
         return;
     if (auto *widget = qobject_cast<QQuickWidget *>(object)) {
         // The widget took focus: the item inside it that has focus is what
