@@ -402,16 +402,12 @@ private Q_SLOTS:
         QVERIFY2(visited.indexOf(QStringLiteral("Закрыть")) > previous, qPrintable(walk.report()));
         QVERIFY(tabTo(fields.first()));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("New"));
-        keepPicture(m_rig.window.get(),
-                    QStringLiteral("record-typed-") + QLatin1String(QTest::currentDataTag()));
         QStringList passed;
         for (int press = 0; press < 40 && focusName() != QStringLiteral("Отменить"); ++press) {
             key(Qt::Key_Tab);
             passed << focusName();
         }
         QCOMPARE(focusName(), QStringLiteral("Отменить"));
-        keepPicture(m_rig.window.get(),
-                    QStringLiteral("record-typed-") + QLatin1String(QTest::currentDataTag()));
         for (const QString &listControl : {"Корневая папка", "Добавить запись", "Работа", "Удалить"})
             QVERIFY2(!passed.contains(listControl), qPrintable(passed.join(QStringLiteral(", "))));
         key(Qt::Key_Tab);
