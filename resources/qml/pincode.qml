@@ -35,10 +35,12 @@ SignInPage {
             return
         }
         var password = field.dataText
+        // The controller takes the keyboard off the page while the answer
+        // is awaited; the fresh field waits for the refusal to take it.
         pinCodeController.login(password)
+        state = "loading"
         fieldLoader.active = false
         fieldLoader.active = true
-        state = "loading"
     }
 
     Component.onCompleted: session = pinCodeController.sessionShort()
@@ -94,7 +96,10 @@ SignInPage {
             Layout.preferredHeight: 48
             focus: true
             sourceComponent: passwordComponent
-            onLoaded: item.forceActiveFocus()
+            onLoaded: {
+                if (page.state !== "loading")
+                    item.forceActiveFocus()
+            }
         }
 
         Item {

@@ -5,16 +5,20 @@ mouse position.
 
   atspi_road.py LOGIN PASSWORD PEER_NAME REPLY
 
-Choose the server again from the login page (the list of servers walked by
-keys: each named by its address, the one chosen said), sign in (a wrong
-password first: the error is said), open Chats, open the dialog with the
-peer, hear a message of the peer arrive, read the last message with its
-author, send a reply, hear the link to the server drop and come back, create
-a group chat with two members, switch to Notes and back to Chats, where no
-stack of pages stands between the window and the control with focus as a
-"layered pane", then tick and untick a check box of Settings. Along the whole
-road, every focus event must come from an object the client still has when
-asked. Every step prints one line ("step N: ... ok" or "step N: ... FAILED:
+Hear the banner of the update the demo offers, try a registration code the
+server does not know (the refusal is said), choose the server again from the
+login page (the list of servers walked by keys: each named by its address,
+the one chosen said), sign in (a wrong password first: the error is said),
+open Chats, open the dialog with the peer, hear a message of the peer
+arrive, read the last message with its author, send a reply, hear the link
+to the server drop and come back, create a group chat with two members,
+switch to Notes, rename a note and save it (the save is said) and back to
+Chats, where no stack of pages stands between the window and the control
+with focus as a "layered pane", then tick and untick check boxes of
+Settings, turn auto-minimizing on and save (the save is said), and wait for
+the session to lock: a wrong password on the lock page is said, the right
+one opens the workspace. Along the whole road, every focus event must come
+from an object the client still has when asked. Every step prints one line ("step N: ... ok" or "step N: ... FAILED:
 why") and the first failure ends the walk with exit code 1; the tree around
 what was looked for is printed then, so the missing name or role can be found.
 
@@ -55,6 +59,17 @@ EDITOR = ("Сообщение", "Message", "Введите сообщение", 
 SEND = ("Отправить", "Send", "Отправить сообщение", "Send message")
 HISTORY = ("История сообщений", "Message history")
 GROUP = "Road group"
+REGISTRATION = ("Регистрация", "Registration")
+REGISTRATION_CODE = ("Код регистрации", "Registration code")
+CANCEL = ("Отмена", "Cancel")
+UPDATE = ("Доступно обновление", "update to version", "An update")
+NOTE = "Список дел"
+RENAMED = " 2"
+NOTE_NAME = ("Название", "Name")
+NOTE_SAVE = ("Изменить", "Edit")
+SAVE = ("Сохранить", "Save")
+SETTINGS_SAVED = ("Настройки сохранены", "Settings saved")
+LOCK_PASSWORD = ("Введите пароль", "Enter password")
 # Members of the demo who can be put in a group chat at once (they have keys).
 MEMBERS = ("Карина", "Дмитрий")
 
@@ -573,6 +588,22 @@ def main():
             "the screen reader to speak the login field (it spoke %s)" % spoken_since(0)[-6:],
             lambda: any(any(name in line for name in LOGIN) for line in spoken_since(0)), 120))
 
+    def update_banner_said():
+        # The demo's file service offers a newer version: the banner that
+        # says so is told on the bus (it may come before this walk listens:
+        # then it is in the tree) and, with a screen reader, spoken.
+        def on_the_bus():
+            if any(any(part in text for part in UPDATE) for _, text in announced):
+                return True
+            return find(app, (pyatspi.ROLE_LABEL, pyatspi.ROLE_NOTIFICATION, pyatspi.ROLE_STATIC),
+                        contains=UPDATE) is not None
+        wait_for("the update banner", on_the_bus, 120)
+        if LISTENER_LOG:
+            wait_for("the screen reader to speak the update banner (it spoke %s)" % spoken_since(0)[-6:],
+                     lambda: any(any(part in line for part in UPDATE) for line in spoken_since(0)), 60)
+            log("  heard: %s" % next(line for line in spoken_since(0) if any(part in line for part in UPDATE)))
+        return True
+
     def login_field():
         field = wait_for("a text field named %s" % (LOGIN,),
                          lambda: find(app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 120)
@@ -693,7 +724,30 @@ def main():
             raise RoadFailure("the application reports the locale '%s', not the interface's '%s'" % (reported, wanted))
         return True
 
+    def registration_code_refused():
+        # From the login page to the registration, a code the server does
+        # not know: the refusal is said; Cancel leads back to the login page.
+        login_field()
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), REGISTRATION), "the Registration button")
+        press_and_listen("Return")
+        field = wait_focus("the registration code field", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY),
+                                                               REGISTRATION_CODE), 30)
+        enter_text(field, "ROAD-CODE-0000")
+        since_time, since_log = time.monotonic(), listener_mark()
+        # The keyboard stays in the field.
+        key("Return")
+        said = expect_announcement("the refused registration code", ("",), since_time, since_log)
+        log("  said: '%s'" % said)
+        if not said.strip():
+            raise RoadFailure("the refusal was announced without a text")
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), CANCEL), "the Cancel button")
+        press_and_listen("Return")
+        wait_focus("the login field", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 30)
+        return True
+
+    step("the update banner is said", update_banner_said)
     step("the application's language on the bus is the interface's", language_on_the_bus)
+    step("a registration code refused is said", registration_code_refused)
     step("the server selection on the login page", choose_the_server)
     step("sign in as %s" % login, sign_in_once_settled)
 
@@ -864,6 +918,29 @@ def main():
     step("create a group chat with two members", create_group)
     step("switch to Notes (Ctrl+5)", lambda: open_section("ctrl+5", NOTES))
     step("no list of another page is showing in Notes", lambda: no_ghost_lists(app, NOTES))
+
+    def note_saved():
+        # Down the records to a note, Return opens it; its name changed, Tab
+        # to the button that stores it, Space: the save is said.
+        rows = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)
+        press_until("Down", named(rows, names=(NOTE,)), "the note '%s'" % NOTE)
+        press_and_listen("Return")
+        name = press_until("Tab", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), NOTE_NAME), "the note's name")
+        wait_for("the note's name in its field", lambda: text_of(name) == NOTE)
+        key("End")
+        settle()
+        enter_text(name, RENAMED)
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), NOTE_SAVE), "the button that stores the note")
+        since_time, since_log = time.monotonic(), listener_mark()
+        key("space")
+        said = expect_announcement("the note saved", ("",), since_time, since_log)
+        log("  said: '%s'" % said)
+        if not said.strip():
+            raise RoadFailure("the save was announced without a text")
+        wait_for("the record list with the new name", lambda: find(app, rows, names=(NOTE + RENAMED,)))
+        return True
+
+    step("rename a note and save it: the save is said", note_saved)
     step("and back to Chats (Ctrl+2)", lambda: open_section("ctrl+2", CHATS))
     step("nothing between the window and the control with focus is a layered pane", no_layered_pane_above_focus)
 
@@ -914,6 +991,53 @@ def main():
     for names in CHECK_BOXES:
         step("the check box '%s' said and changed by Space" % names[-1],
              lambda names=names: check_box_said_and_changed(names))
+
+    def settings_saved():
+        # Auto-minimizing turned on and saved: the save is said. The session
+        # then locks after its time away (30 s by default).
+        box = press_until("shift+Tab", named((pyatspi.ROLE_CHECK_BOX,), CHECK_BOXES[0]),
+                          "the check box '%s'" % CHECK_BOXES[0][0])
+        if not box.getState().contains(pyatspi.STATE_CHECKED):
+            key("space")
+            wait_for("'%s' ticked" % box.name, lambda: box.getState().contains(pyatspi.STATE_CHECKED), 20)
+            settle()
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), SAVE), "the Save button")
+        since_time, since_log = time.monotonic(), listener_mark()
+        key("space")
+        said = expect_announcement("the settings saved", (SETTINGS_SAVED,), since_time, since_log)
+        log("  said: '%s'" % said)
+        return True
+
+    step("turn auto-minimizing on and save: the save is said", settings_saved)
+
+    def locked_when_away():
+        # Nothing typed for the time away: the lock page, with the keyboard
+        # in its password; a wrong one is said, the right one opens the
+        # workspace again.
+        field = wait_for("the lock page's password field", lambda: find(
+            app, (pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOCK_PASSWORD), 120)
+        try:
+            wait_focus("the lock page's password field", lambda node: node.name in LOCK_PASSWORD, 15)
+        except RoadFailure:
+            focus(field)
+        settle()
+        since_time, since_log = time.monotonic(), listener_mark()
+        enter_text(field, "not-the-password")
+        press_and_listen("Return")
+        said = expect_announcement("the refused password on the lock page", ("",), since_time, since_log)
+        log("  said: '%s'" % said)
+        if not said.strip():
+            raise RoadFailure("the refusal was announced without a text")
+        field = wait_focus("the lock page's password field again", lambda node: node.name in LOCK_PASSWORD, 30)
+        if text_of(field):
+            raise RoadFailure("the refused password is still in the field")
+        enter_text(field, password)
+        press_and_listen("Return")
+        wait_for("the workspace again", lambda: not is_showing(field) and find(
+            app, (pyatspi.ROLE_PAGE_TAB_LIST,), SECTIONS) is not None, 60)
+        return True
+
+    step("locked when away: a wrong password is said, the right one opens", locked_when_away)
 
     def no_focus_on_objects_gone():
         # A screen reader told that focus went to an object that no longer

@@ -17,6 +17,8 @@
 #include "Wnd_RegistrationCode.h"
 #include "Wnd_ResetPwd.h"
 
+#include <QPointer>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QVBoxLayout>
@@ -24,6 +26,17 @@
 #include <memory>
 
 namespace {
+
+// The objects a screen reader was told had focus, in order (a QML page's
+// widget told as its focused item). Installed before the bridge, so it gets
+// what the bridge passes on.
+QList<QPointer<QObject>> s_focusTold;
+
+void recordFocusTold(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Focus)
+        s_focusTold << event->object();
+}
 
 QWidget *makePage(const QString &kind, QuorvelSettings::Settings *settings)
 {
@@ -120,6 +133,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        QAccessible::installUpdateHandler(&recordFocusTold);
         AccessibilityAudit::activate();
         FocusMark::install();
         QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -180,6 +194,51 @@ private Q_SLOTS:
             reversed.append(reversed.takeFirst());
         std::reverse(reversed.begin(), reversed.end());
         QCOMPARE(reversed, namesOf(forward.visited));
+    }
+
+    // While the lock page waits for the server's answer to a password,
+    // nothing on it has the keyboard: the answer that lets the user in takes
+    // the page away at once, and a screen reader told of focus on the fresh
+    // password field (or on the page as the field went) found it gone. A
+    // refusal gives the keyboard back to the field.
+    void lockPageWaitsWithoutTheKeyboard()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("Update"), &window);
+        layout->addWidget(before);
+        auto *page = new Wnd_PinCode(&window, &m_store->settings);
+        layout->addWidget(page);
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(page->status(), QQuickWidget::Ready);
+        QQuickItem *loader = page->rootObject()->findChild<QQuickItem *>(QStringLiteral("passwordLoader"));
+        QVERIFY(loader);
+        const auto field = [loader] { return loader->property("item").value<QQuickItem *>(); };
+        page->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field() && field()->hasActiveFocus());
+        QSignalSpy sent(page, &Wnd_PinCode::checkPassword);
+
+        s_focusTold.clear();
+        QTest::keyClicks(page, QStringLiteral("secret"));
+        QTest::keyClick(page, Qt::Key_Return);
+        QCOMPARE(sent.count(), 1);
+        QCoreApplication::processEvents();
+        QStringList told;
+        for (const QPointer<QObject> &object : qAsConst(s_focusTold))
+            told << (object ? QString::fromLatin1(object->metaObject()->className())
+                            : QStringLiteral("(gone)"));
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral(", "))));
+        QVERIFY(!page->hasFocus());
+        QVERIFY(!before->hasFocus());
+
+        Q_EMIT page->authFailed();
+        QTRY_VERIFY(field()->hasActiveFocus());
+        QCOMPARE(QApplication::focusWidget(), page);
+        QVERIFY(!s_focusTold.isEmpty());
+        auto *toldLast = qobject_cast<QQuickItem *>(s_focusTold.last().data());
+        QVERIFY(toldLast && (toldLast == field() || field()->isAncestorOf(toldLast)));
     }
 
     // The section bar: one Tab stop on the current section's tab, the other

@@ -390,6 +390,30 @@ private Q_SLOTS:
         }
         QVERIFY2(visited.contains(QStringLiteral("Закрыть")), qPrintable(walk.report()));
         QVERIFY2(visited.contains(QStringLiteral("Работа")), qPrintable(walk.report()));
+        // In reading order: the fields from the top, then the page's buttons
+        // below them; typed in, the store button comes right after the last
+        // field, and Close after it.
+        int previous = -1;
+        for (const QString &field : fields) {
+            const int at = visited.indexOf(field);
+            QVERIFY2(at > previous, qPrintable(field + QLatin1String(" out of order\n") + walk.report()));
+            previous = at;
+        }
+        QVERIFY2(visited.indexOf(QStringLiteral("Закрыть")) > previous, qPrintable(walk.report()));
+        QVERIFY(tabTo(fields.first()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("New"));
+        QStringList passed;
+        for (int press = 0; press < 40 && focusName() != QStringLiteral("Отменить"); ++press) {
+            key(Qt::Key_Tab);
+            passed << focusName();
+        }
+        QCOMPARE(focusName(), QStringLiteral("Отменить"));
+        for (const QString &listControl : {"Корневая папка", "Добавить запись", "Работа", "Удалить"})
+            QVERIFY2(!passed.contains(listControl), qPrintable(passed.join(QStringLiteral(", "))));
+        key(Qt::Key_Tab);
+        QTRY_COMPARE(focusName(), QStringLiteral("Создать"));
+        key(Qt::Key_Tab);
+        QTRY_COMPARE(focusName(), QStringLiteral("Закрыть"));
 
         // Escape on the page closes it.
         QVERIFY(tabTo(fields.first()));

@@ -124,6 +124,14 @@ Page {
     }
     onReturnPress: accept()
     Keys.onEscapePressed: page.close()
+    // Tab follows the page from the top: the fields, then the footer's
+    // buttons below them (the footer was made first, so it came first).
+    Component.onCompleted: {
+        // Set again, it is the page's last child, after the fields.
+        var buttons = footer
+        footer = null
+        footer = buttons
+    }
 
     Connections {
         target: Director

@@ -533,6 +533,13 @@ void quickBridgeUpdateHandler(QAccessibleEvent *event)
     if (forwardMaskedText(event))
         return;
     QObject *object = event->object();
+    // A widget that gives the keyboard up with nothing to take it
+    // (QWidget::clearFocus) is told by Qt as one that takes it: a screen
+    // reader would speak it as focused, and find it gone when it asks if
+    // its page goes next. Nothing has the keyboard: nothing is told.
+    if (event->type() == QAccessible::Focus && object && object->isWidgetType()
+        && !QApplication::focusWidget() && !static_cast<QWidget *>(object)->hasFocus())
+        return;
     if (auto *widget = qobject_cast<QQuickWidget *>(object)) {
         // The widget took focus: the item inside it that has focus is what
         // a listener wants to hear about.

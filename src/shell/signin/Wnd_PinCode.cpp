@@ -19,6 +19,10 @@ Wnd_PinCode::Wnd_PinCode(QWidget *parent, QuorvelSettings::Settings *settings,
 {
     m_page->setName(QStringLiteral("pinCodeController"), this);
     m_page->load(QUrl(QStringLiteral("qrc:/qml/pincode.qml")));
+    connect(this, &Wnd_PinCode::authFailed, this, [this] {
+        if (isVisible())
+            setFocus(Qt::OtherFocusReason);
+    });
     setResizeMode(QQuickWidget::SizeRootObjectToView);
 }
 
@@ -39,6 +43,12 @@ void Wnd_PinCode::login(QString password)
         QMetaObject::invokeMethod(this, &Wnd_PinCode::authFailed, Qt::QueuedConnection);
         return;
     }
+    // The answer that lets the user in takes this page away at once: while
+    // it is awaited nothing here keeps the keyboard, or a screen reader would
+    // be told of focus on the fresh field and find it gone when it asks. A
+    // refusal gives the keyboard back.
+    if (hasFocus())
+        clearFocus();
     Q_EMIT checkPassword(password);
 }
 
