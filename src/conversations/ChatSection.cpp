@@ -8,6 +8,7 @@
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 
+#include <QListView>
 #include <QStackedWidget>
 
 ChatSection::ChatSection(ContactChatFlow &flow, ContactListWidgetV2::Mode mode)
@@ -213,6 +214,13 @@ void ChatSection::openChatInfo(ZK_Chat *chat)
 {
     if (!isActive())
         return;
-    m_flow.openChatInformation(chat);
+    // Asked from a row's menu, the page gives the keyboard back to the
+    // panel's list. Not to whatever has it now: asking for the menu opens the
+    // row's conversation too (as a click does), and where its key is already
+    // known, its editor takes the keyboard before the menu shows; where the
+    // key is asked of the server, whether the editor has it by then depends
+    // on when the answer comes.
+    ContactListWidgetV2 *list = m_flow.listWidget();
+    m_flow.openChatInformation(chat, list ? list->listView() : nullptr);
     showChatWidget();
 }
