@@ -178,8 +178,11 @@ private Q_SLOTS:
         }
 
         AccessibleEvents::heard().clear();
+        QWidget *shown = chats.rightStack()->currentWidget();
         PopupKeys::Driver keys({QStringLiteral("Информация о чате")});
         PopupKeys::menuKey();
+        // The menu key opens no conversation behind the menu.
+        QCOMPARE(chats.rightStack()->currentWidget(), shown);
         QTRY_VERIFY2(keys.done(), qPrintable(keys.failure()));
         QVERIFY2(keys.failure().isEmpty(), qPrintable(keys.failure()));
         QTRY_VERIFY(!QApplication::activePopupWidget());
@@ -190,6 +193,9 @@ private Q_SLOTS:
         QTRY_COMPARE(AccessibleEvents::lastFocusTold(), back);
         QTest::qWait(50);
         QCOMPARE(AccessibilityAudit::focusedControl(), back);
+        // Nor did the editor have the keyboard on the way (a screen reader
+        // said "Сообщение" before the menu).
+        QCOMPARE(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::EditableText), QStringList());
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_COMPARE(AccessibilityAudit::focusedControl(), row);
