@@ -215,11 +215,10 @@ void ChatSection::openChatInfo(ZK_Chat *chat)
     if (!isActive())
         return;
     // Asked from a row's menu, the page gives the keyboard back to the
-    // panel's list. Not to whatever has it now: asking for the menu opens the
-    // row's conversation too (as a click does), and where its key is already
-    // known, its editor takes the keyboard before the menu shows; where the
-    // key is asked of the server, whether the editor has it by then depends
-    // on when the answer comes.
+    // panel's list. Not to whatever has it now: a right click opens the
+    // row's conversation too, whose editor takes the keyboard before the menu
+    // shows where the chat's key is known, else when the server's answer for
+    // it comes, which may be before the entry is chosen.
     ContactListWidgetV2 *list = m_flow.listWidget();
     m_flow.openChatInformation(chat, list ? list->listView() : nullptr);
     showChatWidget();
