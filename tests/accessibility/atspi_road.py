@@ -912,9 +912,9 @@ def main():
                           "the row of %s" % DEMO_CHAT)
         log("  the row: '%s'" % row.name)
         settle()
-        # The menu opens with no entry chosen: nothing has focus until Down.
+        # The menu opens with no entry chosen: nothing has focus until Down,
+        # which the client takes after the menu key, in the order typed.
         key("Menu")
-        wait_for("the row's menu with %s" % (CHAT_INFO,), lambda: find(app, (pyatspi.ROLE_MENU_ITEM,), CHAT_INFO), 20)
         press_until("Down", named((pyatspi.ROLE_MENU_ITEM,), CHAT_INFO), "the menu entry %s" % (CHAT_INFO,))
         since = listener_mark()
         key("Return")
