@@ -63,6 +63,7 @@ void BaseRightWidget::setHelpPage()
     // from, before the page's items go.
     QWidget *opener = m_opener;
     m_opener = nullptr;
+    callRoot("leavePage");
     if (opener && hasFocus() && opener->window() == window() && opener->isVisible() && opener->isEnabled())
         opener->setFocus(Qt::OtherFocusReason);
     // The help page holds nothing of the object last edited: one already

@@ -8,6 +8,7 @@
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 
+#include <QListView>
 #include <QStackedWidget>
 
 ChatSection::ChatSection(ContactChatFlow &flow, ContactListWidgetV2::Mode mode)
@@ -213,6 +214,12 @@ void ChatSection::openChatInfo(ZK_Chat *chat)
 {
     if (!isActive())
         return;
-    m_flow.openChatInformation(chat);
+    // Asked from a row's menu, the page gives the keyboard back to the
+    // panel's list. Not to whatever has it now: a right click opens the
+    // row's conversation too, whose editor takes the keyboard before the menu
+    // shows where the chat's key is known, else when the server's answer for
+    // it comes, which may be before the entry is chosen.
+    ContactListWidgetV2 *list = m_flow.listWidget();
+    m_flow.openChatInformation(chat, list ? list->listView() : nullptr);
     showChatWidget();
 }

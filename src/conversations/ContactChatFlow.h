@@ -75,8 +75,9 @@ public:
     // Opens (or switches to) the conversation at that message: its history
     // is loaded around it, and it is shown and marked.
     void openConversationAt(ZKBaseChat *chat, int messageId);
-    // Opens the chat's conversation with its information panel.
-    void openChatInformation(ZK_Chat *chat);
+    // Opens the chat's conversation with its information panel, whose way
+    // back gives the keyboard to returnTo (else to the control that has it).
+    void openChatInformation(ZK_Chat *chat, QWidget *returnTo = nullptr);
     // Ctrl+F with the keyboard in the open conversation: its find bar opens;
     // false when focus is elsewhere.
     bool openFindBar(QWidget *focus);

@@ -171,8 +171,8 @@ void ContactChatFlow::openSecurityCode(ZK_User *user)
         host->openSecurityCode(user);
 }
 
-void ContactChatFlow::openChatInformation(ZK_Chat *chat)
+void ContactChatFlow::openChatInformation(ZK_Chat *chat, QWidget *returnTo)
 {
     if (Wnd_MsgHistory *host = msgHistory())
-        host->openChatInfo(chat);
+        host->openChatInfo(chat, returnTo);
 }

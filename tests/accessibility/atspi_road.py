@@ -14,11 +14,15 @@ arrive, read the last message with its author, send a reply, hear the link
 to the server drop and come back, create a group chat with two members,
 switch to Notes, rename a note and save it (the save is said) and back to
 Chats, where no stack of pages stands between the window and the control
-with focus as a "layered pane", then tick and untick check boxes of
-Settings, turn auto-minimizing on and save (the save is said), and wait for
-the session to lock: a wrong password on the lock page is said, the right
-one opens the workspace. Along the whole road, every focus event must come
-from an object the client still has when asked. Every step prints one line ("step N: ... ok" or "step N: ... FAILED:
+with focus as a "layered pane", open a group chat's information from its row
+in the Chats panel and go back to the row, reach a list of stored files
+(said by what it holds), open a new user's page in Administration and leave
+its first field empty (the error is said), then tick and untick check boxes
+of Settings, turn auto-minimizing on and save (the save is said), and wait
+for the session to lock: a wrong password on the lock page is said, the
+right one opens the workspace. Along the whole road, every focus event must
+come from an object the client still has when asked. Every step prints one
+line ("step N: ... ok" or "step N: ... FAILED:
 why") and the first failure ends the walk with exit code 1; the tree around
 what was looked for is printed then, so the missing name or role can be found.
 
@@ -70,6 +74,18 @@ NOTE_SAVE = ("Изменить", "Edit")
 SAVE = ("Сохранить", "Save")
 SETTINGS_SAVED = ("Настройки сохранены", "Settings saved")
 LOCK_PASSWORD = ("Введите пароль", "Enter password")
+FILES = ("Файлы", "Files")
+ADMIN = ("Админ", "Admin")
+# The stored-file lists, named by the files they hold.
+FILE_LISTS = ("Полученные файлы", "Incoming files", "Отправленные файлы", "Outgoing files",
+              "Избранные файлы", "Favorite files")
+# A group chat of the demo whose conversation has not been opened on the road.
+DEMO_CHAT = "Демо-команда"
+CHAT_INFO = ("Информация о чате", "Chat info")
+BACK_TO_CHAT = ("К чату", "Go to chat")
+CREATE_USER = ("Создать пользователя", "Create user")
+USER_NAME = ("Отображаемое имя", "Display name")
+EMPTY_NAME = ("Имя не может быть пустым", "Name can not be empty")
 # Members of the demo who can be put in a group chat at once (they have keys).
 MEMBERS = ("Карина", "Дмитрий")
 
@@ -191,7 +207,7 @@ def action(node, wanted=("press", "click", "activate", "toggle")):
 # with xdotool, where a person's keyboard arrives; "atspi" has the
 # accessibility registry synthesise them (pyatspi's generateKeyboardEvent).
 KEYS = os.environ.get("QUORVEL_ROAD_KEYS", "x11")
-KEYSYMS = {"Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Down": 0xFF54, "Up": 0xFF52, "End": 0xFF57,
+KEYSYMS = {"Menu": 0xFF67, "Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Down": 0xFF54, "Up": 0xFF52, "End": 0xFF57,
            "Escape": 0xFF1B, "space": 0x20, "BackSpace": 0xFF08}
 # Milliseconds from each key typed into a field to its character in the
 # field, as seen on the bus (enter_text): the keyboard's delay.
@@ -943,6 +959,88 @@ def main():
     step("rename a note and save it: the save is said", note_saved)
     step("and back to Chats (Ctrl+2)", lambda: open_section("ctrl+2", CHATS))
     step("nothing between the window and the control with focus is a layered pane", no_layered_pane_above_focus)
+
+    def heard_after(since, what, names):
+        """With a screen reader listening: waits until it said one of the
+        names after the log position `since`, and logs what it said."""
+        if not LISTENER_LOG:
+            return
+        settle()
+        wait_for("the screen reader to say %s (it spoke %s)" % (what, spoken_since(since)[-6:]),
+                 lambda: any(any(name in line for name in names) for line in spoken_since(since)), 20)
+        log("  heard: %s" % " | ".join(spoken_since(since)))
+
+    def chat_information_from_the_row():
+        # From the Chats panel, the row of a group chat whose conversation
+        # was never opened: its menu (the menu key), "Chat info", the page's
+        # way back has the keyboard; Space there gives it back to the row.
+        # Tab from the conversation to the panel's list (Ctrl+F there opens
+        # the conversation's find bar).
+        rows = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)
+        press_until("Tab", lambda node: node.getRole() in rows + (pyatspi.ROLE_LIST,) and (
+            node.parent.name in CHATS or node.name in CHATS), "the list of chats")
+        here = focused["node"]
+        chats = here if here.getRole() == pyatspi.ROLE_LIST else here.parent
+        names = [chats.getChildAtIndex(index).name or "" for index in range(chats.childCount)]
+        wanted = next((index for index, text in enumerate(names) if DEMO_CHAT in text), None)
+        if wanted is None:
+            raise RoadFailure("no row of %s among %s" % (DEMO_CHAT, names))
+        start = here.getIndexInParent() if here.getRole() != pyatspi.ROLE_LIST else -1
+        row = press_until("Down" if wanted > start else "Up", named(rows, contains=(DEMO_CHAT,)),
+                          "the row of %s" % DEMO_CHAT)
+        log("  the row: '%s'" % row.name)
+        settle()
+        # The menu opens with no entry chosen: nothing has focus until Down,
+        # which the client takes after the menu key, in the order typed.
+        key("Menu")
+        press_until("Down", named((pyatspi.ROLE_MENU_ITEM,), CHAT_INFO), "the menu entry %s" % (CHAT_INFO,))
+        since = listener_mark()
+        key("Return")
+        wait_focus("the page's way back %s" % (BACK_TO_CHAT,), named((pyatspi.ROLE_PUSH_BUTTON,), BACK_TO_CHAT))
+        heard_after(since, "the way back", BACK_TO_CHAT)
+        since = listener_mark()
+        key("space")
+        back = wait_focus("the row of %s again" % DEMO_CHAT, named(rows, contains=(DEMO_CHAT,)))
+        log("  back on: '%s'" % back.name)
+        heard_after(since, "the row", (DEMO_CHAT,))
+        return True
+
+    step("chat information from a row of the Chats panel, and back to the row", chat_information_from_the_row)
+
+    def file_list_named():
+        # The stored files: the list is said by the files it holds.
+        open_section("ctrl+4", FILES)
+        since = listener_mark()
+        lists = press_until("Tab", lambda node: (node.getRole() in LISTS and node.name in FILE_LISTS) or (
+            node.getRole() == pyatspi.ROLE_LIST_ITEM and node.parent.name in FILE_LISTS), "a list of stored files")
+        log("  the list: '%s'" % (lists.name if lists.getRole() in LISTS else lists.parent.name))
+        heard_after(since, "the list's name", FILE_LISTS)
+        return True
+
+    step("the stored files' list said by what it holds (Files)", file_list_named)
+
+    def new_user_by_keyboard():
+        # Administration's user list: "Create user" by Space, the keyboard in
+        # the first field, said by its label; leaving it empty, its error is
+        # said; Escape leaves the page and the keyboard is on the button again.
+        open_section("ctrl+3", ADMIN)
+        button = press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), CREATE_USER), "the button %s" % (CREATE_USER,))
+        since = listener_mark()
+        key("space")
+        wait_focus("the field %s" % (USER_NAME,), named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), USER_NAME))
+        heard_after(since, "the first field", USER_NAME)
+        since_time, since_log = time.monotonic(), listener_mark()
+        key("Tab")
+        said = expect_announcement("the empty name's error", (EMPTY_NAME,), since_time, since_log)
+        log("  said: '%s'" % said)
+        settle()
+        since = listener_mark()
+        key("Escape")
+        wait_focus("the button %s again" % (CREATE_USER,), named((pyatspi.ROLE_PUSH_BUTTON,), CREATE_USER))
+        heard_after(since, "the button", CREATE_USER)
+        return button
+
+    step("a new user's page by keys, its empty name's error said (Administration)", new_user_by_keyboard)
 
     def open_settings_by_key():
         # Settings is the section of the bar's tab of that name: its key

@@ -98,6 +98,12 @@ private Q_SLOTS:
         m_parameters
             = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
         m_settings = std::make_unique<QuorvelSettings::Settings>(m_parameters.get());
+    }
+
+    // Each road starts just signed in, as a user meets it: no chat's key
+    // asked for yet.
+    void init()
+    {
         m_store = std::make_unique<ContactList>();
         m_crypt = std::make_unique<ZK_Crypt>(m_parameters.get(), m_store.get());
         m_client
@@ -109,20 +115,43 @@ private Q_SLOTS:
         m_client->sendLogin(QStringLiteral("alice"), QStringLiteral("alice-pass"));
         QVERIFY(listed.wait(QuorvelTest::kEventWait));
         QVERIFY(m_store->findChatById(100));
+        AccessibleEvents::listen();
     }
 
-    void cleanupTestCase() { m_client->stop(); }
+    void cleanup()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        m_client->stop();
+        m_client.reset();
+        m_crypt.reset();
+        m_store.reset();
+    }
 
-    void init() { AccessibleEvents::listen(); }
-    void cleanup() { QAccessible::installUpdateHandler(nullptr); }
-
-    // "Информация о чате" from the chat's row, by the menu key, with the
-    // chat's conversation on show: the keyboard is on the page's "К чату"
-    // (not left on the row behind the page), told last to assistive tools;
-    // Space there gives it back to the row, told as such.
+    // "Информация о чате" from the chat's row, by the menu key: with the
+    // chat's conversation on show, or with none shown yet, its key asked of
+    // the server only now or known already (asking for the row's menu opens
+    // its conversation, at once when the key is known, and its editor takes
+    // the keyboard). The keyboard is on the page's "К чату" (not left on the
+    // row behind the page), told last to assistive tools; Space there gives
+    // it back to the row, told as such.
+    void chatInformationFromTheRow_data()
+    {
+        QTest::addColumn<bool>("chatOpen");
+        QTest::addColumn<bool>("keyKnown");
+        QTest::newRow("the chat on show") << true << true;
+        QTest::newRow("no conversation shown yet, its key asked") << false << false;
+        QTest::newRow("no conversation shown yet, its key known") << false << true;
+    }
     void chatInformationFromTheRow()
     {
-        const bool chatOpen = true;
+        QFETCH(bool, chatOpen);
+        QFETCH(bool, keyKnown);
+        if (keyKnown && !chatOpen) {
+            bool known = false;
+            m_crypt->getChatKey(
+                m_store->findChatById(100), [&known] { known = true; }, this);
+            QTRY_VERIFY(known);
+        }
         ContactChatFlow hub(nullptr, services());
         ChatSection chats(hub, ContactListWidgetV2::Chats);
         chats.load();
@@ -149,8 +178,11 @@ private Q_SLOTS:
         }
 
         AccessibleEvents::heard().clear();
+        QWidget *shown = chats.rightStack()->currentWidget();
         PopupKeys::Driver keys({QStringLiteral("Информация о чате")});
         PopupKeys::menuKey();
+        // The menu key opens no conversation behind the menu.
+        QCOMPARE(chats.rightStack()->currentWidget(), shown);
         QTRY_VERIFY2(keys.done(), qPrintable(keys.failure()));
         QVERIFY2(keys.failure().isEmpty(), qPrintable(keys.failure()));
         QTRY_VERIFY(!QApplication::activePopupWidget());
@@ -161,6 +193,9 @@ private Q_SLOTS:
         QTRY_COMPARE(AccessibleEvents::lastFocusTold(), back);
         QTest::qWait(50);
         QCOMPARE(AccessibilityAudit::focusedControl(), back);
+        // Nor did the editor have the keyboard on the way (a screen reader
+        // said "Сообщение" before the menu).
+        QCOMPARE(AccessibleEvents::namesOf(QAccessible::Focus, QAccessible::EditableText), QStringList());
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_COMPARE(AccessibilityAudit::focusedControl(), row);

@@ -7,6 +7,7 @@
 #include "AdminRig.h"
 #include "AdminSection.h"
 #include "AdministrationWidget.h"
+#include "Announcer.h"
 #include "AppModule.h"
 #include "DemoOrganisation.h"
 #include "Director.h"
@@ -38,12 +39,17 @@ QJsonObject adminFixture()
 // platform (installed below the QML bridge, which tells a page's own event
 // as its focused item's).
 QStringList s_focusTold;
+// The name of each notification that came into view (what Orca speaks), as
+// it was then.
+QStringList s_noticesShown;
 
 void recordFocusTold(QAccessibleEvent *event)
 {
     QAccessibleInterface *iface = event->accessibleInterface();
     if (event->type() == QAccessible::Focus && iface)
         s_focusTold << QStringLiteral("%1 '%2'").arg(roleName(iface->role()), iface->text(QAccessible::Name));
+    if (event->type() == QAccessible::ObjectShow && iface && iface->role() == QAccessible::Notification)
+        s_noticesShown << iface->text(QAccessible::Name);
 }
 
 // The full view beside its unit and group pages in one window, each page
@@ -378,6 +384,84 @@ private Q_SLOTS:
                 || !AdminCommands::isAdminCommand(m_server->receivedFrames().last().command));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QTRY_COMPARE(AccessibilityAudit::focusedControl(), field);
+    }
+
+    // A new user's page in the view the section shows, by keys alone: a
+    // field left with an error says it as it appears (a notification named by
+    // it comes into view, what Orca speaks), and Escape leaves the page with
+    // the keyboard back on its button and nothing more said (the field left
+    // for the button, and the page's items as it went, came into view again:
+    // Orca said "notification." with no text).
+    void newUserFieldErrorsAreSaid_data()
+    {
+        QTest::addColumn<int>("tabs"); // from the first field to the one typed in
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("name left empty") << 0 << QString() << QStringLiteral("Имя не может быть пустым");
+        QTest::newRow("login refused (\"--\")")
+            << 1 << QStringLiteral("pe--tr") << QStringLiteral("Логин должен быть только латиницей");
+    }
+    void newUserFieldErrorsAreSaid()
+    {
+        QFETCH(int, tabs);
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        messagesClosed(section->rightPane()->currentWidget());
+        const QString button = QStringLiteral("Button 'Создать пользователя'");
+        tabInto(&window);
+        QVERIFY2(tabTo(button), qPrintable(AccessibilityAudit::focusedControl()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("EditableText 'Отображаемое имя'"));
+        auto *page = qobject_cast<QQuickWidget *>(section->rightPane()->currentWidget());
+        QVERIFY(page);
+        if (tabs > 0)
+            QTest::keyClicks(page, QStringLiteral("Petr"));
+        for (int press = 0; press < tabs; ++press)
+            QTest::keyClick(page, Qt::Key_Tab);
+        s_noticesShown.clear();
+        QTest::keyClicks(page, typed);
+        QTest::keyClick(page, Qt::Key_Tab);
+        QTRY_COMPARE(s_noticesShown, QStringList {error});
+
+        s_noticesShown.clear();
+        s_focusTold.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), button);
+        QTRY_COMPARE(s_focusTold.value(s_focusTold.size() - 1), button);
+        QTRY_VERIFY(page->source().toString().endsWith(QLatin1String("HelpPage.qml")));
+        QTest::qWait(300);
+        QCOMPARE(s_noticesShown, QStringList());
+    }
+
+    // A login already taken, refused by the server on saving a new user, is
+    // said as the client says other errors (its announcement).
+    void takenLoginIsSaid()
+    {
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        messagesClosed(section->rightPane()->currentWidget());
+        tabInto(&window);
+        QVERIFY(tabTo(QStringLiteral("Button 'Создать пользователя'")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("EditableText 'Отображаемое имя'"));
+        auto *page = qobject_cast<QQuickWidget *>(section->rightPane()->currentWidget());
+        QVERIFY(page);
+        for (const QString &text : {QStringLiteral("Boris II"), QStringLiteral("bob"),
+                                    QStringLiteral("bob2@demo.ru"), QStringLiteral("bob2-pass-1")}) {
+            QTest::keyClicks(page, text);
+            QTest::keyClick(page, Qt::Key_Tab);
+        }
+        QSignalSpy errors(section->director(), &logic::ou::Director::errorMessage);
+        QVERIFY(tabTo(QStringLiteral("Button 'Сохранить'")));
+        QTest::keyClick(page, Qt::Key_Space);
+        QVERIFY(errors.wait(QuorvelTest::kEventWait));
+        const QString refused = errors.first().first().toString();
+        QVERIFY(!refused.isEmpty());
+        QTRY_COMPARE(Announcer::lastAnnouncement(&window), refused);
     }
 
     // The full view: the three tabs, the unit tree, the group list.

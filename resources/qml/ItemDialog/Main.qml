@@ -58,6 +58,20 @@ Utils.MainItem {
         }
     }
 
+    // The page goes (left unsaved, or closed once saved): its fields are not
+    // checked again as the keyboard and then the page leave them, so that
+    // no error of a page no longer there comes into view and is spoken.
+    function leavePage() {
+        var items = [frame]
+        while (items.length > 0) {
+            var item = items.pop()
+            if (item.validateOnFocusChange !== undefined)
+                item.validateOnFocusChange = false
+            for (var i = 0; i < item.children.length; ++i)
+                items.push(item.children[i])
+        }
+    }
+
     // Escape leaves the page unsaved, as its tab or another row does.
     Keys.onEscapePressed: frame.closePage()
 

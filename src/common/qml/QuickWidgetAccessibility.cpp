@@ -554,6 +554,12 @@ void quickBridgeUpdateHandler(QAccessibleEvent *event)
             }
         }
     } else if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        // An item taken out of its scene (its page being destroyed, a parent
+        // at a time) counts as shown again once no parent hides it: nothing
+        // comes into view, and a notification among them would be spoken,
+        // with a text it no longer has when asked.
+        if (event->type() == QAccessible::ObjectShow && !item->window())
+            return;
         sceneInterface(item->window());
     } else if (auto *window = qobject_cast<QQuickWindow *>(object)) {
         sceneInterface(window);

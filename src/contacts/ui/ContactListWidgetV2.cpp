@@ -644,7 +644,11 @@ bool ContactListWidgetV2::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex current = m_listView->currentIndex();
         // No row under the request (none pressed yet, or the mode changed): no menu.
         if (current.isValid()) {
-            selectedIndex(current);
+            // A right click also opens the row it pressed, as a click does. The
+            // menu key asks for the menu of the row that has the keyboard: it
+            // opens nothing, and the keyboard stays on the row.
+            if (static_cast<QContextMenuEvent *>(event)->reason() != QContextMenuEvent::Keyboard)
+                selectedIndex(current);
             // The click may have ended the search (a confirmed add); the row is gone then.
             const QModelIndex after = m_listView->currentIndex();
             if (after.isValid())

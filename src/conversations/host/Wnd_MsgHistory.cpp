@@ -181,13 +181,13 @@ void Wnd_MsgHistory::seekInOpenPane()
     }
 }
 
-void Wnd_MsgHistory::openChatInfo(ZK_Chat *chat)
+void Wnd_MsgHistory::openChatInfo(ZK_Chat *chat, QWidget *returnTo)
 {
     if (!chat)
         return;
-    // The page's way back returns the keyboard to where it is now (the
-    // panel's row the page was asked from).
-    QPointer<QWidget> opener(QApplication::focusWidget());
+    // The page's way back returns the keyboard to the control the page was
+    // asked from, else to where it is now.
+    QPointer<QWidget> opener(returnTo ? returnTo : QApplication::focusWidget());
     if (!chat->groupKeys().isEmpty()) {
         openGroupChat(chat, false, true, opener);
         return;

@@ -113,7 +113,9 @@ public Q_SLOTS:
     // Opens the conversation (keeping what it has loaded) at that message:
     // the pane pages back until it holds it, then shows and marks it.
     void openChatAt(ZKBaseChat *chat, int messageId);
-    void openChatInfo(ZK_Chat *chat);
+    // The chat's conversation with its information page, whose way back
+    // gives the keyboard to returnTo (else to the control that has it now).
+    void openChatInfo(ZK_Chat *chat, QWidget *returnTo = nullptr);
     // Opens (or switches to) the dialog with the contact and shows its
     // security code page.
     void openSecurityCode(ZK_User *user);
