@@ -408,8 +408,9 @@ private Q_SLOTS:
             passed << focusName();
         }
         QCOMPARE(focusName(), QStringLiteral("Отменить"));
-        for (const QString &listControl : {"Корневая папка", "Добавить запись", "Работа", "Удалить"})
-            QVERIFY2(!passed.contains(listControl), qPrintable(passed.join(QStringLiteral(", "))));
+        for (const char *listControl : {"Корневая папка", "Добавить запись", "Работа", "Удалить"})
+            QVERIFY2(!passed.contains(QString::fromUtf8(listControl)),
+                     qPrintable(passed.join(QStringLiteral(", "))));
         key(Qt::Key_Tab);
         QTRY_COMPARE(focusName(), QStringLiteral("Создать"));
         key(Qt::Key_Tab);
