@@ -75,6 +75,9 @@ void ChatCallConnection::setKeyRecipientCheck(std::function<bool(int)> check)
 void ChatCallConnection::close()
 {
     m_closed = true;
+    // Its media may still report "connected" before it is deleted.
+    if (m_webrtc)
+        m_webrtc->releaseMicrophone();
 }
 
 void ChatCallConnection::startKeyExchange()

@@ -128,6 +128,13 @@ void WebRTC::flushCandidates()
         Q_EMIT callSDP(m_inviteId, candidate, QStringLiteral("candidate"));
 }
 
+void WebRTC::releaseMicrophone()
+{
+    if (m_input)
+        disconnect(m_input.data(), &AudioInput::recorded, m_encoder, &OpusEncoderFacade::encode);
+    m_input.clear();
+}
+
 void WebRTC::onState(int state)
 {
     qCInfo(lcWebRTC) << Q_FUNC_INFO << state;

@@ -29,6 +29,9 @@ public:
     ~WebRTC() override;
 
     PionFacade *facade() const { return m_facade.data(); }
+    // The call this connection was part of has ended here: whatever the
+    // engine reports later, the microphone is neither started nor read.
+    void releaseMicrophone();
     OpusDecoderFacade *decoder() const { return m_decoder; }
 
 public Q_SLOTS:

@@ -571,6 +571,29 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(bob->companions(), (QList<int> {1, 3}), kWait);
     }
 
+    // A group call hung up before its media connected: the engine's
+    // "connected" that comes after (its connection is closed, not yet
+    // deleted) must not turn the microphone on, with no call to turn it off.
+    void lateConnectedAfterHangUpKeepsTheMicrophoneOff()
+    {
+        ChatCallsDirector *alice = m_alice->group.get();
+        ChatCallsDirector *bob = m_bob->group.get();
+        QSignalSpy bobRinging(bob, &ChatCallsDirector::incomingCall);
+        alice->requestCallState(kTrio);
+        QVERIFY(bobRinging.wait(kWait));
+        bob->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(bob->connectionTo(1), kWait);
+        const QPointer<WebRTC> media = bob->connectionTo(1)->findChild<WebRTC *>();
+        QVERIFY(media);
+        bob->hangUp();
+        QVERIFY(!m_bob->microphone->micEnabled());
+        QVERIFY(media);
+        Q_EMIT media->facade()->stateChanged(3); // connected
+        QVERIFY(!m_bob->microphone->micEnabled());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m_bob->microphone->micEnabled());
+    }
+
     // A program without its call engine (the library missing, or refused
     // where others could have changed it) left a call hanging that could
     // never connect: the call ends, and the window is told why.
