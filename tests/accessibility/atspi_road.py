@@ -374,6 +374,16 @@ def expect_announcement(what, contains, since_time, since_log, timeout=WAIT):
     return found
 
 
+def expect_words(what, since_time, since_log):
+    """Waits for an announcement (see expect_announcement) that has words,
+    and returns them."""
+    said = expect_announcement(what, ("",), since_time, since_log)
+    log("  said: '%s'" % said)
+    if not said.strip():
+        raise RoadFailure("%s was announced without a text" % what)
+    return said
+
+
 NO_ANSWER = "(no answer"
 
 
@@ -641,10 +651,7 @@ def main():
         since_time, since_log = time.monotonic(), listener_mark()
         enter_text(secret, "not-" + password)
         press_and_listen("Return")
-        error = expect_announcement("the refused password", ("",), since_time, since_log)
-        log("  said: '%s'" % error)
-        if not error.strip():
-            raise RoadFailure("the refusal was announced without a text")
+        expect_words("the refused password", since_time, since_log)
         secret = wait_focus("the password field again", named((pyatspi.ROLE_PASSWORD_TEXT,), PASSWORD), 30)
         if secret.queryText().characterCount:
             raise RoadFailure("the refused password is still in the field")
@@ -752,10 +759,7 @@ def main():
         since_time, since_log = time.monotonic(), listener_mark()
         # The keyboard stays in the field.
         key("Return")
-        said = expect_announcement("the refused registration code", ("",), since_time, since_log)
-        log("  said: '%s'" % said)
-        if not said.strip():
-            raise RoadFailure("the refusal was announced without a text")
+        expect_words("the refused registration code", since_time, since_log)
         press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), CANCEL), "the Cancel button")
         press_and_listen("Return")
         wait_focus("the login field", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), LOGIN), 30)
@@ -949,10 +953,7 @@ def main():
         press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), NOTE_SAVE), "the button that stores the note")
         since_time, since_log = time.monotonic(), listener_mark()
         key("space")
-        said = expect_announcement("the note saved", ("",), since_time, since_log)
-        log("  said: '%s'" % said)
-        if not said.strip():
-            raise RoadFailure("the save was announced without a text")
+        expect_words("the note saved", since_time, since_log)
         wait_for("the record list with the new name", lambda: find(app, rows, names=(NOTE + RENAMED,)))
         return True
 
@@ -1122,10 +1123,7 @@ def main():
         since_time, since_log = time.monotonic(), listener_mark()
         enter_text(field, "not-the-password")
         press_and_listen("Return")
-        said = expect_announcement("the refused password on the lock page", ("",), since_time, since_log)
-        log("  said: '%s'" % said)
-        if not said.strip():
-            raise RoadFailure("the refusal was announced without a text")
+        expect_words("the refused password on the lock page", since_time, since_log)
         field = wait_focus("the lock page's password field again", lambda node: node.name in LOCK_PASSWORD, 30)
         if text_of(field):
             raise RoadFailure("the refused password is still in the field")
