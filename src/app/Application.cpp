@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "ApplicationFont.h"
+#include "ImagePlugins.h"
 #include "InactivityMonitor.h"
 #include "Language.h"
 #include "MainWindow.h"
@@ -163,6 +164,9 @@ MainWindow *Application::openMainWindow()
     if (lcStartup().isInfoEnabled())
         connect(window, &MainWindow::firstPainted, this,
                 [] { QuorvelCommon::StartupTrace::mark("first paint of the main window"); });
+    // The window's own pictures are read; the sign-in pages' icons are read
+    // after its first paint.
+    QuorvelApp::ImagePlugins::startLoading();
     window->show();
     QuorvelCommon::StartupTrace::mark("main window shown");
     return window;

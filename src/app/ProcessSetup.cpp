@@ -5,6 +5,7 @@
 #include "AppModule.h"
 #include "Application.h"
 #include "AtSpiBridgeStart.h"
+#include "BundledPicture.h"
 #include "ButtonEnterKey.h"
 #include "ComboBoxAccessibility.h"
 #include "FocusMark.h"
@@ -60,13 +61,12 @@ void ProcessSetup::afterApplication()
     QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
     // The window's class is the application name ("Quorvel", the desktop
     // entry's StartupWMClass). Its first icon is the bundled picture, read as
-    // the PNG it is (by its name the image reader would load every format
-    // plugin to ask which reads it); the tray icon gives the windows the
+    // the PNG it is (BundledPicture); the tray icon gives the windows the
     // desktop theme's, where installed, once the window has painted
     // (AppSystemTray): looking through the icon themes waits until then.
     QGuiApplication::setDesktopFileName(SharedDefaults::kDesktopId);
-    QApplication::setWindowIcon(
-        QIcon(QPixmap(SharedDefaults::picturePath(QStringLiteral("ico/quorvel.icns")), "PNG")));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(
+        BundledPicture::read(SharedDefaults::picturePath(QStringLiteral("ico/quorvel.icns")), "png"))));
 
     Quorvel::AppModule::registerQmlTypes();
     Application::registerQmlType();

@@ -1,7 +1,8 @@
 #include "LoadingPicture.h"
 
+#include "BundledPicture.h"
+
 #include <QEvent>
-#include <QImageReader>
 #include <QMatrix4x4>
 #include <QPainter>
 #include <QTimer>
@@ -12,22 +13,11 @@ const QString kPicture = QStringLiteral(":/style/newStyle/pics/svg/loading2.svg"
 constexpr int kStepMs = 120;
 constexpr int kStepDegrees = 36;
 
-// The picture at kSize pixels high, its width in proportion.
-QImage readPicture()
-{
-    QImageReader reader(kPicture);
-    const QSize natural = reader.size();
-    if (natural.isValid() && natural.height() > 0)
-        reader.setScaledSize(
-            QSize(natural.width() * LoadingPicture::kSize / natural.height(), LoadingPicture::kSize));
-    return reader.read();
-}
-
 } // namespace
 
 LoadingPicture::LoadingPicture(QWidget *parent)
     : QWidget(parent)
-    , m_picture(readPicture())
+    , m_picture(BundledPicture::read(kPicture, "svg", kSize))
     , m_stepper(new QTimer(this))
 {
     setObjectName(QStringLiteral("loadingAnimation"));

@@ -1,5 +1,6 @@
 #include "Wnd_Loading.h"
 
+#include "BundledPicture.h"
 #include "LoadingPicture.h"
 #include "RippleButton.h"
 #include "Settings.h"
@@ -30,10 +31,10 @@ Wnd_Loading::Wnd_Loading(bool needShowDisconnectButton, QWidget *parent, Quorvel
     : QWidget(parent)
     , m_needShowDisconnectButton(needShowDisconnectButton)
     , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
-    // Named PNG: the image reader then asks no format plugin whether it reads
-    // them (it loaded every one of them for the first picture).
-    , m_topLeft(QStringLiteral(":/style/newStyle/pics/wnd/topleft.png"), "PNG")
-    , m_bottomRight(QStringLiteral(":/style/newStyle/pics/wnd/bottomright.png"), "PNG")
+    , m_topLeft(QPixmap::fromImage(
+          BundledPicture::read(QStringLiteral(":/style/newStyle/pics/wnd/topleft.png"), "png")))
+    , m_bottomRight(QPixmap::fromImage(
+          BundledPicture::read(QStringLiteral(":/style/newStyle/pics/wnd/bottomright.png"), "png")))
     , m_picture(new LoadingPicture(this))
     , m_version(new VersionText(this))
 {
