@@ -12,6 +12,7 @@
 #include "NetworkGate.h"
 #include "NoteListWidget.h"
 #include "NoteSection.h"
+#include "QmlPage.h"
 #include "SecurityWidget.h"
 #include "SettingsSection.h"
 #include "SettingsWidget.h"
@@ -23,6 +24,7 @@
 #include <QAccessible>
 #include <QJsonArray>
 #include <QListView>
+#include <QQuickItem>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -224,6 +226,50 @@ private Q_SLOTS:
         // The menu opens the other pages as it always did.
         Q_EMIT settings->menu()->openSecurityWidget();
         QCOMPARE(settings->pages()->currentWidget(), settings->securityPage());
+    }
+
+    // Notes visited while its list page is still being built ahead: the
+    // visit shows the section at once and the page comes a slice at a time
+    // after it; a key or a click on the page meanwhile finishes it at once,
+    // so that the page is there to take it. Either way the whole page shows.
+    void notesVisitedWhileItsPageIsBuiltAhead_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << QStringLiteral("nothing");
+        QTest::newRow("a key on the page") << QStringLiteral("key");
+        QTest::newRow("a click on the page") << QStringLiteral("click");
+    }
+
+    void notesVisitedWhileItsPageIsBuiltAhead()
+    {
+        QFETCH(QString, meanwhile);
+        m_workspace->resize(1000, 700);
+        m_workspace->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
+        NoteSection *notes = m_workspace->noteSection();
+        NoteListWidget *list = nullptr;
+        {
+            const QmlPage::Ahead ahead;
+            list = notes->listWidget();
+        }
+        QVERIFY(!list->rootObject());
+
+        controller()->setCurrent(notes->id());
+        QCOMPARE(controller()->leftLayout()->currentWidget(), list);
+        QVERIFY(list->isVisible());
+        QVERIFY(!list->rootObject());
+        if (meanwhile == QLatin1String("key")) {
+            QTest::keyClick(list, Qt::Key_Down);
+            QVERIFY(list->rootObject());
+        } else if (meanwhile == QLatin1String("click")) {
+            QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(list->width() / 2, list->height() - 10));
+            QVERIFY(list->rootObject());
+        }
+        QTRY_VERIFY(list->rootObject());
+        QCOMPARE(list->status(), QQuickWidget::Ready);
+        QVERIFY(list->rootObject()->findChild<QQuickItem *>(QStringLiteral("nodeList")));
+        QVERIFY(list->rootObject()->findChild<QQuickItem *>(QStringLiteral("addButton")));
+        QCOMPARE(list->rootObject()->size(), QSizeF(list->size()));
     }
 
     void chatsIsCurrentAfterConstruction()
