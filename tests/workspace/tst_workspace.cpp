@@ -272,6 +272,47 @@ private Q_SLOTS:
         QCOMPARE(list->rootObject()->size(), QSizeF(list->size()));
     }
 
+    // Built in parts, the workspace has its sections and bar on a later
+    // turn; the sign-in's administrator flag given before them reaches them,
+    // and asking for a section meanwhile builds them at once. Either way the
+    // sections are those of a workspace built at once.
+    void workspaceBuiltInParts_data()
+    {
+        QTest::addColumn<bool>("askedMeanwhile");
+        QTest::newRow("left to its turns") << false;
+        QTest::newRow("a section asked for meanwhile") << true;
+    }
+
+    void workspaceBuiltInParts()
+    {
+        QFETCH(bool, askedMeanwhile);
+        m_workspace.reset();
+        const int base = AppSection::nextId();
+        m_workspace = std::make_unique<DoubleWidget>(nullptr, m_link.get(), DoubleWidget::Build::InParts);
+        QSignalSpy built(m_workspace.get(), &DoubleWidget::built);
+        m_workspace->onLogin(false);
+        QVERIFY(m_workspace->isBuilding());
+        QCOMPARE(controller()->infos().count(), 0);
+        QCOMPARE(AppSection::nextId(), base);
+
+        if (askedMeanwhile) {
+            QVERIFY(m_workspace->adminSection());
+            QCOMPARE(controller()->infos().count(), 6);
+        }
+        QTRY_COMPARE(built.count(), 1);
+        QVERIFY(!m_workspace->isBuilding());
+        QCOMPARE(navigationIds(*controller()),
+                 QVariantList({base + 3, base, base + 1, base + 5, base + 2, base + 4}));
+        QCOMPARE(controller()->current(), m_workspace->chatsSection()->id());
+        QCOMPARE(controller()->visibleCount(), 5);
+        QVERIFY(!m_workspace->adminSection()->info()->visible());
+        QVERIFY(m_workspace->panel()->rootObject());
+        QCOMPARE(m_workspace->findChild<QWidget *>(QStringLiteral("leftWidget"))->accessibleName(),
+                 m_workspace->chatsSection()->info()->title());
+        QCoreApplication::processEvents();
+        QCOMPARE(built.count(), 1);
+    }
+
     void chatsIsCurrentAfterConstruction()
     {
         QCOMPARE(controller()->current(), m_workspace->chatsSection()->id());
