@@ -108,6 +108,9 @@ void AppSectionController::setCurrent(const QVariant &id)
     }
     if (position >= 0) {
         placeWidgets(position);
+        // Pages still being built ahead go on a slice at a time once shown:
+        // the visit does not wait for them (input to them finishes them).
+        const QmlPage::Sliced sliced;
         m_leftLayout->setCurrentIndex(position);
         m_rightLayout->setCurrentIndex(position);
     }

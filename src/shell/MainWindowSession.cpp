@@ -79,8 +79,10 @@ void MainWindow::showDoubleWidget()
     }
     Q_EMIT sessionStarted();
     if (m_workspace && m_stack) {
-        // Also a workspace still finishing its navigation bar: finished now.
+        // Also a workspace still finishing its sections or its navigation
+        // bar: finished now.
         m_workspaceToFront = false;
+        m_workspace->finishBuilding();
         m_stack->setCurrentWidget(m_workspace);
         // Back where the user was before the lock: a page shown again puts
         // the keyboard in its own place (the list's search), where keys typed
@@ -118,11 +120,12 @@ void MainWindow::initDoubleWidget()
 {
     initCalls();
     {
-        // Made in the stack, so that it is styled once, in its place. The
-        // navigation bar's objects are made afterwards, a slice per turn,
-        // while the page in front stays (see bringWorkspaceToFront).
+        // Made in the stack, so that it is styled once, in its place. Its
+        // sections come on the next turn and the navigation bar's objects
+        // after them, a slice per turn, while the page in front stays (see
+        // bringWorkspaceToFront).
         const QmlPage::Ahead ahead;
-        m_workspace = new DoubleWidget(m_stack, m_client);
+        m_workspace = new DoubleWidget(m_stack, m_client, DoubleWidget::Build::InParts);
     }
     m_workspaceUserId = m_parameters->getId();
     m_workspace->onLogin(m_isAdmin);
@@ -158,13 +161,17 @@ void MainWindow::initDoubleWidget()
             [](QWidget *widget) { recursiveDisableFocusFrame(widget); });
     m_workspace->controller()->buildAhead(kSectionsAheadMs);
     m_workspaceToFront = true;
-    AppSectionPanel *panel = m_workspace->panel();
-    if (panel->isBuilding())
-        // Shown on a turn of its own after the bar's last slice.
-        connect(panel, &AppSectionPanel::built, this, &MainWindow::bringWorkspaceToFront,
-                Qt::QueuedConnection);
-    else
+    if (m_workspace->isBuilding()) {
+        // The sections and the bar made on later turns get it too; the
+        // workspace is shown on a turn of its own after the bar's last slice.
+        DoubleWidget *workspace = m_workspace;
+        connect(workspace, &DoubleWidget::built, this, [this, workspace] {
+            recursiveDisableFocusFrame(workspace);
+            QMetaObject::invokeMethod(this, &MainWindow::bringWorkspaceToFront, Qt::QueuedConnection);
+        });
+    } else {
         bringWorkspaceToFront();
+    }
 }
 
 void MainWindow::bringWorkspaceToFront()
@@ -175,7 +182,9 @@ void MainWindow::bringWorkspaceToFront()
         return;
     if (!m_workspace || !m_stack)
         return;
-    // A bar still being made is finished as it is shown.
+    // Sections still to come are built now, and a bar still being made is
+    // finished as it is shown.
+    m_workspace->finishBuilding();
     m_stack->setCurrentWidget(m_workspace);
 }
 

@@ -8,6 +8,7 @@
 #include "Functions.h"
 #include "MessageSearch.h"
 #include "NoteSection.h"
+#include "QmlPage.h"
 #include "SectionPane.h"
 #include "SettingsSection.h"
 #include "SharedDefaults.h"
@@ -16,6 +17,7 @@
 
 #include <QSplitter>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,11 +30,13 @@ constexpr int kPanelTitleLine = 18;
 
 } // namespace
 
-DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
+DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link, Build build)
     : QWidget(parent)
     , m_search(std::make_unique<MessageSearch>(MessageSearch::Services {link}))
     , m_hub(parent, ContactChatFlow::Services {link, nullptr, nullptr, nullptr, nullptr, m_search.get()})
     , m_controller(new AppSectionController(nullptr, link))
+    , m_link(link)
+    , m_build(build)
 {
     setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
         SharedDefaults::styleSheetPath(QStringLiteral("wnd/DoubleWidget.qss")))));
@@ -43,7 +47,7 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
 
     // Both panes are named by the section shown: a screen reader says it as
     // focus comes in from a section of another name.
-    auto *left = new SectionPane;
+    auto *left = m_left = new SectionPane;
     left->setObjectName(QStringLiteral("leftWidget"));
     left->setMinimumWidth(kLeftPaneMinimumWidth);
     auto *leftLayout = new QVBoxLayout(left);
@@ -51,7 +55,7 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     leftLayout->setSpacing(0);
     leftLayout->addLayout(m_controller->leftLayout());
 
-    auto *right = new SectionPane;
+    auto *right = m_right = new SectionPane;
     right->setObjectName(QStringLiteral("rightWidget"));
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
@@ -67,6 +71,38 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     layout->addWidget(splitter);
 
     connect(m_controller, &AppSectionController::widgetActivated, this, &DoubleWidget::newWatchedWidget);
+    if (m_build == Build::InParts)
+        // After the turn that made the rest: the sections are styled and
+        // placed, and the bar's objects started, on a turn of their own.
+        QTimer::singleShot(0, this, &DoubleWidget::finishBuilding);
+    else
+        buildSections();
+}
+
+bool DoubleWidget::isBuilding() const
+{
+    return !m_sectionsBuilt || m_panel->isBuilding();
+}
+
+void DoubleWidget::finishBuilding()
+{
+    if (m_sectionsBuilt)
+        return;
+    // The bar's objects a slice at a time, as for the rest of the workspace
+    // built behind the page in front; shown, the bar is finished at once.
+    const QmlPage::Ahead ahead;
+    buildSections();
+    if (m_panel->isBuilding())
+        connect(m_panel, &AppSectionPanel::built, this, &DoubleWidget::built);
+    else
+        Q_EMIT built();
+}
+
+void DoubleWidget::buildSections()
+{
+    m_sectionsBuilt = true;
+    SectionPane *left = m_left;
+    SectionPane *right = m_right;
     m_chats = new ChatSection(m_hub, ContactListWidgetV2::Chats);
     m_admin = new AdminSection;
     m_notes = new NoteSection;
@@ -76,11 +112,11 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     m_contacts = new ChatSection(m_hub, ContactListWidgetV2::Contacts);
     SettingsSection::Services settings;
     settings.search = m_search.get();
-    m_settings = new SettingsSection(this, link, settings);
+    m_settings = new SettingsSection(this, m_link, settings);
     m_controller->append(m_contacts);
     m_controller->append(m_chats);
     m_controller->append(m_admin);
-    m_controller->append(new FilesSection(link));
+    m_controller->append(new FilesSection(m_link));
     m_controller->append(m_notes);
     m_controller->append(m_settings);
 
@@ -89,7 +125,7 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
         panel->setMinimumHeight(kPanelMinimumHeight - kPanelTitleLine
                                 + QuorvelCommon::TextScale::pixels(kPanelTitleLine));
     });
-    leftLayout->addWidget(m_panel, 0, Qt::AlignBottom);
+    static_cast<QVBoxLayout *>(left->layout())->addWidget(m_panel, 0, Qt::AlignBottom);
 
     const auto nameThePanes = [this, left, right] {
         QString title;
@@ -103,6 +139,8 @@ DoubleWidget::DoubleWidget(QWidget *parent, WSClient *link)
     connect(m_controller, &AppSectionController::currentChanged, this, nameThePanes);
     m_controller->setCurrent(m_chats->id());
     nameThePanes();
+    if (m_loginKnown)
+        onLogin(m_isAdmin);
 }
 
 DoubleWidget::~DoubleWidget()
@@ -113,24 +151,31 @@ DoubleWidget::~DoubleWidget()
 
 void DoubleWidget::activeDoubleWidget()
 {
+    finishBuilding();
     if (conversationSectionIsCurrent())
         m_hub.activeContactChatFlow();
 }
 
 void DoubleWidget::onLogin(bool isAdmin)
 {
+    m_isAdmin = isAdmin;
+    m_loginKnown = true;
+    if (!m_sectionsBuilt)
+        return;
     m_admin->info()->setVisible(isAdmin);
     m_settings->setVisibleAdminTools(isAdmin);
 }
 
 void DoubleWidget::onNotificationMessageClicked(ZKBaseChat *model)
 {
+    finishBuilding();
     m_controller->setCurrent(m_chats->id());
     m_chats->openChat(model);
 }
 
 void DoubleWidget::onPressEscape()
 {
+    finishBuilding();
     if (conversationSectionIsCurrent())
         m_hub.onPressEscape();
 }

@@ -13,6 +13,7 @@
 #include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QtTest>
 
@@ -237,6 +238,62 @@ private Q_SLOTS:
         QTimer::singleShot(0, &view, [&delivered] { delivered = true; });
         QTRY_VERIFY_WITH_TIMEOUT(delivered, 60000);
         QVERIFY(host->isBuilding());
+        QTRY_VERIFY_WITH_TIMEOUT(!host->isBuilding(), 60000);
+        QCOMPARE(view.rootObject()->objectName(), QStringLiteral("many"));
+        QCOMPARE(view.rootObject()->childItems().size(), 3000);
+        QCOMPARE(ready, 1);
+    }
+
+    // A view shown for a visit (inside a Sliced) while its page is being
+    // built ahead stays empty and the page goes on a slice at a time; the
+    // first key, press or wheel on the view finishes it at once, before the
+    // input reaches the page.
+    void pageBuildingAheadShownForAVisitGoesOnUntilInput_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("none") << QString();
+        QTest::newRow("key") << QStringLiteral("key");
+        QTest::newRow("press") << QStringLiteral("press");
+        QTest::newRow("wheel") << QStringLiteral("wheel");
+    }
+
+    void pageBuildingAheadShownForAVisitGoesOnUntilInput()
+    {
+        QFETCH(QString, input);
+        QQuickWidget view(SharedQmlEngine::engine(), nullptr);
+        view.resize(200, 200);
+        auto *host = new QmlPage(&view);
+        const QUrl many = page(QStringLiteral("Many.qml"), manyObjects(3000).constData());
+        int ready = 0;
+        {
+            const QmlPage::Ahead ahead;
+            QVERIFY(host->load(many, [&ready] { ++ready; }));
+        }
+        {
+            const QmlPage::Sliced sliced;
+            view.show();
+        }
+        QVERIFY(host->isBuilding());
+        QVERIFY(!view.rootObject());
+        bool delivered = false;
+        QTimer::singleShot(0, &view, [&delivered] { delivered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(delivered, 60000);
+        QVERIFY(host->isBuilding());
+        QCOMPARE(ready, 0);
+
+        if (input == QLatin1String("key")) {
+            QTest::keyClick(&view, Qt::Key_Space);
+        } else if (input == QLatin1String("press")) {
+            QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(10, 10));
+        } else if (input == QLatin1String("wheel")) {
+            QWheelEvent wheel(QPointF(10, 10), QPointF(view.mapToGlobal(QPoint(10, 10))), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&view, &wheel);
+        }
+        if (!input.isEmpty()) {
+            QVERIFY(!host->isBuilding());
+            QCOMPARE(ready, 1);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!host->isBuilding(), 60000);
         QCOMPARE(view.rootObject()->objectName(), QStringLiteral("many"));
         QCOMPARE(view.rootObject()->childItems().size(), 3000);

@@ -1334,34 +1334,50 @@ private Q_SLOTS:
     }
 
     // The workspace made on signing in waits behind the page in front while
-    // its navigation bar is made, a slice per turn. What comes meanwhile
-    // (the answer again, a lock) leaves the workspace as it is after any
-    // sign-in: whole, in front once the session is open, with the keyboard in it.
+    // its sections are made on the next turn and its navigation bar a slice
+    // per turn after them. What comes meanwhile (the answer again, a lock),
+    // before the sections or between the bar's slices, leaves the workspace
+    // as it is after any sign-in: whole, in front once the session is open,
+    // with the keyboard in it.
     void signInWhileTheBarIsMade_data()
     {
         QTest::addColumn<QString>("between");
-        QTest::newRow("nothing") << QString();
-        QTest::newRow("the sign-in answered again") << QStringLiteral("answer");
-        QTest::newRow("the window minimised, so locked") << QStringLiteral("lock");
+        QTest::addColumn<bool>("beforeTheSections");
+        QTest::newRow("nothing") << QString() << false;
+        QTest::newRow("the sign-in answered again") << QStringLiteral("answer") << false;
+        QTest::newRow("the window minimised, so locked") << QStringLiteral("lock") << false;
+        QTest::newRow("nothing before the sections") << QString() << true;
+        QTest::newRow("the sign-in answered again before the sections") << QStringLiteral("answer") << true;
+        QTest::newRow("the window minimised before the sections") << QStringLiteral("lock") << true;
     }
     void signInWhileTheBarIsMade()
     {
         QFETCH(QString, between);
+        QFETCH(bool, beforeTheSections);
         openWindow(true);
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QVERIFY(waitForPage(m_window->authPage()));
+        bool answered = false;
+        bool sectionsToCome = false;
         bool sawTheBarHalfMade = false;
         bool loadingPageInFront = false;
         QObject hook;
         // After the window's own handling of the same answer.
         connect(link(), &WSClient::contactListReceived, &hook, [&] {
             DoubleWidget *workspace = m_window->workspace();
-            if (!workspace || sawTheBarHalfMade)
+            if (!workspace || answered)
                 return;
-            sawTheBarHalfMade = workspace->panel()->isBuilding() && !workspace->panel()->rootObject()
-                && m_window->currentPage() != workspace;
+            answered = true;
+            // Nothing here may ask for a section or the bar before acting
+            // between the parts: that would build them.
+            sectionsToCome = workspace->isBuilding() && workspace->controller()->infos().count() == 0;
             loadingPageInFront = qobject_cast<Wnd_Loading *>(m_window->currentPage()) != nullptr;
+            if (!beforeTheSections) {
+                // The sections now, the bar's objects still a slice at a time.
+                sawTheBarHalfMade = workspace->panel()->isBuilding() && !workspace->panel()->rootObject()
+                    && m_window->currentPage() != workspace;
+            }
             if (between == QLatin1String("answer"))
                 m_window->showDoubleWidget();
             else if (between == QLatin1String("lock"))
@@ -1369,7 +1385,9 @@ private Q_SLOTS:
         });
         Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
         QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
-        QVERIFY(sawTheBarHalfMade);
+        QVERIFY(answered);
+        QVERIFY(sectionsToCome);
+        QCOMPARE(sawTheBarHalfMade, !beforeTheSections);
         QVERIFY(loadingPageInFront);
         QPointer<DoubleWidget> workspace = m_window->workspace();
         AppSectionPanel *panel = workspace->panel();

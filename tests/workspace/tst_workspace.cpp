@@ -12,6 +12,7 @@
 #include "NetworkGate.h"
 #include "NoteListWidget.h"
 #include "NoteSection.h"
+#include "QmlPage.h"
 #include "SecurityWidget.h"
 #include "SettingsSection.h"
 #include "SettingsWidget.h"
@@ -23,6 +24,7 @@
 #include <QAccessible>
 #include <QJsonArray>
 #include <QListView>
+#include <QQuickItem>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -224,6 +226,91 @@ private Q_SLOTS:
         // The menu opens the other pages as it always did.
         Q_EMIT settings->menu()->openSecurityWidget();
         QCOMPARE(settings->pages()->currentWidget(), settings->securityPage());
+    }
+
+    // Notes visited while its list page is still being built ahead: the
+    // visit shows the section at once and the page comes a slice at a time
+    // after it; a key or a click on the page meanwhile finishes it at once,
+    // so that the page is there to take it. Either way the whole page shows.
+    void notesVisitedWhileItsPageIsBuiltAhead_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << QStringLiteral("nothing");
+        QTest::newRow("a key on the page") << QStringLiteral("key");
+        QTest::newRow("a click on the page") << QStringLiteral("click");
+    }
+
+    void notesVisitedWhileItsPageIsBuiltAhead()
+    {
+        QFETCH(QString, meanwhile);
+        m_workspace->resize(1000, 700);
+        m_workspace->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
+        NoteSection *notes = m_workspace->noteSection();
+        NoteListWidget *list = nullptr;
+        {
+            const QmlPage::Ahead ahead;
+            list = notes->listWidget();
+        }
+        QVERIFY(!list->rootObject());
+
+        controller()->setCurrent(notes->id());
+        QCOMPARE(controller()->leftLayout()->currentWidget(), list);
+        QVERIFY(list->isVisible());
+        QVERIFY(!list->rootObject());
+        if (meanwhile == QLatin1String("key")) {
+            QTest::keyClick(list, Qt::Key_Down);
+            QVERIFY(list->rootObject());
+        } else if (meanwhile == QLatin1String("click")) {
+            QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(list->width() / 2, list->height() - 10));
+            QVERIFY(list->rootObject());
+        }
+        QTRY_VERIFY(list->rootObject());
+        QCOMPARE(list->status(), QQuickWidget::Ready);
+        QVERIFY(list->rootObject()->findChild<QQuickItem *>(QStringLiteral("nodeList")));
+        QVERIFY(list->rootObject()->findChild<QQuickItem *>(QStringLiteral("addButton")));
+        QCOMPARE(list->rootObject()->size(), QSizeF(list->size()));
+    }
+
+    // Built in parts, the workspace has its sections and bar on a later
+    // turn; the sign-in's administrator flag given before them reaches them,
+    // and asking for a section meanwhile builds them at once. Either way the
+    // sections are those of a workspace built at once.
+    void workspaceBuiltInParts_data()
+    {
+        QTest::addColumn<bool>("askedMeanwhile");
+        QTest::newRow("left to its turns") << false;
+        QTest::newRow("a section asked for meanwhile") << true;
+    }
+
+    void workspaceBuiltInParts()
+    {
+        QFETCH(bool, askedMeanwhile);
+        m_workspace.reset();
+        const int base = AppSection::nextId();
+        m_workspace = std::make_unique<DoubleWidget>(nullptr, m_link.get(), DoubleWidget::Build::InParts);
+        QSignalSpy built(m_workspace.get(), &DoubleWidget::built);
+        m_workspace->onLogin(false);
+        QVERIFY(m_workspace->isBuilding());
+        QCOMPARE(controller()->infos().count(), 0);
+        QCOMPARE(AppSection::nextId(), base);
+
+        if (askedMeanwhile) {
+            QVERIFY(m_workspace->adminSection());
+            QCOMPARE(controller()->infos().count(), 6);
+        }
+        QTRY_COMPARE(built.count(), 1);
+        QVERIFY(!m_workspace->isBuilding());
+        QCOMPARE(navigationIds(*controller()),
+                 QVariantList({base + 3, base, base + 1, base + 5, base + 2, base + 4}));
+        QCOMPARE(controller()->current(), m_workspace->chatsSection()->id());
+        QCOMPARE(controller()->visibleCount(), 5);
+        QVERIFY(!m_workspace->adminSection()->info()->visible());
+        QVERIFY(m_workspace->panel()->rootObject());
+        QCOMPARE(m_workspace->findChild<QWidget *>(QStringLiteral("leftWidget"))->accessibleName(),
+                 m_workspace->chatsSection()->info()->title());
+        QCoreApplication::processEvents();
+        QCOMPARE(built.count(), 1);
     }
 
     void chatsIsCurrentAfterConstruction()

@@ -107,6 +107,7 @@ bool QmlPage::load(const QUrl &url, std::function<void()> ready)
         m_incubator.reset();
         m_view->removeEventFilter(this);
     }
+    m_finishOnShow = false;
     // The page shown goes first: the view takes a new root only in place of none.
     delete m_view->rootObject();
     QPointer<QQmlComponent> previous = m_component;
@@ -123,8 +124,8 @@ bool QmlPage::load(const QUrl &url, std::function<void()> ready)
         // loader thread, then its objects made a slice at a time.
         m_incubator = std::make_unique<Incubator>(this);
         // Sliced, a view on show waits for them as well.
-        if (g_slicedDepth == 0)
-            m_view->installEventFilter(this);
+        m_finishOnShow = g_slicedDepth == 0;
+        m_view->installEventFilter(this);
         m_component = new QQmlComponent(m_view->engine(), url, QQmlComponent::Asynchronous, this);
         delete previous;
         if (m_component->isLoading())
@@ -175,9 +176,26 @@ void QmlPage::finish()
 
 bool QmlPage::eventFilter(QObject *watched, QEvent *event)
 {
-    // Shown before it was built: built now, before its first picture.
-    if (watched == m_view && event->type() == QEvent::Show)
+    if (watched != m_view)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Show:
+        // Shown before it was built: built now, before its first picture,
+        // unless a visit shows it (the rest comes a slice at a time).
+        if (m_finishOnShow && g_slicedDepth == 0)
+            finish();
+        break;
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        // The user acts on the page: it is there to take the input.
         finish();
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -22,9 +22,12 @@ class QVariant;
 // A page loaded while an Ahead object lives (a section built in idle time
 // before its first visit) builds its objects a slice at a time between other
 // events; the view shows it once they are built, and a view shown before that
-// finishes building it at once. A page loaded while a Sliced object lives is
+// finishes building it at once, unless it is shown while a Sliced object
+// lives (a section's visit). A page loaded while a Sliced object lives is
 // built the same way, but its view, shown before that, stays empty until the
 // page is built: a page made for a visit holds the loop no longer than a slice.
+// Input to a view whose page is still being built (a key, a click, the wheel)
+// finishes it at once, so that the page takes that input.
 class QmlPage : public QObject
 {
 public:
@@ -39,7 +42,7 @@ public:
     };
 
     // While one lives on the GUI thread, pages are built a slice at a time
-    // even when their view is on show (see above).
+    // even when their view is on show or shown (see above).
     class Sliced
     {
     public:
@@ -88,4 +91,7 @@ private:
     // The incubator of the page built last (it reported from inside itself).
     std::unique_ptr<Incubator> m_spent;
     std::function<void()> m_ready;
+    // Loaded ahead: the page is finished when its view is shown outside a
+    // Sliced scope.
+    bool m_finishOnShow = false;
 };
