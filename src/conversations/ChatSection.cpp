@@ -101,7 +101,10 @@ void ChatSection::setupList()
             if (!isActive())
                 return;
             if (ZK_User *user = m_flow.store()->findUserById(userId)) {
-                m_flow.openSecurityCode(user);
+                // Asked from a row's menu: the page's way back gives the
+                // keyboard back to the panel's list, as chat information does.
+                ContactListWidgetV2 *panel = m_flow.listWidget();
+                m_flow.openSecurityCode(user, panel ? panel->listView() : nullptr);
                 showChatWidget();
             }
         },

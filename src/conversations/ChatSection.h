@@ -69,6 +69,9 @@ private:
     // The editor page shown and refilled; with choose, for that chat first.
     void showEditor(bool choose, ZK_Chat *chat);
     void initEditor();
+    // The editor left (Cancel, Escape): the conversation host again, and the
+    // keyboard, when the editor had it, back on the control that opened it.
+    void leaveEditor();
     void setUnreadCount(int count);
 
     ContactChatFlow &m_flow;
@@ -77,6 +80,9 @@ private:
     QPointer<QStackedWidget> m_rightStack;
     QPointer<QWidget> m_emptyPage;
     QPointer<QWidget> m_chatEditor;
+    // What had the keyboard when the editor was shown (the panel's button or
+    // row, the chat's menu button).
+    QPointer<QWidget> m_editorOpener;
     // Every connection with a handler of this section: the section may go
     // before the panel, the host, the editor, the link or the store.
     QVector<QMetaObject::Connection> m_connections;

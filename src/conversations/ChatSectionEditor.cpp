@@ -9,7 +9,10 @@
 #include "WSClient.h"
 #include "Wnd_MsgHistory.h"
 
+#include <QApplication>
 #include <QStackedWidget>
+
+#include <utility>
 
 void ChatSection::setupChat()
 {
@@ -36,7 +39,7 @@ ChatEditWidget *ChatSection::editor()
     QObject::connect(editor, &ChatEditWidget::newWatchedWidget, &m_flow, &ContactChatFlow::widgetCreated);
     QObject::connect(editor, &ChatEditWidget::saveChat, m_flow.link(), &WSClient::saveChat);
     m_connections << QObject::connect(
-        editor, &ChatEditWidget::back, editor, [this] { showChatWidget(); }, Qt::DirectConnection);
+        editor, &ChatEditWidget::back, editor, [this] { leaveEditor(); }, Qt::DirectConnection);
     // Made after the workspace: the window treats it as it treated the pages made with it.
     if (dynamicWidgetHandler)
         dynamicWidgetHandler->handleDynamicWidget(editor);
@@ -46,6 +49,9 @@ ChatEditWidget *ChatSection::editor()
 void ChatSection::showEditor(bool choose, ZK_Chat *chat)
 {
     ChatEditWidget *editor = this->editor();
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused != editor && !editor->isAncestorOf(focused))
+        m_editorOpener = focused;
     m_rightStack->setCurrentWidget(editor);
     if (choose)
         editor->setChat(chat);
@@ -56,4 +62,23 @@ void ChatSection::initEditor()
 {
     if (auto *editor = static_cast<ChatEditWidget *>(m_chatEditor.data()))
         editor->init();
+}
+
+void ChatSection::leaveEditor()
+{
+    QWidget *editor = m_chatEditor;
+    QWidget *focused = QApplication::focusWidget();
+    const bool hadKeyboard = editor && focused && (focused == editor || editor->isAncestorOf(focused));
+    QWidget *opener = std::exchange(m_editorOpener, nullptr);
+    const bool openerUsable
+        = hadKeyboard && opener && opener->window() == editor->window() && opener->isEnabled();
+    // An opener on show (the panel's) takes the keyboard before the page
+    // goes: the stack would pass it to the conversation's last control
+    // first, and that would be told too.
+    if (openerUsable && opener->isVisible())
+        opener->setFocus(Qt::OtherFocusReason);
+    showChatWidget();
+    // One in the conversation (its menu's button) once that is on show again.
+    if (openerUsable && opener->isVisible() && !opener->hasFocus())
+        opener->setFocus(Qt::OtherFocusReason);
 }

@@ -81,8 +81,9 @@ public:
     // Ctrl+F with the keyboard in the open conversation: its find bar opens;
     // false when focus is elsewhere.
     bool openFindBar(QWidget *focus);
-    // Opens the dialog with the contact on its security code page.
-    void openSecurityCode(ZK_User *user);
+    // Opens the dialog with the contact on its security code page, whose way
+    // back gives the keyboard to returnTo (else to the pane's button).
+    void openSecurityCode(ZK_User *user, QWidget *returnTo = nullptr);
 
     // Set by a section whenever it shows the host; never cleared.
     bool chatShown = false;

@@ -165,10 +165,10 @@ void ContactChatFlow::openConversation(ZKBaseChat *chat)
         host->openChat(chat, true);
 }
 
-void ContactChatFlow::openSecurityCode(ZK_User *user)
+void ContactChatFlow::openSecurityCode(ZK_User *user, QWidget *returnTo)
 {
     if (Wnd_MsgHistory *host = msgHistory())
-        host->openSecurityCode(user);
+        host->openSecurityCode(user, returnTo);
 }
 
 void ContactChatFlow::openChatInformation(ZK_Chat *chat, QWidget *returnTo)

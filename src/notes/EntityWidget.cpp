@@ -26,9 +26,15 @@ EntityWidget::EntityWidget(logic::note::Director *director, QWidget *parent)
     m_page->setName(QStringLiteral("isCreate"), false);
 }
 
+void EntityWidget::setOpener(QQuickWidget *list, QQuickItem *control)
+{
+    m_openerView = list;
+    m_opener = control;
+}
+
 void EntityWidget::setNode(logic::note::Node *node, bool isCreate)
 {
-    closePage();
+    unloadPage();
     m_node = node;
     if (!node)
         return;
@@ -68,6 +74,27 @@ void EntityWidget::changeNode()
 }
 
 void EntityWidget::closePage()
+{
+    // Unloaded, the page leaves the keyboard on this empty widget, which a
+    // screen reader says as an unnamed pane.
+    const bool hadKeyboard = hasFocus();
+    unloadPage();
+    if (hadKeyboard)
+        giveKeyboardBack();
+}
+
+void EntityWidget::giveKeyboardBack()
+{
+    QQuickWidget *view = m_openerView;
+    if (!view || view->window() != window() || !view->isVisible() || !view->isEnabled())
+        return;
+    view->setFocus(Qt::OtherFocusReason);
+    QQuickItem *control = m_opener;
+    if (control && control->window() == view->quickWindow() && control->isVisible() && control->isEnabled())
+        control->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+void EntityWidget::unloadPage()
 {
     disconnect(m_nodeGone);
     if (QQuickItem *page = rootObject())

@@ -4,6 +4,7 @@
 #include <QQuickWidget>
 
 class QmlPage;
+class QQuickItem;
 
 namespace logic::note {
 class Director;
@@ -22,11 +23,16 @@ public:
     EntityWidget(logic::note::Director *director, QWidget *parent = nullptr);
 
     logic::note::Node *node() const { return m_node; }
+    // The control the next record page is opened from (the list's row or
+    // its add button, an item of the list's page): a page closed while it
+    // has the keyboard gives it back there, not to the empty page.
+    void setOpener(QQuickWidget *list, QQuickItem *control);
 
 public Q_SLOTS:
     void setNode(logic::note::Node *node, bool isCreate = false);
     void createNode();
     void changeNode();
+    // Closes the page; the keyboard, when the page had it, goes back to its opener.
     void closePage();
     void revertData();
     void showOk();
@@ -34,9 +40,13 @@ public Q_SLOTS:
 
 private:
     void callPage(const char *function, bool withMessage);
+    void unloadPage();
+    void giveKeyboardBack();
 
     QPointer<logic::note::Node> m_node;
     logic::note::Director *m_director = nullptr;
     QMetaObject::Connection m_nodeGone;
     QmlPage *m_page = nullptr;
+    QPointer<QQuickWidget> m_openerView;
+    QPointer<QQuickItem> m_opener;
 };

@@ -14,6 +14,8 @@
 
 #include "AppSectionInfo.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QStackedWidget>
 
 NoteSection::NoteSection(const logic::note::Director::Services &services)
@@ -89,6 +91,8 @@ void NoteSection::onBuildWidgets()
             m_entity->closePage();
             m_director.selectOldFolder(folder);
         } else {
+            // Opened from its row: the keyboard comes back to the row.
+            m_entity->setOpener(m_list, m_list->quickWindow()->activeFocusItem());
             m_entity->setNode(node, false);
         }
     });
@@ -120,6 +124,10 @@ template<class Record> void NoteSection::addRecord()
     logic::note::Folder *folder = currentFolder();
     if (!folder)
         return;
+    // From the add menu, whose entry is gone once the page shows: the
+    // keyboard comes back to the button that opened the menu.
+    QQuickItem *root = m_list->rootObject();
+    m_entity->setOpener(m_list, root ? root->findChild<QQuickItem *>(QStringLiteral("addButton")) : nullptr);
     // A QObject child of the folder on show; it joins the folder's list when created.
     m_entity->setNode(new Record(folder), true);
 }

@@ -115,10 +115,12 @@ void AppSectionController::setCurrent(const QVariant &id)
         m_rightLayout->setCurrentIndex(position);
     }
     onCurentIndexChanged(position);
-    if (switches)
-        m_entryFocus.enter(position, {m_leftLayout->currentWidget(), m_rightLayout->currentWidget()});
+    const bool unnamed = switches
+        && m_entryFocus.enter(position, {m_leftLayout->currentWidget(), m_rightLayout->currentWidget()});
     Q_EMIT widgetActivated(m_leftLayout->currentWidget());
     Q_EMIT widgetActivated(m_rightLayout->currentWidget());
+    if (unnamed)
+        Q_EMIT enteredUnnamed();
 }
 
 void AppSectionController::handleDynamicWidget(QWidget *widget)

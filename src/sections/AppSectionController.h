@@ -68,6 +68,10 @@ Q_SIGNALS:
     void currentChanged();
     void visibleCountChanged();
     void widgetActivated(QWidget *widget);
+    // The keyboard went along into the section now current, but where a
+    // screen reader following it hears nothing of which section that is
+    // (see SectionEntryFocus::enter).
+    void enteredUnnamed();
 
 private:
     // The widgets that hold a section's place until it is built.

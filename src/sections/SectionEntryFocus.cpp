@@ -1,5 +1,6 @@
 #include "SectionEntryFocus.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QWidget>
 
@@ -8,6 +9,7 @@
 namespace {
 
 constexpr int kMaxChain = 1000;
+constexpr int kMaxDepth = 12;
 
 bool isWithin(const QWidget *widget, const QList<QWidget *> &containers)
 {
@@ -40,12 +42,42 @@ QWidget *firstTabStop(QWidget *page)
     return takesFocus(page) ? page : nullptr;
 }
 
+// Which of the hosts holds the widget; -1 for none.
+int hostOf(const QWidget *widget, const QList<QPointer<QWidget>> &hosts)
+{
+    for (int i = 0; widget && i < hosts.size(); ++i) {
+        if (hosts.at(i) && (hosts.at(i) == widget || hosts.at(i)->isAncestorOf(widget)))
+            return i;
+    }
+    return -1;
+}
+
+// Whether what has focus, as the accessibility tree tells it (inside a QML
+// page or a list, the item with focus), is a page tab.
+bool focusIsOnATab()
+{
+    QWidget *widget = QApplication::focusWidget();
+    QAccessibleInterface *iface = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    for (int depth = 0; iface && depth < kMaxDepth; ++depth) {
+        if (iface->role() == QAccessible::PageTab)
+            return true;
+        QAccessibleInterface *inner = iface->focusChild();
+        if (!inner || inner == iface)
+            break;
+        iface = inner;
+    }
+    return false;
+}
+
 } // namespace
 
 void SectionEntryFocus::leave(int position, const QList<QWidget *> &pages, const QList<QWidget *> &hosts)
 {
     m_follows = false;
     m_leftFrom = nullptr;
+    m_hosts.clear();
+    for (QWidget *host : hosts)
+        m_hosts << host;
     QWidget *focused = QApplication::focusWidget();
     if (focused) {
         m_follows = isWithin(focused, hosts);
@@ -61,10 +93,10 @@ void SectionEntryFocus::leave(int position, const QList<QWidget *> &pages, const
     focused->clearFocus();
 }
 
-void SectionEntryFocus::enter(int position, const QList<QWidget *> &pages)
+bool SectionEntryFocus::enter(int position, const QList<QWidget *> &pages)
 {
     if (!std::exchange(m_follows, false))
-        return;
+        return false;
     QWidget *target = m_lastFocus.value(position);
     if (!takesFocus(target) || !isWithin(target, pages))
         target = nullptr;
@@ -73,7 +105,10 @@ void SectionEntryFocus::enter(int position, const QList<QWidget *> &pages)
     // A section with nothing to stop at: the keyboard stays where it was.
     if (!target && takesFocus(m_leftFrom))
         target = m_leftFrom;
-    m_leftFrom = nullptr;
-    if (target)
-        target->setFocus(Qt::OtherFocusReason);
+    const QWidget *from = std::exchange(m_leftFrom, nullptr);
+    if (!target)
+        return true;
+    target->setFocus(Qt::OtherFocusReason);
+    const int fromHost = hostOf(from, m_hosts);
+    return target == from || (fromHost >= 0 && fromHost == hostOf(target, m_hosts)) || focusIsOnATab();
 }

@@ -28,10 +28,16 @@ public:
     // stacks do not move it themselves.
     void leave(int position, const QList<QWidget *> &pages, const QList<QWidget *> &hosts);
     // After the switch to the section at `position`, now showing `pages`.
-    void enter(int position, const QList<QWidget *> &pages);
+    // True when the keyboard went along but a screen reader following it
+    // hears nothing of the section's name: it stayed in the pane it was in
+    // (both panes are named by the section shown, but a pane around the old
+    // control and the new one is not said again), on the same control, or
+    // it landed on a page tab.
+    bool enter(int position, const QList<QWidget *> &pages);
 
 private:
     QHash<int, QPointer<QWidget>> m_lastFocus;
     QPointer<QWidget> m_leftFrom;
+    QList<QPointer<QWidget>> m_hosts;
     bool m_follows = false;
 };

@@ -1,6 +1,7 @@
 #include "DoubleWidget.h"
 
 #include "AdminSection.h"
+#include "Announcer.h"
 #include "AppSectionController.h"
 #include "AppSectionPanel.h"
 #include "ChatSection.h"
@@ -137,6 +138,11 @@ void DoubleWidget::buildSections()
         right->setAccessibleName(title);
     };
     connect(m_controller, &AppSectionController::currentChanged, this, nameThePanes);
+    // Where the keyboard stays in its pane (Contacts and Chats share their
+    // list and its search), or lands on a tab, the panes' new name is not
+    // said: the section's name is, on its own.
+    connect(m_controller, &AppSectionController::enteredUnnamed, this,
+            [left] { Announcer::announce(left, left->accessibleName()); });
     m_controller->setCurrent(m_chats->id());
     nameThePanes();
     if (m_loginKnown)

@@ -958,7 +958,17 @@ def main():
         return True
 
     step("rename a note and save it: the save is said", note_saved)
-    step("and back to Chats (Ctrl+2)", lambda: open_section("ctrl+2", CHATS))
+    # Back to Chats from the note: the keyboard goes from the note's page to
+    # the conversation's editor, both in the right pane, named by the section
+    # shown; which section it is now must be said.
+    def back_to_chats_says_which():
+        since_time, since_log = time.monotonic(), listener_mark()
+        open_section("ctrl+2", CHATS)
+        said = expect_announcement("which section is shown", (CHATS,), since_time, since_log)
+        log("  said: '%s'" % said)
+        return True
+
+    step("and back to Chats (Ctrl+2): the section's name is said", back_to_chats_says_which)
     step("nothing between the window and the control with focus is a layered pane", no_layered_pane_above_focus)
 
     def heard_after(since, what, names):

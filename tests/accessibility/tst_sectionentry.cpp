@@ -5,6 +5,7 @@
 
 #include "../sections/ApplicationEngineFixture.h"
 #include "AccessibilityAudit.h"
+#include "Announcer.h"
 #include "AppSectionController.h"
 #include "AppSectionInfo.h"
 #include "AppSectionPanel.h"
@@ -240,6 +241,46 @@ private Q_SLOTS:
         QTRY_VERIFY(!s_focusEvents.isEmpty());
         QVERIFY2(saysWhatItIs(s_focusEvents.last().role, s_focusEvents.last().name),
                  qPrintable(describe(s_focusEvents.last())));
+    }
+
+    // Which section is now shown is said where a screen reader following
+    // the keyboard would not say it: the keyboard staying on the same
+    // control (Contacts and Chats share their list's search), staying in its
+    // pane, or landing on a page tab (Settings' menu). Regression: both
+    // panes are named by the section, but a pane around the control left and
+    // the control reached is not said again, and Orca said no section's name.
+    void switchingSaysWhich_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<bool>("byTab");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Chats to Contacts, the same search") << 2 << 1 << false << "Контакты";
+        QTest::newRow("Contacts to Chats by its tab") << 1 << 2 << true << "Чаты";
+        QTest::newRow("Chats to Notes, the left pane") << 2 << 5 << false << "Заметки";
+        QTest::newRow("Files to Settings, onto its menu's tab") << 4 << 6 << false << "Настройки";
+    }
+    void switchingSaysWhich()
+    {
+        QFETCH(int, from);
+        QFETCH(int, section);
+        QFETCH(bool, byTab);
+        QFETCH(QString, said);
+        key(Qt::Key_0 + from, Qt::ControlModifier);
+        QTRY_COMPARE(controller()->current(), controller()->infos().at(from - 1)->id());
+        key(Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(QApplication::focusWidget());
+        // What the bar's own key said first is said apart.
+        QTRY_VERIFY(!Announcer::gathering(m_workspace.get()));
+        if (byTab)
+            openByTab(from, section);
+        else
+            key(Qt::Key_0 + section, Qt::ControlModifier);
+        QTRY_COMPARE(controller()->current(), controller()->infos().at(section - 1)->id());
+        QCOMPARE(controller()->infos().at(section - 1)->title(), said);
+        // With whatever else the switch had said (Notes: a vault that cannot open).
+        QTRY_VERIFY2(Announcer::lastAnnouncement(m_workspace.get()).contains(said),
+                     qPrintable(Announcer::lastAnnouncement(m_workspace.get())));
     }
 
     // Back in a section, the keyboard is where it was when the section was

@@ -1,7 +1,9 @@
 // Over the real wire, the Chats section as the workspace shows it (the
 // panel beside the conversation host): a chat's information page opened from
 // its row in the panel, with keys alone, takes the keyboard as the chat's own
-// menu does, and its way back gives the keyboard to that row.
+// menu does, and its way back gives the keyboard to that row; so do Escape
+// there and on a contact's security code page; the group chat page left with
+// Escape or "Отмена" gives it back to what opened it.
 
 #include "AccessibleEvents.h"
 #include "ChatSection.h"
@@ -51,6 +53,7 @@ QJsonObject panelPagesFixture()
                           {"contacts", QJsonArray {QJsonObject {{"user", "bob"}, {"auth", "authed"}}}}}}}};
     return FixtureEditor(organisation)
         .withKeyPair("alice", TestKeys::pair(0))
+        .withKeyPair("bob", TestKeys::pair(1))
         .withChatKeys(100, {{1, QByteArray(32, '\x31')}})
         .fixture();
 }
@@ -88,10 +91,45 @@ private:
         return AccessibilityAudit::focusedControl().startsWith(wanted);
     }
 
+    // The Chats section in a window of its own, shown and active.
+    struct Workspace
+    {
+        explicit Workspace(const ContactChatFlow::Services &services)
+            : hub(nullptr, services)
+            , chats(hub, ContactListWidgetV2::Chats)
+        {
+            chats.load();
+            auto *layout = new QHBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(chats.leftStack());
+            layout->addWidget(chats.rightStack(), 1);
+            chats.setActive(true);
+            window.resize(1000, 650);
+            window.show();
+            window.activateWindow();
+        }
+        QListView *rows() const { return hub.listWidget()->findChild<QListView *>(); }
+
+        ContactChatFlow hub;
+        ChatSection chats;
+        QWidget window;
+    };
+
+    // The row's menu by the menu key, and the entry chosen with keys.
+    static void rowMenuEntry(QWidget *window, const QString &entry)
+    {
+        PopupKeys::Driver keys({entry});
+        PopupKeys::menuKey();
+        QTRY_VERIFY2(keys.done(), qPrintable(keys.failure()));
+        QVERIFY2(keys.failure().isEmpty(), qPrintable(keys.failure()));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(PopupKeys::activeAgain(window));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
-        TestKeys::prepare(1);
+        TestKeys::prepare(2);
         QString error;
         m_server = TestServer::started(panelPagesFixture(), &error);
         QVERIFY2(m_server, qPrintable(error));
@@ -204,6 +242,104 @@ private Q_SLOTS:
         QCOMPARE(chats.rightStack()->currentWidget(), hub.hostWidget());
         QTest::qWait(50);
         QCOMPARE(AccessibilityAudit::focusedControl(), row);
+    }
+
+    // Escape on a page opened from a row's menu goes back as the page's own
+    // way back does, and the keyboard is on the row again, told as such.
+    // Regression: Escape reached the window, which closed the conversation,
+    // and the keyboard was left on whatever Qt chose next.
+    void escapeFromAnInformationPage_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("chat information") << "Команда"
+                                          << "Информация о чате"
+                                          << "Button 'К чату'";
+        QTest::newRow("a contact's security code") << "Борис"
+                                                   << "Код безопасности"
+                                                   << "Button 'К диалогу'";
+    }
+    void escapeFromAnInformationPage()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, entry);
+        QFETCH(QString, page);
+        Workspace workspace(services());
+        QVERIFY(QTest::qWaitForWindowActive(&workspace.window));
+        workspace.rows()->setFocus(Qt::TabFocusReason);
+        QVERIFY(rowTo(row));
+        const QString rowControl = AccessibilityAudit::focusedControl();
+        rowMenuEntry(&workspace.window, entry);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), page);
+
+        AccessibleEvents::heard().clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), rowControl);
+        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), rowControl);
+        // The page gave way to its conversation, which stays open.
+        QCOMPARE(workspace.chats.rightStack()->currentWidget(), workspace.hub.hostWidget());
+        QTest::qWait(50);
+        QCOMPARE(AccessibilityAudit::focusedControl(), rowControl);
+    }
+
+    // The group chat page left with Escape or its "Отмена": the keyboard is
+    // back on what opened it, the panel's "Создать групповой чат" or the
+    // chat's row whose menu asked to edit it, told as such. Regression: it
+    // went to the conversation's last control or to a pane.
+    void groupPageGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<bool>("fromRow");
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("new chat, Escape") << false << true;
+        QTest::newRow("new chat, Cancel") << false << false;
+        QTest::newRow("a chat's row, Escape") << true << true;
+        QTest::newRow("a chat's row, Cancel") << true << false;
+    }
+    void groupPageGivesTheKeyboardBack()
+    {
+        QFETCH(bool, fromRow);
+        QFETCH(bool, byEscape);
+        Workspace workspace(services());
+        QVERIFY(QTest::qWaitForWindowActive(&workspace.window));
+        workspace.rows()->setFocus(Qt::TabFocusReason);
+        QVERIFY(rowTo(QStringLiteral("Команда")));
+        QString opener = AccessibilityAudit::focusedControl();
+        if (fromRow) {
+            rowMenuEntry(&workspace.window, QStringLiteral("Редактировать чат"));
+        } else {
+            // Shift+Tab from the list to the panel's button.
+            for (int press = 0; press < 6
+                 && !AccessibilityAudit::focusedControl().contains(QStringLiteral("'Создать групповой чат'"));
+                 ++press)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            opener = AccessibilityAudit::focusedControl();
+            QCOMPARE(opener, QStringLiteral("Button 'Создать групповой чат'"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        }
+        QWidget *editor = workspace.chats.chatEditor();
+        QVERIFY(editor);
+        QTRY_COMPARE(workspace.chats.rightStack()->currentWidget(), editor);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(),
+                     QStringLiteral("EditableText 'Название группового чата'"));
+
+        AccessibleEvents::heard().clear();
+        if (byEscape) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            auto *cancel = editor->findChild<QWidget *>(QStringLiteral("cancelButton"));
+            QVERIFY(cancel);
+            for (int press = 0;
+                 press < 12 && QApplication::focusWidget() && QApplication::focusWidget() != cancel; ++press)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), cancel);
+            QTest::keyClick(cancel, Qt::Key_Space);
+        }
+        QTRY_VERIFY(workspace.chats.rightStack()->currentWidget() != editor);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), opener);
+        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), opener);
+        QTest::qWait(50);
+        QCOMPARE(AccessibilityAudit::focusedControl(), opener);
     }
 };
 

@@ -171,6 +171,10 @@ private Q_SLOTS:
         window.setSounds(new RecordingSounds);
         window.showIncomingCall(kChat, false);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A window to a screen reader, as the one-to-one call's, not a pane.
+        const QAccessible::Role role = QAccessible::queryAccessibleInterface(&window)->role();
+        QVERIFY2(role == QAccessible::Window || role == QAccessible::Dialog,
+                 qPrintable(QString::number(role)));
         QTRY_COMPARE(alertsAbout(&window),
                      QStringList {QStringLiteral("Входящий групповой звонок: team chat")});
 

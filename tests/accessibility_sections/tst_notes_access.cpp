@@ -310,9 +310,10 @@ private Q_SLOTS:
     }
 
     // Regression: the eye of a password field showed the password only
-    // while the mouse held it; Tab did not reach it. Now it is a button
-    // that says whether the password is shown, and Space or Enter on it
-    // shows and hides it.
+    // while the mouse held it; Tab did not reach it. Now Tab reaches it,
+    // Space or Enter on it shows and hides the password, and it is a check
+    // box, ticked while the password is shown: as a button its state was
+    // on the bus but no screen reader said it.
     void passwordEyeByKeyboard()
     {
         m_rig.window->activateWindow();
@@ -334,8 +335,9 @@ private Q_SLOTS:
 
         tabInto(m_rig.window.get());
         QVERIFY(tabTo(QStringLiteral("Показать пароль")));
-        SECTION_FIND(eye, m_rig.window.get(), QAccessible::Button, QStringLiteral("Показать пароль"));
+        SECTION_FIND(eye, m_rig.window.get(), QAccessible::CheckBox, QStringLiteral("Показать пароль"));
         QVERIFY(eye->state().checkable);
+        QVERIFY(eye->state().focused);
         QVERIFY(!eye->state().checked);
         key(Qt::Key_Space);
         QTRY_COMPARE(secret->property("echoMode").toInt(), 0);
@@ -346,6 +348,61 @@ private Q_SLOTS:
         // A screen reader's toggle does the same.
         act(eye, QAccessibleActionInterface::toggleAction());
         QTRY_COMPARE(secret->property("echoMode").toInt(), 0);
+    }
+
+    // A record page closed with the keyboard in it (Escape, or Space on
+    // "Закрыть") gives the keyboard back to what opened it: the row, or the
+    // add button whose menu made a new record. Regression: it stayed on the
+    // emptied page, an unnamed pane for a screen reader, and Tab went on
+    // from there.
+    void closingGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("kind"); // empty: the memo "Список дел" opened from its row
+        QTest::addColumn<bool>("byEscape");
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("row, Escape") << QString() << true << "Список дел";
+        QTest::newRow("row, Close") << QString() << false << "Список дел";
+        QTest::newRow("add menu, Escape") << "Заметка" << true << "Добавить запись";
+        QTest::newRow("add menu, Close") << "Аккаунт" << false << "Добавить запись";
+    }
+    void closingGivesTheKeyboardBack()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, byEscape);
+        QFETCH(QString, opener);
+        m_rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_rig.window.get()));
+        m_rig.section->listWidget()->setFocus(Qt::TabFocusReason);
+        if (kind.isEmpty()) {
+            QVERIFY(tabTo(QStringLiteral("Работа")));
+            key(Qt::Key_Down);
+            QTRY_COMPARE(focusName(), opener);
+            key(Qt::Key_Return);
+        } else {
+            QVERIFY(tabTo(opener));
+            key(Qt::Key_Space);
+            QObject *menu
+                = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+            QTRY_VERIFY(menu->property("opened").toBool());
+            for (int press = 0; press < 8 && focusName() != kind; ++press)
+                key(Qt::Key_Down);
+            QCOMPARE(focusName(), kind);
+            key(Qt::Key_Return);
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        }
+        QTRY_VERIFY(page()->rootObject());
+        QVERIFY(tabTo(QStringLiteral("Название")));
+        if (byEscape) {
+            key(Qt::Key_Escape);
+        } else {
+            QVERIFY(tabTo(QStringLiteral("Закрыть")));
+            key(Qt::Key_Space);
+        }
+        QTRY_VERIFY(!page()->rootObject());
+        QTRY_COMPARE(focusName(), opener);
+        QCOMPARE(QApplication::focusWidget(), m_rig.section->listWidget());
+        QTest::qWait(50);
+        QCOMPARE(focusName(), opener);
     }
 
     // Each kind's page, new: its fields named by their labels, its buttons

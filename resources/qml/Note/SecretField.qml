@@ -30,7 +30,9 @@ NoteField {
         source: "qrc:/style/newStyle/pics/administration/invis.png"
 
         activeFocusOnTab: true
-        Accessible.role: Accessible.Button
+        // A check box for screen readers: ticked while the password is shown,
+        // which they say as they reach it and on each press.
+        Accessible.role: Accessible.CheckBox
         Accessible.name: qsTr("Показать пароль")
         Accessible.checkable: true
         Accessible.checked: shown

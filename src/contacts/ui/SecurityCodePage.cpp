@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -141,6 +142,16 @@ void SecurityCodePage::hideEvent(QHideEvent *event)
 {
     m_keyAsked = false;
     QWidget::hideEvent(event);
+}
+
+void SecurityCodePage::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        emit back();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SecurityCodePage::toggleVerified()

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class SecurityCodeView;
@@ -38,6 +39,8 @@ Q_SIGNALS:
 protected:
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Escape goes back as the back button does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void retranslate();

@@ -234,7 +234,7 @@ QWidget *UserMessageWidget::buildHeader()
 
     if (!m_isFavorites) {
         m_codeButton = makeButton("code_btn", tr("Код безопасности"), header);
-        connect(m_codeButton, &QZKLabel::clicked, this, &UserMessageWidget::showSecurityCode);
+        connect(m_codeButton, &QZKLabel::clicked, this, [this] { showSecurityCode(); });
         layout->addWidget(m_codeButton);
         m_callButton = makeButton("call_btn", tr("Вызвать абонента"), header);
         connect(m_callButton, &QZKLabel::clicked, this, &UserMessageWidget::requestCall);
@@ -507,7 +507,7 @@ void UserMessageWidget::showFiles(bool show)
     m_contentWidget->setVisible(!show && !(m_codePage && m_codePage->isVisibleTo(this)));
 }
 
-void UserMessageWidget::showSecurityCode()
+void UserMessageWidget::showSecurityCode(QWidget *returnTo)
 {
     if (m_isFavorites || !m_user)
         return;
@@ -516,12 +516,18 @@ void UserMessageWidget::showSecurityCode()
         m_codePage->hide();
         layout()->addWidget(m_codePage);
         connect(m_codePage, &SecurityCodePage::back, this, [this] {
-            m_codePage->hide();
+            QWidget *opener = std::exchange(m_codePageOpener, nullptr);
+            // The keyboard moves before the page hides: Qt would first pass
+            // it on to the next control, and that would be told too.
             m_contentWidget->show();
-            if (m_codeButton)
+            if (opener && opener->window() == window() && opener->isVisible() && opener->isEnabled())
+                opener->setFocus(Qt::OtherFocusReason);
+            else if (m_codeButton)
                 m_codeButton->setFocus(Qt::OtherFocusReason);
+            m_codePage->hide();
         });
     }
+    m_codePageOpener = returnTo;
     m_codePage->refresh();
     if (m_filesPanel)
         m_filesPanel->hide();

@@ -201,8 +201,9 @@ public Q_SLOTS:
     void sendDialogKeysToPeer();
     void createConferenceRoom();
     // The contact's security code page in place of the conversation, until
-    // its "К диалогу".
-    void showSecurityCode();
+    // its "К диалогу" (or Escape), which gives the keyboard to returnTo (a
+    // panel's row) when given, else to the header's button.
+    void showSecurityCode(QWidget *returnTo = nullptr);
 
     // A local row's upload finished: the file goes to the contact.
     void fileUploadComplete(const QJsonObject &obj, int fileUploadMsgId);
@@ -288,6 +289,7 @@ private:
     QZKLabel *m_codeButton = nullptr;
     QLabel *m_keyMark = nullptr;
     SecurityCodePage *m_codePage = nullptr;
+    QPointer<QWidget> m_codePageOpener;
     KeyChangeRows *m_keyRows = nullptr;
     QZKLabel *m_sendButton = nullptr;
     ZKTextEdit *m_editor = nullptr;

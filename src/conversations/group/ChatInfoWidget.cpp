@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -97,6 +98,16 @@ ChatInfoWidget::~ChatInfoWidget()
 QPushButton *ChatInfoWidget::backButton() const
 {
     return ui->goToChat;
+}
+
+void ChatInfoWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        emit clickBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ChatInfoWidget::infoUpdate()

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class ContactKeys;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class Ui_ChatInfoWidget;
@@ -44,6 +45,9 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Escape goes back as "К чату" does (the window's own Escape would close
+    // the conversation and leave the keyboard nowhere in particular).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void initIcon();

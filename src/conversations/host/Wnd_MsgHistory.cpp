@@ -203,18 +203,19 @@ void Wnd_MsgHistory::openChatInfo(ZK_Chat *chat, QWidget *returnTo)
         this);
 }
 
-void Wnd_MsgHistory::openSecurityCode(ZK_User *user)
+void Wnd_MsgHistory::openSecurityCode(ZK_User *user, QWidget *returnTo)
 {
     if (!user)
         return;
     QPointer<Wnd_MsgHistory> host(this);
     QPointer<ZK_User> record(user);
-    const auto open = [host, record] {
+    QPointer<QWidget> opener(returnTo);
+    const auto open = [host, record, opener] {
         if (!host || !record)
             return;
         host->openDialog(record, false);
         if (UserMessageWidget *pane = host->dialogPane(host->findUserIndex(record)))
-            pane->showSecurityCode();
+            pane->showSecurityCode(opener);
     };
     if (!user->groupKeys().isEmpty()) {
         open();

@@ -117,8 +117,9 @@ public Q_SLOTS:
     // gives the keyboard to returnTo (else to the control that has it now).
     void openChatInfo(ZK_Chat *chat, QWidget *returnTo = nullptr);
     // Opens (or switches to) the dialog with the contact and shows its
-    // security code page.
-    void openSecurityCode(ZK_User *user);
+    // security code page, whose way back gives the keyboard to returnTo
+    // (else to the pane's security code button).
+    void openSecurityCode(ZK_User *user, QWidget *returnTo = nullptr);
     void activateTab(int index);
     void contactDelete(ZK_User *user);
     void clearAllHistoty();
