@@ -19,9 +19,9 @@ Item {
         root.state = "incoming"
         initials.text = iconName
         nameLabel.text = name
-        // A ringing call opens on its answer: a key pressed on arrival does
-        // not drop it.
-        acceptButton.forceActiveFocus(Qt.OtherFocusReason)
+        // A ringing call opens on declining it: a key typed elsewhere as the
+        // window comes up must not answer and open the microphone.
+        hangupButton.forceActiveFocus(Qt.OtherFocusReason)
     }
     function showOutcomingCall(name, iconName) {
         participants.clear()

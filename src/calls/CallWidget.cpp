@@ -216,10 +216,9 @@ void CallWidget::showIncomingCall(int interlocutorId, bool isUsedStreamer)
     showCall(interlocutorId, isUsedStreamer);
     // Through the streamer the answer waits until the streamer is ready.
     m_form->accept->setEnabled(!isUsedStreamer);
-    // A ringing call opens on its answer: a key pressed on arrival does not
-    // drop it.
-    if (m_form->accept->isEnabled())
-        m_form->accept->setFocus(Qt::OtherFocusReason);
+    // A ringing call opens on declining it: a key typed elsewhere as the
+    // window comes up must not answer and open the microphone.
+    m_form->reject->setFocus(Qt::OtherFocusReason);
     announceState(CallAnnouncement::Urgency::Alert);
 }
 

@@ -116,10 +116,10 @@ private Q_SLOTS:
                  qPrintable(alerts.first()));
         QCOMPARE(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name), alerts.first());
         QCOMPARE(Announcer::lastAnnouncement(&window), alerts.first());
-        // It opens on its answer: a key pressed on arrival does not drop it.
+        // It opens on declining: a key typed as it comes up does not answer.
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Принять"));
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Отклонить"));
 
         SECTION_NO_PROBLEMS(&window);
         SECTION_FIND(reject, &window, QAccessible::PushButton, QStringLiteral("Отклонить"));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(rejected.count(), 1);
     }
 
-    // The keys do what the clicks do: Space on the focused answer button.
+    // The keys do what the clicks do: Space on the answer button.
     void groupAnswerWithTheKeyboard()
     {
         Calls::ChatCallWidget window;
@@ -240,18 +240,17 @@ private Q_SLOTS:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QSignalSpy accepted(&window, &Calls::ChatCallWidget::requestAccept);
-        // The window opens on its answer (a key pressed on arrival does not
-        // drop the call); Shift+Tab reaches the decline.
-        QAccessibleInterface *focused
-            = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
-        QVERIFY(focused);
-        QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("Ответить"));
-        QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+        // The window opens on declining (a key typed as it comes up does not
+        // answer and open the microphone); Tab reaches the answer.
         QAccessibleInterface *decline
             = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
         QVERIFY(decline);
         QCOMPARE(decline->text(QAccessible::Name), QStringLiteral("Отклонить звонок"));
         QTest::keyClick(&window, Qt::Key_Tab);
+        QAccessibleInterface *answer
+            = QAccessible::queryAccessibleInterface(AccessibilityAudit::focusObject(&window));
+        QVERIFY(answer);
+        QCOMPARE(answer->text(QAccessible::Name), QStringLiteral("Ответить"));
         QTest::keyClick(&window, Qt::Key_Space);
         QCOMPARE(accepted.count(), 1);
     }

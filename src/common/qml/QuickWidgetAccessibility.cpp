@@ -359,6 +359,13 @@ public:
 
     QQuickWidget *quickWidget() const { return static_cast<QQuickWidget *>(widget()); }
 
+    // A page shown as a window of its own (the group call's) is a window to
+    // a screen reader, not a pane with no window around it.
+    QAccessible::Role role() const override
+    {
+        return widget()->isWindow() ? QAccessible::Window : QAccessible::Client;
+    }
+
     int childCount() const override { return scene() ? 1 : 0; }
     QAccessibleInterface *child(int index) const override { return index == 0 ? scene() : nullptr; }
     int indexOfChild(const QAccessibleInterface *child) const override
