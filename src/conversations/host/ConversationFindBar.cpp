@@ -2,8 +2,10 @@
 
 #include "Announcer.h"
 #include "ChatView.h"
+#include "HistoryCursor.h"
 #include "MessageSearch.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -107,21 +109,39 @@ ConversationFindBar::ConversationFindBar(ChatView *view, MessageSearch *search,
     view->installEventFilter(this);
     hide();
     showCount(false);
+    view->addControl(this);
 }
 
 void ConversationFindBar::open()
 {
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        m_focusBefore = focus;
+    // The text is chosen before the field is told focused: a screen reader
+    // then reads the field (its name, its text), not a change of selection.
+    m_field->selectAll();
     place();
     show();
     raise();
     m_field->setFocus(Qt::ShortcutFocusReason);
-    m_field->selectAll();
 }
 
 void ConversationFindBar::close()
 {
-    hide();
+    // The keyboard leaves before the bar hides: hidden with the keyboard in
+    // it, the bar would pass it to the next control for a moment, and a
+    // screen reader would speak that one first.
     emit closed(m_current >= 0 && m_current < m_hits.size() ? m_hits.at(m_current) : 0);
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == this || isAncestorOf(focus)) {
+        // Nothing shown: back to where the keyboard was (the editor, the history).
+        QWidget *back = m_focusBefore;
+        if (!back || !back->isVisible() || !back->isEnabled())
+            back = m_view ? m_view->cursor() : nullptr;
+        if (back)
+            back->setFocus(Qt::OtherFocusReason);
+    }
+    hide();
 }
 
 void ConversationFindBar::ask()
