@@ -368,8 +368,14 @@ private Q_SLOTS:
         SearchWireRig::typeInto(bar->field(), QStringLiteral("ежевик"));
         QTRY_COMPARE(bar->hits(), (QVector<int> {newest, middle, oldest}));
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("1 из 3"));
-        // The count is said as it changes.
+        // The count is said as it changes, and only then: a letter more that
+        // finds the same says nothing.
         QTRY_VERIFY(Announcer::lastAnnouncement(bar).endsWith(QStringLiteral("1 из 3")));
+        QTRY_VERIFY(!Announcer::gathering(bar));
+        SearchWireRig::typeInto(bar->field(), QStringLiteral("а"));
+        QTRY_COMPARE(bar->hits(), (QVector<int> {newest, middle, oldest}));
+        QCOMPARE(bar->countLabel()->text(), QStringLiteral("1 из 3"));
+        QVERIFY(!Announcer::gathering(bar));
         QTRY_VERIFY(FoundMessageMark::of(pane->view())
                     && FoundMessageMark::of(pane->view())->messageId() == newest);
         QVERIFY(bar->field()->hasFocus());

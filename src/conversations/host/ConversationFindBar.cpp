@@ -206,8 +206,10 @@ void ConversationFindBar::showCount(bool announce)
     m_count->setAccessibleName(text);
     m_older->setEnabled(m_current >= 0 && m_current + 1 < m_hits.size());
     m_newer->setEnabled(m_current > 0);
-    if (announce && !text.isEmpty())
+    // Said when it changes: a letter more that finds the same is not said again.
+    if (announce && !text.isEmpty() && text != m_countSaid)
         Announcer::announce(this, text);
+    m_countSaid = text;
 }
 
 void ConversationFindBar::place()

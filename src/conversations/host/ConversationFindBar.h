@@ -80,6 +80,7 @@ private:
     QToolButton *m_close = nullptr;
     QPointer<QWidget> m_focusBefore;
     QString m_askedText;
+    QString m_countSaid;
     QVector<int> m_hits;
     int m_current = -1;
     bool m_answered = false;
