@@ -107,7 +107,8 @@ private Q_SLOTS:
     void cleanup() { QAccessible::installUpdateHandler(nullptr); }
 
     // Regression: on the desktop's bus Orca said nothing when Ctrl+F put the
-    // keyboard in the find bar: the bar was left out of the history's tree.
+    // keyboard in the find bar: the bar was told as a frame (a window, not
+    // the active one), and it was left out of the history's tree.
     // Opened (again, with the last query in it), the field is told focused
     // once, after the bar is shown, as a child of the history, and nothing
     // about its selection comes after.
@@ -141,6 +142,9 @@ private Q_SLOTS:
         QAccessibleInterface *history = QAccessible::queryAccessibleInterface(conversation.view);
         const QString broken = brokenLink(field);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
+        // Orca follows the keyboard only within the active window, which it
+        // takes to be the nearest container told as a window (a frame).
+        QCOMPARE(QAccessible::queryAccessibleInterface(bar)->role(), QAccessible::ToolBar);
         QCOMPARE(history->focusChild(), field);
         QCOMPARE(focusToldSince(from), QStringList {QStringLiteral("EditableText 'Поиск в этой беседе'")});
 

@@ -5,6 +5,7 @@
 #include "HistoryCursor.h"
 #include "MessageSearch.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -29,6 +30,16 @@ QToolButton *makeButton(QWidget *parent, const QString &name, const QString &tip
     button->setFocusPolicy(Qt::TabFocus);
     button->setAutoRaise(true);
     return button;
+}
+
+// A bar of controls, not a window: as a frame (what Qt tells a QFrame as),
+// Orca took it for the window the field is in, found it not active and did
+// not follow the keyboard into it.
+QAccessibleInterface *findBarFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ConversationFindBar") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::ToolBar);
+    return nullptr;
 }
 
 } // namespace
@@ -56,6 +67,11 @@ ConversationFindBar::ConversationFindBar(ChatView *view, MessageSearch *search,
     , m_search(search)
     , m_conversation(conversation)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(findBarFactory);
+        return true;
+    }();
+    Q_UNUSED(installed)
     setObjectName(QLatin1String(kBarName));
     setAccessibleName(tr("Поиск в беседе"));
     setFrameShape(QFrame::NoFrame);
