@@ -108,10 +108,10 @@ private Q_SLOTS:
 
     // Regression: on the desktop's bus Orca said nothing when Ctrl+F put the
     // keyboard in the find bar: the bar was told as a frame (a window, not
-    // the active one), and it was left out of the history's tree.
-    // Opened (again, with the last query in it), the field is told focused
-    // once, after the bar is shown, as a child of the history, and nothing
-    // about its selection comes after.
+    // the active one), and the field's caret moved before it was told
+    // focused. Opened (again, with the last query in it), the field is told
+    // focused once, after the bar is shown, as a child of the history, with
+    // no caret move before, and its text is chosen.
     void openingTellsTheFieldFocused_data()
     {
         QTest::addColumn<QString>("lastQuery");
@@ -157,9 +157,11 @@ private Q_SLOTS:
                 shownAt = i;
             if (events.at(i).type == QAccessible::Focus)
                 focusAt = i;
-            if (focusAt >= 0 && events.at(i).iface == field)
-                QVERIFY2(events.at(i).type != QAccessible::TextSelectionChanged,
-                         "the selection was told after the focus");
+            // Orca takes a caret moved in the focused field for the focus
+            // already there, and then says nothing when it is told.
+            if (focusAt < 0 && events.at(i).iface == field)
+                QVERIFY2(events.at(i).type != QAccessible::TextCaretMoved,
+                         "the caret moved before the focus");
         }
         QVERIFY(shownAt >= 0 && shownAt < focusAt);
     }

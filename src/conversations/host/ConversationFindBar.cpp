@@ -8,6 +8,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,6 +42,27 @@ QAccessibleInterface *findBarFactory(const QString &className, QObject *object)
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::ToolBar);
     return nullptr;
 }
+
+// The bar's field. Brought the keyboard by a shortcut, a line edit chooses
+// its text (moving the caret) before the field is told focused; Orca takes a
+// caret moved in a focused field for the focus having gone there already and
+// then says nothing of the field. The bar chooses the text after.
+class FindField : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        if (event->reason() != Qt::ShortcutFocusReason) {
+            QLineEdit::focusInEvent(event);
+            return;
+        }
+        QFocusEvent plain(event->type(), Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&plain);
+    }
+};
 
 } // namespace
 
@@ -84,7 +106,7 @@ ConversationFindBar::ConversationFindBar(ChatView *view, MessageSearch *search,
     row->setContentsMargins(8, 4, 4, 4);
     row->setSpacing(4);
 
-    m_field = new QLineEdit(this);
+    m_field = new FindField(this);
     m_field->setObjectName(QStringLiteral("conversationFindField"));
     m_field->setPlaceholderText(tr("Найти в этой беседе"));
     m_field->setAccessibleName(tr("Поиск в этой беседе"));
@@ -133,13 +155,12 @@ void ConversationFindBar::open()
     QWidget *focus = QApplication::focusWidget();
     if (focus && focus != this && !isAncestorOf(focus))
         m_focusBefore = focus;
-    // The text is chosen before the field is told focused: a screen reader
-    // then reads the field (its name, its text), not a change of selection.
-    m_field->selectAll();
     place();
     show();
     raise();
     m_field->setFocus(Qt::ShortcutFocusReason);
+    // Chosen once the field is told focused (see FindField).
+    m_field->selectAll();
 }
 
 void ConversationFindBar::close()
