@@ -214,6 +214,7 @@ void ChatView::loadMoreMessages(const QVector<BaseMessage *> &messages)
         scrollAfterHeightChange(shownBefore, false, PageLoaded);
     }
     m_placeBeforePage.reset();
+    m_rowInsertedAtTop = false;
     m_contents->releaseSettling();
 }
 
@@ -400,6 +401,7 @@ void ChatView::onContentsWidgetSizeHintsChanged(int height)
     const bool shownBefore = !m_scrollBar->isHidden();
     // The scroll bar still has the range of the old height here.
     const bool atBottomBefore = shownBefore && m_scrollBar->value() == m_scrollBar->maximum();
+    const QPair<int, int> placeBefore {m_scrollBar->value(), m_scrollBar->maximum()};
     // While a page goes in, its mode waits for the whole page.
     const ScrollMode mode = m_takingPage ? Idle : std::exchange(m_scrollMode, Idle);
     showScreenFor(height);
@@ -411,6 +413,12 @@ void ChatView::onContentsWidgetSizeHintsChanged(int height)
         return;
     }
     scrollAfterHeightChange(shownBefore, atBottomBefore, mode);
+    // A row that went in at the very top (the loading row of a page asked
+    // for) of a view scrolled away from it: the rows in the window stay in
+    // it. At the top, the row shows.
+    if (std::exchange(m_rowInsertedAtTop, false) && mode == Idle && shownBefore && !m_scrollBar->isHidden()
+        && placeBefore.first > m_scrollBar->minimum())
+        m_scrollBar->setValue(placeBefore.first + m_scrollBar->maximum() - placeBefore.second);
 }
 
 void ChatView::showScreenFor(int height)
@@ -741,6 +749,7 @@ void ChatView::onModelRowsInserted(const QModelIndex &, int first, int last)
         return;
     m_changedThisTurn.clear();
     adopt(m_model->messagesAt(first));
+    m_rowInsertedAtTop = first == 0 && m_model->rowCount() > 1;
     m_contents->insertRow(first, measureRow(first));
 }
 

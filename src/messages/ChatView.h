@@ -161,6 +161,8 @@ private:
     bool m_pageHeightChanged = false;
     // The scroll bar's value and maximum as the page being taken came.
     std::optional<QPair<int, int>> m_placeBeforePage;
+    // A row went in at the top and its height change is still to come.
+    bool m_rowInsertedAtTop = false;
     LoadingScreenState m_loadingScreenState = Loading;
     QLabel *m_pictureLabel;
     QMovie *m_loaderMovie;

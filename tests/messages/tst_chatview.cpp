@@ -587,13 +587,15 @@ private Q_SLOTS:
     // A found message shown while a page was on its way went out of sight
     // when the page came: the view jumped to where it had been when it was
     // last at the top, and the mark stayed where the row had been. The rows
-    // in the window keep their place when a page goes in above them or a
-    // row above them grows, and the mark stays on its message.
+    // in the window keep their place when the loading row and then a page go
+    // in above them or a row above them grows, and the mark stays on its
+    // message.
     void foundMessageFollowsItsRow_data()
     {
         QTest::addColumn<int>("found");
         QTest::addColumn<QString>("change");
         QTest::newRow("in the middle, a page above") << 120 << QStringLiteral("page");
+        QTest::newRow("the newest, at the bottom, a page above") << 139 << QStringLiteral("page");
         QTest::newRow("the oldest, at the very top, a page above") << 100 << QStringLiteral("page");
         QTest::newRow("in the middle, a row above grows") << 120 << QStringLiteral("grows");
     }
@@ -621,15 +623,13 @@ private Q_SLOTS:
         QVERIFY(view.cursor()->isInSight(record));
         QCOMPARE(bar->value() == bar->minimum(), found == 100);
         // At the very top the loading row shows above the rows, and they go
-        // back up when the page comes; elsewhere they stay where the page
-        // found them.
-        QRect before = view.cursor()->screenRectOf(record);
+        // back down under it when the page comes; elsewhere they stay.
+        const QRect before = view.cursor()->screenRectOf(record);
         if (change == QLatin1String("page"))
             QVERIFY(model.checkAndSetReadyToLoad());
         QCoreApplication::processEvents();
         QVERIFY(view.cursor()->isInSight(record));
-        if (found != 100)
-            before = view.cursor()->screenRectOf(record);
+        QCOMPARE(view.cursor()->screenRectOf(record).top() > before.top(), found == 100);
 
         if (change == QLatin1String("page")) {
             QVector<BaseMessage *> page;
