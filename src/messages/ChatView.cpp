@@ -20,6 +20,7 @@
 #include "UserSimpleMessage.h"
 #include "messages_logging.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -166,6 +167,25 @@ ChatView::~ChatView()
     delete m_loaderMovie;
 }
 
+void ChatView::addControl(QWidget *control)
+{
+    if (!control || m_controls.contains(control))
+        return;
+    m_controls.append(control);
+    // A screen reader that took in the history's children learns of the new one.
+    QAccessibleEvent event(control, QAccessible::ObjectCreated);
+    QAccessible::updateAccessibility(&event);
+}
+
+QList<QWidget *> ChatView::controls() const
+{
+    QList<QWidget *> list;
+    for (const QPointer<QWidget> &control : m_controls)
+        if (control)
+            list.append(control);
+    return list;
+}
+
 void ChatView::loadMoreMessages(const QVector<BaseMessage *> &messages)
 {
     qCInfo(lcChatView) << "void ChatView::loadMoreMessages(const QVector<BaseMessage *> &)";
@@ -184,6 +204,7 @@ void ChatView::loadMoreMessages(const QVector<BaseMessage *> &messages)
     m_scrollMode = PageLoaded;
     m_pageHeightChanged = false;
     m_takingPage = true;
+    m_placeBeforePage = {m_scrollBar->value(), m_scrollBar->maximum()};
     // The rows are built once, for the window the page leaves behind.
     m_contents->holdSettling();
     m_model->loadMoreMessages(messages);
@@ -192,6 +213,8 @@ void ChatView::loadMoreMessages(const QVector<BaseMessage *> &messages)
         m_scrollMode = Idle;
         scrollAfterHeightChange(shownBefore, false, PageLoaded);
     }
+    m_placeBeforePage.reset();
+    m_rowInsertedAtTop = false;
     m_contents->releaseSettling();
 }
 
@@ -378,6 +401,7 @@ void ChatView::onContentsWidgetSizeHintsChanged(int height)
     const bool shownBefore = !m_scrollBar->isHidden();
     // The scroll bar still has the range of the old height here.
     const bool atBottomBefore = shownBefore && m_scrollBar->value() == m_scrollBar->maximum();
+    const QPair<int, int> placeBefore {m_scrollBar->value(), m_scrollBar->maximum()};
     // While a page goes in, its mode waits for the whole page.
     const ScrollMode mode = m_takingPage ? Idle : std::exchange(m_scrollMode, Idle);
     showScreenFor(height);
@@ -389,6 +413,12 @@ void ChatView::onContentsWidgetSizeHintsChanged(int height)
         return;
     }
     scrollAfterHeightChange(shownBefore, atBottomBefore, mode);
+    // A row that went in at the very top (the loading row of a page asked
+    // for) of a view scrolled away from it: the rows in the window stay in
+    // it. At the top, the row shows.
+    if (std::exchange(m_rowInsertedAtTop, false) && mode == Idle && shownBefore && !m_scrollBar->isHidden()
+        && placeBefore.first > m_scrollBar->minimum())
+        m_scrollBar->setValue(placeBefore.first + m_scrollBar->maximum() - placeBefore.second);
 }
 
 void ChatView::showScreenFor(int height)
@@ -418,7 +448,7 @@ void ChatView::scrollAfterHeightChange(bool shownBefore, bool atBottomBefore, Sc
     const bool rowResized = mode == MessageUpdated || (mode == Idle && !(m_model && m_model->isLoading()));
     if (shownBefore && shownNow) {
         if (mode == PageLoaded)
-            m_scrollBar->setValue(m_scrollBar->maximum() - m_savedMaximum);
+            m_scrollBar->setValue(valueAfterPage());
         else if (mode == MessageAdded || (rowResized && atBottomBefore))
             m_scrollBar->setValue(m_scrollBar->maximum());
     } else if (shownBefore && !shownNow) {
@@ -437,6 +467,18 @@ void ChatView::scrollAfterHeightChange(bool shownBefore, bool atBottomBefore, Sc
     } else if (mode == PageLoaded && canLoad) {
         requestMoreLater();
     }
+}
+
+int ChatView::valueAfterPage() const
+{
+    // Paging at the very top: the rows that were under the loading row stay
+    // where they were.
+    if (!m_placeBeforePage || m_placeBeforePage->first <= m_scrollBar->minimum())
+        return m_scrollBar->maximum() - m_savedMaximum;
+    // Scrolled away from the top while the page was on its way (a found
+    // message shown, the reader moved on): the rows in the window stay in
+    // it, moved down by what the page added above them.
+    return m_placeBeforePage->first + m_scrollBar->maximum() - m_placeBeforePage->second;
 }
 
 void ChatView::requestMoreLater()
@@ -707,6 +749,7 @@ void ChatView::onModelRowsInserted(const QModelIndex &, int first, int last)
         return;
     m_changedThisTurn.clear();
     adopt(m_model->messagesAt(first));
+    m_rowInsertedAtTop = first == 0 && m_model->rowCount() > 1;
     m_contents->insertRow(first, measureRow(first));
 }
 

@@ -3,11 +3,13 @@
 #include "IQuorvelEmits.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QVector>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class BaseMessage;
 class BlockEditorWidget;
@@ -76,6 +78,10 @@ public:
     void goToNewest();
     // Shown while the newest message is out of sight.
     QToolButton *newestButton() const { return m_newestButton; }
+    // A control laid over the history by its pane (the find bar): told to
+    // assistive tools as part of the history, before its messages.
+    void addControl(QWidget *control);
+    QList<QWidget *> controls() const;
     // Where the record at `place` of row `row` is in the contents: its top
     // (contents coordinates, 0 at the top of the first row) and height.
     QPair<int, int> recordSpan(int row, int place);
@@ -136,6 +142,8 @@ private:
     // Keeps the bottom, the rows in view or asks for more after the height
     // changed; `atBottomBefore`: the view showed its bottom before the change.
     void scrollAfterHeightChange(bool shownBefore, bool atBottomBefore, ScrollMode mode);
+    // Where the scroll bar goes once a page went in above the rows.
+    int valueAfterPage() const;
     // The button to the newest message shows while the bottom is out of sight.
     void placeNewestButton();
 
@@ -151,6 +159,10 @@ private:
     // A page is going into the model; whether its rows changed the height.
     bool m_takingPage = false;
     bool m_pageHeightChanged = false;
+    // The scroll bar's value and maximum as the page being taken came.
+    std::optional<QPair<int, int>> m_placeBeforePage;
+    // A row went in at the top and its height change is still to come.
+    bool m_rowInsertedAtTop = false;
     LoadingScreenState m_loadingScreenState = Loading;
     QLabel *m_pictureLabel;
     QMovie *m_loaderMovie;
@@ -159,6 +171,7 @@ private:
     HistoryCursor *m_cursor = nullptr;
     HistoryReading *m_reading = nullptr;
     QToolButton *m_newestButton = nullptr;
+    QList<QPointer<QWidget>> m_controls;
     bool m_openingHeld = false;
 
     // Where row widgets are measured (hidden, styled like the real rows).

@@ -3,12 +3,15 @@
 #include "BaseMessage.h"
 #include "ChatModel.h"
 #include "ChatView.h"
+#include "ContentsWidget.h"
 #include "FocusMark.h"
 #include "HistoryCursor.h"
 #include "HistoryItems.h"
 
 #include <QPainter>
 #include <QScrollBar>
+
+#include <utility>
 
 namespace {
 
@@ -30,6 +33,9 @@ FoundMessageMark::FoundMessageMark(ChatView *view, int messageId)
     m_hide.setInterval(kShownMilliseconds);
     connect(&m_hide, &QTimer::timeout, this, &QObject::deleteLater);
     connect(view->scrollBar(), &QScrollBar::valueChanged, this, &FoundMessageMark::follow);
+    // Rows that go in or grow above the message move it without a scroll:
+    // followed once the view has laid them out and scrolled for them.
+    connect(view->contents(), &ContentsWidget::sizeHintsChanged, this, &FoundMessageMark::followLater);
     m_hide.start();
 }
 
@@ -84,6 +90,16 @@ void FoundMessageMark::follow()
     raise();
     QWidget::show();
     update();
+}
+
+void FoundMessageMark::followLater()
+{
+    if (std::exchange(m_followScheduled, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_followScheduled = false;
+        follow();
+    });
 }
 
 void FoundMessageMark::paintEvent(QPaintEvent *)

@@ -35,8 +35,11 @@ private:
     // Scrolls the message into sight, then follows it.
     void reveal();
     void follow();
+    // Follows at the end of this turn (once rows that came are laid out).
+    void followLater();
 
     QPointer<ChatView> m_view;
     int m_messageId;
     QTimer m_hide;
+    bool m_followScheduled = false;
 };

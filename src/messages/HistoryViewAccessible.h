@@ -5,8 +5,10 @@
 class ChatView;
 
 // A history view for assistive tools: the loading or empty caption when it
-// shows, the list of messages (the view's cursor) and the scroll bar. The row widgets built for the rows in
-// sight are left out: the list says every message, in sight or not.
+// shows, the controls laid over it (the find bar), the list of messages (the
+// view's cursor), the way to the newest message and the scroll bar. The row
+// widgets built for the rows in sight are left out: the list says every
+// message, in sight or not.
 class HistoryViewAccessible : public QAccessibleWidget
 {
 public:

@@ -10,7 +10,9 @@ server does not know (the refusal is said), choose the server again from the
 login page (the list of servers walked by keys: each named by its address,
 the one chosen said), sign in (a wrong password first: the error is said),
 open Chats, open the dialog with the peer, hear a message of the peer
-arrive, read the last message with its author, send a reply, hear the link
+arrive, read the last message with its author, send a reply, find it with
+the conversation's find bar (Ctrl+F: its field and the count said, Escape
+back, said), hear the link
 to the server drop and come back, create a group chat with two members,
 switch to Notes, rename a note and save it (the save is said) and back to
 Chats, where no stack of pages stands between the window and the control
@@ -88,6 +90,11 @@ USER_NAME = ("Отображаемое имя", "Display name")
 EMPTY_NAME = ("Имя не может быть пустым", "Name can not be empty")
 # Members of the demo who can be put in a group chat at once (they have keys).
 MEMBERS = ("Карина", "Дмитрий")
+# The find bar of an open conversation (Ctrl+F), what is looked for there
+# (a word of the reply sent on the road) and what its count says.
+FIND_FIELD = ("Поиск в этой беседе", "Find in this conversation")
+FIND_WORD = "Reply"
+FIND_COUNT = (" из ", " of ", "Не найдено", "Not found")
 
 
 class RoadFailure(Exception):
@@ -856,6 +863,48 @@ def main():
         return True
 
     step("write and send a reply (Enter)", send_reply)
+
+    def find_in_the_conversation():
+        # Ctrl+F from the editor: the find bar's field has the keyboard and
+        # is said by its name; a word typed, the count of what was found is
+        # said; Escape gives the keyboard back (to the message found, or to
+        # the editor), said as well; Tab back to the editor.
+        since_log = listener_mark()
+        press_and_listen("ctrl+f")
+        field = wait_focus("the find bar's field %s" % (FIND_FIELD,),
+                           named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), FIND_FIELD))
+        if LISTENER_LOG:
+            wait_for("the screen reader to follow focus to the find bar's field", lambda: listener_follows(
+                field, since_log), 30)
+            settle()
+            wait_for("the screen reader to say the find bar's field (it spoke %s)" % spoken_since(since_log)[-6:],
+                     lambda: any(any(name in line for name in FIND_FIELD) for line in spoken_since(since_log)), 20)
+            log("  heard: %s" % " | ".join(spoken_since(since_log)))
+        since_time, since_log = time.monotonic(), listener_mark()
+        enter_text(field, FIND_WORD)
+        said = expect_announcement("the count of what was found", (FIND_COUNT,), since_time, since_log)
+        log("  said: '%s'" % said)
+        since_log = listener_mark()
+        moves = focused["moves"]
+        key("Escape")
+
+        def back(node):
+            if node.name in EDITOR:
+                return True
+            return node.getRole() == pyatspi.ROLE_LIST_ITEM and node.parent.name in HISTORY
+        wait_for("focus to leave the find bar", lambda: focused["moves"] != moves, 20)
+        node = wait_focus("the message found or the editor", back)
+        log("  back on: %s" % label(node))
+        if LISTENER_LOG:
+            wait_for("the screen reader to follow focus back to %s" % label(node), lambda: listener_follows(
+                node, since_log), 30)
+            settle()
+            log("  heard: %s" % " | ".join(spoken_since(since_log)))
+        if node.name not in EDITOR:
+            press_until("Tab", lambda node: node.name in EDITOR, "the message editor")
+        return True
+
+    step("find in the conversation (Ctrl+F), the count said, and back (Escape)", find_in_the_conversation)
 
     def link_drops_and_comes_back():
         # The server restarts: every link drops, the client comes back

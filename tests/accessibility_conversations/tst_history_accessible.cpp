@@ -537,9 +537,9 @@ private Q_SLOTS:
         QVERIFY(listOf(view)->child(1)->text(QAccessible::Name).endsWith(report->failureText()));
     }
 
-    // The tree holds the history's list, not the row widgets built for the
-    // rows in sight; an item whose message left the history answers nothing
-    // and goes.
+    // The tree holds the history's list and the button to the newest
+    // message, not the row widgets built for the rows in sight; an item whose message left the history
+    // answers nothing and goes.
     void treeAndItemLifetimes()
     {
         ChatModel model(ChatView::Dialog);
@@ -554,9 +554,9 @@ private Q_SLOTS:
         QList<QAccessible::Role> roles;
         for (int i = 0; i < history->childCount(); ++i)
             roles << history->child(i)->role();
-        QCOMPARE(
-            roles,
-            (QList<QAccessible::Role> {QAccessible::StaticText, QAccessible::List, QAccessible::ScrollBar}));
+        QCOMPARE(roles,
+                 (QList<QAccessible::Role> {QAccessible::StaticText, QAccessible::List, QAccessible::Button,
+                                            QAccessible::ScrollBar}));
 
         QAccessibleInterface *list = listOf(view);
         QAccessibleInterface *item = list->child(2);

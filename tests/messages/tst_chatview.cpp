@@ -4,6 +4,8 @@
 #include "ChatView.h"
 #include "ContentsWidget.h"
 #include "FileLoader.h"
+#include "FoundMessageMark.h"
+#include "HistoryCursor.h"
 #include "MessageWidget.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
@@ -580,6 +582,75 @@ private Q_SLOTS:
         QCOMPARE(counter.built, fresh);
         if (!atTop)
             QCOMPARE(fresh, 0);
+    }
+
+    // A found message shown while a page was on its way went out of sight
+    // when the page came: the view jumped to where it had been when it was
+    // last at the top, and the mark stayed where the row had been. The rows
+    // in the window keep their place when the loading row and then a page go
+    // in above them or a row above them grows, and the mark stays on its
+    // message.
+    void foundMessageFollowsItsRow_data()
+    {
+        QTest::addColumn<int>("found");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("in the middle, a page above") << 120 << QStringLiteral("page");
+        QTest::newRow("the newest, at the bottom, a page above") << 139 << QStringLiteral("page");
+        QTest::newRow("the oldest, at the very top, a page above") << 100 << QStringLiteral("page");
+        QTest::newRow("in the middle, a row above grows") << 120 << QStringLiteral("grows");
+    }
+
+    void foundMessageFollowsItsRow()
+    {
+        QFETCH(int, found);
+        QFETCH(QString, change);
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int id = 100; id < 140; ++id)
+            view.addMessage(viewText(id, 1 + id % 2));
+        QCoreApplication::processEvents();
+        QScrollBar *bar = view.scrollBar();
+        QVERIFY(bar->isVisible() && bar->value() == bar->maximum());
+
+        QVERIFY(FoundMessageMark::show(&view, found, false));
+        BaseMessage *record = model.record(found);
+        QTRY_VERIFY(FoundMessageMark::of(&view) && FoundMessageMark::of(&view)->isVisible());
+        if (found == 100)
+            bar->setValue(bar->minimum()); // where the next page is asked for
+        QVERIFY(view.cursor()->isInSight(record));
+        QCOMPARE(bar->value() == bar->minimum(), found == 100);
+        // At the very top the loading row shows above the rows, and they go
+        // back down under it when the page comes; elsewhere they stay.
+        const QRect before = view.cursor()->screenRectOf(record);
+        if (change == QLatin1String("page"))
+            QVERIFY(model.checkAndSetReadyToLoad());
+        QCoreApplication::processEvents();
+        QVERIFY(view.cursor()->isInSight(record));
+        QCOMPARE(view.cursor()->screenRectOf(record).top() > before.top(), found == 100);
+
+        if (change == QLatin1String("page")) {
+            QVector<BaseMessage *> page;
+            for (int id = 90; id < 100; ++id)
+                page.append(viewText(id, 1 + id % 2));
+            view.loadMoreMessages(page);
+        } else {
+            QVERIFY(model.replaceMessage(found - 1, viewText(found - 1, 1 + (found - 1) % 2, 0, 6)));
+        }
+        QCoreApplication::processEvents();
+
+        QVERIFY(view.cursor()->isInSight(record));
+        const QRect after = view.cursor()->screenRectOf(record);
+        if (change == QLatin1String("page"))
+            QCOMPARE(after.topLeft(), before.topLeft());
+        else
+            QVERIFY(after.top() > before.top());
+        FoundMessageMark *mark = FoundMessageMark::of(&view);
+        QVERIFY(mark && mark->isVisible());
+        const QRect inView(view.mapFromGlobal(after.topLeft()), after.size());
+        QCOMPARE(mark->geometry(), inView.adjusted(-3, -3, 3, 3).intersected(view.rect()));
     }
 
     void wheelSteps()

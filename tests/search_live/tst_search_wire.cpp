@@ -9,6 +9,7 @@
 
 #include "SearchWireRig.h"
 
+#include "Announcer.h"
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ChatWidget.h"
@@ -367,12 +368,21 @@ private Q_SLOTS:
         SearchWireRig::typeInto(bar->field(), QStringLiteral("ежевик"));
         QTRY_COMPARE(bar->hits(), (QVector<int> {newest, middle, oldest}));
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("1 из 3"));
+        // The count is said as it changes, and only then: a letter more that
+        // finds the same says nothing.
+        QTRY_VERIFY(Announcer::lastAnnouncement(bar).endsWith(QStringLiteral("1 из 3")));
+        QTRY_VERIFY(!Announcer::gathering(bar));
+        SearchWireRig::typeInto(bar->field(), QStringLiteral("а"));
+        QTRY_COMPARE(bar->hits(), (QVector<int> {newest, middle, oldest}));
+        QCOMPARE(bar->countLabel()->text(), QStringLiteral("1 из 3"));
+        QVERIFY(!Announcer::gathering(bar));
         QTRY_VERIFY(FoundMessageMark::of(pane->view())
                     && FoundMessageMark::of(pane->view())->messageId() == newest);
         QVERIFY(bar->field()->hasFocus());
 
         QTest::keyClick(bar->field(), Qt::Key_Return);
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("2 из 3"));
+        QVERIFY(Announcer::lastAnnouncement(bar).endsWith(QStringLiteral("2 из 3")));
         QTRY_COMPARE(FoundMessageMark::of(pane->view())->messageId(), middle);
         QTest::keyClick(bar->field(), Qt::Key_Return);
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("3 из 3"));

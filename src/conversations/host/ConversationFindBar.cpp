@@ -2,9 +2,13 @@
 
 #include "Announcer.h"
 #include "ChatView.h"
+#include "HistoryCursor.h"
 #include "MessageSearch.h"
 
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +32,37 @@ QToolButton *makeButton(QWidget *parent, const QString &name, const QString &tip
     button->setAutoRaise(true);
     return button;
 }
+
+// A bar of controls, not a window: as a frame (what Qt tells a QFrame as),
+// Orca took it for the window the field is in, found it not active and did
+// not follow the keyboard into it.
+QAccessibleInterface *findBarFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ConversationFindBar") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::ToolBar);
+    return nullptr;
+}
+
+// The bar's field. Brought the keyboard by a shortcut, a line edit chooses
+// its text (moving the caret) before the field is told focused; Orca takes a
+// caret moved in a focused field for the focus having gone there already and
+// then says nothing of the field. The bar chooses the text after.
+class FindField : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        if (event->reason() != Qt::ShortcutFocusReason) {
+            QLineEdit::focusInEvent(event);
+            return;
+        }
+        QFocusEvent plain(event->type(), Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&plain);
+    }
+};
 
 } // namespace
 
@@ -54,6 +89,11 @@ ConversationFindBar::ConversationFindBar(ChatView *view, MessageSearch *search,
     , m_search(search)
     , m_conversation(conversation)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(findBarFactory);
+        return true;
+    }();
+    Q_UNUSED(installed)
     setObjectName(QLatin1String(kBarName));
     setAccessibleName(tr("Поиск в беседе"));
     setFrameShape(QFrame::NoFrame);
@@ -66,7 +106,7 @@ ConversationFindBar::ConversationFindBar(ChatView *view, MessageSearch *search,
     row->setContentsMargins(8, 4, 4, 4);
     row->setSpacing(4);
 
-    m_field = new QLineEdit(this);
+    m_field = new FindField(this);
     m_field->setObjectName(QStringLiteral("conversationFindField"));
     m_field->setPlaceholderText(tr("Найти в этой беседе"));
     m_field->setAccessibleName(tr("Поиск в этой беседе"));
@@ -107,21 +147,38 @@ ConversationFindBar::ConversationFindBar(ChatView *view, MessageSearch *search,
     view->installEventFilter(this);
     hide();
     showCount(false);
+    view->addControl(this);
 }
 
 void ConversationFindBar::open()
 {
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        m_focusBefore = focus;
     place();
     show();
     raise();
     m_field->setFocus(Qt::ShortcutFocusReason);
+    // Chosen once the field is told focused (see FindField).
     m_field->selectAll();
 }
 
 void ConversationFindBar::close()
 {
-    hide();
+    // The keyboard leaves before the bar hides: hidden with the keyboard in
+    // it, the bar would pass it to the next control for a moment, and a
+    // screen reader would speak that one first.
     emit closed(m_current >= 0 && m_current < m_hits.size() ? m_hits.at(m_current) : 0);
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == this || isAncestorOf(focus)) {
+        // Nothing shown: back to where the keyboard was (the editor, the history).
+        QWidget *back = m_focusBefore;
+        if (!back || !back->isVisible() || !back->isEnabled())
+            back = m_view ? m_view->cursor() : nullptr;
+        if (back)
+            back->setFocus(Qt::OtherFocusReason);
+    }
+    hide();
 }
 
 void ConversationFindBar::ask()
@@ -186,8 +243,10 @@ void ConversationFindBar::showCount(bool announce)
     m_count->setAccessibleName(text);
     m_older->setEnabled(m_current >= 0 && m_current + 1 < m_hits.size());
     m_newer->setEnabled(m_current > 0);
-    if (announce && !text.isEmpty())
+    // Said when it changes: a letter more that finds the same is not said again.
+    if (announce && !text.isEmpty() && text != m_countSaid)
         Announcer::announce(this, text);
+    m_countSaid = text;
 }
 
 void ConversationFindBar::place()

@@ -18,7 +18,8 @@ struct SearchAnswer;
 // through newest first: "Найти раньше" (Enter, F3) goes to the next older
 // one, "Найти позже" (Shift+Enter, Shift+F3) back to the newer; each one is
 // asked of the pane with showMessage, which loads the history around it.
-// Escape closes the bar and leaves the keyboard on the message last shown.
+// Escape closes the bar and leaves the keyboard on the message last shown;
+// with none shown, where it was before Ctrl+F (the editor, the history).
 //
 // One bar per history view, made on first use and kept (hidden) after.
 class ConversationFindBar : public QFrame
@@ -50,7 +51,9 @@ public:
 Q_SIGNALS:
     // The pane shows the message (loading history around it) without taking the keyboard.
     void showMessage(int messageId);
-    // Escape or the close button: the keyboard goes back to the history.
+    // Escape or the close button, before the bar hides: the pane takes the
+    // keyboard to the message last shown (0: none; the bar then gives it
+    // back to where it was).
     void closed(int lastShownId);
 
 protected:
@@ -75,7 +78,9 @@ private:
     QToolButton *m_older = nullptr;
     QToolButton *m_newer = nullptr;
     QToolButton *m_close = nullptr;
+    QPointer<QWidget> m_focusBefore;
     QString m_askedText;
+    QString m_countSaid;
     QVector<int> m_hits;
     int m_current = -1;
     bool m_answered = false;

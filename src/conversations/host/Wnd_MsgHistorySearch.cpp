@@ -8,7 +8,6 @@
 #include "ChatWidget.h"
 #include "ConversationFindBar.h"
 #include "FoundMessageMark.h"
-#include "HistoryCursor.h"
 #include "MessageSearch.h"
 #include "UserMessageWidget.h"
 #include "UserSimpleMessage.h"
@@ -91,11 +90,9 @@ bool Wnd_MsgHistory::openFindBar(QWidget *focus)
         bar = ConversationFindBar::of(view, m_search, conversation);
         connect(bar, &ConversationFindBar::showMessage, bar, [open](int id) { open(id, false); });
         connect(bar, &ConversationFindBar::closed, bar, [view = QPointer<ChatView>(view)](int lastShown) {
-            if (!view || !view->cursor())
-                return;
-            // The keyboard goes to the message last shown, or back to the history.
-            if (lastShown <= 0 || !FoundMessageMark::show(view, lastShown))
-                view->cursor()->setFocus(Qt::OtherFocusReason);
+            // The keyboard goes to the message last shown (else the bar gives it back).
+            if (view && lastShown > 0)
+                FoundMessageMark::show(view, lastShown);
         });
     }
     bar->open();
