@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -124,7 +125,6 @@ void HistoryItems::readAll()
     m_count = 0;
     m_numberedRows = 0;
     const int rows = m_model ? m_model->rowCount() : 0;
-    m_rows.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r) {
         auto row = std::make_unique<Row>();
         row->records = m_model->messagesAt(r);
@@ -157,7 +157,20 @@ void HistoryItems::onRowsInserted(const QModelIndex &parent, int first, int last
     }
     m_rows.insert(m_rows.begin() + first, std::make_move_iterator(added.begin()),
                   std::make_move_iterator(added.end()));
-    m_numberedRows = std::min(m_numberedRows, first);
+    const int count = last - first + 1;
+    if (first == 0 && m_numberedRows > 0) {
+        // An older page: its rows are numbered down from the old top's
+        // numbers, and the rows below keep theirs.
+        for (int r = count - 1; r >= 0; --r) {
+            Row &row = *m_rows[size_t(r)];
+            const Row &below = *m_rows[size_t(r + 1)];
+            row.row = below.row - 1;
+            row.first = below.first - row.count;
+        }
+        m_numberedRows += count;
+    } else {
+        m_numberedRows = std::min(m_numberedRows, first);
+    }
     Q_EMIT changed();
 }
 
@@ -177,7 +190,11 @@ void HistoryItems::onRowsRemoved(const QModelIndex &parent, int first, int last)
         m_count -= row->count;
     }
     m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
-    m_numberedRows = std::min(m_numberedRows, first);
+    // Rows gone from the top leave the numbers of the rows below as they are.
+    if (first == 0)
+        m_numberedRows = std::max(0, m_numberedRows - (last + 1));
+    else
+        m_numberedRows = std::min(m_numberedRows, first);
     Q_EMIT changed();
 }
 
@@ -252,13 +269,15 @@ void HistoryItems::renumber()
     if (m_numberedRows >= rows)
         return;
     int index = 0;
+    int number = 0;
     if (m_numberedRows > 0) {
         const Row &previous = *m_rows[size_t(m_numberedRows - 1)];
         index = previous.first + previous.count;
+        number = previous.row + 1;
     }
     for (int r = m_numberedRows; r < rows; ++r) {
         Row &row = *m_rows[size_t(r)];
-        row.row = r;
+        row.row = number++;
         row.first = index;
         index += row.count;
     }
@@ -271,7 +290,7 @@ const HistoryItems::Row *HistoryItems::rowAtIndex(int index)
         return nullptr;
     renumber();
     // The last row starting at or before index that has items.
-    auto it = std::upper_bound(m_rows.begin(), m_rows.end(), index,
+    auto it = std::upper_bound(m_rows.begin(), m_rows.end(), index + base().first,
                                [](int value, const std::unique_ptr<Row> &row) { return value < row->first; });
     while (it != m_rows.begin()) {
         --it;
@@ -284,7 +303,7 @@ const HistoryItems::Row *HistoryItems::rowAtIndex(int index)
 BaseMessage *HistoryItems::recordAt(int index)
 {
     const Row *row = rowAtIndex(index);
-    return row ? row->item(index - row->first) : nullptr;
+    return row ? row->item(index - firstOf(*row)) : nullptr;
 }
 
 int HistoryItems::indexOf(const BaseMessage *record)
@@ -298,21 +317,21 @@ int HistoryItems::indexOf(const BaseMessage *record)
     const int place
         = int(std::find(row->records.cbegin(), row->records.cend(), record) - row->records.cbegin());
     if (row->places.isEmpty())
-        return row->first + place - row->lead;
+        return firstOf(*row) + place - row->lead;
     const int k = row->places.indexOf(place);
-    return k < 0 ? -1 : row->first + k;
+    return k < 0 ? -1 : firstOf(*row) + k;
 }
 
 int HistoryItems::rowOf(int index)
 {
     const Row *row = rowAtIndex(index);
-    return row ? row->row : -1;
+    return row ? row->row - base().row : -1;
 }
 
 int HistoryItems::placeInRow(int index)
 {
     const Row *row = rowAtIndex(index);
-    return row ? row->placeOf(index - row->first) : -1;
+    return row ? row->placeOf(index - firstOf(*row)) : -1;
 }
 
 void HistoryItems::scheduleDrop()
