@@ -158,15 +158,9 @@ void HistoryItems::onRowsInserted(const QModelIndex &parent, int first, int last
     m_rows.insert(m_rows.begin() + first, std::make_move_iterator(added.begin()),
                   std::make_move_iterator(added.end()));
     const int count = last - first + 1;
-    if (first == 0 && m_numberedRows > 0) {
-        // An older page: its rows are numbered down from the old top's
-        // numbers, and the rows below keep theirs.
-        for (int r = count - 1; r >= 0; --r) {
-            Row &row = *m_rows[size_t(r)];
-            const Row &below = *m_rows[size_t(r + 1)];
-            row.row = below.row - 1;
-            row.first = below.first - row.count;
-        }
+    // An older page at the top: the rows below keep their numbers.
+    if (first < m_numberedRows && nearerTheTop(first)) {
+        numberDownFrom(first + count);
         m_numberedRows += count;
     } else {
         m_numberedRows = std::min(m_numberedRows, first);
@@ -190,11 +184,13 @@ void HistoryItems::onRowsRemoved(const QModelIndex &parent, int first, int last)
         m_count -= row->count;
     }
     m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
-    // Rows gone from the top leave the numbers of the rows below as they are.
-    if (first == 0)
-        m_numberedRows = std::max(0, m_numberedRows - (last + 1));
-    else
+    // Rows gone near the top leave the numbers of the rows below as they are.
+    if (last + 1 < m_numberedRows && nearerTheTop(first)) {
+        numberDownFrom(first);
+        m_numberedRows -= last - first + 1;
+    } else {
         m_numberedRows = std::min(m_numberedRows, first);
+    }
     Q_EMIT changed();
 }
 
@@ -252,8 +248,13 @@ void HistoryItems::reread(Row &row, int modelRow)
             enter(row.item(k), &row);
     }
     m_count += row.count - oldCount;
-    // The rows below start elsewhere in the list.
-    if (row.count != oldCount)
+    // The rows below start elsewhere in the list, or (near the top: a page
+    // into the top block) the rows above and the row itself do.
+    if (row.count == oldCount)
+        return;
+    if (modelRow + 1 < m_numberedRows && nearerTheTop(modelRow))
+        numberDownFrom(modelRow + 1);
+    else
         m_numberedRows = std::min(m_numberedRows, modelRow + 1);
 }
 
@@ -282,6 +283,21 @@ void HistoryItems::renumber()
         index += row.count;
     }
     m_numberedRows = rows;
+}
+
+bool HistoryItems::nearerTheTop(int row) const
+{
+    return row < int(m_rows.size()) - row;
+}
+
+void HistoryItems::numberDownFrom(int end)
+{
+    for (int r = end - 1; r >= 0; --r) {
+        Row &row = *m_rows[size_t(r)];
+        const Row &below = *m_rows[size_t(r + 1)];
+        row.row = below.row - 1;
+        row.first = below.first - row.count;
+    }
 }
 
 const HistoryItems::Row *HistoryItems::rowAtIndex(int index)

@@ -21,10 +21,9 @@ class QModelIndex;
 // The list follows the model's changes as they come: an inserted, removed or
 // changed row costs what it holds (a changed row: the records that differ),
 // never the whole history, so that a long history stays as fast with the
-// keyboard or a screen reader on it as without. Places in the flat list are
-// numbered again only when asked for after rows came or went in the middle:
-// rows that come or go at the top (older pages) or the end (new messages)
-// leave the numbers of the others as they are.
+// keyboard or a screen reader on it as without. A change numbers the rows
+// on its nearer side again: near the top (older pages) the rows above it at
+// once, further down the rows below it, when a place is next asked for.
 //
 // Records are looked up by address only while the model holds them: a record
 // that left the model is never touched again. The accessible interfaces of the
@@ -119,6 +118,12 @@ private:
     void reread(Row &row, int modelRow);
     // Numbers the rows from m_numberedRows on.
     void renumber();
+    // Whether the row is nearer the top than the end: a change there costs
+    // less numbering the rows above it than the rows below.
+    bool nearerTheTop(int row) const;
+    // Numbers the rows above end down from end's numbers (end is numbered);
+    // the rows from end on keep theirs.
+    void numberDownFrom(int end);
     // The top row's numbers, which the numbers of the others count from
     // (once numbered).
     const Row &base() const { return *m_rows.front(); }
