@@ -265,16 +265,22 @@ QString Settings::contactKeysFile(int userId) const
 
 bool Settings::hasContactKeys(int userId) const
 {
-    return value(m_contactKeys + QLatin1Char('/') + serverHash() + QLatin1Char('-') + QString::number(userId))
-        .toBool();
+    const QString key = contactKeysNoteKey(userId);
+    if (value(key).toBool())
+        return true;
+    const QString noteFile = contactKeysNoteFile();
+    return QFileInfo::exists(noteFile) && QSettings(noteFile, QSettings::IniFormat).value(key).toBool();
 }
 
-void Settings::noteContactKeys(int userId)
+QString Settings::contactKeysNoteFile() const
 {
-    const QString key
-        = m_contactKeys + QLatin1Char('/') + serverHash() + QLatin1Char('-') + QString::number(userId);
-    if (!value(key).toBool())
-        write(key, true);
+    const QFileInfo settings(fileName());
+    return settings.dir().filePath(settings.completeBaseName() + QStringLiteral("-keys.conf"));
+}
+
+QString Settings::contactKeysNoteKey(int userId) const
+{
+    return m_contactKeys + QLatin1Char('/') + serverHash() + QLatin1Char('-') + QString::number(userId);
 }
 
 QString Settings::session() const

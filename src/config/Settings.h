@@ -133,12 +133,17 @@ public:
     void setSdpSemantics(const SdpSemantics &semantics);
 
     // The file of the remembered contact keys of the account userId on the
-    // current server, beside the settings file; and whether the settings
-    // noted that the account has one (a store that went missing is told
-    // from the account's first sign-in here).
+    // current server, beside the settings file; and whether the account was
+    // noted to have one (a store that went missing is told from the
+    // account's first sign-in here). The note is kept in a small settings
+    // file of its own beside this one (contactKeysNoteFile(), under
+    // contactKeysNoteKey()), written by the store's writer thread, so that
+    // noting never waits for the disk on the window's thread; a note that
+    // this file holds (written by earlier versions) counts as well.
     QString contactKeysFile(int userId) const;
     bool hasContactKeys(int userId) const;
-    void noteContactKeys(int userId);
+    QString contactKeysNoteFile() const;
+    QString contactKeysNoteKey(int userId) const;
 
     void updateFileSettings(const QFileInfo &file);
     FileRecord getFileSettings(const QFileInfo &file) const;

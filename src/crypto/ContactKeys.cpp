@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -106,12 +107,30 @@ ContactKeys::StoreState ContactKeys::open(const QString &path, bool expected)
                             << "- keys seen from now on are remembered as not confirmed";
     }
     qCInfo(lcCrypto) << "contact keys:" << m_storeState << m_entries.size() << "contacts";
-    if (m_storeState != StoreState::Loaded) {
-        m_dirty = true;
-        save();
-    }
+    if (m_storeState != StoreState::Loaded)
+        saveInBackground();
     emit storeStateChanged(m_storeState);
     return m_storeState;
+}
+
+void ContactKeys::noteStore(const QString &noteFile, const QString &key)
+{
+    if (m_path.isEmpty() || noteFile.isEmpty())
+        return;
+    // After the writes queued before it: the note never comes before the file.
+    m_writer->start([store = m_path, noteFile, key] {
+        if (!QFile::exists(store))
+            return;
+        QuorvelCommon::Functions::createOwnerOnly(noteFile);
+        QuorvelCommon::SafeFiles::removeOwnerlessLock(noteFile);
+        QSettings note(noteFile, QSettings::IniFormat);
+        if (note.value(key).toBool())
+            return;
+        note.setValue(key, true);
+        note.sync();
+        if (note.status() != QSettings::NoError)
+            qCWarning(lcCrypto) << "contact keys: cannot note the store in" << noteFile;
+    });
 }
 
 void ContactKeys::close()

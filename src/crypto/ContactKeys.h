@@ -63,8 +63,14 @@ public:
 
     // Opens the account's store at path (the store open before is written
     // out and closed). expected: the settings noted that this account had a
-    // store. The file is written at once, so that it exists from now on.
+    // store. A store not loaded is written at once on the writer thread, so
+    // that it exists from now on.
     StoreState open(const QString &path, bool expected);
+    // Notes under key in the settings file noteFile that the account has a
+    // store, on the writer thread once the open store's file is written (a
+    // store whose file is not there is not noted). Noting waits for the disk
+    // twice, which the window's thread does not.
+    void noteStore(const QString &noteFile, const QString &key);
     // Writes what is pending and forgets every contact; back to memory.
     void close();
     // Writes what is pending now (done by itself on the next event-loop turn).

@@ -298,8 +298,11 @@ void ChatView::layoutChildren()
     const int w = area.width();
     const int h = area.height();
     // One line as wide as its text, wrapped where the pane is narrower (a
-    // large text size).
-    m_captionLabel->setWordWrap(false);
+    // large text size). The label keeps its one-line size until its text or
+    // font changes, as long as the wrap is not switched back and forth: this
+    // runs for every page of history that comes in.
+    if (m_captionLabel->wordWrap())
+        m_captionLabel->setWordWrap(false);
     QSize captionSize = m_captionLabel->sizeHint();
     if (captionSize.width() > w) {
         m_captionLabel->setWordWrap(true);

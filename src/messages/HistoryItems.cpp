@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -124,7 +125,6 @@ void HistoryItems::readAll()
     m_count = 0;
     m_numberedRows = 0;
     const int rows = m_model ? m_model->rowCount() : 0;
-    m_rows.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r) {
         auto row = std::make_unique<Row>();
         row->records = m_model->messagesAt(r);
@@ -157,7 +157,14 @@ void HistoryItems::onRowsInserted(const QModelIndex &parent, int first, int last
     }
     m_rows.insert(m_rows.begin() + first, std::make_move_iterator(added.begin()),
                   std::make_move_iterator(added.end()));
-    m_numberedRows = std::min(m_numberedRows, first);
+    const int count = last - first + 1;
+    // An older page at the top: the rows below keep their numbers.
+    if (first < m_numberedRows && nearerTheTop(first)) {
+        numberDownFrom(first + count);
+        m_numberedRows += count;
+    } else {
+        m_numberedRows = std::min(m_numberedRows, first);
+    }
     Q_EMIT changed();
 }
 
@@ -177,7 +184,13 @@ void HistoryItems::onRowsRemoved(const QModelIndex &parent, int first, int last)
         m_count -= row->count;
     }
     m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
-    m_numberedRows = std::min(m_numberedRows, first);
+    // Rows gone near the top leave the numbers of the rows below as they are.
+    if (last + 1 < m_numberedRows && nearerTheTop(first)) {
+        numberDownFrom(first);
+        m_numberedRows -= last - first + 1;
+    } else {
+        m_numberedRows = std::min(m_numberedRows, first);
+    }
     Q_EMIT changed();
 }
 
@@ -235,8 +248,13 @@ void HistoryItems::reread(Row &row, int modelRow)
             enter(row.item(k), &row);
     }
     m_count += row.count - oldCount;
-    // The rows below start elsewhere in the list.
-    if (row.count != oldCount)
+    // The rows below start elsewhere in the list, or (near the top: a page
+    // into the top block) the rows above and the row itself do.
+    if (row.count == oldCount)
+        return;
+    if (modelRow + 1 < m_numberedRows && nearerTheTop(modelRow))
+        numberDownFrom(modelRow + 1);
+    else
         m_numberedRows = std::min(m_numberedRows, modelRow + 1);
 }
 
@@ -252,17 +270,34 @@ void HistoryItems::renumber()
     if (m_numberedRows >= rows)
         return;
     int index = 0;
+    int number = 0;
     if (m_numberedRows > 0) {
         const Row &previous = *m_rows[size_t(m_numberedRows - 1)];
         index = previous.first + previous.count;
+        number = previous.row + 1;
     }
     for (int r = m_numberedRows; r < rows; ++r) {
         Row &row = *m_rows[size_t(r)];
-        row.row = r;
+        row.row = number++;
         row.first = index;
         index += row.count;
     }
     m_numberedRows = rows;
+}
+
+bool HistoryItems::nearerTheTop(int row) const
+{
+    return row < int(m_rows.size()) - row;
+}
+
+void HistoryItems::numberDownFrom(int end)
+{
+    for (int r = end - 1; r >= 0; --r) {
+        Row &row = *m_rows[size_t(r)];
+        const Row &below = *m_rows[size_t(r + 1)];
+        row.row = below.row - 1;
+        row.first = below.first - row.count;
+    }
 }
 
 const HistoryItems::Row *HistoryItems::rowAtIndex(int index)
@@ -271,7 +306,7 @@ const HistoryItems::Row *HistoryItems::rowAtIndex(int index)
         return nullptr;
     renumber();
     // The last row starting at or before index that has items.
-    auto it = std::upper_bound(m_rows.begin(), m_rows.end(), index,
+    auto it = std::upper_bound(m_rows.begin(), m_rows.end(), index + base().first,
                                [](int value, const std::unique_ptr<Row> &row) { return value < row->first; });
     while (it != m_rows.begin()) {
         --it;
@@ -284,7 +319,7 @@ const HistoryItems::Row *HistoryItems::rowAtIndex(int index)
 BaseMessage *HistoryItems::recordAt(int index)
 {
     const Row *row = rowAtIndex(index);
-    return row ? row->item(index - row->first) : nullptr;
+    return row ? row->item(index - firstOf(*row)) : nullptr;
 }
 
 int HistoryItems::indexOf(const BaseMessage *record)
@@ -298,21 +333,21 @@ int HistoryItems::indexOf(const BaseMessage *record)
     const int place
         = int(std::find(row->records.cbegin(), row->records.cend(), record) - row->records.cbegin());
     if (row->places.isEmpty())
-        return row->first + place - row->lead;
+        return firstOf(*row) + place - row->lead;
     const int k = row->places.indexOf(place);
-    return k < 0 ? -1 : row->first + k;
+    return k < 0 ? -1 : firstOf(*row) + k;
 }
 
 int HistoryItems::rowOf(int index)
 {
     const Row *row = rowAtIndex(index);
-    return row ? row->row : -1;
+    return row ? row->row - base().row : -1;
 }
 
 int HistoryItems::placeInRow(int index)
 {
     const Row *row = rowAtIndex(index);
-    return row ? row->placeOf(index - row->first) : -1;
+    return row ? row->placeOf(index - firstOf(*row)) : -1;
 }
 
 void HistoryItems::scheduleDrop()

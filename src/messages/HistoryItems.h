@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QVector>
 
+#include <deque>
 #include <memory>
-#include <vector>
 
 class ChatModel;
 class QModelIndex;
@@ -21,8 +21,9 @@ class QModelIndex;
 // The list follows the model's changes as they come: an inserted, removed or
 // changed row costs what it holds (a changed row: the records that differ),
 // never the whole history, so that a long history stays as fast with the
-// keyboard or a screen reader on it as without. Places in the flat list are
-// numbered again only when asked for after rows came or went above the end.
+// keyboard or a screen reader on it as without. A change numbers the rows
+// on its nearer side again: near the top (older pages) the rows above it at
+// once, further down the rows below it, when a place is next asked for.
 //
 // Records are looked up by address only while the model holds them: a record
 // that left the model is never touched again. The accessible interfaces of the
@@ -94,7 +95,8 @@ private:
         // (a name line further down; the model makes none).
         QVector<int> places;
         int count = 0;
-        // Valid below m_numberedRows.
+        // Valid below m_numberedRows, counted from the top row's numbers
+        // (see base()): rows that come above keep the others' numbers.
         int row = 0;
         int first = 0;
 
@@ -116,13 +118,25 @@ private:
     void reread(Row &row, int modelRow);
     // Numbers the rows from m_numberedRows on.
     void renumber();
+    // Whether the row is nearer the top than the end: a change there costs
+    // less numbering the rows above it than the rows below.
+    bool nearerTheTop(int row) const;
+    // Numbers the rows above end down from end's numbers (end is numbered);
+    // the rows from end on keep theirs.
+    void numberDownFrom(int end);
+    // The top row's numbers, which the numbers of the others count from
+    // (once numbered).
+    const Row &base() const { return *m_rows.front(); }
+    // The place of a numbered row's first item in the list.
+    int firstOf(const Row &row) const { return row.first - base().first; }
     // The row of the item at index; null outside the list.
     const Row *rowAtIndex(int index);
     void scheduleDrop();
     void dropDeparted();
 
     QPointer<ChatModel> m_model;
-    std::vector<std::unique_ptr<Row>> m_rows;
+    // Rows come and go mostly at the two ends.
+    std::deque<std::unique_ptr<Row>> m_rows;
     QHash<const BaseMessage *, Row *> m_rowOf;
     int m_count = 0;
     int m_numberedRows = 0;

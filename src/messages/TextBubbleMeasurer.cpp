@@ -141,6 +141,10 @@ TextBubbleMeasurer::Footer TextBubbleMeasurer::footerOf(Frame &frame, const User
 
 void TextBubbleMeasurer::prepare(QTextDocument &document, const QString &html) const
 {
+    // A document that has been laid out lays itself out again after each of
+    // the changes below, unless it has no page size: the text is laid out
+    // once, when its width is set.
+    document.setPageSize(QSizeF(0, 0));
     document.setHtml(html);
     QTextOption option = document.defaultTextOption();
     option.setAlignment(m_documentAlignment);
@@ -275,9 +279,10 @@ void TextBubbleMeasurer::paintContents(QPainter &painter, const UserSimpleMessag
     // in the label's height when the label is taller.
     QRect textRect(parts.label.topLeft() + m_textOffset,
                    QSize(parts.label.width() - m_extraWidth, parts.label.height() - m_extraHeight));
-    // Setting a width lays the document out again, even the same width.
+    // Setting a width lays the document out again, even the same width. A
+    // document just given its text has no page size yet, and no layout.
     const qreal textWidth = (m_alignment & Qt::TextWordWrap) ? qMax(textRect.width(), 0) : -1;
-    if (document.textWidth() != textWidth)
+    if (document.textWidth() != textWidth || document.pageSize().isNull())
         document.setTextWidth(textWidth);
     const qreal documentHeight = document.documentLayout()->documentSize().height();
     qreal top = 0;

@@ -343,8 +343,11 @@ void WSClient::openContactKeys()
         m_settings->policy()
             .inForce(QuorvelSettings::OrganisationPolicy::kRequireVerifiedKeys, QVariant(), false)
             .toBool());
-    // From now on a missing store is told from a first sign-in here.
-    m_settings->noteContactKeys(userId);
+    // From now on a missing store is told from a first sign-in here. The
+    // note is written by the store's writer after the store: a settings
+    // write waits for the disk, and this is the sign-in's answer.
+    if (!m_settings->hasContactKeys(userId))
+        keys->noteStore(m_settings->contactKeysNoteFile(), m_settings->contactKeysNoteKey(userId));
 }
 
 void WSClient::handleContactList(QJsonObject &message)

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -199,6 +200,32 @@ private Q_SLOTS:
 
         settings.setCurrentServer(QStringLiteral("wss://other"));
         QCOMPARE(settings.session(), QStringLiteral("S2"));
+    }
+
+    // The note that an account has a contact-keys store: in the small file
+    // of its own that the store's writer writes, or in the settings file as
+    // earlier versions wrote it; per server and account.
+    void contactKeysNotedInEitherFile()
+    {
+        Settings settings(&m_parameters);
+        settings.setCurrentServer(QStringLiteral("wss://example"));
+        const QString noteFile = settings.contactKeysNoteFile();
+        QFile::remove(noteFile);
+        QVERIFY(noteFile != settings.fileName());
+        QCOMPARE(QFileInfo(noteFile).absolutePath(), QFileInfo(settings.fileName()).absolutePath());
+        QVERIFY(!settings.hasContactKeys(7));
+        {
+            QSettings note(noteFile, QSettings::IniFormat);
+            note.setValue(settings.contactKeysNoteKey(7), true);
+        }
+        QVERIFY(settings.hasContactKeys(7));
+        QVERIFY(!settings.hasContactKeys(8));
+        settings.setValue(settings.contactKeysNoteKey(8), true);
+        QVERIFY(settings.hasContactKeys(8));
+        settings.setCurrentServer(QStringLiteral("wss://other"));
+        QVERIFY(!settings.hasContactKeys(7));
+        QVERIFY(!settings.hasContactKeys(8));
+        QFile::remove(noteFile);
     }
 
     // Each start and each connection set the current and the last server,

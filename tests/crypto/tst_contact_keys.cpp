@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -359,6 +360,8 @@ private Q_SLOTS:
             QVERIFY(aside.open(QIODevice::ReadOnly));
             QCOMPARE(aside.readAll(), content);
         }
+        // Written on the writer thread.
+        keys.flush();
         QVERIFY(QFile::exists(path));
         // Every key first seen now waits for the user, as a change does.
         QCOMPARE(keys.check(kBob, publicA()), ContactKeys::KeyState::Unconfirmed);
@@ -378,6 +381,37 @@ private Q_SLOTS:
         QCOMPARE(keys.state(kBob), ContactKeys::KeyState::Unconfirmed);
         keys.acknowledge(kBob);
         QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Wrap);
+    }
+
+    // The note that the account has a store is written on the writer
+    // thread (the window's thread never waits for the disk for it), after
+    // the store's own first write, owner-only; a store whose file could not
+    // be written is not noted.
+    void noteFollowsTheStore()
+    {
+        const QString path = storePath("noted/1-7.keys");
+        const QString noteFile = storePath("noted.conf");
+        const QString key = QStringLiteral("contactKeys/s-7");
+        {
+            ContactKeys keys;
+            QCOMPARE(keys.open(path, false), ContactKeys::StoreState::Fresh);
+            keys.noteStore(noteFile, key);
+            keys.flush();
+            QVERIFY(QFile::exists(path));
+            QVERIFY(QSettings(noteFile, QSettings::IniFormat).value(key).toBool());
+            QCOMPARE(QFile::permissions(noteFile) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
+        }
+        // A file where the store's folder should be: the store cannot be written.
+        QFile blocker(storePath("blocked"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString unwritable = storePath("blocked/1-8.keys");
+        ContactKeys keys;
+        QCOMPARE(keys.open(unwritable, false), ContactKeys::StoreState::Fresh);
+        keys.noteStore(noteFile, QStringLiteral("contactKeys/s-8"));
+        keys.flush();
+        QVERIFY(!QFile::exists(unwritable));
+        QVERIFY(!QSettings(noteFile, QSettings::IniFormat).contains(QStringLiteral("contactKeys/s-8")));
     }
 
     void firstSignInHereTakesFirstKeys()

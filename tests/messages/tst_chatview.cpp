@@ -20,6 +20,7 @@
 #include "SystemUndecryptedMessage.h"
 #include "TestRunner.h"
 #include "TextBubble.h"
+#include "TextScale.h"
 #include "UnknownMessage.h"
 #include "UserFileMessage.h"
 #include "UserSdMessage.h"
@@ -407,6 +408,38 @@ private Q_SLOTS:
     // A text bubble's height is known before the bubble is built: what the
     // history reserved for a row is what the bubble shows, for every kind
     // of text, at narrow and wide windows, for own and others' messages.
+    // The caption of a history not loaded yet is one line where the pane is
+    // wide enough and wraps where it is not (a large text size), back and
+    // forth as the pane changes width: it is placed again for every page
+    // that comes in, and keeps its one-line size in between.
+    void captionOneLineOrWrapped()
+    {
+        QuorvelCommon::TextScale::setFactor(2);
+        const auto normal = qScopeGuard([] { QuorvelCommon::TextScale::setFactor(1); });
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(1400, 500);
+        view.show();
+        QCoreApplication::processEvents();
+        QLabel *caption = view.captionLabel();
+        QVERIFY(caption->isVisible());
+        const QRect wide = caption->geometry();
+        QVERIFY(!caption->wordWrap());
+        QCOMPARE(wide.width(), caption->sizeHint().width());
+        QVERIFY(wide.width() > 450 && wide.width() < 1400);
+
+        view.resize(450, 500);
+        QCoreApplication::processEvents();
+        QVERIFY(caption->wordWrap());
+        QVERIFY(caption->width() <= view.contentsRect().width());
+        QVERIFY(caption->height() > wide.height());
+
+        view.resize(1400, 500);
+        QCoreApplication::processEvents();
+        QVERIFY(!caption->wordWrap());
+        QCOMPARE(caption->geometry(), wide);
+    }
+
     void textBubbleMeasuredAsShown_data() { addBubbleTextRows(true); }
 
     void textBubbleMeasuredAsShown()

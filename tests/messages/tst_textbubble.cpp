@@ -261,6 +261,61 @@ private Q_SLOTS:
         menu->close();
     }
 
+    // One measurer measures text after text with one document, laid out for
+    // the text before: each comes out as its own built label lays it out
+    // (size hint, and heights at the block's width and others), in either
+    // order.
+    void measuredOneAfterAnotherAsBuilt()
+    {
+        const QStringList texts = {
+            QStringLiteral("Message number 1234 with a little text"),
+            QStringLiteral("Длинное сообщение из многих слов, которое переносится ").repeated(6),
+            QStringLiteral("Привет 😀👍🏽 🇷🇺 ") + QStringLiteral("🎉").repeated(40),
+            QStringLiteral("see https://example.org/some/very/long/path/that/goes/on/index.html?a=1&b=2 ok"),
+            QStringLiteral("Привет, как дела?"),
+            QStringLiteral("one\ntwo\n\nfour"),
+            QStringLiteral("x").repeated(300),
+        };
+        struct Built
+        {
+            QSize hint;
+            QVector<int> widths;
+            QVector<int> heights;
+        };
+        QVector<Built> built;
+        for (const QString &text : texts) {
+            BubbleInView shown(700, false, BaseUserMessage::Read, text);
+            TextBubble *bubble = shown.bubble();
+            QVERIFY2(bubble, qPrintable(text));
+            bubble->build();
+            QCoreApplication::processEvents();
+            QVERIFY2(bubble->isBuilt(), qPrintable(text));
+            Built sizes;
+            sizes.hint = bubble->sizeHint();
+            sizes.widths = {qMin(sizes.hint.width(), BlockEditorWidget::kMaxChildWidth),
+                            BlockEditorWidget::kMaxChildWidth, 600};
+            for (const int width : qAsConst(sizes.widths))
+                sizes.heights << bubble->heightForWidth(width);
+            built << sizes;
+        }
+        for (const bool reversed : {false, true}) {
+            ChatModel model(ChatView::GroupChat);
+            ChatView view(1, ChatView::GroupChat, &model);
+            TextBubbleMeasurer measurer(view.contents(), ChatView::GroupChat);
+            for (int n = 0; n < texts.size(); ++n) {
+                const int i = reversed ? int(texts.size()) - 1 - n : n;
+                const UserSimpleMessage message(i + 1, QDateTime(kBubbleDay, QTime(21, 47)), false,
+                                                BaseUserMessage::Read, 2, QStringLiteral("User"), texts[i],
+                                                QPixmap());
+                const QByteArray where = QByteArray::number(i) + (reversed ? " reversed" : " in order");
+                QVERIFY2(measurer.sizeHint(&message) == built[i].hint, where);
+                for (int k = 0; k < built[i].widths.size(); ++k)
+                    QVERIFY2(measurer.heightForWidth(&message, built[i].widths[k]) == built[i].heights[k],
+                             where + " at width " + QByteArray::number(built[i].widths[k]));
+            }
+        }
+    }
+
     // The measurer keeps the sizes of the texts used last and lets go of the
     // one used longest ago when a new text comes. It used to drop every text
     // at once when the bound was passed: one wheel step in a long history

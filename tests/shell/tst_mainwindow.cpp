@@ -786,7 +786,8 @@ private Q_SLOTS:
         QVERIFY(signIn());
         ContactKeys *keys = ZK_Crypt::getInstance()->contactKeys();
         const QString path = keys->path();
-        QVERIFY(QFile::exists(path));
+        // Written on the store's writer thread.
+        QTRY_VERIFY(QFile::exists(path));
         m_window->showMinimized();
         QVERIFY(pinPage());
         Q_EMIT pinPage()->logout();
