@@ -5,6 +5,7 @@
 #include "ContactKeys.h"
 #include "ContactList.h"
 #include "ConversationFiles.h"
+#include "ElidingLabel.h"
 #include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
@@ -208,7 +209,8 @@ QWidget *UserMessageWidget::buildHeader()
     auto *info = new QHBoxLayout(m_headInfo);
     auto *dot = new QLabel(m_headInfo);
     dot->setObjectName(QStringLiteral("rs"));
-    m_nameLabel = new QLabel(m_headInfo);
+    // A long name (or large text) is shortened, never the window made wider.
+    m_nameLabel = new ElidingLabel(m_headInfo);
     m_nameLabel->setObjectName(QStringLiteral("un"));
     // Names come from the server: never rich text.
     m_nameLabel->setTextFormat(Qt::PlainText);
