@@ -13,6 +13,10 @@ QLabel *compactLabel(const QString &text)
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    // A notice longer than the history is wide (large text, a narrow
+    // window) goes on over more lines, centred, instead of being cut.
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
     return label;
 }
 

@@ -11,7 +11,8 @@ class QZKLabel;
 // Building blocks shared by the system rows.
 namespace SystemRowParts {
 
-// A plain-text, non-interactive label sized to its text (horizontal Maximum).
+// A plain-text, non-interactive label sized to its text (horizontal
+// Maximum), wrapped over more lines where the row is narrower.
 QLabel *compactLabel(const QString &text);
 // A widget holding a compact label centred on a horizontal layout.
 QWidget *textRow(const QString &text);

@@ -96,6 +96,8 @@ QWidget *UserSdMessage::createWidget()
 
     auto *header = new QLabel;
     header->setObjectName(QStringLiteral("aboutLabel"));
+    // Large text wraps in the bubble rather than run out of it.
+    header->setWordWrap(true);
     header->setTextInteractionFlags(Qt::NoTextInteraction);
     header->setContextMenuPolicy(Qt::NoContextMenu);
     layout->addWidget(header);

@@ -38,10 +38,12 @@ QStringList squeezedWidgets(QWidget *window)
         const QSize hint = widget->minimumSizeHint();
         if (needed.width() <= 0)
             needed.setWidth(hint.width());
-        if (needed.height() <= 0)
-            needed.setHeight(hint.height());
+        // A wrapping text needs the height of its lines at the width it has;
+        // its least size hint is its height at its narrowest.
         if (widget->hasHeightForWidth())
             needed.setHeight(qMax(needed.height(), widget->heightForWidth(widget->width())));
+        else if (needed.height() <= 0)
+            needed.setHeight(hint.height());
         if (widget->width() < needed.width() || widget->height() < needed.height())
             found << QStringLiteral("%1 %2 %3x%4 < %5x%6")
                          .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())

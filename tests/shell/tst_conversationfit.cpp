@@ -196,21 +196,20 @@ private Q_SLOTS:
         QApplication::setFont(fonts.larger);
         QuorvelCommon::TextScale::setFactor(textScale);
         QVERIFY(signIn());
+        m_window->resize(screen);
+        QTRY_COMPARE(m_window->size(), screen);
+        // An update found while the window is open.
         auto *update = m_window->alerts()->findChild<UpdateAlertWidget *>();
         QVERIFY(update);
         Q_EMIT update->readyToUpdate();
         QVERIFY(update->isVisible());
-        // The banner sits over the pages, which need at least 800x450: on the
-        // least screen the window is that much higher.
-        const QSize leastAtSignIn = m_window->minimumSize();
-        QVERIFY2(leastAtSignIn.width() <= screen.width()
-                     && leastAtSignIn.height() <= screen.height() + update->height(),
-                 qPrintable(QStringLiteral("needs %1x%2 at sign-in")
-                                .arg(leastAtSignIn.width())
-                                .arg(leastAtSignIn.height())));
-        const QSize size = screen.expandedTo(leastAtSignIn);
-        m_window->resize(size);
-        QTRY_COMPARE(m_window->size(), size);
+        // The banner sits over the pages, which need at least 800x450: in the
+        // least window the window grows by the banner; on a larger screen it fits.
+        QTRY_VERIFY(m_window->size() == m_window->size().expandedTo(m_window->minimumSize()));
+        const QSize size = m_window->size();
+        const int allowedHeight = screen.height() > 450 ? screen.height() : 450 + update->height();
+        QVERIFY2(size.width() == screen.width() && size.height() <= allowedHeight,
+                 qPrintable(QStringLiteral("%1x%2 with the banner").arg(size.width()).arg(size.height())));
 
         // Every size the window is given from here on.
         QSize largest = size;
@@ -218,22 +217,6 @@ private Q_SLOTS:
         QVERIFY(openConversation(conversation));
         // The rows on show are built and measured a turn after the page.
         QTest::qWait(200);
-        if (qEnvironmentVariableIsSet("FITDUMP")) { // TEMP
-            for (QWidget *w : m_window->findChildren<QWidget *>()) {
-                if (!w->isVisible())
-                    continue;
-                const QSize h = w->minimumSizeHint();
-                const QSize m = w->minimumSize();
-                if (h.width() > 300 || h.height() > 200 || m.width() > 300 || m.height() > 200) {
-                    QString path;
-                    for (QObject *o = w; o; o = o->parent())
-                        path.prepend(QString::fromLatin1(o->metaObject()->className()) + "#" + o->objectName()
-                                     + "/");
-                    qWarning().noquote() << "FIT" << h << m << w->size()
-                                         << (w->layout() ? w->layout()->minimumSize() : QSize()) << path;
-                }
-            }
-        }
         QVERIFY2(largest == size && m_window->minimumWidth() <= size.width()
                      && m_window->minimumHeight() <= size.height(),
                  qPrintable(QStringLiteral("in %1x%2 the window needs %3x%4, grew to %5x%6")
@@ -243,8 +226,9 @@ private Q_SLOTS:
                                 .arg(m_window->minimumHeight())
                                 .arg(largest.width())
                                 .arg(largest.height())));
-        QTRY_VERIFY2(squeezedWidgets(m_window.get()).isEmpty(),
-                     qPrintable(squeezedWidgets(m_window.get()).join(QStringLiteral(", "))));
+        QTRY_VERIFY2_WITH_TIMEOUT(squeezedWidgets(m_window.get()).isEmpty(),
+                                  qPrintable(squeezedWidgets(m_window.get()).join(QStringLiteral(", "))),
+                                  5000);
         saveScreenshot(m_window.get(),
                        QStringLiteral("conversation-%1-%2x%3-%4")
                            .arg(conversation == QStringLiteral("Демо-команда") ? QStringLiteral("chat")

@@ -207,6 +207,10 @@ QWidget *UserMessageWidget::buildHeader()
 
     m_headInfo = makeBlock("head_info", header);
     auto *info = new QHBoxLayout(m_headInfo);
+    // The header is as high as it is whatever the text size: the name and
+    // status, centred in it, take its whole height with large text.
+    const QMargins around = info->contentsMargins();
+    info->setContentsMargins(around.left(), 0, around.right(), 0);
     auto *dot = new QLabel(m_headInfo);
     dot->setObjectName(QStringLiteral("rs"));
     // A long name (or large text) is shortened, never the window made wider.
