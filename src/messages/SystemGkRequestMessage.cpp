@@ -35,6 +35,8 @@ QWidget *SystemGkRequestMessage::createWidget()
     auto *text = new QLabel(request.userName + QObject::tr(" запросил доступ к истории переписки."));
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
+    // Large text in a narrow history goes on over more lines.
+    text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::NoTextInteraction);
     layout->addWidget(text);
     if (!(request.canSend && request.isActive))

@@ -13,10 +13,6 @@ QLabel *compactLabel(const QString &text)
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    // A notice longer than the history is wide (large text, a narrow
-    // window) goes on over more lines, centred, instead of being cut.
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
@@ -24,7 +20,15 @@ QWidget *textRow(const QString &text)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->addWidget(compactLabel(text), 0, Qt::AlignHCenter);
+    // A notice longer than the history is wide (large text, a narrow
+    // window) goes on over more lines, centred, instead of being cut off.
+    // The label spans the row, so that the lines the row is measured for
+    // are the lines it draws.
+    QLabel *label = compactLabel(text);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
     return row;
 }
 

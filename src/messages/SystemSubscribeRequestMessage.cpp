@@ -35,6 +35,8 @@ QWidget *SystemSubscribeRequestMessage::createWidget()
     auto *layout = new QVBoxLayout(row);
     auto *text = new QLabel(QObject::tr("Запрос на авторизацию контакта."));
     text->setAlignment(Qt::AlignCenter);
+    // Large text in a narrow history goes on over more lines.
+    text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::NoTextInteraction);
     layout->addWidget(text);
     if (!request.isActive)

@@ -20,6 +20,8 @@ QWidget *SystemUndecryptedMessage::createWidget()
     auto *layout = new QVBoxLayout(row);
     auto *text = new QLabel(QObject::tr("Невозможно расшифровать сообщение."));
     text->setAlignment(Qt::AlignCenter);
+    // Large text in a narrow history goes on over more lines.
+    text->setWordWrap(true);
     layout->addWidget(text);
     if (!info().toBool())
         return row;
