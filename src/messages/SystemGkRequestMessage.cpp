@@ -3,6 +3,7 @@
 #include "MessageWidget.h"
 #include "QZKLabel.h"
 #include "SystemRowParts.h"
+#include "WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,11 +33,11 @@ QWidget *SystemGkRequestMessage::createWidget()
 
     auto *row = new MessageWidget;
     auto *layout = new QVBoxLayout(row);
-    auto *text = new QLabel(request.userName + QObject::tr(" запросил доступ к истории переписки."));
+    // One line where there is room; large text in a narrow history goes on
+    // over more lines.
+    auto *text = new WrappingLabel(request.userName + QObject::tr(" запросил доступ к истории переписки."));
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
-    // Large text in a narrow history goes on over more lines.
-    text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::NoTextInteraction);
     layout->addWidget(text);
     if (!(request.canSend && request.isActive))

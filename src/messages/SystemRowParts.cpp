@@ -1,6 +1,7 @@
 #include "SystemRowParts.h"
 
 #include "QZKLabel.h"
+#include "WrappingLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -24,9 +25,9 @@ QWidget *textRow(const QString &text)
     // window) goes on over more lines, centred, instead of being cut off.
     // The label spans the row, so that the lines the row is measured for
     // are the lines it draws.
-    QLabel *label = compactLabel(text);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    label->setWordWrap(true);
+    auto *label = new WrappingLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     return row;

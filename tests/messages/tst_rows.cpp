@@ -225,6 +225,19 @@ private Q_SLOTS:
         constexpr int kWidth = 440;
         std::unique_ptr<BaseMessage> record(make());
         std::unique_ptr<QWidget> row(record->createWidget());
+        // Where there is room (as wide as the row asks, as a bubble places
+        // it), each text keeps to one line.
+        const QSize asked = row->sizeHint();
+        row->setGeometry(0, 0, asked.width(),
+                         row->hasHeightForWidth() ? row->heightForWidth(asked.width()) : asked.height());
+        row->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty() && label->wordWrap())
+                QVERIFY2(label->heightForWidth(label->width()) < label->fontMetrics().lineSpacing() * 2,
+                         qPrintable(label->text()));
+        }
+        row->hide();
         QFont larger = row->font();
         larger.setPointSizeF(larger.pointSizeF() * 2);
         row->setFont(larger);
