@@ -156,7 +156,10 @@ ChatView::ChatView(int ownId, ChatView::ChatType type, ChatModel *model, QWidget
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setAcceptDrops(false);
-    setMinimumSize(450, 300);
+    // With large text on a small screen the header, the editor and a wrapped
+    // banner take more of the window: the history gives up a little height
+    // rather than push the window off the screen.
+    setMinimumSize(450, 270);
     layoutChildren();
 }
 

@@ -3,6 +3,7 @@
 #include "MessageWidget.h"
 #include "QZKLabel.h"
 #include "SystemRowParts.h"
+#include "WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +33,9 @@ QWidget *SystemGkRequestMessage::createWidget()
 
     auto *row = new MessageWidget;
     auto *layout = new QVBoxLayout(row);
-    auto *text = new QLabel(request.userName + QObject::tr(" запросил доступ к истории переписки."));
+    // One line where there is room; large text in a narrow history goes on
+    // over more lines.
+    auto *text = new WrappingLabel(request.userName + QObject::tr(" запросил доступ к истории переписки."));
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
     text->setTextInteractionFlags(Qt::NoTextInteraction);

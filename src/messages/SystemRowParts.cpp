@@ -1,6 +1,7 @@
 #include "SystemRowParts.h"
 
 #include "QZKLabel.h"
+#include "WrappingLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -20,7 +21,15 @@ QWidget *textRow(const QString &text)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->addWidget(compactLabel(text), 0, Qt::AlignHCenter);
+    // A notice longer than the history is wide (large text, a narrow
+    // window) goes on over more lines, centred, instead of being cut off.
+    // The label spans the row, so that the lines the row is measured for
+    // are the lines it draws.
+    auto *label = new WrappingLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
     return row;
 }
 

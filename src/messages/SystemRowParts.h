@@ -13,7 +13,8 @@ namespace SystemRowParts {
 
 // A plain-text, non-interactive label sized to its text (horizontal Maximum).
 QLabel *compactLabel(const QString &text);
-// A widget holding a compact label centred on a horizontal layout.
+// A widget holding a plain-text label across a horizontal layout, its text
+// centred and wrapped where the row is narrower than the text.
 QWidget *textRow(const QString &text);
 // A clickable text button with the object name the style sheets address.
 QZKLabel *button(const QString &text, const QString &objectName);

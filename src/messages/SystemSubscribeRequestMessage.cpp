@@ -3,6 +3,7 @@
 #include "MessageWidget.h"
 #include "QZKLabel.h"
 #include "SystemRowParts.h"
+#include "WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,9 @@ QWidget *SystemSubscribeRequestMessage::createWidget()
 
     auto *row = new MessageWidget;
     auto *layout = new QVBoxLayout(row);
-    auto *text = new QLabel(QObject::tr("Запрос на авторизацию контакта."));
+    // One line where there is room; large text in a narrow history goes on
+    // over more lines.
+    auto *text = new WrappingLabel(QObject::tr("Запрос на авторизацию контакта."));
     text->setAlignment(Qt::AlignCenter);
     text->setTextInteractionFlags(Qt::NoTextInteraction);
     layout->addWidget(text);

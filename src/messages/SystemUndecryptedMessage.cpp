@@ -3,6 +3,7 @@
 #include "MessageWidget.h"
 #include "QZKLabel.h"
 #include "SystemRowParts.h"
+#include "WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +19,9 @@ QWidget *SystemUndecryptedMessage::createWidget()
 {
     auto *row = new MessageWidget;
     auto *layout = new QVBoxLayout(row);
-    auto *text = new QLabel(QObject::tr("Невозможно расшифровать сообщение."));
+    // One line where there is room; large text in a narrow history goes on
+    // over more lines.
+    auto *text = new WrappingLabel(QObject::tr("Невозможно расшифровать сообщение."));
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
     if (!info().toBool())

@@ -4,6 +4,7 @@
 #include "QZKLabel.h"
 #include "RecordRelay.h"
 #include "TimeLabel.h"
+#include "WrappingLabel.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -94,7 +95,9 @@ QWidget *UserSdMessage::createWidget()
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
 
-    auto *header = new QLabel;
+    // One line where there is room; large text wraps in the bubble rather
+    // than run out of it.
+    auto *header = new WrappingLabel(QString());
     header->setObjectName(QStringLiteral("aboutLabel"));
     header->setTextInteractionFlags(Qt::NoTextInteraction);
     header->setContextMenuPolicy(Qt::NoContextMenu);

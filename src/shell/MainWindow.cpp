@@ -278,8 +278,9 @@ void MainWindow::createAllWindows()
     showLoading();
     m_layout->addWidget(m_stack, 1, 0);
     // The stack's cell is at least 800 by 450, and larger when a page needs it.
-    m_layout->addItem(
-        new QSpacerItem(kMinimumWidth, kMinimumHeight, QSizePolicy::Minimum, QSizePolicy::Minimum), 1, 0);
+    m_pageFloor = new QSpacerItem(kMinimumWidth, kMinimumHeight, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    m_layout->addItem(m_pageFloor, 1, 0);
+    fitBannerRow();
 
     connect(m_client, &WSClient::criticalError, this, [this] { authPage()->clearLogin(); });
     connect(m_client, &WSClient::login, this, [this](bool isAdmin) {
@@ -752,9 +753,38 @@ void MainWindow::recursiveDisableFocusFrame(QObject *object)
         recursiveDisableFocusFrame(child);
 }
 
+void MainWindow::fitBannerRow()
+{
+    if (!m_layout || !m_alerts)
+        return;
+    // A banner's text wraps: the narrower the window or the larger the text,
+    // the higher the banner. The window's least height counted the banner's
+    // least height, that of its widest form, so in a narrow window the banner
+    // took room the pages below need. Its row is now as high as it is at the
+    // window's width; the lines it wraps onto come out of the stack's floor,
+    // never out of what the page on show needs, so that the window still fits
+    // a small screen.
+    const bool shown = !m_alerts->isHidden();
+    const int wrapped = shown && m_alerts->hasHeightForWidth() ? m_alerts->heightForWidth(width()) : 0;
+    const int extra = shown ? qMax(0, wrapped - m_alerts->minimumSizeHint().height()) : 0;
+    bool changed = false;
+    if (m_layout->rowMinimumHeight(0) != wrapped) {
+        m_layout->setRowMinimumHeight(0, wrapped);
+        changed = true;
+    }
+    if (m_pageFloor && m_pageFloor->sizeHint().height() != kMinimumHeight - extra) {
+        m_pageFloor->changeSize(kMinimumWidth, kMinimumHeight - extra, QSizePolicy::Minimum,
+                                QSizePolicy::Minimum);
+        changed = true;
+    }
+    if (changed)
+        m_layout->invalidate();
+}
+
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitBannerRow();
     // The minimum size reaches the window system as a hint; one that ignores
     // it (X without a window manager) can make the window smaller than its
     // pages need. The window then asks once to be as large as they need.

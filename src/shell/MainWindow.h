@@ -12,6 +12,7 @@ class AudioInput;
 class DoubleWidget;
 class NetworkGate;
 class QGridLayout;
+class QSpacerItem;
 class QStackedWidget;
 class QTimer;
 class ServerEditor;
@@ -152,6 +153,9 @@ private:
     // the connection is back, when the banner was shown.
     void hideConnectionBanner(bool linkBack = true);
     AlertsWidget *initAllertWidget();
+    // Keeps the banners' row as high as their wrapped text needs at the
+    // window's width, so that the pages below keep the height they need.
+    void fitBannerRow();
     // Makes the tray icon; tray() makes it on first use.
     void initAppTrayIcon();
     // Follows, from the start, what the tray icon shows (unread count,
@@ -226,6 +230,8 @@ private:
     QPointer<QWidget> m_currentPage;
     Qt::ApplicationState m_applicationState = Qt::ApplicationActive;
     QGridLayout *m_layout = nullptr;
+    // The least room of the page stack's cell (see fitBannerRow).
+    QSpacerItem *m_pageFloor = nullptr;
     AlertsWidget *m_alerts = nullptr;
     WSClient *m_client = nullptr;
     QuorvelSettings::Settings *m_settings = nullptr;

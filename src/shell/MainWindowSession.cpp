@@ -312,6 +312,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 bool MainWindow::event(QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::LayoutRequest:
+        // A banner shown, hidden or given a new text.
+        fitBannerRow();
+        break;
     case QEvent::WindowActivate:
         if (m_workspace && m_stack && m_stack->currentWidget() == m_workspace)
             m_workspace->activeDoubleWidget();

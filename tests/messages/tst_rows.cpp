@@ -189,6 +189,89 @@ private Q_SLOTS:
                 QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
+    // Regression: with large text or a narrow window, the history's notices
+    // ran out of their rows, cut off on both sides ("Вы запросили доступ к
+    // истории переписки." needed 595 px in a history 498 px wide at twice
+    // the text). Measured as the history measures its rows, each text now
+    // wraps within the row's width and every line is in the row.
+    void textsWrapInANarrowRow_data()
+    {
+        QTest::addColumn<MakeRecord>("make");
+        using Make = MakeRecord;
+        QTest::newRow("own key request") << Make(
+            [] { return new SystemGkRequestMessage(1, kRowTime, true, true, 1, QStringLiteral("Me")); });
+        QTest::newRow("key request, may not answer") << Make([] {
+            return new SystemGkRequestMessage(1, kRowTime, false, false, 2, QStringLiteral("Анна Каренина"));
+        });
+        QTest::newRow("undecryptable, keys asked for") << Make([] {
+            auto *record = new SystemUndecryptedMessage(1, kRowTime);
+            record->setInfo(false);
+            return record;
+        });
+        QTest::newRow("keys restored without giver")
+            << Make([] { return new SystemGkSentMessage(1, kRowTime, nullptr, nullptr); });
+        QTest::newRow("own authorisation request")
+            << Make([] { return new SystemSubscribeRequestMessage(1, kRowTime, true); });
+        QTest::newRow("contact removed me")
+            << Make([] { return new SystemContactDeleteMessage(1, kRowTime, false); });
+        QTest::newRow("self-destructing, hidden") << Make([] {
+            return new UserSdMessage(9, kRowTime, false, 2, QStringLiteral("Anna"), QString(), 30, false,
+                                     false, QPixmap());
+        });
+    }
+    void textsWrapInANarrowRow()
+    {
+        QFETCH(MakeRecord, make);
+        constexpr int kWidth = 440;
+        std::unique_ptr<BaseMessage> record(make());
+        std::unique_ptr<QWidget> row(record->createWidget());
+        // Where there is room (as wide as the row asks, as a bubble places
+        // it), each text keeps to one line.
+        const QSize asked = row->sizeHint();
+        row->setGeometry(0, 0, asked.width(),
+                         row->hasHeightForWidth() ? row->heightForWidth(asked.width()) : asked.height());
+        row->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty() && label->wordWrap())
+                QVERIFY2(label->heightForWidth(label->width()) < label->fontMetrics().lineSpacing() * 2,
+                         qPrintable(label->text()));
+        }
+        row->hide();
+        QFont larger = row->font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        row->setFont(larger);
+        QVERIFY2(row->minimumSizeHint().width() <= kWidth,
+                 qPrintable(QString::number(row->minimumSizeHint().width())));
+        const int height = row->hasHeightForWidth() ? row->heightForWidth(kWidth) : row->sizeHint().height();
+        row->setGeometry(0, 0, kWidth, height);
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        int wrapped = 0;
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || !label->isVisible())
+                continue;
+            const QRect place(label->mapTo(row.get(), QPoint(0, 0)), label->size());
+            QVERIFY2(row->rect().contains(place), qPrintable(label->text()));
+            const int needed = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                          : label->minimumSizeHint().height();
+            QVERIFY2(label->height() >= needed && label->width() >= label->minimumSizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2x%3 needs %4, least %5, row %6x%7")
+                                    .arg(label->text())
+                                    .arg(label->width())
+                                    .arg(label->height())
+                                    .arg(needed)
+                                    .arg(label->minimumSizeHint().width())
+                                    .arg(row->width())
+                                    .arg(row->height())));
+            if (label->heightForWidth(label->width()) > label->fontMetrics().lineSpacing() * 3 / 2)
+                ++wrapped;
+        }
+        // The text is long enough to need more than one line here.
+        QVERIFY(wrapped > 0);
+    }
+
     void rowObjectNames()
     {
         SystemDateDividerMessage divider(kRowTime);

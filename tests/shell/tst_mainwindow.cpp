@@ -39,6 +39,7 @@
 #include "UpdateAlertWidget.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
+#include "WindowFit.h"
 #include "Wnd_Auth.h"
 #include "Wnd_Loading.h"
 #include "Wnd_PinCode.h"
@@ -64,6 +65,7 @@
 #include <QtTest>
 
 using namespace TestSupport;
+using namespace WindowFit;
 
 namespace {
 
@@ -101,96 +103,6 @@ WSClient *link()
 {
     return WSClient::getInstance();
 }
-
-// Whether the layout (or one nested in it) places the widget.
-bool isLaidOut(QLayout *layout, QWidget *widget)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        if (item->widget() == widget || (item->layout() && isLaidOut(item->layout(), widget)))
-            return true;
-    }
-    return false;
-}
-
-// Widgets that a layout gave less room than they need: less than their
-// minimum size, or, for wrapping texts, less height than their width needs.
-QStringList squeezedWidgets(QWidget *window)
-{
-    QStringList found;
-    for (QWidget *widget : window->findChildren<QWidget *>()) {
-        QWidget *parent = widget->parentWidget();
-        if (!widget->isVisible() || !parent || !parent->layout() || !isLaidOut(parent->layout(), widget))
-            continue;
-        QSize needed = widget->minimumSize();
-        const QSize hint = widget->minimumSizeHint();
-        if (needed.width() <= 0)
-            needed.setWidth(hint.width());
-        if (needed.height() <= 0)
-            needed.setHeight(hint.height());
-        if (widget->hasHeightForWidth())
-            needed.setHeight(qMax(needed.height(), widget->heightForWidth(widget->width())));
-        if (widget->width() < needed.width() || widget->height() < needed.height())
-            found << QStringLiteral("%1 %2 %3x%4 < %5x%6")
-                         .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
-                         .arg(widget->width())
-                         .arg(widget->height())
-                         .arg(needed.width())
-                         .arg(needed.height());
-    }
-    return found;
-}
-
-// Scrolling panes that scroll only up and down whose content is wider than
-// their view: its right edge runs under the scroll bar, out of sight.
-QStringList widerThanTheirView(QWidget *window)
-{
-    QStringList found;
-    for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
-        QWidget *content = area->widget();
-        if (!area->isVisible() || !content || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-            continue;
-        if (content->width() <= area->viewport()->width())
-            continue;
-        // What asks for the width, to say where to look.
-        QStringList wide;
-        for (QWidget *inner : content->findChildren<QWidget *>()) {
-            const int least = qMax(inner->minimumSizeHint().width(), inner->minimumWidth());
-            if (inner->isVisible() && least > area->viewport()->width() - 40) {
-                wide << QStringLiteral("%1#%2 %3")
-                            .arg(QString::fromLatin1(inner->metaObject()->className()), inner->objectName())
-                            .arg(least);
-            }
-        }
-        found << QStringLiteral("%1 %2 wider than its view: %3 > %4 (%5)")
-                     .arg(QString::fromLatin1(area->metaObject()->className()), area->objectName())
-                     .arg(content->width())
-                     .arg(area->viewport()->width())
-                     .arg(wide.join(QStringLiteral(", ")));
-    }
-    return found;
-}
-
-// The application's font as the desktop sets it, and one ratio times
-// larger; the desktop's one and the scale 1 come back at the end.
-struct DesktopFonts
-{
-    explicit DesktopFonts(qreal ratio)
-        : desktop(QApplication::font())
-        , larger(desktop)
-    {
-        larger.setPointSizeF(desktop.pointSizeF() * ratio);
-    }
-    ~DesktopFonts()
-    {
-        QApplication::setFont(desktop);
-        QuorvelCommon::TextScale::setFactor(1);
-    }
-    Q_DISABLE_COPY(DesktopFonts)
-
-    const QFont desktop;
-    QFont larger;
-};
 
 // The sizes a widget is given, in order.
 class SizeLog : public QObject
@@ -307,16 +219,6 @@ QStringList sizeDifferences(const QMap<QString, int> &from, const QMap<QString, 
             wrong << QStringLiteral("%1: %2 px, then %3 px").arg(it.key()).arg(it.value()).arg(*found);
     }
     return wrong;
-}
-
-// Saves what the window shows when QUORVEL_SCREENSHOT_DIR names a folder.
-void saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(300);
-    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ContactKeys.h"
 #include "ContactList.h"
 #include "ConversationFiles.h"
+#include "ElidingLabel.h"
 #include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
@@ -206,9 +207,14 @@ QWidget *UserMessageWidget::buildHeader()
 
     m_headInfo = makeBlock("head_info", header);
     auto *info = new QHBoxLayout(m_headInfo);
+    // The header is as high as it is whatever the text size: the name and
+    // status, centred in it, take its whole height with large text.
+    const QMargins around = info->contentsMargins();
+    info->setContentsMargins(around.left(), 0, around.right(), 0);
     auto *dot = new QLabel(m_headInfo);
     dot->setObjectName(QStringLiteral("rs"));
-    m_nameLabel = new QLabel(m_headInfo);
+    // A long name (or large text) is shortened, never the window made wider.
+    m_nameLabel = new ElidingLabel(m_headInfo);
     m_nameLabel->setObjectName(QStringLiteral("un"));
     // Names come from the server: never rich text.
     m_nameLabel->setTextFormat(Qt::PlainText);

@@ -8,6 +8,7 @@
 #include "ContactList.h"
 #include "ConversationCatchUp.h"
 #include "ConversationFiles.h"
+#include "ElidingLabel.h"
 #include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
@@ -298,7 +299,8 @@ QWidget *ChatWidget::drawChatHeader(QWidget *parent)
     title->setObjectName(QStringLiteral("chat_title"));
     auto *row = new QHBoxLayout(title);
     row->setContentsMargins(0, 0, 0, 0);
-    m_nameLabel = new QZKLabel(title);
+    // A long name (or large text) is shortened, never the window made wider.
+    m_nameLabel = new ElidingLabel(title);
     m_nameLabel->setObjectName(QStringLiteral("chat_name"));
     m_nameLabel->setTextFormat(Qt::PlainText); // chat names come from other users
     m_countLabel = new QZKLabel(title);

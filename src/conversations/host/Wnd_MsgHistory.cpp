@@ -2,6 +2,7 @@
 
 #include "Announcer.h"
 #include "ContactList.h"
+#include "ConversationTabs.h"
 #include "QPaintedWidgetClick.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
@@ -43,8 +44,7 @@ Wnd_MsgHistory::Wnd_MsgHistory(const Services &services, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_tabs = new QTabWidget(this);
-    m_tabs->tabBar()->hide();
+    m_tabs = new ConversationTabs(this);
     m_tabs->setTabsClosable(true);
     m_tabs->setStyleSheet(QStringLiteral("QTabWidget::pane {border: 0px;}"));
     layout->addWidget(m_tabs);
