@@ -1,40 +1,16 @@
 #include "ImagePlugins.h"
 
-#include <QCoreApplication>
-#include <QImageReader>
+#include "WorkAhead.h"
 
-#include <future>
-#include <mutex>
+#include <QImageReader>
 
 namespace QuorvelApp {
 
-namespace {
-
-std::mutex s_pluginsMutex;
-std::shared_future<void> s_pluginsLoading;
-
-// The application object's clean-up must not meet a loading still at work.
-void finishPluginLoading()
-{
-    std::shared_future<void> loading;
-    {
-        const std::lock_guard<std::mutex> lock(s_pluginsMutex);
-        loading = s_pluginsLoading;
-    }
-    if (loading.valid())
-        loading.wait();
-}
-
-} // namespace
-
 void ImagePlugins::startLoading()
 {
-    const std::lock_guard<std::mutex> lock(s_pluginsMutex);
-    if (s_pluginsLoading.valid())
-        return;
+    static QuorvelCommon::WorkAhead loading;
     // Listing what the plugins read asks each of them, so each is loaded.
-    s_pluginsLoading = std::async(std::launch::async, [] { QImageReader::supportedImageFormats(); }).share();
-    qAddPostRoutine(finishPluginLoading);
+    loading.start([] { QImageReader::supportedImageFormats(); });
 }
 
 } // namespace QuorvelApp

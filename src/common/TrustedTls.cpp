@@ -1,31 +1,15 @@
 #include "TrustedTls.h"
 
+#include "WorkAhead.h"
 #include "common_logging.h"
 
-#include <QCoreApplication>
 #include <QSslSocket>
 
 #include <algorithm>
-#include <chrono>
-#include <future>
-#include <mutex>
 
 namespace {
 
-std::mutex s_startMutex;
-std::shared_future<bool> s_start;
-
-// The library's own clean-up at exit must not meet its set-up still at work.
-void finishStart()
-{
-    std::shared_future<bool> start;
-    {
-        const std::lock_guard<std::mutex> lock(s_startMutex);
-        start = s_start;
-    }
-    if (start.valid())
-        start.wait();
-}
+QuorvelCommon::WorkAhead s_start;
 
 // The process's default configuration as configured() makes it, made once
 // (the bundled certificates are read once), with the default it was made from.
@@ -54,22 +38,15 @@ const QString TrustedTls::kBundledFile = QStringLiteral(":/certificate/trusted-a
 
 void TrustedTls::startLibrary()
 {
-    const std::lock_guard<std::mutex> lock(s_startMutex);
-    if (s_start.valid())
-        return;
-    s_start = std::async(std::launch::async, [] {
-                  const bool supported = QSslSocket::supportsSsl();
-                  defaultConfigured();
-                  return supported;
-              }).share();
-    // Run by the application object's destructor, before the process's exit handlers.
-    qAddPostRoutine(finishStart);
+    s_start.start([] {
+        QSslSocket::supportsSsl();
+        defaultConfigured();
+    });
 }
 
 bool TrustedTls::isLibraryReady()
 {
-    const std::lock_guard<std::mutex> lock(s_startMutex);
-    return !s_start.valid() || s_start.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return s_start.isDone();
 }
 
 bool TrustedTls::addAuthorities(QSslConfiguration &configuration, const QString &pemPath)
