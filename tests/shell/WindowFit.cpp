@@ -1,5 +1,6 @@
 #include "WindowFit.h"
 
+#include "SharedQmlEngine.h"
 #include "TextScale.h"
 
 #include <QApplication>
@@ -93,10 +94,19 @@ void saveScreenshot(QWidget *widget, const QString &name)
 }
 
 DesktopFonts::DesktopFonts(qreal ratio)
-    : desktop(QApplication::font())
+    : ratio(ratio)
+    , desktop(QApplication::font())
     , larger(desktop)
 {
     larger.setPointSizeF(desktop.pointSizeF() * ratio);
+}
+
+void DesktopFonts::setAtStart() const
+{
+    if (SharedQmlEngine::exists())
+        delete SharedQmlEngine::engine();
+    QApplication::setFont(larger);
+    QuorvelCommon::TextScale::setFactor(ratio);
 }
 
 DesktopFonts::~DesktopFonts()

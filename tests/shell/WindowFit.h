@@ -25,6 +25,12 @@ struct DesktopFonts
     ~DesktopFonts();
     Q_DISABLE_COPY(DesktopFonts)
 
+    // The larger font and its scale as the desktop sets them at start, before
+    // any page: the shared QML engine, which keeps the fonts it was made with,
+    // is made again.
+    void setAtStart() const;
+
+    const qreal ratio;
     const QFont desktop;
     QFont larger;
 };

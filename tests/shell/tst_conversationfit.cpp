@@ -17,7 +17,6 @@
 #include "SectionQmlTypes.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
-#include "SharedQmlEngine.h"
 #include "SyntheticAudioBackend.h"
 #include "TestRunner.h"
 #include "TestServer.h"
@@ -190,11 +189,8 @@ private Q_SLOTS:
         QFETCH(QSize, screen);
         QFETCH(qreal, textScale);
         // As the desktop sets it at start.
-        if (SharedQmlEngine::exists())
-            delete SharedQmlEngine::engine();
         const DesktopFonts fonts(textScale);
-        QApplication::setFont(fonts.larger);
-        QuorvelCommon::TextScale::setFactor(textScale);
+        fonts.setAtStart();
         QVERIFY(signIn());
         m_window->resize(screen);
         QTRY_COMPARE(m_window->size(), screen);

@@ -755,11 +755,8 @@ private Q_SLOTS:
         QFETCH(qreal, textScale);
         QFETCH(bool, updateBanner);
         // As the desktop sets it at start (see textFollowsTheDesktopFont).
-        if (SharedQmlEngine::exists())
-            delete SharedQmlEngine::engine();
         const DesktopFonts fonts(textScale);
-        QApplication::setFont(fonts.larger);
-        QuorvelCommon::TextScale::setFactor(textScale);
+        fonts.setAtStart();
         QVERIFY(signIn());
         if (updateBanner) {
             auto *update = m_window->alerts()->findChild<UpdateAlertWidget *>();
