@@ -138,12 +138,19 @@ private:
         section->setActive(true);
         if (!loaded.wait(QuorvelTest::kEventWait))
             return nullptr;
-        // The user list is built a slice at a time: the section is open once it shows.
+        // The user list is built a slice at a time: the section is open once it
+        // shows and its controls are made (on a busy machine well after it shows).
         AdministrationWidget *view = section->administrationView();
         if (!QTest::qWaitFor([view] { return view->rootObject() != nullptr; }, QuorvelTest::kEventWait))
             return nullptr;
         QTest::qWait(900);
-        return section;
+        const bool made = QTest::qWaitFor(
+            [&window] {
+                return SectionAccess::find(&window, QAccessible::Button,
+                                           QStringLiteral("Создать пользователя"));
+            },
+            QuorvelTest::kEventWait);
+        return made ? std::move(section) : nullptr;
     }
 
     // Tab (from where focus is) until the control said as "Role 'name'" has it.
