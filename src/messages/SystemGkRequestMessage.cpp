@@ -43,11 +43,9 @@ QWidget *SystemGkRequestMessage::createWidget()
     if (!(request.canSend && request.isActive))
         return row;
 
-    auto *buttons = new QHBoxLayout;
     auto *send = SystemRowParts::button(QObject::tr("Отправить ключи"), QStringLiteral("acceptButton"));
     auto *reject = SystemRowParts::button(QObject::tr("Отклонить запрос"), QStringLiteral("rejectButton"));
-    buttons->addWidget(send, 0, Qt::AlignHCenter);
-    buttons->addWidget(reject, 0, Qt::AlignHCenter);
+    QLayout *buttons = SystemRowParts::besideOrAbove({send, reject});
     layout->addLayout(buttons);
 
     // The row writes into its record only while the record exists: the row

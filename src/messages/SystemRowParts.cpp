@@ -1,6 +1,7 @@
 #include "SystemRowParts.h"
 
 #include "QZKLabel.h"
+#include "RowOrColumnLayout.h"
 #include "WrappingLabel.h"
 
 #include <QBoxLayout>
@@ -42,17 +43,43 @@ QZKLabel *button(const QString &text, const QString &objectName)
     return label;
 }
 
-void dropButtonLayout(QBoxLayout *row, QLayout *buttons)
+QLayout *besideOrAbove(const QList<QWidget *> &buttons)
 {
-    if (!buttons)
-        return;
-    while (QLayoutItem *item = buttons->takeAt(0)) {
+    auto *layout = new RowOrColumnLayout;
+    for (QWidget *button : buttons) {
+        auto *cell = new QHBoxLayout;
+        cell->setContentsMargins(0, 0, 0, 0);
+        cell->addWidget(button, 0, Qt::AlignHCenter);
+        layout->addLayout(cell, 1);
+    }
+    return layout;
+}
+
+namespace {
+
+void dropItems(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         }
-        delete item;
+        if (QLayout *inner = item->layout()) {
+            dropItems(inner);
+            delete inner; // the layout is its own item
+        } else {
+            delete item;
+        }
     }
+}
+
+} // namespace
+
+void dropButtonLayout(QBoxLayout *row, QLayout *buttons)
+{
+    if (!buttons)
+        return;
+    dropItems(buttons);
     row->removeItem(buttons);
     delete buttons;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QBoxLayout;
@@ -18,8 +19,12 @@ QLabel *compactLabel(const QString &text);
 QWidget *textRow(const QString &text);
 // A clickable text button with the object name the style sheets address.
 QZKLabel *button(const QString &text, const QString &objectName);
-// Deletes every item (widgets and spacers) of `buttons`, takes it out of
-// `row` and deletes it.
+// The buttons side by side, each centred in its share of the row, where the
+// row has room for all of them; one above the other, centred, where it has
+// not (large text, a narrow history).
+QLayout *besideOrAbove(const QList<QWidget *> &buttons);
+// Deletes every item (widgets, spacers and nested layouts) of `buttons`,
+// takes it out of `row` and deletes it.
 void dropButtonLayout(QBoxLayout *row, QLayout *buttons);
 
 } // namespace SystemRowParts

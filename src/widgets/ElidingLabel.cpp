@@ -22,7 +22,8 @@ ElidingLabel::ElidingLabel(QWidget *parent)
 QSize ElidingLabel::minimumSizeHint() const
 {
     QSize least = QZKLabel::minimumSizeHint();
-    const QString shortest = text().left(kLeastShownCharacters) + QChar(0x2026);
+    const QString shortest
+        = m_shortText.isEmpty() ? text().left(kLeastShownCharacters) + QChar(0x2026) : m_shortText;
     const int frame = least.width() - qMax(0, fontMetrics().horizontalAdvance(text()));
     least.setWidth(qMin(least.width(), qMax(0, frame) + fontMetrics().horizontalAdvance(shortest)));
     return least;
@@ -30,7 +31,15 @@ QSize ElidingLabel::minimumSizeHint() const
 
 QString ElidingLabel::drawnText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, textRect().width());
+    const QString elided = fontMetrics().elidedText(text(), Qt::ElideRight, textRect().width());
+    return elided != text() && !m_shortText.isEmpty() ? m_shortText : elided;
+}
+
+void ElidingLabel::setShortText(const QString &text)
+{
+    m_shortText = text;
+    updateGeometry();
+    update();
 }
 
 bool ElidingLabel::event(QEvent *event)

@@ -15,6 +15,9 @@ public:
     QSize minimumSizeHint() const override;
     // The text as drawn in the label's present width.
     QString drawnText() const;
+    // A shorter form shown whole where the text does not fit ("3" for
+    // "3 собеседника"): the label is then never narrower than it.
+    void setShortText(const QString &text);
 
 protected:
     bool event(QEvent *event) override;
@@ -22,4 +25,6 @@ protected:
 
 private:
     QRect textRect() const;
+
+    QString m_shortText;
 };

@@ -66,7 +66,15 @@ void ZKTextIconButton::setActivateColor(const QColor &color)
 
 QSize ZKTextIconButton::sizeHint() const
 {
-    return QSize(28, 28);
+    // The icon is as tall as the text's line; large text makes both taller.
+    const QMargins margins = contentsMargins();
+    const int height = qMax(kLeastHeight, fontMetrics().height() + 4 + margins.top() + margins.bottom());
+    return QSize(28, height);
+}
+
+QSize ZKTextIconButton::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void ZKTextIconButton::paintEvent(QPaintEvent *)
@@ -86,7 +94,10 @@ void ZKTextIconButton::paintEvent(QPaintEvent *)
     painter.setPen(QColor(0, 0, 0, 255));
     const QRect textRect(QPoint(2 * cr.left() + cr.height() + 36, cr.top() + 2),
                          QPoint(cr.right() + 20, cr.bottom() + 2));
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    // Short of room the text ends in an ellipsis; the accessible name stays whole.
+    const QString shown
+        = painter.fontMetrics().elidedText(m_text, Qt::ElideRight, qMax(0, cr.right() - textRect.left()));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 void ZKTextIconButton::mouseReleaseEvent(QMouseEvent *event)

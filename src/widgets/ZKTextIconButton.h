@@ -23,6 +23,7 @@ public:
     void setActivateColor(const QColor &color);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     bool isClickable() const override;
     void click() override;
@@ -40,6 +41,8 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    static constexpr int kLeastHeight = 28;
+
     QString m_text;
     QString m_iconPath;
     QColor m_normalColor;

@@ -10,6 +10,7 @@
 #include "SearchList.h"
 #include "SearchProxyModel.h"
 #include "TestRunner.h"
+#include "TextScale.h"
 #include "ZKSearchLineEdit.h"
 #include "ZKTextIconButton.h"
 #include "ZK_Chat.h"
@@ -20,6 +21,8 @@
 #include <QFile>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
+#include <QStandardItem>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QtTest>
@@ -578,6 +581,101 @@ private Q_SLOTS:
         QCOMPARE(after.size(), 1);
         QCOMPARE(after.first().data().toString(), label);
         m_panel->unselect();
+    }
+
+    // Regression: at twice the text, "Создать групповой чат" kept a 28-pixel
+    // row and its text was cut at the bottom.
+    void createChatButtonHoldsItsText_data()
+    {
+        QTest::addColumn<qreal>("textScale");
+        QTest::newRow("text 1") << 1.0;
+        QTest::newRow("text 2") << 2.0;
+    }
+    void createChatButtonHoldsItsText()
+    {
+        QFETCH(qreal, textScale);
+        // As the desktop sets a larger text.
+        const QFont desktop = QApplication::font();
+        QFont larger = desktop;
+        larger.setPointSizeF(desktop.pointSizeF() * textScale);
+        QApplication::setFont(larger);
+        QuorvelCommon::TextScale::setFactor(textScale);
+        m_panel->setMode(ContactListWidgetV2::Chats);
+        ZKTextIconButton *button = m_panel->createChatButton();
+        QTRY_VERIFY(button->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int height = button->height();
+        const int line = button->fontMetrics().height();
+        QApplication::setFont(desktop);
+        QuorvelCommon::TextScale::setFactor(1);
+        QVERIFY2(height >= line + 4, qPrintable(QStringLiteral("%1 for a line of %2").arg(height).arg(line)));
+        if (textScale == 1.0)
+            QCOMPARE(height, 28); // as it always looked
+    }
+
+    // Regression: a long name ran on under the unread badge at the row's
+    // right. It now ends with "…" a little before the badge, at any text size.
+    void longNameEndsBeforeTheBadge_data()
+    {
+        QTest::addColumn<qreal>("textScale");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("unread");
+        for (const qreal scale : {1.0, 2.0}) {
+            const QByteArray text = QByteArray("text ") + QByteArray::number(scale);
+            QTest::newRow(text + ", contact, 3 unread") << scale << int(ContactListWidgetV2::UserItem) << 3;
+            QTest::newRow(text + ", chat, 120 unread") << scale << int(ContactListWidgetV2::ChatItem) << 120;
+        }
+    }
+    void longNameEndsBeforeTheBadge()
+    {
+        QFETCH(qreal, textScale);
+        QFETCH(int, type);
+        QFETCH(int, unread);
+        QuorvelCommon::TextScale::setFactor(textScale);
+        QStandardItemModel model;
+        auto *item
+            = new QStandardItem(QStringLiteral("Константин Константинопольский-Щедрин из отдела снабжения"));
+        item->setData(type, ContactListWidgetV2::TypeRole);
+        item->setData(unread, ContactListWidgetV2::UnreadRole);
+        item->setData(1, ContactListWidgetV2::AuthTypeRole);
+        item->setData(QStringLiteral("konstantin.konstantinopolsky.shchedrin"),
+                      ContactListWidgetV2::SubtitleRole);
+        model.appendRow(item);
+        QAbstractItemDelegate *delegate = m_panel->listView()->itemDelegate();
+        QStyleOptionViewItem option;
+        option.initFrom(m_panel->listView()->viewport());
+        option.font = m_panel->listView()->font();
+        const QSize size(300, delegate->sizeHint(option, model.index(0, 0)).height());
+        option.rect = QRect(QPoint(0, 0), size);
+        option.state = QStyle::State_Enabled;
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            delegate->paint(&painter, option, model.index(0, 0));
+        }
+        QuorvelCommon::TextScale::setFactor(1);
+
+        // The badge is the row's red box at the right, its left edge a solid
+        // block across the middle (a chat's "admin:" line is red text too).
+        const QRgb red = qRgb(0xc6, 0x28, 0x28);
+        const auto solidRed = [&](int left) {
+            for (int x = left; x < left + 5; ++x)
+                for (int y = size.height() / 2 - 4; y <= size.height() / 2 + 4; ++y)
+                    if (image.pixel(x, y) != red)
+                        return false;
+            return true;
+        };
+        int badgeLeft = size.width() / 2;
+        while (badgeLeft < size.width() - 5 && !solidRed(badgeLeft))
+            ++badgeLeft;
+        QVERIFY(badgeLeft < size.width() - 5);
+        // Nothing is drawn in the few pixels before it.
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = badgeLeft - 4; x < badgeLeft; ++x)
+                QVERIFY2(image.pixel(x, y) == qRgb(255, 255, 255),
+                         qPrintable(
+                             QStringLiteral("drawn at %1,%2, the badge at %3").arg(x).arg(y).arg(badgeLeft)));
     }
 };
 

@@ -272,6 +272,64 @@ private Q_SLOTS:
         QVERIFY(wrapped > 0);
     }
 
+    // Regression: "Отправить ключи" and "Отклонить запрос" side by side
+    // needed 654 px at twice the text and were cut off in a narrower
+    // history. Where the row is too narrow they now stand one above the
+    // other; where it is wide enough they stay side by side.
+    void keyRequestButtonsStackWhenNarrow_data()
+    {
+        QTest::addColumn<qreal>("textScale");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("text 1, 440 px") << 1.0 << 440 << true;
+        QTest::newRow("text 2, 800 px") << 2.0 << 800 << true;
+        QTest::newRow("text 2, 440 px") << 2.0 << 440 << false;
+    }
+    void keyRequestButtonsStackWhenNarrow()
+    {
+        QFETCH(qreal, textScale);
+        QFETCH(int, width);
+        QFETCH(bool, beside);
+        SystemGkRequestMessage record(1, kRowTime, false, true, 2, QStringLiteral("Анна"));
+        std::unique_ptr<QWidget> row(record.createWidget());
+        QFont font = row->font();
+        font.setPointSizeF(font.pointSizeF() * textScale);
+        row->setFont(font);
+        QVERIFY2(row->minimumSizeHint().width() <= width,
+                 qPrintable(QString::number(row->minimumSizeHint().width())));
+        row->setGeometry(0, 0, width, row->heightForWidth(width));
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto *send = row->findChild<QZKLabel *>(QStringLiteral("acceptButton"));
+        auto *reject = row->findChild<QZKLabel *>(QStringLiteral("rejectButton"));
+        QVERIFY(send && reject);
+        for (QZKLabel *button : {send, reject}) {
+            const QRect place(button->mapTo(row.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(row->rect().contains(place) && button->width() >= button->minimumSizeHint().width()
+                         && button->height() >= button->minimumSizeHint().height(),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                    .arg(button->text())
+                                    .arg(place.x())
+                                    .arg(place.y())
+                                    .arg(place.width())
+                                    .arg(place.height())
+                                    .arg(row->width())
+                                    .arg(row->height())));
+        }
+        QCOMPARE(send->y() == reject->y(), beside);
+        if (!beside)
+            QVERIFY(reject->y() >= send->y() + send->height());
+        // Whichever way they stand, each is centred in its share of the row.
+        const auto centre
+            = [&](QZKLabel *button) { return button->mapTo(row.get(), button->rect().center()).x(); };
+        if (beside)
+            QVERIFY(qAbs(centre(send) - width / 4) <= width / 8
+                    && qAbs(centre(reject) - 3 * width / 4) <= width / 8);
+        else
+            QVERIFY(qAbs(centre(send) - width / 2) <= 2 && qAbs(centre(reject) - width / 2) <= 2);
+    }
+
     void rowObjectNames()
     {
         SystemDateDividerMessage divider(kRowTime);

@@ -13,6 +13,7 @@
 #include "DemoOrganisation.h"
 #include "DemoVault.h"
 #include "DoubleWidget.h"
+#include "ElidingLabel.h"
 #include "MainWindow.h"
 #include "SectionQmlTypes.h"
 #include "Settings.h"
@@ -232,6 +233,13 @@ private Q_SLOTS:
                            .arg(screen.width())
                            .arg(screen.height())
                            .arg(textScale));
+        // Regression: at twice the text the group chat's name was cut to a
+        // few letters while "3 собеседника" beside it stayed whole. The name
+        // gets the room first; the count shortens to its number.
+        for (auto *name : m_window->findChildren<ElidingLabel *>(QStringLiteral("chat_name"))) {
+            if (name->isVisible())
+                QCOMPARE(name->drawnText(), name->text());
+        }
     }
 };
 

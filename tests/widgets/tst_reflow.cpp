@@ -1,3 +1,5 @@
+#include "ElidingLabel.h"
+#include "FirstServedRowLayout.h"
 #include "LineWrapLayout.h"
 #include "RowOrColumnLayout.h"
 #include "TestRunner.h"
@@ -152,6 +154,57 @@ private Q_SLOTS:
         QCOMPARE(form.line->sizeHint().width(),
                  form.caption->sizeHint().width() + 6 + form.button->sizeHint().width());
         QVERIFY(form.line->heightForWidth(least) > form.line->heightForWidth(form.line->sizeHint().width()));
+    }
+
+    // Regression: at twice the text a group chat's header cut its name to
+    // "Дем…" and kept "3 собеседника" beside it whole. The name is served
+    // first: the count gives up its room down to its number, then the name.
+    void nameServedBeforeTheCount_data()
+    {
+        QTest::addColumn<int>("shortOfRoom");
+        QTest::addColumn<bool>("nameWhole");
+        QTest::addColumn<bool>("countWhole");
+        QTest::newRow("room for both") << 0 << true << true;
+        QTest::newRow("a pixel short") << 1 << true << false;
+        QTest::newRow("room for the name alone") << -1 << true << false;
+        QTest::newRow("less than the name") << -2 << false << false;
+    }
+    void nameServedBeforeTheCount()
+    {
+        QFETCH(int, shortOfRoom);
+        QFETCH(bool, nameWhole);
+        QFETCH(bool, countWhole);
+        QWidget title;
+        auto *row = new FirstServedRowLayout(&title);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        auto *name = new ElidingLabel(&title);
+        name->setText(QStringLiteral("Демо-команда отдела снабжения"));
+        auto *count = new ElidingLabel(&title);
+        count->setText(QStringLiteral("3 собеседника"));
+        count->setShortText(QStringLiteral("3"));
+        row->addWidget(name);
+        row->addWidget(count);
+        const int both = name->sizeHint().width() + 6 + count->sizeHint().width();
+        QCOMPARE(row->sizeHint().width(), both);
+        QCOMPARE(row->minimumSize().width(),
+                 name->minimumSizeHint().width() + 6 + count->minimumSizeHint().width());
+        // The name whole and the count at its least, or the name a few pixels short.
+        const int nameAlone = name->sizeHint().width() + 6 + count->minimumSizeHint().width();
+        const int width = shortOfRoom >= 0 ? both - shortOfRoom
+            : shortOfRoom == -1            ? nameAlone
+                                           : nameAlone - 20;
+        title.resize(width, 40);
+        title.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&title));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(name->drawnText() == name->text(), nameWhole);
+        QCOMPARE(count->drawnText(), countWhole ? count->text() : QStringLiteral("3"));
+        // Neither is less than its least, nor runs past the row or into the other.
+        for (ElidingLabel *label : {name, count})
+            QVERIFY(label->width() >= label->minimumSizeHint().width()
+                    && title.rect().contains(label->geometry()));
+        QVERIFY(name->geometry().right() < count->geometry().left());
     }
 
     void pictureBesideOrAboveTheForm_data()

@@ -236,16 +236,32 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const QString word = ContactRowSpeech::tr("не авторизован");
         subtitle = subtitle.isEmpty() || hiddenLogins ? word : subtitle + QStringLiteral(" · ") + word;
     }
-    const QRect nameRect(left + s + 27, top + 12, w - s - 41, subtitle.isEmpty() ? s : s / 2);
+    // The unread badge at the right; the texts end before it.
+    const int unread = index.data(Panel::UnreadRole).toInt();
+    const bool withBadge = (type == Panel::UserItem || type == Panel::ChatItem) && unread >= 1;
+    QFont badgeFont = option.font;
+    badgeFont.setWeight(75);
+    badgeFont.setPixelSize(QuorvelCommon::TextScale::pixels(10));
+    const QFontMetrics badgeMetrics(badgeFont);
+    const QString badgeLabel = withBadge ? badgeText(unread) : QString();
+    const int badgeTextWidth = badgeMetrics.horizontalAdvance(badgeLabel);
+    const QRect badge(left + w - 24 - badgeTextWidth, top + (h - badgeMetrics.height()) / 2,
+                      badgeTextWidth + 10, badgeMetrics.height());
+    const int textLeft = left + s + 27;
+    const int textRight = withBadge ? badge.left() - 8 : left + w - 14;
+    const int textRoom = qMax(0, textRight - textLeft);
+
+    const QRect nameRect(textLeft, top + 12, textRoom, subtitle.isEmpty() ? s : s / 2);
     painter->setFont(font);
     painter->setPen(nameColor);
+    const QFontMetrics metrics(font);
     const KeyMark::Mark mark = KeyMark::Mark(index.data(Panel::KeyMarkRole).toInt());
     if (mark == KeyMark::None) {
-        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+        painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(name, Qt::ElideRight, nameRect.width()));
     } else {
         // The key's mark right after the name, the name elided to leave it room.
         const int markSize = qMax(8, qMin(16, nameRect.height()));
-        const QFontMetrics metrics(font);
         const QString shown
             = metrics.elidedText(name, Qt::ElideRight, qMax(0, nameRect.width() - markSize - 6));
         painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
@@ -257,32 +273,24 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if (!subtitle.isEmpty() && (type == Panel::ChatItem || !hiddenLogins || unauthorised)) {
         QFont second = font;
         second.setWeight(50);
-        const QRect secondRect(left + s + 27, top + 12 + s / 2, w - s - 41, s / 2);
+        const QRect secondRect(textLeft, top + 12 + s / 2, textRoom, s / 2);
+        const QFontMetrics secondMetrics(second);
         painter->setFont(second);
         if (type == Panel::ChatItem) {
             painter->setPen(selected ? QColor(Qt::white) : kAdminColour);
-            painter->drawText(secondRect, Qt::AlignLeft | Qt::AlignVCenter,
-                              QStringLiteral("admin: ") + subtitle);
+            subtitle = QStringLiteral("admin: ") + subtitle;
         } else {
             painter->setPen(selected ? c.text2Selected : c.text2);
-            painter->drawText(secondRect, Qt::AlignLeft | Qt::AlignVCenter, subtitle);
         }
+        painter->drawText(secondRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          secondMetrics.elidedText(subtitle, Qt::ElideRight, secondRect.width()));
     }
 
-    const int unread = index.data(Panel::UnreadRole).toInt();
-    if ((type == Panel::UserItem || type == Panel::ChatItem) && unread >= 1) {
-        QFont badgeFont = option.font;
-        badgeFont.setWeight(75);
-        badgeFont.setPixelSize(QuorvelCommon::TextScale::pixels(10));
-        const QFontMetrics metrics(badgeFont);
-        const QString text = badgeText(unread);
-        const int tw = metrics.horizontalAdvance(text);
-        const int th = metrics.height();
-        const QRect badge(left + w - 24 - tw, top + (h - th) / 2, tw + 10, th);
+    if (withBadge) {
         painter->fillRect(badge, kBadgeColour);
         painter->setFont(badgeFont);
         painter->setPen(Qt::white);
-        painter->drawText(badge, Qt::AlignCenter, text);
+        painter->drawText(badge, Qt::AlignCenter, badgeLabel);
     }
     painter->restore();
 }

@@ -9,6 +9,7 @@
 #include "ConversationCatchUp.h"
 #include "ConversationFiles.h"
 #include "ElidingLabel.h"
+#include "FirstServedRowLayout.h"
 #include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
@@ -297,20 +298,22 @@ QWidget *ChatWidget::drawChatHeader(QWidget *parent)
 {
     auto *title = new QWidget(parent);
     title->setObjectName(QStringLiteral("chat_title"));
-    auto *row = new QHBoxLayout(title);
+    // Short of room (a narrow window, large text) the name is served first:
+    // the member count beside it is shortened, then the name, never the
+    // window made wider.
+    auto *row = new FirstServedRowLayout(title);
     row->setContentsMargins(0, 0, 0, 0);
-    // A long name (or large text) is shortened, never the window made wider.
     m_nameLabel = new ElidingLabel(title);
     m_nameLabel->setObjectName(QStringLiteral("chat_name"));
     m_nameLabel->setTextFormat(Qt::PlainText); // chat names come from other users
-    m_countLabel = new QZKLabel(title);
+    m_countLabel = new ElidingLabel(title);
     m_countLabel->setObjectName(QStringLiteral("chat_num_users"));
     m_countLabel->setTextFormat(Qt::PlainText);
     row->addWidget(m_nameLabel);
     row->addWidget(m_countLabel);
     if (m_chat)
         m_nameLabel->setText(m_chat->name());
-    m_countLabel->setText(memberCountText());
+    setMemberCount();
     return title;
 }
 
@@ -372,7 +375,7 @@ void ChatWidget::retranslate()
     if (m_editor && m_awaitingKey)
         m_editor->setPlaceholderText(tr("Идёт запрос ключа у владельца чата"));
     if (m_countLabel)
-        m_countLabel->setText(memberCountText());
+        setMemberCount();
     if (m_transfer)
         m_transfer->setTexts({tr("Выберете файл для загрузки"), tr("Нет")});
 }
@@ -417,6 +420,13 @@ void ChatWidget::changeEvent(QEvent *event)
 QString ChatWidget::memberCountText() const
 {
     return tr("%n собеседников", nullptr, m_chat ? m_chat->members().size() : 0);
+}
+
+void ChatWidget::setMemberCount()
+{
+    m_countLabel->setText(memberCountText());
+    // Short of room the number alone.
+    m_countLabel->setShortText(QString::number(m_chat ? m_chat->members().size() : 0));
 }
 
 void ChatWidget::lockFooterForKey()
@@ -544,7 +554,7 @@ void ChatWidget::updateChat()
 {
     if (!m_chat)
         return;
-    m_countLabel->setText(memberCountText());
+    setMemberCount();
     m_nameLabel->setText(m_chat->name());
 }
 

@@ -20,6 +20,7 @@ class ChatModel;
 class HistoryLoadAround;
 class ChatView;
 class ContactList;
+class ElidingLabel;
 class ConversationFiles;
 class HistoryOpening;
 class JsonChatAdapter;
@@ -202,6 +203,8 @@ private:
     void addKeyEvent(QJsonObject *event, bool markreaded);
     ZK_User *member(int userId) const;
     QString memberCountText() const;
+    // The member count beside the name, and its short form.
+    void setMemberCount();
 
     Services m_services;
     QPointer<ZK_Chat> m_chat;
@@ -228,7 +231,7 @@ private:
     KeyChangeRows *m_keyRows = nullptr;
     QWidget *m_header = nullptr;
     QZKLabel *m_nameLabel = nullptr;
-    QZKLabel *m_countLabel = nullptr;
+    ElidingLabel *m_countLabel = nullptr;
     QZKLabel *m_callButton = nullptr;
     QZKLabel *m_conferenceButton = nullptr;
     QZKLabel *m_menuButton = nullptr;
