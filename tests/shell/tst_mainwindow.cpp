@@ -424,14 +424,25 @@ private Q_SLOTS:
         QSignalSpy connected(link(), &WSClient::connected);
         m_window = std::make_unique<MainWindow>();
         QList<QWidget *> pages;
-        connect(m_window->pageStack(), &QStackedWidget::currentChanged, this,
-                [&] { pages.append(m_window->pageStack()->currentWidget()); });
+        int serverChoicesAtLoginPage = -1;
+        connect(m_window->pageStack(), &QStackedWidget::currentChanged, this, [&] {
+            pages.append(m_window->pageStack()->currentWidget());
+            if (qobject_cast<Wnd_Auth *>(pages.last()))
+                serverChoicesAtLoginPage = m_window->findChildren<ServerSelector *>().size();
+        });
         m_window->show();
 
         if (connects) {
             // A fresh session: the server announces "ok" and the login page follows.
             QVERIFY(waitForPage(m_window->authPage()));
             QCOMPARE(connected.count(), 1);
+            // The server choice, not on show, waits for the login page and
+            // then takes its place in front of it.
+            QCOMPARE(serverChoicesAtLoginPage, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(m_window->findChildren<ServerSelector *>().size(), 1, kWait);
+            QStackedWidget *stack = m_window->pageStack();
+            QCOMPARE(stack->indexOf(m_window->findChildren<ServerSelector *>().first()),
+                     stack->indexOf(m_window->authPage()) - 1);
             QVERIFY(!pages.contains(m_window->serverSelector()));
         } else {
             QVERIFY(waitForPage(m_window->serverSelector()));
