@@ -326,13 +326,14 @@ void MainWindow::createSignInPages()
     if (m_auth || !m_stack)
         return;
     // Pages are made in the stack, so that each is styled once, in its place
-    // (the login page joins it made: where its fields stand in the focus
-    // chain decides that a page shown at a session's end takes no keystroke).
-    // Nothing else joins the window before it; the server choice, not on
-    // show at start-up, follows once the login page has come to the front
+    // (a page made apart is styled again, all of it, when it joins the
+    // window). Nothing else joins the window before the login page: where its
+    // fields stand in the focus chain decides that a page shown at a
+    // session's end takes no keystroke. The server choice, not on show at
+    // start-up, follows once the login page has come to the front
     // (createServerSelector), the other pages when asked for
     // (createLatePages).
-    m_auth = new Wnd_Auth;
+    m_auth = new Wnd_Auth(m_stack);
     m_stack->addWidget(m_auth);
     recursiveDisableFocusFrame(m_auth);
 
