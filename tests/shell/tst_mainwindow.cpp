@@ -424,21 +424,29 @@ private Q_SLOTS:
         QSignalSpy connected(link(), &WSClient::connected);
         m_window = std::make_unique<MainWindow>();
         QList<QWidget *> pages;
-        int serverChoicesAtLoginPage = -1;
-        connect(m_window->pageStack(), &QStackedWidget::currentChanged, this, [&] {
-            pages.append(m_window->pageStack()->currentWidget());
-            if (qobject_cast<Wnd_Auth *>(pages.last()))
-                serverChoicesAtLoginPage = m_window->findChildren<ServerSelector *>().size();
-        });
+        connect(m_window->pageStack(), &QStackedWidget::currentChanged, this,
+                [&] { pages.append(m_window->pageStack()->currentWidget()); });
+        // Queued after the window's own start on the first paint, which
+        // builds the login page.
+        int loginPagesAtStart = -1;
+        int serverChoicesAtStart = -1;
+        connect(
+            m_window.get(), &MainWindow::firstPainted, this,
+            [&] {
+                loginPagesAtStart = m_window->findChildren<Wnd_Auth *>().size();
+                serverChoicesAtStart = m_window->findChildren<ServerSelector *>().size();
+            },
+            Qt::QueuedConnection);
         m_window->show();
 
         if (connects) {
             // A fresh session: the server announces "ok" and the login page follows.
             QVERIFY(waitForPage(m_window->authPage()));
             QCOMPARE(connected.count(), 1);
-            // The server choice, not on show, waits for the login page and
-            // then takes its place in front of it.
-            QCOMPARE(serverChoicesAtLoginPage, 0);
+            // The server choice, not on show, is built after the login page
+            // and then takes its place in front of it.
+            QCOMPARE(loginPagesAtStart, 1);
+            QCOMPARE(serverChoicesAtStart, 0);
             QTRY_COMPARE_WITH_TIMEOUT(m_window->findChildren<ServerSelector *>().size(), 1, kWait);
             QStackedWidget *stack = m_window->pageStack();
             QCOMPARE(stack->indexOf(m_window->findChildren<ServerSelector *>().first()),
