@@ -7,6 +7,7 @@
 #include "ZK_Crypt.h"
 #include "settings_logging.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -157,10 +158,17 @@ void Settings::writeLate(const QString &key, const QVariant &value)
     if (m_lateWritePending)
         return;
     m_lateWritePending = true;
-    QTimer::singleShot(kLateWriteMs, this, [this] {
-        if (m_lateWritePending)
-            writeOut();
-    });
+    QTimer::singleShot(kLateWriteMs, this, &Settings::finishLateWrite);
+    // The shared instance lives as long as the process: a quit does not wait.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &Settings::finishLateWrite,
+                Qt::UniqueConnection);
+}
+
+void Settings::finishLateWrite()
+{
+    if (m_lateWritePending)
+        writeOut();
 }
 
 Settings::WriteBatch::WriteBatch(Settings *settings)

@@ -196,6 +196,8 @@ private:
     // the server's first answer on a new connection comes right after the
     // connection's own write.
     void writeLate(const QString &key, const QVariant &value);
+    // Writes what a late write left pending, if anything.
+    void finishLateWrite();
     void writeServers(const QStringList &list);
     void protectFile();
     // Open write batches, and whether a write waits for the last to end.

@@ -203,8 +203,8 @@ private Q_SLOTS:
     }
 
     // The session's one-time code is the value at once and reaches the file
-    // a moment later; a write or an end that comes first takes it along, and
-    // a clear that follows is not undone by it.
+    // a moment later; a write, a quit or an end that comes first takes it
+    // along, and a clear that follows is not undone by it.
     void sessionCodeReachesTheFileLate()
     {
         Settings settings(&m_parameters);
@@ -229,11 +229,16 @@ private Q_SLOTS:
         QVERIFY(!inFile("code-three"));
         QCOMPARE(settings.sessionOTC(), QString());
 
+        // The shared instance is never destroyed: a quit writes it.
+        settings.setSessionOTC(QStringLiteral("code-four"));
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(inFile("code-four"));
+
         {
             Settings ending(&m_parameters);
-            ending.setSessionOTC(QStringLiteral("code-four"));
+            ending.setSessionOTC(QStringLiteral("code-five"));
         }
-        QVERIFY(inFile("code-four"));
+        QVERIFY(inFile("code-five"));
     }
 
     // The note that an account has a contact-keys store: in the small file
