@@ -52,13 +52,12 @@ constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 450;
 // How long a window that is not drawn waits before it connects anyway.
 constexpr int kFirstPaintWaitMs = 1000;
-// How long after the first paint the server choice is built and the
-// workspace's QML prepared: the login page has shown by then, and a person
-// types for longer.
+// How long after the first paint the workspace's QML is prepared: the login
+// page has shown by then, and a person types for longer.
 constexpr int kPrepareWorkspaceMs = 1000;
 // How long after the login page comes to the front the same is done, so that
-// an early sign-in (a stored login, a quick typist) or a change of server
-// finds it done: time for the page's first paint.
+// an early sign-in (a stored login, a quick typist) finds it done: time for
+// the page's first paint.
 constexpr int kPrepareAfterLoginPageMs = 50;
 // How long the tray waits for the page after the loading page at most.
 constexpr int kTrayWaitMs = 1000;
@@ -327,15 +326,21 @@ void MainWindow::createSignInPages()
         return;
     // Pages are made in the stack, so that each is styled once, in its place
     // (a page made apart is styled again, all of it, when it joins the
-    // window). Nothing else joins the window before the login page: where its
-    // fields stand in the focus chain decides that a page shown at a
-    // session's end takes no keystroke. The server choice, not on show at
-    // start-up, follows once the login page has come to the front
-    // (createServerSelector), the other pages when asked for
-    // (createLatePages).
+    // window); where the login page's fields stand in the focus chain
+    // decides that a page shown at a session's end takes no keystroke.
+    // Nothing else joins the window before them, and the pages not on show
+    // at start-up come after them (createLatePages).
+    m_serverSelector = new ServerSelector(m_stack);
+    m_stack->addWidget(m_serverSelector);
     m_auth = new Wnd_Auth(m_stack);
     m_stack->addWidget(m_auth);
+    recursiveDisableFocusFrame(m_serverSelector);
     recursiveDisableFocusFrame(m_auth);
+
+    connect(m_serverSelector, &ServerSelector::openServerEditor, this, &MainWindow::showServerEditor);
+    connect(m_serverSelector, &ServerSelector::connectToServer, this,
+            &MainWindow::showLoadingWithDisconnectButton);
+    connect(m_serverSelector, &ServerSelector::connectToServer, m_client, &WSClient::start);
 
     connect(m_auth, &Wnd_Auth::sgForgotPassword, this, &MainWindow::showResetPassword);
     connect(m_auth, &Wnd_Auth::regButtonClicked, this, &MainWindow::showRegistrationCode);
@@ -347,31 +352,14 @@ void MainWindow::createSignInPages()
     connect(m_auth, &Wnd_Auth::loginData, m_client, &WSClient::sendLogin);
     // Styled and laid out now, as the window's show did for the pages made
     // before it: the login page comes to the front as fast.
+    m_serverSelector->ensurePolished();
     m_auth->ensurePolished();
     QuorvelCommon::StartupTrace::mark("main window: sign-in pages");
 }
 
-void MainWindow::createServerSelector()
-{
-    if (m_serverSelector || !m_stack)
-        return;
-    createSignInPages();
-    m_serverSelector = new ServerSelector(m_stack);
-    // Before the login page, where it always stood in the stack.
-    m_stack->insertWidget(m_stack->indexOf(m_auth), m_serverSelector);
-    recursiveDisableFocusFrame(m_serverSelector);
-
-    connect(m_serverSelector, &ServerSelector::openServerEditor, this, &MainWindow::showServerEditor);
-    connect(m_serverSelector, &ServerSelector::connectToServer, this,
-            &MainWindow::showLoadingWithDisconnectButton);
-    connect(m_serverSelector, &ServerSelector::connectToServer, m_client, &WSClient::start);
-    m_serverSelector->ensurePolished();
-    QuorvelCommon::StartupTrace::mark("main window: server choice");
-}
-
 ServerSelector *MainWindow::serverSelector()
 {
-    createServerSelector();
+    createSignInPages();
     return m_serverSelector;
 }
 
@@ -553,7 +541,6 @@ void MainWindow::onCurrentIndexChanged(int index)
         PageFocus::settle(m_currentPage);
     if (m_currentPage && m_currentPage == m_auth && !m_workspace)
         QTimer::singleShot(kPrepareAfterLoginPageMs, this, [this] {
-            createServerSelector();
             if (!m_workspace)
                 SharedQmlEngine::prepare(AppSectionPanel::kSource);
         });
@@ -601,7 +588,6 @@ void MainWindow::afterConstruction()
     // While the login page waits for the user, the QML engine is made and
     // the workspace's navigation bar compiled: signing in builds its objects only.
     QTimer::singleShot(kPrepareWorkspaceMs, this, [this] {
-        createServerSelector();
         if (!m_workspace)
             SharedQmlEngine::prepare(AppSectionPanel::kSource);
     });

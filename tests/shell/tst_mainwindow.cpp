@@ -426,31 +426,12 @@ private Q_SLOTS:
         QList<QWidget *> pages;
         connect(m_window->pageStack(), &QStackedWidget::currentChanged, this,
                 [&] { pages.append(m_window->pageStack()->currentWidget()); });
-        // Queued after the window's own start on the first paint, which
-        // builds the login page.
-        int loginPagesAtStart = -1;
-        int serverChoicesAtStart = -1;
-        connect(
-            m_window.get(), &MainWindow::firstPainted, this,
-            [&] {
-                loginPagesAtStart = m_window->findChildren<Wnd_Auth *>().size();
-                serverChoicesAtStart = m_window->findChildren<ServerSelector *>().size();
-            },
-            Qt::QueuedConnection);
         m_window->show();
 
         if (connects) {
             // A fresh session: the server announces "ok" and the login page follows.
             QVERIFY(waitForPage(m_window->authPage()));
             QCOMPARE(connected.count(), 1);
-            // The server choice, not on show, is built after the login page
-            // and then takes its place in front of it.
-            QCOMPARE(loginPagesAtStart, 1);
-            QCOMPARE(serverChoicesAtStart, 0);
-            QTRY_COMPARE_WITH_TIMEOUT(m_window->findChildren<ServerSelector *>().size(), 1, kWait);
-            QStackedWidget *stack = m_window->pageStack();
-            QCOMPARE(stack->indexOf(m_window->findChildren<ServerSelector *>().first()),
-                     stack->indexOf(m_window->authPage()) - 1);
             QVERIFY(!pages.contains(m_window->serverSelector()));
         } else {
             QVERIFY(waitForPage(m_window->serverSelector()));
