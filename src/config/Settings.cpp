@@ -7,12 +7,14 @@
 #include "ZK_Crypt.h"
 #include "settings_logging.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QWidget>
 
 namespace QuorvelSettings {
@@ -45,6 +47,8 @@ Settings *Settings::m_instance = nullptr;
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// How long a late write waits: the page the answer brings is drawn by then.
+constexpr int kLateWriteMs = 250;
 
 } // namespace
 
@@ -98,6 +102,9 @@ Settings::~Settings()
 
 bool Settings::event(QEvent *event)
 {
+    // The store's own write on the next turn waits for the late write.
+    if (event->type() == QEvent::UpdateRequest && m_lateWritePending)
+        return true;
     if (event->type() == QEvent::UpdateRequest)
         QuorvelCommon::SafeFiles::removeOwnerlessLock(fileName());
     const bool handled = QSettings::event(event);
@@ -125,6 +132,7 @@ void Settings::protectFile()
 
 void Settings::writeOut()
 {
+    m_lateWritePending = false;
     QuorvelCommon::SafeFiles::removeOwnerlessLock(fileName());
     sync();
     protectFile();
@@ -138,6 +146,29 @@ void Settings::write(const QString &key, const QVariant &value)
         return;
     }
     writeOut();
+}
+
+void Settings::writeLate(const QString &key, const QVariant &value)
+{
+    setValue(key, value);
+    if (m_batches > 0) {
+        m_batchWritePending = true;
+        return;
+    }
+    if (m_lateWritePending)
+        return;
+    m_lateWritePending = true;
+    QTimer::singleShot(kLateWriteMs, this, &Settings::finishLateWrite);
+    // The shared instance lives as long as the process: a quit does not wait.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &Settings::finishLateWrite,
+                Qt::UniqueConnection);
+}
+
+void Settings::finishLateWrite()
+{
+    if (m_lateWritePending)
+        writeOut();
 }
 
 Settings::WriteBatch::WriteBatch(Settings *settings)
@@ -307,7 +338,7 @@ QString Settings::sessionOTC() const
 
 void Settings::setSessionOTC(const QString &code)
 {
-    write(serverHash() + m_OTC, code);
+    writeLate(serverHash() + m_OTC, code);
 }
 
 void Settings::saveWidgetGeometry(QWidget *widget)

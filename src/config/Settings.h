@@ -93,6 +93,8 @@ public:
     void setSession(const QString &session);
     void clearSession();
     QString sessionOTC() const;
+    // The code is the setting's value at once; the file gets it a moment
+    // later (writeLate()), after what the connection that set it brings first.
     void setSessionOTC(const QString &code);
 
     void saveWidgetGeometry(QWidget *widget);
@@ -189,11 +191,20 @@ private:
     void writeChanged(const QString &key, const QString &text);
     // Writes pending changes to the file, past a lock left by a killed writer.
     void writeOut();
+    // Sets the value now and writes the file kLateWriteMs later, or with the
+    // next write or sync that comes first: a write waits for the disk, and
+    // the server's first answer on a new connection comes right after the
+    // connection's own write.
+    void writeLate(const QString &key, const QVariant &value);
+    // Writes what a late write left pending, if anything.
+    void finishLateWrite();
     void writeServers(const QStringList &list);
     void protectFile();
     // Open write batches, and whether a write waits for the last to end.
     int m_batches = 0;
     bool m_batchWritePending = false;
+    // Whether a late write waits for its turn (see writeLate()).
+    bool m_lateWritePending = false;
     // A setter of a locked setting logs and returns true.
     bool refusedByPolicy(const QString &key, const char *setter) const;
 

@@ -325,13 +325,14 @@ void MainWindow::createSignInPages()
     if (m_auth || !m_stack)
         return;
     // Pages are made in the stack, so that each is styled once, in its place
-    // (the login page joins it made: where its fields stand in the focus
-    // chain decides that a page shown at a session's end takes no keystroke).
+    // (a page made apart is styled again, all of it, when it joins the
+    // window); where the login page's fields stand in the focus chain
+    // decides that a page shown at a session's end takes no keystroke.
     // Nothing else joins the window before them, and the pages not on show
     // at start-up come after them (createLatePages).
     m_serverSelector = new ServerSelector(m_stack);
     m_stack->addWidget(m_serverSelector);
-    m_auth = new Wnd_Auth;
+    m_auth = new Wnd_Auth(m_stack);
     m_stack->addWidget(m_auth);
     recursiveDisableFocusFrame(m_serverSelector);
     recursiveDisableFocusFrame(m_auth);

@@ -202,6 +202,45 @@ private Q_SLOTS:
         QCOMPARE(settings.session(), QStringLiteral("S2"));
     }
 
+    // The session's one-time code is the value at once and reaches the file
+    // a moment later; a write, a quit or an end that comes first takes it
+    // along, and a clear that follows is not undone by it.
+    void sessionCodeReachesTheFileLate()
+    {
+        Settings settings(&m_parameters);
+        settings.setCurrentServer(QStringLiteral("wss://late"));
+        const QString path = settings.fileName();
+        const auto inFile = [&path](const char *code) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains(code);
+        };
+        settings.setSessionOTC(QStringLiteral("code-one"));
+        QCOMPARE(settings.sessionOTC(), QStringLiteral("code-one"));
+        QVERIFY(!inFile("code-one"));
+        QTRY_VERIFY_WITH_TIMEOUT(inFile("code-one"), 5000);
+
+        settings.setSessionOTC(QStringLiteral("code-two"));
+        settings.setLastConnectedServer(QStringLiteral("wss://late"));
+        QVERIFY(inFile("code-two"));
+
+        settings.setSessionOTC(QStringLiteral("code-three"));
+        settings.clearSession();
+        QTest::qWait(500);
+        QVERIFY(!inFile("code-three"));
+        QCOMPARE(settings.sessionOTC(), QString());
+
+        // The shared instance is never destroyed: a quit writes it.
+        settings.setSessionOTC(QStringLiteral("code-four"));
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(inFile("code-four"));
+
+        {
+            Settings ending(&m_parameters);
+            ending.setSessionOTC(QStringLiteral("code-five"));
+        }
+        QVERIFY(inFile("code-five"));
+    }
+
     // The note that an account has a contact-keys store: in the small file
     // of its own that the store's writer writes, or in the settings file as
     // earlier versions wrote it; per server and account.
