@@ -736,14 +736,21 @@ private Q_SLOTS:
         QSignalSpy failed(&loader, &FileLoader::sgInternalError);
         bool cut = false;
         connect(&loader, &FileLoader::sgLoadProgress, this, [&](qint64 done, qint64) {
-            if (!cut && done > 0 && m_server->files().cutTransfers() > 0)
+            if (upload && !cut && done > 0 && m_server->files().cutTransfers() > 0)
                 cut = true;
         });
         QString key;
         if (!upload) {
             FileLoader uploader(m_dialog.get(), 1, QString(), services());
             key = this->upload(uploader, path).value("key").toString();
+            // Held at half the file and cut there: a whole download can end
+            // before its first progress on a fast machine.
+            const qint64 half = content.size() / 2;
+            m_server->files().setStalledDownloads(1, half);
             loader.downloadFile(key, true, 1);
+            QTRY_VERIFY_WITH_TIMEOUT(m_server->files().downloadBytesSent() >= half, QuorvelTest::kEventWait);
+            QVERIFY(m_server->files().cutTransfers() > 0);
+            cut = true;
         } else {
             loader.sendFileByPath(path);
         }

@@ -30,7 +30,6 @@ constexpr int kMaxHead = 16 * 1024;
 constexpr qint64 kPiece = 256 * 1024;
 constexpr qint64 kHighWater = 1024 * 1024;
 // What a stalled download sends of its body before it goes quiet.
-constexpr qint64 kStalledAfter = 4 * 1024;
 // What an upload's connection reads ahead of the service. Unbounded, an
 // upload cost the service up to four times the CPU time, most of it copying
 // buffered ciphertext.
@@ -336,6 +335,16 @@ qint64 FileService::uploadBytesRead() const
     return total;
 }
 
+qint64 FileService::downloadBytesSent() const
+{
+    qint64 total = 0;
+    for (const auto &entry : m_exchanges) {
+        if (!entry.second->uploading)
+            total += entry.second->sent;
+    }
+    return total;
+}
+
 int FileService::cutTransfers()
 {
     QList<QPointer<QSslSocket>> sockets;
@@ -635,9 +644,11 @@ void FileService::startDownload(Exchange &exchange, const QString &key)
     }
     int errorCode = 0;
     Script script = takeScript(&errorCode);
+    qint64 stallAfter = kStalledAfter;
     if (script == Script::None && m_stalledDownloads > 0) {
         --m_stalledDownloads;
         script = Script::Stalled;
+        stallAfter = m_stalledAfter;
     }
     if (script == Script::ErrorJson) {
         respondError(exchange, 400, errorCode);
@@ -668,8 +679,7 @@ void FileService::startDownload(Exchange &exchange, const QString &key)
         exchange.remaining += m_oversizeBytes;
     exchange.corruptAt = script == Script::Corrupt ? it->blobSize / 2 : -1;
     // A blob smaller than that stops one byte short of its end.
-    exchange.stallAt
-        = script == Script::Stalled ? qMax<qint64>(0, qMin(kStalledAfter, it->blobSize - 1)) : -1;
+    exchange.stallAt = script == Script::Stalled ? qMax<qint64>(0, qMin(stallAfter, it->blobSize - 1)) : -1;
     exchange.chunked = script == Script::Chunked || script == Script::OversizedChunked;
 
     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";

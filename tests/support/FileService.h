@@ -95,9 +95,14 @@ public:
     void setUpdateService(UpdateService *updates) { m_updates = updates; }
 
     void script(Script script, int errorCode = 0, int times = 1);
-    // The next count downloads that no script names go quiet (Script::Stalled);
-    // uploads leave them be.
-    void setStalledDownloads(int count) { m_stalledDownloads = count; }
+    // The next count downloads that no script names go quiet (Script::Stalled)
+    // after `after` bytes of the blob; uploads leave them be.
+    void setStalledDownloads(int count, qint64 after = kStalledAfter)
+    {
+        m_stalledDownloads = count;
+        m_stalledAfter = after;
+    }
+    static constexpr qint64 kStalledAfter = 4 * 1024;
     // Cuts every connection of the service now, mid-transfer or idle (a
     // network fault); returns how many there were.
     int cutTransfers();
@@ -135,6 +140,8 @@ public:
     int openConnections() const { return int(m_exchanges.size()); }
     // What the service has read so far of the bodies of the uploads under way.
     qint64 uploadBytesRead() const;
+    // The bytes of answers' bodies sent so far on the open connections.
+    qint64 downloadBytesSent() const;
 
 Q_SIGNALS:
     void requestServed(const TestSupport::FileService::Request &request);
@@ -176,6 +183,7 @@ private:
     qint64 m_oversizeBytes = 64 * 1024 * 1024;
     qint64 m_maxBodySize = 0;
     int m_stalledDownloads = 0;
+    qint64 m_stalledAfter = kStalledAfter;
     int m_nextBody = 1;
     int m_nextFileId = 1;
 };
