@@ -55,6 +55,21 @@ private:
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_rig.window.get(), key);
     }
+    // From "Добавить запись" (focused): its menu opened with Space, the entry
+    // of that kind reached with Down and chosen with Return; the menu closes.
+    void chooseFromAddMenu(const QString &kind)
+    {
+        key(Qt::Key_Space);
+        QObject *menu
+            = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        for (int press = 0; press < 8 && focusName() != kind; ++press)
+            key(Qt::Key_Down);
+        QCOMPARE(focusName(), kind);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -276,16 +291,9 @@ private Q_SLOTS:
         } else {
             m_rig.section->listWidget()->setFocus(Qt::TabFocusReason);
             QVERIFY(tabTo(QStringLiteral("Добавить запись")));
-            key(Qt::Key_Space);
-            QObject *menu
-                = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
-            QTRY_VERIFY(menu->property("opened").toBool());
-            for (int press = 0; press < 8 && focusName() != kind; ++press)
-                key(Qt::Key_Down);
-            QCOMPARE(focusName(), kind);
-            key(Qt::Key_Return);
+            chooseFromAddMenu(kind);
+            QVERIFY(!QTest::currentTestFailed());
             QTRY_VERIFY(page()->rootObject());
-            QTRY_VERIFY(!menu->property("visible").toBool());
         }
         QVERIFY(tabTo(field));
         key(Qt::Key_End);
@@ -380,15 +388,8 @@ private Q_SLOTS:
             key(Qt::Key_Return);
         } else {
             QVERIFY(tabTo(opener));
-            key(Qt::Key_Space);
-            QObject *menu
-                = m_rig.section->listWidget()->rootObject()->findChild<QObject *>(QStringLiteral("addMenu"));
-            QTRY_VERIFY(menu->property("opened").toBool());
-            for (int press = 0; press < 8 && focusName() != kind; ++press)
-                key(Qt::Key_Down);
-            QCOMPARE(focusName(), kind);
-            key(Qt::Key_Return);
-            QTRY_VERIFY(!menu->property("visible").toBool());
+            chooseFromAddMenu(kind);
+            QVERIFY(!QTest::currentTestFailed());
         }
         QTRY_VERIFY(page()->rootObject());
         QVERIFY(tabTo(QStringLiteral("Название")));
