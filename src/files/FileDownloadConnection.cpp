@@ -103,8 +103,14 @@ FileDownloadConnection::FileDownloadConnection(const QNetworkRequest &request, Q
     , m_writer(std::make_unique<BackgroundWriter>(body))
     , m_maxBody(maxBody)
     , m_stall(new QTimer(this))
+    , m_heldReport(new QTimer(this))
     , m_reply(maxErrorBody)
 {
+    m_heldReport->setSingleShot(true);
+    connect(m_heldReport, &QTimer::timeout, this, [this] {
+        if (!m_done)
+            reportProgress(true);
+    });
     m_reply.setBodySink([this](const char *data, qint64 size) { return take(data, size); });
     m_stall->setSingleShot(true);
     m_stall->setInterval(m_stallBound);
@@ -237,8 +243,13 @@ void FileDownloadConnection::reportProgress(bool force)
 {
     if (m_received == m_reported)
         return;
-    if (!force && m_sinceReport.isValid() && m_sinceReport.elapsed() < kProgressIntervalMs)
+    if (!force && m_sinceReport.isValid() && m_sinceReport.elapsed() < kProgressIntervalMs) {
+        // A stall right after these bytes would leave them untold.
+        if (!m_heldReport->isActive())
+            m_heldReport->start(int(kProgressIntervalMs - m_sinceReport.elapsed()));
         return;
+    }
+    m_heldReport->stop();
     m_reported = m_received;
     m_sinceReport.start();
     emit downloadProgress(m_received, m_total);
@@ -319,6 +330,7 @@ void FileDownloadConnection::finish(bool failed, const QString &errorString)
         return;
     m_done = true;
     m_stall->stop();
+    m_heldReport->stop();
     m_failed = failed;
     m_errorString = failed ? errorString : QString();
     FileServiceRequest::drop(m_socket, this);

@@ -67,8 +67,10 @@ public:
     static QByteArray requestHead(const QNetworkRequest &request);
 
 Q_SIGNALS:
-    // As the body arrives, at most every 100 ms, and once with the whole
-    // body before a successful finished(); total is -1 when not announced.
+    // As the body arrives, at most every 100 ms (bytes held back by that
+    // are told once the 100 ms are up, should nothing more come), and once
+    // with the whole body before a successful finished(); total is -1 when
+    // not announced.
     // finished() comes once every byte of the body has been written.
     void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
     // Once, after the answer or the failure.
@@ -101,6 +103,8 @@ private:
     const qint64 m_maxBody;
     QSslSocket *m_socket = nullptr;
     QTimer *m_stall = nullptr;
+    // Tells the bytes a report held back, should nothing more come.
+    QTimer *m_heldReport = nullptr;
     int m_stallBound = kDefaultStallBound;
     HttpReplyReader m_reply;
     std::unique_ptr<Inflater> m_inflater;

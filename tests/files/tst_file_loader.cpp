@@ -777,6 +777,25 @@ private Q_SLOTS:
         }
     }
 
+    // A download that goes quiet right after a burst: the row's progress
+    // shows every byte that came, not the last report before the burst.
+    void quietDownloadShowsWhatCame()
+    {
+        const QByteArray content = randomBytes(6 * 1024 * 1024);
+        FileLoader uploader(m_dialog.get(), 1, QString(), services());
+        const QString key
+            = upload(uploader, writeFile(QStringLiteral("quiet.bin"), content)).value("key").toString();
+        FileLoader loader(m_dialog.get(), 1, QString(), services());
+        qint64 shown = -1;
+        connect(&loader, &FileLoader::sgLoadProgress, this, [&](qint64 done, qint64) { shown = done; });
+        const qint64 half = content.size() / 2;
+        m_server->files().setStalledDownloads(1, half);
+        loader.downloadFile(key, true, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->files().downloadBytesSent() >= half, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(shown, half, QuorvelTest::kEventWait);
+        m_server->files().cutTransfers();
+    }
+
     void twoDownloadsOnOneLoader()
     {
         FileLoader uploader(m_dialog.get(), 1, QString(), services());
