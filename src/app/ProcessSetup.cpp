@@ -10,6 +10,7 @@
 #include "ComboBoxAccessibility.h"
 #include "FocusMark.h"
 #include "FontConfiguration.h"
+#include "FrameAccessibility.h"
 #include "QmlDiskCache.h"
 #include "QuickRendering.h"
 #include "QuickWidgetAccessibility.h"
@@ -79,6 +80,8 @@ void ProcessSetup::afterApplication()
     QuickWidgetTabbing::install();
     // Page stacks are no "layered pane" a screen reader says at every step.
     StackAccessibility::install();
+    // Frames inside a window are no window frames to a screen reader.
+    FrameAccessibility::install();
     // A combo box tells a screen reader what is chosen in it.
     ComboBoxAccessibility::install();
     // Enter presses the focused button, as the keys table promises.

@@ -5,6 +5,7 @@
 #include "ComboBoxAccessibility.h"
 #include "FocusBackOnHide.h"
 #include "FocusMark.h"
+#include "FrameAccessibility.h"
 #include "QWidgetClick.h"
 #include "QZKLabel.h"
 #include "StackAccessibility.h"
@@ -12,10 +13,12 @@
 #include "TickableRows.h"
 #include "ZKClickableFrame.h"
 #include "ZKTextIconButton.h"
+#include "ZkNumberEdit.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,6 +28,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -263,6 +267,50 @@ private Q_SLOTS:
         QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("Second"));
         QCOMPARE(iface->indexOfChild(iface->child(0)), 0);
         QCOMPARE(QAccessible::queryAccessibleInterface(second)->parent()->object(), stack);
+    }
+
+    // A frame inside a window is no window frame to a screen reader (Orca
+    // takes the nearest one above the focused control for its window and
+    // drops the focus, the window never being active); a frame that is a
+    // window, and what Qt tells apart from a frame, keep their roles.
+    void frameInsideAWindowIsAPane_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("role");
+        QTest::newRow("frame") << QStringLiteral("frame") << int(QAccessible::Pane);
+        QTest::newRow("picker") << QStringLiteral("picker") << int(QAccessible::Pane);
+        QTest::newRow("label") << QStringLiteral("label") << int(QAccessible::StaticText);
+        QTest::newRow("framed window") << QStringLiteral("window") << int(QAccessible::Border);
+    }
+    void frameInsideAWindowIsAPane()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, role);
+        FrameAccessibility::install();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        std::unique_ptr<QFrame> framedWindow;
+        QFrame *frame = nullptr;
+        if (kind == QLatin1String("frame"))
+            frame = new QFrame(&window);
+        else if (kind == QLatin1String("picker"))
+            frame = new ZkNumberEdit(&window);
+        else if (kind == QLatin1String("label"))
+            frame = new QLabel(QStringLiteral("Text"), &window);
+        else
+            frame = (framedWindow = std::make_unique<QFrame>()).get();
+        if (frame->parentWidget()) {
+            layout->addWidget(frame);
+            auto *field = new QLineEdit(frame);
+            field->setAccessibleName(QStringLiteral("Field"));
+        }
+        window.show();
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame->window()));
+        QCOMPARE(int(QAccessible::queryAccessibleInterface(frame)->role()), role);
+        if (frame->parentWidget())
+            QVERIFY2(AccessibilityAudit::problems(&window).filter(QStringLiteral("window frame")).isEmpty(),
+                     qPrintable(AccessibilityAudit::problems(&window).join(QLatin1Char('\n'))));
     }
 
     // A combo box says what is chosen in it: Orca reads a box's choice from

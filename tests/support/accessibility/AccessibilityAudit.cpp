@@ -1,5 +1,6 @@
 #include "AccessibilityAudit.h"
 
+#include "FrameAccessibility.h"
 #include "QuickWidgetAccessibility.h"
 #include "QuickWidgetTabbing.h"
 
@@ -175,6 +176,21 @@ QWidget *hostWidget(QObject *object)
     return nullptr;
 }
 
+// A widget between `iface` and `top` that is told as a window frame though
+// it is no window: Orca takes the nearest frame for the control's window and,
+// finding it never active, says nothing of the control.
+QAccessibleInterface *windowFrameAbove(QAccessibleInterface *iface, QAccessibleInterface *top)
+{
+    for (QAccessibleInterface *above = iface->parent(); above && above != top; above = above->parent()) {
+        if (above->role() != QAccessible::Border)
+            continue;
+        auto *widget = qobject_cast<QWidget *>(above->object());
+        if (widget && !widget->isWindow())
+            return above;
+    }
+    return nullptr;
+}
+
 void takeFocusAway(QWidget *window)
 {
     if (QWidget *focused = window->focusWidget())
@@ -188,6 +204,7 @@ void AccessibilityAudit::activate()
 {
     QuickWidgetAccessibility::install();
     QuickWidgetTabbing::install();
+    FrameAccessibility::install();
     if (QPlatformIntegration *integration = QGuiApplicationPrivate::platformIntegration()) {
         if (QPlatformAccessibility *accessibility = integration->accessibility())
             accessibility->setActive(true);
@@ -270,6 +287,8 @@ QStringList AccessibilityAudit::problems(QWidget *root)
             return;
         for (const QString &fault : faultsOf(iface))
             lines << QStringLiteral("%1: %2").arg(fault, pathOf(iface));
+        if (QAccessibleInterface *frame = windowFrameAbove(iface, top))
+            lines << QStringLiteral("inside a window frame %1: %2").arg(describe(frame), pathOf(iface));
     });
     return lines;
 }
