@@ -59,7 +59,7 @@ public:
     // so that a first visit only shows them; a section that builds in steps
     // (IAppSectionHandler::buildAheadStep) one part per turn, then the rest
     // with its placing. Starts after delayMs. A section whose entry is hidden
-    // (one the user may not open) is never built ahead.
+    // (one the user may not open) is never built ahead, nor its pages read.
     // The pages of those sections (IAppSectionHandler::pagesAhead) have
     // their types read on the engine's loader thread shortly after the call.
     void buildAhead(int delayMs);
