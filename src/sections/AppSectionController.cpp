@@ -150,7 +150,7 @@ void AppSectionController::preparePagesAhead()
 {
     for (auto it = m_placeholders.cbegin(); it != m_placeholders.cend(); ++it) {
         const IAppSectionHandler *section = m_sections.at(size_t(it.key())).get();
-        if (!section->buildsAhead())
+        if (!section->buildsAhead() || !isShown(it.key()))
             continue;
         for (const QUrl &page : section->pagesAhead())
             SharedQmlEngine::prepare(page);
@@ -162,7 +162,7 @@ void AppSectionController::buildNextAhead()
     int next = -1;
     for (auto it = m_placeholders.cbegin(); it != m_placeholders.cend(); ++it)
         if (it.key() != m_currentIndex && (next < 0 || it.key() < next)
-            && m_sections.at(size_t(it.key()))->buildsAhead())
+            && m_sections.at(size_t(it.key()))->buildsAhead() && isShown(it.key()))
             next = it.key();
     if (next < 0)
         return;
@@ -177,6 +177,12 @@ void AppSectionController::buildNextAhead()
         placeWidgets(next);
     }
     QTimer::singleShot(kAheadStepMs, this, &AppSectionController::buildNextAhead);
+}
+
+bool AppSectionController::isShown(int position) const
+{
+    const AppSectionInfo *info = m_list.at(position);
+    return info && info->visible();
 }
 
 void AppSectionController::onCurentIndexChanged(int position)

@@ -58,7 +58,8 @@ public:
     // while apart, their QML pages' objects a slice at a time (QmlPage::Ahead),
     // so that a first visit only shows them; a section that builds in steps
     // (IAppSectionHandler::buildAheadStep) one part per turn, then the rest
-    // with its placing. Starts after delayMs.
+    // with its placing. Starts after delayMs. A section whose entry is hidden
+    // (one the user may not open) is never built ahead, nor its pages read.
     // The pages of those sections (IAppSectionHandler::pagesAhead) have
     // their types read on the engine's loader thread shortly after the call.
     void buildAhead(int delayMs);
@@ -88,6 +89,8 @@ private:
     void resetSections();
     void buildNextAhead();
     void preparePagesAhead();
+    // Whether the section's entry is on show in the navigation.
+    bool isShown(int position) const;
 
     int m_currentIndex = -1;
     QVariant m_currentId;

@@ -31,9 +31,11 @@
 
 namespace {
 
-// After signing in, once the workspace has settled: the sections not on show
-// are built then, a slice at a time.
-constexpr int kSectionsAheadMs = 2500;
+// After signing in, once the workspace has settled (its own work is done in
+// the first few hundred ms): the sections not on show are built then, a slice
+// at a time, so that a section opened in the first seconds finds its pages
+// made.
+constexpr int kSectionsAheadMs = 700;
 
 } // namespace
 

@@ -491,6 +491,50 @@ private Q_SLOTS:
         QCOMPARE(m_log.count(QStringLiteral("l:built")), 1);
     }
 
+    // A section whose entry is hidden (the user may not open it) is neither
+    // built ahead nor has its pages read; the sections after it still are.
+    // Its first visit, once shown, builds it.
+    void hiddenSectionsAreNotBuiltAhead()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(QStringLiteral("Hidden.qml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick 2.12\nItem {}\n");
+        file.close();
+        const QUrl hiddenPage = QUrl::fromLocalFile(file.fileName());
+
+        buildController(1);
+        auto *hidden = new LoggedSection(QStringLiteral("h"), &m_log, QString(), QString(),
+                                         AppSection::Widgets::BuiltOnFirstUse);
+        hidden->pages = {hiddenPage};
+        auto *shown = new LoggedSection(QStringLiteral("s"), &m_log, QString(), QString(),
+                                        AppSection::Widgets::BuiltOnFirstUse);
+        m_controller->append(hidden);
+        m_controller->append(shown);
+        hidden->info()->setVisible(false);
+        m_controller->setCurrent(m_sections.at(0)->id());
+        m_log.clear();
+        m_controller->buildAhead(0);
+        QTRY_COMPARE(m_log, QStringList({"s:built"}));
+        QTest::qWait(400);
+        QCOMPARE(m_log, QStringList({"s:built"}));
+        QVERIFY(!hidden->widgetsBuilt());
+        QVERIFY(!hidden->left());
+        if (SharedQmlEngine::exists()) {
+            const QList<QQmlComponent *> components
+                = SharedQmlEngine::engine()->findChildren<QQmlComponent *>();
+            for (const QQmlComponent *component : components)
+                QVERIFY(component->url() != hiddenPage);
+        }
+
+        hidden->info()->setVisible(true);
+        m_log.clear();
+        m_controller->setCurrent(hidden->id());
+        QCOMPARE(m_log, QStringList({"h:built", "a:deactivated", "h:activated"}));
+        QCOMPARE(m_controller->leftLayout()->currentWidget(), hidden->left());
+    }
+
     void reselectingTheCurrentSectionRunsBothHooks()
     {
         buildController();

@@ -176,6 +176,53 @@ private Q_SLOTS:
         QCOMPARE(controller()->rightLayout()->currentWidget(), right);
     }
 
+    // In idle time after signing in, Administration is built ahead for an
+    // administrator only, with the other sections; nothing is asked of the
+    // server until it is visited. Its first visit then shows what was built:
+    // the user list and the user's page.
+    void administrationBuiltAheadOnlyForAnAdministrator_data()
+    {
+        QTest::addColumn<bool>("isAdmin");
+        QTest::newRow("administrator") << true;
+        QTest::newRow("not an administrator") << false;
+    }
+
+    void administrationBuiltAheadOnlyForAnAdministrator()
+    {
+        QFETCH(bool, isAdmin);
+        QStringList commands;
+        NetworkGate gate([&commands](const QString &command, const QJsonObject &) { commands << command; });
+        m_workspace->onLogin(isAdmin);
+        m_workspace->resize(1000, 700);
+        m_workspace->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_workspace.get()));
+        controller()->buildAhead(0);
+        QTRY_VERIFY(m_workspace->settingsSection()->widgetsBuilt());
+        QTRY_VERIFY(m_workspace->noteSection()->widgetsBuilt());
+        QTest::qWait(300);
+
+        AdminSection *admin = m_workspace->adminSection();
+        QCOMPARE(admin->widgetsBuilt(), isAdmin);
+        QCOMPARE(m_workspace->findChildren<AdministrationWidget *>().count(), isAdmin ? 1 : 0);
+        QCOMPARE(m_workspace->findChildren<UserWidget *>().count(), isAdmin ? 1 : 0);
+        QVERIFY(!commands.contains(QStringLiteral("admin.getAllList")));
+        if (!isAdmin)
+            return;
+
+        AdministrationWidget *view = admin->administrationView();
+        QTRY_COMPARE(view->status(), QQuickWidget::Ready);
+        QVERIFY(!view->isVisible());
+        controller()->setCurrent(admin->id());
+        QCOMPARE(controller()->leftLayout()->currentWidget(), view);
+        QCOMPARE(controller()->rightLayout()->currentWidget(), admin->rightPane());
+        QVERIFY(view->isVisible() && admin->rightPane()->isVisible());
+        auto *userPage = qobject_cast<UserWidget *>(admin->rightPane()->currentWidget());
+        QVERIFY(userPage);
+        QTRY_COMPARE(userPage->status(), QQuickWidget::Ready);
+        QCOMPARE(m_workspace->findChildren<AdministrationWidget *>().count(), 1);
+        QCOMPARE(commands.count(QStringLiteral("admin.getAllList")), 1);
+    }
+
     // Settings is built ahead in parts, its menu first; a first visit after
     // any part shows the whole section: the menu and the profile page built
     // ahead, each once, the profile page on show with the administrator
