@@ -2,6 +2,8 @@
 // minimum size with a few raster widgets (a title, two fields and a
 // button, no style sheet, no QML), drawn on raster windows like the client's.
 // It writes the same start-up lines the client writes, to standard error:
+//   "<ms> ms QApplication"                  (the application object made)
+//   "<ms> ms window shown"                  (its show() returned)
 //   "<ms> ms first paint of the main window"
 //   "<ms> ms page shown: Wnd_Auth"          (with --websocket only)
 // where <ms> counts from main(); bench_startup times them from the start of
@@ -117,6 +119,7 @@ int main(int argc, char **argv)
     // would load the OpenGL driver first).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
+    say("QApplication");
     const QStringList arguments = QCoreApplication::arguments();
     const QString address = argument(arguments, QStringLiteral("--websocket"));
     QWidget window;
@@ -133,6 +136,7 @@ int main(int argc, char **argv)
     FirstPaint firstPaint;
     window.installEventFilter(&firstPaint);
     window.show();
+    say("window shown");
 
     QWebSocket socket;
     if (!address.isEmpty()) {

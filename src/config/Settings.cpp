@@ -155,6 +155,11 @@ void Settings::writeLate(const QString &key, const QVariant &value)
         m_batchWritePending = true;
         return;
     }
+    scheduleLateWrite();
+}
+
+void Settings::scheduleLateWrite()
+{
     if (m_lateWritePending)
         return;
     m_lateWritePending = true;
@@ -171,8 +176,9 @@ void Settings::finishLateWrite()
         writeOut();
 }
 
-Settings::WriteBatch::WriteBatch(Settings *settings)
+Settings::WriteBatch::WriteBatch(Settings *settings, Ending ending)
     : m_settings(settings)
+    , m_ending(ending)
 {
     ++m_settings->m_batches;
 }
@@ -182,7 +188,10 @@ Settings::WriteBatch::~WriteBatch()
     if (--m_settings->m_batches > 0 || !m_settings->m_batchWritePending)
         return;
     m_settings->m_batchWritePending = false;
-    m_settings->writeOut();
+    if (m_ending == Ending::WriteLate)
+        m_settings->scheduleLateWrite();
+    else
+        m_settings->writeOut();
 }
 
 void Settings::writeChanged(const QString &key, const QString &text)

@@ -41,13 +41,18 @@ public:
     class WriteBatch
     {
     public:
-        explicit WriteBatch(Settings *settings);
+        // When the file gets what the batch set: as the batch ends, or as a
+        // late write does (writeLate()). The outermost batch decides.
+        enum class Ending { WriteNow, WriteLate };
+
+        explicit WriteBatch(Settings *settings, Ending ending = Ending::WriteNow);
         ~WriteBatch();
         WriteBatch(const WriteBatch &) = delete;
         WriteBatch &operator=(const WriteBatch &) = delete;
 
     private:
         Settings *m_settings;
+        Ending m_ending;
     };
 
     struct FileRecord
@@ -196,6 +201,8 @@ private:
     // the server's first answer on a new connection comes right after the
     // connection's own write.
     void writeLate(const QString &key, const QVariant &value);
+    // Writes the file kLateWriteMs from now, unless a late write waits already.
+    void scheduleLateWrite();
     // Writes what a late write left pending, if anything.
     void finishLateWrite();
     void writeServers(const QStringList &list);

@@ -115,8 +115,11 @@ void WSClient::start(const QString &server)
     QString session;
     {
         // The server and, on its first connection, its session key reach
-        // the settings file in one write.
-        const QuorvelSettings::Settings::WriteBatch batch(m_settings);
+        // the settings file in one write, a moment later: the window's first
+        // picture and the connection do not wait for the disk. What a kill in
+        // that moment loses, the next start makes again.
+        const QuorvelSettings::Settings::WriteBatch batch(
+            m_settings, QuorvelSettings::Settings::WriteBatch::Ending::WriteLate);
         m_settings->setCurrentServer(url.toString());
         if (valid) {
             session = m_settings->session();

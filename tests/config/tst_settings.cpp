@@ -350,6 +350,63 @@ private Q_SLOTS:
         QVERIFY(fileIdentity() != batched);
     }
 
+    // A batch that ends in a late write holds its values for a moment, then
+    // writes them in one replacement of the file; a write, a quit or an
+    // inner batch that comes first does not change that the outermost decides.
+    void writeBatchCanEndInALateWrite_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("its time comes") << "wait";
+        QTest::newRow("a write comes first") << "write";
+        QTest::newRow("a quit comes first") << "quit";
+        QTest::newRow("inside a batch that writes now") << "outer";
+    }
+    void writeBatchCanEndInALateWrite()
+    {
+        QFETCH(QString, then);
+        Settings settings(&m_parameters);
+        settings.setLastConnectedServer(QStringLiteral("wss://before"));
+        const QString path = settings.fileName();
+        const auto inFile = [&path](const char *text) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+        };
+        const auto lateBatch = [&settings] {
+            const Settings::WriteBatch batch(&settings, Settings::WriteBatch::Ending::WriteLate);
+            settings.setCurrentServer(QStringLiteral("wss://late-batch"));
+            settings.setSession(QStringLiteral("late-session-key"));
+        };
+        if (then == QLatin1String("outer")) {
+            {
+                const Settings::WriteBatch outer(&settings);
+                lateBatch();
+                QVERIFY(!inFile("late-batch"));
+            }
+            QVERIFY(inFile("late-batch"));
+            QVERIFY(inFile("late-session-key"));
+            return;
+        }
+        lateBatch();
+        // Read back at once, not yet in the file.
+        QCOMPARE(settings.getCurrentServer(), QStringLiteral("wss://late-batch"));
+        QCOMPARE(settings.session(), QStringLiteral("late-session-key"));
+        QVERIFY(!inFile("late-batch"));
+        QVERIFY(!inFile("late-session-key"));
+        if (then == QLatin1String("wait")) {
+            QTRY_VERIFY_WITH_TIMEOUT(inFile("late-session-key"), 5000);
+        } else if (then == QLatin1String("write")) {
+            settings.setLastConnectedServer(QStringLiteral("wss://after"));
+            QVERIFY(inFile("late-session-key"));
+        } else {
+            QVERIFY(
+                QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+            QVERIFY(inFile("late-session-key"));
+        }
+        Settings reread(&m_parameters);
+        QCOMPARE(reread.getCurrentServer(), QStringLiteral("wss://late-batch"));
+        QCOMPARE(reread.session(), QStringLiteral("late-session-key"));
+    }
+
     void storedValuesAndFallbacks_data()
     {
         QTest::addColumn<QString>("key");

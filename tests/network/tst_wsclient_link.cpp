@@ -236,6 +236,32 @@ private Q_SLOTS:
         QVERIFY(version.contains(QSysInfo::machineHostName()));
     }
 
+    // A first connection to a server makes its session key: the connection
+    // does not wait for the disk, and the key the server got is the one the
+    // settings file gets a moment later.
+    void firstConnectionKeyReachesTheFileLate()
+    {
+        RawTlsServer server(false);
+        WSClient client;
+        const QString path = m_settings->fileName();
+        const auto fileText = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        client.start(address(server.serverPort()));
+        const QByteArray key = m_settings->session().toLatin1();
+        QCOMPARE(key.size(), 64);
+        QVERIFY(!fileText().contains(key));
+        QTRY_VERIFY(!server.headerLines.isEmpty());
+        QByteArray sent;
+        for (const auto &line : qAsConst(server.headerLines)) {
+            if (line.first == "session")
+                sent = line.second;
+        }
+        QCOMPARE(sent, key);
+        QTRY_VERIFY_WITH_TIMEOUT(fileText().contains(key), QuorvelTest::kEventWait);
+    }
+
     void codeRotatesAcrossConnections()
     {
         TestServer server(QStringLiteral("server"));
