@@ -1,41 +1,8 @@
 #include "FirstServedRowLayout.h"
 
-#include <QStyle>
-#include <QWidget>
-
 FirstServedRowLayout::FirstServedRowLayout(QWidget *parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
 {
-}
-
-FirstServedRowLayout::~FirstServedRowLayout()
-{
-    qDeleteAll(m_items);
-}
-
-void FirstServedRowLayout::addItem(QLayoutItem *item)
-{
-    m_items << item;
-    invalidate();
-}
-
-int FirstServedRowLayout::count() const
-{
-    return m_items.size();
-}
-
-QLayoutItem *FirstServedRowLayout::itemAt(int index) const
-{
-    return m_items.value(index);
-}
-
-QLayoutItem *FirstServedRowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    QLayoutItem *item = m_items.takeAt(index);
-    invalidate();
-    return item;
 }
 
 Qt::Orientations FirstServedRowLayout::expandingDirections() const
@@ -53,24 +20,9 @@ QSize FirstServedRowLayout::sizeHint() const
     return row(false);
 }
 
-QList<QLayoutItem *> FirstServedRowLayout::shownItems() const
-{
-    QList<QLayoutItem *> shown;
-    for (QLayoutItem *item : m_items) {
-        if (!item->isEmpty())
-            shown << item;
-    }
-    return shown;
-}
-
 int FirstServedRowLayout::gap() const
 {
-    if (spacing() >= 0)
-        return spacing();
-    const QWidget *owner = parentWidget();
-    const int gap
-        = owner ? owner->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, owner) : -1;
-    return gap >= 0 ? gap : 6;
+    return gapOf(this, spacing(), Qt::Horizontal);
 }
 
 QSize FirstServedRowLayout::row(bool least) const

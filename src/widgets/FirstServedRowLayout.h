@@ -1,23 +1,16 @@
 #pragma once
 
-#include <QLayout>
-#include <QList>
+#include "ItemListLayout.h"
 
 // Lays its items out in one row, left to right, the first item served first:
 // short of room, each gets the width it asks for out of what the items
 // before it left, keeping back only the least widths of the items after it.
 // A conversation's name stays whole while the member count beside it is
 // shortened. Each item takes the row's height.
-class FirstServedRowLayout : public QLayout
+class FirstServedRowLayout : public ItemListLayout
 {
 public:
     explicit FirstServedRowLayout(QWidget *parent = nullptr);
-    ~FirstServedRowLayout() override;
-
-    void addItem(QLayoutItem *item) override;
-    int count() const override;
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
 
     Qt::Orientations expandingDirections() const override;
     QSize minimumSize() const override;
@@ -25,10 +18,7 @@ public:
     void setGeometry(const QRect &rect) override;
 
 private:
-    QList<QLayoutItem *> shownItems() const;
     int gap() const;
     // The total of the sizes (least or wanted) side by side, with the gaps.
     QSize row(bool least) const;
-
-    QList<QLayoutItem *> m_items;
 };

@@ -1,45 +1,19 @@
 #include "LineWrapLayout.h"
 
-#include <QStyle>
 #include <QWidget>
 #include <QWidgetItem>
 
 #include <utility>
 
 LineWrapLayout::LineWrapLayout(QWidget *parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
 {
-}
-
-LineWrapLayout::~LineWrapLayout()
-{
-    qDeleteAll(m_items);
-}
-
-void LineWrapLayout::addItem(QLayoutItem *item)
-{
-    m_items << item;
 }
 
 void LineWrapLayout::addLayout(QLayout *layout)
 {
     addChildLayout(layout);
     addItem(layout);
-}
-
-int LineWrapLayout::count() const
-{
-    return m_items.size();
-}
-
-QLayoutItem *LineWrapLayout::itemAt(int index) const
-{
-    return m_items.value(index);
-}
-
-QLayoutItem *LineWrapLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
 Qt::Orientations LineWrapLayout::expandingDirections() const
@@ -93,10 +67,7 @@ void LineWrapLayout::setGeometry(const QRect &rect)
 
 int LineWrapLayout::gap() const
 {
-    if (spacing() >= 0)
-        return spacing();
-    const QWidget *owner = parentWidget();
-    return owner ? owner->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, owner) : 6;
+    return gapOf(this, spacing(), Qt::Horizontal);
 }
 
 int LineWrapLayout::arrange(const QRect &rect, bool apply) const

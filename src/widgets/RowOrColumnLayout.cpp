@@ -1,6 +1,7 @@
 #include "RowOrColumnLayout.h"
 
-#include <QStyle>
+#include "ItemListLayout.h"
+
 #include <QWidget>
 #include <QWidgetItem>
 
@@ -135,22 +136,12 @@ QList<RowOrColumnLayout::Entry> RowOrColumnLayout::shownEntries() const
 
 int RowOrColumnLayout::besideGap() const
 {
-    if (m_beside >= 0)
-        return m_beside;
-    const QWidget *owner = parentWidget();
-    const int gap
-        = owner ? owner->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, owner) : -1;
-    return gap >= 0 ? gap : 6;
+    return ItemListLayout::gapOf(this, m_beside, Qt::Horizontal);
 }
 
 int RowOrColumnLayout::underGap() const
 {
-    if (m_under >= 0)
-        return m_under;
-    const QWidget *owner = parentWidget();
-    const int gap
-        = owner ? owner->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, owner) : -1;
-    return gap >= 0 ? gap : 6;
+    return ItemListLayout::gapOf(this, m_under, Qt::Vertical);
 }
 
 bool RowOrColumnLayout::fitsInRow(int width) const
