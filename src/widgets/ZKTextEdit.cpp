@@ -3,9 +3,11 @@
 #include "TextLimit.h"
 #include "UserPrompt.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -14,6 +16,38 @@
 
 #include <algorithm>
 #include <memory>
+
+namespace {
+
+bool hasLocalFiles(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+// A picture: one Qt can make an image of, or PNG bytes as they are.
+bool hasPicture(const QMimeData *data)
+{
+    return data && (data->hasImage() || data->hasFormat(QStringLiteral("image/png")));
+}
+
+// Text of its own, not the text form of a list of links. Office programs and
+// rich-text editors put a picture of what was copied beside its text.
+bool hasText(const QMimeData *data)
+{
+    return data && data->hasFormat(QStringLiteral("text/plain")) && !data->text().isEmpty();
+}
+
+// Ctrl+Shift+V: the clipboard's picture, whatever is beside it.
+bool isPastePicture(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_V
+        && (key->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+} // namespace
 
 ZKTextEdit::ZKTextEdit(QWidget *parent)
     : QTextEdit(parent)
@@ -66,10 +100,19 @@ void ZKTextEdit::showLengthNotice()
 
 bool ZKTextEdit::event(QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && isPastePicture(static_cast<QKeyEvent *>(event))) {
+        // The editor's own key, before any shortcut of the window.
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return && !(key->modifiers() & Qt::ShiftModifier)) {
             Q_EMIT sgReturnPressed();
+            return true;
+        }
+        if (isPastePicture(key)) {
+            pastePicture();
             return true;
         }
     }
@@ -100,23 +143,29 @@ void ZKTextEdit::contextMenuEvent(QContextMenuEvent *event)
     menu->exec(event->globalPos());
 }
 
-namespace {
-
-bool hasLocalFiles(const QMimeData *data)
-{
-    if (!data || !data->hasUrls())
-        return false;
-    const QList<QUrl> urls = data->urls();
-    return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
-}
-
-} // namespace
-
 bool ZKTextEdit::offersFiles(const QMimeData *data)
 {
-    // A picture: one Qt can make an image of, or PNG bytes as they are.
-    return hasLocalFiles(data)
-        || (data && (data->hasImage() || data->hasFormat(QStringLiteral("image/png"))));
+    return hasLocalFiles(data) || (hasPicture(data) && !hasText(data));
+}
+
+void ZKTextEdit::pastePicture()
+{
+    if (isReadOnly())
+        return;
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!hasPicture(data)) {
+        paste();
+        return;
+    }
+    // The picture alone, so that neither its text nor its file is taken instead.
+    QMimeData picture;
+    const QString png = QStringLiteral("image/png");
+    const QByteArray bytes = data->hasFormat(png) ? data->data(png) : QByteArray();
+    if (!bytes.isEmpty())
+        picture.setData(png, bytes);
+    else
+        picture.setImageData(data->imageData());
+    Q_EMIT filesPasted(&picture);
 }
 
 bool ZKTextEdit::canInsertFromMimeData(const QMimeData *source) const

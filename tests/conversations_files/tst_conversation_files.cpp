@@ -289,13 +289,14 @@ private Q_SLOTS:
         return bytes;
     }
 
-    // Puts the data on the clipboard and pastes it into the pane's editor with Ctrl+V.
-    void paste(Kind kind, QMimeData *data)
+    // Puts the data on the clipboard and pastes it into the pane's editor
+    // with Ctrl+V (or the keys given).
+    void paste(Kind kind, QMimeData *data, Qt::KeyboardModifiers keys = Qt::ControlModifier)
     {
         QGuiApplication::clipboard()->setMimeData(data);
         ZKTextEdit *field = editor(kind);
         field->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_V, keys);
     }
 
     // A screenshot on the clipboard, pasted with Ctrl+V, did nothing. It is
@@ -396,6 +397,64 @@ private Q_SLOTS:
         QCOMPARE(editor(kind)->toPlainText(), QStringLiteral("просто текст"));
         QCOMPARE(m_prompt->seen().size(), 1);
         editor(kind)->clear();
+    }
+
+    // Copied cells come with a picture of them: Ctrl+V pasted nothing and
+    // offered the picture. It pastes their text and asks nothing; Ctrl+Shift+V
+    // sends the picture once confirmed. A picture copied with its file:
+    // Ctrl+V offers the file, Ctrl+Shift+V the picture.
+    void textWithItsPicturePastesTheText_data()
+    {
+        addKinds();
+        QTest::newRow("dialog") << Kind::Dialog;
+        QTest::newRow("group") << Kind::Group;
+    }
+
+    void textWithItsPicturePastesTheText()
+    {
+        QFETCH(Kind, kind);
+        m_panes->seen = true;
+        const QByteArray png = pngOf(picture());
+        const auto cells = [&png] {
+            auto *data = new QMimeData;
+            data->setText(QStringLiteral("Итого за квартал:\t42"));
+            data->setHtml(QStringLiteral("<table><tr><td>Итого за квартал:</td><td>42</td></tr></table>"));
+            data->setData(QStringLiteral("image/png"), png);
+            return data;
+        };
+        paste(kind, cells());
+        QCOMPARE(editor(kind)->toPlainText(), QStringLiteral("Итого за квартал:\t42"));
+        QCOMPARE(m_prompt->seen().size(), 0);
+        editor(kind)->clear();
+
+        const QString path = newFile(FilePaneRig::pattern(300, 3));
+        const auto pictureWithFile = [&png, &path] {
+            auto *data = new QMimeData;
+            data->setUrls({QUrl::fromLocalFile(path)});
+            data->setData(QStringLiteral("image/png"), png);
+            return data;
+        };
+        paste(kind, pictureWithFile());
+        QTRY_COMPARE(m_prompt->seen().size(), 1);
+        QCOMPARE(m_prompt->seen().last().text,
+                 QStringLiteral("Отправить файл «%1»?").arg(QFileInfo(path).fileName()));
+        paste(kind, pictureWithFile(), Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(m_prompt->seen().size(), 2);
+        QCOMPARE(m_prompt->seen().last().title, QStringLiteral("Отправка изображения"));
+        QCOMPARE(localRows(kind).size(), 0);
+
+        m_prompt->clickNext(QStringLiteral("Отправить"));
+        paste(kind, cells(), Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(m_prompt->seen().size(), 3);
+        QCOMPARE(m_prompt->seen().last().title, QStringLiteral("Отправка изображения"));
+        QVERIFY(editor(kind)->toPlainText().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(frames(kind).size(), 1, QuorvelTest::kEventWait);
+        const QJsonObject info = frames(kind).first().value("info").toObject();
+        QVERIFY(info.value("name").toString().endsWith(QStringLiteral(".png")));
+        QCOMPARE(PeerCrypto::decryptBlob(m_server->files().blob(info.value("key").toString()),
+                                         m_panes->conversation(kind)->lastGroupKey()),
+                 png);
+        QTRY_VERIFY_WITH_TIMEOUT(localRows(kind).isEmpty(), QuorvelTest::kEventWait);
     }
 
     // Files dropped from a file manager onto the editor (most of the pane's

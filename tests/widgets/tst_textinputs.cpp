@@ -4,12 +4,22 @@
 #include "ZKTextEdit.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+// What a paste into the message editor did.
+enum class Pasted { Text, Picture, Files };
+Q_DECLARE_METATYPE(Pasted)
 
 class TestTextInputs : public QObject
 {
@@ -20,6 +30,102 @@ private:
     {
         return edit.findChild<QToolButton *>(QStringLiteral("clearButton"));
     }
+
+    static const QString &copiedText()
+    {
+        static const QString text = QStringLiteral("Итого за квартал: 42");
+        return text;
+    }
+
+    // The picture a program puts beside what was copied.
+    static QImage copiedImage()
+    {
+        QImage image(40, 12, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.fillRect(2, 2, 20, 8, Qt::darkBlue);
+        return image;
+    }
+
+    static QByteArray copiedPng()
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        copiedImage().save(&buffer, "PNG");
+        return png;
+    }
+
+    QList<QUrl> copiedFiles()
+    {
+        if (m_files.isEmpty()) {
+            for (const QString &name : {QStringLiteral("отчёт.png"), QStringLiteral("notes.txt")}) {
+                QFile file(m_folder.filePath(name));
+                file.open(QIODevice::WriteOnly);
+                file.write("x");
+                m_files << QUrl::fromLocalFile(file.fileName());
+            }
+        }
+        return m_files;
+    }
+
+    // A clipboard as programs leave it; the clipboard takes the data over.
+    QMimeData *clipboardContent(const QByteArray &content)
+    {
+        auto *data = new QMimeData;
+        if (content == "text") {
+            data->setText(copiedText());
+        } else if (content == "rich text") {
+            data->setHtml(QStringLiteral("<b>Итого</b> за квартал: <i>42</i>"));
+            data->setText(copiedText());
+        } else if (content == "text with an image of it") {
+            data->setHtml(QStringLiteral("<table><tr><td>Итого за квартал:</td><td>42</td></tr></table>"));
+            data->setText(copiedText());
+            data->setData(QStringLiteral("image/png"), copiedPng());
+        } else if (content == "text with an image of it, not PNG") {
+            data->setText(copiedText());
+            data->setImageData(copiedImage());
+        } else if (content == "an image alone") {
+            data->setData(QStringLiteral("image/png"), copiedPng());
+        } else if (content == "files") {
+            data->setUrls(copiedFiles());
+            data->setText(copiedFiles().at(0).toLocalFile() + QLatin1Char('\n')
+                          + copiedFiles().at(1).toLocalFile());
+        } else if (content == "a browser's copied image") {
+            data->setHtml(QStringLiteral("<img src=\"https://example.org/q.png\"/>"));
+            data->setData(QStringLiteral("image/png"), copiedPng());
+        } else if (content == "an image with its file") {
+            data->setUrls({copiedFiles().at(0)});
+            data->setText(copiedFiles().at(0).toString());
+            data->setData(QStringLiteral("image/png"), copiedPng());
+        }
+        return data;
+    }
+
+    static void pasteWithTheMenu(ZKTextEdit &edit)
+    {
+        bool clicked = false;
+        QTimer::singleShot(0, &edit, [&clicked] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *action : menu->actions()) {
+                if (action->objectName() == QLatin1String("edit-paste")) {
+                    QVERIFY(action->isEnabled());
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                      menu->actionGeometry(action).center());
+                    clicked = true;
+                }
+            }
+            if (!clicked)
+                menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(edit.viewport(), &event);
+        QVERIFY(clicked);
+    }
+
+    QTemporaryDir m_folder;
+    QList<QUrl> m_files;
 
 private Q_SLOTS:
     void lineEditUserTyping()
@@ -183,6 +289,96 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!pane);
         QTRY_VERIFY(openBoxes().isEmpty());
+    }
+
+    // Office programs and rich-text editors put a picture of the copied
+    // cells or text beside the text: Ctrl+V and the menu's Paste paste the
+    // text; a picture is handed on when there is no text, files whenever the
+    // clipboard holds local files. Ctrl+Shift+V hands on the picture alone
+    // whenever there is one, and pastes as Ctrl+V otherwise.
+    void textEditPaste_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<Pasted>("ctrlV");
+        QTest::addColumn<Pasted>("menuPaste");
+        QTest::addColumn<Pasted>("ctrlShiftV");
+        const auto row = [](const char *content, Pasted ctrlV, Pasted menuPaste, Pasted ctrlShiftV) {
+            QTest::newRow(content) << QByteArray(content) << ctrlV << menuPaste << ctrlShiftV;
+        };
+        row("text", Pasted::Text, Pasted::Text, Pasted::Text);
+        row("rich text", Pasted::Text, Pasted::Text, Pasted::Text);
+        row("text with an image of it", Pasted::Text, Pasted::Text, Pasted::Picture);
+        row("text with an image of it, not PNG", Pasted::Text, Pasted::Text, Pasted::Picture);
+        row("an image alone", Pasted::Picture, Pasted::Picture, Pasted::Picture);
+        row("a browser's copied image", Pasted::Picture, Pasted::Picture, Pasted::Picture);
+        row("files", Pasted::Files, Pasted::Files, Pasted::Files);
+        row("an image with its file", Pasted::Files, Pasted::Files, Pasted::Picture);
+    }
+    void textEditPaste()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(Pasted, ctrlV);
+        QFETCH(Pasted, menuPaste);
+        QFETCH(Pasted, ctrlShiftV);
+        QVERIFY(m_folder.isValid());
+
+        // The menu's Paste has no keys.
+        struct Way
+        {
+            QByteArray name;
+            Qt::KeyboardModifiers keys;
+            Pasted expected;
+        };
+        const QList<Way> ways {{"Ctrl+V", Qt::ControlModifier, ctrlV},
+                               {"Paste", Qt::NoModifier, menuPaste},
+                               {"Ctrl+Shift+V", Qt::ControlModifier | Qt::ShiftModifier, ctrlShiftV}};
+        for (const Way &way : ways) {
+            QMimeData *copied = clipboardContent(content);
+            const QList<QUrl> copiedUrls = copied->urls();
+            QGuiApplication::clipboard()->setMimeData(copied);
+            ZKTextEdit edit;
+            edit.setAcceptRichText(false); // as both conversation panes have it
+            edit.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&edit));
+            // What was handed on, read while it is valid.
+            int handed = 0;
+            QList<QUrl> urls;
+            QString text;
+            QImage image;
+            connect(&edit, &ZKTextEdit::filesPasted, &edit, [&](const QMimeData *data) {
+                ++handed;
+                urls = data->urls();
+                text = data->hasFormat(QStringLiteral("text/plain")) ? data->text() : QString();
+                const QByteArray png = data->data(QStringLiteral("image/png"));
+                image
+                    = png.isEmpty() ? qvariant_cast<QImage>(data->imageData()) : QImage::fromData(png, "PNG");
+            });
+
+            if (way.keys == Qt::NoModifier)
+                pasteWithTheMenu(edit);
+            else
+                QTest::keyClick(&edit, Qt::Key_V, way.keys);
+
+            switch (way.expected) {
+            case Pasted::Text:
+                QVERIFY2(handed == 0, way.name.constData());
+                QVERIFY2(edit.toPlainText() == copiedText(),
+                         qPrintable(way.name + ": " + edit.toPlainText()));
+                break;
+            case Pasted::Picture:
+                QVERIFY2(handed == 1, way.name.constData());
+                QVERIFY2(edit.toPlainText().isEmpty(), way.name.constData());
+                // The picture alone: neither a text nor a file taken instead of it.
+                QVERIFY2(urls.isEmpty() && text.isEmpty(), way.name.constData());
+                QVERIFY2(image.convertToFormat(QImage::Format_RGB32) == copiedImage(), way.name.constData());
+                break;
+            case Pasted::Files:
+                QVERIFY2(handed == 1, way.name.constData());
+                QVERIFY2(edit.toPlainText().isEmpty(), way.name.constData());
+                QVERIFY2(!urls.isEmpty() && urls == copiedUrls, way.name.constData());
+                break;
+            }
+        }
     }
 
     void textEditStartsFourPixelsTaller()
