@@ -7,7 +7,8 @@
 # suite's compiler; clang reads some code differently (a declaration where g++
 # saw a variable), so only a clang build of each target shows that it builds
 # here. The folder stays between runs and the compiler cache is shared: after
-# the first run only what changed is compiled again.
+# the first run only what changed is compiled again. The check compiles at
+# -O0 (fuzz/build.sh at -O1, for fuzzing speed).
 # clang and libFuzzer's runtime come with scripts/setup.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +26,8 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$root/fuzz" -B "$out" -G Ninja \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_FUZZ_OPTIMIZE=-O0 \
+    "${launcher[@]}" >/dev/null
 cmake --build "$out" -j"${JOBS:-2}" --target fuzz_all
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
     "$out/fuzz_pictures" -runs=0 "$root/fuzz/corpus_pictures"
