@@ -269,5 +269,9 @@
         <source>Звонок не может соединиться: модуль звонков не установлен или отклонён.</source>
         <translation>The call cannot connect: the call module is not installed or was refused.</translation>
     </message>
+    <message>
+        <source>Абонент недоступен. Вызов не состоялся.</source>
+        <translation>The user you&apos;re calling is not reachable. The call did not go through.</translation>
+    </message>
 </context>
 </TS>

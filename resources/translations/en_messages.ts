@@ -23,6 +23,10 @@
         <translation>Outgoing call.</translation>
     </message>
     <message>
+        <source>Исходящий вызов: абонент недоступен.</source>
+        <translation>Outgoing call: the user was not reachable.</translation>
+    </message>
+    <message>
         <source>Входящий вызов.</source>
         <translation>Incoming call.</translation>
     </message>

@@ -56,6 +56,7 @@ CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, 
     connect(client, &WSClient::call_accept, director, &CallsDirector::performCall);
     connect(client, &WSClient::call_reject, director, &CallsDirector::hendleCallReject);
     connect(client, &WSClient::call_busy, director, &CallsDirector::callBusy);
+    connect(client, &WSClient::call_offline, director, &CallsDirector::peerUnreachable);
     // A lost link ends the call here; the server hears of it once it is back.
     connect(client, &WSClient::connectionError, director, &CallsDirector::linkLost);
     connect(client, &WSClient::contactListReceived, director, &CallsDirector::linkRestored);

@@ -315,6 +315,24 @@ void CallsDirector::hendleCallReject(QJsonObject *json)
     endCall();
 }
 
+void CallsDirector::peerUnreachable(QJsonObject *json)
+{
+    qCInfo(lcCallsDirector) << Q_FUNC_INFO;
+    // Only this side's own invitation, while nobody has answered it; never
+    // one that ended (a hung-up invitation whose id came meanwhile).
+    if (!m_inProgress || !m_isCaller || m_peerAccepted || isOtherInvite(json)
+        || m_endedInvites.contains(inviteIdOf(json))) {
+        qCInfo(lcCallsDirector) << Q_FUNC_INFO << "not for the current call";
+        return;
+    }
+    endCall(unreachableText());
+}
+
+QString CallsDirector::unreachableText()
+{
+    return tr("Абонент недоступен. Вызов не состоялся.");
+}
+
 void CallsDirector::rememberEnded(const QString &inviteId)
 {
     if (inviteId.isEmpty())

@@ -28,6 +28,10 @@ class WebRTC;
 // A call asked for while the link is lost (until it is signed in again) ends
 // at once, saying why: its invitation would be lost and nobody would ring.
 //
+// An invitation to someone the server cannot reach ("call_offline", right
+// after its id or instead of it) ends the call at once, and the window says
+// that the person is not reachable.
+//
 // A hang-up ends the call here at once; a call whose invitation has no id yet
 // sends its reject when the id comes (or forgets it after kRejectWaitMs). A
 // call also ends, with the reason for the window (callLost), when the server
@@ -79,6 +83,8 @@ public Q_SLOTS:
     void requestPerformCall(QJsonObject *json);
     void performCall(QJsonObject *json);
     void hendleCallReject(QJsonObject *json);
+    // "call_offline": the person called is not reachable.
+    void peerUnreachable(QJsonObject *json);
     void createRequestCallAccept();
     void createRequestCallReject();
     void streamerReady(const QString &streamerSession);
@@ -125,6 +131,8 @@ private:
     void returnToIdle();
     void rememberEnded(const QString &inviteId);
     static QString linkLostText();
+    // What the window says when the server cannot reach the person called.
+    static QString unreachableText();
     bool isOtherInvite(const QJsonObject *json) const;
 
     QSharedPointer<WebRTC> m_webrtc;

@@ -91,6 +91,26 @@ int toIdOrZero(const QJsonValue &value)
     return toId(value).value_or(0);
 }
 
+std::optional<int> toVersion(const QJsonValue &value)
+{
+    const std::optional<int> version = wholeFromJson(value);
+    if (!version || *version < 0)
+        return std::nullopt;
+    return version;
+}
+
+std::optional<int> versionFromText(const QString &text)
+{
+    return toVersion(QJsonValue(text));
+}
+
+int keyVersionOf(const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return 0;
+    return toVersion(value).value_or(-1);
+}
+
 std::optional<int> toCount(const QJsonValue &value)
 {
     const std::optional<int> count = wholeFromJson(value);

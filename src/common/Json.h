@@ -31,6 +31,17 @@ std::optional<int> idFromText(const QString &text);
 // toId, or 0 (which no id is) for anything else.
 int toIdOrZero(const QJsonValue &value);
 
+// A key version (of a conversation's group keys): a whole number from 0 that
+// fits an int, written as an id is (a JSON number or its plain decimal text);
+// nothing for anything else. A version names which key opens a text, so a
+// text whose version is unreadable opens with no key.
+std::optional<int> toVersion(const QJsonValue &value);
+// The same for a version written as text (a key of a JSON object).
+std::optional<int> versionFromText(const QString &text);
+// The "key_version" of an item as every reader of items takes it: 0 when the
+// item names none, -1 (which no key has) when it names one that is no version.
+int keyVersionOf(const QJsonValue &value);
+
 // The largest count (of unread messages) taken from the server.
 constexpr int kMaxCount = 1000000;
 // A count: a whole number from 0 to kMaxCount, as a JSON number or as its

@@ -127,10 +127,11 @@ void ContactChatFlow::onChatUpdated(QJsonObject *json)
     } else if (chat) {
         chat->update(object);
         QByteArray key;
-        if (json->contains(QLatin1String("group_key")) && json->contains(QLatin1String("key_version")))
+        const std::optional<int> version = Json::toVersion(json->value(QLatin1String("key_version")));
+        if (json->contains(QLatin1String("group_key")) && version)
             key = m_crypt->decodeGroupKey(Json::toString(json->value(QLatin1String("group_key"))).toUtf8());
         if (!key.isEmpty()) {
-            chat->addGroupKey(Json::toInt(json->value(QLatin1String("key_version"))), key);
+            chat->addGroupKey(*version, key);
         } else {
             // No key in the event, or one this user cannot unwrap: ask for the chat's keys.
             m_crypt->getChatKey(

@@ -57,6 +57,7 @@ void ContactChatFlow::connectHostEvents()
     connect(m_link, &WSClient::call_invite_id, host, &Wnd_MsgHistory::messageReceived);
     connect(m_link, &WSClient::call_invite, host, &Wnd_MsgHistory::messageReceived);
     connect(m_link, &WSClient::missing_call, host, &Wnd_MsgHistory::messageReceived);
+    connect(m_link, &WSClient::call_offline, host, &Wnd_MsgHistory::callUnreachable);
     connect(m_link, &WSClient::chat_message, host, &Wnd_MsgHistory::chatMessageReceived);
     connect(m_link, &WSClient::dialog_file_sent, host, &Wnd_MsgHistory::dialogFileReceived);
     connect(m_link, &WSClient::chat_file_sent, host, &Wnd_MsgHistory::chatFileReceived);

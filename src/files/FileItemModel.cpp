@@ -38,7 +38,7 @@ FileItemModel::FileData::FileData(const QJsonObject &json, ContactList *contacts
     conversation = findConversation(contacts, userId, chatId, isChat);
     time = Json::toDateTime(json.value("time"));
     fileKey = Json::toString(json.value("file_key"));
-    keyVersion = Json::toInt(json.value("key_version"));
+    keyVersion = Json::keyVersionOf(json.value("key_version"));
 }
 
 FileItemModel::FileItemModel(const QJsonObject &json, QObject *parent)

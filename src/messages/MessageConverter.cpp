@@ -47,11 +47,6 @@ double plainNumber(const QJsonObject &item, const char *key)
     return value.isDouble() ? value.toDouble() : 0.0;
 }
 
-int tolerantInt(const QJsonObject &item, const char *key)
-{
-    return Json::toInt(item.value(QLatin1String(key)));
-}
-
 // An id (a message, a user) of the item; 0 when it names none.
 int idOf(const QJsonObject &item, const char *key)
 {
@@ -167,7 +162,7 @@ MessageConverter::Outcome MessageConverter::convertItem(const QJsonObject &item,
 
     const int from = idOf(item, "from");
     const bool own = from == m_ownId;
-    const int keyVersion = tolerantInt(item, "key_version");
+    const int keyVersion = Json::keyVersionOf(item.value(QLatin1String("key_version")));
     const bool fromValid = from > 0;
     const bool hiddenCalls = !isGroupChat() && QuorvelSettings::Parameters::getInstance()->getHiddenCalls();
 

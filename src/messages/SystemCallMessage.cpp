@@ -21,6 +21,12 @@ bool SystemCallMessage::setEnding(Ending ending, int durationSeconds)
     return true;
 }
 
+void SystemCallMessage::setUnreachable()
+{
+    m_unreachable = true;
+    setInfo(info());
+}
+
 QString SystemCallMessage::durationText(int seconds)
 {
     const QLatin1Char zero('0');
@@ -38,6 +44,8 @@ QString SystemCallMessage::text() const
     const bool mine = isMine();
     switch (m_callMessageType) {
     case Invite:
+        if (mine && m_unreachable)
+            return QObject::tr("Исходящий вызов: абонент недоступен.");
         return mine ? QObject::tr("Исходящий вызов.") : QObject::tr("Входящий вызов.");
     case Accept:
         return mine ? QObject::tr("Входящий вызов принят.") : QObject::tr("Исходящий вызов принят.");

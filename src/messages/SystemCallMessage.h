@@ -26,6 +26,10 @@ public:
     int durationSeconds() const { return m_durationSeconds; }
     // False when nothing changed; otherwise the row reads anew (its measured height goes).
     bool setEnding(Ending ending, int durationSeconds);
+    // The user's own invitation that the server could not deliver: the
+    // person called was not reachable.
+    void setUnreachable();
+    bool isUnreachable() const { return m_unreachable; }
 
     // The text of the row.
     QString text() const;
@@ -36,4 +40,5 @@ private:
     MessageType m_callMessageType;
     Ending m_ending = Ending::Unknown;
     int m_durationSeconds = -1;
+    bool m_unreachable = false;
 };

@@ -58,6 +58,8 @@ public:
     static constexpr int kDefaultAccountRequestTimeout = 30000;
     // Larger messages close the link instead of exhausting memory.
     static constexpr qint64 kMaxIncomingMessageSize = 64 * 1024 * 1024;
+    // How many messages a conversation pane's history page asks for ("count").
+    static constexpr int kHistoryPageSize = 10;
 
     // The sign-in requests answered outside a session; while one is pending,
     // a refusal of the server or a time-out ends it with an error text.

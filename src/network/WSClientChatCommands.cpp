@@ -10,7 +10,6 @@
 namespace {
 
 const QString kCount = QStringLiteral("count");
-constexpr int kHistoryPageSize = 10;
 
 template<class Ids> QJsonArray idArray(const Ids &ids)
 {
@@ -100,7 +99,7 @@ void WSClient::userSubscribeCancel(int userId)
 
 void WSClient::loadHistory(int userID, const QString &oldestLoadedMessageID)
 {
-    QJsonObject json({{QStringLiteral("user_id"), userID}, {kCount, kHistoryPageSize}});
+    QJsonObject json({{QStringLiteral("user_id"), userID}, {kCount, WSClient::kHistoryPageSize}});
     if (!oldestLoadedMessageID.isEmpty())
         json.insert(QStringLiteral("msg_id"), oldestLoadedMessageID);
     sendServerMessage(QStringLiteral("historyLoad"), json);
@@ -221,7 +220,7 @@ void WSClient::sendChatMessage(int chatID, const QString &message, int keyVersio
 
 void WSClient::loadChatHistory(int chatID, const QString &oldestLoadedMessageID)
 {
-    QJsonObject json({{QStringLiteral("chat_id"), chatID}, {kCount, kHistoryPageSize}});
+    QJsonObject json({{QStringLiteral("chat_id"), chatID}, {kCount, WSClient::kHistoryPageSize}});
     if (!oldestLoadedMessageID.isEmpty())
         json.insert(QStringLiteral("msg_id"), oldestLoadedMessageID);
     sendServerMessage(QStringLiteral("historyChatLoad"), json);

@@ -156,7 +156,7 @@ private:
     void undoWrite(Folder *written, const std::function<void()> &undo, bool timedOut);
     // Shows the folder again when it or a folder below it is on show.
     void refreshShown(Folder *folder);
-    FileLoader *makeLoader();
+    FileLoader *makeLoader(QObject *parent);
     // Asks whether to open a saved attachment and opens it on "yes".
     void offerToOpen(const QString &path);
 

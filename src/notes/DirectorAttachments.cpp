@@ -1,6 +1,8 @@
 // Attachments: a file record's file travels through the file service,
 // encrypted with the own user's group keys. Each transfer has its own loader,
-// a child of the tree generation, released when the transfer ends.
+// released when the transfer ends: an upload's is a child of the tree
+// generation (a new one drops it), a save's of the controller (a save the
+// user asked for ends in the file or in its failure said on the record).
 
 #include "Director.h"
 #include "Functions.h"
@@ -8,6 +10,7 @@
 #include "BackgroundCopy.h"
 #include "File.h"
 #include "FileLoader.h"
+#include "Folder.h"
 #include "UserPrompt.h"
 #include "ZKBaseChat.h"
 #include "notes_logging.h"
@@ -36,6 +39,23 @@ QString plainPart(const QString &text)
     return result;
 }
 
+// The record of the file with the service key key: the one a save began
+// with, or, once its folder was read again (which makes its records anew),
+// the folder's record of the same file now; null when there is none.
+File *recordNow(const QPointer<File> &first, const QPointer<Folder> &folder, const QString &key)
+{
+    if (first)
+        return first;
+    if (!folder || key.isEmpty())
+        return nullptr;
+    for (Node *child : folder->children()) {
+        auto *file = qobject_cast<File *>(child);
+        if (file && file->keyFile() == key)
+            return file;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QString Director::safeFileName(const QString &name, const QString &type)
@@ -53,12 +73,11 @@ QString Director::safeFileName(const QString &name, const QString &type)
     return file;
 }
 
-FileLoader *Director::makeLoader()
+FileLoader *Director::makeLoader(QObject *parent)
 {
     const ZKBaseChat *me = owner();
-    FileLoader *loader = m_services.makeLoader
-        ? m_services.makeLoader(me, m_generation)
-        : new FileLoader(me, me ? me->id() : 0, QString(), m_generation);
+    FileLoader *loader = m_services.makeLoader ? m_services.makeLoader(me, parent)
+                                               : new FileLoader(me, me ? me->id() : 0, QString(), parent);
     loader->setIsNote(true);
     // A failed transfer ends here; the loader's own warning has told the user.
     connect(loader, &FileLoader::sgInternalError, loader, &QObject::deleteLater);
@@ -69,7 +88,7 @@ void Director::loadFile(File *file, const QUrl &url)
 {
     if (!file || !requireKey())
         return;
-    FileLoader *loader = makeLoader();
+    FileLoader *loader = makeLoader(m_generation);
     QPointer<File> target(file);
     connect(loader, &FileLoader::sgUploadComplete, this, [this, target, loader](const QJsonObject &response) {
         loader->deleteLater();
@@ -88,33 +107,47 @@ void Director::saveFile(File *file, const QUrl &url)
 {
     if (!file || !requireKey())
         return;
-    FileLoader *loader = makeLoader();
+    // The download is the user's, not the tree's: it outlives a new
+    // generation (the vault opened again), which makes the records anew.
+    FileLoader *loader = makeLoader(this);
     QPointer<File> target(file);
+    // What the save needs of the record is taken now.
+    const QPointer<Folder> home(qobject_cast<Folder *>(file->parent()));
+    const QString key = file->keyFile();
+    const QString fileName = safeFileName(file->name(), file->type());
     const QString folder = url.toLocalFile();
     const int save = file->beginSave(url);
     // A download that fails (the service refuses, goes quiet or the link
     // breaks) is said on the file's page, unless a later save has taken its
-    // place; retrySaveFile tries the last save again.
-    connect(loader, &FileLoader::sgInternalError, this, [target, save] {
-        if (!target)
+    // place; retrySaveFile tries the last save again. A record made anew
+    // meanwhile says it, with this save's folder for the retry.
+    const auto failed = [target, home, key, url, save] {
+        File *now = recordNow(target, home, key);
+        if (!now) {
+            qCWarning(noteDirectorLogger) << "a save failed whose file the vault no longer holds";
             return;
-        if (save != target->lastSave())
+        }
+        if (now != target && now->lastSave() == 0) {
+            now->saveFailedFor(now->beginSave(url));
+            return;
+        }
+        if (now != target || save != now->lastSave()) {
             qCInfo(noteDirectorLogger)
-                << "a replaced save of" << target->name() << "failed; the later one stands";
-        target->saveFailedFor(save);
-    });
+                << "a replaced save of" << now->name() << "failed; the later one stands";
+            return;
+        }
+        now->saveFailedFor(save);
+    };
+    connect(loader, &FileLoader::sgInternalError, this, failed);
     connect(loader, &FileLoader::sgDownloadCompleted, this,
-            [this, target, folder, loader](QSharedPointer<QTemporaryFile> temporary) {
+            [this, failed, folder, fileName, loader](QSharedPointer<QTemporaryFile> temporary) {
                 loader->deleteLater();
-                if (!target || !temporary) {
-                    qCWarning(noteDirectorLogger) << "downloaded file's record is gone; dropped";
-                    return;
-                }
-                if (!QFile::exists(temporary->fileName())) {
+                if (!temporary || !QFile::exists(temporary->fileName())) {
                     qCritical() << "Downloaded file doesn't exist:" << temporary;
+                    failed();
                     return;
                 }
-                const QString path = QDir(folder).filePath(safeFileName(target->name(), target->type()));
+                const QString path = QDir(folder).filePath(fileName);
                 // Copying (and syncing) a large file takes seconds: on a
                 // worker, so the window stays live. The outcome is told when
                 // the copy has ended; nothing when the controller is gone.

@@ -52,6 +52,7 @@ struct CallMember
         QObject::connect(link, &WSClient::call_accept, d, &CallsDirector::performCall);
         QObject::connect(link, &WSClient::call_reject, d, &CallsDirector::hendleCallReject);
         QObject::connect(link, &WSClient::call_busy, d, &CallsDirector::callBusy);
+        QObject::connect(link, &WSClient::call_offline, d, &CallsDirector::peerUnreachable);
         QObject::connect(link, &WSClient::connectionError, d, &CallsDirector::linkLost);
         QObject::connect(link, &WSClient::contactListReceived, d, &CallsDirector::linkRestored);
         ChatCallsDirector *g = group.get();

@@ -382,6 +382,38 @@ private Q_SLOTS:
         QVERIFY(ringing.wait(kWait));
     }
 
+    // The server's "call_offline" for the caller's invitation left the call
+    // "calling" until the caller hung up. It ends that call at once, saying
+    // why; one naming another invitation changes nothing.
+    void unreachablePeerEndsOnlyItsCall()
+    {
+        QSignalSpy ringing(m_bob->direct.get(), &CallsDirector::incomingCall);
+        QSignalSpy lost(m_alice->direct.get(), &CallsDirector::callLost);
+        m_alice->direct->createRequestCallInvite(2);
+        QVERIFY(ringing.wait(kWait));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_alice->direct->inviteId().isEmpty(), kWait);
+        m_server->push(sessionOf(1),
+                       {{"command", "call_offline"},
+                        {"from", 1},
+                        {"to", 2},
+                        {"invite_id", m_alice->direct->inviteId() + QStringLiteral("0")}});
+        QVERIFY(roundTrip(*m_alice));
+        QVERIFY(m_alice->direct->callInProgress());
+        QCOMPARE(lost.count(), 0);
+        m_alice->direct->createRequestCallReject();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kWait);
+
+        // bob is gone: nobody can ring.
+        m_bob.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->isOnline(2), kWait);
+        QSignalSpy ended(m_alice->direct.get(), &CallsDirector::callEnd);
+        m_alice->direct->createRequestCallInvite(2);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWait);
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(lost.first().first().toString(), QStringLiteral("Абонент недоступен. Вызов не состоялся."));
+        QVERIFY(!m_alice->direct->callInProgress());
+    }
+
     // The peer's media gone without the server knowing (its program hung):
     // the engine's "disconnected" ends the call on both sides within the bound.
     void peerMediaGoneEndsBothSides()

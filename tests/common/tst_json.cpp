@@ -43,55 +43,83 @@ private Q_SLOTS:
         QCOMPARE(Json::toInt(value), expected);
     }
 
-    // What an id and a count are, decided once: toId read "007", " 7" and
-    // "+7" as 7, and counts of -3 or 2^31-1 were taken as sent.
+    // What an id, a count and a key version are, decided once: toId read
+    // "007", " 7" and "+7" as 7, counts of -3 or 2^31-1 were taken as sent,
+    // and so were key versions " 7" and "+7" (as 7).
     void idsAndCounts_data()
     {
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<int>("id"); // 0: no id
         QTest::addColumn<int>("count"); // -1: no count
-        QTest::newRow("number") << QJsonValue(7) << 7 << 7;
-        QTest::newRow("digits") << QJsonValue("7") << 7 << 7;
-        QTest::newRow("int max") << QJsonValue(2147483647.0) << 2147483647 << -1;
-        QTest::newRow("int max as text") << QJsonValue("2147483647") << 2147483647 << -1;
+        QTest::addColumn<int>("version"); // -1: no key version
+        QTest::newRow("number") << QJsonValue(7) << 7 << 7 << 7;
+        QTest::newRow("digits") << QJsonValue("7") << 7 << 7 << 7;
+        QTest::newRow("int max") << QJsonValue(2147483647.0) << 2147483647 << -1 << 2147483647;
+        QTest::newRow("int max as text") << QJsonValue("2147483647") << 2147483647 << -1 << 2147483647;
         QTest::newRow("the largest count")
-            << QJsonValue(double(Json::kMaxCount)) << Json::kMaxCount << Json::kMaxCount;
+            << QJsonValue(double(Json::kMaxCount)) << Json::kMaxCount << Json::kMaxCount << Json::kMaxCount;
         QTest::newRow("one past the largest count")
-            << QJsonValue(double(Json::kMaxCount) + 1) << Json::kMaxCount + 1 << -1;
-        QTest::newRow("zero") << QJsonValue(0) << 0 << 0;
-        QTest::newRow("zero as text") << QJsonValue("0") << 0 << 0;
-        QTest::newRow("negative") << QJsonValue(-3) << 0 << -1;
-        QTest::newRow("negative text") << QJsonValue("-4") << 0 << -1;
-        QTest::newRow("fraction") << QJsonValue(1.5) << 0 << -1;
-        QTest::newRow("2^31") << QJsonValue(2147483648.0) << 0 << -1;
-        QTest::newRow("2^53 + 1") << QJsonValue(9007199254740993.0) << 0 << -1;
-        QTest::newRow("3.6e34") << QJsonValue(3.6e34) << 0 << -1;
-        QTest::newRow("leading zero") << QJsonValue("007") << 0 << -1;
-        QTest::newRow("leading space") << QJsonValue(" 7") << 0 << -1;
-        QTest::newRow("trailing space") << QJsonValue("7 ") << 0 << -1;
-        QTest::newRow("plus sign") << QJsonValue("+7") << 0 << -1;
-        QTest::newRow("fraction as text") << QJsonValue("7.0") << 0 << -1;
-        QTest::newRow("text beyond int") << QJsonValue("2147483648") << 0 << -1;
-        QTest::newRow("long text") << QJsonValue("99999999999999999999") << 0 << -1;
-        QTest::newRow("arabic-indic digits") << QJsonValue(QString::fromUtf8("\u0667")) << 0 << -1;
-        QTest::newRow("empty text") << QJsonValue("") << 0 << -1;
-        QTest::newRow("letters") << QJsonValue("x") << 0 << -1;
-        QTest::newRow("bool") << QJsonValue(true) << 0 << -1;
-        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 0 << -1;
-        QTest::newRow("object") << QJsonValue(QJsonObject {{"id", 7}}) << 0 << -1;
-        QTest::newRow("array") << QJsonValue(QJsonArray {7}) << 0 << -1;
-        QTest::newRow("missing") << QJsonObject().value("x") << 0 << -1;
+            << QJsonValue(double(Json::kMaxCount) + 1) << Json::kMaxCount + 1 << -1 << Json::kMaxCount + 1;
+        QTest::newRow("zero") << QJsonValue(0) << 0 << 0 << 0;
+        QTest::newRow("zero as text") << QJsonValue("0") << 0 << 0 << 0;
+        QTest::newRow("negative") << QJsonValue(-3) << 0 << -1 << -1;
+        QTest::newRow("negative text") << QJsonValue("-4") << 0 << -1 << -1;
+        QTest::newRow("fraction") << QJsonValue(1.5) << 0 << -1 << -1;
+        QTest::newRow("2^31") << QJsonValue(2147483648.0) << 0 << -1 << -1;
+        QTest::newRow("2^53 + 1") << QJsonValue(9007199254740993.0) << 0 << -1 << -1;
+        QTest::newRow("3.6e34") << QJsonValue(3.6e34) << 0 << -1 << -1;
+        QTest::newRow("leading zero") << QJsonValue("007") << 0 << -1 << -1;
+        QTest::newRow("leading space") << QJsonValue(" 7") << 0 << -1 << -1;
+        QTest::newRow("trailing space") << QJsonValue("7 ") << 0 << -1 << -1;
+        QTest::newRow("plus sign") << QJsonValue("+7") << 0 << -1 << -1;
+        QTest::newRow("fraction as text") << QJsonValue("7.0") << 0 << -1 << -1;
+        QTest::newRow("text beyond int") << QJsonValue("2147483648") << 0 << -1 << -1;
+        QTest::newRow("long text") << QJsonValue("99999999999999999999") << 0 << -1 << -1;
+        QTest::newRow("arabic-indic digits") << QJsonValue(QString::fromUtf8("\u0667")) << 0 << -1 << -1;
+        QTest::newRow("empty text") << QJsonValue("") << 0 << -1 << -1;
+        QTest::newRow("letters") << QJsonValue("x") << 0 << -1 << -1;
+        QTest::newRow("bool") << QJsonValue(true) << 0 << -1 << -1;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 0 << -1 << -1;
+        QTest::newRow("object") << QJsonValue(QJsonObject {{"id", 7}}) << 0 << -1 << -1;
+        QTest::newRow("array") << QJsonValue(QJsonArray {7}) << 0 << -1 << -1;
+        QTest::newRow("missing") << QJsonObject().value("x") << 0 << -1 << -1;
     }
     void idsAndCounts()
     {
         QFETCH(QJsonValue, value);
         QFETCH(int, id);
         QFETCH(int, count);
+        QFETCH(int, version);
         QCOMPARE(Json::toId(value).value_or(0), id);
         QCOMPARE(Json::toIdOrZero(value), id);
         QCOMPARE(Json::toCount(value).value_or(-1), count);
-        if (value.isString())
+        QCOMPARE(Json::toVersion(value).value_or(-1), version);
+        if (value.isString()) {
             QCOMPARE(Json::idFromText(value.toString()).value_or(0), id);
+            QCOMPARE(Json::versionFromText(value.toString()).value_or(-1), version);
+        }
+    }
+
+    // An item's "key_version": none named is version 0, one that is no
+    // version opens with no key (-1).
+    void keyVersionOfAnItem_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<int>("version");
+        QTest::newRow("missing") << QJsonObject().value("key_version") << 0;
+        QTest::newRow("number") << QJsonValue(3) << 3;
+        QTest::newRow("digits") << QJsonValue("3") << 3;
+        QTest::newRow("zero") << QJsonValue(0) << 0;
+        QTest::newRow("plus sign") << QJsonValue("+3") << -1;
+        QTest::newRow("space") << QJsonValue(" 3") << -1;
+        QTest::newRow("negative") << QJsonValue(-1) << -1;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << -1;
+    }
+    void keyVersionOfAnItem()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(int, version);
+        QCOMPARE(Json::keyVersionOf(value), version);
     }
 
     void toString_data()

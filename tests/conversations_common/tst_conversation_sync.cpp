@@ -164,6 +164,49 @@ private Q_SLOTS:
         QVERIFY(!sync.confirmOwnText(QStringLiteral("same")).has_value());
         QCOMPARE(sync.confirmOwnText(QStringLiteral("other")), std::optional<int>(other));
     }
+
+    // The link went again between two pages of a refresh: the own text the
+    // first page had found stored was neither pending nor confirmed any more,
+    // so the next refresh put its stored copy in as a new message and its
+    // row waited for good. It stays confirmed until a refresh ends.
+    void refreshCutShortKeepsWhatItConfirmed()
+    {
+        constexpr int kShownWhenSent = 3;
+        constexpr int kNewest = 20; // the own text is 20, the other side wrote 4..19
+        ConversationSync sync;
+        const int local = sync.addOwnText(QStringLiteral("own"), QStringLiteral("моё"), kShownWhenSent);
+        const auto withOwn = [](QJsonArray page) {
+            for (int i = 0; i < page.size(); ++i) {
+                if (page.at(i).toObject().value("msg_id").toInt() == kNewest)
+                    page.replace(i, item(kNewest, kOwnId, QStringLiteral("own")));
+            }
+            return page;
+        };
+        sync.lose(kShownWhenSent);
+        sync.restore();
+        sync.startRefresh();
+        QString before;
+        QVERIFY(!sync.takeRefreshPage(withOwn(pageOf(kNewest, 0)), kOwnId, &before));
+        QCOMPARE(sync.ownTextCount(), 0);
+        // Gone again before the next page.
+        sync.lose(kShownWhenSent);
+        sync.restore();
+        QVERIFY(sync.catchUpDue());
+        sync.startRefresh();
+        for (QJsonArray page = withOwn(pageOf(kNewest, 0));; page = pageOf(kNewest, before.toInt())) {
+            if (sync.takeRefreshPage(page, kOwnId, &before))
+                break;
+        }
+        const QHash<int, QJsonObject> confirmed = sync.takeConfirmed();
+        QCOMPARE(confirmed.keys(), QList<int> {local});
+        QCOMPARE(confirmed.value(local).value("msg_id").toInt(), kNewest);
+        // Its copy is no new message of the other side.
+        const QJsonArray missing = sync.takeMissing();
+        QCOMPARE(missing.size(), kNewest - kShownWhenSent - 1);
+        for (const QJsonValue &value : missing)
+            QVERIFY(value.toObject().value("from").toInt() != kOwnId);
+        QVERIFY(sync.takeLostTexts().isEmpty());
+    }
 };
 
 QUORVEL_TEST_GUILESS_MAIN(ConversationSyncTest)

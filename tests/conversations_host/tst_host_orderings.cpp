@@ -276,6 +276,59 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(host.readMarks().unconfirmedCount(), 0, QuorvelTest::kEventWait);
     }
 
+    // A read mark the server dropped while it took the next one was never
+    // sent again: the next one's answer (a count above 0) confirmed the
+    // dropped one, and the badge stayed, at her client and at the server.
+    // Only what the answer shows confirms; the rest goes again.
+    void droppedMarkGoesAgain_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::newRow("dialog") << false;
+        QTest::newRow("group chat") << true;
+    }
+
+    void droppedMarkGoesAgain()
+    {
+        QFETCH(bool, groupChat);
+        Wnd_MsgHistory &host = *m_rig.host;
+        ZKBaseChat *record = m_rig.conversation(groupChat);
+        const auto unreadAtServer = [&] {
+            return groupChat ? m_rig.server->messages().unreadChat(1, 100)
+                             : m_rig.server->messages().unreadDialog(1, 2);
+        };
+        const QString command = groupChat ? QStringLiteral("sendReadedChat") : QStringLiteral("sendReaded");
+        QApplication::setActiveWindow(nullptr);
+        const HostE2eRig::OpenPane pane = m_rig.openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading(), QuorvelTest::kEventWait);
+        m_rig.server->clearFrames();
+
+        // Her first mark is dropped by the server.
+        m_rig.server->script(command, CommandScript::ignore(1));
+        bobSends(groupChat, QStringLiteral("первое"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(pane.model(), QStringLiteral("первое")), QuorvelTest::kEventWait);
+        QApplication::setActiveWindow(&host);
+        host.activeChatSection();
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.server->framesOf(command).size(), 1, QuorvelTest::kEventWait);
+        QCOMPARE(unreadAtServer(), 1);
+
+        // The next is taken; its answer counts the first as unread still.
+        QApplication::setActiveWindow(nullptr);
+        bobSends(groupChat, QStringLiteral("второе"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(pane.model(), QStringLiteral("второе")), QuorvelTest::kEventWait);
+        QApplication::setActiveWindow(&host);
+        host.activeChatSection();
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.server->framesOf(command).size(), 2, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(record->unreadCount(), 1, QuorvelTest::kEventWait);
+        QCOMPARE(unreadAtServer(), 1);
+
+        // Once the link is back, what was not confirmed goes again.
+        QVERIFY(m_rig.aliceComesBack());
+        QTRY_COMPARE_WITH_TIMEOUT(unreadAtServer(), 0, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(record->unreadCount(), 0, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(host.readMarks().unconfirmedCount(), 0, QuorvelTest::kEventWait);
+    }
+
     // A message that reached alice twice counted twice: pushed twice, or
     // pushed after the page that brought it (and marked it read) had come.
     // Each message of bob's counts once, and not at all once shown.
@@ -419,6 +472,83 @@ private Q_SLOTS:
         // An Enter now sends nothing more.
         pane.sendTyped();
         QCOMPARE(m_rig.server->framesOf(sent).size(), 1);
+    }
+
+    // Several of her texts waited for their echo (held for her next page),
+    // bob wrote meanwhile, and the echo of one more was lost with the link;
+    // she signed in again and, before the catch-up's next page came, another
+    // text lost its echo with the link. After the second sign-in the copies
+    // the pages brought were put in as new rows beside rows that waited for
+    // good. Each text is shown once, stored, whatever the losses.
+    void ownTextsOnceAfterTwoLinkLosses_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::addColumn<int>("meanwhile");
+        QTest::newRow("dialog, a page of bob's meanwhile") << false << 12;
+        QTest::newRow("group chat, a page of bob's meanwhile") << true << 12;
+        QTest::newRow("dialog, nothing meanwhile") << false << 0;
+        QTest::newRow("group chat, nothing meanwhile") << true << 0;
+    }
+
+    void ownTextsOnceAfterTwoLinkLosses()
+    {
+        QFETCH(bool, groupChat);
+        QFETCH(int, meanwhile);
+        const QStringList mine {QStringLiteral("первая моя"), QStringLiteral("вторая моя"),
+                                QStringLiteral("третья моя"), QStringLiteral("четвёртая моя")};
+        for (const QString &earlier : HostE2eRig::numbered(1, 3))
+            m_rig.bobWrites(groupChat, earlier, false);
+        const HostE2eRig::OpenPane pane = m_rig.openPane(groupChat);
+        QVERIFY(pane.dialog || pane.chat);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()), HostE2eRig::numbered(1, 3),
+                                  QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.model()->isLoading() && !pane.model()->canLoad(),
+                                 QuorvelTest::kEventWait);
+        const QString sent = groupChat ? QStringLiteral("chatSendMsg") : QStringLiteral("sendMsg");
+        const QString request = groupChat ? QStringLiteral("historyChatLoad") : QStringLiteral("historyLoad");
+
+        // Two texts stored, their echoes held back for her next page.
+        m_rig.server->conversations().orderings().echoAfterPage = true;
+        pane.send(mine.at(0));
+        pane.send(mine.at(1));
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.server->framesOf(sent).size(), 2, QuorvelTest::kEventWait);
+        for (const QString &later : HostE2eRig::numbered(4, 3 + meanwhile))
+            bobSends(groupChat, later);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(pane.model()).size(), 5 + meanwhile, QuorvelTest::kEventWait);
+        // A third is stored; its echo goes with her link.
+        m_rig.server->conversations().orderings().echoesLost = 1;
+        pane.send(mine.at(2));
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig.host->isLinkLost(), QuorvelTest::kEventWait);
+
+        // Back, with the catch-up's pages slow: the last one she waits for
+        // never comes, as a fourth text loses its echo and the link again.
+        const int pages = meanwhile > 0 ? 2 : 1;
+        const int asked = m_rig.server->framesOf(request).size();
+        m_rig.server->script(request, CommandScript::delay(1500, pages));
+        QVERIFY(m_rig.alice->signIn(*m_rig.server, "alice", "alice-pass"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.server->framesOf(request).size(), asked + pages,
+                                  QuorvelTest::kEventWait);
+        m_rig.server->conversations().orderings().echoesLost = 1;
+        pane.send(mine.at(3));
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig.host->isLinkLost(), QuorvelTest::kEventWait);
+        QCOMPARE(m_rig.server->framesOf(sent).size(), 4);
+        m_rig.server->clearScripts();
+
+        QVERIFY(m_rig.alice->signIn(*m_rig.server, "alice", "alice-pass"));
+        QTRY_COMPARE_WITH_TIMEOUT(pane.pendingOwnTexts(), 0, QuorvelTest::kEventWait);
+        // Whatever echoes were held have come: one more message behind them.
+        bobSends(groupChat, QStringLiteral("после обрывов"));
+        QTRY_VERIFY_WITH_TIMEOUT(shows(pane.model(), QStringLiteral("после обрывов")),
+                                 QuorvelTest::kEventWait);
+        QStringList all = HostE2eRig::numbered(1, 3);
+        all << mine.mid(0, 2) << HostE2eRig::numbered(4, 3 + meanwhile) << mine.mid(2)
+            << QStringLiteral("после обрывов");
+        QCOMPARE(plainTextsOf(pane.model()), all);
+        for (const QString &text : mine)
+            QCOMPARE(ownState(pane.model(), text), std::optional(BaseUserMessage::Sent));
+        QVERIFY(rising(idsOf(pane.model())));
+        QVERIFY(pane.editor()->toPlainText().isEmpty());
+        QCOMPARE(m_rig.server->framesOf(sent).size(), 4);
     }
 
     // An answer for messages older than the oldest shown that carried newer

@@ -19,14 +19,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QStringList>("again"); // "<kind><id>:<ids>" in order
         QTest::newRow("nothing confirmed") << "sd2:1,2 sd2:3" << QStringList {"d2:1,2", "d2:3"};
-        QTest::newRow("a count confirms the oldest batch") << "sd2:1,2 sd2:3 ud2=1" << QStringList {"d2:3"};
+        // A count above 0 once confirmed the oldest batch: a first mark the
+        // server dropped while it took the next was never sent again.
+        QTest::newRow("a count above 0 confirms none")
+            << "sd2:1,2 sd2:3 ud2=1" << QStringList {"d2:1,2", "d2:3"};
+        QTest::newRow("a dropped first mark, the next taken")
+            << "sd2:1 sd2:2 ud2=1" << QStringList {"d2:1", "d2:2"};
         QTest::newRow("a count of 0 confirms all") << "sd2:1,2 sd2:3 ud2=0" << QStringList {};
         QTest::newRow("the dialog and the chat of one id apart")
             << "sd5:1 sc5:2 uc5=0" << QStringList {"d5:1"};
         QTest::newRow("a count of another conversation confirms nothing")
             << "sd2:1 ud3=0" << QStringList {"d2:1"};
         QTest::newRow("the whole conversation at once (no ids)") << "sc7:" << QStringList {"c7:"};
-        QTest::newRow("more counts than batches") << "sd2:1 ud2=4 ud2=3 sd2:9" << QStringList {"d2:9"};
+        QTest::newRow("more counts than batches")
+            << "sd2:1 ud2=4 ud2=3 sd2:9" << QStringList {"d2:1", "d2:9"};
+        QTest::newRow("a count of 0 after counts above 0") << "sd2:1 ud2=4 sd2:9 ud2=0" << QStringList {};
     }
 
     void whatGoesAgain()

@@ -156,6 +156,14 @@ private Q_SLOTS:
         QTest::newRow("chat: no array form") << false << "1:x"
                                              << "[a]"
                                              << "1:x" << false;
+        // A version name read as the checked reader reads versions: " 3",
+        // "+4" and "05" once set versions 3, 4 and 5.
+        QTest::newRow("chat: names that are no version carry nothing") << false << "1:x"
+                                                                       << " 3:c,+4:d,05:e,2 :f"
+                                                                       << "1:x" << false;
+        QTest::newRow("dialog: names that are no version carry nothing, a version does") << true << "1:x"
+                                                                                         << "+2:b, 3:c,4:d"
+                                                                                         << "1:x,4:d" << true;
     }
     void handOver()
     {

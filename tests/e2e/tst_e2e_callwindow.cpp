@@ -1,15 +1,27 @@
+#include "AppSectionController.h"
 #include "CallCommands.h"
 #include "CallObjects.h"
 #include "CallRig.h"
+#include "ChatModel.h"
+#include "ChatSection.h"
+#include "ContactChatFlow.h"
+#include "ContactList.h"
 #include "DoubleWidget.h"
 #include "MainWindow.h"
 #include "SharedDefaults.h"
 #include "SyntheticAudioBackend.h"
+#include "SystemCallMessage.h"
 #include "TestRunner.h"
 #include "TestServer.h"
+#include "UserMessageWidget.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
+#include "Wnd_MsgHistory.h"
+#include "ZK_User.h"
 
+#include <QDir>
+#include <QScopeGuard>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -148,6 +160,76 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_bob->direct()->callInProgress(), kCallWindowWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->callsDirector()->callInProgress(), kCallWindowWait);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kCallWindowWait);
+    }
+
+    // A call to someone the server cannot reach ("call_offline" right after
+    // "call_invite_id") left the window "calling" until the caller gave up.
+    // It ends at once, saying the person is not reachable, and the call's
+    // row in the dialog says so too. QUORVEL_SCREENSHOT_DIR keeps pictures of
+    // both; with QUORVEL_SCREENSHOT_LANGUAGE=en, in English.
+    void callToSomeoneNotReachableEndsAtOnce()
+    {
+        QTranslator english;
+        if (qEnvironmentVariable("QUORVEL_SCREENSHOT_LANGUAGE") == QLatin1String("en")) {
+            QVERIFY(english.load(QStringLiteral(":/translations/en.qm")));
+            QCoreApplication::installTranslator(&english);
+        }
+        const auto restore = qScopeGuard([&english] { QCoreApplication::removeTranslator(&english); });
+        m_bob.reset(); // bob is not signed in anywhere
+        QVERIFY(openAliceWindow());
+        Q_EMIT m_window->authPage()->loginData(QStringLiteral("alice"), QStringLiteral("alice-pass"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->sessionState() == MainWindow::SessionStarted
+                                     && m_window->workspace() && m_window->callObjects(),
+                                 kCallWindowWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->isOnline(2), kCallWindowWait);
+        ZK_User *bob = ContactList::getInstance()->findUserById(2);
+        QVERIFY(bob);
+        DoubleWidget *workspace = m_window->workspace();
+        workspace->controller()->setCurrent(workspace->chatsSection()->id());
+        ContactChatFlow &hub = workspace->hub();
+        hub.openConversation(bob);
+        auto *host = static_cast<Wnd_MsgHistory *>(hub.hostWidget());
+        UserMessageWidget *pane = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pane = host->dialogPane(host->findUserIndex(bob))) != nullptr,
+                                 kCallWindowWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane->model()->isLoading(), kCallWindowWait);
+
+        const int invites = m_server->framesOf(QStringLiteral("callInvite")).size();
+        QSignalSpy ended(m_window->callsDirector(), &Calls::CallsDirector::callEnd);
+        m_window->callsDirector()->createRequestCallInvite(2);
+        Calls::CallWidget *window = m_window->callObjects()->callWidget();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), kCallWindowWait);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kCallWindowWait);
+        QCOMPARE(m_server->framesOf(QStringLiteral("callInvite")).size(), invites + 1);
+        QVERIFY(!m_window->callsDirector()->callInProgress());
+        QCOMPARE(
+            window->findChild<QLabel *>(QStringLiteral("callStatus"))->text(),
+            QCoreApplication::translate("Calls::CallsDirector", "Абонент недоступен. Вызов не состоялся."));
+
+        // The call's row: the user's own invitation, which reached nobody.
+        const auto callRowText = [pane]() -> QString {
+            const ChatModel *model = pane->model();
+            for (int row = model->rowCount() - 1; row >= 0; --row) {
+                for (const BaseMessage *record : model->messagesAt(row)) {
+                    if (const auto *call = dynamic_cast<const SystemCallMessage *>(record))
+                        return call->text();
+                }
+            }
+            return QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(
+            callRowText(), QCoreApplication::translate("QObject", "Исходящий вызов: абонент недоступен."),
+            kCallWindowWait);
+        const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QTest::qWait(200);
+            QVERIFY(window->grab().save(QDir(folder).filePath(QStringLiteral("call-not-reachable.png"))));
+            host->resize(700, 480);
+            QVERIFY(host->grab().save(QDir(folder).filePath(QStringLiteral("call-not-reachable-row.png"))));
+        }
+        // The window closes on its own, as after any failed call.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kCallWindowWait);
+        QCOMPARE(m_server->calls().activeCalls(), 0);
     }
 };
 

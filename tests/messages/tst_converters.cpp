@@ -121,6 +121,9 @@ void TestConverters::itemKinds_data()
     QTest::newRow("sender unknown")
         << dialog << R"("msg_id": 5, "type": "msg", "from": 55, "key_version": 3, "msg": "$SEAL{x}")"
         << "";
+    QTest::newRow("key version as digits")
+        << dialog << R"("msg_id": 5, "type": "msg", "from": 2, "key_version": "3", "msg": "$SEAL{x}")"
+        << "text 5 from 2 Anna sent [x]";
     QTest::newRow("chat-only member in a chat")
         << chat << R"("msg_id": 5, "type": "msg", "from": 7, "key_version": 3, "msg": "$SEAL{x}")"
         << "text 5 from 7 Gala sent [x]";
@@ -324,6 +327,12 @@ void TestConverters::pageEndsAtFirstUndecryptable_data()
     QTest::newRow("sd text")
         << R"("msg_id": 20, "type": "msg_sd", "from": 2, "key_version": 3, "msg": "{\"text\": \"AAAA\"}")";
     QTest::newRow("file key version") << R"("msg_id": 20, "type": "file_sent", "from": 2, "key_version": 8)";
+    // A key version is read as ids are: "+3" and " 3" once opened the text
+    // with version 3's key.
+    QTest::newRow("key version with a plus sign")
+        << R"("msg_id": 20, "type": "msg", "from": 2, "key_version": "+3", "msg": "$SEAL{x}")";
+    QTest::newRow("key version with a space")
+        << R"("msg_id": 20, "type": "msg", "from": 2, "key_version": " 3", "msg": "$SEAL{x}")";
 }
 
 void TestConverters::pageEndsAtFirstUndecryptable()

@@ -287,6 +287,65 @@ private Q_SLOTS:
         QCOMPARE(QDir(first.path()).entryList(QDir::Files), QStringList());
     }
 
+    // A save whose folder was read again while the file came down (the vault
+    // opened again, as after a lost link) never produced its file and said
+    // nothing: reading a folder makes its records anew, and the download
+    // answered to the old one. It saves the file, or says on the file's
+    // current record that it failed, and the retry saves it.
+    void saveOutlivesItsRecord_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("the download comes") << false;
+        QTest::newRow("the download goes quiet") << true;
+    }
+    void saveOutlivesItsRecord()
+    {
+        QFETCH(bool, quiet);
+        const QString name = quiet ? QStringLiteral("quiet-again.bin") : QStringLiteral("read-again.bin");
+        const QByteArray content = QByteArray(64 * 1024, quiet ? 'q' : 'r');
+        File *file = uploaded(content, name);
+        QVERIFY(file);
+        const QString key = file->keyFile();
+        QTemporaryDir target;
+        if (quiet) {
+            m_server->files().script(FileService::Script::Stalled);
+        } else {
+            m_server->files().script(FileService::Script::Slow);
+        }
+        const int opened = m_opened.urls.size();
+        QPointer<File> first(file);
+        m_director->saveFile(file, QUrl::fromLocalFile(target.path()));
+        QVERIFY(m_lastLoader);
+        if (quiet)
+            m_lastLoader->setDownloadStallBound(2000);
+        // The vault's root is read again: its records are made anew.
+        m_director->init();
+        QTRY_VERIFY_WITH_TIMEOUT(!first, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_director->storage().root()->isLoaded(), QuorvelTest::kEventWait);
+        const auto current = [&]() -> File * {
+            for (Node *child : m_director->storage().root()->children()) {
+                auto *found = qobject_cast<File *>(child);
+                if (found && found->keyFile() == key)
+                    return found;
+            }
+            return nullptr;
+        };
+        QVERIFY(current());
+        if (quiet) {
+            QTRY_VERIFY_WITH_TIMEOUT(current() && current()->saveFailed(), QuorvelTest::kEventWait);
+            QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
+            m_server->files().clearScripts();
+            m_director->retrySaveFile(current());
+            QVERIFY(!current()->saveFailed());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), opened + 1, QuorvelTest::kEventWait);
+        QFile saved(target.filePath(name));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), content);
+        QVERIFY(!current()->saveFailed());
+        m_server->files().clearScripts();
+    }
+
     // An existing file is replaced only after asking; a failed copy keeps it.
     void existingFileAndFailedCopy()
     {

@@ -49,7 +49,8 @@ bool ConversationSync::lose(int newestShownId)
     m_refreshBefore = 0;
     m_missing = QJsonArray();
     m_missingIds.clear();
-    m_confirmed.clear();
+    // Own texts a page of the cut refresh showed stored stay confirmed: they
+    // are no longer pending, and the next refresh puts them in their rows.
     m_linkUp = false;
     return olderLost;
 }
@@ -67,7 +68,6 @@ void ConversationSync::startRefresh()
     m_refreshBefore = 0;
     m_missing = QJsonArray();
     m_missingIds.clear();
-    m_confirmed.clear();
 }
 
 bool ConversationSync::takeRefreshPage(const QJsonArray &page, int ownId, QString *before)
@@ -76,6 +76,10 @@ bool ConversationSync::takeRefreshPage(const QJsonArray &page, int ownId, QStrin
     // of the conversation: an empty page.
     bool reached = page.isEmpty();
     const int floor = walkFloor();
+    // Own texts an earlier page found stored (also one of a refresh cut short).
+    QSet<int> confirmedIds;
+    for (const QJsonObject &confirmed : qAsConst(m_confirmed))
+        confirmedIds.insert(idOf(confirmed));
     int oldest = 0;
     for (const QJsonValue &value : page) {
         const QJsonObject item = value.toObject();
@@ -97,7 +101,7 @@ bool ConversationSync::takeRefreshPage(const QJsonArray &page, int ownId, QStrin
                 continue;
             }
         }
-        if (id > m_mergeFrom && !m_missingIds.contains(id)) {
+        if (id > m_mergeFrom && !m_missingIds.contains(id) && !confirmedIds.contains(id)) {
             m_missingIds.insert(id);
             m_missing.append(item);
         }

@@ -73,7 +73,8 @@ public:
     // complete; otherwise *before is the id to ask the next older page for.
     bool takeRefreshPage(const QJsonArray &page, int ownId, QString *before);
     // The items to add, newest first (as a page), and the own texts that
-    // the pages confirmed (local id to item); the refresh ends.
+    // the pages confirmed (local id to item), also those a refresh cut short
+    // by another loss confirmed; the refresh ends.
     QJsonArray takeMissing();
     QHash<int, QJsonObject> takeConfirmed() { return std::exchange(m_confirmed, {}); }
     void finishRefresh();

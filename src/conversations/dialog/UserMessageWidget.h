@@ -108,6 +108,9 @@ public:
     void subscriptionUnconfirmed(bool request);
     void removeMessage(int id);
     void markMessagesAsRead(const QVector<int> &ids);
+    // The server could not reach the person the user just called: the row
+    // of that call (the newest call row, the user's own invitation) says so.
+    void callUnreachable();
     // The server's file message of the dialog: it takes the place of the
     // local upload row of the same file key, if any.
     void fileReceive(QJsonObject *json, bool markreaded);

@@ -73,7 +73,8 @@ void UserMessageWidget::loadHistory()
     }
     m_olderWanted = false;
     // A dialog with unread messages opens at the first of them.
-    if (m_adapter->getOldestMessageId().isEmpty() && m_user && !m_opening->isWalking() && !m_around->isSeeking())
+    if (m_adapter->getOldestMessageId().isEmpty() && m_user && !m_opening->isWalking()
+        && !m_around->isSeeking())
         m_opening->atFirstUnread(m_user->unreadCount(), m_myId);
     m_model->checkAndSetReadyToLoad();
     m_lastHistoryRequestId = m_adapter->getOldestMessageId();
@@ -446,6 +447,28 @@ void UserMessageWidget::subscribeCanceled(QJsonObject *json, bool markreaded)
 void UserMessageWidget::removeMessage(int id)
 {
     m_model->deleteMessage(id);
+}
+
+void UserMessageWidget::callUnreachable()
+{
+    // The newest call row: a call rings alone, and the server answers the
+    // invitation right after numbering it.
+    for (int row = m_model->rowCount() - 1; row >= 0; --row) {
+        const QVector<BaseMessage *> &records = m_model->messagesAt(row);
+        for (int index = records.size() - 1; index >= 0; --index) {
+            const auto *call = dynamic_cast<const SystemCallMessage *>(records.at(index));
+            if (!call)
+                continue;
+            if (call->getCallMessageType() != SystemCallMessage::Invite || !call->isMine()
+                || call->isUnreachable())
+                return;
+            auto *unreachable
+                = new SystemCallMessage(SystemCallMessage::Invite, call->id(), call->time(), true);
+            unreachable->setUnreachable();
+            m_view->updateMessage(unreachable);
+            return;
+        }
+    }
 }
 
 void UserMessageWidget::markMessagesAsRead(const QVector<int> &ids)

@@ -30,11 +30,8 @@ void ReadMarkLedger::confirmed(Kind kind, int conversationId, int unreadCount)
     const auto it = m_batches.find(keyOf(kind, conversationId));
     if (it == m_batches.end())
         return;
+    // Only a count of 0 tells of every batch; another says nothing of any one.
     if (unreadCount == 0)
-        it->clear();
-    else if (!it->empty())
-        it->pop_front();
-    if (it->empty())
         m_batches.erase(it);
 }
 

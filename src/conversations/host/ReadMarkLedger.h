@@ -7,13 +7,14 @@
 #include <deque>
 
 // The read marks sent and not yet confirmed, per conversation (a dialog's
-// peer or a group chat). The server confirms a mark only by the new unread
+// peer or a group chat). The server answers a mark only with the new unread
 // count of its conversation ("unread_updated"), which names no mark and
-// comes only when the mark read something: each count confirms the oldest
-// batch of its conversation (the server answers in order, so the batches
-// confirmed are never more than those it has taken), and a count of 0 all
-// of them, since nothing is left to read there. What a lost link took away
-// is sent again once the link is back; a batch sent twice changes nothing.
+// comes only when the mark read something. Such a count shows which batch
+// it answers only when it is 0: nothing is left to read there, so every
+// batch of the conversation was taken. Any other count may answer a later
+// batch while an earlier one was dropped, so it confirms none. What is not
+// confirmed is sent again once the link is back; a batch sent twice changes
+// nothing.
 class ReadMarkLedger
 {
 public:

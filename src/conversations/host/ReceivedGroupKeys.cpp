@@ -67,13 +67,12 @@ QList<ReceivedGroupKeys::Carried> ReceivedGroupKeys::carried(const QJsonValue &k
     const QJsonObject object = keys.toObject();
     if (!object.isEmpty()) {
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            bool ok = false;
-            const int version = it.key().toInt(&ok);
-            if (!ok) {
+            const std::optional<int> version = Json::versionFromText(it.key());
+            if (!version) {
                 qCWarning(lcConversationHost) << "handed-over key with the version" << it.key() << "skipped";
                 continue;
             }
-            list.append(carriedEntry(version, it.value()));
+            list.append(carriedEntry(*version, it.value()));
         }
         std::sort(list.begin(), list.end(),
                   [](const Carried &a, const Carried &b) { return a.version < b.version; });
@@ -115,10 +114,8 @@ QList<ReceivedGroupKeys::Carried> ReceivedGroupKeys::chosen(const QJsonValue &ke
         int index = 0;
         int unnamed = 0;
         for (auto it = object.constBegin(); it != object.constEnd(); ++it, ++index) {
-            bool ok = false;
-            const int version = it.key().toInt(&ok);
-            if (ok)
-                named.append({version, index});
+            if (const std::optional<int> version = Json::versionFromText(it.key()))
+                named.append({*version, index});
             else
                 ++unnamed;
         }

@@ -17,7 +17,9 @@ class ZK_User;
 // Group keys that another member handed over to the user ("gk_sent" for a
 // dialog, "chat_gk_sent" for a group chat). The "keys" of such an event hold
 // one entry per version, named by the version in decimal: {"date", "key"},
-// the key wrapped with the user's public key as Base64 text.
+// the key wrapped with the user's public key as Base64 text. A name that is
+// no version as the checked reader takes one (" 5", "+5", "05") carries
+// nothing.
 //
 // A hand-over only adds: a version held with a valid key is never replaced
 // or dropped (ZKBaseChat::mergeGroupKeys), and a version that does not unwrap

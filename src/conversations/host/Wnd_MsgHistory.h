@@ -151,6 +151,9 @@ public Q_SLOTS:
     void historyReceived(QJsonObject *event);
     void historyDeleted(QJsonObject *event);
     void markMessagesAsRead(QJsonObject *event);
+    // "call_offline": the person the user called is not reachable; the
+    // call's row in the dialog says so.
+    void callUnreachable(QJsonObject *event);
 
     // Group-chat events.
     void chatMessageReceived(QJsonObject *event);

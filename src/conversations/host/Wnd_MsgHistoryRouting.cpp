@@ -330,6 +330,16 @@ void Wnd_MsgHistory::markMessagesAsRead(QJsonObject *event)
         false);
 }
 
+void Wnd_MsgHistory::callUnreachable(QJsonObject *event)
+{
+    ContactList *contacts = store();
+    if (!event || !contacts->isMyId(idOf(event, "from")))
+        return;
+    ZK_User *user = contacts->findUserById(idOf(event, "to"));
+    if (UserMessageWidget *pane = dialogPane(user ? findUserIndex(user) : -1))
+        pane->callUnreachable();
+}
+
 // Group-chat events.
 
 void Wnd_MsgHistory::chatMessageReceived(QJsonObject *event)

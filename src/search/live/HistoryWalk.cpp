@@ -1,6 +1,7 @@
 #include "HistoryWalk.h"
 
 #include "Json.h"
+#include "WireItems.h"
 #include "search_live_logging.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ PageIds idsOf(const QJsonArray &items, int before)
     PageIds ids;
     for (const QJsonValue &value : items) {
         const QJsonObject item = value.toObject();
-        const int id = QuorvelCommon::Json::toInt(item.value(QLatin1String("msg_id")));
+        const int id = QuorvelCommon::Json::toIdOrZero(item.value(QLatin1String("msg_id")));
         if (id <= 0)
             continue;
         ids.all.append(id);
@@ -145,7 +146,10 @@ bool HistoryWalk::takePage(const ConversationRef &conversation, const QJsonArray
     if (!m_hasJob || !m_job.awaitingPage || conversation != m_job.conversation)
         return false;
     m_job.awaitingPage = false;
-    const PageIds ids = idsOf(items, m_job.before);
+    // Only what was asked for: the page's messages before the one asked
+    // before, no more of them than the page's size allows.
+    const QJsonArray asked = WireItems::askedPart(items, m_job.before, kPageSize);
+    const PageIds ids = idsOf(asked, m_job.before);
     const WalkState stored = m_states.value(conversation);
     WalkStep step;
     step.pageIds = ids.all;
@@ -199,7 +203,7 @@ bool HistoryWalk::takePage(const ConversationRef &conversation, const QJsonArray
     m_job.ticket = ++m_lastTicket;
     step.ticket = m_job.ticket;
     step.state = next;
-    emit pageToIndex(conversation, items, step);
+    emit pageToIndex(conversation, asked, step);
     return true;
 }
 

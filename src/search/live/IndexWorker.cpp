@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <utility>
+
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -165,6 +167,7 @@ bool IndexWorker::checkDamage()
     m_knownConversation = {};
     m_knownIds.clear();
     m_knownLoaded = false;
+    m_copies.clear();
     emit damaged();
     return true;
 }
@@ -180,18 +183,38 @@ QSet<int> &IndexWorker::knownIds(const ConversationRef &conversation)
     return m_knownIds;
 }
 
+int IndexWorker::addTexts(const WireItems::Batch &batch, QSet<int> *known)
+{
+    int added = 0;
+    for (const WireItems::Item &item : batch.items) {
+        if (m_index.messageCount() >= kMaxMessages) {
+            if (!std::exchange(m_fullSaid, true))
+                qCWarning(lcSearchLive) << "IndexWorker: the index holds" << m_index.messageCount()
+                                        << "messages, as many as it takes; no more are added";
+            break;
+        }
+        // What the server hands out again under another id adds nothing.
+        if (m_copies.isCopy(batch.conversation, item)) {
+            ++m_copiesSkipped;
+            continue;
+        }
+        const std::optional<IndexedMessage> message = WireItems::openItem(batch, item);
+        if (!message || !m_index.add(*message))
+            continue;
+        ++added;
+        m_copies.indexed(batch.conversation, item);
+        if (known)
+            known->insert(message->messageId);
+    }
+    return added;
+}
+
 void IndexWorker::add(const WireItems::Batch &batch)
 {
     if (!ready() || batch.items.isEmpty() || !inBatch())
         return;
-    int added = 0;
-    for (const IndexedMessage &message : WireItems::open(batch)) {
-        if (m_index.add(message)) {
-            ++added;
-            if (m_knownLoaded && m_knownConversation == message.conversation)
-                m_knownIds.insert(message.messageId);
-        }
-    }
+    const bool knownHere = m_knownLoaded && m_knownConversation == batch.conversation;
+    const int added = addTexts(batch, knownHere ? &m_knownIds : nullptr);
     if (!checkDamage())
         changed(added);
 }
@@ -201,14 +224,8 @@ void IndexWorker::addPage(const WireItems::Batch &batch, const WalkStep &step)
     if (!ready() || !inBatch())
         return;
     const ConversationRef conversation = batch.conversation;
-    int added = 0;
     QSet<int> &known = knownIds(conversation);
-    for (const IndexedMessage &message : WireItems::open(batch)) {
-        if (m_index.add(message)) {
-            ++added;
-            known.insert(message.messageId);
-        }
-    }
+    int added = addTexts(batch, &known);
     // What the index holds in the span of the page but the page lacks is
     // gone from the server.
     if (step.coveredTo > 0) {
@@ -222,6 +239,7 @@ void IndexWorker::addPage(const WireItems::Batch &batch, const WalkStep &step)
             if (m_index.remove(conversation, id))
                 --added;
             known.remove(id);
+            m_copies.removed(conversation, id);
         }
         if (!gone.isEmpty())
             qCInfo(lcSearchLive) << "IndexWorker:" << gone.size()
@@ -240,6 +258,7 @@ void IndexWorker::remove(const ConversationRef &conversation, int messageId)
         return;
     if (m_index.remove(conversation, messageId) && m_knownLoaded && m_knownConversation == conversation)
         m_knownIds.remove(messageId);
+    m_copies.removed(conversation, messageId);
     if (!checkDamage())
         changed(0);
 }
@@ -249,6 +268,7 @@ void IndexWorker::removeConversation(const ConversationRef &conversation)
     if (!ready() || !inBatch())
         return;
     const int removed = m_index.removeConversation(conversation);
+    m_copies.removedConversation(conversation);
     // The walk starts over: what the server still has is found again.
     m_index.setConversationState(conversation, WalkState().toBytes());
     if (m_knownConversation == conversation)
@@ -305,6 +325,11 @@ void IndexWorker::close()
     m_knownIds.clear();
     m_knownLoaded = false;
     m_reportedCount = -1;
+    m_copies.clear();
+    m_fullSaid = false;
+    if (m_copiesSkipped > 0)
+        qCInfo(lcSearchLive) << "IndexWorker:" << std::exchange(m_copiesSkipped, 0)
+                             << "copies of indexed texts under other ids were not indexed";
 }
 
 void IndexWorker::destroy(const QString &folder)

@@ -2,6 +2,7 @@
 
 #include "MessageIndex.h"
 #include "SearchExchange.h"
+#include "TextCopies.h"
 #include "WireItems.h"
 
 #include <QHash>
@@ -34,6 +35,11 @@ public:
 
     static constexpr int kBatchMessages = 1000;
     static constexpr int kBatchMilliseconds = 300;
+    // The most messages the index holds: past that, nothing more is added
+    // (the walk still goes on, removals still apply). With copies of a text
+    // under new ids not taken (TextCopies), what a server sends can make the
+    // index no larger than this.
+    static constexpr int kMaxMessages = 2000000;
 
     // stopping: set by the owner when it goes; queued work is then skipped.
     explicit IndexWorker(std::shared_ptr<const std::atomic<bool>> stopping);
@@ -78,6 +84,9 @@ private:
     // After an operation: damage closes and deletes the index.
     bool checkDamage();
     QSet<int> &knownIds(const ConversationRef &conversation);
+    // Decrypts and adds the batch's texts (known: the conversation's ids,
+    // kept up to date when given); how many were added.
+    int addTexts(const WireItems::Batch &batch, QSet<int> *known);
 
     std::shared_ptr<const std::atomic<bool>> m_stopping;
     MessageIndex m_index;
@@ -90,4 +99,7 @@ private:
     ConversationRef m_knownConversation;
     QSet<int> m_knownIds;
     bool m_knownLoaded = false;
+    TextCopies m_copies;
+    int m_copiesSkipped = 0;
+    bool m_fullSaid = false;
 };

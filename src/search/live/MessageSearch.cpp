@@ -175,6 +175,11 @@ void MessageSearch::rebuild()
     open();
 }
 
+void MessageSearch::setKeyWait(int milliseconds)
+{
+    m_wire->setKeyWait(milliseconds);
+}
+
 void MessageSearch::setCallActive(bool active)
 {
     m_callActive = active;
@@ -199,6 +204,9 @@ QString MessageSearch::stateText() const
 
 void MessageSearch::setState(State state, const QString &why)
 {
+    // Without an index being opened, no removal waits for one.
+    if (state == State::Off || state == State::Unavailable)
+        m_heldRemovals.clear();
     if (m_state == state && m_stateWhy == why)
         return;
     m_state = state;
@@ -316,6 +324,12 @@ void MessageSearch::onUnlocked(bool ok, const QHash<ConversationRef, QByteArray>
     m_rebuildAfterDamage = false;
     setState(State::Ready, why);
     m_walk->setStates(states);
+    // What was removed while the index opened goes now.
+    const HeldRemovals::Taken held = m_heldRemovals.take();
+    for (const ConversationRef &conversation : held.conversations)
+        removeConversation(conversation);
+    for (const auto &message : held.messages)
+        removeMessage(message.first, message.second);
     if (m_linkUp)
         m_walkTimer.start();
 }
@@ -374,20 +388,20 @@ void MessageSearch::connectLink()
             [this](QJsonObject *event) { indexEvent(event, false); });
     connect(m_link, &WSClient::chat_message, this, [this](QJsonObject *event) { indexEvent(event, true); });
     connect(m_link, &WSClient::removeDialogMsgById, this, [this](QJsonObject *event) {
-        const int from = Json::toInt(event->value(QLatin1String("from")));
-        const int to = Json::toInt(event->value(QLatin1String("to")));
+        const int from = Json::toIdOrZero(event->value(QLatin1String("from")));
+        const int to = Json::toIdOrZero(event->value(QLatin1String("to")));
         const int peer = from == ownId() ? to : from;
         if (peer > 0)
             removeMessage({ConversationRef::Kind::Dialog, peer},
-                          Json::toInt(event->value(QLatin1String("msg_id"))));
+                          Json::toIdOrZero(event->value(QLatin1String("msg_id"))));
     });
     connect(m_link, &WSClient::remove_chat_msg_by_id, this, [this](QJsonObject *event) {
         if (const std::optional<int> chat = Json::toId(event->value(QLatin1String("chat_id"))))
             removeMessage({ConversationRef::Kind::Chat, *chat},
-                          Json::toInt(event->value(QLatin1String("msg_id"))));
+                          Json::toIdOrZero(event->value(QLatin1String("msg_id"))));
     });
     connect(m_link, &WSClient::historyDeleted, this, [this](QJsonObject *event) {
-        if (Json::toInt(event->value(QLatin1String("from"))) != ownId())
+        if (Json::toIdOrZero(event->value(QLatin1String("from"))) != ownId())
             return;
         if (const std::optional<int> peer = Json::toId(event->value(QLatin1String("user_id"))))
             removeConversation({ConversationRef::Kind::Dialog, *peer});
@@ -409,7 +423,7 @@ void MessageSearch::connectLink()
     });
     connect(m_link, &WSClient::contact_delete, this, [this](QJsonObject *event) {
         if (Json::toString(event->value(QLatin1String("msg"))) != QLatin1String("user")
-            || Json::toInt(event->value(QLatin1String("from"))) != ownId())
+            || Json::toIdOrZero(event->value(QLatin1String("from"))) != ownId())
             return;
         if (const std::optional<int> peer = Json::toId(event->value(QLatin1String("to"))))
             removeConversation({ConversationRef::Kind::Dialog, *peer});
@@ -436,7 +450,9 @@ void MessageSearch::takeHistoryPage(const ConversationRef &conversation, const Q
         return;
     if (forWalk && m_walk->takePage(conversation, items))
         return;
-    const QVector<WireItems::Item> texts = WireItems::fromPage(conversation, items, ownId());
+    // A pane's page: as many items as a pane asks for.
+    const QVector<WireItems::Item> texts = WireItems::fromPage(
+        conversation, items, ownId(), WireItems::itemsLookedAt(WSClient::kHistoryPageSize));
     if (texts.isEmpty())
         return;
     m_wire->submit(conversation, texts, [this](const WireItems::Batch &batch) {
@@ -447,7 +463,8 @@ void MessageSearch::takeHistoryPage(const ConversationRef &conversation, const Q
 void MessageSearch::indexPage(const ConversationRef &conversation, const QJsonArray &items,
                               const WalkStep &step)
 {
-    const QVector<WireItems::Item> texts = WireItems::fromPage(conversation, items, ownId());
+    // The walk hands on only the part of the page it asked for.
+    const QVector<WireItems::Item> texts = WireItems::fromPage(conversation, items, ownId(), items.size());
     m_wire->submit(conversation, texts, [this, step](const WireItems::Batch &batch) {
         onIndexThread([worker = m_worker, batch, step] { worker->addPage(batch, step); });
     });
@@ -455,14 +472,27 @@ void MessageSearch::indexPage(const ConversationRef &conversation, const QJsonAr
 
 void MessageSearch::removeMessage(const ConversationRef &conversation, int messageId)
 {
-    if (m_state != State::Ready || !conversation.isValid() || messageId <= 0)
+    if (!conversation.isValid() || messageId <= 0)
+        return;
+    // Kept until the index is open.
+    if (m_state == State::Opening) {
+        m_heldRemovals.message(conversation, messageId);
+        return;
+    }
+    if (m_state != State::Ready)
         return;
     onIndexThread([worker = m_worker, conversation, messageId] { worker->remove(conversation, messageId); });
 }
 
 void MessageSearch::removeConversation(const ConversationRef &conversation)
 {
-    if (m_state != State::Ready || !conversation.isValid())
+    if (!conversation.isValid())
+        return;
+    if (m_state == State::Opening) {
+        m_heldRemovals.conversation(conversation);
+        return;
+    }
+    if (m_state != State::Ready)
         return;
     m_walk->forget(conversation);
     onIndexThread([worker = m_worker, conversation] { worker->removeConversation(conversation); });

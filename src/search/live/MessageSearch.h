@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldRemovals.h"
 #include "HistoryWalk.h"
 #include "SearchExchange.h"
 #include "SearchTypes.h"
@@ -80,6 +81,8 @@ public:
     void rebuild();
     void setCallActive(bool active);
     void setWalkDelay(int milliseconds) { m_walkTimer.setInterval(milliseconds); }
+    // How long texts wait for a conversation's key (test seam; WireIndexer::kKeyWaitMs).
+    void setKeyWait(int milliseconds);
     HistoryWalk &walk() { return *m_walk; }
     int messageCount() const { return m_messageCount; }
 
@@ -142,5 +145,6 @@ private:
     HistoryWalk *m_walk = nullptr;
     QTimer m_walkTimer;
     QVector<std::shared_ptr<std::atomic<int>>> m_channels;
+    HeldRemovals m_heldRemovals;
     int m_lastQuery = 0;
 };

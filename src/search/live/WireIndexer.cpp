@@ -6,11 +6,15 @@
 #include "ZK_User.h"
 #include "search_live_logging.h"
 
+#include <QSet>
+
 WireIndexer::WireIndexer(ContactList *store, ZK_Crypt *crypt, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_crypt(crypt)
 {
+    m_overdue.setSingleShot(true);
+    connect(&m_overdue, &QTimer::timeout, this, &WireIndexer::releaseOverdue);
 }
 
 ZKBaseChat *WireIndexer::recordOf(const ConversationRef &conversation) const
@@ -20,6 +24,31 @@ ZKBaseChat *WireIndexer::recordOf(const ConversationRef &conversation) const
     if (conversation.kind == ConversationRef::Kind::Chat)
         return m_store->findChatById(conversation.id);
     return m_store->findUserById(conversation.id);
+}
+
+QVector<WireItems::Item> WireIndexer::byMembers(const ConversationRef &conversation, const ZKBaseChat *record,
+                                                const QVector<WireItems::Item> &items) const
+{
+    if (conversation.kind != ConversationRef::Kind::Chat || !record || !m_store)
+        return items;
+    QSet<int> members;
+    for (const ZKModelAbstract *member : static_cast<const ZK_Chat *>(record)->members()) {
+        if (member)
+            members.insert(member->id());
+    }
+    QVector<WireItems::Item> taken;
+    taken.reserve(items.size());
+    int others = 0;
+    for (const WireItems::Item &item : items) {
+        if (members.contains(item.authorId) || m_store->isMyId(item.authorId))
+            taken.append(item);
+        else
+            ++others;
+    }
+    if (others > 0)
+        qCInfo(lcSearchLive) << "WireIndexer:" << others << "texts of chat" << conversation.id
+                             << "name an author who is no member; not indexed";
+    return taken;
 }
 
 QHash<int, QByteArray> WireIndexer::keysFor(const ZKBaseChat *record, const QVector<WireItems::Item> &items,
@@ -39,10 +68,11 @@ QHash<int, QByteArray> WireIndexer::keysFor(const ZKBaseChat *record, const QVec
     return keys;
 }
 
-void WireIndexer::submit(const ConversationRef &conversation, const QVector<WireItems::Item> &items,
+void WireIndexer::submit(const ConversationRef &conversation, const QVector<WireItems::Item> &given,
                          Send send)
 {
     ZKBaseChat *record = recordOf(conversation);
+    const QVector<WireItems::Item> items = byMembers(conversation, record, given);
     bool missing = false;
     WireItems::Batch batch {conversation, items, keysFor(record, items, &missing)};
     if (!record || !missing || items.isEmpty()) {
@@ -50,8 +80,14 @@ void WireIndexer::submit(const ConversationRef &conversation, const QVector<Wire
         return;
     }
     // Held until the keys come; one request per conversation at a time.
+    releaseOldest(m_maxHeldTexts - items.size());
     QVector<Waiting> &waiting = m_waiting[conversation];
-    waiting.append({items, std::move(send)});
+    Waiting held {items, std::move(send), ++m_lastOrder, {}};
+    held.since.start();
+    waiting.append(std::move(held));
+    m_heldTexts += items.size();
+    if (!m_overdue.isActive())
+        m_overdue.start(m_keyWait);
     if (waiting.size() > 1)
         return;
     const auto done = [guard = QPointer<WireIndexer>(this), conversation] {
@@ -64,16 +100,63 @@ void WireIndexer::submit(const ConversationRef &conversation, const QVector<Wire
         m_crypt->getGroupKey(static_cast<ZK_User *>(record), done, this);
 }
 
+void WireIndexer::release(const ConversationRef &conversation, const Waiting &held)
+{
+    m_heldTexts -= held.items.size();
+    bool missing = false;
+    const WireItems::Batch batch {conversation, held.items,
+                                  keysFor(recordOf(conversation), held.items, &missing)};
+    if (missing)
+        qCInfo(lcSearchLive) << "WireIndexer: some texts of a conversation have no key; they are not indexed";
+    held.send(batch);
+}
+
 void WireIndexer::keysCame(const ConversationRef &conversation)
 {
     const QVector<Waiting> waiting = m_waiting.take(conversation);
-    const ZKBaseChat *record = recordOf(conversation);
-    for (const Waiting &held : waiting) {
-        bool missing = false;
-        const WireItems::Batch batch {conversation, held.items, keysFor(record, held.items, &missing)};
-        if (missing)
-            qCInfo(lcSearchLive)
-                << "WireIndexer: some texts of a conversation have no key; they are not indexed";
-        held.send(batch);
+    for (const Waiting &held : waiting)
+        release(conversation, held);
+}
+
+void WireIndexer::releaseOldest(int limit)
+{
+    while (m_heldTexts > std::max(limit, 0) && !m_waiting.isEmpty()) {
+        auto oldest = m_waiting.end();
+        for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
+            if (oldest == m_waiting.end() || it->first().order < oldest->first().order)
+                oldest = it;
+        }
+        const ConversationRef conversation = oldest.key();
+        const Waiting held = oldest->takeFirst();
+        // The key request stays; what comes later for the conversation waits for it.
+        if (oldest->isEmpty())
+            m_waiting.erase(oldest);
+        qCInfo(lcSearchLive) << "WireIndexer:" << m_heldTexts << "texts wait for keys; the oldest"
+                             << held.items.size() << "go on without them";
+        release(conversation, held);
     }
+}
+
+void WireIndexer::releaseOverdue()
+{
+    qint64 next = -1;
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        QVector<Waiting> &waiting = it.value();
+        const ConversationRef conversation = it.key();
+        QVector<Waiting> overdue;
+        while (!waiting.isEmpty() && waiting.first().since.hasExpired(m_keyWait))
+            overdue.append(waiting.takeFirst());
+        if (!waiting.isEmpty()) {
+            const qint64 left = m_keyWait - waiting.first().since.elapsed();
+            next = next < 0 ? left : std::min(next, left);
+        }
+        it = waiting.isEmpty() ? m_waiting.erase(it) : std::next(it);
+        for (const Waiting &held : qAsConst(overdue)) {
+            qCInfo(lcSearchLive) << "WireIndexer: no key came for" << held.items.size() << "texts within"
+                                 << m_keyWait << "ms; they go on without it";
+            release(conversation, held);
+        }
+    }
+    if (next >= 0)
+        m_overdue.start(int(std::max<qint64>(next, 1)));
 }

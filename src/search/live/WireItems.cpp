@@ -3,6 +3,8 @@
 #include "Json.h"
 #include "ZK_Crypt.h"
 
+#include <algorithm>
+
 namespace WireItems {
 
 namespace Json = QuorvelCommon::Json;
@@ -23,44 +25,66 @@ std::optional<Item> itemOf(const ConversationRef &conversation, const QJsonObjec
 {
     if (!isText(item, live))
         return std::nullopt;
-    Item taken;
-    taken.messageId = Json::toInt(item.value(QLatin1String("msg_id")));
-    taken.authorId = Json::toInt(item.value(QLatin1String("from")));
+    const std::optional<int> messageId = Json::toId(item.value(QLatin1String("msg_id")));
+    const std::optional<int> authorId = Json::toId(item.value(QLatin1String("from")));
+    const int keyVersion = Json::keyVersionOf(item.value(QLatin1String("key_version")));
     const QDateTime time = Json::toDateTime(item.value(QLatin1String("receivedtime")));
     const QJsonValue text = item.value(QLatin1String("msg"));
-    if (taken.messageId < 1 || taken.authorId < 1 || !time.isValid() || !text.isString())
+    if (!messageId || !authorId || keyVersion < 0 || !time.isValid() || !text.isString())
         return std::nullopt;
     if (conversation.kind == ConversationRef::Kind::Dialog) {
         const int peer = conversation.id;
-        const QJsonValue toValue = item.value(QLatin1String("to"));
-        const int to = Json::toInt(toValue);
-        const bool fromUs = taken.authorId == ownId;
-        if (!fromUs && taken.authorId != peer)
+        const bool fromUs = *authorId == ownId;
+        if (!fromUs && *authorId != peer)
             return std::nullopt;
         // Who it went to, when the item says: the other one of the two.
-        if (!toValue.isUndefined() && to != (fromUs ? peer : ownId))
+        const QJsonValue to = item.value(QLatin1String("to"));
+        if (!to.isUndefined() && Json::toId(to) != std::optional<int>(fromUs ? peer : ownId))
             return std::nullopt;
         if (item.contains(QLatin1String("chat_id")))
             return std::nullopt;
     } else {
         const QJsonValue chat = item.value(QLatin1String("chat_id"));
-        if (!chat.isUndefined() && Json::toInt(chat) != conversation.id)
+        if (!chat.isUndefined() && Json::toId(chat) != std::optional<int>(conversation.id))
             return std::nullopt;
     }
+    Item taken;
+    taken.messageId = *messageId;
+    taken.authorId = *authorId;
     taken.time = time.toSecsSinceEpoch();
     taken.sealed = text.toString().toLatin1();
-    taken.keyVersion = Json::toInt(item.value(QLatin1String("key_version")));
+    taken.keyVersion = keyVersion;
     return taken;
 }
 
 } // namespace
 
-QVector<Item> fromPage(const ConversationRef &conversation, const QJsonArray &items, int ownId)
+int itemsLookedAt(int asked)
+{
+    return 2 * std::max(asked, 1);
+}
+
+QJsonArray askedPart(const QJsonArray &items, int before, int count)
+{
+    QJsonArray part;
+    const int end = std::min(int(items.size()), itemsLookedAt(count));
+    for (int index = 0; index < end; ++index) {
+        const QJsonValue value = items.at(index);
+        const std::optional<int> id = Json::toId(value.toObject().value(QLatin1String("msg_id")));
+        if (id && (before <= 0 || *id < before))
+            part.append(value);
+    }
+    return part;
+}
+
+QVector<Item> fromPage(const ConversationRef &conversation, const QJsonArray &items, int ownId, int maxItems)
 {
     QVector<Item> taken;
     if (!conversation.isValid())
         return taken;
-    for (const QJsonValue &value : items) {
+    const int end = std::min(int(items.size()), maxItems);
+    for (int index = 0; index < end; ++index) {
+        const QJsonValue value = items.at(index);
         if (value.isObject()) {
             if (std::optional<Item> item = itemOf(conversation, value.toObject(), ownId, false))
                 taken.append(*item);
@@ -75,8 +99,8 @@ ConversationRef conversationOfEvent(const QJsonObject &event, bool chat, int own
         const std::optional<int> id = Json::toId(event.value(QLatin1String("chat_id")));
         return id ? ConversationRef {ConversationRef::Kind::Chat, *id} : ConversationRef {};
     }
-    const int from = Json::toInt(event.value(QLatin1String("from")));
-    const int to = Json::toInt(event.value(QLatin1String("to")));
+    const int from = Json::toIdOrZero(event.value(QLatin1String("from")));
+    const int to = Json::toIdOrZero(event.value(QLatin1String("to")));
     if (from == ownId && to > 0)
         return {ConversationRef::Kind::Dialog, to};
     if (to == ownId && from > 0)
@@ -98,11 +122,23 @@ QVector<int> idsOf(const QJsonArray &items)
 {
     QVector<int> ids;
     for (const QJsonValue &value : items) {
-        const int id = Json::toInt(value.toObject().value(QLatin1String("msg_id")));
-        if (id > 0)
-            ids.append(id);
+        if (const std::optional<int> id = Json::toId(value.toObject().value(QLatin1String("msg_id"))))
+            ids.append(*id);
     }
     return ids;
+}
+
+std::optional<IndexedMessage> openItem(const Batch &batch, const Item &item)
+{
+    const QByteArray key = batch.keys.value(item.keyVersion);
+    if (key.isEmpty())
+        return std::nullopt;
+    const QByteArray clear = ZK_Crypt::decrypt(QByteArray::fromBase64(item.sealed), key);
+    const int end = clear.indexOf('\0');
+    const QString text = QString::fromUtf8(end < 0 ? clear : clear.left(end));
+    if (text.isEmpty())
+        return std::nullopt;
+    return IndexedMessage {batch.conversation, item.messageId, item.authorId, item.time, text};
 }
 
 QVector<IndexedMessage> open(const Batch &batch)
@@ -110,15 +146,8 @@ QVector<IndexedMessage> open(const Batch &batch)
     QVector<IndexedMessage> messages;
     messages.reserve(batch.items.size());
     for (const Item &item : batch.items) {
-        const QByteArray key = batch.keys.value(item.keyVersion);
-        if (key.isEmpty())
-            continue;
-        const QByteArray clear = ZK_Crypt::decrypt(QByteArray::fromBase64(item.sealed), key);
-        const int end = clear.indexOf('\0');
-        const QString text = QString::fromUtf8(end < 0 ? clear : clear.left(end));
-        if (text.isEmpty())
-            continue;
-        messages.append({batch.conversation, item.messageId, item.authorId, item.time, text});
+        if (std::optional<IndexedMessage> message = openItem(batch, item))
+            messages.append(std::move(*message));
     }
     return messages;
 }

@@ -213,10 +213,10 @@ QString AppSystemTray::senderName(int id) const
 
 QString AppSystemTray::messageText(const QJsonObject &message, const ZKBaseChat *record)
 {
-    using QuorvelCommon::Json::toInt;
     if (!record)
         return QString();
-    const QByteArray key = record->groupKey(toInt(message.value(QStringLiteral("key_version"))));
+    const QByteArray key
+        = record->groupKey(QuorvelCommon::Json::keyVersionOf(message.value(QStringLiteral("key_version"))));
     const QByteArray blob = QByteArray::fromBase64(
         QuorvelCommon::Json::toString(message.value(QStringLiteral("msg"))).toLatin1());
     if (key.isEmpty() || blob.isEmpty())
