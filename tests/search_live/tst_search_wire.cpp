@@ -40,6 +40,23 @@ namespace {
 const ConversationRef kTeamChat {ConversationRef::Kind::Chat, SearchWireRig::kChat};
 const ConversationRef kDialogWithBob {ConversationRef::Kind::Dialog, SearchWireRig::kBob};
 
+// The utterances the window of widget has said or is gathering (they stay half a minute).
+QList<QObject *> utterancesOf(QWidget *widget)
+{
+    const QList<QWidget *> found = widget->window()->findChildren<QWidget *>(
+        QStringLiteral("quorvelAnnouncement"), Qt::FindDirectChildrenOnly);
+    return QList<QObject *>(found.cbegin(), found.cend());
+}
+
+// Those of now that were not in before.
+int newUtterances(QWidget *widget, const QList<QObject *> &before)
+{
+    int count = 0;
+    for (QObject *utterance : utterancesOf(widget))
+        count += before.contains(utterance) ? 0 : 1;
+    return count;
+}
+
 // Every file under folder holds none of the words, in UTF-8 or UTF-16, in any case.
 QStringList wordsFoundIn(const QString &folder, const QStringList &words)
 {
@@ -368,21 +385,29 @@ private Q_SLOTS:
         SearchWireRig::typeInto(bar->field(), QStringLiteral("ежевик"));
         QTRY_COMPARE(bar->hits(), (QVector<int> {newest, middle, oldest}));
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("1 из 3"));
-        // The count is said as it changes, and only then: a letter more that
-        // finds the same says nothing.
-        QTRY_VERIFY(Announcer::lastAnnouncement(bar).endsWith(QStringLiteral("1 из 3")));
+        // Once typing pauses, the count is said with the start of the message
+        // shown, once: a screen reader cuts what is said for each key it
+        // echoes, so nothing is said between keys.
+        const QString firstSaid = QStringLiteral("1 из 3. Третья ежевика, самая новая");
+        QTRY_VERIFY(Announcer::lastAnnouncement(bar).endsWith(firstSaid));
         QTRY_VERIFY(!Announcer::gathering(bar));
+        const QList<QObject *> saidBefore = utterancesOf(bar);
+        QTest::qWait(2 * ConversationFindBar::kSettleMs);
+        QCOMPARE(newUtterances(bar, saidBefore), 0);
+        // A letter more that finds the same is said again once typing pauses:
+        // the echo of that letter may have cut what was said before it.
         SearchWireRig::typeInto(bar->field(), QStringLiteral("а"));
         QTRY_COMPARE(bar->hits(), (QVector<int> {newest, middle, oldest}));
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("1 из 3"));
-        QVERIFY(!Announcer::gathering(bar));
+        QTRY_COMPARE(newUtterances(bar, saidBefore), 1);
+        QVERIFY(Announcer::lastAnnouncement(bar).endsWith(firstSaid));
         QTRY_VERIFY(FoundMessageMark::of(pane->view())
                     && FoundMessageMark::of(pane->view())->messageId() == newest);
         QVERIFY(bar->field()->hasFocus());
 
         QTest::keyClick(bar->field(), Qt::Key_Return);
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("2 из 3"));
-        QVERIFY(Announcer::lastAnnouncement(bar).endsWith(QStringLiteral("2 из 3")));
+        QVERIFY(Announcer::lastAnnouncement(bar).endsWith(QStringLiteral("2 из 3. Вторая ежевика")));
         QTRY_COMPARE(FoundMessageMark::of(pane->view())->messageId(), middle);
         QTest::keyClick(bar->field(), Qt::Key_Return);
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("3 из 3"));

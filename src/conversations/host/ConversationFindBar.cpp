@@ -133,6 +133,9 @@ ConversationFindBar::ConversationFindBar(ChatView *view, MessageSearch *search,
     m_close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     row->addWidget(m_close);
 
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &ConversationFindBar::sayWhenSettled);
     connect(m_field, &QLineEdit::textChanged, this, &ConversationFindBar::ask);
     connect(m_older, &QToolButton::clicked, this, [this] { step(1); });
     connect(m_newer, &QToolButton::clicked, this, [this] { step(-1); });
@@ -146,7 +149,7 @@ ConversationFindBar::ConversationFindBar(ChatView *view, MessageSearch *search,
     }
     view->installEventFilter(this);
     hide();
-    showCount(false);
+    showCount();
     view->addControl(this);
 }
 
@@ -155,6 +158,8 @@ void ConversationFindBar::open()
     QWidget *focus = QApplication::focusWidget();
     if (focus && focus != this && !isAncestorOf(focus))
         m_focusBefore = focus;
+    // Opened again, what the text finds is said again.
+    m_saidFor.clear();
     place();
     show();
     raise();
@@ -185,10 +190,13 @@ void ConversationFindBar::ask()
 {
     m_askedText = m_field->text();
     m_hits.clear();
+    m_hitTexts.clear();
     m_current = -1;
     m_answered = false;
+    m_settle.start();
     if (m_askedText.trimmed().isEmpty() || !m_search) {
-        showCount(false);
+        m_saidFor.clear();
+        showCount();
         return;
     }
     m_search->search(m_channel, m_askedText, SearchScope::within(m_conversation), kMaxHits);
@@ -201,14 +209,19 @@ void ConversationFindBar::take(const SearchAnswer &answer)
     m_answered = true;
     m_loadedOnly = answer.loadedOnly;
     m_hits.clear();
+    m_hitTexts.clear();
     m_hits.reserve(answer.hits.size());
+    m_hitTexts.reserve(answer.hits.size());
     for (const SearchHit &hit : answer.hits) {
         // The index answers for this conversation only; a hit of another is never shown here.
-        if (hit.message.conversation == m_conversation)
+        if (hit.message.conversation == m_conversation) {
             m_hits.append(hit.message.messageId);
+            m_hitTexts.append(hit.message.text);
+        }
     }
     m_current = m_hits.isEmpty() ? -1 : 0;
-    showCount(true);
+    showCount();
+    sayWhenSettled();
     if (m_current >= 0)
         emit showMessage(m_hits.at(m_current));
 }
@@ -223,12 +236,13 @@ void ConversationFindBar::step(int step)
         Announcer::announce(this, step > 0 ? tr("Более ранних нет") : tr("Более поздних нет"));
     } else {
         m_current = next;
-        showCount(true);
+        showCount();
+        sayFound();
     }
     emit showMessage(m_hits.at(m_current));
 }
 
-void ConversationFindBar::showCount(bool announce)
+void ConversationFindBar::showCount()
 {
     QString text;
     if (m_askedText.trimmed().isEmpty() || !m_answered)
@@ -243,10 +257,29 @@ void ConversationFindBar::showCount(bool announce)
     m_count->setAccessibleName(text);
     m_older->setEnabled(m_current >= 0 && m_current + 1 < m_hits.size());
     m_newer->setEnabled(m_current > 0);
-    // Said when it changes: a letter more that finds the same is not said again.
-    if (announce && !text.isEmpty() && text != m_countSaid)
-        Announcer::announce(this, text);
-    m_countSaid = text;
+}
+
+void ConversationFindBar::sayFound()
+{
+    // The start of the message is enough to know it; the history row says the rest.
+    constexpr int kSaidLength = 80;
+    QString said = m_count->text();
+    if (m_current >= 0 && m_current < m_hitTexts.size()) {
+        QString start = m_hitTexts.at(m_current).simplified();
+        if (start.size() > kSaidLength)
+            start = start.left(kSaidLength).trimmed() + QChar(0x2026);
+        if (!start.isEmpty())
+            said += QStringLiteral(". ") + start;
+    }
+    Announcer::announce(this, said);
+    m_saidFor = m_askedText;
+}
+
+void ConversationFindBar::sayWhenSettled()
+{
+    if (m_settle.isActive() || !m_answered || m_saidFor == m_askedText || m_count->text().isEmpty())
+        return;
+    sayFound();
 }
 
 void ConversationFindBar::place()

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QTimer>
 #include <QVector>
 
 class ChatView;
@@ -21,6 +22,10 @@ struct SearchAnswer;
 // Escape closes the bar and leaves the keyboard on the message last shown;
 // with none shown, where it was before Ctrl+F (the editor, the history).
 //
+// What was found is said with the start of the message shown, once typing
+// pauses: a screen reader cuts what it says for each key it echoes, so a
+// count said between two keys would be lost to the echo of the second.
+//
 // One bar per history view, made on first use and kept (hidden) after.
 class ConversationFindBar : public QFrame
 {
@@ -29,6 +34,8 @@ class ConversationFindBar : public QFrame
 public:
     // The most found messages one query steps through.
     static constexpr int kMaxHits = 500;
+    // How long the field stays unchanged before what was found is said.
+    static constexpr int kSettleMs = 600;
 
     // The bar of the view, made (child of the view) if it has none yet.
     static ConversationFindBar *of(ChatView *view, MessageSearch *search,
@@ -66,7 +73,11 @@ private:
     void take(const SearchAnswer &answer);
     // step > 0: older; step < 0: newer.
     void step(int step);
-    void showCount(bool announce);
+    void showCount();
+    // Says the count and the start of the message shown.
+    void sayFound();
+    // Once typing has paused and the answer is in: said once for each text.
+    void sayWhenSettled();
     void place();
 
     QPointer<ChatView> m_view;
@@ -80,8 +91,11 @@ private:
     QToolButton *m_close = nullptr;
     QPointer<QWidget> m_focusBefore;
     QString m_askedText;
-    QString m_countSaid;
+    // The text whose answer was said last.
+    QString m_saidFor;
+    QTimer m_settle;
     QVector<int> m_hits;
+    QVector<QString> m_hitTexts;
     int m_current = -1;
     bool m_answered = false;
     bool m_loadedOnly = false;
