@@ -193,4 +193,27 @@
         <translation>unread: %1</translation>
     </message>
 </context>
+<context>
+    <name>SearchResultSpeech</name>
+    <message>
+        <source>Сообщения: %1</source>
+        <translation>Messages: %1</translation>
+    </message>
+    <message>
+        <source>Контакты: %1</source>
+        <translation>Contacts: %1</translation>
+    </message>
+    <message>
+        <source>Чаты: %1</source>
+        <translation>Chats: %1</translation>
+    </message>
+    <message>
+        <source>На сервере: %1</source>
+        <translation>On the server: %1</translation>
+    </message>
+    <message>
+        <source>Ничего не найдено</source>
+        <translation>Nothing found</translation>
+    </message>
+</context>
 </TS>

@@ -223,9 +223,17 @@ private Q_SLOTS:
             header = header || model->index(i, 0).data().toString() == QStringLiteral("Сообщения");
         QVERIFY(header);
         grab(QStringLiteral("chats-search-messages.png"));
+        // Once typing pauses, a screen reader is told what was found, the
+        // messages included.
+        QTRY_VERIFY2(Announcer::lastAnnouncement(m_rig.list()).endsWith(QStringLiteral("Сообщения: 1")),
+                     qPrintable(Announcer::lastAnnouncement(m_rig.list())));
+        QTRY_VERIFY(!Announcer::gathering(m_rig.list()));
         // Each character typed asks again: one more letter no word has empties the group.
+        const QList<QObject *> saidBefore = utterancesOf(m_rig.list());
         SearchWireRig::typeInto(m_rig.list()->searchLine(), QStringLiteral("щ"));
         QTRY_COMPARE(m_rig.messageRows().size(), 0);
+        QTRY_COMPARE(newUtterances(m_rig.list(), saidBefore), 1);
+        QCOMPARE(Announcer::lastAnnouncement(m_rig.list()), QStringLiteral("Ничего не найдено"));
     }
 
     void removalsLeaveTheIndex_data()

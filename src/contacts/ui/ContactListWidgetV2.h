@@ -19,6 +19,7 @@ class CLWv2ItemDelegate;
 class QAbstractItemModel;
 class QAbstractProxyModel;
 class QButtonGroup;
+class SearchResultSpeech;
 class QAbstractButton;
 class QListView;
 class QMenu;
@@ -267,6 +268,7 @@ private:
     CLWv2GroupsProxyModel *m_groupsProxy = nullptr;
     CLWv2ChatsProxyModel *m_chatsProxy = nullptr;
     SearchProxyModel *m_searchProxy = nullptr;
+    SearchResultSpeech *m_searchSpeech = nullptr;
     QHash<const QStandardItemModel *, RowIndex> m_rowIndex;
 
     Mode m_mode = Contacts;

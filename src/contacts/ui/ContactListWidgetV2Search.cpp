@@ -7,6 +7,7 @@
 #include "Parameters.h"
 #include "SearchList.h"
 #include "SearchProxyModel.h"
+#include "SearchResultSpeech.h"
 #include "ZKSearchLineEdit.h"
 #include "ZK_Chat.h"
 #include "ZK_SearchItem.h"
@@ -39,10 +40,42 @@ QList<ZK_Chat *> matchingChats(ContactList *store, const QString &lower)
     return found;
 }
 
+// The rows found in each group of the search list.
+SearchResultSpeech::Counts countsOf(const QStandardItemModel *model)
+{
+    SearchResultSpeech::Counts counts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QStandardItem *item = model->item(row);
+        if (item->data(ContactListWidgetV2::TypeRole).toInt() == ContactListWidgetV2::HeaderItem)
+            continue;
+        switch (item->data(ContactListWidgetV2::SectionRole).toInt()) {
+        case LocalSection:
+            ++counts.contacts;
+            break;
+        case ChatsSection:
+            ++counts.chats;
+            break;
+        case ServerSection:
+            ++counts.onServer;
+            break;
+        case MessagesSection:
+            ++counts.messages;
+            break;
+        default:
+            break;
+        }
+    }
+    return counts;
+}
+
 } // namespace
 
 void ContactListWidgetV2::searchLineEditChanged(const QString &text)
 {
+    if (!m_searchSpeech) {
+        m_searchSpeech = new SearchResultSpeech(this, [this] { return countsOf(m_searchModel); });
+    }
+    m_searchSpeech->typed(text);
     emit sgSearchMessages(text);
     if (text.isEmpty()) {
         if (m_searching) {
@@ -129,8 +162,11 @@ void ContactListWidgetV2::setMessageHits(const QString &text, const QVector<Mess
         if (m_searchModel->item(row)->data(SectionRole).toInt() == MessagesSection)
             m_searchModel->removeRow(row);
     }
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
+        if (m_searchSpeech)
+            m_searchSpeech->messagesPlaced(text);
         return;
+    }
     QList<QStandardItem *> items;
     items.reserve(rows.size() + 1);
     items.append(ContactListRows::headerRow(
@@ -140,6 +176,8 @@ void ContactListWidgetV2::setMessageHits(const QString &text, const QVector<Mess
         items.append(ContactListRows::messageRow(hit));
     m_searchModel->invisibleRootItem()->appendRows(items);
     m_searchProxy->sort(0, Qt::AscendingOrder);
+    if (m_searchSpeech)
+        m_searchSpeech->messagesPlaced(text);
 }
 
 void ContactListWidgetV2::updateLocalSearchList(ZK_User *user)
