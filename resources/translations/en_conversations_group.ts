@@ -38,6 +38,14 @@
 <context>
     <name>ChatWidget</name>
     <message>
+        <source>Ключи не переданы</source>
+        <translation>Keys not sent</translation>
+    </message>
+    <message>
+        <source>Для ключа участника сейчас ничего нельзя зашифровать. Попросите его запросить ключи ещё раз.</source>
+        <translation>Nothing can be encrypted for this member's key now. Ask them to request the keys again.</translation>
+    </message>
+    <message>
         <source>Груповой звонок</source>
         <translation>Group call</translation>
     </message>

@@ -4,6 +4,14 @@
 <context>
     <name>UserMessageWidget</name>
     <message>
+        <source>Ключи не переданы</source>
+        <translation>Keys not sent</translation>
+    </message>
+    <message>
+        <source>Для ключа собеседника сейчас ничего нельзя зашифровать. Попросите его запросить ключи ещё раз.</source>
+        <translation>Nothing can be encrypted for this person's key now. Ask them to request the keys again.</translation>
+    </message>
+    <message>
         <source>Избранное</source>
         <translation>Favorites</translation>
     </message>

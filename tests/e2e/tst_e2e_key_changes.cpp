@@ -465,6 +465,32 @@ private Q_SLOTS:
         screenshot(alice.window, QStringLiteral("key-change-verified-accepted"));
     }
 
+    // Guards: keys handed over on request fetch the contact's current key
+    // first. When only that fetch showed a verified contact's new key, the
+    // hand-over ended in a log line: nothing went, nothing was said, and the
+    // request's buttons were gone. Now the user is asked about the new code
+    // and, once it is accepted, the keys go.
+    void handOverAsksWhenOnlyTheFetchShowsANewKey()
+    {
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"));
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        UserMessageWidget *dialog = alice.dialogWith(kBob);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!alice.contact(kBob)->lastGroupKey().isEmpty(), QuorvelTest::kEventWait);
+        QVERIFY(alice.keys()->setVerified(kBob, true, alice.contact(kBob)->publicKey()));
+        // The server's copy changes without a word to alice.
+        QVERIFY(m_server->organisation().swapPublicKey(kBob, impostorKey()));
+        m_server->clearFrames();
+
+        prompts.clickNext(QStringLiteral("Принять новый код"));
+        dialog->sendDialogKeysToPeer();
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.titles().size(), 1, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendGKtoUser").size(), 1, QuorvelTest::kEventWait);
+        QCOMPARE(alice.keys()->rememberedKey(kBob), impostorKey());
+        QVERIFY(!alice.keys()->isVerified(kBob));
+    }
+
     // Guards: an organisation could not require compared codes. With the
     // rule in its policy, keys go to bob only once alice verified him, a call
     // (the natural place to compare) needs none, and a mass mailing leaves

@@ -6,6 +6,7 @@
 #include "ConferenceRoomRequest.h"
 #include "KeyHandOver.h"
 #include "Parameters.h"
+#include "UserPrompt.h"
 #include "ZK_Crypt.h"
 #include "ZK_User.h"
 #include "dialog_logging.h"
@@ -30,11 +31,24 @@ void UserMessageWidget::sendDialogKeysToPeer()
         [guard] {
             if (!guard || !guard->m_user)
                 return;
+            // The key just fetched may be one the user has not seen: asked
+            // about first, and handed over once accepted.
+            if (guard->m_crypt->contactKeys()->needsAttention(guard->m_peerId)
+                || guard->m_crypt->contactKeys()->needsVerification(guard->m_peerId)) {
+                guard->afterKeyNotice([guard] {
+                    if (guard)
+                        guard->sendDialogKeysToPeer();
+                });
+                return;
+            }
             ZK_User *peer = guard->m_user;
             const auto table = KeyHandOver::wrapFor(*guard->m_crypt, peer, peer->groupKeys());
             if (!table) {
                 qCWarning(lcUserWidget)
                     << "no usable public key of" << guard->m_peerId << "- the keys are not handed over";
+                UserPrompt::warning(guard, tr("Ключи не переданы"),
+                                    tr("Для ключа собеседника сейчас ничего нельзя зашифровать. "
+                                       "Попросите его запросить ключи ещё раз."));
                 return;
             }
             emit guard->sgSendGKToUser(guard->m_peerId, *table);

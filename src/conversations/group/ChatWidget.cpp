@@ -899,10 +899,18 @@ void ChatWidget::handOverKeys(int userId)
     ZK_User *user = member(userId);
     if (!user || !m_chat)
         return;
+    // The key just fetched may be one the user has not seen: asked about first.
+    if (!KeyChangeNotice::needingNotice(*m_services.crypt, {user}).isEmpty()) {
+        sendKeysTo(userId);
+        return;
+    }
     const auto wrapped = KeyHandOver::wrapFor(*m_services.crypt, user, m_chat->groupKeys());
     if (!wrapped) {
         qCWarning(lcChatWidget) << "keys of chat" << m_chatId << "not handed to" << userId
                                 << ": no usable public key";
+        UserPrompt::warning(this, tr("Ключи не переданы"),
+                            tr("Для ключа участника сейчас ничего нельзя зашифровать. "
+                               "Попросите его запросить ключи ещё раз."));
         return;
     }
     if (wrapped->isEmpty()) {
