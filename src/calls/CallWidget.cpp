@@ -238,7 +238,8 @@ void CallWidget::showCall(int interlocutorId, bool isUsedStreamer)
     m_form->timer->clear();
     m_talkTimer->stop();
     m_microphoneAvailable = true;
-    showMicrophoneState();
+    // Its names in the language of now.
+    applyMuted(m_muted, false);
     raiseCall();
 }
 
