@@ -131,11 +131,6 @@ void AudioInput::open()
     m_opening = true;
     deviceMonitor();
     m_opening = false;
-    if (m_remembered.isEmpty()) {
-        qCWarning(lcAudioInput) << Q_FUNC_INFO << "there is no input device";
-        setAvailable(false);
-        return;
-    }
     const AudioDevice device = devices->choose(AudioMode::Input, m_preferredInput);
     if (!devices->isFormatSupported(device, AudioMode::Input, format)) {
         // Nothing the program can mend: the log says what the person can do.

@@ -18,7 +18,7 @@ class QTimer;
 // the user unmutes it or the call ends (finishCall).
 //
 // A microphone that cannot be opened when a call wants it (there is no input
-// device, or it refuses to open), or that goes away while the call records,
+// device to open, or it refuses), or that goes away while the call records,
 // makes the microphone unavailable (availabilityChanged(false)): the call
 // goes on without it. Capture is tried again whenever the device list
 // changes, and availabilityChanged(true) says when it records again.

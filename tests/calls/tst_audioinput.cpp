@@ -167,13 +167,19 @@ private Q_SLOTS:
         AudioInput input(nullptr, &m_devices);
         input.setAudioInput(QStringLiteral("USB"));
         QSignalSpy availability(&input, &AudioInput::availabilityChanged);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no input device")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be opened")));
+        // No device: the system's default records nothing either.
+        const auto noMicrophone = [this] {
+            m_devices.setCaptureFails({QString()});
+            m_devices.setDevices(AudioMode::Input, {});
+        };
+        const auto restore = qScopeGuard([this] { m_devices.setCaptureFails({}); });
         if (duringCall) {
             input.startUnlessMuted();
             QVERIFY(input.micEnabled());
-            m_devices.setDevices(AudioMode::Input, {});
+            noMicrophone();
         } else {
-            m_devices.setDevices(AudioMode::Input, {});
+            noMicrophone();
             input.startUnlessMuted();
         }
         QTRY_COMPARE_WITH_TIMEOUT(availability.count(), 1, QuorvelTest::kEventWait);
