@@ -488,7 +488,11 @@ void CallsDirector::onBusy()
         --m_orphanInvites;
         return;
     }
+    const bool wasInCall = m_inProgress;
     returnToIdle();
+    // A mute chosen while it rang ends with the call, as after any call.
+    if (wasInCall && !m_usedStreamer && m_input)
+        m_input->finishCall();
     ringWaitingCall();
 }
 

@@ -523,11 +523,15 @@ private Q_SLOTS:
 
         m_carol->window()->setErrorCloseDelay(200);
         m_carol->direct()->createRequestCallInvite(m_bob->userId);
+        // She mutes while it rings; the mute ends with the call.
+        QTest::mouseClick(m_carol->button("mute"), Qt::LeftButton);
+        QVERIFY(m_carol->calls->audioInput()->isMuted());
         QTRY_COMPARE_WITH_TIMEOUT(m_carol->label("callStatus"),
                                   QStringLiteral("Абонент сейчас разговаривает..."), kWait);
         QVERIFY(m_carol->button("accept")->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!m_carol->window()->isVisible(), kWait);
         QVERIFY(!m_carol->direct()->callInProgress());
+        QVERIFY(!m_carol->calls->audioInput()->isMuted());
         QVERIFY(m_bob->window()->isVisible()); // bob's call goes on
     }
 
