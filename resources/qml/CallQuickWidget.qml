@@ -48,6 +48,10 @@ Item {
         root.microphoneOn = state
         micIcon.source = picsFolder + (state ? "mic_on.png" : "mic_off.png")
     }
+    // Why the others hear nothing (muted, no microphone); empty hides it.
+    function setMicrophoneNotice(text) {
+        micNotice.text = text
+    }
     // What the round buttons do on a click, for Space, Return and the press
     // action as well.
     function hangup() {
@@ -153,6 +157,21 @@ Item {
             Accessible.name: qsTr("Длительность звонка")
             Accessible.description: text
         }
+        Text {
+            id: micNotice
+            objectName: "microphoneNotice"
+            Layout.topMargin: 8
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: root.width - 32
+            visible: text !== "" && timeLabel.visible
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: TextScale.px(14)
+            color: "white"
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
         Item {
             Layout.fillHeight: true
         }
@@ -230,6 +249,7 @@ Item {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Микрофон")
+                Accessible.description: qsTr("Включить или выключить: Ctrl+D")
                 Accessible.checkable: true
                 Accessible.checked: root.microphoneOn
                 Accessible.onPressAction: controller.handleMicButtonClick()
@@ -366,8 +386,10 @@ Item {
             // As high as the room under the texts and the buttons allows.
             PropertyChanges {
                 target: panel
-                height: Math.max(56, Math.min(349, root.height - timeLabel.y - timeLabel.height - 16
-                                                   - buttons.height - 16))
+                height: Math.max(56, Math.min(349, root.height
+                                                   - (micNotice.visible ? micNotice.y + micNotice.height
+                                                                        : timeLabel.y + timeLabel.height)
+                                                   - 16 - buttons.height - 16))
             }
             PropertyChanges { target: avatar; visible: false }
             PropertyChanges { target: participantList; visible: true }

@@ -200,12 +200,72 @@
         <source>Отклонить</source>
         <translation>Decline</translation>
     </message>
+    <message>
+        <source>Выключить микрофон</source>
+        <translation>Turn the microphone off</translation>
+    </message>
+    <message>
+        <source>Включить микрофон (Ctrl+D)</source>
+        <translation>Turn the microphone on (Ctrl+D)</translation>
+    </message>
+    <message>
+        <source>Выключить микрофон (Ctrl+D)</source>
+        <translation>Turn the microphone off (Ctrl+D)</translation>
+    </message>
+    <message>
+        <source>Микрофон выключен</source>
+        <translation>Microphone off</translation>
+    </message>
+    <message>
+        <source>Микрофон включён</source>
+        <translation>Microphone on</translation>
+    </message>
+    <message>
+        <source>Микрофон снова работает.</source>
+        <translation>The microphone works again.</translation>
+    </message>
+    <message>
+        <source>Микрофон недоступен: собеседник вас не слышит. Звонок продолжается, вы слышите собеседника.</source>
+        <translation>No microphone: the other side cannot hear you. The call goes on, and you can hear them.</translation>
+    </message>
+    <message>
+        <source>Микрофон выключен: собеседник вас не слышит.</source>
+        <translation>Microphone off: the other side cannot hear you.</translation>
+    </message>
+    <message>
+        <source>Вам звонит %1. Ответить можно, когда этот звонок закончится.</source>
+        <translation>%1 is calling you. You can answer when this call ends.</translation>
+    </message>
+    <message>
+        <source>Отклонить вызов: %1</source>
+        <translation>Decline the call from %1</translation>
+    </message>
 </context>
 <context>
     <name>Calls::ChatCallWidget</name>
     <message>
         <source>Неизвестный чат</source>
         <translation>Unknown chat</translation>
+    </message>
+    <message>
+        <source>Микрофон снова работает.</source>
+        <translation>The microphone works again.</translation>
+    </message>
+    <message>
+        <source>Микрофон недоступен: участники вас не слышат. Звонок продолжается, вы их слышите.</source>
+        <translation>No microphone: the others cannot hear you. The call goes on, and you can hear them.</translation>
+    </message>
+    <message>
+        <source>Микрофон выключен: участники вас не слышат.</source>
+        <translation>Microphone off: the others cannot hear you.</translation>
+    </message>
+    <message>
+        <source>Микрофон включён</source>
+        <translation>Microphone on</translation>
+    </message>
+    <message>
+        <source>Микрофон выключен</source>
+        <translation>Microphone off</translation>
     </message>
 </context>
 <context>
@@ -253,6 +313,10 @@
     <message>
         <source>Микрофон</source>
         <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Включить или выключить: Ctrl+D</source>
+        <translation>Turn on or off: Ctrl+D</translation>
     </message>
 </context>
 <context>

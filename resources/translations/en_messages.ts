@@ -51,6 +51,10 @@
         <translation>Missed call.</translation>
     </message>
     <message>
+        <source>Исходящий вызов: нет ответа.</source>
+        <translation>Outgoing call: no answer.</translation>
+    </message>
+    <message>
         <source>Новые сообщения</source>
         <translation>New messages</translation>
     </message>

@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <utility>
+
 class QIODevice;
 
 // Which way sound goes through a device.
@@ -26,7 +29,9 @@ struct AudioDevice
 };
 
 // A capture stream in pull mode: start() returns the device to read from
-// (null when it cannot be opened), which signals readyRead.
+// (null when it cannot be opened), which signals readyRead. A stream whose
+// device fails while it records (the device went away) tells the handler
+// given to setFailureHandler, once.
 class AudioCaptureStream : public QObject
 {
 public:
@@ -35,6 +40,18 @@ public:
     virtual QIODevice *start() = 0;
     virtual void stop() = 0;
     virtual void reset() = 0;
+
+    void setFailureHandler(std::function<void()> handler) { m_failed = std::move(handler); }
+
+protected:
+    void failed()
+    {
+        if (m_failed)
+            std::exchange(m_failed, nullptr)();
+    }
+
+private:
+    std::function<void()> m_failed;
 };
 
 // A playback stream in push mode: start() returns the device to write to

@@ -11,13 +11,6 @@ namespace {
 constexpr int kNotifyIntervalMs = 20;
 constexpr int kInputDeviceCheckMs = 500;
 
-// The input devices seen at the last check, for the whole process.
-QList<AudioDevice> &rememberedDevices()
-{
-    static QList<AudioDevice> devices;
-    return devices;
-}
-
 } // namespace
 
 AudioInput::AudioInput(QObject *parent, AudioBackend *backend)
@@ -45,38 +38,83 @@ AudioBackend *AudioInput::backend() const
 void AudioInput::start()
 {
     qCInfo(lcAudioInput) << Q_FUNC_INFO;
-    m_muted = false;
+    setMutedFlag(false);
+    m_wanted = true;
     open();
 }
 
 void AudioInput::stop()
 {
     qCInfo(lcAudioInput) << Q_FUNC_INFO;
-    m_muted = true;
+    setMutedFlag(true);
+    m_wanted = false;
     close();
+}
+
+void AudioInput::setMuted(bool muted)
+{
+    qCInfo(lcAudioInput) << Q_FUNC_INFO << muted;
+    setMutedFlag(muted);
+    m_wanted = !muted && m_callLive;
+    if (m_wanted)
+        open();
+    else
+        close();
 }
 
 void AudioInput::startUnlessMuted()
 {
+    m_callLive = true;
     if (m_muted) {
         qCInfo(lcAudioInput) << Q_FUNC_INFO << "muted by the user";
         return;
     }
+    m_wanted = true;
     open();
 }
 
 void AudioInput::finishCall()
 {
     qCInfo(lcAudioInput) << Q_FUNC_INFO;
+    m_callLive = false;
+    m_wanted = false;
     close();
-    m_muted = false;
+    setMutedFlag(false);
+    // The next call finds out afresh.
+    m_available = true;
+}
+
+void AudioInput::setMutedFlag(bool muted)
+{
+    if (muted == m_muted)
+        return;
+    m_muted = muted;
+    Q_EMIT mutedChanged(muted);
+}
+
+void AudioInput::setAvailable(bool available)
+{
+    if (available == m_available)
+        return;
+    m_available = available;
+    qCInfo(lcAudioInput) << Q_FUNC_INFO << available;
+    Q_EMIT availabilityChanged(available);
+}
+
+void AudioInput::captureFailed()
+{
+    if (!micEnabled())
+        return;
+    qCWarning(lcAudioInput) << Q_FUNC_INFO << "the microphone stopped recording";
+    close();
+    setAvailable(false);
 }
 
 void AudioInput::setAudioInput(const QString &audioInput)
 {
     qCInfo(lcAudioInput) << Q_FUNC_INFO << audioInput;
     m_preferredInput = audioInput;
-    if (micEnabled()) {
+    if (micEnabled() || m_wanted) {
         close();
         open();
     }
@@ -88,6 +126,11 @@ void AudioInput::open()
         return;
     AudioBackend *devices = backend();
     AudioFormat format = AudioBackend::callFormat();
+    // Watching the device list from here on: a microphone plugged in or
+    // pulled out is noticed. This check only takes the list in.
+    m_opening = true;
+    deviceMonitor();
+    m_opening = false;
     const AudioDevice device = devices->choose(AudioMode::Input, m_preferredInput);
     if (!devices->isFormatSupported(device, AudioMode::Input, format)) {
         // Nothing the program can mend: the log says what the person can do.
@@ -102,14 +145,23 @@ void AudioInput::open()
     }
     m_input.reset(devices->createCapture(device, format, this), &QObject::deleteLater);
     m_input->setNotifyInterval(kNotifyIntervalMs);
-    deviceMonitor();
+    // Told later: the stream may fail while it starts.
+    QPointer<AudioCaptureStream> stream = m_input.data();
+    m_input->setFailureHandler([this, stream] {
+        QTimer::singleShot(0, this, [this, stream] {
+            if (stream && stream == m_input.data())
+                captureFailed();
+        });
+    });
     QIODevice *captured = m_input->start();
     if (!captured) {
         qCWarning(lcAudioInput) << Q_FUNC_INFO << "the input device cannot be opened";
+        setAvailable(false);
         return;
     }
     m_device = captured;
     connect(captured, &QIODevice::readyRead, this, &AudioInput::processAudioInput);
+    setAvailable(true);
     Q_EMIT captureStarted();
 }
 
@@ -138,13 +190,21 @@ void AudioInput::processAudioInput()
 void AudioInput::deviceMonitor()
 {
     const QList<AudioDevice> current = backend()->devices(AudioMode::Input);
-    if (current == rememberedDevices()) {
+    if (current == m_remembered) {
         m_monitor->start();
         return;
     }
     qCInfo(lcAudioInput) << "input device change detected";
-    rememberedDevices() = current;
-    if (micEnabled()) {
+    m_remembered = current;
+    // A start takes the list in and goes on watching it from its first
+    // call on: a microphone pulled out during the first call is noticed too.
+    if (m_opening) {
+        m_monitor->start();
+        return;
+    }
+    // A capture that runs, or one wanted that could not run, starts anew
+    // (the start checks again); otherwise checking pauses until a start.
+    if (micEnabled() || m_wanted) {
         close();
         open();
     }

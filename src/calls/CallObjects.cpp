@@ -91,6 +91,19 @@ CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, 
         if (m_chatCallWidget)
             m_chatCallWidget->callEnd();
     });
+    // Both windows show the microphone as it is: muted, or not recording.
+    connect(m_audioInput, &AudioInput::mutedChanged, this, [this](bool muted) {
+        m_callWidget->setMuted(muted);
+        if (m_chatCallWidget)
+            m_chatCallWidget->setMuted(muted);
+    });
+    connect(m_audioInput, &AudioInput::availabilityChanged, this, [this](bool available) {
+        // The window of the call that wants the microphone says so.
+        if (m_callsDirector->callInProgress())
+            m_callWidget->setMicrophoneAvailable(available);
+        if (m_chatCallWidget && (m_chatCallsDirector->callInProgress() || available))
+            m_chatCallWidget->setMicrophoneAvailable(available);
+    });
     // The server ends a group call's part of a lost link; so does this side.
     connect(client, &WSClient::connectionError, chatDirector, [chatDirector] {
         if (chatDirector->callInProgress())
@@ -110,6 +123,9 @@ CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, 
     connect(director, &CallsDirector::callLost, callWindow, &CallWidget::callLost);
     connect(director, &CallsDirector::callEnd, callWindow, &CallWidget::callEnd);
     connect(director, &CallsDirector::callBusy, callWindow, &CallWidget::callBusy);
+    connect(director, &CallsDirector::callWaiting, callWindow, &CallWidget::showWaitingCall);
+    connect(director, &CallsDirector::callWaitingEnded, callWindow, &CallWidget::hideWaitingCall);
+    connect(callWindow, &CallWidget::requestDeclineWaiting, director, &CallsDirector::declineWaitingCall);
     connect(callWindow, &CallWidget::requestAccept, director, &CallsDirector::createRequestCallAccept);
     connect(callWindow, &CallWidget::requestReject, director, &CallsDirector::createRequestCallReject);
     connect(director, &CallsDirector::faileContactStreamer, callWindow, &CallWidget::faileContactStreamer);
@@ -151,10 +167,7 @@ CallObjects::~CallObjects()
 
 void CallObjects::switchMicrophone(bool on)
 {
-    if (on)
-        m_audioInput->start();
-    else
-        m_audioInput->stop();
+    m_audioInput->setMuted(!on);
 }
 
 void CallObjects::loadAhead()

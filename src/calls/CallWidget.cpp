@@ -1,5 +1,6 @@
 #include "CallWidget.h"
 
+#include "Announcer.h"
 #include "AudioBackend.h"
 #include "CallAnnouncement.h"
 #include "ContactList.h"
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -73,6 +75,7 @@ CallWidget::CallWidget(QWidget *parent)
 
     connect(m_form->accept, &QPushButton::clicked, this, &CallWidget::requestAccept);
     connect(m_form->accept, &QPushButton::clicked, m_form->accept, &QWidget::hide);
+    connect(m_form->accept, &QPushButton::clicked, this, [this] { setMuteShown(true); });
     connect(m_form->reject, &QPushButton::clicked, this, [this] {
         qCInfo(lcCallWidget) << "reject clicked";
         // A call that already ended and shows why: the button closes it.
@@ -85,6 +88,13 @@ CallWidget::CallWidget(QWidget *parent)
     });
     connect(m_talkTimer, &QTimer::timeout, this, &CallWidget::onTalkTimerTick);
     connect(m_errorClose, &QTimer::timeout, this, &CallWidget::closeSequence);
+    // The key works wherever the keyboard is in the window, while the button shows.
+    m_form->mute->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(m_form->mute, &QPushButton::clicked, this, [this](bool checked) {
+        applyMuted(checked, true);
+        Q_EMIT micStateChange(!checked);
+    });
+    applyMuted(false, false);
 
     // The security code, to read to each other while talking.
     m_codeCaption = new QLabel(this);
@@ -102,6 +112,30 @@ CallWidget::CallWidget(QWidget *parent)
     m_form->verticalLayout->insertWidget(below + 1, m_code);
     m_codeCaption->hide();
     m_code->hide();
+
+    // A call that waits during this one: who calls, and declining it.
+    m_waiting = new QWidget(this);
+    m_waiting->setObjectName(QStringLiteral("waitingCall"));
+    auto *waitingLayout = new QVBoxLayout(m_waiting);
+    waitingLayout->setContentsMargins(0, 0, 0, 0);
+    m_waitingText = new QLabel(m_waiting);
+    m_waitingText->setObjectName(QStringLiteral("waitingText"));
+    m_waitingText->setAlignment(Qt::AlignCenter);
+    m_waitingText->setWordWrap(true);
+    m_waitingText->setTextFormat(Qt::PlainText);
+    waitingLayout->addWidget(m_waitingText);
+    m_declineWaiting = new QPushButton(m_waiting);
+    m_declineWaiting->setObjectName(QStringLiteral("declineWaiting"));
+    m_declineWaiting->setStyleSheet(QuorvelCommon::TextScale::styleSheet(QStringLiteral(
+        "QPushButton#declineWaiting { color: white; border: 1px solid white; border-radius: 4px; "
+        "padding: 4px 12px; font-size: 13px; qproperty-iconSize: 0px 0px; }")));
+    waitingLayout->addWidget(m_declineWaiting, 0, Qt::AlignHCenter);
+    m_form->verticalLayout->insertWidget(m_form->verticalLayout->indexOf(m_form->microphone) + 1, m_waiting);
+    m_waiting->hide();
+    connect(m_declineWaiting, &QPushButton::clicked, this, [this] {
+        hideWaitingCall();
+        Q_EMIT requestDeclineWaiting();
+    });
 }
 
 CallWidget::~CallWidget() = default;
@@ -203,6 +237,9 @@ void CallWidget::showCall(int interlocutorId, bool isUsedStreamer)
     setInterlocutorInfo(interlocutorId);
     m_form->timer->clear();
     m_talkTimer->stop();
+    m_microphoneAvailable = true;
+    // Its names in the language of now.
+    applyMuted(m_muted, false);
     raiseCall();
 }
 
@@ -213,6 +250,8 @@ void CallWidget::showIncomingCall(int interlocutorId, bool isUsedStreamer)
     m_form->callStatus->setText(isUsedStreamer ? tr("Инициализациия Quorvel-streamer") : QString());
     m_sounds->play(Sound::Ring, Playback::Looped);
     m_form->accept->show();
+    // Until the call is answered there is nothing to mute.
+    setMuteShown(false);
     showCall(interlocutorId, isUsedStreamer);
     // Through the streamer the answer waits until the streamer is ready.
     m_form->accept->setEnabled(!isUsedStreamer);
@@ -230,6 +269,7 @@ void CallWidget::showOutcomingCall(int interlocutorId, bool isUsedStreamer)
                                                : tr("Ожидание ответа"));
     m_sounds->play(Sound::RingBack, Playback::Looped);
     m_form->accept->hide();
+    setMuteShown(true);
     showCall(interlocutorId, isUsedStreamer);
     announceState(CallAnnouncement::Urgency::Name);
 }
@@ -268,6 +308,8 @@ void CallWidget::connectionEstablished()
     m_form->reject->setToolTip(tr("Завершить звонок"));
     announceState(CallAnnouncement::Urgency::Name);
     m_sounds->stop();
+    m_form->accept->hide();
+    setMuteShown(true);
     m_talkTime = QTime(0, 0, 0);
     m_form->timer->setText(m_talkTime.toString(kTimeFormat));
     m_talkTimer->start(kTalkTickMs);
@@ -321,6 +363,7 @@ void CallWidget::errorAndDelayedFunc(const QString &text)
 {
     m_form->callStatus->setText(text);
     m_form->accept->hide();
+    setMuteShown(false);
     m_form->reject->show();
     m_errorClose->start();
 }
@@ -330,7 +373,72 @@ void CallWidget::closeSequence()
     m_sounds->play(Sound::CallEnd, Playback::Once);
     m_talkTimer->stop();
     m_form->accept->setEnabled(true);
+    setMuteShown(false);
+    m_waiting->hide();
     hide();
+}
+
+void CallWidget::setMuted(bool muted)
+{
+    applyMuted(muted, isVisible());
+}
+
+void CallWidget::applyMuted(bool muted, bool announce)
+{
+    const bool changed = muted != m_muted;
+    m_muted = muted;
+    {
+        const QSignalBlocker quiet(m_form->mute);
+        m_form->mute->setChecked(muted);
+    }
+    // A toggle button: its name stays, its pressed state says muted.
+    m_form->mute->setAccessibleName(tr("Выключить микрофон"));
+    m_form->mute->setToolTip(muted ? tr("Включить микрофон (Ctrl+D)") : tr("Выключить микрофон (Ctrl+D)"));
+    showMicrophoneState();
+    if (changed && announce)
+        Announcer::announce(this, muted ? tr("Микрофон выключен") : tr("Микрофон включён"));
+}
+
+void CallWidget::setMicrophoneAvailable(bool available)
+{
+    qCInfo(lcCallWidget) << Q_FUNC_INFO << available;
+    if (available == m_microphoneAvailable)
+        return;
+    m_microphoneAvailable = available;
+    showMicrophoneState();
+    if (!isVisible())
+        return;
+    Announcer::announce(this, available ? tr("Микрофон снова работает.") : m_form->microphone->text());
+}
+
+void CallWidget::setMuteShown(bool shown)
+{
+    m_form->mute->setVisible(shown);
+    showMicrophoneState();
+}
+
+void CallWidget::showMicrophoneState()
+{
+    QString text;
+    if (!m_microphoneAvailable)
+        text = tr("Микрофон недоступен: собеседник вас не слышит. Звонок продолжается, вы слышите "
+                  "собеседника.");
+    else if (m_muted)
+        text = tr("Микрофон выключен: собеседник вас не слышит.");
+    m_form->microphone->setText(text);
+    // Only while a call runs: the mute button shows then.
+    const bool shown = !text.isEmpty() && !m_form->mute->isHidden();
+    if (shown == m_form->microphone->isVisibleTo(this))
+        return;
+    m_form->microphone->setVisible(shown);
+    fitHeight();
+}
+
+void CallWidget::fitHeight()
+{
+    if (layout())
+        layout()->activate();
+    resize(width(), qMax(height(), sizeHint().height()));
 }
 
 void CallWidget::onTalkTimerTick()
@@ -338,6 +446,43 @@ void CallWidget::onTalkTimerTick()
     m_talkTime = m_talkTime.addMSecs(kTalkTickMs);
     m_form->timer->setText(m_talkTime.toString(kTimeFormat));
     m_talkTimer->start(kTalkTickMs);
+}
+
+void CallWidget::showWaitingCall(int interlocutorId)
+{
+    qCInfo(lcCallWidget) << Q_FUNC_INFO << interlocutorId;
+    const QString name = shownNameOf(interlocutorId);
+    m_waitingText->setText(tr("Вам звонит %1. Ответить можно, когда этот звонок закончится.").arg(name));
+    m_declineWaiting->setText(tr("Отклонить"));
+    m_declineWaiting->setAccessibleName(tr("Отклонить вызов: %1").arg(name));
+    m_waiting->show();
+    fitHeight();
+    // Heard during a talk: the ring once, not the whole loop over the talk.
+    if (m_talkTimer->isActive())
+        m_sounds->play(Sound::Ring, Playback::Once);
+    Announcer::announce(this, m_waitingText->text());
+}
+
+void CallWidget::hideWaitingCall()
+{
+    if (m_waiting->isHidden())
+        return;
+    // The keyboard stays in the window.
+    if (m_declineWaiting->hasFocus())
+        m_form->reject->setFocus(Qt::OtherFocusReason);
+    m_waiting->hide();
+}
+
+QString CallWidget::shownNameOf(int id) const
+{
+    const ContactList *contacts = m_contacts ? m_contacts : ContactList::getInstance();
+    const QuorvelSettings::Parameters *parameters
+        = m_parameters ? m_parameters : QuorvelSettings::Parameters::getInstance();
+    if (const ZK_User *user = contacts->findUserById(id)) {
+        const QString name = user->name();
+        return name.trimmed().isEmpty() && !parameters->getHiddenLogin() ? user->login() : name;
+    }
+    return tr("Неизвестный");
 }
 
 void CallWidget::setInterlocutorInfo(int id)
@@ -394,8 +539,7 @@ void CallWidget::showSecurityCode(const QString &code)
     m_code->setCode(code);
     m_code->setVisible(!code.isEmpty());
     m_codeCaption->setVisible(!code.isEmpty());
-    // Tall enough for the code; the window keeps its width.
-    resize(width(), qMax(height(), sizeHint().height()));
+    fitHeight();
 }
 
 void CallWidget::announceState(CallAnnouncement::Urgency urgency)

@@ -11,6 +11,7 @@
 
 class ContactList;
 class QLabel;
+class QPushButton;
 class SecurityCodeView;
 class ZK_Crypt;
 class QTimer;
@@ -28,6 +29,10 @@ namespace Calls {
 // sounds. It holds no call state: the one-to-one director says what to show
 // through the slots, and the window reports the user's choices through
 // requestAccept() and requestReject(). Closing it rejects the call.
+//
+// While a call runs, the mute button (Ctrl+D) switches the microphone off and
+// on; the line under the talk time says when the other side hears nothing
+// (muted, or no microphone records).
 class CallWidget : public QWidget
 {
     Q_OBJECT
@@ -74,12 +79,23 @@ public Q_SLOTS:
     void faileContactStreamer();
     void streamerReadyToOutcomming();
     void streamerReadyToIncomming();
+    // The microphone's mute as it is (the user's choice comes back here);
+    // said to screen readers when it changes while the window shows.
+    void setMuted(bool muted);
+    // Whether a microphone records for the call; without one the window
+    // says at once that the other side hears nothing, and the call goes on.
+    void setMicrophoneAvailable(bool available);
+    // Someone else calls during this call: who, and a button to decline it.
+    void showWaitingCall(int interlocutorId);
+    void hideWaitingCall();
 
 Q_SIGNALS:
     void requestAccept();
     void requestReject();
-    // Declared for the main window's microphone wiring; this window has no
-    // microphone button.
+    // The user declined the call waiting during this one.
+    void requestDeclineWaiting();
+    // The user switched the microphone on (true) or off with the mute
+    // button or its key.
     void micStateChange(bool state);
 
 protected:
@@ -87,6 +103,8 @@ protected:
 
 private:
     void setInterlocutorInfo(int id);
+    // The name the window shows for a party.
+    QString shownNameOf(int id) const;
     // The security code and its caption, or neither for an empty code.
     void showSecurityCode(const QString &code);
     static QString codeCaptionText(const QString &name);
@@ -101,6 +119,13 @@ private:
     void errorAndDelayedFunc(const QString &text);
     void closeSequence();
     void onTalkTimerTick();
+    void applyMuted(bool muted, bool announce);
+    // The mute button shows while a call runs (and the line under it with it).
+    void setMuteShown(bool shown);
+    // The line under the talk time: why the other side hears nothing, if so.
+    void showMicrophoneState();
+    // Tall enough for what it shows; the window keeps its width.
+    void fitHeight();
     // Runs the part with the security code's place filled by sample digits,
     // as tall as a code makes the window; what was shown is back after it.
     void withSampleCode(const std::function<void()> &part);
@@ -114,12 +139,17 @@ private:
     ContactList *m_contacts = nullptr;
     ZK_Crypt *m_crypt = nullptr;
     QLabel *m_codeCaption = nullptr;
+    QWidget *m_waiting = nullptr;
+    QLabel *m_waitingText = nullptr;
+    QPushButton *m_declineWaiting = nullptr;
     SecurityCodeView *m_code = nullptr;
     // Counts the codes asked for: only the last one asked is shown.
     int m_codeRequest = 0;
     // The next part prepareStep() makes; past the last once the window showed.
     int m_preparePart = 0;
     QuorvelSettings::Parameters *m_parameters = nullptr;
+    bool m_muted = false;
+    bool m_microphoneAvailable = true;
 };
 
 } // namespace Calls

@@ -189,8 +189,20 @@ void CallsDirector::answerRequestCall(QJsonObject *json)
     if (!json)
         return;
     if (m_inProgress) {
-        // A second invitation would take over the running call's id.
-        qCInfo(lcCallsDirector) << Q_FUNC_INFO << "ignored: a call is in progress";
+        // A second invitation never takes over the running call: it waits
+        // for the user (or for the running call's end).
+        const QString id = inviteIdOf(json);
+        if (id.isEmpty() || id == m_inviteId || id == m_waitingInviteId)
+            return;
+        if (!m_waitingInviteId.isEmpty()) {
+            qCInfo(lcCallsDirector) << Q_FUNC_INFO << "declined: a call runs and another waits";
+            Q_EMIT callReject(id);
+            return;
+        }
+        m_waitingInviteId = id;
+        m_waitingCaller = QuorvelCommon::Json::toIdOrZero(json->value(QStringLiteral("from")));
+        qCInfo(lcCallsDirector) << Q_FUNC_INFO << "waits: a call is in progress";
+        Q_EMIT callWaiting(m_waitingCaller);
         return;
     }
     m_inProgress = true;
@@ -302,9 +314,44 @@ void CallsDirector::onCallSDP(QJsonObject *json)
     m_spd->handleIncomingCallSDP(json);
 }
 
+void CallsDirector::declineWaitingCall()
+{
+    qCInfo(lcCallsDirector) << Q_FUNC_INFO;
+    if (m_waitingInviteId.isEmpty())
+        return;
+    const QString id = m_waitingInviteId;
+    rememberEnded(id);
+    forgetWaitingCall();
+    Q_EMIT callReject(id);
+}
+
+void CallsDirector::forgetWaitingCall()
+{
+    m_waitingInviteId.clear();
+    m_waitingCaller = 0;
+    Q_EMIT callWaitingEnded();
+}
+
+void CallsDirector::ringWaitingCall()
+{
+    if (m_waitingInviteId.isEmpty() || m_inProgress)
+        return;
+    const QString id = m_waitingInviteId;
+    const int caller = m_waitingCaller;
+    forgetWaitingCall();
+    QJsonObject invitation {{QStringLiteral("invite_id"), id}, {QStringLiteral("from"), caller}};
+    answerRequestCall(&invitation);
+}
+
 void CallsDirector::hendleCallReject(QJsonObject *json)
 {
     qCInfo(lcCallsDirector) << Q_FUNC_INFO;
+    if (!m_waitingInviteId.isEmpty() && inviteIdOf(json) == m_waitingInviteId) {
+        // The waiting caller gave up (or the server stopped the ring).
+        rememberEnded(m_waitingInviteId);
+        forgetWaitingCall();
+        return;
+    }
     if (isOtherInvite(json) || m_endedInvites.contains(inviteIdOf(json))) {
         qCInfo(lcCallsDirector) << Q_FUNC_INFO << "for another invitation";
         return;
@@ -368,6 +415,7 @@ void CallsDirector::endCall(const QString &reason)
     if (!reason.isEmpty())
         Q_EMIT callLost(reason);
     Q_EMIT callEnd();
+    ringWaitingCall();
 }
 
 void CallsDirector::onMediaState(int state)
@@ -410,6 +458,9 @@ QString CallsDirector::linkLostText()
 void CallsDirector::linkLost()
 {
     m_linkLost = true;
+    // Nothing of the lost link rings any more.
+    if (!m_waitingInviteId.isEmpty())
+        forgetWaitingCall();
     // Answers of the lost link never come.
     m_orphanInvites = 0;
     m_orphanWait.stop();
@@ -437,7 +488,12 @@ void CallsDirector::onBusy()
         --m_orphanInvites;
         return;
     }
+    const bool wasInCall = m_inProgress;
     returnToIdle();
+    // A mute chosen while it rang ends with the call, as after any call.
+    if (wasInCall && !m_usedStreamer && m_input)
+        m_input->finishCall();
+    ringWaitingCall();
 }
 
 void CallsDirector::onStreamerFailure()

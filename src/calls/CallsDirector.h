@@ -38,6 +38,11 @@ class WebRTC;
 // link is lost or the media engine reports the peer gone ("failed", or
 // "disconnected" for kMediaLossMs); the server is told as soon as it can be.
 //
+// An invitation that comes while a one-to-one call runs waits: the window
+// tells who calls and offers to decline it (declineWaitingCall); when the
+// running call ends first, it rings as an incoming call. A third one while
+// one waits is declined at once. Nothing is answered without the user.
+//
 // The key exchange, and with it the media and the microphone, starts only
 // once both sides said yes: the callee's signalling is read after the user
 // accepted, the caller's after the callee's accept came. Earlier signalling
@@ -62,6 +67,8 @@ public:
     bool callInProgress() const { return m_inProgress; }
     bool acceptPending() const { return m_acceptPending; }
     QString inviteId() const { return m_inviteId; }
+    // The invitation waiting while a call runs; empty when none.
+    QString waitingInviteId() const { return m_waitingInviteId; }
     QJsonObject iceServers() const { return m_iceServers; }
     AudioInput *input() const;
     // How often the signalling key pair was asked to be renewed.
@@ -87,6 +94,8 @@ public Q_SLOTS:
     void peerUnreachable(QJsonObject *json);
     void createRequestCallAccept();
     void createRequestCallReject();
+    // Declines the invitation waiting while a call runs.
+    void declineWaitingCall();
     void streamerReady(const QString &streamerSession);
     // The server link failed: a running call ends; it is rejected at the
     // server once the link is back (linkRestored).
@@ -108,6 +117,10 @@ Q_SIGNALS:
     void callEnd();
     // Sent just before callEnd when the call ended without the user: why.
     void callLost(QString reason);
+    // Someone calls while a call runs; the invitation waits.
+    void callWaiting(int interlocutorId);
+    // The waiting invitation was declined, given up, or rings now.
+    void callWaitingEnded();
     void faileContactStreamer();
     void streamerNotDetected();
     void streamerReadyToIncomming();
@@ -129,6 +142,9 @@ private:
     // The program has no call engine: the call ends, and the window says why.
     void engineMissing();
     void returnToIdle();
+    // A waiting invitation rings once the call before it has ended.
+    void ringWaitingCall();
+    void forgetWaitingCall();
     void rememberEnded(const QString &inviteId);
     static QString linkLostText();
     // What the window says when the server cannot reach the person called.
@@ -141,6 +157,8 @@ private:
     QPointer<AudioInput> m_input;
     CallInProgressFun m_callInProgressFun;
     QString m_inviteId;
+    QString m_waitingInviteId;
+    int m_waitingCaller = 0;
     bool m_inProgress = false;
     bool m_acceptPending = false;
     bool m_isCaller = false; // this side invited; the callee's own accept comes back too

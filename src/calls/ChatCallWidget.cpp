@@ -1,5 +1,6 @@
 #include "ChatCallWidget.h"
 
+#include "Announcer.h"
 #include "CallAnnouncement.h"
 #include "ContactList.h"
 #include "Initials.h"
@@ -13,6 +14,7 @@
 
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QShortcut>
 #include <QTimer>
 
 namespace Calls {
@@ -42,6 +44,19 @@ ChatCallWidget::ChatCallWidget()
     m_talkTimer->setObjectName(QStringLiteral("talkTimer"));
     connect(m_talkTimer, &QTimer::timeout, this, &ChatCallWidget::onTalkTimerTick);
     rootContext()->setContextProperty(QStringLiteral("controller"), this);
+    auto *muteKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    muteKey->setContext(Qt::WindowShortcut);
+    connect(muteKey, &QShortcut::activated, this, [this] {
+        if (micButtonShown())
+            handleMicButtonClick();
+    });
+}
+
+bool ChatCallWidget::micButtonShown() const
+{
+    const QObject *button
+        = rootObject() ? rootObject()->findChild<QObject *>(QStringLiteral("mic")) : nullptr;
+    return button && button->property("visible").toBool() && isVisible();
 }
 
 ChatCallWidget::~ChatCallWidget() = default;
@@ -88,6 +103,8 @@ void ChatCallWidget::callPage(const char *function, const QVariant &first, const
 
 void ChatCallWidget::showCall(const char *pageFunction, int chatId)
 {
+    m_microphoneAvailable = true;
+    callPage("setMicrophoneNotice", QString());
     const ContactList *contacts = m_contacts ? m_contacts : ContactList::getInstance();
     const ZK_Chat *chat = contacts->findChatById(chatId);
     const QString name = chat ? chat->name() : tr("Неизвестный чат");
@@ -126,10 +143,10 @@ void ChatCallWidget::connectionEstablished()
 {
     qCInfo(lcChatCallWidget) << Q_FUNC_INFO;
     m_sounds->stop();
-    // The page shows the microphone on; capture itself starts with the first
-    // connection, unless the user has muted it by then.
-    m_microphoneState = true;
-    callPage("micStateChanged", true);
+    // The page shows the microphone as it is; capture itself starts with
+    // the first connection, unless the user has muted it by then.
+    m_microphoneState = !m_inputMuted;
+    showMicrophone(false);
     m_talkTime = QTime(0, 0, 0);
     callPage("setTime", m_talkTime.toString(kTalkTimeFormat));
     m_talkTimer->start(kTalkTickMs);
@@ -180,8 +197,46 @@ void ChatCallWidget::handleMicButtonClick()
 {
     qCInfo(lcChatCallWidget) << Q_FUNC_INFO;
     m_microphoneState = !m_microphoneState;
-    callPage("micStateChanged", m_microphoneState);
+    m_inputMuted = !m_microphoneState;
+    showMicrophone(true);
     Q_EMIT micStateChange(m_microphoneState);
+}
+
+void ChatCallWidget::setMuted(bool muted)
+{
+    m_inputMuted = muted;
+    if (m_microphoneState == !muted)
+        return;
+    m_microphoneState = !muted;
+    showMicrophone(isVisible());
+}
+
+void ChatCallWidget::setMicrophoneAvailable(bool available)
+{
+    qCInfo(lcChatCallWidget) << Q_FUNC_INFO << available;
+    if (available == m_microphoneAvailable)
+        return;
+    m_microphoneAvailable = available;
+    showMicrophone(false);
+    if (isVisible())
+        Announcer::announce(this, available ? tr("Микрофон снова работает.") : microphoneNotice());
+}
+
+QString ChatCallWidget::microphoneNotice() const
+{
+    if (!m_microphoneAvailable)
+        return tr("Микрофон недоступен: участники вас не слышат. Звонок продолжается, вы их слышите.");
+    if (!m_microphoneState)
+        return tr("Микрофон выключен: участники вас не слышат.");
+    return QString();
+}
+
+void ChatCallWidget::showMicrophone(bool announce)
+{
+    callPage("micStateChanged", m_microphoneState);
+    callPage("setMicrophoneNotice", microphoneNotice());
+    if (announce)
+        Announcer::announce(this, m_microphoneState ? tr("Микрофон включён") : tr("Микрофон выключен"));
 }
 
 } // namespace Calls

@@ -17,7 +17,7 @@ class CallSounds;
 // connection state; it plays the ringing, ring-back and call-end sounds. The
 // group director drives it through the slots; the page calls back through the
 // context property "controller"; the user's choices leave as requestAccept(),
-// requestReject() and micStateChange().
+// requestReject() and micStateChange(). Ctrl+D is the microphone button's key.
 class ChatCallWidget : public QQuickWidget
 {
     Q_OBJECT
@@ -44,6 +44,11 @@ public Q_SLOTS:
     void connectionEstablished();
     void callEnd();
     void updateConnectionState(int userId, QString state);
+    // The microphone's mute as it is; said when it changes while shown.
+    void setMuted(bool muted);
+    // Whether a microphone records for the call; without one the page says
+    // at once that the others hear nothing, and the call goes on.
+    void setMicrophoneAvailable(bool available);
 
     // Called by the page.
     void handleAcceptButtonClick();
@@ -63,11 +68,17 @@ private:
     void callPage(const char *function, const QVariant &first = QVariant(),
                   const QVariant &second = QVariant());
     void onTalkTimerTick();
+    // The page's microphone button and the line under the talk time.
+    void showMicrophone(bool announce);
+    bool micButtonShown() const;
+    QString microphoneNotice() const;
 
     CallSounds *m_sounds;
     QTime m_talkTime;
     QTimer *m_talkTimer;
     bool m_microphoneState = false;
+    bool m_inputMuted = false;
+    bool m_microphoneAvailable = true;
     ContactList *m_contacts = nullptr;
 };
 

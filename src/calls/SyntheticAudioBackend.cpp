@@ -81,7 +81,7 @@ public:
     {
         QMutexLocker lock(&m_backend->m_mutex);
         m_backend->m_captureOpens.append(m_name);
-        if (m_backend->m_failOpen)
+        if (m_backend->m_failOpen || m_backend->m_captureFails.contains(m_name))
             return nullptr;
         delete m_device;
         auto *device = new FedDevice(this);
@@ -159,6 +159,12 @@ void SyntheticAudioBackend::setFailOpen(bool fail)
 {
     QMutexLocker lock(&m_mutex);
     m_failOpen = fail;
+}
+
+void SyntheticAudioBackend::setCaptureFails(const QStringList &names)
+{
+    QMutexLocker lock(&m_mutex);
+    m_captureFails = names;
 }
 
 void SyntheticAudioBackend::setFormatSupported(bool supported)

@@ -21,6 +21,8 @@ public:
     void setDevices(AudioMode mode, const QStringList &names);
     // start() of later streams gives no device (a device that cannot be opened).
     void setFailOpen(bool fail);
+    // Capture on these devices ("" the default) cannot be opened.
+    void setCaptureFails(const QStringList &names);
     void setFormatSupported(bool supported);
     // What playback streams report; the default takes everything at once.
     void setPlaybackSpace(int bytesFree, int periodSize);
@@ -51,6 +53,7 @@ private:
     QStringList m_inputs;
     QStringList m_outputs;
     bool m_failOpen = false;
+    QStringList m_captureFails;
     bool m_formatSupported = true;
     int m_bytesFree = 1 << 20;
     int m_periodSize = 3840;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -44,6 +45,18 @@ QPushButton {
 }
 #reject {
     qproperty-icon: url(:/style/newStyle/pics/call/style_newStyle_pics_call_hangup.png);
+}
+#mute {
+    border: 1px solid white;
+    border-radius: 22px;
+    min-width: 44px;
+    max-width: 44px;
+    min-height: 44px;
+    max-height: 44px;
+    qproperty-iconSize: 28px 28px;
+}
+#mute:checked {
+    background: rgba(0, 0, 0, 0.25);
 })";
 
 // Peers' names and our texts are shown as they are, never as markup.
@@ -91,6 +104,10 @@ void Ui_CallWidget::setupUi(QWidget *form)
     verticalLayout->addWidget(callStatus);
     timer = centredLabel(form, "timer");
     verticalLayout->addWidget(timer);
+    microphone = centredLabel(form, "microphone");
+    microphone->setWordWrap(true);
+    microphone->hide();
+    verticalLayout->addWidget(microphone);
 
     verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
@@ -101,6 +118,18 @@ void Ui_CallWidget::setupUi(QWidget *form)
     reject->setObjectName(QStringLiteral("reject"));
     reject->setFlat(true);
     buttonLayout->addWidget(reject);
+    mute = new QPushButton(form);
+    mute->setObjectName(QStringLiteral("mute"));
+    mute->setFlat(true);
+    mute->setCheckable(true);
+    QIcon microphoneIcon;
+    microphoneIcon.addFile(QStringLiteral(":/style/newStyle/pics/call/mic_on.png"), QSize(), QIcon::Normal,
+                           QIcon::Off);
+    microphoneIcon.addFile(QStringLiteral(":/style/newStyle/pics/call/mic_off.png"), QSize(), QIcon::Normal,
+                           QIcon::On);
+    mute->setIcon(microphoneIcon);
+    mute->hide();
+    buttonLayout->addWidget(mute);
     accept = new QPushButton(form);
     accept->setObjectName(QStringLiteral("accept"));
     accept->setFlat(true);

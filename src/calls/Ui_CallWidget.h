@@ -22,7 +22,11 @@ public:
     QLabel *login = nullptr;
     QLabel *callStatus = nullptr;
     QLabel *timer = nullptr;
+    // Says when the other side cannot hear the user: muted, or no microphone.
+    QLabel *microphone = nullptr;
     QHBoxLayout *buttonLayout = nullptr;
     QPushButton *reject = nullptr;
     QPushButton *accept = nullptr;
+    // The microphone's mute, checked while muted.
+    QPushButton *mute = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "SystemCallMessage.h"
 
 #include "SystemRowParts.h"
+#include "TimeLabel.h"
 
 SystemCallMessage::SystemCallMessage(MessageType type, int id, const QDateTime &time, bool isMine)
     : BaseSystemMessage(BaseSystemMessage::Call, id, time, isMine)
@@ -46,6 +47,9 @@ QString SystemCallMessage::text() const
     case Invite:
         if (mine && m_unreachable)
             return QObject::tr("Исходящий вызов: абонент недоступен.");
+        // A call whose end the history does not hold: the next call came.
+        if (m_ending == Ending::Unanswered)
+            return mine ? QObject::tr("Исходящий вызов: нет ответа.") : QObject::tr("Пропущенный вызов.");
         return mine ? QObject::tr("Исходящий вызов.") : QObject::tr("Входящий вызов.");
     case Accept:
         return mine ? QObject::tr("Входящий вызов принят.") : QObject::tr("Исходящий вызов принят.");
@@ -60,18 +64,31 @@ QString SystemCallMessage::text() const
                 return QObject::tr("Вызов завершён. Длительность: %1.").arg(durationText(m_durationSeconds));
             break;
         case Ending::Unknown:
+        case Ending::Cancelled:
+        case Ending::Unanswered:
             break;
         }
         return QObject::tr("Вызов завершён.");
     case Missing:
-        // The caller's row of a ring nobody answered: the caller hung up
-        // (or the server stopped the ring); the callee missed it.
-        return mine ? QObject::tr("Вызов отменён.") : QObject::tr("Пропущенный вызов.");
+        // A ring nobody answered: the callee missed it; the caller gave it up
+        // or it was not answered (it rang out, or could not ring at all).
+        if (!mine)
+            return QObject::tr("Пропущенный вызов.");
+        return m_ending == Ending::Cancelled ? QObject::tr("Вызов отменён.")
+                                             : QObject::tr("Исходящий вызов: нет ответа.");
     }
     return QString();
 }
 
+QString SystemCallMessage::rowText() const
+{
+    const QString shown = text();
+    if (!time().isValid())
+        return shown;
+    return QStringLiteral("%1 %2").arg(shown, time().time().toString(TimeLabel::m_timeToStringFormat));
+}
+
 QWidget *SystemCallMessage::createWidget()
 {
-    return SystemRowParts::textRow(text());
+    return SystemRowParts::textRow(rowText());
 }

@@ -130,6 +130,84 @@ private Q_SLOTS:
         input.finishCall();
         QVERIFY(!input.micEnabled());
     }
+
+    // Unmuting opens the microphone only while a call has connected: never
+    // before the call was accepted, never after it ended.
+    void unmuteOpensOnlyDuringACall()
+    {
+        AudioInput input(nullptr, &m_devices);
+        QSignalSpy muted(&input, &AudioInput::mutedChanged);
+        input.setMuted(true);
+        input.setMuted(false);
+        QVERIFY(!input.micEnabled());
+        input.startUnlessMuted();
+        QVERIFY(input.micEnabled());
+        input.setMuted(true);
+        QVERIFY(!input.micEnabled());
+        input.setMuted(false);
+        QVERIFY(input.micEnabled());
+        input.setMuted(true);
+        input.finishCall();
+        input.setMuted(false);
+        QVERIFY(!input.micEnabled());
+        QCOMPARE(muted.count(), 6);
+    }
+
+    // A microphone that cannot record for a call is told of (the window says
+    // so at once), and capture starts again once a device comes.
+    void microphoneMissingThenBack_data()
+    {
+        QTest::addColumn<bool>("duringCall");
+        QTest::newRow("none when the call connects") << false;
+        QTest::newRow("gone while the call records") << true;
+    }
+    void microphoneMissingThenBack()
+    {
+        QFETCH(bool, duringCall);
+        AudioInput input(nullptr, &m_devices);
+        input.setAudioInput(QStringLiteral("USB"));
+        QSignalSpy availability(&input, &AudioInput::availabilityChanged);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be opened")));
+        // No device: the system's default records nothing either.
+        const auto noMicrophone = [this] {
+            m_devices.setCaptureFails({QString()});
+            m_devices.setDevices(AudioMode::Input, {});
+        };
+        const auto restore = qScopeGuard([this] { m_devices.setCaptureFails({}); });
+        if (duringCall) {
+            input.startUnlessMuted();
+            QVERIFY(input.micEnabled());
+            noMicrophone();
+        } else {
+            noMicrophone();
+            input.startUnlessMuted();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(availability.count(), 1, QuorvelTest::kEventWait);
+        QCOMPARE(availability.first().first().toBool(), false);
+        QVERIFY(!input.isAvailable());
+        QVERIFY(!input.micEnabled());
+
+        m_devices.setDevices(AudioMode::Input, {QStringLiteral("USB")});
+        QTRY_COMPARE_WITH_TIMEOUT(availability.count(), 2, QuorvelTest::kEventWait);
+        QCOMPARE(availability.last().first().toBool(), true);
+        QVERIFY(input.micEnabled());
+        QCOMPARE(m_devices.captureOpens().last(), QStringLiteral("USB"));
+    }
+
+    // A device that cannot be opened is as good as none, for the default too.
+    void defaultThatCannotOpen()
+    {
+        m_devices.setCaptureFails({QString()});
+        const auto restore = qScopeGuard([this] { m_devices.setCaptureFails({}); });
+        AudioInput input(nullptr, &m_devices);
+        QSignalSpy availability(&input, &AudioInput::availabilityChanged);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be opened")));
+        input.startUnlessMuted();
+        QCOMPARE(availability.count(), 1);
+        QVERIFY(!input.isAvailable());
+        input.finishCall();
+        QVERIFY(input.isAvailable());
+    }
 };
 
 QUORVEL_TEST_GUILESS_MAIN(TestAudioInput)

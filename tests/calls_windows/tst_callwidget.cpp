@@ -14,8 +14,10 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QTranslator>
 #include <QtEndian>
 #include <QtTest>
 
@@ -486,6 +488,82 @@ private Q_SLOTS:
         QCOMPARE(header.mid(8, 8), QByteArray("WAVEfmt "));
         QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 20), quint16(1)); // PCM
         QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 34), quint16(16)); // bits
+    }
+
+    // The mute button and the lines a call adds under its time (muted, no
+    // microphone, a call waiting) fit the window in both languages: it grows
+    // rather than cutting them off.
+    void callLinesFit_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("Russian") << false;
+        QTest::newRow("English") << true;
+    }
+    void callLinesFit()
+    {
+        QFETCH(bool, english);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral(":/translations/en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        const auto restore = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        const auto translated
+            = [](const char *text) { return QCoreApplication::translate("Calls::CallWidget", text); };
+        const auto fits = [this] {
+            m_window->layout()->activate();
+            for (QWidget *child : m_window->findChildren<QWidget *>()) {
+                if (!child->isVisibleTo(m_window.get()) || !qobject_cast<QLabel *>(child))
+                    continue;
+                const auto *label = static_cast<QLabel *>(child);
+                const QRect area(child->mapTo(m_window.get(), QPoint()), child->size());
+                if (!m_window->rect().contains(area))
+                    return false;
+                if (label->wordWrap() && label->heightForWidth(label->width()) > label->height())
+                    return false;
+            }
+            return true;
+        };
+        const QString language = english ? QStringLiteral("en") : QStringLiteral("ru");
+
+        m_window->showIncomingCall(kBob, false);
+        QVERIFY(!button("mute")->isVisible());
+        QTest::mouseClick(button("accept"), Qt::LeftButton);
+        m_window->connectionEstablished();
+        QVERIFY(button("mute")->isVisible());
+        QVERIFY(!button("mute")->isChecked());
+        QCOMPARE(button("mute")->accessibleName(), translated("Выключить микрофон"));
+        QSignalSpy switched(m_window.get(), &CallWidget::micStateChange);
+        QTest::mouseClick(button("mute"), Qt::LeftButton);
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(switched.first().first().toBool(), false);
+        QVERIFY(button("mute")->isChecked());
+        QCOMPARE(button("mute")->toolTip(), translated("Включить микрофон (Ctrl+D)"));
+        QCOMPARE(text("microphone"), translated("Микрофон выключен: собеседник вас не слышит."));
+        QTRY_VERIFY(fits());
+        saveScreenshot(m_window.get(), QStringLiteral("call-muted-") + language);
+
+        m_window->setMicrophoneAvailable(false);
+        QCOMPARE(text("microphone"),
+                 translated("Микрофон недоступен: собеседник вас не слышит. Звонок продолжается, вы слышите "
+                            "собеседника."));
+        QTRY_VERIFY(fits());
+        saveScreenshot(m_window.get(), QStringLiteral("call-no-microphone-") + language);
+
+        m_window->showWaitingCall(1);
+        QCOMPARE(text("waitingText"),
+                 translated("Вам звонит %1. Ответить можно, когда этот звонок закончится.").arg("Alice"));
+        QVERIFY(button("declineWaiting")->isVisible());
+        QTRY_VERIFY(fits());
+        saveScreenshot(m_window.get(), QStringLiteral("call-waiting-") + language);
+
+        // The call's end takes the lines away; the next call starts without them.
+        m_window->callEnd();
+        m_window->setMuted(false);
+        m_window->showOutcomingCall(kBob, false);
+        QVERIFY(button("mute")->isVisible());
+        QVERIFY(!m_window->findChild<QLabel *>(QStringLiteral("microphone"))->isVisible());
+        QVERIFY(!m_window->findChild<QWidget *>(QStringLiteral("waitingCall"))->isVisible());
     }
 
     void closingRejectsOnce()

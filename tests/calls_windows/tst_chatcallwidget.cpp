@@ -258,6 +258,33 @@ private Q_SLOTS:
         QVERIFY(item("micIcon")->property("source").toString().endsWith(QLatin1String("mic_on.png")));
     }
 
+    // What the page says while the others cannot hear the user, and that it
+    // goes when they can again.
+    void microphoneNotice()
+    {
+        m_window->showIncomingCall(kChatId, false);
+        m_window->connectionEstablished();
+        QVERIFY(!item("microphoneNotice")->property("visible").toBool());
+        click("mic");
+        QCOMPARE(item("microphoneNotice")->property("text").toString(),
+                 QStringLiteral("Микрофон выключен: участники вас не слышат."));
+        QVERIFY(item("microphoneNotice")->property("visible").toBool());
+        m_window->setMicrophoneAvailable(false);
+        QCOMPARE(item("microphoneNotice")->property("text").toString(),
+                 QStringLiteral(
+                     "Микрофон недоступен: участники вас не слышат. Звонок продолжается, вы их слышите."));
+        saveScreenshot(m_window.get(), QStringLiteral("chatcall-no-microphone"));
+        m_window->setMicrophoneAvailable(true);
+        click("mic");
+        QVERIFY(!item("microphoneNotice")->property("visible").toBool());
+        // The next call starts without it.
+        m_window->setMicrophoneAvailable(false);
+        m_window->callEnd();
+        m_window->showIncomingCall(kChatId, false);
+        m_window->connectionEstablished();
+        QCOMPARE(item("microphoneNotice")->property("text").toString(), QString());
+    }
+
     // Regression: the open participants list covered hang-up and mute.
     void openListLeavesTheButtonsReachable_data()
     {

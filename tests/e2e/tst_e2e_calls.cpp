@@ -1,3 +1,4 @@
+#include "Announcer.h"
 #include "AudioInput.h"
 #include "CallCommands.h"
 #include "CallRig.h"
@@ -65,15 +66,17 @@ public:
 
     QStringList live;
 
-    QStringList history()
+    // The call rows' texts of the next history page; with `shown`, as their
+    // rows show them (with their times).
+    QStringList history(bool shown = false)
     {
         QStringList rows {QStringLiteral("no history page")};
         const QMetaObject::Connection page = connect(
-            m_member.client.get(), &WSClient::historyReceived, this, [this, &rows](QJsonObject *json) {
+            m_member.client.get(), &WSClient::historyReceived, this, [this, &rows, shown](QJsonObject *json) {
                 ChatModel model(ChatView::Dialog);
                 model.prepareToLoadHistory();
                 model.loadMoreMessages(convert(json->value("history").toArray()));
-                rows = texts(model);
+                rows = texts(model, shown);
             });
         QSignalSpy received(m_member.client.get(), &WSClient::historyReceived);
         m_member.client->loadHistory(m_peerId, QString());
@@ -94,13 +97,13 @@ public:
     }
 
     // The texts of the call rows of a model, top to bottom.
-    static QStringList texts(const ChatModel &model)
+    static QStringList texts(const ChatModel &model, bool shown = false)
     {
         QStringList rows;
         for (int row = 0; row < model.rowCount(); ++row) {
             for (const BaseMessage *record : model.messagesAt(row)) {
                 if (const auto *call = dynamic_cast<const SystemCallMessage *>(record))
-                    rows << call->text();
+                    rows << (shown ? call->rowText() : call->text());
             }
         }
         return rows;
@@ -146,6 +149,28 @@ private:
         return false;
     }
 
+    // alice calls bob, bob answers: both talk.
+    void connectAliceAndBob()
+    {
+        m_alice->direct()->createRequestCallInvite(m_bob->userId);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->window()->isVisible(), kWait);
+        QTest::mouseClick(m_bob->button("accept"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_alice->label("callStatus"), QStringLiteral("Соединение установлено"),
+                                  kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->label("callStatus"), QStringLiteral("Соединение установлено"),
+                                  kWait);
+    }
+
+    // Speaks into every microphone for `frames` frames of 20 ms.
+    void speak(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            m_devices.feed(QStringLiteral("alice"), tone(440, 1, frame * kFrameSamples));
+            m_devices.feed(QStringLiteral("bob"), tone(1000, 1, frame * kFrameSamples));
+            QTest::qWait(5);
+        }
+    }
+
     // No frame the server saw carries a session description or a candidate in clear.
     void serverSawNoMediaText()
     {
@@ -179,6 +204,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        m_devices.setCaptureFails({});
+        m_devices.setDevices(AudioMode::Input, {"alice", "bob", "carol"});
         m_carol.reset();
         m_bob.reset();
         m_alice.reset();
@@ -271,6 +298,221 @@ private Q_SLOTS:
         QCOMPARE(ended(bobRows.history()), bobSees);
     }
 
+    // The mute button and its key: the microphone stops, the window shows
+    // and says so; the other side hears silence and sees nothing change.
+    void muteInAOneToOneCall_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("the mute button") << false;
+        QTest::newRow("Ctrl+D") << true;
+    }
+    void muteInAOneToOneCall()
+    {
+        QFETCH(bool, byKey);
+        connectAliceAndBob();
+        Ear aliceEar;
+        Ear bobEar;
+        aliceEar.listen(m_alice->direct()->mediaSession(), this);
+        bobEar.listen(m_bob->direct()->mediaSession(), this);
+        QVERIFY(speakUntil([&] { return hears(aliceEar, 1000) && hears(bobEar, 440); }));
+
+        Calls::CallWidget *window = m_bob->window();
+        QPushButton *mute = m_bob->button("mute");
+        auto *line = window->findChild<QLabel *>(QStringLiteral("microphone"));
+        QVERIFY(mute->isVisible());
+        QVERIFY(!line->isVisible());
+        const auto toggle = [&] {
+            if (byKey) {
+                window->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(window));
+                QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+            } else {
+                QTest::mouseClick(mute, Qt::LeftButton);
+            }
+        };
+        toggle();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bob->calls->audioInput()->micEnabled(), kWait);
+        QVERIFY(mute->isChecked());
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("Микрофон выключен: собеседник вас не слышит."));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Announcer::lastAnnouncement(window).contains(QStringLiteral("Микрофон выключен")), kWait);
+
+        // alice keeps being heard; of bob she hears nothing, and her window is as it was.
+        QTest::qWait(300);
+        aliceEar.heard.clear();
+        bobEar.heard.clear();
+        QVERIFY(speakUntil([&] { return hears(bobEar, 440); }));
+        QVERIFY2(aliceEar.heard.size() <= 3 * 3840, qPrintable(QString::number(aliceEar.heard.size())));
+        QCOMPARE(m_alice->label("callStatus"), QStringLiteral("Соединение установлено"));
+        QVERIFY(!m_alice->window()->findChild<QLabel *>(QStringLiteral("microphone"))->isVisible());
+        QVERIFY(m_alice->direct()->callInProgress() && m_bob->direct()->callInProgress());
+
+        toggle();
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->calls->audioInput()->micEnabled(), kWait);
+        QVERIFY(!mute->isChecked());
+        QVERIFY(!line->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Announcer::lastAnnouncement(window).contains(QStringLiteral("Микрофон включён")), kWait);
+        aliceEar.heard.clear();
+        QVERIFY(speakUntil([&] { return hears(aliceEar, 1000); }));
+    }
+
+    // bob's microphone goes away during the call: his window says so at
+    // once, he keeps hearing alice, and he is heard again once it is back.
+    void microphoneLostMidCall()
+    {
+        connectAliceAndBob();
+        Ear aliceEar;
+        Ear bobEar;
+        aliceEar.listen(m_alice->direct()->mediaSession(), this);
+        bobEar.listen(m_bob->direct()->mediaSession(), this);
+        QVERIFY(speakUntil([&] { return hears(aliceEar, 1000) && hears(bobEar, 440); }));
+
+        // No other microphone records for him either.
+        m_devices.setCaptureFails({QString()});
+        m_devices.setDevices(AudioMode::Input, {"alice", "carol"});
+        auto *line = m_bob->window()->findChild<QLabel *>(QStringLiteral("microphone"));
+        QTRY_VERIFY_WITH_TIMEOUT(line->isVisible(), kWait);
+        const QString said = QStringLiteral(
+            "Микрофон недоступен: собеседник вас не слышит. Звонок продолжается, вы слышите собеседника.");
+        QCOMPARE(line->text(), said);
+        QTRY_COMPARE_WITH_TIMEOUT(Announcer::lastAnnouncement(m_bob->window()), said, kWait);
+        QVERIFY(!m_alice->window()->findChild<QLabel *>(QStringLiteral("microphone"))->isVisible());
+
+        bobEar.heard.clear();
+        QVERIFY(speakUntil([&] { return hears(bobEar, 440); }));
+        QVERIFY(m_bob->window()->isVisible());
+        QVERIFY(m_alice->direct()->callInProgress() && m_bob->direct()->callInProgress());
+
+        m_devices.setDevices(AudioMode::Input, {"alice", "bob", "carol"});
+        QTRY_VERIFY_WITH_TIMEOUT(!line->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Announcer::lastAnnouncement(m_bob->window()).contains(QStringLiteral("Микрофон снова работает")),
+            kWait);
+        aliceEar.heard.clear();
+        QVERIFY(speakUntil([&] { return hears(aliceEar, 1000); }));
+    }
+
+    // Someone calls bob while he talks (the server rings a busy callee): the
+    // call waits in his window, never joins; declined, or ringing once the
+    // running call ends.
+    void secondCallWaits_data()
+    {
+        QTest::addColumn<bool>("declined");
+        QTest::newRow("declined during the call") << true;
+        QTest::newRow("rings when the call ends") << false;
+    }
+    void secondCallWaits()
+    {
+        QFETCH(bool, declined);
+        connectAliceAndBob();
+        const QString running = m_bob->direct()->inviteId();
+        m_server->deliver(m_bob->userId,
+                          {{"command", "call_invite"},
+                           {"invite_id", "777"},
+                           {"from", m_carol->userId},
+                           {"to", m_bob->userId},
+                           {"receivedtime", QDateTime::currentSecsSinceEpoch()}});
+        auto *waiting = m_bob->window()->findChild<QWidget *>(QStringLiteral("waitingCall"));
+        QTRY_VERIFY_WITH_TIMEOUT(waiting->isVisible(), kWait);
+        const QString said
+            = QStringLiteral("Вам звонит Карина. Ответить можно, когда этот звонок закончится.");
+        QCOMPARE(m_bob->label("waitingText"), said);
+        QTRY_VERIFY_WITH_TIMEOUT(Announcer::lastAnnouncement(m_bob->window()).contains(said), kWait);
+        QCOMPARE(m_bob->direct()->inviteId(), running);
+        QCOMPARE(m_bob->label("login"), QStringLiteral("Алиса"));
+        const auto rejectsOf777 = [this] {
+            int rejects = 0;
+            for (const ReceivedFrame &frame : m_server->framesOf(QStringLiteral("callReject")))
+                rejects += frame.userId == m_bob->userId && frame.json.value("request").toString() == "777";
+            return rejects;
+        };
+
+        if (declined) {
+            QTest::mouseClick(m_bob->button("declineWaiting"), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(rejectsOf777(), 1, kWait);
+            QVERIFY(!waiting->isVisible());
+            QCOMPARE(m_bob->label("callStatus"), QStringLiteral("Соединение установлено"));
+            QVERIFY(m_bob->direct()->callInProgress());
+            QCOMPARE(m_bob->direct()->inviteId(), running);
+            return;
+        }
+        QCOMPARE(rejectsOf777(), 0);
+        QTest::mouseClick(m_alice->button("reject"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->direct()->inviteId(), QStringLiteral("777"), kWait);
+        QVERIFY(m_bob->window()->isVisible());
+        QCOMPARE(m_bob->label("typeCall"), QStringLiteral("Входящий вызов"));
+        QCOMPARE(m_bob->label("login"), QStringLiteral("Карина"));
+        QVERIFY(m_bob->button("accept")->isVisible());
+        QVERIFY(!waiting->isVisible());
+        // Nothing was answered for him.
+        QVERIFY(!m_bob->calls->audioInput()->micEnabled());
+        QVERIFY(m_bob->window()->close());
+        QTRY_COMPARE_WITH_TIMEOUT(rejectsOf777(), 1, kWait);
+    }
+
+    // Every call row shows its time and its outcome, the same in both
+    // histories, live and after a reload; a call to someone offline too
+    // (regression: it left nothing but its invitation, and nothing at all
+    // for the person called).
+    void callOutcomesInBothHistories_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QStringList>("aliceSees");
+        QTest::addColumn<QStringList>("bobSees");
+        QTest::newRow("declined") << "declined"
+                                  << QStringList {"Исходящий вызов.", "Исходящий вызов отклонен."}
+                                  << QStringList {"Входящий вызов.", "Входящий вызов отклонен."};
+        QTest::newRow("cancelled") << "cancelled" << QStringList {"Исходящий вызов.", "Вызов отменён."}
+                                   << QStringList {"Входящий вызов.", "Пропущенный вызов."};
+        QTest::newRow("the callee offline") << "offline" << QStringList {"Исходящий вызов: нет ответа."}
+                                            << QStringList {"Пропущенный вызов."};
+    }
+    void callOutcomesInBothHistories()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(QStringList, aliceSees);
+        QFETCH(QStringList, bobSees);
+        if (outcome == QLatin1String("offline")) {
+            m_bob.reset();
+            QTRY_VERIFY_WITH_TIMEOUT(!m_server->isOnline(2), kWait);
+        }
+        CallRows aliceRows(*m_alice, 2);
+        m_alice->window()->setErrorCloseDelay(100);
+        m_alice->direct()->createRequestCallInvite(2);
+        if (outcome == QLatin1String("offline")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!m_alice->direct()->callInProgress(), kWait);
+            m_bob = std::make_unique<Member>(QStringLiteral("bob"), 2);
+            QVERIFY(signIn(*m_bob));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(m_bob->window()->isVisible(), kWait);
+            QTest::mouseClick((outcome == QLatin1String("declined") ? m_bob : m_alice)->button("reject"),
+                              Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_alice->window()->isVisible() && !m_bob->window()->isVisible(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(aliceRows.live, aliceSees, kWait);
+        CallRows bobRows(*m_bob, 1);
+        QCOMPARE(aliceRows.history(), aliceSees);
+        QCOMPARE(bobRows.history(), bobSees);
+
+        // Each row shows its time, the same on both sides.
+        const QStringList aliceShown = aliceRows.history(true);
+        const QStringList bobShown = bobRows.history(true);
+        QCOMPARE(aliceShown.size(), aliceSees.size());
+        QCOMPARE(bobShown.size(), bobSees.size());
+        const QRegularExpression time(QStringLiteral(" (\\d\\d:\\d\\d)$"));
+        for (int row = 0; row < aliceShown.size(); ++row) {
+            const QRegularExpressionMatch atAlice = time.match(aliceShown.at(row));
+            const QRegularExpressionMatch atBob = time.match(bobShown.at(row));
+            QVERIFY2(atAlice.hasMatch() && aliceShown.at(row).startsWith(aliceSees.at(row)),
+                     qPrintable(aliceShown.at(row)));
+            QVERIFY2(atBob.hasMatch() && bobShown.at(row).startsWith(bobSees.at(row)),
+                     qPrintable(bobShown.at(row)));
+            QCOMPARE(atAlice.captured(1), atBob.captured(1));
+        }
+    }
+
     void busyCallee()
     {
         m_alice->direct()->createRequestCallInvite(m_bob->userId);
@@ -281,11 +523,15 @@ private Q_SLOTS:
 
         m_carol->window()->setErrorCloseDelay(200);
         m_carol->direct()->createRequestCallInvite(m_bob->userId);
+        // She mutes while it rings; the mute ends with the call.
+        QTest::mouseClick(m_carol->button("mute"), Qt::LeftButton);
+        QVERIFY(m_carol->calls->audioInput()->isMuted());
         QTRY_COMPARE_WITH_TIMEOUT(m_carol->label("callStatus"),
                                   QStringLiteral("Абонент сейчас разговаривает..."), kWait);
         QVERIFY(m_carol->button("accept")->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!m_carol->window()->isVisible(), kWait);
         QVERIFY(!m_carol->direct()->callInProgress());
+        QVERIFY(!m_carol->calls->audioInput()->isMuted());
         QVERIFY(m_bob->window()->isVisible()); // bob's call goes on
     }
 
@@ -449,6 +695,32 @@ private Q_SLOTS:
         // alice and bob talk on under the call's key.
         QCOMPARE(m_bob->group()->keyStorage()->key(), m_alice->group()->keyStorage()->key());
         QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().p2pState(kTrio, 2, 1), QStringLiteral("READY"), kWait);
+    }
+
+    // The group window's microphone key, and what the page says while muted.
+    void groupCallMuteKey()
+    {
+        m_alice->group()->requestCallState(kTrio);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->groupWindow()->isVisible(), kWait);
+        m_bob->groupWindow()->handleAcceptButtonClick();
+        QTRY_COMPARE_WITH_TIMEOUT(m_bob->pageState(), QString(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->calls->audioInput()->micEnabled(), kWait);
+        Calls::ChatCallWidget *window = m_bob->groupWindow();
+        QObject *notice = window->rootObject()->findChild<QObject *>(QStringLiteral("microphoneNotice"));
+        QVERIFY(!notice->property("visible").toBool());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_bob->calls->audioInput()->micEnabled(), kWait);
+        QVERIFY(!window->microphoneState());
+        QCOMPARE(notice->property("text").toString(),
+                 QStringLiteral("Микрофон выключен: участники вас не слышат."));
+        QVERIFY(notice->property("visible").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Announcer::lastAnnouncement(window).contains(QStringLiteral("Микрофон выключен")), kWait);
+        QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->calls->audioInput()->micEnabled(), kWait);
+        QVERIFY(!notice->property("visible").toBool());
     }
 
     // Guards the microphone reopening when a companion joins after the user muted.

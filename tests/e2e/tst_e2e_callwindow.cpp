@@ -162,10 +162,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_server->calls().activeCalls(), 0, kCallWindowWait);
     }
 
-    // A call to someone the server cannot reach ("call_offline" right after
-    // "call_invite_id") left the window "calling" until the caller gave up.
-    // It ends at once, saying the person is not reachable, and the call's
-    // row in the dialog says so too. QUORVEL_SCREENSHOT_DIR keeps pictures of
+    // A call to someone the server cannot reach ("call_offline") left the
+    // window "calling" until the caller gave up. It ends at once, saying the
+    // person is not reachable, and the call's row in the dialog says it was
+    // not answered. QUORVEL_SCREENSHOT_DIR keeps pictures of
     // both; with QUORVEL_SCREENSHOT_LANGUAGE=en, in English.
     void callToSomeoneNotReachableEndsAtOnce()
     {
@@ -206,7 +206,7 @@ private Q_SLOTS:
             window->findChild<QLabel *>(QStringLiteral("callStatus"))->text(),
             QCoreApplication::translate("Calls::CallsDirector", "Абонент недоступен. Вызов не состоялся."));
 
-        // The call's row: the user's own invitation, which reached nobody.
+        // The call's row: the user's own call, which rang nowhere.
         const auto callRowText = [pane]() -> QString {
             const ChatModel *model = pane->model();
             for (int row = model->rowCount() - 1; row >= 0; --row) {
@@ -217,9 +217,9 @@ private Q_SLOTS:
             }
             return QString();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(
-            callRowText(), QCoreApplication::translate("QObject", "Исходящий вызов: абонент недоступен."),
-            kCallWindowWait);
+        QTRY_COMPARE_WITH_TIMEOUT(callRowText(),
+                                  QCoreApplication::translate("QObject", "Исходящий вызов: нет ответа."),
+                                  kCallWindowWait);
         const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
             QTest::qWait(200);

@@ -479,7 +479,8 @@ private Q_SLOTS:
     {
         // Steps: "l<kind><id>@<second>" live, "p<record>,<record>" a page,
         // "d<id>" removed; kinds: i invite (bob's), a accept, r end (both
-        // alice's, the callee's), m missed (bob's). Alice is the signed-in user.
+        // alice's, the callee's), m missed (bob's); I and M alice's own
+        // invite and unanswered ring, when she calls. Alice is the signed-in user.
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QStringList>("texts"); // the call rows, top to bottom
         QTest::newRow("declined") << "li1@0 lr2@4"
@@ -502,6 +503,23 @@ private Q_SLOTS:
             << "lr3@68 pi1@0" << QStringList {"Входящий вызов.", "Входящий вызов отклонен."};
         QTest::newRow("the acceptance removed")
             << "li1@0 la2@3 lr3@68 d2" << QStringList {"Входящий вызов.", "Входящий вызов отклонен."};
+        // An unanswered ring: given up by the caller, or rung out.
+        QTest::newRow("cancelled by the caller")
+            << "lI1@0 lM2@10" << QStringList {"Исходящий вызов.", "Вызов отменён."};
+        QTest::newRow("rang out") << "lI1@0 lM2@60"
+                                  << QStringList {"Исходящий вызов.", "Исходящий вызов: нет ответа."};
+        QTest::newRow("the callee was offline: nothing rang")
+            << "li1@0 la2@3 lr3@9 lM4@20"
+            << QStringList {"Входящий вызов.", "Входящий вызов принят.",
+                            "Вызов завершён. Длительность: 0:06.", "Исходящий вызов: нет ответа."};
+        QTest::newRow("the ring's invitation in an older page")
+            << "lM2@10 pI1@0" << QStringList {"Исходящий вызов.", "Вызов отменён."};
+        // A call whose end was never written: the next call came.
+        QTest::newRow("an incoming call without its end")
+            << "li1@0 li2@50 lr3@55"
+            << QStringList {"Пропущенный вызов.", "Входящий вызов.", "Входящий вызов отклонен."};
+        QTest::newRow("an outgoing call without its end")
+            << "lI1@0 lI2@50" << QStringList {"Исходящий вызов: нет ответа.", "Исходящий вызов."};
     }
 
     void callEndsReadFromTheRowBefore()
@@ -520,6 +538,10 @@ private Q_SLOTS:
                 return new SystemCallMessage(SystemCallMessage::Accept, id, time, true);
             case 'r':
                 return new SystemCallMessage(SystemCallMessage::Reject, id, time, true);
+            case 'I':
+                return new SystemCallMessage(SystemCallMessage::Invite, id, time, true);
+            case 'M':
+                return new SystemCallMessage(SystemCallMessage::Missing, id, time, true);
             default:
                 return new SystemCallMessage(SystemCallMessage::Missing, id, time, false);
             }

@@ -89,43 +89,51 @@ private Q_SLOTS:
         using Make = MakeRecord;
         QTest::newRow("own invite") << true << Make([] {
             return new SystemCallMessage(SystemCallMessage::Invite, 1, kRowTime, true);
-        }) << QStringList({"Outgoing call."})
+        }) << QStringList({"Outgoing call. 14:07"})
                                     << false;
         QTest::newRow("own accept") << true << Make([] {
             return new SystemCallMessage(SystemCallMessage::Accept, 1, kRowTime, true);
-        }) << QStringList({"Incoming call accepted."})
+        }) << QStringList({"Incoming call accepted. 14:07"})
                                     << false;
         QTest::newRow("other's accept, Russian")
             << false
             << Make([] { return new SystemCallMessage(SystemCallMessage::Accept, 1, kRowTime, false); })
-            << QStringList({"Исходящий вызов принят."}) << false;
+            << QStringList({"Исходящий вызов принят. 14:07"}) << false;
         QTest::newRow("missed call") << true << Make([] {
             return new SystemCallMessage(SystemCallMessage::Missing, 1, kRowTime, false);
-        }) << QStringList({"Missed call."})
+        }) << QStringList({"Missed call. 14:07"})
                                      << false;
         QTest::newRow("own missing call: the caller cancelled") << false << Make([] {
-            return new SystemCallMessage(SystemCallMessage::Missing, 1, kRowTime, true);
-        }) << QStringList({"Вызов отменён."}) << false;
+            auto *missing = new SystemCallMessage(SystemCallMessage::Missing, 1, kRowTime, true);
+            missing->setEnding(SystemCallMessage::Ending::Cancelled, -1);
+            return missing;
+        }) << QStringList({"Вызов отменён. 14:07"}) << false;
+        QTest::newRow("own missing call: not answered") << true << Make([] {
+            auto *missing = new SystemCallMessage(SystemCallMessage::Missing, 1, kRowTime, true);
+            missing->setEnding(SystemCallMessage::Ending::Unanswered, -1);
+            return missing;
+        }) << QStringList({"Outgoing call: no answer. 14:07"})
+                                                        << false;
         QTest::newRow("end of a declined call, at the caller") << true << Make([] {
             auto *end = new SystemCallMessage(SystemCallMessage::Reject, 1, kRowTime, false);
             end->setEnding(SystemCallMessage::Ending::Declined, -1);
             return end;
-        }) << QStringList({"Outgoing call rejected."}) << false;
+        }) << QStringList({"Outgoing call rejected. 14:07"}) << false;
         QTest::newRow("end of a talked call") << false << Make([] {
             auto *end = new SystemCallMessage(SystemCallMessage::Reject, 1, kRowTime, true);
             end->setEnding(SystemCallMessage::Ending::Ended, 3725);
             return end;
-        }) << QStringList({"Вызов завершён. Длительность: 1:02:05."})
+        }) << QStringList({"Вызов завершён. Длительность: 1:02:05. 14:07"})
                                               << false;
         QTest::newRow("end of a talked call, English") << true << Make([] {
             auto *end = new SystemCallMessage(SystemCallMessage::Reject, 1, kRowTime, false);
             end->setEnding(SystemCallMessage::Ending::Ended, 65);
             return end;
-        }) << QStringList({"Call ended. Duration: 1:05."})
+        }) << QStringList({"Call ended. Duration: 1:05. 14:07"})
                                                        << false;
         QTest::newRow("end of a call whose start is not at hand") << true << Make([] {
             return new SystemCallMessage(SystemCallMessage::Reject, 1, kRowTime, true);
-        }) << QStringList({"Call ended."}) << false;
+        }) << QStringList({"Call ended. 14:07"}) << false;
         QTest::newRow("own key request") << true << Make([] {
             return new SystemGkRequestMessage(1, kRowTime, true, true, 1, QStringLiteral("Me"));
         }) << QStringList({"You have requested access to the chat history."})

@@ -110,17 +110,17 @@ void CallCommands::invite(Connection &connection, const QJsonObject &json)
         m_server.send(connection, event(QStringLiteral("call_busy"), from, to));
         return;
     }
+    if (!m_server.isOnline(to)) {
+        // Nothing can ring: no invitation is made. The dialog gets the missed
+        // call (the callee's unread row), and the caller hears why.
+        m_server.send(connection, event(QStringLiteral("call_offline"), from, to));
+        m_server.send(connection, recorded(QStringLiteral("missing_call"), from, to));
+        return;
+    }
     const QString inviteId = newInviteId();
     // One row of the dialog for both: the caller's copy names the invitation.
     QJsonObject given = recorded(QStringLiteral("call_invite_id"), from, to);
     given.insert("invite_id", inviteId);
-    if (!m_server.isOnline(to)) {
-        m_server.send(connection, given);
-        QJsonObject offline = event(QStringLiteral("call_offline"), from, to);
-        offline.insert("invite_id", inviteId);
-        m_server.send(connection, offline);
-        return;
-    }
     m_calls.insert(inviteId, Call {inviteId, from, connection.sessionId, to, QString()});
     QTimer::singleShot(m_ringTimeout, &m_server, [this, inviteId] { ringTimedOut(inviteId); });
     m_server.send(connection, given);

@@ -50,10 +50,17 @@ struct Row
 
 UserFileMessage *fileRecord(int sender)
 {
+    // Each its own id: the view keeps one row per id.
+    static int id = 60;
     return new UserFileMessage(
         nullptr, kTime, false, sender, QStringLiteral("Борис Петров"),
         UserFileMessage::FileInfo {QStringLiteral("Отчёт за квартал.pdf"), 734003, QStringLiteral("K"), 1},
-        40, QPixmap());
+        ++id, QPixmap());
+}
+
+SystemCallMessage *call(SystemCallMessage::MessageType type, int id, int second, bool own)
+{
+    return new SystemCallMessage(type, id, kTime.addSecs(second), own);
 }
 
 std::vector<Row> rows()
@@ -118,15 +125,19 @@ std::vector<Row> rows()
         {"date divider", [] { return new SystemDateDividerMessage(kTime); }, {}},
         {"sender name", [] { return new SystemUserNameMessage(kTime, 2, bob.name()); }, {}},
         {"loading", [] { return new SystemLoadingMessage; }, {}},
-        {"call: outgoing",
-         [] { return new SystemCallMessage(SystemCallMessage::Invite, 6, kTime, true); },
-         {}},
-        {"call: accepted",
-         [] { return new SystemCallMessage(SystemCallMessage::Accept, 7, kTime, false); },
-         {}},
-        {"call: missing",
-         [] { return new SystemCallMessage(SystemCallMessage::Missing, 8, kTime, false); },
-         {}},
+        // A day of calls with every outcome, each row its own time.
+        {"call: outgoing", [] { return call(SystemCallMessage::Invite, 6, 0, true); }, {}},
+        {"call: accepted", [] { return call(SystemCallMessage::Accept, 7, 4, false); }, {}},
+        {"call: ended", [] { return call(SystemCallMessage::Reject, 8, 129, false); }, {}},
+        {"call: incoming", [] { return call(SystemCallMessage::Invite, 41, 3600, false); }, {}},
+        {"call: declined", [] { return call(SystemCallMessage::Reject, 42, 3606, true); }, {}},
+        {"call: incoming, missed", [] { return call(SystemCallMessage::Invite, 43, 7200, false); }, {}},
+        {"call: missed", [] { return call(SystemCallMessage::Missing, 44, 7230, false); }, {}},
+        {"call: outgoing, cancelled", [] { return call(SystemCallMessage::Invite, 45, 9000, true); }, {}},
+        {"call: cancelled", [] { return call(SystemCallMessage::Missing, 46, 9008, true); }, {}},
+        {"call: outgoing, not answered", [] { return call(SystemCallMessage::Invite, 47, 10800, true); }, {}},
+        {"call: not answered", [] { return call(SystemCallMessage::Missing, 48, 10890, true); }, {}},
+        {"call: the callee offline", [] { return call(SystemCallMessage::Missing, 49, 12600, true); }, {}},
         {"key request, own",
          [] { return new SystemGkRequestMessage(9, kTime, true, true, 1, me.name()); },
          {}},
@@ -219,7 +230,9 @@ int main(int argc, char *argv[])
         drawView(ChatView::Dialog, folder + QStringLiteral("/rows-files-%1.png").arg(language),
                  QStringLiteral("file"), 560);
         drawView(ChatView::Dialog, folder + QStringLiteral("/rows-system-%1.png").arg(language), QString(),
-                 2000);
+                 2300);
+        drawView(ChatView::Dialog, folder + QStringLiteral("/rows-calls-%1.png").arg(language),
+                 QStringLiteral("call"), 520);
     };
     drawAll(QStringLiteral("ru"));
     QTranslator english;

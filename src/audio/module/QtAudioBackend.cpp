@@ -86,6 +86,11 @@ public:
         : AudioCaptureStream(parent)
         , m_input(new QAudioInput(info, format, this))
     {
+        // A device that goes away while it records stops the stream with an error.
+        QObject::connect(m_input, &QAudioInput::stateChanged, this, [this](QAudio::State state) {
+            if (state == QAudio::StoppedState && m_input->error() != QAudio::NoError)
+                failed();
+        });
     }
     void setNotifyInterval(int ms) override { m_input->setNotifyInterval(ms); }
     QIODevice *start() override { return m_input->start(); }
