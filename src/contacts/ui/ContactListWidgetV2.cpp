@@ -10,6 +10,7 @@
 #include "CurrentRowFocus.h"
 #include "KeyMark.h"
 #include "Parameters.h"
+#include "RowOrderHold.h"
 #include "SearchProxyModel.h"
 #include "SharedDefaults.h"
 #include "StyleSheetCache.h"
@@ -124,6 +125,9 @@ void ContactListWidgetV2::initWidget()
 
     m_listView = new QListView(this);
     CurrentRowFocus::watch(m_listView);
+    // The row being pressed stays under the pointer until the click is done.
+    m_rowHold = new RowOrderHold(m_listView, m_chatsProxy);
+    connect(m_rowHold, &RowOrderHold::released, this, &ContactListWidgetV2::sortChats);
     m_listView->setAttribute(Qt::WA_MouseTracking);
     m_listView->setFrameShape(QFrame::NoFrame);
     m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -469,7 +473,7 @@ void ContactListWidgetV2::setNewItemData(ZKModelAbstract *record, const QVariant
                 if (value.toDateTime() == CLWv2ChatsProxyModel::epoch())
                     return;
                 item->setData(value, role);
-                m_chatsProxy->sort(0, Qt::AscendingOrder);
+                sortChats();
             } else {
                 item->setData(value, role);
             }
@@ -484,7 +488,7 @@ void ContactListWidgetV2::setNewItemData(ZKModelAbstract *record, const QVariant
             if (value.toDateTime() == CLWv2ChatsProxyModel::epoch())
                 return;
             item->setData(value, role);
-            m_chatsProxy->sort(0, Qt::AscendingOrder);
+            sortChats();
         } else {
             item->setData(value, role);
         }
@@ -492,6 +496,12 @@ void ContactListWidgetV2::setNewItemData(ZKModelAbstract *record, const QVariant
         if (QStandardItem *item = findItem(record, GroupItem, m_groupsModel))
             item->setData(value, role);
     }
+}
+
+void ContactListWidgetV2::sortChats()
+{
+    if (!m_rowHold->deferSort())
+        m_chatsProxy->sort(0, Qt::AscendingOrder);
 }
 
 void ContactListWidgetV2::resetGroupsModel()

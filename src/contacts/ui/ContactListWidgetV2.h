@@ -25,6 +25,7 @@ class QMenu;
 class QStandardItem;
 class QStandardItemModel;
 class QToolButton;
+class RowOrderHold;
 class SearchList;
 class SearchProxyModel;
 class ZKBaseChat;
@@ -247,6 +248,8 @@ private:
     void addContactEntries(QMenu *menu, const QModelIndex &row);
     void addGroupEntries(QMenu *menu, const QModelIndex &row);
     void addChatEntries(QMenu *menu, const QModelIndex &row);
+    // Sorts the conversations, or, while a row is being pressed, once it is released.
+    void sortChats();
 
     ZKSearchLineEdit *m_searchLine = nullptr;
     ZKTextIconButton *m_createChatButton = nullptr;
@@ -258,6 +261,7 @@ private:
     QListView *m_listView = nullptr;
     QMenu *m_menu = nullptr;
     CLWv2ItemDelegate *m_delegate = nullptr;
+    RowOrderHold *m_rowHold = nullptr;
 
     ContactListModel *m_contactsModel = nullptr;
     ContactListModel *m_groupsModel = nullptr;
