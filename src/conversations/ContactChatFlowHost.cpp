@@ -24,6 +24,7 @@ void ContactChatFlow::createHost()
     Wnd_MsgHistory::Services host;
     host.contacts = m_store;
     host.crypt = m_crypt;
+    host.settings = m_services.settings;
     ChatFilesWidget::Services files;
     files.client = m_link;
     files.settings = m_services.settings;

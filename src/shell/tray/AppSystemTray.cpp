@@ -4,6 +4,7 @@
 #include "AudioSystem.h"
 #include "ContactList.h"
 #include "Json.h"
+#include "NoticeText.h"
 #include "Parameters.h"
 #include "QWidgetClick.h"
 #include "SharedDefaults.h"
@@ -11,7 +12,6 @@
 #include "TextScale.h"
 #include "ZKBaseChat.h"
 #include "ZK_Chat.h"
-#include "ZK_Crypt.h"
 #include "ZK_User.h"
 
 #include <QApplication>
@@ -213,28 +213,7 @@ QString AppSystemTray::senderName(int id) const
 
 QString AppSystemTray::messageText(const QJsonObject &message, const ZKBaseChat *record)
 {
-    if (!record)
-        return QString();
-    const QByteArray key
-        = record->groupKey(QuorvelCommon::Json::keyVersionOf(message.value(QStringLiteral("key_version"))));
-    const QByteArray blob = QByteArray::fromBase64(
-        QuorvelCommon::Json::toString(message.value(QStringLiteral("msg"))).toLatin1());
-    if (key.isEmpty() || blob.isEmpty())
-        return QString();
-    QByteArray clear = ZK_Crypt::decrypt(blob, key);
-    const int end = clear.indexOf('\0');
-    if (end >= 0)
-        clear.truncate(end);
-    // One line, as a notification shows it; the rest is in the conversation.
-    QString text = QString::fromUtf8(clear).simplified();
-    clear.fill('\0');
-    if (text.size() > kMaxNoticeText) {
-        int cut = kMaxNoticeText - 1;
-        if (text.at(cut - 1).isHighSurrogate())
-            --cut;
-        text = text.left(cut) + QChar(0x2026);
-    }
-    return text;
+    return NoticeText::of(message, record, kMaxNoticeText);
 }
 
 std::optional<AppSystemTray::Notice> AppSystemTray::noticeFor(const QJsonObject &message) const
