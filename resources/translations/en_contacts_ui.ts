@@ -193,4 +193,34 @@
         <translation>unread: %1</translation>
     </message>
 </context>
+<context>
+    <name>ContactListWidgetV2</name>
+    <message>
+        <source>Включить уведомления</source>
+        <translation>Turn notifications on</translation>
+    </message>
+    <message>
+        <source>Отключить уведомления</source>
+        <translation>Mute notifications</translation>
+    </message>
+    <message>
+        <source>На 1 час</source>
+        <translation>For 1 hour</translation>
+    </message>
+    <message>
+        <source>На 8 часов</source>
+        <translation>For 8 hours</translation>
+    </message>
+    <message>
+        <source>Пока не включу</source>
+        <translation>Until I turn them on</translation>
+    </message>
+</context>
+<context>
+    <name>ContactRowSpeech</name>
+    <message>
+        <source>без уведомлений</source>
+        <translation>muted</translation>
+    </message>
+</context>
 </TS>

@@ -120,6 +120,14 @@ void ContactChatFlow::setupChat()
         Qt::DirectConnection);
 }
 
+void ContactChatFlow::setQuietRules(QuietRules *rules)
+{
+    if (m_listWidget)
+        m_listWidget->setQuietRules(rules);
+    if (Wnd_MsgHistory *host = msgHistory())
+        host->setQuietRules(rules);
+}
+
 Wnd_MsgHistory *ContactChatFlow::msgHistory() const
 {
     return hostOf(m_msgHistory);

@@ -48,6 +48,8 @@ QFont headerFont(const QStyleOptionViewItem &option, int height)
 // the house's red, dark enough for 4.5:1 with white.
 const QColor kAdminColour(0xc6, 0x28, 0x28);
 const QColor kBadgeColour(0xc6, 0x28, 0x28);
+// The badge of a muted conversation: grey, still 4.5:1 under its white count.
+const QColor kMutedBadgeColour(0x6b, 0x6b, 0x6b);
 
 void drawTinted(QPainter *painter, const QString &picture, const QRect &rect, const QColor &color)
 {
@@ -287,7 +289,7 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
 
     if (withBadge) {
-        painter->fillRect(badge, kBadgeColour);
+        painter->fillRect(badge, index.data(Panel::MutedRole).toBool() ? kMutedBadgeColour : kBadgeColour);
         painter->setFont(badgeFont);
         painter->setPen(Qt::white);
         painter->drawText(badge, Qt::AlignCenter, badgeLabel);

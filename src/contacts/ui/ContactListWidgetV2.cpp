@@ -10,6 +10,7 @@
 #include "CurrentRowFocus.h"
 #include "KeyMark.h"
 #include "Parameters.h"
+#include "QuietRules.h"
 #include "RowOrderHold.h"
 #include "SearchProxyModel.h"
 #include "SharedDefaults.h"
@@ -276,6 +277,40 @@ void ContactListWidgetV2::setContactKeys(ContactKeys *keys)
     });
 }
 
+void ContactListWidgetV2::setQuietRules(QuietRules *rules)
+{
+    if (m_quiet == rules)
+        return;
+    if (m_quiet)
+        disconnect(m_quiet, nullptr, this, nullptr);
+    m_quiet = rules;
+    if (rules)
+        connect(rules, &QuietRules::changed, this, [this] { markQuiet(); });
+    markQuiet();
+}
+
+void ContactListWidgetV2::markQuiet(const QList<QStandardItem *> *rows)
+{
+    QList<QStandardItem *> all;
+    if (!rows) {
+        for (int row = 0; row < m_chatsModel->rowCount(); ++row)
+            all.append(m_chatsModel->item(row));
+        rows = &all;
+    }
+    for (QStandardItem *item : *rows) {
+        const int type = item->data(TypeRole).toInt();
+        if (type != UserItem && type != ChatItem)
+            continue;
+        const ZKBaseChat *record = m_quiet
+            ? store()->baseChatById(item->data(IdRole).toInt(),
+                                    type == ChatItem ? ContactList::GroupChat : ContactList::Dialog)
+            : nullptr;
+        const bool muted = m_quiet && m_quiet->isMuted(record);
+        if (item->data(MutedRole).toBool() != muted)
+            item->setData(muted, MutedRole);
+    }
+}
+
 void ContactListWidgetV2::markKeys(const QList<QStandardItem *> &rows) const
 {
     if (!m_keys)
@@ -373,6 +408,7 @@ void ContactListWidgetV2::initChats(const CLDeclarations::Users &users, const CL
     for (const ZK_Chat *chat : chats)
         rows.append(ContactListRows::chatRow(chat, own, hiddenLogins));
     markKeys(rows);
+    markQuiet(&rows);
     m_chatsModel->replaceRows(rows);
     indexRows(m_chatsModel);
     m_chatsProxy->sort(0, Qt::AscendingOrder);

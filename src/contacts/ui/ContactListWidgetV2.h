@@ -3,6 +3,7 @@
 #include "ContactList.h"
 #include "ContactListModel.h"
 #include "MessageHitRow.h"
+#include "QuietRules.h"
 
 #include <QColor>
 #include <QHash>
@@ -92,7 +93,8 @@ public:
         OwnerIdRole,
         GroupIdRole,
         SectionRole,
-        KeyMarkRole // KeyMark::Mark of a contact or dialog row
+        KeyMarkRole, // KeyMark::Mark of a contact or dialog row
+        MutedRole // bool: the conversation is muted (its badge greyed)
     };
     Q_ENUM(ItemRole)
 
@@ -116,6 +118,10 @@ public:
     // The remembered keys whose marks (verified, changed) the rows show; the
     // rows follow them. Unset: no marks.
     void setContactKeys(ContactKeys *keys);
+    // The account's quiet rules: conversation rows offer muting in their menu
+    // and show it; unset, neither.
+    void setQuietRules(QuietRules *rules);
+    QuietRules *quietRules() const { return m_quiet; }
 
     Mode mode() const { return m_mode; }
     Mode previousMode() const { return m_previousMode; }
@@ -248,6 +254,10 @@ private:
     void addContactEntries(QMenu *menu, const QModelIndex &row);
     void addGroupEntries(QMenu *menu, const QModelIndex &row);
     void addChatEntries(QMenu *menu, const QModelIndex &row);
+    // "Отключить уведомления" (for how long) or "Включить уведомления".
+    void addQuietEntries(QMenu *menu, const QModelIndex &row);
+    // Sets the muted mark of the conversation rows among rows (all: null).
+    void markQuiet(const QList<QStandardItem *> *rows = nullptr);
     // Sorts the conversations, or, while a row is being pressed, once it is released.
     void sortChats();
 
@@ -280,6 +290,7 @@ private:
     QPointer<ContactList> m_store;
     QPointer<ContactList> m_connectedStore;
     QPointer<ContactKeys> m_keys;
+    QPointer<QuietRules> m_quiet;
     QMetaObject::Connection m_clickConnection;
 
     QColor m_itemBgSelectedColor;

@@ -4,6 +4,7 @@
 #include "ChatWidget.h"
 #include "FakeUnreadMonitor.h"
 #include "PendingHistoryPages.h"
+#include "QuietRules.h"
 #include "ReadMarkLedger.h"
 #include "SearchTypes.h"
 #include "SubscriptionWatch.h"
@@ -104,6 +105,8 @@ public:
     HandedOverKeys *handedOverKeys();
     // What tells a screen reader of messages in conversations not shown.
     ArrivalSpeech *arrivalSpeech() const { return m_arrivals; }
+    // A muted conversation, or any under "Не беспокоить", is not announced.
+    void setQuietRules(QuietRules *rules) { m_quiet = rules; }
 
     static bool isHistoryCmd(const QString &command);
 
@@ -290,6 +293,7 @@ private:
     QPaintedWidgetClick *m_placeholder = nullptr;
     HandedOverKeys *m_handedOverKeys = nullptr;
     ArrivalSpeech *m_arrivals = nullptr;
+    QPointer<QuietRules> m_quiet;
     bool m_blink = false;
     bool m_linkLost = false;
     // The message openChatAt waits to show, and in which conversation.

@@ -4,6 +4,7 @@
 #include "ContactList.h"
 #include "Json.h"
 #include "NoticeText.h"
+#include "QuietRules.h"
 #include "Settings.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
@@ -162,6 +163,8 @@ void Wnd_MsgHistory::tellArrival(const QJsonObject &event, ZKBaseChat *record, i
     if (!kSpoken.contains(command))
         return;
     if (index != -1 && index == m_tabs->currentIndex() && isVisible())
+        return;
+    if (m_quiet && m_quiet->silences(record))
         return;
     const int from = idOf(&event, "from");
     const ZK_User *sender = store()->findUserById(from);

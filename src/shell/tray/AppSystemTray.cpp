@@ -7,6 +7,7 @@
 #include "NoticeText.h"
 #include "Parameters.h"
 #include "QWidgetClick.h"
+#include "QuietRules.h"
 #include "SharedDefaults.h"
 #include "SoundPlayer.h"
 #include "TextScale.h"
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
@@ -102,8 +104,66 @@ void AppSystemTray::choiceOfAction(QSystemTrayIcon::ActivationReason reason)
         Q_EMIT toggleApplication();
 }
 
+void AppSystemTray::setQuietRules(QuietRules *rules)
+{
+    if (m_quiet)
+        disconnect(m_quiet, nullptr, this, nullptr);
+    m_quiet = rules;
+    if (!rules)
+        return;
+    connect(rules, &QuietRules::changed, this, [this] {
+        updateDoNotDisturbMenu();
+        setUnreadCount(m_givenCount);
+    });
+    if (!m_doNotDisturbMenu) {
+        m_doNotDisturbMenu = new QMenu(tr("Не беспокоить"), m_menu);
+        const auto offer = [this](const QString &text, QuietRules::Span span) {
+            QAction *action = m_doNotDisturbMenu->addAction(text);
+            connect(action, &QAction::triggered, this, [this, span] {
+                if (m_quiet)
+                    m_quiet->startDoNotDisturb(span);
+            });
+        };
+        offer(tr("На 1 час"), QuietRules::Span::Hour);
+        offer(tr("На 8 часов"), QuietRules::Span::EightHours);
+        offer(tr("Пока не выключу"), QuietRules::Span::UntilOff);
+        m_doNotDisturbMenu->addSeparator();
+        m_doNotDisturbOff = m_doNotDisturbMenu->addAction(tr("Выключить"));
+        connect(m_doNotDisturbOff, &QAction::triggered, this, [this] {
+            if (m_quiet)
+                m_quiet->endDoNotDisturb();
+        });
+        m_menu->insertMenu(m_menu->actions().constLast(), m_doNotDisturbMenu);
+    }
+    updateDoNotDisturbMenu();
+    setUnreadCount(m_givenCount);
+}
+
+void AppSystemTray::updateDoNotDisturbMenu()
+{
+    if (!m_doNotDisturbMenu)
+        return;
+    const bool on = m_quiet && m_quiet->doNotDisturb();
+    m_doNotDisturbOff->setEnabled(on);
+    QString state;
+    if (on) {
+        const QDateTime until = m_quiet->doNotDisturbUntil();
+        state = until.isValid()
+            ? tr("Не беспокоить до %1")
+                  .arg(QLocale().toString(until.toLocalTime().time(), QLocale::ShortFormat))
+            : tr("Не беспокоить, пока не выключите");
+    }
+    m_doNotDisturbMenu->setTitle(on ? state : tr("Не беспокоить"));
+    setToolTip(on ? QStringLiteral("%1: %2").arg(SharedDefaults::kProductName, state)
+                  : QString(SharedDefaults::kProductName));
+}
+
 void AppSystemTray::setUnreadCount(int count)
 {
+    m_givenCount = count;
+    // Muted conversations are not counted; under "Не беспокоить" none is.
+    if (m_quiet)
+        count = m_quiet->audibleUnread(count, *contacts());
     m_unreadCount = count;
     if (count <= 0) {
         m_blinkTimer.stop();
@@ -119,7 +179,8 @@ void AppSystemTray::blinkTimer()
     s_blinkPhase = !s_blinkPhase;
     // A negative total (a miscount) shows no badge, like 0.
     const bool badge = s_blinkPhase && m_unreadCount > 0;
-    const Picture &shown = badge ? badgePicture() : plainPicture();
+    const bool quiet = m_quiet && m_quiet->doNotDisturb();
+    const Picture &shown = badge ? badgePicture() : quiet ? quietPicture() : plainPicture();
     m_currentPicture = shown.pixmap;
     // Redrawn with the picture already shown (another count of 0): the tray is left alone.
     if (m_trayIcon != shown.icon.cacheKey()) {
@@ -158,6 +219,29 @@ const AppSystemTray::Picture &AppSystemTray::plainPicture()
         m_plain = Picture {picture, themed ? source : QIcon(picture)};
     }
     return *m_plain;
+}
+
+const AppSystemTray::Picture &AppSystemTray::quietPicture()
+{
+    if (!m_quietPicture) {
+        QPixmap picture = plainPicture().pixmap;
+        if (!picture.isNull()) {
+            // A grey disc with a white bar in the lower right quarter.
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF disc(kIconSize / 2.0, kIconSize / 2.0, kIconSize / 2.0 - 1, kIconSize / 2.0 - 1);
+            painter.setPen(QPen(Qt::white, 2));
+            painter.setBrush(QColor(0x55, 0x55, 0x55));
+            painter.drawEllipse(disc);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::white);
+            painter.drawRect(QRectF(disc.left() + disc.width() * 0.22,
+                                    disc.center().y() - disc.height() * 0.09, disc.width() * 0.56,
+                                    disc.height() * 0.18));
+        }
+        m_quietPicture = Picture {picture, QIcon(picture)};
+    }
+    return *m_quietPicture;
 }
 
 const AppSystemTray::Picture &AppSystemTray::badgePicture()
@@ -273,6 +357,8 @@ void AppSystemTray::showNotification(QJsonObject *msg)
         return;
     const std::optional<Notice> notice = noticeFor(*msg);
     if (!notice)
+        return;
+    if (m_quiet && m_quiet->silences(notice->record.data()))
         return;
 
     Q_EMIT flashWindow();
