@@ -223,4 +223,39 @@
         <translation>muted</translation>
     </message>
 </context>
+<context>
+    <name>MuteControl</name>
+    <message>
+        <source>На 1 час</source>
+        <translation>For 1 hour</translation>
+    </message>
+    <message>
+        <source>На 8 часов</source>
+        <translation>For 8 hours</translation>
+    </message>
+    <message>
+        <source>Пока не включу</source>
+        <translation>Until I turn them on</translation>
+    </message>
+    <message>
+        <source>Уведомления включены</source>
+        <translation>Notifications on</translation>
+    </message>
+    <message>
+        <source>Включить уведомления</source>
+        <translation>Turn notifications on</translation>
+    </message>
+    <message>
+        <source>Отключить уведомления</source>
+        <translation>Mute notifications</translation>
+    </message>
+    <message>
+        <source>Уведомления отключены до %1</source>
+        <translation>Notifications muted until %1</translation>
+    </message>
+    <message>
+        <source>Уведомления отключены, пока не включите</source>
+        <translation>Notifications muted until you turn them on</translation>
+    </message>
+</context>
 </TS>

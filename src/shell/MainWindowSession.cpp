@@ -141,7 +141,7 @@ void MainWindow::initDoubleWidget()
         m_workspace = new DoubleWidget(m_stack, m_client, DoubleWidget::Build::InParts);
     }
     m_workspaceUserId = m_parameters->getId();
-    m_workspace->hub().setQuietRules(m_quiet);
+    m_workspace->setQuietRules(m_quiet);
     m_workspace->onLogin(m_isAdmin);
     connect(m_workspace, &DoubleWidget::requestChatCall, m_chatCallsDirector,
             &Calls::ChatCallsDirector::requestCallState);

@@ -223,6 +223,8 @@ ChatInfoWidget *ChatWidget::infoPanel()
     // Built from the chat as it is now, then kept up to date.
     m_info = new ChatInfoWidget(m_chat, this);
     m_info->setContactKeys(m_services.crypt->contactKeys());
+    if (m_services.quiet)
+        m_info->setQuietRules(m_services.quiet);
     m_info->hide();
     layout()->addWidget(m_info);
     connect(m_info, &ChatInfoWidget::clickBack, this, [this] {

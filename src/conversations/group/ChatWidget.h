@@ -14,6 +14,7 @@
 #include <QTemporaryFile>
 #include <QWidget>
 
+class QuietRules;
 class BaseMessage;
 class ChatInfoWidget;
 class ChatModel;
@@ -69,6 +70,8 @@ public:
         ContactList *contacts = nullptr;
         QuorvelSettings::Parameters *parameters = nullptr;
         ChatFilesWidget::Services files;
+        // The account's quiet rules: the information page offers the chat's mute. None: not offered.
+        QuietRules *quiet = nullptr;
     };
 
     ChatWidget(ZK_Chat *chat, QWidget *parent = nullptr);

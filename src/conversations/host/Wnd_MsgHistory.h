@@ -106,7 +106,12 @@ public:
     // What tells a screen reader of messages in conversations not shown.
     ArrivalSpeech *arrivalSpeech() const { return m_arrivals; }
     // A muted conversation, or any under "Не беспокоить", is not announced.
-    void setQuietRules(QuietRules *rules) { m_quiet = rules; }
+    // Chats' information pages made after this offer their mute.
+    void setQuietRules(QuietRules *rules)
+    {
+        m_quiet = rules;
+        m_services.chat.quiet = rules;
+    }
 
     static bool isHistoryCmd(const QString &command);
 
