@@ -258,4 +258,30 @@
         <translation>Notifications muted until you turn them on</translation>
     </message>
 </context>
+<context>
+    <name>ContactRowSpeech</name>
+    <message>
+        <source>вас упомянули</source>
+        <translation>you were mentioned</translation>
+    </message>
+</context>
+<context>
+    <name>MentionPicker</name>
+    <message>
+        <source>Участники чата</source>
+        <translation>Chat members</translation>
+    </message>
+    <message>
+        <source>%1 (@%2)</source>
+        <translation>%1 (@%2)</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3 из %4</source>
+        <translation>%1, %2, %3 of %4</translation>
+    </message>
+</context>
 </TS>

@@ -156,4 +156,15 @@
         <translation>%1 and others</translation>
     </message>
 </context>
+<context>
+    <name>ArrivalSpeech</name>
+    <message>
+        <source>Вас упомянули: %1</source>
+        <translation>You were mentioned: %1</translation>
+    </message>
+    <message>
+        <source>%1. Вас упомянули: %2</source>
+        <translation>%1. You were mentioned: %2</translation>
+    </message>
+</context>
 </TS>

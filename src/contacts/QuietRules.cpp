@@ -155,13 +155,14 @@ int QuietRules::audibleUnread(int total, const ContactList &store) const
 {
     if (doNotDisturb() || total <= 0)
         return doNotDisturb() ? 0 : total;
+    // A muted conversation's mentions of the user still count.
     qint64 muted = 0;
     for (const ZK_User *user : store.contacts())
         if (isMuted(user))
-            muted += user->unreadCount();
+            muted += user->unreadCount() - user->unreadMentions();
     for (const ZK_Chat *chat : store.chats())
         if (isMuted(chat))
-            muted += chat->unreadCount();
+            muted += chat->unreadCount() - chat->unreadMentions();
     return int(std::max<qint64>(0, total - muted));
 }
 

@@ -58,7 +58,8 @@ public:
     // through "Не беспокоить".
     bool silencesMentions() const { return doNotDisturb(); }
     // Of total unread messages, those the tray counts: without the unread
-    // messages of muted conversations of the store; none under "Не беспокоить".
+    // messages of muted conversations of the store, save those that mention
+    // the user; none under "Не беспокоить".
     int audibleUnread(int total, const ContactList &store) const;
 
 Q_SIGNALS:

@@ -8,6 +8,7 @@
 #include "ContactChatFlow.h"
 #include "ContactList.h"
 #include "FixtureEditor.h"
+#include "QuietRules.h"
 #include "Settings.h"
 #include "SignedInClient.h"
 #include "TestKeys.h"
@@ -132,6 +133,31 @@ private Q_SLOTS:
         m_bob->client->sendChatMessage(100, sealed(QStringLiteral("Созвон в три")), 1);
         QTRY_COMPARE(m_alice->contacts->findChatById(100)->unreadCount(), 1);
         QTRY_COMPARE(Announcer::lastAnnouncement(host()), spoken);
+    }
+
+    // A muted chat is not told, save a text that mentions alice; under
+    // "Не беспокоить" nothing is.
+    void mutedChatToldOnlyOfMentions()
+    {
+        m_alice->settings->setNotificationContent(QuorvelSettings::Settings::NotifySender);
+        QuietRules rules;
+        host()->setQuietRules(&rules);
+        ZK_Chat *team = m_alice->contacts->findChatById(100);
+        rules.mute(team, QuietRules::Span::UntilOff);
+        m_bob->client->sendChatMessage(100, sealed(QStringLiteral("шум")), 1);
+        QTRY_COMPARE(team->unreadCount(), 1);
+        QTest::qWait(ArrivalSpeech::kGatherMs + 100);
+        QVERIFY(Announcer::lastAnnouncement(host()).isEmpty());
+
+        m_bob->client->sendChatMessage(100, sealed(QStringLiteral("@alice, посмотри")), 1);
+        QTRY_COMPARE(Announcer::lastAnnouncement(host()), QStringLiteral("Вас упомянули: Борис в «Команда»"));
+
+        rules.startDoNotDisturb(QuietRules::Span::Hour);
+        m_bob->client->sendChatMessage(100, sealed(QStringLiteral("@alice, срочно")), 1);
+        QTRY_COMPARE(team->unreadCount(), 3);
+        QTest::qWait(ArrivalSpeech::kGatherMs + 100);
+        QCOMPARE(Announcer::lastAnnouncement(host()), QStringLiteral("Вас упомянули: Борис в «Команда»"));
+        host()->setQuietRules(nullptr);
     }
 
     void burstIsOneSentence()

@@ -1,7 +1,8 @@
 // Over the real wire: bob writes to alice in a chat she muted and in their
-// dialog; the tray notifies and counts only what is not silenced, holds
-// everything under "Не беспокоить" and shows that in its icon, and the rules
-// are the account's, kept in the owner-only settings file.
+// dialog; the tray notifies and counts only what is not silenced (a mention
+// of her comes through the mute), holds everything under "Не беспокоить" and
+// shows that in its icon, and the rules are the account's, kept in the
+// owner-only settings file.
 
 #include "AppSystemTray.h"
 #include "ContactChatFlow.h"
@@ -16,6 +17,7 @@
 #include "TestServer.h"
 #include "WSClient.h"
 #include "ZK_Chat.h"
+#include "ZK_Crypt.h"
 #include "ZK_User.h"
 
 #include <QFile>
@@ -26,6 +28,14 @@
 using namespace TestSupport;
 
 namespace {
+
+const QByteArray kChatKey(32, '\x31');
+
+QString sealed(const QString &text)
+{
+    return QString::fromLatin1(
+        ZK_Crypt::encrypt(text.toUtf8(), kChatKey, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7).toBase64());
+}
 
 QJsonObject quietFixture()
 {
@@ -49,7 +59,7 @@ QJsonObject quietFixture()
     return FixtureEditor(organisation)
         .withKeyPair("alice", TestKeys::pair(0))
         .withKeyPair("bob", TestKeys::pair(1))
-        .withChatKeys(100, {{1, QByteArray(32, '\x31')}})
+        .withChatKeys(100, {{1, kChatKey}})
         .fixture();
 }
 
@@ -87,6 +97,7 @@ private Q_SLOTS:
         // The tray as the main window wires it.
         AppSystemTray tray(alice.contacts.get(), alice.parameters.get());
         tray.setCapabilities({true, false});
+        tray.setNotificationDuration(600000);
         tray.setContentChoice([] { return AppSystemTray::Content::Sender; });
         tray.setQuietRules(&rules);
         for (auto signal : {&WSClient::messageReceived, &WSClient::chat_message})
@@ -97,6 +108,7 @@ private Q_SLOTS:
         ZK_Chat *team = alice.contacts->findChatById(100);
         ZK_User *bobRecord = alice.contacts->findUserById(2);
         QVERIFY(team && bobRecord);
+        QVERIFY(SignedInClient::await([&](auto done) { alice.crypt->getChatKey(team, done, this); }));
 
         // A muted chat: its message counts in the chat, not in the tray, and shows nothing.
         rules.mute(team, QuietRules::Span::Hour);
@@ -110,6 +122,18 @@ private Q_SLOTS:
         QTRY_COMPARE(tray.popups().size(), 1);
         QTRY_COMPARE(tray.unreadCount(), 1);
 
+        // A mention of alice comes through the chat's mute: a notification, a count, the row's "@".
+        bob.client->sendChatMessage(100, sealed(QStringLiteral("@alice, глянь отчёт")), 1);
+        QTRY_COMPARE(tray.popups().size(), 2);
+        QTRY_COMPARE(team->unreadMentions(), 1);
+        QCOMPARE(team->unreadCount(), 2);
+        QCOMPARE(tray.unreadCount(), 2);
+        // Someone else's login, or alice's inside another word, is no mention of her.
+        bob.client->sendChatMessage(100, sealed(QStringLiteral("@alicia и mail@alice")), 1);
+        QTRY_COMPARE(team->unreadCount(), 3);
+        QCOMPARE(team->unreadMentions(), 1);
+        QCOMPARE(tray.popups().size(), 2);
+
         // "Не беспокоить" holds everything, and the icon says so.
         const QImage plain = tray.currentPicture().toImage();
         QAction *untilOff = tray.doNotDisturbMenu()->actions().at(2);
@@ -121,14 +145,17 @@ private Q_SLOTS:
         QVERIFY(tray.toolTip().contains(QStringLiteral("Не беспокоить")));
         bob.client->sendMessage(1, QStringLiteral("AAAA"), 1);
         QTRY_COMPARE(bobRecord->unreadCount(), 2);
+        // Nor does a mention.
+        bob.client->sendChatMessage(100, sealed(QStringLiteral("@alice ответь")), 1);
+        QTRY_COMPARE(team->unreadMentions(), 2);
         QTest::qWait(100);
-        QCOMPARE(tray.popups().size(), 1);
+        QCOMPARE(tray.popups().size(), 2);
         QCOMPARE(tray.unreadCount(), 0);
 
-        // Off again: the dialog counts, the chat is still muted.
+        // Off again: the dialog and the mentions count, the rest of the chat is still muted.
         tray.doNotDisturbMenu()->actions().last()->trigger();
         QVERIFY(!rules.doNotDisturb());
-        QCOMPARE(tray.unreadCount(), 2);
+        QCOMPARE(tray.unreadCount(), 4);
 
         // Remembered: the account's rules come back from its owner-only file.
         QuietRules again;
@@ -141,7 +168,7 @@ private Q_SLOTS:
         const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3601);
         rules.setClock([later] { return later; });
         QVERIFY(!rules.isMuted(team));
-        QCOMPARE(tray.unreadCount(), 3);
+        QCOMPARE(tray.unreadCount(), 6);
         alice.client->stop();
         bob.client->stop();
     }

@@ -251,6 +251,8 @@ void ContactListWidgetV2::connectStore(ContactList *store)
     connect(store, &ContactList::sgChatLastTimeMsgChanged, this,
             &ContactListWidgetV2::setChatLastTimeMsgChanged);
     connect(store, &ContactList::sgChatUnreadCountChanged, this, &ContactListWidgetV2::setChatUnreadCount);
+    connect(store, &ContactList::sgChatUnreadMentionsChanged, this,
+            &ContactListWidgetV2::setChatUnreadMentions);
     connect(store, &ContactList::sgUserStatusChanged, this, &ContactListWidgetV2::setUserStatus);
     connect(store, &ContactList::sgUserAuthTypeChanged, this, &ContactListWidgetV2::setUserAuthType);
 }
@@ -482,6 +484,11 @@ void ContactListWidgetV2::setChatLastTimeMsgChanged(ZKBaseChat *chat, const QDat
 void ContactListWidgetV2::setChatUnreadCount(ZKBaseChat *chat, int count)
 {
     setNewItemData(chat, count, UnreadRole);
+}
+
+void ContactListWidgetV2::setChatUnreadMentions(ZKBaseChat *chat, int count)
+{
+    setNewItemData(chat, count > 0, MentionRole);
 }
 
 void ContactListWidgetV2::setUserStatus(ZK_User *user, CLDeclarations::Status status)

@@ -94,7 +94,8 @@ public:
         GroupIdRole,
         SectionRole,
         KeyMarkRole, // KeyMark::Mark of a contact or dialog row
-        MutedRole // bool: the conversation is muted (its badge greyed)
+        MutedRole, // bool: the conversation is muted (its badge greyed)
+        MentionRole // bool: an unread message of the conversation mentions the user
     };
     Q_ENUM(ItemRole)
 
@@ -199,6 +200,7 @@ public Q_SLOTS:
     void setNewItemNameChanged(ZKModelAbstract *record, const QString &name);
     void setChatLastTimeMsgChanged(ZKBaseChat *chat, const QDateTime &time);
     void setChatUnreadCount(ZKBaseChat *chat, int count);
+    void setChatUnreadMentions(ZKBaseChat *chat, int count);
     void setUserStatus(ZK_User *user, CLDeclarations::Status status);
     void setUserAuthType(ZK_User *user, CLDeclarations::AuthType authType);
     void setNewItemData(ZKModelAbstract *record, const QVariant &value, int role);
@@ -256,7 +258,7 @@ private:
     void addChatEntries(QMenu *menu, const QModelIndex &row);
     // "Отключить уведомления" (for how long) or "Включить уведомления".
     void addQuietEntries(QMenu *menu, const QModelIndex &row);
-    // Sets the muted mark of the conversation rows among rows (all: null).
+    // Sets the muted and mention marks of the conversation rows among rows (all: null).
     void markQuiet(const QList<QStandardItem *> *rows = nullptr);
     // Sorts the conversations, or, while a row is being pressed, once it is released.
     void sortChats();

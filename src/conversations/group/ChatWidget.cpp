@@ -22,6 +22,7 @@
 #include "KeyChangeRows.h"
 #include "KeyHandOver.h"
 #include "KitStyle.h"
+#include "MentionPicker.h"
 #include "OutgoingText.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
@@ -44,6 +45,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMimeData>
@@ -53,6 +55,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <stdexcept>
 #include <utility>
@@ -352,6 +355,21 @@ void ChatWidget::drawFooter(QVBoxLayout *layout)
             m_transfer->sendDropped(data);
     });
     row->addWidget(m_editor, 1, Qt::AlignBottom);
+    // "@" offers the chat's members.
+    m_mentions = new MentionPicker(m_editor, [chat = QPointer<ZK_Chat>(m_chat)] {
+        QVector<MentionPicker::Member> members;
+        if (!chat)
+            return members;
+        for (ZKModelAbstract *member : chat->members()) {
+            const auto *user = qobject_cast<ZK_User *>(member);
+            if (user && !user->isMe())
+                members.append({user->name().trimmed(), user->login()});
+        }
+        std::sort(members.begin(), members.end(), [](const auto &a, const auto &b) {
+            return QString::localeAwareCompare(a.name, b.name) < 0;
+        });
+        return members;
+    });
 
     m_sendButton = new QZKLabel(m_footer);
     m_sendButton->setObjectName(QStringLiteral("btn_msg"));

@@ -3,7 +3,9 @@
 #include "Announcer.h"
 
 #include <QStringList>
+
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -40,7 +42,8 @@ QString ArrivalSpeech::sentence(const QVector<Arrival> &arrivals)
         return QString();
     if (arrivals.size() == 1) {
         const Arrival &only = arrivals.first();
-        const QString said = tr("Новое сообщение: %1").arg(whoAndWhere(only));
+        const QString said = only.mention ? tr("Вас упомянули: %1").arg(whoAndWhere(only))
+                                          : tr("Новое сообщение: %1").arg(whoAndWhere(only));
         return only.text.isEmpty() ? said : tr("%1: %2").arg(said, only.text);
     }
     QStringList named;
@@ -58,6 +61,10 @@ QString ArrivalSpeech::sentence(const QVector<Arrival> &arrivals)
     QString said = tr("Новых сообщений: %1. %2").arg(arrivals.size()).arg(named.join(QStringLiteral("; ")));
     if (more)
         said = tr("%1 и другие").arg(said);
+    const auto mentioned = std::find_if(arrivals.cbegin(), arrivals.cend(),
+                                        [](const Arrival &arrival) { return arrival.mention; });
+    if (mentioned != arrivals.cend())
+        said = tr("%1. Вас упомянули: %2").arg(said, whoAndWhere(*mentioned));
     return said;
 }
 

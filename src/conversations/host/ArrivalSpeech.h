@@ -28,6 +28,7 @@ public:
         QString sender;
         QString chat; // empty: a dialog
         QString text; // empty: not said
+        bool mention = false; // the text mentions the user
     };
 
     // speaker: the widget whose window speaks.

@@ -267,7 +267,9 @@ private:
     // A message of others arrived in the conversation at index (-1: not
     // open) and counted as unread: a screen reader hears of it unless its
     // page is the one shown, which says it itself.
-    void tellArrival(const QJsonObject &event, ZKBaseChat *record, int index, bool chat);
+    void tellArrival(const QJsonObject &event, ZKBaseChat *record, int index, bool chat, bool mention);
+    // A group chat's text that mentions the signed-in user ("@login").
+    bool mentionsMe(const QJsonObject &event, ZKBaseChat *record) const;
     void checkUserInChat(ZK_Chat *chat, const QJsonObject &event);
     // Each message of others counts once; shown: the open page shows it already.
     // True when the count rose.

@@ -3,9 +3,11 @@
 #include "ArrivalSpeech.h"
 #include "ContactList.h"
 #include "Json.h"
+#include "Mentions.h"
 #include "NoticeText.h"
 #include "QuietRules.h"
 #include "Settings.h"
+#include "ZKTextEdit.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 #include "conversations_host_logging.h"
@@ -99,7 +101,7 @@ void Wnd_MsgHistory::sendToFrom(QJsonObject *event, int from, int to, const Dial
         if (ZK_User *user = contacts->findUserById(from)) {
             user->setLastMessageTime(timeOf(event));
             if (sendMsgToUser(user, true, history, action, messageId, monitored))
-                tellArrival(*event, user, findUserIndex(user), false);
+                tellArrival(*event, user, findUserIndex(user), false, false);
         }
     }
     contacts->countSumUnread();
@@ -133,8 +135,12 @@ void Wnd_MsgHistory::sendChatToFrom(QJsonObject *event, int party, const ChatAct
         if (ZK_Chat *chat = contacts->findChatById(chatId)) {
             checkUserInChat(chat, *event);
             chat->setLastMessageTime(timeOf(event));
-            if (sendMsgToChat(chat, !contacts->isMyId(party), history, action, idOf(event, "msg_id")))
-                tellArrival(*event, chat, findChatIndex(chat), true);
+            if (sendMsgToChat(chat, !contacts->isMyId(party), history, action, idOf(event, "msg_id"))) {
+                const bool mention = mentionsMe(*event, chat);
+                if (mention)
+                    chat->addUnreadMention(idOf(event, "msg_id"));
+                tellArrival(*event, chat, findChatIndex(chat), true, mention);
+            }
         }
     }
     contacts->countSumUnread();
@@ -153,7 +159,16 @@ bool Wnd_MsgHistory::sendMsgToChat(ZK_Chat *chat, bool direction, bool history, 
     return counted;
 }
 
-void Wnd_MsgHistory::tellArrival(const QJsonObject &event, ZKBaseChat *record, int index, bool chat)
+bool Wnd_MsgHistory::mentionsMe(const QJsonObject &event, ZKBaseChat *record) const
+{
+    const ZK_User *own = store()->ownRecord();
+    if (!own || Json::toString(event.value(QLatin1String("command"))) != QLatin1String("chat_msg"))
+        return false;
+    return Mentions::names(NoticeText::of(event, record, ZKTextEdit::kMaxTextLength), own->login());
+}
+
+void Wnd_MsgHistory::tellArrival(const QJsonObject &event, ZKBaseChat *record, int index, bool chat,
+                                 bool mention)
 {
     // Messages and files; key requests, subscriptions and calls are said elsewhere.
     static const QSet<QString> kSpoken {QStringLiteral("newmsg"), QStringLiteral("newmsg_sd"),
@@ -164,13 +179,15 @@ void Wnd_MsgHistory::tellArrival(const QJsonObject &event, ZKBaseChat *record, i
         return;
     if (index != -1 && index == m_tabs->currentIndex() && isVisible())
         return;
-    if (m_quiet && m_quiet->silences(record))
+    // A mention comes through a conversation's mute, not through "Не беспокоить".
+    if (m_quiet && m_quiet->silences(record) && (!mention || m_quiet->silencesMentions()))
         return;
     const int from = idOf(&event, "from");
     const ZK_User *sender = store()->findUserById(from);
     if (!sender)
         sender = store()->findOnlyForChatUser(from);
     ArrivalSpeech::Arrival arrival;
+    arrival.mention = mention;
     arrival.sender = sender ? sender->name().trimmed() : QString();
     if (chat)
         arrival.chat = record->name().trimmed();

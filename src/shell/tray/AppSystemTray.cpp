@@ -4,6 +4,7 @@
 #include "AudioSystem.h"
 #include "ContactList.h"
 #include "Json.h"
+#include "Mentions.h"
 #include "NoticeText.h"
 #include "Parameters.h"
 #include "QWidgetClick.h"
@@ -26,6 +27,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <limits>
 
 namespace {
 
@@ -358,7 +361,10 @@ void AppSystemTray::showNotification(QJsonObject *msg)
     const std::optional<Notice> notice = noticeFor(*msg);
     if (!notice)
         return;
-    if (m_quiet && m_quiet->silences(notice->record.data()))
+    // A mention of the user comes through a conversation's mute, never
+    // through "Не беспокоить".
+    if (m_quiet && m_quiet->silences(notice->record.data())
+        && (m_quiet->silencesMentions() || !mentionsMe(*msg, notice->record.data())))
         return;
 
     Q_EMIT flashWindow();
@@ -372,6 +378,16 @@ void AppSystemTray::showNotification(QJsonObject *msg)
     } else {
         showNotify(notice->record, notice);
     }
+}
+
+bool AppSystemTray::mentionsMe(const QJsonObject &message, const ZKBaseChat *record) const
+{
+    const ZK_User *own = contacts()->ownRecord();
+    if (!own
+        || QuorvelCommon::Json::toString(message.value(QStringLiteral("command")))
+            != QLatin1String("chat_msg"))
+        return false;
+    return Mentions::names(NoticeText::of(message, record, std::numeric_limits<int>::max()), own->login());
 }
 
 void AppSystemTray::onMessageClicked()

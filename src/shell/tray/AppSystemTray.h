@@ -145,6 +145,8 @@ private:
     // The message's text decrypted with the conversation's key of its
     // version, on one line and cut to kMaxNoticeText; empty when it cannot be.
     static QString messageText(const QJsonObject &message, const ZKBaseChat *record);
+    // A group chat's text that mentions the signed-in user.
+    bool mentionsMe(const QJsonObject &message, const ZKBaseChat *record) const;
 
     // The picture marked "Не беспокоить" (a grey disc with a bar).
     const Picture &quietPicture();
