@@ -91,7 +91,8 @@ void DoNotDisturbBox::follow()
     else if (!until.isValid())
         m_shown = UntilOff;
     else if (m_shown == Off || m_shown == UntilOff)
-        m_shown = Hour; // set elsewhere (the tray): a timed choice
+        // Set elsewhere (the tray): the timed choice its end fits.
+        m_shown = QDateTime::currentDateTimeUtc().secsTo(until) > 3600 + 60 ? EightHours : Hour;
     const QSignalBlocker blocker(m_group);
     if (QAbstractButton *shown = m_group->button(m_shown))
         shown->setChecked(true);

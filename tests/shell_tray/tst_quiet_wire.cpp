@@ -143,6 +143,9 @@ private Q_SLOTS:
         QCOMPARE(tray.unreadCount(), 0);
         QVERIFY(tray.currentPicture().toImage() != plain);
         QVERIFY(tray.toolTip().contains(QStringLiteral("Не беспокоить")));
+        // With QUORVEL_SCREENSHOTS set to a folder, the icon is drawn there to look at.
+        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS"); !folder.isEmpty())
+            tray.currentPicture().save(folder + QStringLiteral("/tray-do-not-disturb.png"));
         bob.client->sendMessage(1, QStringLiteral("AAAA"), 1);
         QTRY_COMPARE(bobRecord->unreadCount(), 2);
         // Nor does a mention.
