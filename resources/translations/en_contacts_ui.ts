@@ -194,29 +194,6 @@
     </message>
 </context>
 <context>
-    <name>ContactListWidgetV2</name>
-    <message>
-        <source>Включить уведомления</source>
-        <translation>Turn notifications on</translation>
-    </message>
-    <message>
-        <source>Отключить уведомления</source>
-        <translation>Mute notifications</translation>
-    </message>
-    <message>
-        <source>На 1 час</source>
-        <translation>For 1 hour</translation>
-    </message>
-    <message>
-        <source>На 8 часов</source>
-        <translation>For 8 hours</translation>
-    </message>
-    <message>
-        <source>Пока не включу</source>
-        <translation>Until I turn them on</translation>
-    </message>
-</context>
-<context>
     <name>ContactRowSpeech</name>
     <message>
         <source>без уведомлений</source>
@@ -282,6 +259,29 @@
     <message>
         <source>%1, %2, %3 из %4</source>
         <translation>%1, %2, %3 of %4</translation>
+    </message>
+</context>
+<context>
+    <name>QuietMenuEntries</name>
+    <message>
+        <source>Включить уведомления</source>
+        <translation>Turn notifications on</translation>
+    </message>
+    <message>
+        <source>Отключить уведомления</source>
+        <translation>Mute notifications</translation>
+    </message>
+    <message>
+        <source>На 1 час</source>
+        <translation>For 1 hour</translation>
+    </message>
+    <message>
+        <source>На 8 часов</source>
+        <translation>For 8 hours</translation>
+    </message>
+    <message>
+        <source>Пока не включу</source>
+        <translation>Until I turn them on</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 
 #include "DoNotDisturbBox.h"
 #include "MuteControl.h"
+#include "QuietMenuEntries.h"
 #include "QuietRules.h"
 #include "TestRunner.h"
 #include "ZK_Chat.h"
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -42,6 +44,32 @@ private Q_SLOTS:
         // Muted elsewhere (the list's menu): the page follows.
         rules.mute(&chat, QuietRules::Span::UntilOff);
         QCOMPARE(control.state()->text(), QStringLiteral("Уведомления отключены, пока не включите"));
+    }
+
+    // The pane's own menu: the same entries; a record gone meanwhile changes nothing.
+    void menuEntriesOfAPane()
+    {
+        QuietRules rules;
+        auto chat = std::make_unique<ZK_Chat>(QJsonObject {{"id", 100}, {"name", "Команда"}});
+        QPointer<ZK_Chat> guarded(chat.get());
+        QMenu menu;
+        QuietMenuEntries::add(&menu, &rules, [guarded] { return guarded.data(); });
+        QCOMPARE(menu.actions().size(), 1);
+        QMenu *spans = menu.actions().first()->menu();
+        QVERIFY(spans);
+        QCOMPARE(menu.actions().first()->text(), QStringLiteral("Отключить уведомления"));
+        spans->actions().at(2)->trigger();
+        QVERIFY(rules.isMuted(chat.get()));
+        QVERIFY(!rules.mutedUntil(chat.get()).isValid());
+
+        QMenu again;
+        QuietMenuEntries::add(&again, &rules, [guarded] { return guarded.data(); });
+        QCOMPARE(again.actions().first()->text(), QStringLiteral("Включить уведомления"));
+        chat.reset();
+        again.actions().first()->trigger(); // the chat is gone: nothing to do, no crash
+        QMenu none;
+        QuietMenuEntries::add(&none, &rules, [guarded] { return guarded.data(); });
+        QVERIFY(none.actions().isEmpty());
     }
 
     void doNotDisturbOnTheSecurityPage()

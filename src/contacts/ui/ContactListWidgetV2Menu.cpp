@@ -2,7 +2,7 @@
 // of the panel's signals; destructive entries ask first.
 
 #include "ContactListWidgetV2.h"
-#include "QuietRules.h"
+#include "QuietMenuEntries.h"
 #include "UserPrompt.h"
 #include "ZKSearchLineEdit.h"
 
@@ -139,35 +139,8 @@ void ContactListWidgetV2::addChatEntries(QMenu *menu, const QModelIndex &row)
 
 void ContactListWidgetV2::addQuietEntries(QMenu *menu, const QModelIndex &row)
 {
-    if (!m_quiet)
-        return;
     const int id = row.data(IdRole).toInt();
     const ContactList::TypeChat kind
         = row.data(TypeRole).toInt() == ChatItem ? ContactList::GroupChat : ContactList::Dialog;
-    const ZKBaseChat *record = store()->baseChatById(id, kind);
-    if (!record)
-        return;
-    // The record is found again when an entry is chosen: a reload may have replaced it.
-    const auto apply = [this, id, kind](std::function<void(QuietRules *, ZKBaseChat *)> change) {
-        ZKBaseChat *current = store()->baseChatById(id, kind);
-        if (m_quiet && current)
-            change(m_quiet, current);
-    };
-    if (m_quiet->isMuted(record)) {
-        QAction *on = menu->addAction(tr("Включить уведомления"));
-        connect(on, &QAction::triggered, on,
-                [apply] { apply([](QuietRules *rules, ZKBaseChat *chat) { rules->unmute(chat); }); });
-        return;
-    }
-    auto *mute = new QMenu(tr("Отключить уведомления"), menu);
-    const auto offer = [mute, apply](const QString &text, QuietRules::Span span) {
-        QAction *action = mute->addAction(text);
-        connect(action, &QAction::triggered, action, [apply, span] {
-            apply([span](QuietRules *rules, ZKBaseChat *chat) { rules->mute(chat, span); });
-        });
-    };
-    offer(tr("На 1 час"), QuietRules::Span::Hour);
-    offer(tr("На 8 часов"), QuietRules::Span::EightHours);
-    offer(tr("Пока не включу"), QuietRules::Span::UntilOff);
-    menu->addMenu(mute);
+    QuietMenuEntries::add(menu, m_quiet, [this, id, kind] { return store()->baseChatById(id, kind); });
 }

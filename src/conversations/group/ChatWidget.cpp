@@ -26,6 +26,7 @@
 #include "OutgoingText.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
+#include "QuietMenuEntries.h"
 #include "SharedDefaults.h"
 #include "SystemGkRequestMessage.h"
 #include "SystemGkSentMessage.h"
@@ -470,6 +471,8 @@ void ChatWidget::unlockFooter()
 void ChatWidget::fillMenu()
 {
     settingsMenu()->clear();
+    // Sub-menus of the last fill go with it.
+    qDeleteAll(m_menu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly));
     const auto add = [this](const QString &text, int data) {
         QAction *action = m_menu->addAction(text);
         action->setData(data);
@@ -482,6 +485,8 @@ void ChatWidget::fillMenu()
     }
     add(tr("Очистить переписку"), 4);
     add(tr("Пометить как прочитанное"), 7);
+    QuietMenuEntries::add(m_menu, m_services.quiet,
+                          [chat = QPointer<ZK_Chat>(m_chat)] { return chat.data(); });
     add(tr("Информация о чате"), 5);
     add(tr("Файлы чата"), 6);
 }

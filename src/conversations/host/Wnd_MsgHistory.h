@@ -106,11 +106,12 @@ public:
     // What tells a screen reader of messages in conversations not shown.
     ArrivalSpeech *arrivalSpeech() const { return m_arrivals; }
     // A muted conversation, or any under "Не беспокоить", is not announced.
-    // Chats' information pages made after this offer their mute.
+    // The panes made after this offer their mute (menu, information page).
     void setQuietRules(QuietRules *rules)
     {
         m_quiet = rules;
         m_services.chat.quiet = rules;
+        m_services.dialog.quiet = rules;
     }
 
     static bool isHistoryCmd(const QString &command);
