@@ -216,4 +216,95 @@
         <translation>Nothing found</translation>
     </message>
 </context>
+<context>
+    <name>ContactRowSpeech</name>
+    <message>
+        <source>без уведомлений</source>
+        <translation>muted</translation>
+    </message>
+</context>
+<context>
+    <name>MuteControl</name>
+    <message>
+        <source>На 1 час</source>
+        <translation>For 1 hour</translation>
+    </message>
+    <message>
+        <source>На 8 часов</source>
+        <translation>For 8 hours</translation>
+    </message>
+    <message>
+        <source>Пока не включу</source>
+        <translation>Until I turn them on</translation>
+    </message>
+    <message>
+        <source>Уведомления включены</source>
+        <translation>Notifications on</translation>
+    </message>
+    <message>
+        <source>Включить уведомления</source>
+        <translation>Turn notifications on</translation>
+    </message>
+    <message>
+        <source>Отключить уведомления</source>
+        <translation>Mute notifications</translation>
+    </message>
+    <message>
+        <source>Уведомления отключены до %1</source>
+        <translation>Notifications muted until %1</translation>
+    </message>
+    <message>
+        <source>Уведомления отключены, пока не включите</source>
+        <translation>Notifications muted until you turn them on</translation>
+    </message>
+</context>
+<context>
+    <name>ContactRowSpeech</name>
+    <message>
+        <source>вас упомянули</source>
+        <translation>you were mentioned</translation>
+    </message>
+</context>
+<context>
+    <name>MentionPicker</name>
+    <message>
+        <source>Участники чата</source>
+        <translation>Chat members</translation>
+    </message>
+    <message>
+        <source>%1 (@%2)</source>
+        <translation>%1 (@%2)</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3 из %4</source>
+        <translation>%1, %2, %3 of %4</translation>
+    </message>
+</context>
+<context>
+    <name>QuietMenuEntries</name>
+    <message>
+        <source>Включить уведомления</source>
+        <translation>Turn notifications on</translation>
+    </message>
+    <message>
+        <source>Отключить уведомления</source>
+        <translation>Mute notifications</translation>
+    </message>
+    <message>
+        <source>На 1 час</source>
+        <translation>For 1 hour</translation>
+    </message>
+    <message>
+        <source>На 8 часов</source>
+        <translation>For 8 hours</translation>
+    </message>
+    <message>
+        <source>Пока не включу</source>
+        <translation>Until I turn them on</translation>
+    </message>
+</context>
 </TS>

@@ -129,4 +129,42 @@
         <translation>Group chat %1</translation>
     </message>
 </context>
+<context>
+    <name>ArrivalSpeech</name>
+    <message>
+        <source>«%1»</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>%1 в «%2»</source>
+        <translation>%1 in “%2”</translation>
+    </message>
+    <message>
+        <source>Новое сообщение: %1</source>
+        <translation>New message: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Новых сообщений: %1. %2</source>
+        <translation>New messages: %1. %2</translation>
+    </message>
+    <message>
+        <source>%1 и другие</source>
+        <translation>%1 and others</translation>
+    </message>
+</context>
+<context>
+    <name>ArrivalSpeech</name>
+    <message>
+        <source>Вас упомянули: %1</source>
+        <translation>You were mentioned: %1</translation>
+    </message>
+    <message>
+        <source>%1. Вас упомянули: %2</source>
+        <translation>%1. You were mentioned: %2</translation>
+    </message>
+</context>
 </TS>

@@ -299,4 +299,11 @@
         <translation>The Up and Down arrows move through the messages, Enter opens the actions</translation>
     </message>
 </context>
+<context>
+    <name>MessageSpeech</name>
+    <message>
+        <source>Вас упомянули</source>
+        <translation>You were mentioned</translation>
+    </message>
+</context>
 </TS>

@@ -440,4 +440,43 @@
         <translation>Paste this code "%1" In the search field on the «Contacts» tab and you will find the user who created the invitation. The code is valid until: %2.</translation>
     </message>
 </context>
+<context>
+    <name>DoNotDisturbBox</name>
+    <message>
+        <source>Не беспокоить</source>
+        <translation>Do not disturb</translation>
+    </message>
+    <message>
+        <source>Выключено</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>На 1 час</source>
+        <translation>For 1 hour</translation>
+    </message>
+    <message>
+        <source>На 8 часов</source>
+        <translation>For 8 hours</translation>
+    </message>
+    <message>
+        <source>Пока не выключу</source>
+        <translation>Until I turn it off</translation>
+    </message>
+    <message>
+        <source>Не беспокоить выключено</source>
+        <translation>Do not disturb is off</translation>
+    </message>
+    <message>
+        <source>Не беспокоить до %1</source>
+        <translation>Do not disturb until %1</translation>
+    </message>
+    <message>
+        <source>Не беспокоить, пока не выключите</source>
+        <translation>Do not disturb until turned off</translation>
+    </message>
+    <message>
+        <source>До %1</source>
+        <translation>Until %1</translation>
+    </message>
+</context>
 </TS>

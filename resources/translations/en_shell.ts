@@ -138,4 +138,35 @@
         <translation>Settings</translation>
     </message>
 </context>
+<context>
+    <name>AppSystemTray</name>
+    <message>
+        <source>Не беспокоить</source>
+        <translation>Do not disturb</translation>
+    </message>
+    <message>
+        <source>На 1 час</source>
+        <translation>For 1 hour</translation>
+    </message>
+    <message>
+        <source>На 8 часов</source>
+        <translation>For 8 hours</translation>
+    </message>
+    <message>
+        <source>Пока не выключу</source>
+        <translation>Until I turn it off</translation>
+    </message>
+    <message>
+        <source>Выключить</source>
+        <translation>Turn off</translation>
+    </message>
+    <message>
+        <source>Не беспокоить до %1</source>
+        <translation>Do not disturb until %1</translation>
+    </message>
+    <message>
+        <source>Не беспокоить, пока не выключите</source>
+        <translation>Do not disturb until turned off</translation>
+    </message>
+</context>
 </TS>

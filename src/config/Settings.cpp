@@ -303,6 +303,26 @@ QString Settings::contactKeysFile(int userId) const
                                    + QLatin1Char('-') + QString::number(userId) + QStringLiteral(".keys"));
 }
 
+QString Settings::quietRulesKey(int userId) const
+{
+    return QStringLiteral("quiet/") + serverHash() + QLatin1Char('-') + QString::number(userId);
+}
+
+QStringList Settings::quietRules(int userId) const
+{
+    return value(quietRulesKey(userId)).toStringList();
+}
+
+void Settings::setQuietRules(int userId, const QStringList &rules)
+{
+    if (!rules.isEmpty()) {
+        write(quietRulesKey(userId), rules);
+        return;
+    }
+    remove(quietRulesKey(userId));
+    writeOut();
+}
+
 bool Settings::hasContactKeys(int userId) const
 {
     const QString key = contactKeysNoteKey(userId);

@@ -152,6 +152,11 @@ public:
     QString contactKeysNoteFile() const;
     QString contactKeysNoteKey(int userId) const;
 
+    // The quiet rules (muted conversations, "Не беспокоить") of the account
+    // userId on the current server, kept in this owner-only file.
+    QStringList quietRules(int userId) const;
+    void setQuietRules(int userId, const QStringList &rules);
+
     void updateFileSettings(const QFileInfo &file);
     FileRecord getFileSettings(const QFileInfo &file) const;
     void clearFilesSettings();
@@ -188,6 +193,7 @@ protected:
 
 private:
     QString userKey(const QString &name) const;
+    QString quietRulesKey(int userId) const;
     QString fileKey(const QFileInfo &file) const;
     void write(const QString &key, const QVariant &value);
     // write() unless the key holds text already: every write replaces the

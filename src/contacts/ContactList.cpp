@@ -202,6 +202,7 @@ void ContactList::connectUser(ZK_User *user)
     connect(user, &ZK_User::sgStatusChanged, this, &ContactList::sgUserStatusChanged);
     connect(user, &ZKBaseChat::sgLastMessageTimeChanged, this, &ContactList::sgChatLastTimeMsgChanged);
     connect(user, &ZKBaseChat::sgUnreadCountChanged, this, &ContactList::sgChatUnreadCountChanged);
+    connect(user, &ZKBaseChat::sgUnreadMentionsChanged, this, &ContactList::sgChatUnreadMentionsChanged);
     connect(user, &ZKModelAbstract::sgNameChanged, this, &ContactList::sgItemNameChanged);
     connect(user, &ZKModelAbstract::sgIdChanged, this, &ContactList::onIdChanged, Qt::UniqueConnection);
 }
@@ -216,6 +217,7 @@ void ContactList::connectChat(ZK_Chat *chat)
 {
     connect(chat, &ZKBaseChat::sgLastMessageTimeChanged, this, &ContactList::sgChatLastTimeMsgChanged);
     connect(chat, &ZKBaseChat::sgUnreadCountChanged, this, &ContactList::sgChatUnreadCountChanged);
+    connect(chat, &ZKBaseChat::sgUnreadMentionsChanged, this, &ContactList::sgChatUnreadMentionsChanged);
     connect(chat, &ZKModelAbstract::sgNameChanged, this, &ContactList::sgItemNameChanged);
     connect(chat, &ZKModelAbstract::sgIdChanged, this, &ContactList::onIdChanged, Qt::UniqueConnection);
 }

@@ -141,6 +141,7 @@ Q_SIGNALS:
     void sgItemNameChanged(ZKModelAbstract *model, const QString &name);
     void sgChatLastTimeMsgChanged(ZKBaseChat *chat, const QDateTime &time);
     void sgChatUnreadCountChanged(ZKBaseChat *chat, int count);
+    void sgChatUnreadMentionsChanged(ZKBaseChat *chat, int count);
     void sgUserStatusChanged(ZK_User *user, CLDeclarations::Status status);
     void sgUserAuthTypeChanged(ZK_User *user, CLDeclarations::AuthType authType);
     void requestContactForChat(int contactId);

@@ -46,6 +46,18 @@ void ZKBaseChat::setUnreadCount(int count)
         return;
     m_unreadCount = count;
     emit sgUnreadCountChanged(this, m_unreadCount);
+    if (count == 0 && !m_unreadMentions.isEmpty()) {
+        m_unreadMentions.clear();
+        emit sgUnreadMentionsChanged(this, 0);
+    }
+}
+
+void ZKBaseChat::addUnreadMention(int messageId)
+{
+    if (m_unreadCount == 0 || m_unreadMentions.contains(messageId))
+        return;
+    m_unreadMentions.insert(messageId);
+    emit sgUnreadMentionsChanged(this, m_unreadMentions.size());
 }
 
 bool ZKBaseChat::addUnreadMessage(int messageId)

@@ -31,6 +31,10 @@ public:
     // nothing changes) for a message id counted before, a push that came
     // twice. An event without an id (0) always counts.
     bool addUnreadMessage(int messageId);
+    // An unread message that mentions the user; they are forgotten when the
+    // unread count goes to 0 (the conversation read).
+    void addUnreadMention(int messageId);
+    int unreadMentions() const { return m_unreadMentions.size(); }
 
     // The whole key table (read by the key hand-overs).
     const KeyTable &groupKeys() const { return m_groupKeys; }
@@ -63,12 +67,14 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void sgUnreadCountChanged(ZKBaseChat *chat, int count);
+    void sgUnreadMentionsChanged(ZKBaseChat *chat, int count);
     void sgLastMessageTimeChanged(ZKBaseChat *chat, const QDateTime &time);
 
 private:
     QDateTime m_lastMessageTime;
     int m_unreadCount = 0;
     QSet<int> m_countedMessages; // ids that raised the count in this session
+    QSet<int> m_unreadMentions;
     KeyTable m_groupKeys;
     // Versions for which a different key was refused and logged.
     QSet<int> m_refusedVersions;

@@ -16,6 +16,7 @@ class MessageSearch;
 class QJsonObject;
 class QWidget;
 class WSClient;
+class QuietRules;
 class Wnd_MsgHistory;
 class ZKBaseChat;
 class ZK_Chat;
@@ -68,6 +69,9 @@ public:
     void reset();
 
     ContactListWidgetV2 *listWidget() const { return m_listWidget; }
+    // The account's quiet rules, for the panel (muting, greyed badges) and
+    // the host (no announcement of what is silenced).
+    void setQuietRules(QuietRules *rules);
     // The conversation host as the sections place it; null once it is gone.
     QWidget *hostWidget() const { return m_msgHistory; }
     // Opens (or switches to) the conversation, reloading its history.

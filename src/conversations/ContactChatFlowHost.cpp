@@ -24,6 +24,7 @@ void ContactChatFlow::createHost()
     Wnd_MsgHistory::Services host;
     host.contacts = m_store;
     host.crypt = m_crypt;
+    host.settings = m_services.settings;
     ChatFilesWidget::Services files;
     files.client = m_link;
     files.settings = m_services.settings;
@@ -117,6 +118,14 @@ void ContactChatFlow::setupChat()
                 m_listWidget->updateContact(m_store);
         },
         Qt::DirectConnection);
+}
+
+void ContactChatFlow::setQuietRules(QuietRules *rules)
+{
+    if (m_listWidget)
+        m_listWidget->setQuietRules(rules);
+    if (Wnd_MsgHistory *host = msgHistory())
+        host->setQuietRules(rules);
 }
 
 Wnd_MsgHistory *ContactChatFlow::msgHistory() const

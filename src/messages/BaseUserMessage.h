@@ -20,6 +20,9 @@ public:
     int senderId() const { return m_senderId; }
     QString senderName() const { return m_senderName; }
     QPixmap avatar() const { return m_avatar; }
+    // Someone else's group chat text that mentions the signed-in user.
+    bool mentionsMe() const { return m_mentionsMe; }
+    void setMentionsMe(bool mentions) { m_mentionsMe = mentions; }
 
 protected:
     BaseUserMessage(UserType userType, int id, const QDateTime &time, bool favorites, ReadState readState,
@@ -41,4 +44,5 @@ private:
     int m_senderId;
     QString m_senderName;
     QPixmap m_avatar;
+    bool m_mentionsMe = false;
 };

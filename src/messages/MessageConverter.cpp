@@ -2,6 +2,7 @@
 
 #include "ContactList.h"
 #include "Json.h"
+#include "Mentions.h"
 #include "Parameters.h"
 #include "PictureDecoder.h"
 #include "SystemCallMessage.h"
@@ -174,7 +175,12 @@ MessageConverter::Outcome MessageConverter::convertItem(const QJsonObject &item,
         if (text.isEmpty())
             return Outcome::Undecryptable;
         const auto state = plainNumber(item, "readed") != 0.0 ? BaseUserMessage::Read : BaseUserMessage::Sent;
-        *record = new UserSimpleMessage(id, time, m_favorites, state, from, sender->name(), text, avatar());
+        auto *message
+            = new UserSimpleMessage(id, time, m_favorites, state, from, sender->name(), text, avatar());
+        if (isGroupChat() && !own)
+            if (const ZK_User *me = m_store->ownRecord())
+                message->setMentionsMe(Mentions::names(text, me->login()));
+        *record = message;
     } else if (type == QLatin1String("subscribe_request")) {
         if (!fromValid)
             return Outcome::Skipped;

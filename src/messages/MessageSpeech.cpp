@@ -117,6 +117,11 @@ MessageSpeech::Spoken MessageSpeech::describe(BaseMessage *record, int ownId)
         case BaseUserMessage::Simple: {
             const QString text = static_cast<UserSimpleMessage *>(message)->text().simplified();
             spoken.name = head + text;
+            if (message->mentionsMe()) {
+                static const QString kStops = QStringLiteral(".!?…");
+                const bool stopped = !text.isEmpty() && kStops.contains(text.back());
+                spoken.name += (stopped ? QStringLiteral(" ") : QStringLiteral(". ")) + tr("Вас упомянули");
+            }
             // The read mark an own text shows in its bubble, as a sentence of its own.
             if (message->senderId() == ownId) {
                 static const QString kEnds = QStringLiteral(".!?…");

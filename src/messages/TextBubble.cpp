@@ -144,6 +144,11 @@ void TextBubble::paintEvent(QPaintEvent *event)
 {
     // The bubble's own background, as every row paints it.
     MessageWidget::paintEvent(event);
+    if (m_message->mentionsMe()) {
+        // A text that mentions the user: a bar in the product's blue at its left edge.
+        QPainter bar(this);
+        bar.fillRect(QRect(0, 0, 4, height()), QColor(0x37, 0x61, 0xad));
+    }
     if (m_built)
         return;
     if (!m_document) {

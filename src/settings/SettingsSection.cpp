@@ -6,6 +6,7 @@
 #include "ChoiceOfLanguageWidget.h"
 #include "ContactKeysBox.h"
 #include "ContactList.h"
+#include "DoNotDisturbBox.h"
 #include "IDynamicWidgetHandler.h"
 #include "ISettingsSectionCallback.h"
 #include "MessageSearchBox.h"
@@ -212,6 +213,8 @@ void SettingsSection::setupSecurity()
     m_pages->addWidget(m_security);
     SecurityWidget *page = m_security;
     ZK_Crypt *crypt = m_services.crypt ? m_services.crypt : ZK_Crypt::getInstance();
+    if (m_services.quiet)
+        page->addBlock(new DoNotDisturbBox(m_services.quiet, page));
     page->addBlock(new ContactKeysBox(
         crypt->contactKeys(), m_services.store ? m_services.store : ContactList::getInstance(), page));
     QObject::connect(page, &SecurityWidget::settingsUpdated, &m_context,

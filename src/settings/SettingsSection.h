@@ -18,6 +18,7 @@ class QStackedWidget;
 class SecurityWidget;
 class SettingsWidget;
 class WSClient;
+class QuietRules;
 class ZK_Crypt;
 
 namespace QuorvelSettings {
@@ -47,6 +48,8 @@ public:
         // Message search of the account (its group on the security page); none: no group.
         MessageSearch *search = nullptr;
         ZK_Crypt *crypt = nullptr; // null: the process-wide one
+        // The account's quiet rules ("Не беспокоить" on the security page); none: no group.
+        QuietRules *quiet = nullptr;
     };
 
     // callback: told when the security settings were saved; required, not

@@ -11,6 +11,7 @@
 #include "NetworkGate.h"
 #include "PageFocus.h"
 #include "Parameters.h"
+#include "QuietRules.h"
 #include "ServerEditor.h"
 #include "ServerSelector.h"
 #include "Settings.h"
@@ -134,6 +135,7 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     m_settings = QuorvelSettings::Settings::getInstance();
     m_parameters = QuorvelSettings::Parameters::getInstance();
     m_settings->restoreWidgetGeometry(this);
+    m_quiet = new QuietRules(this);
 
     QPointer<WSClient> client(m_client);
     m_gate = std::make_unique<NetworkGate>([client](const QString &command, const QJsonObject &object) {
@@ -256,6 +258,7 @@ void MainWindow::initAppTrayIcon()
         return AppSystemTray::Content::Nothing;
     });
 
+    m_tray->setQuietRules(m_quiet);
     connect(m_tray, &AppSystemTray::toggleApplication, this, &MainWindow::showApplication);
     connect(m_tray, &AppSystemTray::exitApplication, this, &MainWindow::exitApplication);
     QuorvelCommon::StartupTrace::mark("main window: tray icon");

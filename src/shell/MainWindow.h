@@ -12,6 +12,7 @@ class AudioInput;
 class DoubleWidget;
 class NetworkGate;
 class QGridLayout;
+class QuietRules;
 class QSpacerItem;
 class QStackedWidget;
 class QTimer;
@@ -237,6 +238,8 @@ private:
     QuorvelSettings::Settings *m_settings = nullptr;
     QuorvelSettings::Parameters *m_parameters = nullptr;
     AppSystemTray *m_tray = nullptr;
+    // Muted conversations and "Не беспокоить" of the signed-in account.
+    QuietRules *m_quiet = nullptr;
     QStackedWidget *m_stack = nullptr;
     Wnd_Registration *m_registration = nullptr;
     Wnd_RegistrationCode *m_registrationCode = nullptr;

@@ -13,6 +13,7 @@
 #include "MessageSearch.h"
 #include "Parameters.h"
 #include "QmlPage.h"
+#include "QuietRules.h"
 #include "Settings.h"
 #include "ShellShortcuts.h"
 #include "UserPrompt.h"
@@ -52,6 +53,8 @@ void MainWindow::endSession(QWidget *target, Workspace workspace)
     m_sessionState = SessionNone;
     // Nobody is signed in any more: the session's secrets go.
     m_parameters->setLoggedIn(false);
+    // The quiet rules are the account's: none while nobody is signed in.
+    m_quiet->setStore({}, {});
     m_parameters->clearPrivateKey();
     m_parameters->clearPasswordHash1();
     ZK_Crypt::forgetDecodedKeys();
@@ -78,6 +81,14 @@ void MainWindow::showDoubleWidget()
     if (m_workspace && m_workspaceUserId != m_parameters->getId()) {
         m_workspace->deleteLater();
         m_workspace = nullptr;
+    }
+    {
+        // The account's quiet rules, from the owner-only settings file.
+        QuorvelSettings::Settings *settings = m_settings;
+        const int account = m_parameters->getId();
+        m_quiet->setStore(
+            [settings, account] { return settings->quietRules(account); },
+            [settings, account](const QStringList &rules) { settings->setQuietRules(account, rules); });
     }
     Q_EMIT sessionStarted();
     if (m_workspace && m_stack) {
@@ -130,6 +141,7 @@ void MainWindow::initDoubleWidget()
         m_workspace = new DoubleWidget(m_stack, m_client, DoubleWidget::Build::InParts);
     }
     m_workspaceUserId = m_parameters->getId();
+    m_workspace->setQuietRules(m_quiet);
     m_workspace->onLogin(m_isAdmin);
     connect(m_workspace, &DoubleWidget::requestChatCall, m_chatCallsDirector,
             &Calls::ChatCallsDirector::requestCallState);

@@ -99,6 +99,12 @@ void DoubleWidget::finishBuilding()
         Q_EMIT built();
 }
 
+void DoubleWidget::setQuietRules(QuietRules *rules)
+{
+    m_quiet = rules;
+    m_hub.setQuietRules(rules);
+}
+
 void DoubleWidget::buildSections()
 {
     m_sectionsBuilt = true;
@@ -113,6 +119,7 @@ void DoubleWidget::buildSections()
     m_contacts = new ChatSection(m_hub, ContactListWidgetV2::Contacts);
     SettingsSection::Services settings;
     settings.search = m_search.get();
+    settings.quiet = m_quiet;
     m_settings = new SettingsSection(this, m_link, settings);
     m_controller->append(m_contacts);
     m_controller->append(m_chats);

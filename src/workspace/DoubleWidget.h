@@ -13,6 +13,7 @@ class AppSectionController;
 class AppSectionPanel;
 class MessageSearch;
 class ChatSection;
+class QuietRules;
 class NoteSection;
 class SectionPane;
 class SettingsSection;
@@ -51,6 +52,9 @@ public:
     AppSectionController *controller() const { return m_controller; }
     AppSectionPanel *panel() const { return whole(m_panel); }
     ContactChatFlow &hub() { return m_hub; }
+    // The account's quiet rules, for the conversations and the settings
+    // (the settings take them when built, after this).
+    void setQuietRules(QuietRules *rules);
     ChatSection *chatsSection() const { return whole(m_chats); }
     ChatSection *contactsSection() const { return whole(m_contacts); }
     AdminSection *adminSection() const { return whole(m_admin); }
@@ -88,6 +92,7 @@ private:
     ContactChatFlow m_hub;
     ChatSection *m_chats = nullptr;
     ChatSection *m_contacts = nullptr;
+    QuietRules *m_quiet = nullptr;
     AdminSection *m_admin = nullptr;
     NoteSection *m_notes = nullptr;
     SettingsSection *m_settings = nullptr;

@@ -92,6 +92,12 @@ int main(int argc, char *argv[])
         view.resize(700, 600);
         for (BaseMessage *record : records())
             model.addMessage(record);
+        // A text that mentions the user, marked at its left.
+        auto *mention = new UserSimpleMessage(17, at(7), false, BaseUserMessage::NotTracked, kBob,
+                                              QStringLiteral("Bob"), QStringLiteral("@alice, посмотри отчёт"),
+                                              QPixmap());
+        mention->setMentionsMe(true);
+        model.addMessage(mention);
         GalleryShots::save(&view, folder + QStringLiteral("/history-group.png"));
     }
 

@@ -6,7 +6,11 @@
 #include "ContactListWidgetV2.h"
 #include "ContactSelectionWidget.h"
 #include "ContactSelectionWidgetItem.h"
+#include "DoNotDisturbBox.h"
 #include "GalleryShots.h"
+#include "MentionPicker.h"
+#include "MuteControl.h"
+#include "QuietRules.h"
 #include "StoreFixture.h"
 #include "ZKSearchLineEdit.h"
 #include "ZK_Chat.h"
@@ -25,6 +29,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <QTextEdit>
+#include <QTranslator>
 
 using namespace StoreFixture;
 
@@ -43,6 +49,10 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    // "en" as the second argument: in English.
+    QTranslator english;
+    if (argc > 2 && QByteArray(argv[2]) == "en" && english.load(QStringLiteral(":/translations/en.qm")))
+        QCoreApplication::installTranslator(&english);
     QDir().mkpath(folder);
 
     ContactList store;
@@ -109,5 +119,52 @@ int main(int argc, char *argv[])
     panel.contextMenuShow(panel.listView()->currentIndex(), panel.mapToGlobal(QPoint(120, 200)));
     QCoreApplication::processEvents();
     panel.contextMenu()->grab().save(folder + QStringLiteral("/panel-menu.png"));
+    panel.contextMenu()->hide();
+
+    // Quiet and mentions: "Отчёт" muted with its unread badge greyed, a
+    // mention of the user in "Демо-команда", the mute choice of a row's menu.
+    QuietRules rules;
+    panel.setQuietRules(&rules);
+    rules.mute(store.findChatById(101), QuietRules::Span::Hour);
+    store.findChatById(100)->setUnreadCount(2);
+    store.findChatById(100)->addUnreadMention(7001);
+    panel.setMode(ContactListWidgetV2::Chats);
+    save(&panel, folder + QStringLiteral("/panel-chats-quiet.png"));
+    const QModelIndex team = panel.listView()->model()->index(1, 0);
+    panel.listView()->setCurrentIndex(team);
+    panel.contextMenuShow(team, panel.mapToGlobal(QPoint(120, 200)));
+    QCoreApplication::processEvents();
+    panel.contextMenu()->grab().save(folder + QStringLiteral("/panel-menu-quiet.png"));
+    for (QAction *action : panel.contextMenu()->actions())
+        if (QMenu *spans = action->menu()) {
+            spans->popup(panel.mapToGlobal(QPoint(200, 220)));
+            QCoreApplication::processEvents();
+            spans->grab().save(folder + QStringLiteral("/panel-menu-mute-spans.png"));
+            spans->hide();
+        }
+    panel.contextMenu()->hide();
+
+    MuteControl mute(&rules, store.findChatById(101));
+    mute.resize(460, 60);
+    save(&mute, folder + QStringLiteral("/mute-control.png"));
+    DoNotDisturbBox quietBox(&rules);
+    rules.startDoNotDisturb(QuietRules::Span::EightHours);
+    quietBox.resize(420, 260);
+    save(&quietBox, folder + QStringLiteral("/do-not-disturb.png"));
+
+    QWidget chatFooter;
+    chatFooter.resize(520, 320);
+    auto *editor = new QTextEdit(&chatFooter);
+    editor->setGeometry(10, 250, 500, 60);
+    MentionPicker mentions(editor, [] {
+        return QVector<MentionPicker::Member> {
+            {QString::fromUtf8("Анна Берг"), QStringLiteral("anna")},
+            {QString::fromUtf8("Борис Петров"), QStringLiteral("boris")},
+            {QString::fromUtf8("Дарья Каменева"), QStringLiteral("darya")}};
+    });
+    chatFooter.show();
+    editor->setFocus();
+    editor->insertPlainText(QString::fromUtf8("Посмотрите, @"));
+    save(&chatFooter, folder + QStringLiteral("/mention-picker.png"));
     return 0;
 }

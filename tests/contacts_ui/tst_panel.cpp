@@ -4,8 +4,10 @@
 #include "ContactKeys.h"
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
+#include "ContactRowSpeech.h"
 #include "PanelFixture.h"
 #include "Parameters.h"
+#include "QuietRules.h"
 #include "ScriptedPrompt.h"
 #include "SearchList.h"
 #include "SearchProxyModel.h"
@@ -510,6 +512,41 @@ private Q_SLOTS:
         QCOMPARE(readChat.count(), 1);
         QCOMPARE(readChat.first().at(1).value<QList<int>>(), QList<int>());
         m_panel->contextMenu()->hide();
+    }
+
+    // A conversation is muted from its menu for a time, shows it on its row
+    // (said and greyed) and is turned on again from the same menu.
+    void muteFromTheMenu_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("group chat") << QStringLiteral("Team");
+        QTest::newRow("dialog") << QStringLiteral("bob");
+    }
+
+    void muteFromTheMenu()
+    {
+        QFETCH(QString, row);
+        QuietRules rules;
+        m_panel->setQuietRules(&rules);
+        m_panel->setMode(ContactListWidgetV2::Chats);
+        QAction *muteEntry = menuAction(row, QStringLiteral("Отключить уведомления"));
+        QVERIFY(muteEntry && muteEntry->menu());
+        QCOMPARE(actionTexts(muteEntry->menu()),
+                 (QStringList {QStringLiteral("На 1 час"), QStringLiteral("На 8 часов"),
+                               QStringLiteral("Пока не включу")}));
+        muteEntry->menu()->actions().at(1)->trigger();
+        m_panel->contextMenu()->hide();
+        QVERIFY(indexOf(row).data(ContactListWidgetV2::MutedRole).toBool());
+        QVERIFY(ContactRowSpeech::name(indexOf(row)).endsWith(QStringLiteral("без уведомлений")));
+
+        QAction *on = menuAction(row, QStringLiteral("Включить уведомления"));
+        QVERIFY(on);
+        on->trigger();
+        m_panel->contextMenu()->hide();
+        QVERIFY(!indexOf(row).data(ContactListWidgetV2::MutedRole).toBool());
+        QVERIFY(menuAction(row, QStringLiteral("Отключить уведомления")));
+        m_panel->contextMenu()->hide();
+        m_panel->setQuietRules(nullptr);
     }
 
     void contextMenuEventOnViewport()

@@ -9,15 +9,18 @@
 #include "Parameters.h"
 #include "SearchProxyModel.h"
 #include "Settings.h"
+#include "SignedInClient.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
+#include "ZKBaseChat.h"
 #include "ZKSearchLineEdit.h"
 #include "ZK_Crypt.h"
 #include "ZK_User.h"
 
 #include <QJsonArray>
+#include <QListView>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -141,6 +144,52 @@ private Q_SLOTS:
         QCOMPARE(g_serverInfoLines.filter(QStringLiteral("setNewItemData")).size(), 1);
         QCOMPARE(serverPanelRows(panel->chatsProxy()).at(1), QStringLiteral("Борис"));
         client.stop();
+    }
+
+    // A message that arrives while a row is pressed moves no row from under
+    // the pointer: the release opens the row that was pressed, and the list
+    // takes its new order after the click.
+    void pressedRowOpensThoughAMessageArrives()
+    {
+        QString error;
+        std::unique_ptr<TestServer> server = TestServer::started(panelFixture(), &error);
+        QVERIFY2(server, qPrintable(error));
+        SignedInClient alice;
+        ContactChatFlow hub(nullptr,
+                            {alice.client.get(), alice.contacts.get(), alice.parameters.get(),
+                             alice.crypt.get(), alice.settings.get()});
+        ContactListWidgetV2 *panel = hub.listWidget();
+        panel->resize(340, 640);
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QVERIFY(alice.signIn(*server, QStringLiteral("alice"), QStringLiteral("alice-pass")));
+        panel->setMode(ContactListWidgetV2::Chats);
+        SignedInClient bob(QStringLiteral("panel-bob"));
+        QVERIFY(bob.signIn(*server, QStringLiteral("bob"), QStringLiteral("bob-pass")));
+
+        // The row just above the team chat; bob's text there would move the chat above it.
+        const QStringList before = serverPanelRows(panel->chatsProxy());
+        const int chatRow = before.indexOf(QStringLiteral("Команда"));
+        QVERIFY2(chatRow >= 2, qPrintable(before.join(u',')));
+        const QString pressedName = before.at(chatRow - 1);
+        QListView *view = panel->listView();
+        const QPoint point = view->visualRect(panel->chatsProxy()->index(chatRow - 1, 0)).center();
+        QSignalSpy opened(panel, &ContactListWidgetV2::sgOpenChat);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, point);
+
+        bob.client->sendChatMessage(100, QStringLiteral("AAAA"), 1);
+        QTRY_VERIFY(alice.contacts->findChatById(100)->unreadCount() > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(view->indexAt(point).data().toString(), pressedName);
+
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, point);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first().value<ZKBaseChat *>()->name(), pressedName);
+        // Released, the list takes the message's order; the pressed row stays selected.
+        QTRY_COMPARE(serverPanelRows(panel->chatsProxy()).indexOf(QStringLiteral("Команда")), 1);
+        QCOMPARE(view->currentIndex().data().toString(), pressedName);
+        alice.client->stop();
+        bob.client->stop();
     }
 
     // The demo organisation of scripts/run as its administrator sees it. With

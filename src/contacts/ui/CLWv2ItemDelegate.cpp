@@ -48,6 +48,10 @@ QFont headerFont(const QStyleOptionViewItem &option, int height)
 // the house's red, dark enough for 4.5:1 with white.
 const QColor kAdminColour(0xc6, 0x28, 0x28);
 const QColor kBadgeColour(0xc6, 0x28, 0x28);
+// The badge of a muted conversation: grey, still 4.5:1 under its white count.
+const QColor kMutedBadgeColour(0x6b, 0x6b, 0x6b);
+// The mark of a mention of the user: the product's blue, 6:1 under white.
+const QColor kMentionColour(0x37, 0x61, 0xad);
 
 void drawTinted(QPainter *painter, const QString &picture, const QRect &rect, const QColor &color)
 {
@@ -248,7 +252,10 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect badge(left + w - 24 - badgeTextWidth, top + (h - badgeMetrics.height()) / 2,
                       badgeTextWidth + 10, badgeMetrics.height());
     const int textLeft = left + s + 27;
-    const int textRight = withBadge ? badge.left() - 8 : left + w - 14;
+    // "@" before the badge while an unread message mentions the user.
+    const bool mentioned = withBadge && index.data(Panel::MentionRole).toBool();
+    const QRect mention(badge.left() - badge.height() - 4, badge.top(), badge.height(), badge.height());
+    const int textRight = mentioned ? mention.left() - 6 : withBadge ? badge.left() - 8 : left + w - 14;
     const int textRoom = qMax(0, textRight - textLeft);
 
     const QRect nameRect(textLeft, top + 12, textRoom, subtitle.isEmpty() ? s : s / 2);
@@ -286,8 +293,17 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                           secondMetrics.elidedText(subtitle, Qt::ElideRight, secondRect.width()));
     }
 
+    if (mentioned) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(kMentionColour);
+        painter->drawEllipse(mention);
+        painter->setFont(badgeFont);
+        painter->setPen(Qt::white);
+        painter->drawText(mention, Qt::AlignCenter, QStringLiteral("@"));
+    }
     if (withBadge) {
-        painter->fillRect(badge, kBadgeColour);
+        painter->fillRect(badge, index.data(Panel::MutedRole).toBool() ? kMutedBadgeColour : kBadgeColour);
         painter->setFont(badgeFont);
         painter->setPen(Qt::white);
         painter->drawText(badge, Qt::AlignCenter, badgeLabel);

@@ -10,6 +10,8 @@
 #include "CurrentRowFocus.h"
 #include "KeyMark.h"
 #include "Parameters.h"
+#include "QuietRules.h"
+#include "RowOrderHold.h"
 #include "SearchProxyModel.h"
 #include "SharedDefaults.h"
 #include "StyleSheetCache.h"
@@ -124,6 +126,9 @@ void ContactListWidgetV2::initWidget()
 
     m_listView = new QListView(this);
     CurrentRowFocus::watch(m_listView);
+    // The row being pressed stays under the pointer until the click is done.
+    m_rowHold = new RowOrderHold(m_listView, m_chatsProxy);
+    connect(m_rowHold, &RowOrderHold::released, this, &ContactListWidgetV2::sortChats);
     m_listView->setAttribute(Qt::WA_MouseTracking);
     m_listView->setFrameShape(QFrame::NoFrame);
     m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -246,6 +251,8 @@ void ContactListWidgetV2::connectStore(ContactList *store)
     connect(store, &ContactList::sgChatLastTimeMsgChanged, this,
             &ContactListWidgetV2::setChatLastTimeMsgChanged);
     connect(store, &ContactList::sgChatUnreadCountChanged, this, &ContactListWidgetV2::setChatUnreadCount);
+    connect(store, &ContactList::sgChatUnreadMentionsChanged, this,
+            &ContactListWidgetV2::setChatUnreadMentions);
     connect(store, &ContactList::sgUserStatusChanged, this, &ContactListWidgetV2::setUserStatus);
     connect(store, &ContactList::sgUserAuthTypeChanged, this, &ContactListWidgetV2::setUserAuthType);
 }
@@ -270,6 +277,40 @@ void ContactListWidgetV2::setContactKeys(ContactKeys *keys)
                 item->setData(mark, KeyMarkRole);
         }
     });
+}
+
+void ContactListWidgetV2::setQuietRules(QuietRules *rules)
+{
+    if (m_quiet == rules)
+        return;
+    if (m_quiet)
+        disconnect(m_quiet, nullptr, this, nullptr);
+    m_quiet = rules;
+    if (rules)
+        connect(rules, &QuietRules::changed, this, [this] { markQuiet(); });
+    markQuiet();
+}
+
+void ContactListWidgetV2::markQuiet(const QList<QStandardItem *> *rows)
+{
+    QList<QStandardItem *> all;
+    if (!rows) {
+        for (int row = 0; row < m_chatsModel->rowCount(); ++row)
+            all.append(m_chatsModel->item(row));
+        rows = &all;
+    }
+    for (QStandardItem *item : *rows) {
+        const int type = item->data(TypeRole).toInt();
+        if (type != UserItem && type != ChatItem)
+            continue;
+        const ZKBaseChat *record = m_quiet
+            ? store()->baseChatById(item->data(IdRole).toInt(),
+                                    type == ChatItem ? ContactList::GroupChat : ContactList::Dialog)
+            : nullptr;
+        const bool muted = m_quiet && m_quiet->isMuted(record);
+        if (item->data(MutedRole).toBool() != muted)
+            item->setData(muted, MutedRole);
+    }
 }
 
 void ContactListWidgetV2::markKeys(const QList<QStandardItem *> &rows) const
@@ -369,6 +410,7 @@ void ContactListWidgetV2::initChats(const CLDeclarations::Users &users, const CL
     for (const ZK_Chat *chat : chats)
         rows.append(ContactListRows::chatRow(chat, own, hiddenLogins));
     markKeys(rows);
+    markQuiet(&rows);
     m_chatsModel->replaceRows(rows);
     indexRows(m_chatsModel);
     m_chatsProxy->sort(0, Qt::AscendingOrder);
@@ -444,6 +486,11 @@ void ContactListWidgetV2::setChatUnreadCount(ZKBaseChat *chat, int count)
     setNewItemData(chat, count, UnreadRole);
 }
 
+void ContactListWidgetV2::setChatUnreadMentions(ZKBaseChat *chat, int count)
+{
+    setNewItemData(chat, count > 0, MentionRole);
+}
+
 void ContactListWidgetV2::setUserStatus(ZK_User *user, CLDeclarations::Status status)
 {
     setNewItemData(user, int(status), StatusRole);
@@ -469,7 +516,7 @@ void ContactListWidgetV2::setNewItemData(ZKModelAbstract *record, const QVariant
                 if (value.toDateTime() == CLWv2ChatsProxyModel::epoch())
                     return;
                 item->setData(value, role);
-                m_chatsProxy->sort(0, Qt::AscendingOrder);
+                sortChats();
             } else {
                 item->setData(value, role);
             }
@@ -484,7 +531,7 @@ void ContactListWidgetV2::setNewItemData(ZKModelAbstract *record, const QVariant
             if (value.toDateTime() == CLWv2ChatsProxyModel::epoch())
                 return;
             item->setData(value, role);
-            m_chatsProxy->sort(0, Qt::AscendingOrder);
+            sortChats();
         } else {
             item->setData(value, role);
         }
@@ -492,6 +539,12 @@ void ContactListWidgetV2::setNewItemData(ZKModelAbstract *record, const QVariant
         if (QStandardItem *item = findItem(record, GroupItem, m_groupsModel))
             item->setData(value, role);
     }
+}
+
+void ContactListWidgetV2::sortChats()
+{
+    if (!m_rowHold->deferSort())
+        m_chatsProxy->sort(0, Qt::AscendingOrder);
 }
 
 void ContactListWidgetV2::resetGroupsModel()

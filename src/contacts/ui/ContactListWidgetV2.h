@@ -3,6 +3,7 @@
 #include "ContactList.h"
 #include "ContactListModel.h"
 #include "MessageHitRow.h"
+#include "QuietRules.h"
 
 #include <QColor>
 #include <QHash>
@@ -26,6 +27,7 @@ class QMenu;
 class QStandardItem;
 class QStandardItemModel;
 class QToolButton;
+class RowOrderHold;
 class SearchList;
 class SearchProxyModel;
 class ZKBaseChat;
@@ -92,7 +94,9 @@ public:
         OwnerIdRole,
         GroupIdRole,
         SectionRole,
-        KeyMarkRole // KeyMark::Mark of a contact or dialog row
+        KeyMarkRole, // KeyMark::Mark of a contact or dialog row
+        MutedRole, // bool: the conversation is muted (its badge greyed)
+        MentionRole // bool: an unread message of the conversation mentions the user
     };
     Q_ENUM(ItemRole)
 
@@ -116,6 +120,10 @@ public:
     // The remembered keys whose marks (verified, changed) the rows show; the
     // rows follow them. Unset: no marks.
     void setContactKeys(ContactKeys *keys);
+    // The account's quiet rules: conversation rows offer muting in their menu
+    // and show it; unset, neither.
+    void setQuietRules(QuietRules *rules);
+    QuietRules *quietRules() const { return m_quiet; }
 
     Mode mode() const { return m_mode; }
     Mode previousMode() const { return m_previousMode; }
@@ -193,6 +201,7 @@ public Q_SLOTS:
     void setNewItemNameChanged(ZKModelAbstract *record, const QString &name);
     void setChatLastTimeMsgChanged(ZKBaseChat *chat, const QDateTime &time);
     void setChatUnreadCount(ZKBaseChat *chat, int count);
+    void setChatUnreadMentions(ZKBaseChat *chat, int count);
     void setUserStatus(ZK_User *user, CLDeclarations::Status status);
     void setUserAuthType(ZK_User *user, CLDeclarations::AuthType authType);
     void setNewItemData(ZKModelAbstract *record, const QVariant &value, int role);
@@ -248,6 +257,12 @@ private:
     void addContactEntries(QMenu *menu, const QModelIndex &row);
     void addGroupEntries(QMenu *menu, const QModelIndex &row);
     void addChatEntries(QMenu *menu, const QModelIndex &row);
+    // "Отключить уведомления" (for how long) or "Включить уведомления".
+    void addQuietEntries(QMenu *menu, const QModelIndex &row);
+    // Sets the muted and mention marks of the conversation rows among rows (all: null).
+    void markQuiet(const QList<QStandardItem *> *rows = nullptr);
+    // Sorts the conversations, or, while a row is being pressed, once it is released.
+    void sortChats();
 
     ZKSearchLineEdit *m_searchLine = nullptr;
     ZKTextIconButton *m_createChatButton = nullptr;
@@ -259,6 +274,7 @@ private:
     QListView *m_listView = nullptr;
     QMenu *m_menu = nullptr;
     CLWv2ItemDelegate *m_delegate = nullptr;
+    RowOrderHold *m_rowHold = nullptr;
 
     ContactListModel *m_contactsModel = nullptr;
     ContactListModel *m_groupsModel = nullptr;
@@ -278,6 +294,7 @@ private:
     QPointer<ContactList> m_store;
     QPointer<ContactList> m_connectedStore;
     QPointer<ContactKeys> m_keys;
+    QPointer<QuietRules> m_quiet;
     QMetaObject::Connection m_clickConnection;
 
     QColor m_itemBgSelectedColor;

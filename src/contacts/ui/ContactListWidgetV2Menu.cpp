@@ -2,6 +2,7 @@
 // of the panel's signals; destructive entries ask first.
 
 #include "ContactListWidgetV2.h"
+#include "QuietMenuEntries.h"
 #include "UserPrompt.h"
 #include "ZKSearchLineEdit.h"
 
@@ -78,6 +79,8 @@ void ContactListWidgetV2::addContactEntries(QMenu *menu, const QModelIndex &row)
         });
         QAction *read = menu->addAction(tr("Пометить как прочитанное"));
         connect(read, &QAction::triggered, read, [this, id] { emit sgReadAll(id, {}); });
+        if (own != id)
+            addQuietEntries(menu, row);
     }
     if (own != id) {
         QAction *code = menu->addAction(tr("Код безопасности"));
@@ -129,6 +132,15 @@ void ContactListWidgetV2::addChatEntries(QMenu *menu, const QModelIndex &row)
     });
     QAction *read = menu->addAction(tr("Пометить как прочитанное"));
     connect(read, &QAction::triggered, read, [this, id] { emit sgReadAllChat(id, {}); });
+    addQuietEntries(menu, row);
     QAction *info = menu->addAction(tr("Информация о чате"));
     connect(info, &QAction::triggered, info, [this, id] { emit sgOpenChatInfo(id); });
+}
+
+void ContactListWidgetV2::addQuietEntries(QMenu *menu, const QModelIndex &row)
+{
+    const int id = row.data(IdRole).toInt();
+    const ContactList::TypeChat kind
+        = row.data(TypeRole).toInt() == ChatItem ? ContactList::GroupChat : ContactList::Dialog;
+    QuietMenuEntries::add(menu, m_quiet, [this, id, kind] { return store()->baseChatById(id, kind); });
 }

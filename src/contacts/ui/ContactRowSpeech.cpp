@@ -51,6 +51,11 @@ QString ContactRowSpeech::name(const QModelIndex &index)
     const int unread = index.data(Panel::UnreadRole).toInt();
     if ((type == Panel::UserItem || type == Panel::ChatItem) && unread >= 1)
         parts << tr("непрочитанных: %1").arg(unread);
+    if ((type == Panel::UserItem || type == Panel::ChatItem) && unread >= 1
+        && index.data(Panel::MentionRole).toBool())
+        parts << tr("вас упомянули");
+    if ((type == Panel::UserItem || type == Panel::ChatItem) && index.data(Panel::MutedRole).toBool())
+        parts << tr("без уведомлений");
     return parts.join(QStringLiteral(", "));
 }
 

@@ -20,6 +20,7 @@
 #include "Parameters.h"
 #include "QWidgetClick.h"
 #include "QZKLabel.h"
+#include "QuietMenuEntries.h"
 #include "SecurityCodePage.h"
 #include "SharedDefaults.h"
 #include "TextScale.h"
@@ -90,6 +91,7 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
     , m_peerId(user ? user->id() : 0)
     , m_isFavorites(m_peerId == m_myId)
     , m_filesServices(services.files)
+    , m_quiet(services.quiet)
 {
     const auto chatType = m_isFavorites ? ChatView::Favorites : ChatView::Dialog;
     m_model = new ChatModel(chatType, this);
@@ -426,6 +428,9 @@ void UserMessageWidget::rebuildSettingsMenu()
     add(tr("Очистить переписку"), CommandClearHistory);
     if (!m_isFavorites)
         add(tr("Пометить как прочитанное"), CommandMarkRead);
+    if (!m_isFavorites)
+        QuietMenuEntries::add(m_settingsMenu, m_quiet,
+                              [user = QPointer<ZK_User>(m_user)] { return user.data(); });
     add(tr("Файлы чата"), CommandChatFiles);
     if (m_isFavorites)
         return;

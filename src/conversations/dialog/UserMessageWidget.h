@@ -39,6 +39,7 @@ class QNetworkAccessManager;
 class QWidgetClick;
 class QZKLabel;
 class ZKTextEdit;
+class QuietRules;
 class ZK_Crypt;
 class ZK_User;
 
@@ -85,6 +86,8 @@ public:
         // Is the server link open? Unset: the process-wide link is asked.
         std::function<bool()> linkOpen;
         ChatFilesWidget::Services files;
+        // The account's quiet rules: the menu offers the dialog's mute. None: not offered.
+        QuietRules *quiet = nullptr;
     };
 
     explicit UserMessageWidget(ZK_User *user, QWidget *parent = nullptr);
@@ -310,6 +313,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_conferenceNetwork;
     QList<int> m_pendingReadIds;
     ChatFilesWidget::Services m_filesServices;
+    QuietRules *m_quiet = nullptr; // the account's, outliving the panes
     ChatFilesWidget *m_filesPanel = nullptr;
     QWidget *m_header = nullptr; // its style sheet is the settings menu's too
     QWidget *m_contentWidget = nullptr;

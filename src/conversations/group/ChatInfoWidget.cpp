@@ -4,6 +4,7 @@
 #include "ContactListWidget.h"
 #include "Functions.h"
 #include "KitStyle.h"
+#include "MuteControl.h"
 #include "PictureDecoder.h"
 #include "TextScale.h"
 #include "Ui_ChatInfoWidget.h"
@@ -61,6 +62,14 @@ void ChatInfoWidget::setContactKeys(ContactKeys *keys)
     if (keys)
         connect(keys, &ContactKeys::contactChanged, this, &ChatInfoWidget::showKeysSummary);
     showKeysSummary();
+}
+
+void ChatInfoWidget::setQuietRules(QuietRules *rules)
+{
+    if (m_mute || !rules || !chat)
+        return;
+    m_mute = new MuteControl(rules, chat, this);
+    ui->mainLayout->insertWidget(1, m_mute);
 }
 
 void ChatInfoWidget::showKeysSummary()

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class ContactKeys;
+class MuteControl;
+class QuietRules;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -34,6 +36,9 @@ public:
     // changed codes, and a line names them. Unset: neither.
     void setContactKeys(ContactKeys *keys);
     QLabel *keysSummary() const { return m_keysSummary; }
+    // The account's quiet rules: the page offers the chat's mute. Unset: not offered.
+    void setQuietRules(QuietRules *rules);
+    MuteControl *muteControl() const { return m_mute; }
     // "К чату": the way back, where the keyboard starts on the page.
     QPushButton *backButton() const;
 
@@ -58,4 +63,5 @@ private:
     QPointer<ZK_Chat> chat;
     QPointer<ContactKeys> m_keys;
     QLabel *m_keysSummary = nullptr;
+    MuteControl *m_mute = nullptr;
 };

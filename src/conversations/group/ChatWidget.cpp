@@ -22,9 +22,11 @@
 #include "KeyChangeRows.h"
 #include "KeyHandOver.h"
 #include "KitStyle.h"
+#include "MentionPicker.h"
 #include "OutgoingText.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
+#include "QuietMenuEntries.h"
 #include "SharedDefaults.h"
 #include "SystemGkRequestMessage.h"
 #include "SystemGkSentMessage.h"
@@ -44,6 +46,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMimeData>
@@ -53,6 +56,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <stdexcept>
 #include <utility>
@@ -223,6 +227,8 @@ ChatInfoWidget *ChatWidget::infoPanel()
     // Built from the chat as it is now, then kept up to date.
     m_info = new ChatInfoWidget(m_chat, this);
     m_info->setContactKeys(m_services.crypt->contactKeys());
+    if (m_services.quiet)
+        m_info->setQuietRules(m_services.quiet);
     m_info->hide();
     layout()->addWidget(m_info);
     connect(m_info, &ChatInfoWidget::clickBack, this, [this] {
@@ -350,6 +356,21 @@ void ChatWidget::drawFooter(QVBoxLayout *layout)
             m_transfer->sendDropped(data);
     });
     row->addWidget(m_editor, 1, Qt::AlignBottom);
+    // "@" offers the chat's members.
+    m_mentions = new MentionPicker(m_editor, [chat = QPointer<ZK_Chat>(m_chat)] {
+        QVector<MentionPicker::Member> members;
+        if (!chat)
+            return members;
+        for (ZKModelAbstract *member : chat->members()) {
+            const auto *user = qobject_cast<ZK_User *>(member);
+            if (user && !user->isMe())
+                members.append({user->name().trimmed(), user->login()});
+        }
+        std::sort(members.begin(), members.end(), [](const auto &a, const auto &b) {
+            return QString::localeAwareCompare(a.name, b.name) < 0;
+        });
+        return members;
+    });
 
     m_sendButton = new QZKLabel(m_footer);
     m_sendButton->setObjectName(QStringLiteral("btn_msg"));
@@ -450,6 +471,8 @@ void ChatWidget::unlockFooter()
 void ChatWidget::fillMenu()
 {
     settingsMenu()->clear();
+    // Sub-menus of the last fill go with it.
+    qDeleteAll(m_menu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly));
     const auto add = [this](const QString &text, int data) {
         QAction *action = m_menu->addAction(text);
         action->setData(data);
@@ -462,6 +485,8 @@ void ChatWidget::fillMenu()
     }
     add(tr("Очистить переписку"), 4);
     add(tr("Пометить как прочитанное"), 7);
+    QuietMenuEntries::add(m_menu, m_services.quiet,
+                          [chat = QPointer<ZK_Chat>(m_chat)] { return chat.data(); });
     add(tr("Информация о чате"), 5);
     add(tr("Файлы чата"), 6);
 }

@@ -14,6 +14,8 @@
 #include <QTemporaryFile>
 #include <QWidget>
 
+class MentionPicker;
+class QuietRules;
 class BaseMessage;
 class ChatInfoWidget;
 class ChatModel;
@@ -69,6 +71,8 @@ public:
         ContactList *contacts = nullptr;
         QuorvelSettings::Parameters *parameters = nullptr;
         ChatFilesWidget::Services files;
+        // The account's quiet rules: the information page offers the chat's mute. None: not offered.
+        QuietRules *quiet = nullptr;
     };
 
     ChatWidget(ZK_Chat *chat, QWidget *parent = nullptr);
@@ -121,6 +125,9 @@ public:
     // find bar keeps it otherwise).
     void openAtMessage(int messageId, bool takeFocus = true);
     HistoryLoadAround *loadAround() const { return m_around; }
+    ZKTextEdit *editor() const { return m_editor; }
+    // "@" in the editor offers the chat's members.
+    MentionPicker *mentionPicker() const { return m_mentions; }
 
 public Q_SLOTS:
     void sendMessage(const QString &msg);
@@ -239,6 +246,7 @@ private:
     QWidget *m_footer = nullptr;
     QZKLabel *m_sendFileButton = nullptr;
     ZKTextEdit *m_editor = nullptr;
+    MentionPicker *m_mentions = nullptr;
     QZKLabel *m_sendButton = nullptr;
     QNetworkAccessManager *m_conferenceNetwork = nullptr; // made by the first conference request
     ConversationFiles *m_transfer = nullptr;

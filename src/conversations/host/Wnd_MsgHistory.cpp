@@ -1,6 +1,7 @@
 #include "Wnd_MsgHistory.h"
 
 #include "Announcer.h"
+#include "ArrivalSpeech.h"
 #include "ContactList.h"
 #include "ConversationTabs.h"
 #include "QPaintedWidgetClick.h"
@@ -52,6 +53,7 @@ Wnd_MsgHistory::Wnd_MsgHistory(const Services &services, QWidget *parent)
     m_tabs->addTab(m_placeholder, QStringLiteral("default"));
     setLayout(layout);
     connect(&m_blinkTimer, &QTimer::timeout, this, &Wnd_MsgHistory::blinkTimerSlot);
+    m_arrivals = new ArrivalSpeech(this);
     connect(&m_subscriptions, &SubscriptionWatch::unconfirmed, this,
             &Wnd_MsgHistory::onSubscriptionUnconfirmed);
     // Every read mark that leaves is kept until the server confirms it.

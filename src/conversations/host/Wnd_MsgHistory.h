@@ -4,6 +4,7 @@
 #include "ChatWidget.h"
 #include "FakeUnreadMonitor.h"
 #include "PendingHistoryPages.h"
+#include "QuietRules.h"
 #include "ReadMarkLedger.h"
 #include "SearchTypes.h"
 #include "SubscriptionWatch.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 
+class ArrivalSpeech;
 class ContactList;
 class HandedOverKeys;
 class MessageSearch;
@@ -28,6 +30,9 @@ class ZKBaseChat;
 class ZK_Chat;
 class ZK_Crypt;
 class ZK_User;
+namespace QuorvelSettings {
+class Settings;
+}
 
 // The conversation area: one page per open dialog (UserMessageWidget) or group
 // chat (ChatWidget) and a placeholder page while none is chosen. It opens a
@@ -55,12 +60,16 @@ class Wnd_MsgHistory : public QWidget
 
 public:
     static constexpr int kBlinkInterval = 300;
+    // The longest text an announcement of an arrival says; a longer one is cut.
+    static constexpr int kSpokenTextChars = 200;
 
     // Null members take the process-wide instances; the pane services go to every pane made.
     struct Services
     {
         ContactList *contacts = nullptr;
         ZK_Crypt *crypt = nullptr;
+        // Whether announcements of arrivals say the text (the notification setting).
+        QuorvelSettings::Settings *settings = nullptr;
         UserMessageWidget::Services dialog;
         ChatWidget::Services chat;
     };
@@ -94,6 +103,16 @@ public:
     bool isBlinking() const { return m_blinkTimer.isActive(); }
     // Keys handed over to the user, unwrapped off the GUI thread; made on first use.
     HandedOverKeys *handedOverKeys();
+    // What tells a screen reader of messages in conversations not shown.
+    ArrivalSpeech *arrivalSpeech() const { return m_arrivals; }
+    // A muted conversation, or any under "Не беспокоить", is not announced.
+    // The panes made after this offer their mute (menu, information page).
+    void setQuietRules(QuietRules *rules)
+    {
+        m_quiet = rules;
+        m_services.chat.quiet = rules;
+        m_services.dialog.quiet = rules;
+    }
 
     static bool isHistoryCmd(const QString &command);
 
@@ -241,10 +260,17 @@ private:
 
     void sendToFrom(QJsonObject *event, int from, int to, const DialogAction &action);
     // messageId: the event's message (0: none); monitored: a fake-unread event.
-    void sendMsgToUser(ZK_User *user, bool incoming, bool history, const DialogAction &action, int messageId,
+    // True when the message counted as unread.
+    bool sendMsgToUser(ZK_User *user, bool incoming, bool history, const DialogAction &action, int messageId,
                        bool monitored);
     void sendChatToFrom(QJsonObject *event, int party, const ChatAction &action);
-    void sendMsgToChat(ZK_Chat *chat, bool direction, bool history, const ChatAction &action, int messageId);
+    bool sendMsgToChat(ZK_Chat *chat, bool direction, bool history, const ChatAction &action, int messageId);
+    // A message of others arrived in the conversation at index (-1: not
+    // open) and counted as unread: a screen reader hears of it unless its
+    // page is the one shown, which says it itself.
+    void tellArrival(const QJsonObject &event, ZKBaseChat *record, int index, bool chat, bool mention);
+    // A group chat's text that mentions the signed-in user ("@login").
+    bool mentionsMe(const QJsonObject &event, ZKBaseChat *record) const;
     void checkUserInChat(ZK_Chat *chat, const QJsonObject &event);
     // Each message of others counts once; shown: the open page shows it already.
     // True when the count rose.
@@ -274,6 +300,8 @@ private:
     QTabWidget *m_tabs = nullptr;
     QPaintedWidgetClick *m_placeholder = nullptr;
     HandedOverKeys *m_handedOverKeys = nullptr;
+    ArrivalSpeech *m_arrivals = nullptr;
+    QPointer<QuietRules> m_quiet;
     bool m_blink = false;
     bool m_linkLost = false;
     // The message openChatAt waits to show, and in which conversation.

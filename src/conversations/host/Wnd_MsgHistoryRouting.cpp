@@ -1,7 +1,13 @@
 #include "Wnd_MsgHistory.h"
 
+#include "ArrivalSpeech.h"
 #include "ContactList.h"
 #include "Json.h"
+#include "Mentions.h"
+#include "NoticeText.h"
+#include "QuietRules.h"
+#include "Settings.h"
+#include "ZKTextEdit.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 #include "conversations_host_logging.h"
@@ -94,27 +100,29 @@ void Wnd_MsgHistory::sendToFrom(QJsonObject *event, int from, int to, const Dial
     } else if (contacts->isMyId(to)) {
         if (ZK_User *user = contacts->findUserById(from)) {
             user->setLastMessageTime(timeOf(event));
-            sendMsgToUser(user, true, history, action, messageId, monitored);
+            if (sendMsgToUser(user, true, history, action, messageId, monitored))
+                tellArrival(*event, user, findUserIndex(user), false, false);
         }
     }
     contacts->countSumUnread();
 }
 
-void Wnd_MsgHistory::sendMsgToUser(ZK_User *user, bool incoming, bool history, const DialogAction &action,
+bool Wnd_MsgHistory::sendMsgToUser(ZK_User *user, bool incoming, bool history, const DialogAction &action,
                                    int messageId, bool monitored)
 {
     const int index = findUserIndex(user);
     const bool onView = isOnView(index);
     UserMessageWidget *pane = index == -1 ? nullptr : dialogPane(index);
+    bool counted = false;
     if (incoming && history && !onView) {
+        counted = countUnread(user, messageId, pane && pane->showsMessage(messageId));
         // Only an event that raised the count can take it back when read.
-        if (countUnread(user, messageId, pane && pane->showsMessage(messageId)) && monitored
-            && messageId != 0)
+        if (counted && monitored && messageId != 0)
             m_fakeUnread.add(messageId);
     }
-    if (!pane || !action)
-        return;
-    action(pane, incoming, onView);
+    if (pane && action)
+        action(pane, incoming, onView);
+    return counted;
 }
 
 void Wnd_MsgHistory::sendChatToFrom(QJsonObject *event, int party, const ChatAction &action)
@@ -127,23 +135,69 @@ void Wnd_MsgHistory::sendChatToFrom(QJsonObject *event, int party, const ChatAct
         if (ZK_Chat *chat = contacts->findChatById(chatId)) {
             checkUserInChat(chat, *event);
             chat->setLastMessageTime(timeOf(event));
-            sendMsgToChat(chat, !contacts->isMyId(party), history, action, idOf(event, "msg_id"));
+            if (sendMsgToChat(chat, !contacts->isMyId(party), history, action, idOf(event, "msg_id"))) {
+                const bool mention = mentionsMe(*event, chat);
+                if (mention)
+                    chat->addUnreadMention(idOf(event, "msg_id"));
+                tellArrival(*event, chat, findChatIndex(chat), true, mention);
+            }
         }
     }
     contacts->countSumUnread();
 }
 
-void Wnd_MsgHistory::sendMsgToChat(ZK_Chat *chat, bool direction, bool history, const ChatAction &action,
+bool Wnd_MsgHistory::sendMsgToChat(ZK_Chat *chat, bool direction, bool history, const ChatAction &action,
                                    int messageId)
 {
     const int index = findChatIndex(chat);
     const bool onView = isOnView(index);
     ChatWidget *pane = index == -1 ? nullptr : chatPane(index);
-    if (history && !onView)
-        countUnread(chat, messageId, pane && pane->showsMessage(messageId));
-    if (!pane || !action)
+    const bool counted
+        = history && !onView && countUnread(chat, messageId, pane && pane->showsMessage(messageId));
+    if (pane && action)
+        action(pane, direction, onView);
+    return counted;
+}
+
+bool Wnd_MsgHistory::mentionsMe(const QJsonObject &event, ZKBaseChat *record) const
+{
+    const ZK_User *own = store()->ownRecord();
+    if (!own || Json::toString(event.value(QLatin1String("command"))) != QLatin1String("chat_msg"))
+        return false;
+    return Mentions::names(NoticeText::of(event, record, ZKTextEdit::kMaxTextLength), own->login());
+}
+
+void Wnd_MsgHistory::tellArrival(const QJsonObject &event, ZKBaseChat *record, int index, bool chat,
+                                 bool mention)
+{
+    // Messages and files; key requests, subscriptions and calls are said elsewhere.
+    static const QSet<QString> kSpoken {QStringLiteral("newmsg"), QStringLiteral("newmsg_sd"),
+                                        QStringLiteral("dialog_file_sent"), QStringLiteral("chat_msg"),
+                                        QStringLiteral("chat_file_sent")};
+    const QString command = Json::toString(event.value(QLatin1String("command")));
+    if (!kSpoken.contains(command))
         return;
-    action(pane, direction, onView);
+    if (index != -1 && index == m_tabs->currentIndex() && isVisible())
+        return;
+    // A mention comes through a conversation's mute, not through "Не беспокоить".
+    if (m_quiet && m_quiet->silences(record) && (!mention || m_quiet->silencesMentions()))
+        return;
+    const int from = idOf(&event, "from");
+    const ZK_User *sender = store()->findUserById(from);
+    if (!sender)
+        sender = store()->findOnlyForChatUser(from);
+    ArrivalSpeech::Arrival arrival;
+    arrival.mention = mention;
+    arrival.sender = sender ? sender->name().trimmed() : QString();
+    if (chat)
+        arrival.chat = record->name().trimmed();
+    const QuorvelSettings::Settings *settings
+        = m_services.settings ? m_services.settings : QuorvelSettings::Settings::getInstance();
+    // A self-destructing text is never said; others only when notifications show texts.
+    if ((command == QLatin1String("newmsg") || command == QLatin1String("chat_msg"))
+        && settings->getNotificationContent() == QuorvelSettings::Settings::NotifySenderAndText)
+        arrival.text = NoticeText::of(event, record, kSpokenTextChars);
+    m_arrivals->add(arrival);
 }
 
 void Wnd_MsgHistory::checkUserInChat(ZK_Chat *chat, const QJsonObject &event)

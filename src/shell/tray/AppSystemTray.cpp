@@ -4,26 +4,31 @@
 #include "AudioSystem.h"
 #include "ContactList.h"
 #include "Json.h"
+#include "Mentions.h"
+#include "NoticeText.h"
 #include "Parameters.h"
 #include "QWidgetClick.h"
+#include "QuietRules.h"
 #include "SharedDefaults.h"
 #include "SoundPlayer.h"
 #include "TextScale.h"
 #include "ZKBaseChat.h"
 #include "ZK_Chat.h"
-#include "ZK_Crypt.h"
 #include "ZK_User.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <limits>
 
 namespace {
 
@@ -102,8 +107,66 @@ void AppSystemTray::choiceOfAction(QSystemTrayIcon::ActivationReason reason)
         Q_EMIT toggleApplication();
 }
 
+void AppSystemTray::setQuietRules(QuietRules *rules)
+{
+    if (m_quiet)
+        disconnect(m_quiet, nullptr, this, nullptr);
+    m_quiet = rules;
+    if (!rules)
+        return;
+    connect(rules, &QuietRules::changed, this, [this] {
+        updateDoNotDisturbMenu();
+        setUnreadCount(m_givenCount);
+    });
+    if (!m_doNotDisturbMenu) {
+        m_doNotDisturbMenu = new QMenu(tr("Не беспокоить"), m_menu);
+        const auto offer = [this](const QString &text, QuietRules::Span span) {
+            QAction *action = m_doNotDisturbMenu->addAction(text);
+            connect(action, &QAction::triggered, this, [this, span] {
+                if (m_quiet)
+                    m_quiet->startDoNotDisturb(span);
+            });
+        };
+        offer(tr("На 1 час"), QuietRules::Span::Hour);
+        offer(tr("На 8 часов"), QuietRules::Span::EightHours);
+        offer(tr("Пока не выключу"), QuietRules::Span::UntilOff);
+        m_doNotDisturbMenu->addSeparator();
+        m_doNotDisturbOff = m_doNotDisturbMenu->addAction(tr("Выключить"));
+        connect(m_doNotDisturbOff, &QAction::triggered, this, [this] {
+            if (m_quiet)
+                m_quiet->endDoNotDisturb();
+        });
+        m_menu->insertMenu(m_menu->actions().constLast(), m_doNotDisturbMenu);
+    }
+    updateDoNotDisturbMenu();
+    setUnreadCount(m_givenCount);
+}
+
+void AppSystemTray::updateDoNotDisturbMenu()
+{
+    if (!m_doNotDisturbMenu)
+        return;
+    const bool on = m_quiet && m_quiet->doNotDisturb();
+    m_doNotDisturbOff->setEnabled(on);
+    QString state;
+    if (on) {
+        const QDateTime until = m_quiet->doNotDisturbUntil();
+        state = until.isValid()
+            ? tr("Не беспокоить до %1")
+                  .arg(QLocale().toString(until.toLocalTime().time(), QLocale::ShortFormat))
+            : tr("Не беспокоить, пока не выключите");
+    }
+    m_doNotDisturbMenu->setTitle(on ? state : tr("Не беспокоить"));
+    setToolTip(on ? QStringLiteral("%1: %2").arg(SharedDefaults::kProductName, state)
+                  : QString(SharedDefaults::kProductName));
+}
+
 void AppSystemTray::setUnreadCount(int count)
 {
+    m_givenCount = count;
+    // Muted conversations are not counted; under "Не беспокоить" none is.
+    if (m_quiet)
+        count = m_quiet->audibleUnread(count, *contacts());
     m_unreadCount = count;
     if (count <= 0) {
         m_blinkTimer.stop();
@@ -119,7 +182,8 @@ void AppSystemTray::blinkTimer()
     s_blinkPhase = !s_blinkPhase;
     // A negative total (a miscount) shows no badge, like 0.
     const bool badge = s_blinkPhase && m_unreadCount > 0;
-    const Picture &shown = badge ? badgePicture() : plainPicture();
+    const bool quiet = m_quiet && m_quiet->doNotDisturb();
+    const Picture &shown = badge ? badgePicture() : quiet ? quietPicture() : plainPicture();
     m_currentPicture = shown.pixmap;
     // Redrawn with the picture already shown (another count of 0): the tray is left alone.
     if (m_trayIcon != shown.icon.cacheKey()) {
@@ -158,6 +222,29 @@ const AppSystemTray::Picture &AppSystemTray::plainPicture()
         m_plain = Picture {picture, themed ? source : QIcon(picture)};
     }
     return *m_plain;
+}
+
+const AppSystemTray::Picture &AppSystemTray::quietPicture()
+{
+    if (!m_quietPicture) {
+        QPixmap picture = plainPicture().pixmap;
+        if (!picture.isNull()) {
+            // A grey disc with a white bar in the lower right quarter.
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF disc(kIconSize / 2.0, kIconSize / 2.0, kIconSize / 2.0 - 1, kIconSize / 2.0 - 1);
+            painter.setPen(QPen(Qt::white, 2));
+            painter.setBrush(QColor(0x55, 0x55, 0x55));
+            painter.drawEllipse(disc);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::white);
+            painter.drawRect(QRectF(disc.left() + disc.width() * 0.22,
+                                    disc.center().y() - disc.height() * 0.09, disc.width() * 0.56,
+                                    disc.height() * 0.18));
+        }
+        m_quietPicture = Picture {picture, QIcon(picture)};
+    }
+    return *m_quietPicture;
 }
 
 const AppSystemTray::Picture &AppSystemTray::badgePicture()
@@ -213,28 +300,7 @@ QString AppSystemTray::senderName(int id) const
 
 QString AppSystemTray::messageText(const QJsonObject &message, const ZKBaseChat *record)
 {
-    if (!record)
-        return QString();
-    const QByteArray key
-        = record->groupKey(QuorvelCommon::Json::keyVersionOf(message.value(QStringLiteral("key_version"))));
-    const QByteArray blob = QByteArray::fromBase64(
-        QuorvelCommon::Json::toString(message.value(QStringLiteral("msg"))).toLatin1());
-    if (key.isEmpty() || blob.isEmpty())
-        return QString();
-    QByteArray clear = ZK_Crypt::decrypt(blob, key);
-    const int end = clear.indexOf('\0');
-    if (end >= 0)
-        clear.truncate(end);
-    // One line, as a notification shows it; the rest is in the conversation.
-    QString text = QString::fromUtf8(clear).simplified();
-    clear.fill('\0');
-    if (text.size() > kMaxNoticeText) {
-        int cut = kMaxNoticeText - 1;
-        if (text.at(cut - 1).isHighSurrogate())
-            --cut;
-        text = text.left(cut) + QChar(0x2026);
-    }
-    return text;
+    return NoticeText::of(message, record, kMaxNoticeText);
 }
 
 std::optional<AppSystemTray::Notice> AppSystemTray::noticeFor(const QJsonObject &message) const
@@ -295,6 +361,11 @@ void AppSystemTray::showNotification(QJsonObject *msg)
     const std::optional<Notice> notice = noticeFor(*msg);
     if (!notice)
         return;
+    // A mention of the user comes through a conversation's mute, never
+    // through "Не беспокоить".
+    if (m_quiet && m_quiet->silences(notice->record.data())
+        && (m_quiet->silencesMentions() || !mentionsMe(*msg, notice->record.data())))
+        return;
 
     Q_EMIT flashWindow();
     if (m_capabilities.supportsMessages) {
@@ -307,6 +378,16 @@ void AppSystemTray::showNotification(QJsonObject *msg)
     } else {
         showNotify(notice->record, notice);
     }
+}
+
+bool AppSystemTray::mentionsMe(const QJsonObject &message, const ZKBaseChat *record) const
+{
+    const ZK_User *own = contacts()->ownRecord();
+    if (!own
+        || QuorvelCommon::Json::toString(message.value(QStringLiteral("command")))
+            != QLatin1String("chat_msg"))
+        return false;
+    return Mentions::names(NoticeText::of(message, record, std::numeric_limits<int>::max()), own->login());
 }
 
 void AppSystemTray::onMessageClicked()

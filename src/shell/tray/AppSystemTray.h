@@ -14,9 +14,11 @@
 #include <optional>
 
 class ContactList;
+class QAction;
 class QJsonObject;
 class SoundPlayer;
 class QMenu;
+class QuietRules;
 class QWidgetClick;
 
 namespace QuorvelSettings {
@@ -73,6 +75,12 @@ public:
     // Asked at every notification (the setting is the signed-in user's);
     // without it a notification shows nothing of the message.
     void setContentChoice(std::function<Content()> choice) { m_contentChoice = std::move(choice); }
+    // What the person asked to be quiet: a muted conversation, or any under
+    // "Не беспокоить", gives no notification or sound and no count; the menu
+    // offers "Не беспокоить" and the icon shows it. Unset: nothing is quiet.
+    void setQuietRules(QuietRules *rules);
+    // The "Не беспокоить" entry of the menu; null without quiet rules.
+    QMenu *doNotDisturbMenu() const { return m_doNotDisturbMenu; }
 
     // Whether a tray icon can be shown at all. Without one the main window must
     // minimise instead of hiding, or the user has no way back to it.
@@ -137,8 +145,18 @@ private:
     // The message's text decrypted with the conversation's key of its
     // version, on one line and cut to kMaxNoticeText; empty when it cannot be.
     static QString messageText(const QJsonObject &message, const ZKBaseChat *record);
+    // A group chat's text that mentions the signed-in user.
+    bool mentionsMe(const QJsonObject &message, const ZKBaseChat *record) const;
+
+    // The picture marked "Не беспокоить" (a grey disc with a bar).
+    const Picture &quietPicture();
+    void updateDoNotDisturbMenu();
 
     ContactList *m_contacts;
+    QPointer<QuietRules> m_quiet;
+    QMenu *m_doNotDisturbMenu = nullptr;
+    QAction *m_doNotDisturbOff = nullptr;
+    std::optional<Picture> m_quietPicture;
     QuorvelSettings::Parameters *m_parameters;
     Capabilities m_capabilities;
     QMenu *m_menu;
@@ -148,6 +166,8 @@ private:
     int m_blinkInterval = kBlinkInterval;
     int m_notificationDuration = kNotificationDuration;
     int m_unreadCount = 0;
+    // The count as given, before the quiet rules take muted conversations out.
+    int m_givenCount = 0;
     QPixmap m_currentPicture;
     std::optional<Picture> m_plain;
     std::optional<Picture> m_badge;
