@@ -24,6 +24,7 @@
 #include "Settings.h"
 #include "Wnd_MsgHistory.h"
 
+#include <QAccessible>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,13 +49,17 @@ QList<QObject *> utterancesOf(QWidget *widget)
     return QList<QObject *>(found.cbegin(), found.cend());
 }
 
-// Those of now that were not in before.
-int newUtterances(QWidget *widget, const QList<QObject *> &before)
+// What the utterances of now that were not in before say.
+QStringList newUtterances(QWidget *widget, const QList<QObject *> &before)
 {
-    int count = 0;
-    for (QObject *utterance : utterancesOf(widget))
-        count += before.contains(utterance) ? 0 : 1;
-    return count;
+    QStringList said;
+    for (QObject *utterance : utterancesOf(widget)) {
+        if (before.contains(utterance))
+            continue;
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(utterance);
+        said << (spoken ? spoken->text(QAccessible::Name) : QString());
+    }
+    return said;
 }
 
 // Every file under folder holds none of the words, in UTF-8 or UTF-16, in any case.
@@ -232,8 +237,10 @@ private Q_SLOTS:
         const QList<QObject *> saidBefore = utterancesOf(m_rig.list());
         SearchWireRig::typeInto(m_rig.list()->searchLine(), QStringLiteral("щ"));
         QTRY_COMPARE(m_rig.messageRows().size(), 0);
-        QTRY_COMPARE(newUtterances(m_rig.list(), saidBefore), 1);
-        QCOMPARE(Announcer::lastAnnouncement(m_rig.list()), QStringLiteral("Ничего не найдено"));
+        // (An arrival elsewhere may be said beside it.)
+        QTRY_VERIFY2(
+            !newUtterances(m_rig.list(), saidBefore).filter(QStringLiteral("Ничего не найдено")).isEmpty(),
+            qPrintable(newUtterances(m_rig.list(), saidBefore).join(QStringLiteral(" | "))));
     }
 
     void removalsLeaveTheIndex_data()
@@ -401,14 +408,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!Announcer::gathering(bar));
         const QList<QObject *> saidBefore = utterancesOf(bar);
         QTest::qWait(2 * ConversationFindBar::kSettleMs);
-        QCOMPARE(newUtterances(bar, saidBefore), 0);
+        QCOMPARE(newUtterances(bar, saidBefore).filter(QStringLiteral(" из ")), QStringList());
         // A letter more that finds the same is said again once typing pauses:
         // the echo of that letter may have cut what was said before it.
         SearchWireRig::typeInto(bar->field(), QStringLiteral("а"));
         QTRY_COMPARE(bar->hits(), (QVector<int> {newest, middle, oldest}));
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("1 из 3"));
-        QTRY_COMPARE(newUtterances(bar, saidBefore), 1);
-        QVERIFY(Announcer::lastAnnouncement(bar).endsWith(firstSaid));
+        QTRY_COMPARE(newUtterances(bar, saidBefore).filter(QStringLiteral(" из ")), QStringList {firstSaid});
         QTRY_VERIFY(FoundMessageMark::of(pane->view())
                     && FoundMessageMark::of(pane->view())->messageId() == newest);
         QVERIFY(bar->field()->hasFocus());
