@@ -784,6 +784,16 @@ private Q_SLOTS:
                                  QuorvelTest::kEventWait);
         QCOMPARE(dialog->securityCodePage()->codeView()->code(),
                  alice.client.crypt->securityCode(kBob, impostorKey()));
+
+        // The chat's row opens the code with that member too.
+        QTest::mouseClick(dialog->securityCodePage()->backButton(), Qt::LeftButton);
+        alice.hub->openConversation(alice.client.contacts->findChatById(kTeam));
+        team = alice.chat(kTeam);
+        QVERIFY(team);
+        QTRY_COMPARE_WITH_TIMEOUT(rowButtons(team->view(), SystemKeyChangeMessage::compareText()).size(), 1,
+                                  QuorvelTest::kEventWait);
+        rowButtons(team->view(), SystemKeyChangeMessage::compareText()).first()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->securityCodePage()->isVisible(), QuorvelTest::kEventWait);
     }
 
     // Guards: a verified contact's row only said so; a key the server named
