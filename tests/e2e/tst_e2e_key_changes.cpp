@@ -21,6 +21,7 @@
 #include "ContactRowSpeech.h"
 #include "ContactSelectionWidget.h"
 #include "FixtureEditor.h"
+#include "HistoryCursor.h"
 #include "KeyHandOver.h"
 #include "KeyMark.h"
 #include "MassMailingWidget.h"
@@ -833,7 +834,21 @@ private Q_SLOTS:
                                   QuorvelTest::kEventWait);
         QList<QZKLabel *> accept = rowButtons(dialog->view(), SystemKeyChangeMessage::acceptText());
         QCOMPARE(accept.size(), 1);
-        accept.first()->click();
+        // The keyboard and a screen reader get the same: the rows' buttons
+        // are the actions of their history items.
+        QList<BaseMessage *> keyRecords;
+        for (int row = 0; row < dialog->model()->rowCount(); ++row) {
+            for (BaseMessage *message : dialog->model()->messagesAt(row)) {
+                if (dynamic_cast<SystemKeyChangeMessage *>(message))
+                    keyRecords << message;
+            }
+        }
+        QCOMPARE(keyRecords.size(), 3);
+        HistoryCursor *cursor = dialog->view()->cursor();
+        QCOMPARE(cursor->actionsOf(keyRecords.at(0)), QStringList {SystemKeyChangeMessage::compareText()});
+        QCOMPARE(cursor->actionsOf(keyRecords.at(2)),
+                 (QStringList {SystemKeyChangeMessage::compareText(), SystemKeyChangeMessage::acceptText()}));
+        QVERIFY(cursor->perform(keyRecords.at(2), SystemKeyChangeMessage::acceptText()));
         QTRY_COMPARE_WITH_TIMEOUT(alice.keys()->state(kBob), ContactKeys::KeyState::Known,
                                   QuorvelTest::kEventWait);
         QCOMPARE(alice.keys()->rememberedKey(kBob), laterKey);

@@ -106,8 +106,13 @@ SecurityCodePage::SecurityCodePage(ZK_Crypt &crypt, ZK_User *user, QWidget *pare
     connect(m_verify, &QPushButton::clicked, this, &SecurityCodePage::toggleVerified);
     connect(m_accept, &QPushButton::clicked, this, &SecurityCodePage::acceptShownKey);
     connect(m_crypt.contactKeys(), &ContactKeys::contactChanged, this, [this](int userId) {
-        if (userId == m_userId)
-            refresh();
+        if (userId != m_userId)
+            return;
+        const QByteArray before = m_shownKey;
+        refresh();
+        // What the eye sees change on the page, a screen reader hears.
+        if (isVisible() && !before.isEmpty() && m_shownKey != before)
+            Announcer::announce(this, m_state->text());
     });
     setTabOrder(m_back, m_code->digitsLabel());
     setTabOrder(m_code->digitsLabel(), m_code->noCodeLabel());
