@@ -58,6 +58,10 @@
         <source>Ваша организация требует, чтобы ключи переписки шифровались только для собеседников, с которыми вы сравнили код безопасности. Сравните код и отметьте его как проверенный (в сведениях о собеседнике): %1.</source>
         <translation>Your organisation requires that conversation keys are encrypted only for contacts whose security code you have compared. Compare the code and mark it as verified (in the contact's details): %1.</translation>
     </message>
+    <message>
+        <source>Ваша организация разрешает звонить только собеседникам, с которыми вы сравнили код безопасности. Сравните код при встрече и отметьте его как проверенный (в сведениях о собеседнике): %1.</source>
+        <translation>Your organisation allows calls only with contacts whose security code you have compared. Compare the code in person and mark it as verified (in the contact's details): %1.</translation>
+    </message>
 </context>
 <context>
     <name>SecurityCodeView</name>
@@ -124,6 +128,22 @@
         <source>Принять новый код</source>
         <translation>Accept the new code</translation>
     </message>
+    <message>
+        <source>Код изменился, пока вы его сравнивали: сравните новый код.</source>
+        <translation>The code changed while you were comparing it: compare the new code.</translation>
+    </message>
+    <message>
+        <source>Код безопасности %1 отмечен как проверенный.</source>
+        <translation>%1's security code is marked as verified.</translation>
+    </message>
+    <message>
+        <source>Отметка о проверке кода %1 снята.</source>
+        <translation>%1's security code is no longer marked as verified.</translation>
+    </message>
+    <message>
+        <source>Новый код %1 принят. Он не отмечен как проверенный.</source>
+        <translation>%1's new code is accepted. It is not marked as verified.</translation>
+    </message>
 </context>
 <context>
     <name>SystemKeyChangeMessage</name>
@@ -150,6 +170,22 @@
     <message>
         <source>Код безопасности %1 изменился</source>
         <translation>%1's security code has changed</translation>
+    </message>
+    <message>
+        <source>Сервер снова называет проверенный ключ %1:</source>
+        <translation>The server names %1's verified key again:</translation>
+    </message>
+    <message>
+        <source>новый ключ отброшен, код безопасности прежний.</source>
+        <translation>the new key is dropped, the security code is the one before.</translation>
+    </message>
+    <message>
+        <source>Сравнить код</source>
+        <translation>Compare the code</translation>
+    </message>
+    <message>
+        <source>Принять новый код</source>
+        <translation>Accept the new code</translation>
     </message>
 </context>
 <context>
@@ -186,6 +222,10 @@
     <message>
         <source>Код безопасности с %1: прочитайте его друг другу, чтобы сравнить</source>
         <translation>Security code with %1: read it to each other to compare</translation>
+    </message>
+    <message>
+        <source>Код безопасности с %1 изменился во время звонка: сравните новый код</source>
+        <translation>The security code with %1 changed during the call: compare the new code</translation>
     </message>
 </context>
 <context>
@@ -248,6 +288,17 @@
     <message>
         <source>Ключи, которые сервер называет теперь, не с чем сравнить, а отметки о проверке утрачены. Прежде чем писать, Quorvel покажет, чьи ключи не сверены; сравните коды безопасности с собеседниками заново.</source>
         <translation>The keys the server names now cannot be compared with anything, and verification marks are lost. Before you write, Quorvel shows whose keys are not confirmed; compare security codes with your contacts again.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyChangeRows</name>
+    <message>
+        <source>Новый код %1 принят. Он не отмечен как проверенный.</source>
+        <translation>%1's new code is accepted. It is not marked as verified.</translation>
+    </message>
+    <message>
+        <source>Ключ %1 уже другой: сравните новый код.</source>
+        <translation>%1's key is another one by now: compare the new code.</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "Announcer.h"
 #include "AudioBackend.h"
 #include "CallAnnouncement.h"
+#include "ContactKeys.h"
 #include "ContactList.h"
 #include "MediaCallSounds.h"
 #include "Parameters.h"
@@ -506,27 +507,65 @@ void CallWidget::setInterlocutorInfo(int id)
     m_form->avatar->fromUserName(name);
     m_form->login->setText(shown);
 
+    m_interlocutorId = id;
+    m_interlocutorName = name;
+    showCodeFor(id, name, false);
+}
+
+void CallWidget::watchKeys(ZK_Crypt *crypt)
+{
+    ContactKeys *keys = crypt ? crypt->contactKeys() : nullptr;
+    if (keys == m_watchedKeys)
+        return;
+    if (m_watchedKeys)
+        disconnect(m_watchedKeys, nullptr, this, nullptr);
+    m_watchedKeys = keys;
+    if (!keys)
+        return;
+    connect(keys, &ContactKeys::contactChanged, this, [this](int userId) {
+        // Only while the call with that person shows: the code on screen is
+        // the one read aloud, and it must be the key's now.
+        if (userId == m_interlocutorId && isVisible())
+            showCodeFor(userId, m_interlocutorName, true);
+    });
+}
+
+void CallWidget::showCodeFor(int id, const QString &name, bool changed)
+{
+    const ContactList *contacts = m_contacts ? m_contacts : ContactList::getInstance();
     ZK_Crypt *crypt = m_crypt ? m_crypt : ZK_Crypt::getInstance();
+    watchKeys(crypt);
     const ZK_User *user = contacts->findUserById(id);
     QByteArray key = crypt->contactKeys()->currentKey(id);
     if (key.isEmpty() && user)
         key = user->publicKey();
     if (!user)
         key.clear();
-    m_codeCaption->setText(codeCaptionText(name));
+    const QString before = m_code->code();
+    m_codeCaption->setText(changed ? changedCaptionText(name) : codeCaptionText(name));
     // A code still being computed for an earlier call is not shown on this one.
     const int request = ++m_codeRequest;
+    const auto shown = [this, changed, before, name](const QString &code) {
+        showSecurityCode(code);
+        if (changed && code != before)
+            Announcer::announce(this, changedCaptionText(name));
+    };
     if (const std::optional<QString> known = crypt->knownSecurityCode(id, key)) {
-        showSecurityCode(*known);
+        shown(*known);
         return;
     }
     // The code's hash takes longer than the window's first picture: it is
     // computed aside and shown when ready (until then the window shows none).
     showSecurityCode(QString());
-    crypt->securityCodeLater(id, key, this, [this, request](const QString &code) {
+    crypt->securityCodeLater(id, key, this, [request, shown, this](const QString &code) {
         if (request == m_codeRequest)
-            showSecurityCode(code);
+            shown(code);
     });
+}
+
+QString CallWidget::changedCaptionText(const QString &name)
+{
+    return tr("Код безопасности с %1 изменился во время звонка: сравните новый код").arg(name);
 }
 
 QString CallWidget::codeCaptionText(const QString &name)

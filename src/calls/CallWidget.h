@@ -3,6 +3,7 @@
 #include "CallAnnouncement.h"
 #include "CallSounds.h"
 
+#include <QPointer>
 #include <QTime>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 class ContactList;
 class QLabel;
 class QPushButton;
+class ContactKeys;
 class SecurityCodeView;
 class ZK_Crypt;
 class QTimer;
@@ -105,9 +107,15 @@ private:
     void setInterlocutorInfo(int id);
     // The name the window shows for a party.
     QString shownNameOf(int id) const;
+    // The code with the other party for the key remembered now; changed: the
+    // server named another key during the call, which the window says.
+    void showCodeFor(int id, const QString &name, bool changed);
+    // Follows the remembered keys of the crypto service in use.
+    void watchKeys(ZK_Crypt *crypt);
     // The security code and its caption, or neither for an empty code.
     void showSecurityCode(const QString &code);
     static QString codeCaptionText(const QString &name);
+    static QString changedCaptionText(const QString &name);
     void showCall(int interlocutorId, bool isUsedStreamer);
     void raiseCall();
     // Where the window opens: over the program's own window while that shows
@@ -145,6 +153,9 @@ private:
     SecurityCodeView *m_code = nullptr;
     // Counts the codes asked for: only the last one asked is shown.
     int m_codeRequest = 0;
+    int m_interlocutorId = 0;
+    QString m_interlocutorName;
+    QPointer<ContactKeys> m_watchedKeys;
     // The next part prepareStep() makes; past the last once the window showed.
     int m_preparePart = 0;
     QuorvelSettings::Parameters *m_parameters = nullptr;

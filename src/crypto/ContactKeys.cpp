@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
@@ -137,6 +138,7 @@ void ContactKeys::close()
 {
     flush();
     m_entries.clear();
+    m_events.clear();
     m_path.clear();
     m_recovering = false;
     m_lossWarningDue = false;
@@ -186,8 +188,10 @@ ContactKeys::KeyState ContactKeys::check(int userId, const QByteArray &publicKey
         entry.state = m_recovering ? KeyState::Unconfirmed : KeyState::Known;
         m_entries.insert(userId, entry);
         scheduleSave();
-        if (entry.state != KeyState::Known)
+        if (entry.state != KeyState::Known) {
+            noteEvent(userId, EventKind::Unconfirmed, publicKey);
             emit contactChanged(userId);
+        }
         return entry.state;
     }
     Entry &entry = *found;
@@ -198,6 +202,7 @@ ContactKeys::KeyState ContactKeys::check(int userId, const QByteArray &publicKey
             entry.held.clear();
             entry.heldDer.clear();
             entry.state = KeyState::Known;
+            noteEvent(userId, EventKind::NamedAgain, entry.key);
             changed(userId);
         }
         return entry.state;
@@ -230,9 +235,11 @@ ContactKeys::KeyState ContactKeys::check(int userId, const QByteArray &publicKey
         entry.keyDer.clear();
         entry.state = KeyState::Changed;
     }
+    const KeyState now = entry.state;
     emit keyChanged(userId);
+    noteEvent(userId, now == KeyState::Held ? EventKind::Held : EventKind::Changed, publicKey);
     changed(userId);
-    return entry.state;
+    return now;
 }
 
 ContactKeys::Trust ContactKeys::trust(int userId, const QByteArray &publicKey)
@@ -314,23 +321,33 @@ void ContactKeys::acknowledge(int userId)
     changed(userId);
 }
 
-void ContactKeys::acceptNewKey(int userId)
+bool ContactKeys::acceptNewKey(int userId, const QByteArray &shownKey)
 {
     const auto found = m_entries.find(userId);
-    if (found == m_entries.end())
-        return;
+    if (found == m_entries.end() || shownKey.isEmpty())
+        return false;
     if (found->state == KeyState::Held) {
+        if (!sameKey(shownKey, found->held, &found->heldDer)) {
+            qCWarning(lcCrypto) << "contact keys: the key of" << userId
+                                << "accepted is no longer the one held";
+            return false;
+        }
         qCInfo(lcCrypto) << "contact keys: the new key of" << userId << "accepted; no longer verified";
         found->key = found->held;
         found->keyDer = found->heldDer;
         found->held.clear();
         found->heldDer.clear();
         found->verified = false;
+    } else if (!sameKey(shownKey, found->key, &found->keyDer)) {
+        qCWarning(lcCrypto) << "contact keys: the key of" << userId
+                            << "accepted is no longer the current one";
+        return false;
     } else if (found->state != KeyState::Changed && found->state != KeyState::Unconfirmed) {
-        return;
+        return true;
     }
     found->state = KeyState::Known;
     changed(userId);
+    return true;
 }
 
 bool ContactKeys::setVerified(int userId, bool verified, const QByteArray &shownKey)
@@ -353,6 +370,58 @@ bool ContactKeys::setVerified(int userId, bool verified, const QByteArray &shown
     qCInfo(lcCrypto) << "contact keys:" << userId << (verified ? "verified" : "no longer verified");
     changed(userId);
     return true;
+}
+
+void ContactKeys::noteEvent(int userId, EventKind kind, const QByteArray &key)
+{
+    // A server that names keys back and forth gets rows for the latest ones only.
+    constexpr int kKept = 50;
+    QVector<KeyEvent> &events = m_events[userId];
+    if (events.size() >= kKept)
+        events.remove(0, events.size() - kKept + 1);
+    KeyEvent event;
+    event.serial = ++m_lastSerial;
+    event.userId = userId;
+    event.kind = kind;
+    event.at = QDateTime::currentDateTimeUtc();
+    event.key = key;
+    events.append(event);
+    emit keyEvent(event);
+}
+
+QVector<ContactKeys::KeyEvent> ContactKeys::eventsOf(int userId) const
+{
+    const QVector<KeyEvent> events = m_events.value(userId);
+    if (!events.isEmpty() || !needsAttention(userId))
+        return events;
+    KeyEvent noted;
+    noted.userId = userId;
+    switch (state(userId)) {
+    case KeyState::Held:
+        noted.kind = EventKind::Held;
+        break;
+    case KeyState::Unconfirmed:
+        noted.kind = EventKind::Unconfirmed;
+        break;
+    default:
+        break;
+    }
+    noted.at = changedAt(userId);
+    noted.key = currentKey(userId);
+    return {noted};
+}
+
+QVector<int> ContactKeys::contactsWithEvents() const
+{
+    const QVector<int> needing = contactsNeedingAttention();
+    QSet<int> ids(needing.cbegin(), needing.cend());
+    for (auto it = m_events.cbegin(); it != m_events.cend(); ++it) {
+        if (!it.value().isEmpty())
+            ids.insert(it.key());
+    }
+    QVector<int> sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
 }
 
 int ContactKeys::verifiedCount() const

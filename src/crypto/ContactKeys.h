@@ -58,6 +58,23 @@ public:
     enum class Trust { Wrap, NoticeFirst, Refuse };
     Q_ENUM(Trust)
 
+    // What the server did with a contact's key, for the rows of their conversations.
+    enum class EventKind {
+        Changed, // another key, taken (the contact was not verified)
+        Held, // another key, held aside (the contact was verified)
+        Unconfirmed, // first seen after the store was lost
+        NamedAgain, // the verified key named again: the held one is dropped
+    };
+    Q_ENUM(EventKind)
+    struct KeyEvent
+    {
+        int serial = 0; // unique in the session; 0 for a change noted in an earlier one
+        int userId = 0;
+        EventKind kind = EventKind::Changed;
+        QDateTime at; // invalid: not known (a change noted in an earlier session without a time)
+        QByteArray key; // the key the server named
+    };
+
     explicit ContactKeys(QObject *parent = nullptr);
     ~ContactKeys() override;
 
@@ -117,12 +134,22 @@ public:
 
     // The notice was seen: a changed or not confirmed key counts as known.
     void acknowledge(int userId);
-    // The held key becomes the remembered one; the contact is no longer verified.
-    void acceptNewKey(int userId);
+    // The user accepts the change to shownKey (the key the notice or the
+    // page was about): a held key becomes the remembered one and the contact
+    // is no longer verified; a changed or not confirmed key counts as known.
+    // False, and nothing changes, when shownKey is no longer the contact's
+    // current key (the server named another one meanwhile).
+    bool acceptNewKey(int userId, const QByteArray &shownKey);
     // Marks the contact's current key as verified (accepting a held key),
     // or clears the mark. False when shownKey is no longer the current key
     // (the code the user compared is not the code of the key now).
     bool setVerified(int userId, bool verified, const QByteArray &shownKey);
+
+    // The contact's key events of this session, oldest first; for a change
+    // still to be seen from an earlier session, one event at its time.
+    QVector<KeyEvent> eventsOf(int userId) const;
+    // The contacts with events (eventsOf not empty), in id order.
+    QVector<int> contactsWithEvents() const;
 
     int verifiedCount() const;
     // The contacts whose change the user has to see, in id order.
@@ -132,6 +159,8 @@ public:
 Q_SIGNALS:
     // The server named another key for the contact (a row in its conversations).
     void keyChanged(int userId);
+    // A key event was noted (a change, or the verified key named again).
+    void keyEvent(const ContactKeys::KeyEvent &event);
     // Anything shown about the contact changed (marks, the code, verification).
     void contactChanged(int userId);
     // The store was opened with another state.
@@ -173,6 +202,7 @@ private:
     static QByteArray encode(const Snapshot &snapshot);
     static bool write(const Snapshot &snapshot);
     void changed(int userId);
+    void noteEvent(int userId, EventKind kind, const QByteArray &key);
     void scheduleSave();
     // Writes now, after a write under way.
     void save();
@@ -180,6 +210,8 @@ private:
     void saveInBackground();
 
     QHash<int, Entry> m_entries;
+    QHash<int, QVector<KeyEvent>> m_events;
+    int m_lastSerial = 0;
     QString m_path;
     StoreState m_storeState = StoreState::Memory;
     bool m_recovering = false;

@@ -95,6 +95,12 @@ public:
     int oldestNumberedId() const;
     int newestNumberedId() const;
     bool isLoading() const { return m_loading; }
+    // A record made here (no id, a row of the conversation's own) at its time
+    // among the records held: after the last one not newer than it, or, when
+    // afterId is held, right after that message (and the rows made here that
+    // follow it). False, and the record not taken, when it is older than
+    // every record held and older pages may still come.
+    bool placeAtTime(BaseMessage *message, int afterId = 0);
     void clear();
 
 Q_SIGNALS:

@@ -187,3 +187,57 @@ void ChatModel::keepInOrder(Position at)
     m_heldIds.insert(id);
     placeInOrder(moved);
 }
+
+bool ChatModel::placeAtTime(BaseMessage *message, int afterId)
+{
+    if (!message || message->id() != 0)
+        return false;
+    Position above = afterId > 0 ? find(afterId) : Position();
+    if (above.row >= 0) {
+        // Message times are whole seconds: the message the row followed when
+        // it was written places it better than its time.
+        while (above.row + 1 < rowCount()) {
+            const QVector<BaseMessage *> &next = m_rows[static_cast<size_t>(above.row + 1)];
+            if (above.index + 1 < m_rows[static_cast<size_t>(above.row)].size() || next.size() != 1
+                || next.first()->id() != 0 || !isSystemOf(next.first(), BaseSystemMessage::KeyChange))
+                break;
+            above = {above.row + 1, 0};
+        }
+        const QVector<BaseMessage *> &aboveRow = m_rows[static_cast<size_t>(above.row)];
+        if (above.row == rowCount() - 1 && above.index == aboveRow.size() - 1)
+            appendAtBottom(message);
+        else
+            insertAfter(above, message);
+        return true;
+    }
+    // The record it follows: the newest dated one (no divider, loading row or
+    // name line) that is not newer than it.
+    bool anyDated = false;
+    for (int row = rowCount() - 1; row >= 0 && above.row < 0; --row) {
+        const QVector<BaseMessage *> &records = m_rows[static_cast<size_t>(row)];
+        for (int i = records.size() - 1; i >= 0; --i) {
+            const BaseMessage *record = records.at(i);
+            if (isSystemOf(record, BaseSystemMessage::DateDivider)
+                || isSystemOf(record, BaseSystemMessage::Loading)
+                || isSystemOf(record, BaseSystemMessage::UserName))
+                continue;
+            anyDated = true;
+            if (record->time() <= message->time()) {
+                above = {row, i};
+                break;
+            }
+        }
+    }
+    if (above.row < 0) {
+        if (anyDated && canLoad())
+            return false;
+        insertAtTop(message);
+        return true;
+    }
+    const QVector<BaseMessage *> &aboveRow = m_rows[static_cast<size_t>(above.row)];
+    if (above.row == rowCount() - 1 && above.index == aboveRow.size() - 1)
+        appendAtBottom(message);
+    else
+        insertAfter(above, message);
+    return true;
+}

@@ -76,6 +76,10 @@ NOTE_SAVE = ("Изменить", "Edit")
 SAVE = ("Сохранить", "Save")
 SETTINGS_SAVED = ("Настройки сохранены", "Settings saved")
 LOCK_PASSWORD = ("Введите пароль", "Enter password")
+CODE_CHANGED = (("Код безопасности", "security code"), ("изменился", "has changed"))
+CODE_PAGE = (("Сравните этот код", "Compare this code"), ("Не проверен", "Not verified"))
+MARK_VERIFIED = ("Отметить как проверенный", "Mark as verified")
+MARKED = (("отмечен как проверенный", "is marked as verified"),)
 FILES = ("Файлы", "Files")
 ADMIN = ("Админ", "Admin")
 # The stored-file lists, named by the files they hold.
@@ -361,7 +365,8 @@ def spoken_since(since):
     with open(LISTENER_LOG, "rb") as orca:
         orca.seek(since)
         text = orca.read().decode("utf-8", "replace")
-    return re.findall(r"SPEECH OUTPUT: '(.*?)'", text)
+    # The whole utterance: a name may hold an apostrophe ("Bob's code").
+    return re.findall(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?(?: ?\{.*\})?$", text, re.MULTILINE)
 
 
 def expect_announcement(what, contains, since_time, since_log, timeout=WAIT):
@@ -1193,6 +1198,61 @@ def main():
         return True
 
     step("locked when away: a wrong password is said, the right one opens", locked_when_away)
+
+    def key_change_said():
+        # Back in the dialog, the demo server swaps the peer's key (SIGUSR1,
+        # a hostile server): the row it brings is said as it comes.
+        if not server:
+            raise RoadFailure("no demo server to swap the peer's key (QUORVEL_ROAD_SERVER_PID)")
+        open_section("ctrl+2", CHATS)
+        open_dialog()
+        wait_focus("the message editor", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PARAGRAPH),
+                                               EDITOR))
+        since_time, since_log = time.monotonic(), listener_mark()
+        # Twice: a peer who never signed in has no key in the demo, and the
+        # first key seen is no change.
+        os.kill(server, signal.SIGUSR1)
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline:
+            pump()
+            time.sleep(0.1)
+        os.kill(server, signal.SIGUSR1)
+        said = expect_announcement("the key change row", CODE_CHANGED + ((peer,),), since_time, since_log)
+        log("  said: '%s'" % said)
+        return True
+
+    step("the peer's key swapped by the server: its row is said", key_change_said)
+
+    def code_page_from_the_row():
+        # The row is the newest item of the history; Enter does its one
+        # action, "Сравнить код": the code page opens and says what it is
+        # about and where things stand, the keyboard on its back button.
+        def in_history(node):
+            if node.getRole() == pyatspi.ROLE_LIST and node.name in HISTORY:
+                return True
+            return node.getRole() == pyatspi.ROLE_LIST_ITEM and node.parent.name in HISTORY
+        press_until("shift+Tab", in_history, "the message history")
+        press_and_listen("End")
+        row = focused["node"]
+        log("  the row: '%s'" % label(row))
+        since_time, since_log = time.monotonic(), listener_mark()
+        press_and_listen("Return")
+        said = expect_announcement("the code page", CODE_PAGE, since_time, since_log)
+        log("  said: '%s'" % said)
+        return True
+
+    step("Enter on the key row opens the code page, which is said", code_page_from_the_row)
+
+    def mark_verified_said():
+        button = press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), MARK_VERIFIED), "'%s'" % (MARK_VERIFIED,))
+        log("  the button: '%s'" % label(button))
+        since_time, since_log = time.monotonic(), listener_mark()
+        press_and_listen("space")
+        said = expect_announcement("the code marked as verified", MARKED, since_time, since_log)
+        log("  said: '%s'" % said)
+        return True
+
+    step("the code marked as verified by Space: what happened is said", mark_verified_said)
 
     def no_focus_on_objects_gone():
         # A screen reader told that focus went to an object that no longer

@@ -1,6 +1,8 @@
+#include "Announcer.h"
 #include "AudioBackend.h"
 #include "AudioModule.h"
 #include "CallWidget.h"
+#include "ContactKeys.h"
 #include "ContactList.h"
 #include "MediaCallSounds.h"
 #include "Parameters.h"
@@ -463,6 +465,52 @@ private Q_SLOTS:
         QVERIFY(changed != expected);
         QTRY_COMPARE_WITH_TIMEOUT(m_window->securityCode()->code(), changed, 30000);
         QVERIFY(m_window->securityCode()->isVisibleTo(m_window.get()));
+    }
+
+    // Guards: the code shown in a call was the one of the key at its start;
+    // a key the server named during the call left the window reading out a
+    // code that no longer held. The window follows and says so.
+    void keyChangeDuringTheCallShowsTheNewCode()
+    {
+        const auto read = [](const char *name) {
+            QFile file(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/crypto/data/") + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray publicA = read("test-only-rsa4096-a.pub-pkcs1.pem");
+        const QByteArray publicB = read("test-only-rsa4096-b.pub-pkcs1.pem");
+        QuorvelSettings::Parameters parameters(QDir::tempPath() + QStringLiteral("/no-update"));
+        parameters.setId(1);
+        parameters.setPrivateKey(read("test-only-rsa4096-a.key.pem"));
+        ContactList contacts;
+        QJsonObject list = contactList();
+        QJsonArray users = list.value("users").toArray();
+        QJsonObject bob = users.at(1).toObject();
+        bob.insert("pub_key", QString::fromLatin1(publicB));
+        users.replace(1, bob);
+        list.insert("users", users);
+        contacts.loadContactList(list, 1);
+        ZK_Crypt crypt(&parameters, &contacts);
+        crypt.contactKeys()->check(kBob, publicB);
+        m_window->setDirectory(&contacts, &parameters);
+        m_window->setCrypt(&crypt);
+
+        m_window->showOutcomingCall(kBob, false);
+        m_window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_window->securityCode()->code(),
+            SecurityCode::code(1, ZK_Crypt::publicKeyDer(publicA), kBob, ZK_Crypt::publicKeyDer(publicB)),
+            30000);
+
+        // The server names another key for bob while they talk.
+        const QByteArray otherKey = read("test-only-rsa4096-a.pub-spki.pem");
+        QCOMPARE(crypt.contactKeys()->check(kBob, otherKey), ContactKeys::KeyState::Changed);
+        const QString changed
+            = SecurityCode::code(1, ZK_Crypt::publicKeyDer(publicA), kBob, ZK_Crypt::publicKeyDer(otherKey));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->securityCode()->code(), changed, 30000);
+        QVERIFY(m_window->securityCode()->isVisibleTo(m_window.get()));
+        QVERIFY(Announcer::lastAnnouncement(m_window.get())
+                    .contains(QStringLiteral("изменился во время звонка")));
+        saveScreenshot(m_window.get(), QStringLiteral("callwidget-code-changed"));
     }
 
     // The four sounds are in the resources as 16-bit PCM WAV data, which the

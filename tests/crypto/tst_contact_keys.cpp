@@ -57,15 +57,25 @@ QByteArray spkiDer(const QByteArray &pem)
     return QByteArray::fromBase64(body);
 }
 
-// One side of the code, computed here from the construction's description.
-QString referenceHalf(int id, const QByteArray &der)
+// The code, computed here from the construction's description.
+QByteArray referenceFingerprint(int id, const QByteArray &der)
 {
-    QByteArray digest = QCryptographicHash::hash(QByteArray(2, '\0') + der + QByteArray::number(id),
-                                                 QCryptographicHash::Sha512);
+    const QByteArray version("\0\1", 2);
+    QByteArray digest
+        = QCryptographicHash::hash(version + der + QByteArray::number(id), QCryptographicHash::Sha512);
     for (int i = 0; i < 5200; ++i)
         digest = QCryptographicHash::hash(digest + der, QCryptographicHash::Sha512);
+    return digest;
+}
+
+QString referenceCode(int firstId, const QByteArray &firstDer, int secondId, const QByteArray &secondDer)
+{
+    const QByteArray digest
+        = QCryptographicHash::hash(QByteArray("\0\1", 2) + referenceFingerprint(firstId, firstDer)
+                                       + referenceFingerprint(secondId, secondDer),
+                                   QCryptographicHash::Sha512);
     QString digits;
-    for (int chunk = 0; chunk < 30; chunk += 5) {
+    for (int chunk = 0; chunk < 60; chunk += 5) {
         quint64 value = 0;
         for (int i = 0; i < 5; ++i)
             value = value * 256 + quint8(digest.at(chunk + i));
@@ -93,7 +103,7 @@ private Q_SLOTS:
 
         const QString code = SecurityCode::code(7, derA, 12, derB);
         QCOMPARE(code.size(), SecurityCode::kDigits);
-        QCOMPARE(code, referenceHalf(7, derA) + referenceHalf(12, derB));
+        QCOMPARE(code, referenceCode(7, derA, 12, derB));
         QCOMPARE(SecurityCode::groups(code).size(), 12);
         QCOMPARE(SecurityCode::groups(code).first(), code.left(5));
     }
@@ -126,6 +136,32 @@ private Q_SLOTS:
         const QString other = SecurityCode::code(otherFirstId, ZK_Crypt::publicKeyDer(otherFirstKey),
                                                  otherSecondId, ZK_Crypt::publicKeyDer(otherSecondKey));
         QCOMPARE(other == code, same);
+    }
+
+    // Guards: the first six groups were the smaller id's side alone, so a
+    // swapped key of the other side left them as they were, and someone
+    // comparing "the first line" accepted it. Every group follows both keys.
+    void everyGroupFollowsEitherKey_data()
+    {
+        QTest::addColumn<QByteArray>("firstKey");
+        QTest::addColumn<QByteArray>("secondKey");
+        QTest::newRow("the smaller id's key swapped") << publicB() << publicB();
+        QTest::newRow("the larger id's key swapped") << publicA() << publicA();
+    }
+
+    void everyGroupFollowsEitherKey()
+    {
+        QFETCH(QByteArray, firstKey);
+        QFETCH(QByteArray, secondKey);
+        const QStringList before = SecurityCode::groups(
+            SecurityCode::code(7, ZK_Crypt::publicKeyDer(publicA()), 12, ZK_Crypt::publicKeyDer(publicB())));
+        const QStringList after = SecurityCode::groups(
+            SecurityCode::code(7, ZK_Crypt::publicKeyDer(firstKey), 12, ZK_Crypt::publicKeyDer(secondKey)));
+        QCOMPARE(before.size(), 12);
+        QCOMPARE(after.size(), 12);
+        for (int group = 0; group < 12; ++group)
+            QVERIFY2(before.at(group) != after.at(group),
+                     qPrintable(QStringLiteral("group %1").arg(group + 1)));
     }
 
     // A code computed ahead is remembered for the next one to ask; whoever
@@ -211,8 +247,11 @@ private Q_SLOTS:
         QVERIFY(!keys.showsVerified(kBob));
         QCOMPARE(keys.contactsNeedingAttention(), QVector<int> {kBob});
 
-        // Accepting the new code: the key is taken, the contact no longer verified.
-        keys.acceptNewKey(kBob);
+        // Accepting the new code: the key is taken, the contact no longer
+        // verified; never a key other than the one the user was shown.
+        QVERIFY(!keys.acceptNewKey(kBob, publicA()));
+        QCOMPARE(keys.state(kBob), ContactKeys::KeyState::Held);
+        QVERIFY(keys.acceptNewKey(kBob, publicB()));
         QCOMPARE(keys.state(kBob), ContactKeys::KeyState::Known);
         QVERIFY(!keys.isVerified(kBob));
         QCOMPARE(keys.trust(kBob, publicB()), ContactKeys::Trust::Wrap);
@@ -228,6 +267,13 @@ private Q_SLOTS:
         QCOMPARE(keys.check(kBob, publicASpki()), ContactKeys::KeyState::Known);
         QVERIFY(keys.showsVerified(kBob));
         QCOMPARE(keys.trust(kBob, publicA()), ContactKeys::Trust::Wrap);
+        // Both are events for the rows: the key held, and the verified key back.
+        const QVector<ContactKeys::KeyEvent> events = keys.eventsOf(kBob);
+        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.at(0).kind, ContactKeys::EventKind::Held);
+        QCOMPARE(events.at(0).key, publicB());
+        QCOMPARE(events.at(1).kind, ContactKeys::EventKind::NamedAgain);
+        QVERIFY(events.at(0).serial < events.at(1).serial);
 
         // Comparing the new code and marking it verified accepts it verified.
         keys.check(kBob, publicB());
@@ -257,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(keys.check(kBob, publicB()), ContactKeys::KeyState::Held);
         QVERIFY(keys.needsVerification(kBob));
         QCOMPARE(keys.trust(kBob, publicB()), ContactKeys::Trust::Refuse);
-        keys.acceptNewKey(kBob);
+        QVERIFY(keys.acceptNewKey(kBob, publicB()));
         QCOMPARE(keys.trust(kBob, publicB()), ContactKeys::Trust::Refuse);
         QVERIFY(keys.setVerified(kBob, true, publicB()));
         QCOMPARE(keys.trust(kBob, publicB()), ContactKeys::Trust::Wrap);

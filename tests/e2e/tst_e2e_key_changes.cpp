@@ -6,6 +6,7 @@
 // key pair changes; the remembered keys outlive the program, and a store
 // that went missing or was damaged warns and trusts nothing silently.
 
+#include "Announcer.h"
 #include "ChatEditWidget.h"
 #include "ChatInfoWidget.h"
 #include "ChatModel.h"
@@ -20,6 +21,7 @@
 #include "ContactRowSpeech.h"
 #include "ContactSelectionWidget.h"
 #include "FixtureEditor.h"
+#include "HistoryCursor.h"
 #include "KeyHandOver.h"
 #include "KeyMark.h"
 #include "MassMailingWidget.h"
@@ -35,6 +37,7 @@
 #include "TestRunner.h"
 #include "Ui_ChatEditWidget.h"
 #include "UserMessageWidget.h"
+#include "UserSimpleMessage.h"
 #include "Wnd_MsgHistory.h"
 #include "ZKTextEdit.h"
 #include "ZK_Chat.h"
@@ -161,6 +164,48 @@ QStringList keyRowsOf(const ChatModel *model)
     }
     return texts;
 }
+
+// The plain texts and key rows of a history, in the order they show.
+QStringList historyOf(const ChatModel *model)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (const BaseMessage *message : model->messagesAt(row)) {
+            if (const auto *change = dynamic_cast<const SystemKeyChangeMessage *>(message))
+                texts << change->text();
+            else if (const auto *text = dynamic_cast<const UserSimpleMessage *>(message))
+                texts << text->text();
+        }
+    }
+    return texts;
+}
+
+// The buttons of that text on the key rows the view shows now.
+QList<QZKLabel *> rowButtons(QWidget *view, const QString &text)
+{
+    QCoreApplication::processEvents();
+    QList<QZKLabel *> found;
+    for (QZKLabel *label : view->findChildren<QZKLabel *>()) {
+        if (label->text() == text && label->isVisibleTo(view))
+            found << label;
+    }
+    return found;
+}
+
+// A prompt that does something while its question is open (before the
+// user's answer), as a server may while the user reads.
+class PromptWithPause : public ScriptedPrompt
+{
+public:
+    std::function<void()> whileOpen;
+
+    int answer(const UserPrompt::Request &request) override
+    {
+        if (auto pause = std::exchange(whileOpen, nullptr))
+            pause();
+        return ScriptedPrompt::answer(request);
+    }
+};
 
 // Every text of a JSON value, however deep.
 void collectTexts(const QJsonValue &value, QStringList *texts)
@@ -354,6 +399,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(page && page->isVisible(), QuorvelTest::kEventWait);
         QCOMPARE(page->codeView()->code().size(), 60);
         QCOMPARE(page->verifyButton()->text(), QStringLiteral("Отметить как проверенный"));
+        // Opening it says what it is about and where things stand: the
+        // keyboard lands on its back button, which says neither.
+        QVERIFY(Announcer::lastAnnouncement(page).contains(QStringLiteral("Сравните этот код с кодом")));
+        QVERIFY(Announcer::lastAnnouncement(page).contains(QStringLiteral("Не проверен.")));
+        // Marking and clearing say what happened.
+        QTest::mouseClick(page->verifyButton(), Qt::LeftButton);
+        QVERIFY(alice.keys()->showsVerified(kBob));
+        QVERIFY(Announcer::lastAnnouncement(page).contains(
+            QStringLiteral("Код безопасности Борис отмечен как проверенный.")));
+        QTest::mouseClick(page->verifyButton(), Qt::LeftButton);
+        QVERIFY(!alice.keys()->showsVerified(kBob));
+        QVERIFY(Announcer::lastAnnouncement(page).contains(
+            QStringLiteral("Отметка о проверке кода Борис снята.")));
         QTest::mouseClick(page->verifyButton(), Qt::LeftButton);
         QVERIFY(alice.keys()->showsVerified(kBob));
         QCOMPARE(dialog->keyMark()->accessibleName(), QStringLiteral("код безопасности проверен"));
@@ -399,6 +457,12 @@ private Q_SLOTS:
                               alice.client.settings.get());
         connect(&editor, &ChatEditWidget::saveChat, alice.client.client.get(), &WSClient::saveChat);
         editor.init();
+        // The member picker marks bob, to the eye and to a screen reader.
+        ContactSelectionWidget *picker = editor.form().contactSelectionWidget;
+        const int bobRow = picker->shownRecords().indexOf(alice.contact(kBob));
+        QVERIFY(bobRow >= 0);
+        QCOMPARE(picker->listWidget()->item(bobRow)->data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Борис, код безопасности изменился"));
         m_server->organisation().editUser(3)->publicKey = TestKeys::pair(3).publicPem;
         QVERIFY(SignedInClient::await(
             [&](std::function<void()> done) { alice.client.crypt->getPublicKeys({3}, done, this); }));
@@ -491,10 +555,10 @@ private Q_SLOTS:
         QVERIFY(!alice.keys()->isVerified(kBob));
     }
 
-    // Guards: an organisation could not require compared codes. With the
-    // rule in its policy, keys go to bob only once alice verified him, a call
-    // (the natural place to compare) needs none, and a mass mailing leaves
-    // out whoever is not verified.
+    // Guards: an organisation could not require compared codes, and later a
+    // call still went to anyone. With the rule in its policy, keys go to bob
+    // and a call starts only once alice verified him, and a mass mailing
+    // leaves out whoever is not verified.
     void organisationRuleWrapsForVerifiedContactsOnly()
     {
         QTemporaryDir folder;
@@ -538,23 +602,29 @@ private Q_SLOTS:
         QCOMPARE(prompts.titles().size(), 3);
         QVERIFY(alice.client.crypt->encodeGroupKey(alice.contact(kBob), QByteArray(32, 'k')).isEmpty());
 
-        // A call wraps nothing for bob's key: it goes, and the code is compared there.
+        // A call waits as a text does.
         connect(alice.hub.get(), &ContactChatFlow::requestCall, alice.client.client.get(),
                 [&alice](int userId) { alice.client.client->requestCall(userId, QString()); });
-        QTest::mouseClick(dialog->findChild<QZKLabel *>("call_btn"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("callInvite").size(), 1, QuorvelTest::kEventWait);
-        QCOMPARE(prompts.titles().size(), 3);
+        QZKLabel *callButton = dialog->findChild<QZKLabel *>("call_btn");
+        prompts.clickNext(QStringLiteral("Закрыть"));
+        QTest::mouseClick(callButton, Qt::LeftButton);
+        QCOMPARE(prompts.titles().size(), 4);
+        QCOMPARE(prompts.titles().last(), QStringLiteral("Сначала сравните код безопасности"));
+        QVERIFY(prompts.seen().last().text.contains(QStringLiteral("звонить")));
         QTest::qWait(200);
+        QCOMPARE(m_server->framesOf("callInvite").size(), 0);
         QCOMPARE(wrappedFor(framesFrom(*m_server, kAlice), 1), 0);
         QCOMPARE(m_server->framesOf("sendGKtoUser").size(), 0);
         QCOMPARE(m_server->framesOf("chatSendGK").size(), 0);
 
-        // Verified: bob gets the dialog's keys.
+        // Verified: bob gets the dialog's keys, and the call goes.
         QVERIFY(alice.keys()->setVerified(kBob, true, alice.contact(kBob)->publicKey()));
         dialog->sendDialogKeysToPeer();
         QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendGKtoUser").size(), 1, QuorvelTest::kEventWait);
         QVERIFY(wrappedFor(framesFrom(*m_server, kAlice), 1) >= 1);
-        QCOMPARE(prompts.titles().size(), 3);
+        QTest::mouseClick(callButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("callInvite").size(), 1, QuorvelTest::kEventWait);
+        QCOMPARE(prompts.titles().size(), 4);
 
         // The mailing names carol, who is not verified, and goes to bob only.
         m_server->clearFrames();
@@ -564,7 +634,7 @@ private Q_SLOTS:
         mailing.setPause(1);
         mailing.findChild<QTextEdit *>("message")->setPlainText(QStringLiteral("всем"));
         QTest::mouseClick(mailing.findChild<QPushButton *>("sendBtn"), Qt::LeftButton);
-        QCOMPARE(prompts.titles().size(), 4);
+        QCOMPARE(prompts.titles().size(), 5);
         QCOMPARE(prompts.titles().last(), QStringLiteral("Не всем контактам"));
         QVERIFY(prompts.seen().last().text.contains(QStringLiteral("Карина")));
         QTRY_VERIFY_WITH_TIMEOUT(!mailing.isSending(), QuorvelTest::kEventWait);
@@ -685,6 +755,169 @@ private Q_SLOTS:
                      ZK_Crypt::decrypt(QByteArray::fromBase64(atBob.value("msg").toString().toLatin1()),
                                        aliceAtBob->groupKey(version))),
                  QStringLiteral("с новым ключом"));
+    }
+
+    // Guards: the row of a change went when the user switched to another
+    // conversation and back, and it only said so. It stays where it was
+    // written, in the dialog and in the chat, and opens the code.
+    void changeRowStaysWhereItWasWritten()
+    {
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"));
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        UserMessageWidget *dialog = alice.dialogWith(kBob);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!alice.contact(kBob)->lastGroupKey().isEmpty(), QuorvelTest::kEventWait);
+        const QString before = QStringLiteral("до смены");
+        type(dialog, before);
+        QTRY_COMPARE_WITH_TIMEOUT(plainTextsOf(dialog->model()), QStringList {before},
+                                  QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendMsg").size(), 1, QuorvelTest::kEventWait);
+
+        QVERIFY(m_server->swapPublicKey(kBob, impostorKey()));
+        QTRY_COMPARE_WITH_TIMEOUT(historyOf(dialog->model()), (QStringList {before, kChangedRow}),
+                                  QuorvelTest::kEventWait);
+        // Seen, and written to afterwards: the row stays between the two texts.
+        prompts.clickNext(QStringLiteral("Продолжить"));
+        const QString after = QStringLiteral("после смены");
+        type(dialog, after);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendMsg").size(), 2, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(historyOf(dialog->model()), (QStringList {before, kChangedRow, after}),
+                                  QuorvelTest::kEventWait);
+
+        // Away to the chat (bob is a member there) and back, twice, as a user switches.
+        ChatWidget *team = nullptr;
+        for (int round = 0; round < 2; ++round) {
+            alice.hub->openConversation(alice.client.contacts->findChatById(kTeam));
+            team = alice.chat(kTeam);
+            QVERIFY(team);
+            QTRY_COMPARE_WITH_TIMEOUT(keyRowsOf(team->model()), QStringList {kChangedRow},
+                                      QuorvelTest::kEventWait);
+            alice.hub->openConversation(alice.contact(kBob));
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->model()->isLoading()
+                                         && plainTextsOf(dialog->model()) == (QStringList {before, after}),
+                                     QuorvelTest::kEventWait);
+            QTRY_COMPARE_WITH_TIMEOUT(historyOf(dialog->model()), (QStringList {before, kChangedRow, after}),
+                                      QuorvelTest::kEventWait);
+        }
+        screenshot(alice.window, QStringLiteral("key-change-row-kept"));
+
+        // The row compares the code; an unverified contact's row has nothing to accept.
+        QCOMPARE(rowButtons(dialog->view(), SystemKeyChangeMessage::acceptText()).size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rowButtons(dialog->view(), SystemKeyChangeMessage::compareText()).size(), 1,
+                                  QuorvelTest::kEventWait);
+        rowButtons(dialog->view(), SystemKeyChangeMessage::compareText()).first()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->securityCodePage() && dialog->securityCodePage()->isVisible(),
+                                 QuorvelTest::kEventWait);
+        QCOMPARE(dialog->securityCodePage()->codeView()->code(),
+                 alice.client.crypt->securityCode(kBob, impostorKey()));
+
+        // The chat's row opens the code with that member too.
+        QTest::mouseClick(dialog->securityCodePage()->backButton(), Qt::LeftButton);
+        alice.hub->openConversation(alice.client.contacts->findChatById(kTeam));
+        team = alice.chat(kTeam);
+        QVERIFY(team);
+        QTRY_COMPARE_WITH_TIMEOUT(rowButtons(team->view(), SystemKeyChangeMessage::compareText()).size(), 1,
+                                  QuorvelTest::kEventWait);
+        rowButtons(team->view(), SystemKeyChangeMessage::compareText()).first()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->securityCodePage()->isVisible(), QuorvelTest::kEventWait);
+    }
+
+    // Guards: a verified contact's row only said so; a key the server named
+    // again changed nothing anyone saw. Each held key's row accepts its own
+    // key and no other, and the verified key named again is a row too.
+    void verifiedContactsRowsAcceptTheirOwnKeyOnly()
+    {
+        Person alice(nextName("alice"));
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        UserMessageWidget *dialog = alice.dialogWith(kBob);
+        QVERIFY(dialog);
+        QVERIFY(alice.keys()->setVerified(kBob, true, alice.contact(kBob)->publicKey()));
+        const QByteArray verifiedKey = TestKeys::pair(1).publicPem;
+        const QByteArray laterKey = TestKeys::pair(3).publicPem;
+
+        QVERIFY(m_server->swapPublicKey(kBob, impostorKey()));
+        QTRY_COMPARE_WITH_TIMEOUT(alice.keys()->state(kBob), ContactKeys::KeyState::Held,
+                                  QuorvelTest::kEventWait);
+        QVERIFY(m_server->swapPublicKey(kBob, verifiedKey));
+        QTRY_COMPARE_WITH_TIMEOUT(alice.keys()->state(kBob), ContactKeys::KeyState::Known,
+                                  QuorvelTest::kEventWait);
+        QVERIFY(alice.keys()->showsVerified(kBob));
+        QVERIFY(m_server->swapPublicKey(kBob, laterKey));
+        QTRY_COMPARE_WITH_TIMEOUT(alice.keys()->currentKey(kBob), laterKey, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(keyRowsOf(dialog->model()).size(), 3, QuorvelTest::kEventWait);
+        const QStringList rows = keyRowsOf(dialog->model());
+        QVERIFY(rows.at(0).startsWith(kChangedRow + QLatin1Char('.')));
+        QCOMPARE(rows.at(1),
+                 QStringLiteral("Сервер снова называет проверенный ключ Борис: новый ключ отброшен, "
+                                "код безопасности прежний."));
+        QVERIFY(rows.at(2).startsWith(kChangedRow + QLatin1Char('.')));
+        screenshot(alice.window, QStringLiteral("key-change-rows-verified"));
+
+        // Only the newest row's key waits: the first row has nothing to accept
+        // any more, and what it would have accepted is not taken.
+        QTRY_COMPARE_WITH_TIMEOUT(rowButtons(dialog->view(), SystemKeyChangeMessage::compareText()).size(), 3,
+                                  QuorvelTest::kEventWait);
+        QList<QZKLabel *> accept = rowButtons(dialog->view(), SystemKeyChangeMessage::acceptText());
+        QCOMPARE(accept.size(), 1);
+        // The keyboard and a screen reader get the same: the rows' buttons
+        // are the actions of their history items.
+        QList<BaseMessage *> keyRecords;
+        for (int row = 0; row < dialog->model()->rowCount(); ++row) {
+            for (BaseMessage *message : dialog->model()->messagesAt(row)) {
+                if (dynamic_cast<SystemKeyChangeMessage *>(message))
+                    keyRecords << message;
+            }
+        }
+        QCOMPARE(keyRecords.size(), 3);
+        HistoryCursor *cursor = dialog->view()->cursor();
+        QCOMPARE(cursor->actionsOf(keyRecords.at(0)), QStringList {SystemKeyChangeMessage::compareText()});
+        QCOMPARE(cursor->actionsOf(keyRecords.at(2)),
+                 (QStringList {SystemKeyChangeMessage::compareText(), SystemKeyChangeMessage::acceptText()}));
+        QVERIFY(cursor->perform(keyRecords.at(2), SystemKeyChangeMessage::acceptText()));
+        QTRY_COMPARE_WITH_TIMEOUT(alice.keys()->state(kBob), ContactKeys::KeyState::Known,
+                                  QuorvelTest::kEventWait);
+        QCOMPARE(alice.keys()->rememberedKey(kBob), laterKey);
+        QVERIFY(!alice.keys()->isVerified(kBob));
+        QTRY_COMPARE_WITH_TIMEOUT(rowButtons(dialog->view(), SystemKeyChangeMessage::acceptText()).size(), 0,
+                                  QuorvelTest::kEventWait);
+    }
+
+    // Guards: "Принять новый код" took whatever key was held at the press:
+    // a server that swapped again while the notice was open got its second
+    // key accepted. The notice accepts the key it named, and asks again.
+    void noticeAcceptsOnlyTheKeyItNamed()
+    {
+        PromptWithPause prompts;
+        Person alice(nextName("alice"));
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        UserMessageWidget *dialog = alice.dialogWith(kBob);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!alice.contact(kBob)->lastGroupKey().isEmpty(), QuorvelTest::kEventWait);
+        QVERIFY(alice.keys()->setVerified(kBob, true, alice.contact(kBob)->publicKey()));
+        QVERIFY(m_server->swapPublicKey(kBob, impostorKey()));
+        QTRY_COMPARE_WITH_TIMEOUT(alice.keys()->state(kBob), ContactKeys::KeyState::Held,
+                                  QuorvelTest::kEventWait);
+        m_server->clearFrames();
+
+        const QByteArray secondKey = TestKeys::pair(3).publicPem;
+        prompts.whileOpen = [&] {
+            QVERIFY(m_server->swapPublicKey(kBob, secondKey));
+            QVERIFY(QTest::qWaitFor([&] { return alice.keys()->currentKey(kBob) == secondKey; },
+                                    QuorvelTest::kEventWait));
+        };
+        prompts.clickNext(QStringLiteral("Принять новый код"));
+        prompts.clickNext(QStringLiteral("Отмена"));
+        type(dialog, QStringLiteral("кому?"));
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.titles().size(), 2, QuorvelTest::kEventWait);
+        QCOMPARE(prompts.titles().last(), QStringLiteral("Код безопасности изменился"));
+        QTest::qWait(200);
+        QVERIFY(alice.keys()->isVerified(kBob));
+        QCOMPARE(alice.keys()->rememberedKey(kBob), TestKeys::pair(1).publicPem);
+        QCOMPARE(alice.keys()->state(kBob), ContactKeys::KeyState::Held);
+        QCOMPARE(dialog->editor()->toPlainText(), QStringLiteral("кому?"));
+        QCOMPARE(m_server->framesOf("sendMsg").size(), 0);
+        QCOMPARE(wrappedFor(framesFrom(*m_server, kAlice), 3), 0);
     }
 
     // Guards: keys lived only as long as the program. Verified marks and

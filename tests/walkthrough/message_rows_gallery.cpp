@@ -48,19 +48,28 @@ struct Row
     std::function<void(BaseMessage *)> prepare;
 };
 
-UserFileMessage *fileRecord(int sender)
+// Each its own id: the model keeps one record per id.
+UserFileMessage *fileRecord(int sender, int id)
 {
-    // Each its own id: the view keeps one row per id.
-    static int id = 60;
     return new UserFileMessage(
         nullptr, kTime, false, sender, QStringLiteral("Борис Петров"),
         UserFileMessage::FileInfo {QStringLiteral("Отчёт за квартал.pdf"), 734003, QStringLiteral("K"), 1},
-        ++id, QPixmap());
+        id, QPixmap());
 }
 
 SystemCallMessage *call(SystemCallMessage::MessageType type, int id, int second, bool own)
 {
     return new SystemCallMessage(type, id, kTime.addSecs(second), own);
+}
+
+// A key row's buttons as a pane gives them (a verified contact's new key waiting).
+SystemKeyChangeMessage::Actions keyRowActions()
+{
+    SystemKeyChangeMessage::Actions actions;
+    actions.compare = [] {};
+    actions.canAccept = [] { return true; };
+    actions.accept = [] { return true; };
+    return actions;
 }
 
 std::vector<Row> rows()
@@ -102,26 +111,26 @@ std::vector<Row> rows()
                                       30, false, true, QPixmap());
          },
          {}},
-        {"file, not downloaded", [] { return fileRecord(2); }, {}},
-        {"file, downloading 40 %", [] { return fileRecord(2); },
+        {"file, not downloaded", [] { return fileRecord(2, 60); }, {}},
+        {"file, downloading 40 %", [] { return fileRecord(2, 61); },
          [](BaseMessage *record) {
              auto *file = static_cast<UserFileMessage *>(record);
              file->startDownload();
              Q_EMIT file->loader()->sgLoadProgress(40, 100);
          }},
-        {"file, downloaded", [] { return fileRecord(2); },
+        {"file, downloaded", [] { return fileRecord(2, 62); },
          [](BaseMessage *record) {
              auto *file = static_cast<UserFileMessage *>(record);
              file->startDownload();
              Q_EMIT file->loader()->sgDownloadCompleted(QSharedPointer<QTemporaryFile>::create());
          }},
-        {"file, download failed", [] { return fileRecord(2); },
+        {"file, download failed", [] { return fileRecord(2, 63); },
          [](BaseMessage *record) {
              auto *file = static_cast<UserFileMessage *>(record);
              file->startDownload();
              Q_EMIT file->loader()->sgInternalError(FileLoader::EmptyDecryptedFile);
          }},
-        {"file, own", [] { return fileRecord(1); }, {}},
+        {"file, own", [] { return fileRecord(1, 64); }, {}},
         {"date divider", [] { return new SystemDateDividerMessage(kTime); }, {}},
         {"sender name", [] { return new SystemUserNameMessage(kTime, 2, bob.name()); }, {}},
         {"loading", [] { return new SystemLoadingMessage; }, {}},
@@ -164,11 +173,21 @@ std::vector<Row> rows()
         {"undecryptable", [] { return new SystemUndecryptedMessage(19, kTime); }, {}},
         {"key changed",
          [] {
-             return new SystemKeyChangeMessage(kTime, 2, bob.name(), SystemKeyChangeMessage::Kind::Changed);
+             return new SystemKeyChangeMessage(kTime, 2, bob.name(), SystemKeyChangeMessage::Kind::Changed,
+                                               keyRowActions());
          },
          {}},
         {"key changed, verified before",
-         [] { return new SystemKeyChangeMessage(kTime, 2, bob.name(), SystemKeyChangeMessage::Kind::Held); },
+         [] {
+             return new SystemKeyChangeMessage(kTime, 2, bob.name(), SystemKeyChangeMessage::Kind::Held,
+                                               keyRowActions());
+         },
+         {}},
+        {"verified key named again",
+         [] {
+             return new SystemKeyChangeMessage(kTime, 2, bob.name(), SystemKeyChangeMessage::Kind::NamedAgain,
+                                               keyRowActions());
+         },
          {}},
         {"unknown kind", [] { return new UnknownMessage(20, kTime, QStringLiteral("x")); }, {}},
     };

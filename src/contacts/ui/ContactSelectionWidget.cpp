@@ -1,8 +1,10 @@
 #include "ContactSelectionWidget.h"
 
 #include "Announcer.h"
+#include "ContactKeys.h"
 #include "ContactList.h"
 #include "ContactSelectionWidgetItem.h"
+#include "KeyMark.h"
 #include "Parameters.h"
 #include "StyleSheetCache.h"
 #include "TickableRows.h"
@@ -181,6 +183,44 @@ void ContactSelectionWidget::appendRow(ZKModelAbstract *record, ContactSelection
                 &ContactSelectionWidget::onItemClicked2);
         m_list->setItemWidget(item, built);
     }
+    markRow(m_rows.size() - 1);
+}
+
+void ContactSelectionWidget::setContactKeys(ContactKeys *keys)
+{
+    if (m_keys == keys)
+        return;
+    if (m_keys)
+        disconnect(m_keys, nullptr, this, nullptr);
+    m_keys = keys;
+    if (keys) {
+        connect(keys, &ContactKeys::contactChanged, this, [this](int userId) {
+            for (int row = 0; row < m_rows.size(); ++row) {
+                const ZKModelAbstract *record = m_rows.at(row).record;
+                if (record && record->id() == userId && qobject_cast<const ZK_User *>(record))
+                    markRow(row);
+            }
+        });
+    }
+    for (int row = 0; row < m_rows.size(); ++row)
+        markRow(row);
+}
+
+void ContactSelectionWidget::markRow(int row)
+{
+    const auto *user = qobject_cast<const ZK_User *>(m_rows.value(row).record.data());
+    QListWidgetItem *item = m_list->item(row);
+    if (!user || !item)
+        return;
+    const KeyMark::Mark mark = KeyMark::of(m_keys, user->id());
+    if (auto *built = qobject_cast<ContactSelectionWidgetItem *>(m_list->itemWidget(item))) {
+        if (auto *view = qobject_cast<ZkUserView *>(built->view()))
+            view->setKeyMark(mark);
+    }
+    // The row is a widget: the item carries what screen readers say of it.
+    const QString spoken = KeyMark::spoken(mark);
+    item->setData(Qt::AccessibleTextRole,
+                  spoken.isEmpty() ? user->name() : user->name() + QStringLiteral(", ") + spoken);
 }
 
 QSize ContactSelectionWidget::rowSizeHint(bool group)
@@ -212,6 +252,7 @@ ContactSelectionWidgetItem *ContactSelectionWidget::buildRow(int row)
     m_rowOfWidget.insert(built, row);
     connect(built, &ContactSelectionWidgetItem::onItemClicked, this, &ContactSelectionWidget::onItemClicked2);
     m_list->setItemWidget(item, built);
+    markRow(row);
     return built;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AbstractContactListItemView;
+class ContactKeys;
 class ContactList;
 class ContactSelectionWidgetItem;
 class QKeyEvent;
@@ -37,6 +38,9 @@ public:
 
     // The signed-in user's id; unset, the process-wide parameters' id is used.
     void setOwnId(int id) { m_ownId = id; }
+    // The remembered keys whose marks the rows show (a change to see,
+    // verified) and say; null shows none.
+    void setContactKeys(ContactKeys *keys);
 
     QLineEdit *searchLine() const { return m_searchLine; }
     QListWidget *listWidget() const { return m_list; }
@@ -88,8 +92,11 @@ private:
     void tick(ZKModelAbstract *record);
     void untick(ZKModelAbstract *record);
     int checkedCount() const;
+    // The row's key mark, shown on its widget and said with its name.
+    void markRow(int row);
 
     ContactList *m_store;
+    QPointer<ContactKeys> m_keys;
     std::optional<int> m_ownId;
     QLineEdit *m_searchLine;
     QListWidget *m_list;

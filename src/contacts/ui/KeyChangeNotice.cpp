@@ -51,6 +51,14 @@ QString KeyChangeNotice::requiredText(const QList<ZK_User *> &users)
         .arg(namesOf(users));
 }
 
+QString KeyChangeNotice::requiredCallText(const QList<ZK_User *> &users)
+{
+    return tr("Ваша организация разрешает звонить только собеседникам, с которыми вы сравнили код "
+              "безопасности. Сравните код при встрече и отметьте его как проверенный (в сведениях о "
+              "собеседнике): %1.")
+        .arg(namesOf(users));
+}
+
 QString KeyChangeNotice::text(ZK_Crypt &crypt, const QList<ZK_User *> &users)
 {
     const ContactKeys *keys = crypt.contactKeys();
@@ -92,20 +100,20 @@ void KeyChangeNotice::confirm(QWidget *parent, ZK_Crypt &crypt, const QList<ZK_U
                               QObject *context, std::function<void(bool)> done, Purpose purpose)
 {
     const ContactKeys *contactKeys = crypt.contactKeys();
-    if (purpose == Purpose::Keys) {
-        QList<ZK_User *> unverified;
-        for (ZK_User *user : users) {
-            if (user && contactKeys->needsVerification(user->id()))
-                unverified.append(user);
-        }
-        if (!unverified.isEmpty()) {
-            qCInfo(lcContactListWidget)
-                << "no keys for" << unverified.size() << "contacts: the organisation requires compared codes";
-            UserPrompt::question(parent, QMessageBox::Warning, requiredTitle(), requiredText(unverified),
-                                 {{tr("Закрыть"), QMessageBox::RejectRole}}, context,
-                                 [done](int) { done(false); });
-            return;
-        }
+    QList<ZK_User *> unverified;
+    for (ZK_User *user : users) {
+        if (user && contactKeys->needsVerification(user->id()))
+            unverified.append(user);
+    }
+    if (!unverified.isEmpty()) {
+        qCInfo(lcContactListWidget) << (purpose == Purpose::Call ? "no call with" : "no keys for")
+                                    << unverified.size()
+                                    << "contacts: the organisation requires compared codes";
+        UserPrompt::question(
+            parent, QMessageBox::Warning, requiredTitle(),
+            purpose == Purpose::Call ? requiredCallText(unverified) : requiredText(unverified),
+            {{tr("Закрыть"), QMessageBox::RejectRole}}, context, [done](int) { done(false); });
+        return;
     }
     QList<ZK_User *> needing;
     for (ZK_User *user : users) {
@@ -117,24 +125,51 @@ void KeyChangeNotice::confirm(QWidget *parent, ZK_Crypt &crypt, const QList<ZK_U
         return;
     }
     bool anyHeld = false;
-    QList<int> ids;
+    // The keys the notice is about: pressing on accepts these and no other,
+    // whatever the server named while the question was open.
+    QList<QPair<int, QByteArray>> shown;
     for (const ZK_User *user : needing) {
-        ids.append(user->id());
-        anyHeld = anyHeld || crypt.contactKeys()->state(user->id()) == ContactKeys::KeyState::Held;
+        shown.append({user->id(), contactKeys->currentKey(user->id())});
+        anyHeld = anyHeld || contactKeys->state(user->id()) == ContactKeys::KeyState::Held;
     }
+    QList<QPointer<ZK_User>> asked(users.cbegin(), users.cend());
     const QString goOn = anyHeld ? tr("Принять новый код") : tr("Продолжить");
     QPointer<ContactKeys> keys(crypt.contactKeys());
-    UserPrompt::question(parent, QMessageBox::Warning, title(), text(crypt, needing),
-                         {{goOn, QMessageBox::AcceptRole}, {tr("Отмена"), QMessageBox::RejectRole}}, context,
-                         [keys, ids, done](int answer) {
-                             if (answer != 0 || !keys) {
-                                 done(false);
-                                 return;
-                             }
-                             for (const int id : ids) {
-                                 qCInfo(lcContactListWidget) << "key change of" << id << "seen by the user";
-                                 keys->acceptNewKey(id);
-                             }
-                             done(true);
-                         });
+    QPointer<QWidget> parentGuard(parent);
+    QPointer<ZK_Crypt> cryptGuard(&crypt);
+    QPointer<QObject> contextGuard(context);
+    UserPrompt::question(
+        parent, QMessageBox::Warning, title(), text(crypt, needing),
+        {{goOn, QMessageBox::AcceptRole}, {tr("Отмена"), QMessageBox::RejectRole}}, context,
+        [keys, shown, asked, done, parentGuard, cryptGuard, contextGuard, purpose](int answer) {
+            if (answer != 0 || !keys) {
+                done(false);
+                return;
+            }
+            bool allTaken = true;
+            for (const auto &[id, key] : shown) {
+                if (keys->acceptNewKey(id, key)) {
+                    qCInfo(lcContactListWidget) << "key change of" << id << "seen by the user";
+                } else {
+                    allTaken = false;
+                }
+            }
+            if (allTaken) {
+                done(true);
+                return;
+            }
+            // Another key came while the question was open: what the user
+            // saw is not what would be used. Asked again about what holds now.
+            qCWarning(lcContactListWidget) << "a key changed again while its notice was open; asked again";
+            if (!cryptGuard || !contextGuard) {
+                done(false);
+                return;
+            }
+            QList<ZK_User *> again;
+            for (const QPointer<ZK_User> &user : asked) {
+                if (user)
+                    again.append(user.data());
+            }
+            confirm(parentGuard, *cryptGuard, again, contextGuard, done, purpose);
+        });
 }

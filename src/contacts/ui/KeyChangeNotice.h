@@ -34,7 +34,9 @@ public:
     static QList<ZK_User *> needingNotice(ZK_Crypt &crypt, const QList<ZK_User *> &users);
     // done(true) at once when none of users needs the notice; otherwise the
     // question, and done(true) once the user went on (the changes count as
-    // seen, held keys as accepted) or done(false) for a cancel. Keys for a
+    // seen, held keys as accepted) or done(false) for a cancel. Only the keys
+    // the question named are accepted: when the server named another one
+    // meanwhile, the question comes again. Keys for, or a call with, a
     // contact whose code the organisation wants compared first: a warning
     // naming them, and done(false). done is dropped when context goes first.
     static void confirm(QWidget *parent, ZK_Crypt &crypt, const QList<ZK_User *> &users, QObject *context,
@@ -44,4 +46,5 @@ public:
     static QString text(ZK_Crypt &crypt, const QList<ZK_User *> &users);
     static QString requiredTitle();
     static QString requiredText(const QList<ZK_User *> &users);
+    static QString requiredCallText(const QList<ZK_User *> &users);
 };

@@ -1,5 +1,6 @@
 #include "SecurityCodePage.h"
 
+#include "Announcer.h"
 #include "ContactKeys.h"
 #include "KeyMark.h"
 #include "SecurityCodeView.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -101,10 +104,15 @@ SecurityCodePage::SecurityCodePage(ZK_Crypt &crypt, ZK_User *user, QWidget *pare
 
     connect(m_back, &QPushButton::clicked, this, &SecurityCodePage::back);
     connect(m_verify, &QPushButton::clicked, this, &SecurityCodePage::toggleVerified);
-    connect(m_accept, &QPushButton::clicked, this, [this] { m_crypt.contactKeys()->acceptNewKey(m_userId); });
+    connect(m_accept, &QPushButton::clicked, this, &SecurityCodePage::acceptShownKey);
     connect(m_crypt.contactKeys(), &ContactKeys::contactChanged, this, [this](int userId) {
-        if (userId == m_userId)
-            refresh();
+        if (userId != m_userId)
+            return;
+        const QByteArray before = m_shownKey;
+        refresh();
+        // What the eye sees change on the page, a screen reader hears.
+        if (isVisible() && !before.isEmpty() && m_shownKey != before)
+            Announcer::announce(this, m_state->text());
     });
     setTabOrder(m_back, m_code->digitsLabel());
     setTabOrder(m_code->digitsLabel(), m_code->noCodeLabel());
@@ -144,6 +152,17 @@ void SecurityCodePage::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+void SecurityCodePage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    QStringList parts {m_title->text(), m_explanation->text(), m_state->text()};
+    if (m_code->code().isEmpty())
+        parts << m_code->noCodeLabel()->text();
+    Announcer::announce(this, parts.join(QLatin1Char(' ')));
+}
+
 void SecurityCodePage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -160,8 +179,26 @@ void SecurityCodePage::toggleVerified()
     const bool verify = !keys->showsVerified(m_userId);
     // The code the user compared is the one on screen: when the key changed
     // meanwhile, the page shows the new code instead of marking anything.
-    if (m_code->code().isEmpty() || !keys->setVerified(m_userId, verify, m_shownKey))
+    if (m_code->code().isEmpty() || !keys->setVerified(m_userId, verify, m_shownKey)) {
         refresh();
+        Announcer::announce(this, tr("Код изменился, пока вы его сравнивали: сравните новый код."));
+        return;
+    }
+    const QString name = m_user ? m_user->name() : QString();
+    Announcer::announce(this,
+                        verify ? tr("Код безопасности %1 отмечен как проверенный.").arg(name)
+                               : tr("Отметка о проверке кода %1 снята.").arg(name));
+}
+
+void SecurityCodePage::acceptShownKey()
+{
+    if (!m_crypt.contactKeys()->acceptNewKey(m_userId, m_shownKey)) {
+        refresh();
+        Announcer::announce(this, tr("Код изменился, пока вы его сравнивали: сравните новый код."));
+        return;
+    }
+    const QString name = m_user ? m_user->name() : QString();
+    Announcer::announce(this, tr("Новый код %1 принят. Он не отмечен как проверенный.").arg(name));
 }
 
 void SecurityCodePage::retranslate()

@@ -39,12 +39,16 @@ Q_SIGNALS:
 protected:
     void changeEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // What the page is about is said when it opens: the keyboard lands on
+    // its back button, which says nothing of the code or its state.
+    void showEvent(QShowEvent *event) override;
     // Escape goes back as the back button does.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void retranslate();
     void toggleVerified();
+    void acceptShownKey();
 
     ZK_Crypt &m_crypt;
     QPointer<ZK_User> m_user;

@@ -3,7 +3,6 @@
 #include "Announcer.h"
 #include "ChatModel.h"
 #include "ChatView.h"
-#include "ContactKeys.h"
 #include "SystemKeyChangeMessage.h"
 
 #include <QDateTime>
@@ -14,14 +13,16 @@
 
 namespace {
 
-SystemKeyChangeMessage::Kind kindOf(ContactKeys::KeyState state)
+SystemKeyChangeMessage::Kind kindOf(ContactKeys::EventKind kind)
 {
-    switch (state) {
-    case ContactKeys::KeyState::Held:
+    switch (kind) {
+    case ContactKeys::EventKind::Held:
         return SystemKeyChangeMessage::Kind::Held;
-    case ContactKeys::KeyState::Unconfirmed:
+    case ContactKeys::EventKind::Unconfirmed:
         return SystemKeyChangeMessage::Kind::Unconfirmed;
-    default:
+    case ContactKeys::EventKind::NamedAgain:
+        return SystemKeyChangeMessage::Kind::NamedAgain;
+    case ContactKeys::EventKind::Changed:
         break;
     }
     return SystemKeyChangeMessage::Kind::Changed;
@@ -30,43 +31,57 @@ SystemKeyChangeMessage::Kind kindOf(ContactKeys::KeyState state)
 } // namespace
 
 KeyChangeRows::KeyChangeRows(ChatView *view, ChatModel *model, ContactKeys *keys,
-                             std::function<QString(int)> nameOf, QObject *parent)
+                             std::function<QString(int)> nameOf, std::function<void(int)> openCode,
+                             QObject *parent)
     : QObject(parent)
     , m_view(view)
     , m_model(model)
     , m_keys(keys)
     , m_nameOf(std::move(nameOf))
+    , m_openCode(std::move(openCode))
 {
     if (!keys || !model)
         return;
-    connect(keys, &ContactKeys::keyChanged, this, &KeyChangeRows::onKeyChanged);
+    connect(keys, &ContactKeys::keyEvent, this, &KeyChangeRows::onKeyEvent);
     // The first page is in when the loading row it brought goes again.
     connect(model, &QAbstractItemModel::rowsInserted, this, &KeyChangeRows::onModelChange);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &KeyChangeRows::onModelChange);
-    connect(model, &QAbstractItemModel::modelReset, this, &KeyChangeRows::onModelChange);
-    for (const int id : keys->contactsNeedingAttention()) {
-        if (!m_nameOf(id).isEmpty()) {
-            m_pending.insert(id);
-            m_shown.insert(id);
-        }
-    }
+    connect(model, &QAbstractItemModel::modelReset, this, &KeyChangeRows::onModelReset);
+}
+
+qint64 KeyChangeRows::identity(const ContactKeys::KeyEvent &event)
+{
+    return event.serial > 0 ? qint64(event.serial) : -qint64(event.userId);
 }
 
 void KeyChangeRows::membersChanged(const QList<int> &userIds)
 {
-    if (!m_keys)
-        return;
-    for (const int id : userIds) {
-        if (m_shown.contains(id) || !m_keys->needsAttention(id) || m_nameOf(id).isEmpty())
-            continue;
-        m_shown.insert(id);
+    for (const int id : userIds)
         addRowFor(id);
+}
+
+void KeyChangeRows::addRowFor(int userId)
+{
+    if (!m_keys || !m_historyShown || m_nameOf(userId).isEmpty())
+        return;
+    for (const ContactKeys::KeyEvent &event : m_keys->eventsOf(userId)) {
+        if (!m_placed.contains(identity(event)) && !place(event, false))
+            m_waiting.append(event);
     }
+}
+
+void KeyChangeRows::onModelReset()
+{
+    // The history is loaded anew: its rows go back once its first page is in.
+    m_historyShown = false;
+    m_sawLoading = false;
+    m_placed.clear();
+    m_waiting.clear();
 }
 
 void KeyChangeRows::onModelChange()
 {
-    if (m_historyShown || !m_model)
+    if (!m_model || (m_historyShown && m_waiting.isEmpty()))
         return;
     if (m_model->isLoading())
         m_sawLoading = true;
@@ -77,43 +92,92 @@ void KeyChangeRows::onModelChange()
     m_checkQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_checkQueued = false;
-        if (!m_historyShown && m_model && !m_model->isLoading())
-            showPending();
+        if (m_model && !m_model->isLoading())
+            placeWaiting();
     });
 }
 
-void KeyChangeRows::showPending()
+void KeyChangeRows::placeWaiting()
 {
-    m_historyShown = true;
-    const QSet<int> pending = std::exchange(m_pending, {});
-    QList<int> ids(pending.cbegin(), pending.cend());
-    std::sort(ids.begin(), ids.end());
-    for (const int id : ids)
-        addRowFor(id);
-}
-
-void KeyChangeRows::onKeyChanged(int userId)
-{
-    if (m_nameOf(userId).isEmpty())
-        return;
-    addRowFor(userId);
-}
-
-void KeyChangeRows::addRowFor(int userId)
-{
-    if (!m_view || !m_keys)
+    if (!m_keys)
         return;
     if (!m_historyShown) {
-        m_pending.insert(userId);
+        m_historyShown = true;
+        for (const int id : m_keys->contactsWithEvents())
+            addRowFor(id);
         return;
     }
-    const QString name = m_nameOf(userId);
-    if (name.isEmpty())
+    const QVector<ContactKeys::KeyEvent> waiting = std::exchange(m_waiting, {});
+    for (const ContactKeys::KeyEvent &event : waiting) {
+        if (!m_placed.contains(identity(event)) && !place(event, false))
+            m_waiting.append(event);
+    }
+}
+
+void KeyChangeRows::onKeyEvent(const ContactKeys::KeyEvent &event)
+{
+    // Before the first page, the row comes with the others at its time.
+    if (!m_historyShown || m_nameOf(event.userId).isEmpty())
         return;
-    auto *row = new SystemKeyChangeMessage(QDateTime::currentDateTime(), userId, name,
-                                           kindOf(m_keys->state(userId)));
+    place(event, true);
+}
+
+bool KeyChangeRows::place(const ContactKeys::KeyEvent &event, bool live)
+{
+    if (!m_view || !m_model || !m_keys)
+        return true;
+    const QString name = m_nameOf(event.userId);
+    if (name.isEmpty())
+        return true;
+    SystemKeyChangeMessage::Actions actions;
+    const int userId = event.userId;
+    const QByteArray key = event.key;
+    const QPointer<ContactKeys> keys(m_keys);
+    if (m_openCode) {
+        QPointer<KeyChangeRows> self(this);
+        actions.compare = [self, userId] {
+            if (self && self->m_openCode)
+                self->m_openCode(userId);
+        };
+    }
+    if (event.kind == ContactKeys::EventKind::Held) {
+        // The key this row is about, and no other the server named since.
+        actions.canAccept = [keys, userId, key] {
+            return keys && keys->state(userId) == ContactKeys::KeyState::Held
+                && keys->currentKey(userId) == key;
+        };
+        const QPointer<ChatView> view(m_view);
+        actions.accept = [keys, userId, key, view, name] {
+            const bool accepted = keys && keys->acceptNewKey(userId, key);
+            if (view)
+                Announcer::announce(view,
+                                    accepted
+                                        ? tr("Новый код %1 принят. Он не отмечен как проверенный.").arg(name)
+                                        : tr("Ключ %1 уже другой: сравните новый код.").arg(name));
+            return accepted;
+        };
+        actions.watch = [keys, userId](QObject *receiver, std::function<void()> changed) {
+            if (keys)
+                QObject::connect(keys, &ContactKeys::contactChanged, receiver, [userId, changed](int id) {
+                    if (id == userId)
+                        changed();
+                });
+        };
+    }
+    const bool timeKnown = event.at.isValid() && !live;
+    auto *row = new SystemKeyChangeMessage(timeKnown ? event.at.toLocalTime() : QDateTime::currentDateTime(),
+                                           userId, name, kindOf(event.kind), std::move(actions));
+    if (timeKnown && !m_model->placeAtTime(row, m_anchors.value(identity(event)))) {
+        delete row;
+        return false;
+    }
+    m_placed.insert(identity(event));
+    if (live)
+        m_anchors.insert(identity(event), m_model->newestNumberedId());
     const QString text = row->text();
-    m_view->addMessage(row);
-    if (m_view->isVisible())
+    if (!timeKnown)
+        m_view->addMessage(row);
+    if (live && m_view->isVisible())
         Announcer::announce(m_view, text);
+    return true;
 }

@@ -119,7 +119,8 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
     if (!m_isFavorites) {
         m_keyRows = new KeyChangeRows(
             m_view, m_model, m_crypt->contactKeys(),
-            [this](int userId) { return m_user && userId == m_peerId ? m_user->name() : QString(); }, this);
+            [this](int userId) { return m_user && userId == m_peerId ? m_user->name() : QString(); },
+            [this](int) { showSecurityCode(); }, this);
         connect(m_crypt->contactKeys(), &ContactKeys::contactChanged, this, [this](int userId) {
             if (userId == m_peerId)
                 showKeyMark();

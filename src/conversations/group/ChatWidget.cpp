@@ -190,7 +190,7 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
             ZK_User *user = userId == m_myId ? nullptr : member(userId);
             return user ? user->name() : QString();
         },
-        this);
+        [this](int userId) { emit securityCodeAsked(userId); }, this);
     if (chat)
         connect(chat, &ZK_Chat::sgChatUpdate, this, [this] {
             QList<int> ids;

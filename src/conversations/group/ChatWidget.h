@@ -167,6 +167,8 @@ Q_SIGNALS:
     void sgInitChatCall(int chatID);
     void newWatchedWidget(QWidget *widget);
     void messageNotFound(int chatID, int messageID);
+    // The security code with a member (a key change row's "Сравнить код").
+    void securityCodeAsked(int userId);
 
 protected:
     void showEvent(QShowEvent *event) override;

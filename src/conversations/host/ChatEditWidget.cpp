@@ -121,6 +121,7 @@ void ChatEditWidget::init()
     picker->reset();
     if (store()->myId() > 0)
         picker->setOwnId(store()->myId());
+    picker->setContactKeys(crypt() ? crypt()->contactKeys() : nullptr);
     picker->init();
     if (m_chat) {
         m_ui->chatNameEdit->setText(m_chat->name());

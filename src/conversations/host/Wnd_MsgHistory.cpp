@@ -404,6 +404,8 @@ void Wnd_MsgHistory::relayChatPane(ChatWidget *pane)
     connect(pane, &ChatWidget::sgClearChat, this, &Wnd_MsgHistory::sgClearChat);
     connect(pane, &ChatWidget::sgNewSendFile, this, &Wnd_MsgHistory::sgSendChatFile);
     connect(pane, &ChatWidget::sgRequestGK, this, &Wnd_MsgHistory::sgRequestChatGK);
+    connect(pane, &ChatWidget::securityCodeAsked, this,
+            [this](int userId) { openSecurityCode(store()->findUserById(userId)); });
     connect(pane, &ChatWidget::sgSendGKToUser, this, &Wnd_MsgHistory::sgSendChatGKToUser);
     connect(pane, &ChatWidget::sgMarkReaded, this, &Wnd_MsgHistory::sgMarkReadedChat);
     connect(pane, &ChatWidget::sgInitChatCall, this, &Wnd_MsgHistory::sgInitChatCall);
