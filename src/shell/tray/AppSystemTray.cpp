@@ -9,12 +9,14 @@
 #include "SharedDefaults.h"
 #include "SoundPlayer.h"
 #include "TextScale.h"
+#include "TextVerifier.h"
 #include "ZKBaseChat.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
 #include "ZK_User.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
@@ -211,17 +213,34 @@ QString AppSystemTray::senderName(int id) const
     return user ? user->name().trimmed() : QString();
 }
 
-QString AppSystemTray::messageText(const QJsonObject &message, const ZKBaseChat *record)
+QString AppSystemTray::messageText(const QJsonObject &message, ZKBaseChat *record, TextVerifier *verifier)
 {
     if (!record)
         return QString();
-    const QByteArray key
-        = record->groupKey(QuorvelCommon::Json::keyVersionOf(message.value(QStringLiteral("key_version"))));
+    const int keyVersion = QuorvelCommon::Json::keyVersionOf(message.value(QStringLiteral("key_version")));
+    const QByteArray key = record->groupKey(keyVersion);
     const QByteArray blob = QByteArray::fromBase64(
         QuorvelCommon::Json::toString(message.value(QStringLiteral("msg"))).toLatin1());
     if (key.isEmpty() || blob.isEmpty())
         return QString();
     QByteArray clear = ZK_Crypt::decrypt(blob, key);
+    if (verifier) {
+        // A notification takes only what the conversation shows.
+        TextVerifier::Text text;
+        text.conversation = record;
+        text.groupChat = message.contains(QStringLiteral("chat_id"));
+        text.from = QuorvelCommon::Json::toIdOrZero(message.value(QStringLiteral("from")));
+        text.messageId = QuorvelCommon::Json::toIdOrZero(message.value(QStringLiteral("msg_id")));
+        text.receivedSecs = QuorvelCommon::Json::toDateTime(message.value(QStringLiteral("receivedtime")))
+                                .toSecsSinceEpoch();
+        text.keyVersion = keyVersion;
+        text.key = key;
+        text.clear = clear;
+        if (verifier->verify(text) == TextVerifier::Verdict::NotAuthentic) {
+            clear.fill('\0');
+            return QCoreApplication::translate("MessageConverter", "Подлинность сообщения не подтверждена");
+        }
+    }
     const int end = clear.indexOf('\0');
     if (end >= 0)
         clear.truncate(end);
@@ -281,7 +300,7 @@ std::optional<AppSystemTray::Notice> AppSystemTray::noticeFor(const QJsonObject 
     // Only a text message shows its text; a self-destructing one never does.
     if (shown == Content::SenderAndText
         && (command == QLatin1String("newmsg") || command == QLatin1String("chat_msg"))) {
-        const QString text = messageText(message, notice.record.data());
+        const QString text = messageText(message, notice.record.data(), contacts()->textVerifier());
         if (!text.isEmpty())
             notice.text = text;
     }

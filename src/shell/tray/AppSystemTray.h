@@ -16,6 +16,7 @@
 class ContactList;
 class QJsonObject;
 class SoundPlayer;
+class TextVerifier;
 class QMenu;
 class QWidgetClick;
 
@@ -136,7 +137,7 @@ private:
     QString senderName(int id) const;
     // The message's text decrypted with the conversation's key of its
     // version, on one line and cut to kMaxNoticeText; empty when it cannot be.
-    static QString messageText(const QJsonObject &message, const ZKBaseChat *record);
+    static QString messageText(const QJsonObject &message, ZKBaseChat *record, TextVerifier *verifier);
 
     ContactList *m_contacts;
     QuorvelSettings::Parameters *m_parameters;
