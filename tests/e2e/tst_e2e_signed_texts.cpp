@@ -114,6 +114,15 @@ void type(ZKTextEdit *editor, const QString &text)
     QTest::keyClick(editor, Qt::Key_Return);
 }
 
+void screenshot(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // The texts of the history's rows, by message id (server ids only).
 QMap<int, QString> texts(const ChatModel *model)
 {
@@ -335,6 +344,7 @@ private Q_SLOTS:
         QVERIFY(forgedId > 0);
         QTRY_VERIFY_WITH_TIMEOUT(texts(model).contains(forgedId), QuorvelTest::kEventWait);
         QCOMPARE(texts(model).value(forgedId), kNotAuthentic);
+        screenshot(alice.window, QStringLiteral("not-authentic-") + QString(forgery).replace(' ', '-'));
         // The genuine text keeps reading as it was; the forged words show nowhere.
         QCOMPARE(texts(model).values().count(original), 1);
         QVERIFY(!texts(model).values().contains(QStringLiteral("Подделка от имени Бориса")));
