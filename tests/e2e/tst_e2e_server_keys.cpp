@@ -194,6 +194,7 @@ private Q_SLOTS:
         QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
         ZKTextEdit *editor = nullptr;
         ZKBaseChat *conversation = nullptr;
+        std::function<void()> handOver;
         const QString command = chat ? QStringLiteral("chatSendMsg") : QStringLiteral("sendMsg");
         if (chat) {
             ChatWidget *pane = alice.chat(kTeam);
@@ -265,10 +266,12 @@ private Q_SLOTS:
             ChatWidget *pane = alice.chat(kTeam);
             QVERIFY(pane);
             editor = pane->findChild<ZKTextEdit *>("text_field");
+            handOver = [pane] { emit pane->view()->sendGk(kBob); };
         } else {
             UserMessageWidget *pane = alice.dialogWith(kBob);
             QVERIFY(pane);
             editor = pane->editor();
+            handOver = [pane] { pane->sendDialogKeysToPeer(); };
         }
         m_server->clearFrames();
         type(editor, QStringLiteral("после подмены"));
@@ -284,6 +287,15 @@ private Q_SLOTS:
                  QStringLiteral("после подмены").toUtf8());
         // A version of her own: newer than the server's, and the server holds bob's copy of it too.
         QVERIFY(nextVersion > version);
+
+        // What she hands bob carries her own version, never the server's.
+        handOver();
+        const QJsonObject handed
+            = lastText(chat ? QStringLiteral("chatSendGK") : QStringLiteral("sendGKtoUser"));
+        QVERIFY(!handed.isEmpty());
+        const QJsonObject versions = handed.value("u_keys").toObject();
+        QVERIFY(versions.contains(QString::number(nextVersion)));
+        QVERIFY(!versions.contains(QString::number(version)));
         QVERIFY(prompts.titles().isEmpty());
     }
 
