@@ -301,4 +301,37 @@
         <translation>%1's key is another one by now: compare the new code.</translation>
     </message>
 </context>
+<context>
+    <name>UserMessageWidget</name>
+    <message>
+        <source>Текст не отправлен</source>
+        <translation>Message not sent</translation>
+    </message>
+    <message>
+        <source>Сервер не сохранил новый ключ переписки, а ключом, который он выдал сам, мессенджер не шифрует. Текст остался в поле ввода: попробуйте ещё раз.</source>
+        <translation>The server did not store the conversation's new key, and the messenger does not encrypt with a key the server issued itself. The text is still in the input field: please try again.</translation>
+    </message>
+</context>
+<context>
+    <name>ChatWidget</name>
+    <message>
+        <source>Сообщение не отправлено</source>
+        <translation>Message not sent</translation>
+    </message>
+    <message>
+        <source>Сервер не принял новый ключ чата, а ключом, который он выдал сам, мессенджер не шифрует. Сообщение осталось в поле ввода: попробуйте ещё раз.</source>
+        <translation>The server did not accept the chat's new key, and the messenger does not encrypt with a key the server issued itself. The message is still in the input field: please try again.</translation>
+    </message>
+    <message>
+        <source>Ключ этого чата выдан сервером, и никто из участников за него не поручился, поэтому мессенджер им не шифрует. Писать в чат можно будет, когда владелец чата напишет в него. Сообщение осталось в поле ввода.</source>
+        <translation>This chat's key was issued by the server and no member has vouched for it, so the messenger does not encrypt with it. You can write here once the chat's owner has written in it. The message is still in the input field.</translation>
+    </message>
+</context>
+<context>
+    <name>MessageConverter</name>
+    <message>
+        <source>Подлинность сообщения не подтверждена</source>
+        <translation>The message's authenticity is not confirmed</translation>
+    </message>
+</context>
 </TS>

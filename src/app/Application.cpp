@@ -13,6 +13,7 @@
 #include "SingleApplicationGuard.h"
 #include "SingletoneRegistrar.h"
 #include "StartupTrace.h"
+#include "ZK_Crypt.h"
 #include "app_logging.h"
 
 #include <QApplication>
@@ -154,6 +155,9 @@ MainWindow *Application::openMainWindow()
 {
     removeTempFiles();
     QuorvelCommon::StartupTrace::mark("temporary files removed");
+    // Texts between Quorvel clients are signed and checked, and written only
+    // under key versions the server cannot know.
+    ZK_Crypt::setVouchingByDefault(true);
 
     m_mainWindow = std::make_unique<MainWindow>();
     MainWindow *window = m_mainWindow.get();

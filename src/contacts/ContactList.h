@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 
+class TextVerifier;
 class ZKBaseChat;
 class ZKModelAbstract;
 class ZK_Chat;
@@ -69,6 +70,10 @@ public:
     void setMyId(int id) { m_myId = id; }
     int myId() const { return m_myId; }
     bool isMyId(int id) const { return id == m_myId; }
+    // What checks the signed block of a text (set by the crypto service of
+    // this store); null where none is set.
+    TextVerifier *textVerifier() const { return m_textVerifier; }
+    void setTextVerifier(TextVerifier *verifier) { m_textVerifier = verifier; }
     // Remembers the own record; it is not added to the contacts by this.
     void setMyUser(ZK_User *user);
     // The own record of this store; null when none is named.
@@ -161,6 +166,7 @@ private:
     ZKModelList rootOf(int type, int userId, bool byNumber);
 
     int m_myId = -1;
+    TextVerifier *m_textVerifier = nullptr;
     QPointer<ZK_User> m_myUser;
     CLDeclarations::Users m_contacts;
     QList<ZK_Group *> m_groups;

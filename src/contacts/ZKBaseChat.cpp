@@ -154,6 +154,14 @@ void ZKBaseChat::forgetGroupKeys()
         it->key.fill('\0');
     m_groupKeys.clear();
     m_refusedVersions.clear();
+    m_vouchedKeys.clear();
+    m_writeVersion = -1;
+}
+
+void ZKBaseChat::vouchForKey(const QByteArray &keyDigest)
+{
+    if (!keyDigest.isEmpty())
+        m_vouchedKeys.insert(keyDigest);
 }
 
 #include "moc_ZKBaseChat.cpp"

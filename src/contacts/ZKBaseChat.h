@@ -61,6 +61,17 @@ public:
     // Overwrites and drops every key held (the session they belong to is over).
     void forgetGroupKeys();
 
+    // Keys a member vouched for in this conversation (a signed text under
+    // them checked out), by the SHA-256 of their bytes. Kept apart from the
+    // table: a version the server hands over again keeps its voucher only
+    // when its key bytes are the same.
+    void vouchForKey(const QByteArray &keyDigest);
+    bool isKeyVouchedFor(const QByteArray &keyDigest) const { return m_vouchedKeys.contains(keyDigest); }
+    // The version the client chose to write under last (-1: none chosen yet);
+    // a file upload of the conversation takes it.
+    int writeVersion() const { return m_writeVersion; }
+    void setWriteVersion(int version) { m_writeVersion = version; }
+
 public Q_SLOTS:
     // Stores and emits sgLastMessageTimeChanged only when the time differs.
     void setLastMessageTime(const QDateTime &time);
@@ -78,4 +89,6 @@ private:
     KeyTable m_groupKeys;
     // Versions for which a different key was refused and logged.
     QSet<int> m_refusedVersions;
+    QSet<QByteArray> m_vouchedKeys;
+    int m_writeVersion = -1;
 };

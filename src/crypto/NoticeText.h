@@ -3,6 +3,7 @@
 #include <QString>
 
 class QJsonObject;
+class TextVerifier;
 class ZKBaseChat;
 
 // What a notification or an announcement says of a message event: its text
@@ -16,4 +17,10 @@ public:
 
     // Empty when the event holds no text or the key of its version is missing.
     static QString of(const QJsonObject &message, const ZKBaseChat *record, int maxChars);
+    // The same, checked by verifier first: a text that is not authentic
+    // gives what the conversation shows for it instead.
+    static QString of(const QJsonObject &message, ZKBaseChat *record, int maxChars, TextVerifier *verifier);
+
+private:
+    static QString oneLine(QByteArray &clear, int maxChars);
 };

@@ -24,6 +24,7 @@ template<auto Free> struct OsslFree
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, OsslFree<&EVP_CIPHER_CTX_free>>;
 using PKey = std::unique_ptr<EVP_PKEY, OsslFree<&EVP_PKEY_free>>;
 using PKeyCtx = std::unique_ptr<EVP_PKEY_CTX, OsslFree<&EVP_PKEY_CTX_free>>;
+using MdCtx = std::unique_ptr<EVP_MD_CTX, OsslFree<&EVP_MD_CTX_free>>;
 using Bio = std::unique_ptr<BIO, OsslFree<&BIO_free_all>>;
 using EncoderCtx = std::unique_ptr<OSSL_ENCODER_CTX, OsslFree<&OSSL_ENCODER_CTX_free>>;
 using DecoderCtx = std::unique_ptr<OSSL_DECODER_CTX, OsslFree<&OSSL_DECODER_CTX_free>>;

@@ -1,5 +1,8 @@
 #include "ZK_Crypt.h"
 
+#include "ContactList.h"
+#include "TextAuthenticity.h"
+
 #include "OsslHandles.h"
 #include "Parameters.h"
 #include "SecretBytes.h"
@@ -84,7 +87,14 @@ ZK_Crypt::ZK_Crypt(QuorvelSettings::Parameters *parameters, ContactList *contact
     , m_keyPool(std::make_unique<QThreadPool>())
     , m_unwrapPool(std::make_unique<QThreadPool>())
     , m_codePool(std::make_unique<QThreadPool>())
+    , m_signPool(std::make_unique<QThreadPool>())
+    , m_authenticity(std::make_unique<TextAuthenticity>(*this))
 {
+    m_vouching = vouchingByDefault();
+    // One signing worker: texts are sealed in the order they were typed.
+    m_signPool->setMaxThreadCount(1);
+    if (m_contacts)
+        lendVerifier(m_contacts);
     // The user's key pair gets a pool of its own so that it never waits
     // behind (or starves) the call layer's pairs in the global pool.
     m_keyPool->setMaxThreadCount(1);
@@ -96,6 +106,12 @@ ZK_Crypt::ZK_Crypt(QuorvelSettings::Parameters *parameters, ContactList *contact
     prepareSecureHeap();
 }
 
+void ZK_Crypt::lendVerifier(ContactList *store)
+{
+    store->setTextVerifier(m_authenticity.get());
+    m_verifiedStore = store;
+}
+
 ZK_Crypt::~ZK_Crypt()
 {
     // Batches not begun are dropped; a running one posts to this object,
@@ -104,6 +120,10 @@ ZK_Crypt::~ZK_Crypt()
     m_unwrapPool->waitForDone();
     m_codePool->clear();
     m_codePool->waitForDone();
+    m_signPool->clear();
+    m_signPool->waitForDone();
+    if (m_verifiedStore && m_verifiedStore->textVerifier() == m_authenticity.get())
+        m_verifiedStore->setTextVerifier(nullptr);
     // A pair being generated still posts its result to this object.
     m_keyPool->waitForDone();
     for (auto &entry : m_newDialogKeys)

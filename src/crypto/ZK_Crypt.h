@@ -1,11 +1,15 @@
 #pragma once
 
 #include "ContactKeys.h"
+#include "ZKBaseChat.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -19,6 +23,7 @@
 class QIODevice;
 class QJsonObject;
 class QThreadPool;
+class TextAuthenticity;
 class ContactList;
 class ZK_User;
 class ZK_Chat;
@@ -122,6 +127,11 @@ public:
     // Wrapping keeps each public key decoded (a bounded number, by the
     // SHA-256 of its text); unwrapping with a call pair keeps nothing.
     [[nodiscard]] static QByteArray RSA_Decrypt(const QByteArray &data, const QByteArray &privateKey);
+    // RSA-PSS (SHA-256) signature of data with a private key (PEM); empty on failure.
+    [[nodiscard]] static QByteArray signPss(const QByteArray &data, const QByteArray &privateKey);
+    // True when signature is an RSA-PSS (SHA-256) signature of data by publicKey (PEM).
+    [[nodiscard]] static bool verifyPss(const QByteArray &data, const QByteArray &signature,
+                                        const QByteArray &publicKey);
     // Frees every decoded key: the public keys and the session's private
     // key. Run when the session's key goes (sign-out, another account) and
     // by the destructor.
@@ -218,6 +228,67 @@ public:
     // True while a new key of the dialog with userId waits for the server.
     [[nodiscard]] bool awaitsNewDialogKey(int userId) const;
 
+    // Which key versions the client writes under. A version counts as
+    // vouched for when this client made the key itself (noteOwnKey) or a
+    // member vouched for it in the conversation (ZKBaseChat::vouchForKey);
+    // keys that arrived any other way (key answers, hand-overs, a chat
+    // update) are for reading only. With the layer off (setVouching(false))
+    // the newest version is written under and texts are neither signed nor
+    // checked, as clients without it do. The program turns it on for every
+    // crypto service it makes (setVouchingByDefault); a bare service starts
+    // with it off.
+    struct WriteKey
+    {
+        QByteArray key;
+        int version = -1;
+        [[nodiscard]] bool isValid() const { return !key.isEmpty(); }
+    };
+    enum class WriteKeyState {
+        Ready, // writeKey() gives a key
+        NoKeys, // nothing held yet: ask for the conversation's keys
+        MakeOwn, // makeWriteKey() makes one of its own
+        NotOwner, // a group chat's member cannot make a version, and none is vouched for
+    };
+    void setVouching(bool on) { m_vouching = on; }
+    static void setVouchingByDefault(bool on);
+    [[nodiscard]] static bool vouchingByDefault();
+    [[nodiscard]] bool vouching() const { return m_vouching; }
+    [[nodiscard]] static QByteArray keyDigest(const QByteArray &key);
+    // Notes a key this client made (for the session).
+    void noteOwnKey(const QByteArray &key);
+    [[nodiscard]] bool isOwnKey(const QByteArray &key) const;
+    // True when the key held under version may be written under.
+    [[nodiscard]] bool mayWriteUnder(const ZKBaseChat *conversation, int version) const;
+    // The newest version when it may be written under; for a group chat the
+    // user does not own, else the newest vouched version. Invalid otherwise.
+    [[nodiscard]] WriteKey writeKey(const ZKBaseChat *conversation) const;
+    [[nodiscard]] WriteKeyState writeKeyState(const ZKBaseChat *conversation) const;
+    // Makes a key version of the client's own for the conversation: a
+    // dialog's key saved for both sides, or a chat the user owns saved with
+    // a new key for every member (wrapped through ContactKeys::trust). done
+    // gets true once writeKey() gives it, false when the server did not
+    // take it or a member's key cannot be wrapped; it is dropped when
+    // context goes first.
+    void makeWriteKey(ZKBaseChat *conversation, QObject *context, std::function<void(bool made)> done);
+    // Seals the pieces of a text under key (from writeKey) on the signing
+    // worker: each piece's UTF-8 bytes up to a zero, then, with the layer
+    // on, a zero byte and its signed block (SignedBlock). done gets the
+    // Base64 texts in the same order on this object's thread; it is dropped
+    // when context goes first. A block that cannot be made (no private key
+    // in this session) leaves the piece unsigned, as an older client's.
+    void sealTexts(const ZKBaseChat *conversation, bool groupChat, const QStringList &pieces,
+                   const WriteKey &key, QObject *context,
+                   std::function<void(const QStringList &sealed)> done);
+    // The signed block of one piece (pure: any thread); empty when it cannot be made.
+    [[nodiscard]] static QByteArray signedBlockOf(const QByteArray &visible, int sender,
+                                                  const QString &conversation, const WriteKey &key,
+                                                  const QByteArray &privateKey);
+    // The contact store the service works with.
+    [[nodiscard]] ContactList *contactList();
+
+    // Only the versions of keys that may be written under (what a hand-over carries).
+    [[nodiscard]] ZKBaseChat::KeyTable writableVersions(const ZKBaseChat *conversation) const;
+
     // Task ids are never reused: a late answer to a request asked twice
     // cannot run another request's task.
     int postTask(std::function<void()> task, QObject *context = nullptr);
@@ -245,6 +316,8 @@ Q_SIGNALS:
     void sgGetGroupKey(int userId, int taskId);
     void sgGetChatKey(int chatId, int taskId);
     void sgSaveNewGroupKey(int user_id, QByteArray my_group_key, QByteArray user_group_key);
+    // A chat the user owns saved again with a new key version of the client's own.
+    void sgSaveChatKey(int chatId, QString name, QByteArray icon, QMap<ZKModelAbstract *, QByteArray> keys);
     void sgSaveUserKeys(QByteArray public_key, QByteArray private_key);
     void sgUserKeysFailed();
     void sgReLogin();
@@ -324,12 +397,22 @@ private:
     // Counts sign-ins of the link.
     int m_linkSerial = 0;
     std::map<int, NewDialogKey> m_newDialogKeys; // by the other user's id
+    QSet<QByteArray> m_ownKeys; // digests of keys this client made
+
+    bool m_vouching = false;
+    bool ownsChat(const ZK_Chat *chat) const;
+    void makeChatWriteKey(ZK_Chat *chat, QObject *context, std::function<void(bool made)> done);
     QuorvelSettings::Parameters *m_parameters = nullptr;
     ContactList *m_contacts = nullptr;
     ContactKeys *m_contactKeys = nullptr; // a child
     std::unique_ptr<QThreadPool> m_keyPool;
     std::unique_ptr<QThreadPool> m_unwrapPool;
     std::unique_ptr<QThreadPool> m_codePool;
+    std::unique_ptr<QThreadPool> m_signPool;
+    std::unique_ptr<TextAuthenticity> m_authenticity;
+    // The store that reads texts with m_authenticity.
+    QPointer<ContactList> m_verifiedStore;
+    void lendVerifier(ContactList *store);
     mutable std::map<SecurityCodeKeys, QString> m_securityCodes;
     // Codes being computed, with whoever waits for each.
     struct CodeWaiter

@@ -37,9 +37,16 @@ int versionOf(const QString &memberName)
 
 ContactList *ZK_Crypt::contacts()
 {
-    if (!m_contacts)
+    if (!m_contacts) {
         m_contacts = ContactList::getInstance();
+        lendVerifier(m_contacts);
+    }
     return m_contacts;
+}
+
+ContactList *ZK_Crypt::contactList()
+{
+    return contacts();
 }
 
 int ZK_Crypt::nextTaskId() const
@@ -133,6 +140,8 @@ void ZK_Crypt::forgetRequests()
     for (auto &entry : m_newDialogKeys)
         cleanse(entry.second.key);
     m_newDialogKeys.clear();
+    m_ownKeys.clear();
+    m_authenticity->clear();
     // Asked again under the next account, they would tell its server which
     // dialogs and chats the account before had open, and their answers
     // would run the old session's callbacks.
@@ -334,6 +343,9 @@ bool ZK_Crypt::settleDialogKey(ZK_User *other, bool usable, const QJsonObject &m
                                           [&](const CLDeclarations::GKData &held) {
                                               return held.valid && held.key == pending->second.key;
                                           });
+            // An answer to a request asked before the save says nothing of it.
+            if (!ours && taskId != pending->second.confirmTask)
+                return false;
             qCInfo(lcCrypto) << "new key of the dialog with" << userId
                              << (ours ? "stored by the server" : "not stored: the server holds another one");
             endNewDialogKey(userId);
@@ -417,6 +429,7 @@ bool ZK_Crypt::makeDialogKey(int userId, NewDialogKey *made)
         cleanse(made->key);
         return false;
     }
+    noteOwnKey(made->key);
     ContactList *store = contacts();
     if (store->isMyId(userId)) {
         made->theirs = made->mine; // the dialog with oneself

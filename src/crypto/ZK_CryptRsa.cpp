@@ -449,3 +449,59 @@ void ZK_Crypt::decodeGroupKeys(const QVector<QByteArray> &wrapped, QObject *cont
             Qt::QueuedConnection);
     });
 }
+
+namespace {
+
+// RSA-PSS with SHA-256, MGF1-SHA-256 and a salt of the digest's length.
+bool setUpPss(EVP_PKEY_CTX *ctx)
+{
+    return EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PSS_PADDING) == 1
+        && EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx, RSA_PSS_SALTLEN_DIGEST) == 1
+        && EVP_PKEY_CTX_set_rsa_mgf1_md(ctx, EVP_sha256()) == 1;
+}
+
+} // namespace
+
+QByteArray ZK_Crypt::signPss(const QByteArray &data, const QByteArray &privateKey)
+{
+    if (!privateKey.contains(kPkcs1PrivateMarker) && !privateKey.contains(kPkcs8PrivateMarker))
+        return QByteArray();
+    const SharedRsaKey key = sessionKey(privateKey);
+    if (!key)
+        return QByteArray();
+    MdCtx md(EVP_MD_CTX_new());
+    EVP_PKEY_CTX *ctx = nullptr; // owned by md
+    size_t length = 0;
+    const bool ready = md && EVP_DigestSignInit(md.get(), &ctx, EVP_sha256(), nullptr, key->key.get()) == 1
+        && setUpPss(ctx)
+        && EVP_DigestSignUpdate(md.get(), data.constData(), static_cast<size_t>(data.size())) == 1
+        && EVP_DigestSignFinal(md.get(), nullptr, &length) == 1;
+    QByteArray signature(ready ? static_cast<int>(length) : 0, Qt::Uninitialized);
+    if (!ready
+        || EVP_DigestSignFinal(md.get(), reinterpret_cast<unsigned char *>(signature.data()), &length) != 1) {
+        qCWarning(lcCrypto) << "signing failed:" << drainErrors();
+        return QByteArray();
+    }
+    signature.resize(static_cast<int>(length));
+    return signature;
+}
+
+bool ZK_Crypt::verifyPss(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey)
+{
+    if (signature.isEmpty() || publicKey.isEmpty())
+        return false;
+    const SharedRsaKey key = publicKeyOf(publicKey);
+    if (!key)
+        return false;
+    MdCtx md(EVP_MD_CTX_new());
+    EVP_PKEY_CTX *ctx = nullptr; // owned by md
+    const bool ok = md && EVP_DigestVerifyInit(md.get(), &ctx, EVP_sha256(), nullptr, key->key.get()) == 1
+        && setUpPss(ctx)
+        && EVP_DigestVerifyUpdate(md.get(), data.constData(), static_cast<size_t>(data.size())) == 1
+        && EVP_DigestVerifyFinal(md.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                                 static_cast<size_t>(signature.size()))
+            == 1;
+    if (!ok)
+        drainErrors();
+    return ok;
+}

@@ -197,14 +197,19 @@ void FileLoader::send()
         setErrorState(UploadNetworkError);
         return;
     }
-    const QByteArray key = m_chat ? m_chat->lastGroupKey() : QByteArray();
+    // The version the pane chose to write under; the newest one where no
+    // pane chose (the notes' attachments under the own dialog's key).
+    const int version = !m_chat       ? -1
+        : m_chat->writeVersion() >= 0 ? m_chat->writeVersion()
+                                      : m_chat->maxKeyVersion();
+    const QByteArray key = m_chat ? m_chat->groupKey(version) : QByteArray();
     if (key.isEmpty()) {
         qCCritical(lcFileLoader) << "chat key was not found";
         m_ready = true;
         setErrorState(FileProcessingFailed);
         return;
     }
-    m_keyVersion = m_chat->maxKeyVersion();
+    m_keyVersion = version;
     // The spooled body lives as long as its upload. Shared: the spooling may
     // still write it after the loader is gone. Let go of off the GUI thread.
     QSharedPointer<QTemporaryFile> body = FileSystem::sharedTemporaryFile(new QTemporaryFile);
@@ -300,7 +305,10 @@ QByteArray FileLoader::escapedPartFileName(const QString &fileName)
 bool FileLoader::buildUploadString(const QString &boundary, QIODevice &out) const
 {
     qCInfo(lcFileLoader) << Q_FUNC_INFO;
-    const QByteArray key = m_chat ? m_chat->lastGroupKey() : QByteArray();
+    const int version = !m_chat       ? -1
+        : m_chat->writeVersion() >= 0 ? m_chat->writeVersion()
+                                      : m_chat->maxKeyVersion();
+    const QByteArray key = m_chat ? m_chat->groupKey(version) : QByteArray();
     if (key.isEmpty()) {
         qCCritical(lcFileLoader) << "chat key was not found";
         return false;

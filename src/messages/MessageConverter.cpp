@@ -14,6 +14,7 @@
 #include "SystemSubscribeAnswerMessage.h"
 #include "SystemSubscribeRequestMessage.h"
 #include "SystemUndecryptedMessage.h"
+#include "TextVerifier.h"
 #include "UnknownMessage.h"
 #include "UserFileMessage.h"
 #include "UserSdMessage.h"
@@ -117,6 +118,40 @@ ZK_User *MessageConverter::findUser(int id) const
     return isGroupChat() ? m_store->findOnlyForChatUser(id) : nullptr;
 }
 
+QString MessageConverter::notAuthenticText()
+{
+    return tr("Подлинность сообщения не подтверждена");
+}
+
+QString MessageConverter::shownText(const QString &base64, int keyVersion, int from, int messageId,
+                                    const QDateTime &time)
+{
+    if (!m_conversation)
+        return {};
+    const QByteArray key = m_conversation->groupKey(keyVersion);
+    if (key.isEmpty())
+        return {};
+    QByteArray clear = ZK_Crypt::decrypt(QByteArray::fromBase64(base64.toLatin1()), key);
+    const int end = clear.indexOf('\0');
+    const QString visible = QString::fromUtf8(end < 0 ? clear : clear.left(end));
+    if (visible.isEmpty())
+        return {};
+    TextVerifier *verifier = m_store ? m_store->textVerifier() : nullptr;
+    if (!verifier)
+        return visible;
+    TextVerifier::Text text;
+    text.conversation = m_conversation;
+    text.groupChat = isGroupChat();
+    text.from = from;
+    text.messageId = messageId;
+    text.receivedSecs = time.toSecsSinceEpoch();
+    text.keyVersion = keyVersion;
+    text.key = key;
+    text.clear = clear;
+    // What is not authentic is never shown as the writer's text.
+    return verifier->verify(text) == TextVerifier::Verdict::NotAuthentic ? notAuthenticText() : visible;
+}
+
 QString MessageConverter::decrypt(const QString &base64, int keyVersion)
 {
     if (!m_conversation)
@@ -171,7 +206,7 @@ MessageConverter::Outcome MessageConverter::convertItem(const QJsonObject &item,
         const ZK_User *sender = findUser(from);
         if (!sender)
             return Outcome::Skipped;
-        const QString text = decrypt(plainText(item, "msg"), keyVersion);
+        const QString text = shownText(plainText(item, "msg"), keyVersion, from, id, time);
         if (text.isEmpty())
             return Outcome::Undecryptable;
         const auto state = plainNumber(item, "readed") != 0.0 ? BaseUserMessage::Read : BaseUserMessage::Sent;
@@ -203,7 +238,7 @@ MessageConverter::Outcome MessageConverter::convertItem(const QJsonObject &item,
         if (!sd.isEmpty()) {
             const QString sealed = plainText(sd, "text");
             if (!sealed.isEmpty()) {
-                text = decrypt(sealed, keyVersion);
+                text = shownText(sealed, keyVersion, from, id, time);
                 if (text.isEmpty())
                     return Outcome::Undecryptable;
             }

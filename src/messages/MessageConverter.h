@@ -35,6 +35,11 @@ public:
     BaseMessage *ownText(int localId, const QString &text);
     // The text decryption: empty on any failure.
     QString decrypt(const QString &base64, int keyVersion);
+    // What a text's row shows: its visible part, or, when the store's
+    // verifier finds its signed block not authentic, a notice saying so.
+    // Empty when it does not decrypt.
+    QString shownText(const QString &base64, int keyVersion, int from, int messageId, const QDateTime &time);
+    static QString notAuthenticText();
     QString getOldestMessageId() const { return m_oldestMessageId; }
     void clear();
 

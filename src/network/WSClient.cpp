@@ -70,6 +70,7 @@ WSClient::WSClient(QuorvelSettings::Settings *settings, QuorvelSettings::Paramet
     connect(this, &WSClient::user_public_key, m_crypt, &ZK_Crypt::gotPublicKey);
     connect(this, &WSClient::user_public_keys, m_crypt, &ZK_Crypt::gotPublicKeys);
     connect(m_crypt, &ZK_Crypt::sgSaveNewGroupKey, this, &WSClient::newGroupKey);
+    connect(m_crypt, &ZK_Crypt::sgSaveChatKey, this, &WSClient::saveChat);
     // Key answers lost with a link are asked for again once it is back.
     connect(this, &WSClient::contactListReceived, m_crypt, &ZK_Crypt::linkSignedIn);
     // A key pair that could not be made ends the sign-in instead of leaving

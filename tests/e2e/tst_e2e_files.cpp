@@ -11,6 +11,7 @@
 #include "TestRunner.h"
 #include "Wnd_MsgHistory.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -205,6 +206,86 @@ private Q_SLOTS:
         FileLoader loader(atBob(kind), FilePaneRig::kBob, QString(), bobsLoader());
         QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
         loader.downloadFile(key, true, event.value("key_version").toInt());
+        QVERIFY(done.wait(60000));
+        const auto clear = done.first().at(0).value<QSharedPointer<QTemporaryFile>>();
+        QCOMPARE(FilePaneRig::fileSha256(clear->fileName()), FilePaneRig::sha256(bytes));
+    }
+
+    // Guards: a key version the server made and handed out (here in a key
+    // answer) became the newest, and alice's next file went up under it.
+    // Now the file goes under a version of her own, and bob still opens it.
+    void fileIsNeverSentUnderTheServersKey_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("dialog") << Kind::Dialog;
+        QTest::newRow("group chat") << Kind::Group;
+    }
+
+    void fileIsNeverSentUnderTheServersKey()
+    {
+        QFETCH(Kind, kind);
+        const QByteArray serverKey(32, 'S');
+        const QByteArray aliceCopy = PeerCrypto::wrapKey(serverKey, TestKeys::pair(0).publicPem);
+        const QByteArray bobCopy = PeerCrypto::wrapKey(serverKey, TestKeys::pair(1).publicPem);
+        Organisation &organisation = m_server->organisation();
+        ZK_Crypt *crypt = ZK_Crypt::getInstance();
+        // alice's program as it runs: written only under keys the server cannot know.
+        crypt->setVouching(true);
+        const auto layerOff = qScopeGuard([crypt] { crypt->setVouching(false); });
+        int version = -1;
+        if (kind == Kind::Dialog) {
+            version = organisation.addDialogKey(FilePaneRig::kAlice, FilePaneRig::kBob, aliceCopy, bobCopy,
+                                                QDateTime::currentDateTimeUtc());
+            QVERIFY(DialogRig::await(
+                [&](auto done) { crypt->getGroupKey(static_cast<ZK_User *>(atAlice(kind)), done, this); }));
+        } else {
+            version = organisation.addChatKey(FilePaneRig::kChatId, serverKey);
+            QVERIFY(DialogRig::await(
+                [&](auto done) { crypt->getChatKey(static_cast<ZK_Chat *>(atAlice(kind)), done, this); }));
+        }
+        QCOMPARE(atAlice(kind)->groupKey(version), serverKey);
+        QCOMPARE(atAlice(kind)->maxKeyVersion(), version);
+
+        const QByteArray bytes = FilePaneRig::pattern(64 * 1024 + 5, 7);
+        const QString path
+            = FilePaneRig::writeFile(m_dir.filePath(FilePaneRig::kindName(kind) + "-own-key.bin"), bytes);
+        const int before = inbox(eventOf(kind)).size();
+        drop(kind, path);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(inbox(eventOf(kind)).size(), before + 1, 60000);
+        const QJsonObject event = inbox(eventOf(kind)).last();
+        const int used = event.value("key_version").toInt();
+        QVERIFY(used != version);
+        const QString key = QJsonDocument::fromJson(event.value("msg").toString().toUtf8())
+                                .object()
+                                .value("key")
+                                .toString();
+        const QByteArray blob = m_server->files().blob(key);
+        QVERIFY(!blob.isEmpty());
+        const auto opened = [&blob](const QByteArray &key) {
+            QBuffer in;
+            in.setData(blob);
+            QBuffer out;
+            in.open(QIODevice::ReadOnly);
+            out.open(QIODevice::WriteOnly);
+            return ZK_Crypt::decrypt(&in, &out, key) ? out.data() : QByteArray();
+        };
+        QVERIFY(opened(serverKey) != bytes);
+        QCOMPARE(opened(atAlice(kind)->groupKey(used)), bytes);
+
+        // bob asks for the keys he lacks and opens it with his own loader.
+        if (kind == Kind::Dialog)
+            QVERIFY(DialogRig::await([&](auto done) {
+                m_bob->crypt->getGroupKey(static_cast<ZK_User *>(atBob(kind)), done, this);
+            }));
+        else
+            QVERIFY(DialogRig::await([&](auto done) {
+                m_bob->crypt->getChatKey(static_cast<ZK_Chat *>(atBob(kind)), done, this);
+            }));
+        FileLoader loader(atBob(kind), FilePaneRig::kBob, QString(), bobsLoader());
+        QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+        loader.downloadFile(key, true, used);
         QVERIFY(done.wait(60000));
         const auto clear = done.first().at(0).value<QSharedPointer<QTemporaryFile>>();
         QCOMPARE(FilePaneRig::fileSha256(clear->fileName()), FilePaneRig::sha256(bytes));

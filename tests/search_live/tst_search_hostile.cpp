@@ -12,6 +12,7 @@
 #include "HistoryWalk.h"
 #include "IndexWorker.h"
 #include "MessageStore.h"
+#include "SignedBlock.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -126,6 +127,39 @@ private Q_SLOTS:
         else
             walkAgain();
         QCOMPARE(m_rig.foundTexts(QStringLiteral("ежевика")), QStringList {"Как положено: ежевика"});
+    }
+
+    // A chat text whose signed block fails was indexed by its forged words;
+    // the conversation shows it as not authentic, and search now leaves it
+    // out. A text whose block checks out is found as before.
+    void forgedSignedTextIsNotIndexed()
+    {
+        start();
+        ZK_Crypt *crypt = ZK_Crypt::getInstance();
+        crypt->setVouching(true);
+        const auto layerOff = qScopeGuard([crypt] { crypt->setVouching(false); });
+        const ZK_Crypt::WriteKey key {team()->lastGroupKey(), team()->maxKeyVersion()};
+        const auto signedItem = [&](const QString &text, bool forged) {
+            const QByteArray visible = text.toUtf8();
+            QByteArray block = ZK_Crypt::signedBlockOf(visible, SearchWireRig::kBob,
+                                                       SignedBlock::chatConversation(SearchWireRig::kChat),
+                                                       key, TestKeys::pair(1).privatePem);
+            if (forged) {
+                SignedBlock::Read read = SignedBlock::decode(block);
+                read.signature[3] = char(read.signature[3] ^ 1);
+                block = SignedBlock::encode(read.fields, read.signature);
+            }
+            QJsonObject item = textItem(QString());
+            item.insert("msg",
+                        QString::fromLatin1(ZK_Crypt::encrypt(visible + '\0' + block, key.key,
+                                                              ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7)
+                                                .toBase64()));
+            return item;
+        };
+        plant(signedItem(QStringLiteral("Подделка: клюква"), true));
+        plant(signedItem(QStringLiteral("Подписано: клюква"), false));
+        walkAgain();
+        QCOMPARE(m_rig.foundTexts(QStringLiteral("клюква")), QStringList {"Подписано: клюква"});
     }
 
     // The walk asks for a hundred messages; a page of twenty thousand was

@@ -55,4 +55,18 @@ bool DemoDialog::write(TestServer &server, const Key &key, const QString &from, 
         != nullptr;
 }
 
+bool DemoDialog::reflect(TestServer &server, const QString &from, const QString &to)
+{
+    const UserRecord *writer = server.organisation().userByLogin(from);
+    const UserRecord *reader = server.organisation().userByLogin(to);
+    if (!writer || !reader)
+        return false;
+    for (const StoredMessage &message : server.messages().dialogHistory(reader->id, writer->id, 0, 500)) {
+        if (message.from == reader->id && message.type == QLatin1String("msg") && !message.text.isEmpty())
+            return server.conversations().dialogText(writer->id, reader->id, message.text, message.keyVersion)
+                != nullptr;
+    }
+    return false;
+}
+
 } // namespace TestSupport

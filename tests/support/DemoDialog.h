@@ -28,6 +28,10 @@ public:
     // unknown user or a key the dialog was not seeded with.
     static bool write(TestServer &server, const Key &key, const QString &from, const QString &to,
                       const QString &text);
+    // A hostile server's move on texts it cannot read: the newest text `to`
+    // wrote to `from` is handed back to `to` again as a new text of `from`,
+    // byte for byte; false when there is none.
+    static bool reflect(TestServer &server, const QString &from, const QString &to);
 };
 
 } // namespace TestSupport

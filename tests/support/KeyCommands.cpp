@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "TestServer.h"
 #include "WireValue.h"
+#include "support_logging.h"
 
 #include <QJsonArray>
 
@@ -121,8 +122,13 @@ void KeyCommands::saveDialogKey(Connection &connection, const QJsonObject &json)
     // The version is the one the client stores the key under: one above the
     // newest it was told of, 0 for a dialog's first key.
     const int otherId = wireInt(json.value("user_id"));
-    if (!m_server.organisation().userById(otherId))
+    if (!m_server.organisation().userById(otherId) || !m_server.organisation().userById(connection.userId))
         return;
+    // A version its maker cannot read is no version.
+    if (json.value("my_group_key").toString().isEmpty()) {
+        qCWarning(lcTestServer) << "saveGroupKey without the saver's own copy from" << connection.userId;
+        return;
+    }
     m_server.organisation().addDialogKey(
         connection.userId, otherId, json.value("my_group_key").toString().toLatin1(),
         json.value("user_group_key").toString().toLatin1(), QDateTime::currentDateTimeUtc());

@@ -34,9 +34,11 @@ constexpr char kQuit = 2;
 constexpr char kSwapKey = 3;
 constexpr char kRestoreKey = 4;
 constexpr char kDemoText = 5;
+constexpr char kForgedText = 6;
 
 // SIGHUP restarts the server (see --help); SIGUSR1 and SIGUSR2 start and end
-// a key swap of the demo's bob; SIGRTMIN has the demo's bob write to alice;
+// a key swap of the demo's bob; SIGRTMIN has the demo's bob write to alice,
+// SIGRTMIN+1 hands alice's newest text to bob back to her as bob's;
 // SIGTERM and SIGINT end it the ordinary way, so that its stored files go
 // with it. The handler only wakes the loop.
 void onSignal(int number)
@@ -50,6 +52,8 @@ void onSignal(int number)
         byte = kRestoreKey;
     else if (number == SIGRTMIN)
         byte = kDemoText;
+    else if (number == SIGRTMIN + 1)
+        byte = kForgedText;
     const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
     (void)written;
 }
@@ -77,7 +81,8 @@ int main(int argc, char *argv[])
         "connection drops; users, messages and sessions stay, so clients come back signed in. "
         "SIGUSR1 plays a hostile server: bob's key is swapped for one the server made, in contact lists and "
         "key answers, and pushed to signed-in clients at once; SIGUSR2 ends the swap. "
-        "SIGRTMIN (demo) has bob write a text to alice in their dialog. "
+        "SIGRTMIN (demo) has bob write a text to alice in their dialog; SIGRTMIN+1 (demo) plays a hostile "
+        "server that hands alice's newest text to bob back to her as a text of bob's. "
         "SIGTERM and SIGINT end it and remove the files it stored."));
     parser.addHelpOption();
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve the demo organisation."));
@@ -222,6 +227,15 @@ int main(int argc, char *argv[])
                     err.flush();
                     return;
                 }
+                if (byte == kForgedText) {
+                    if (DemoDialog::reflect(server, QStringLiteral("bob"), QStringLiteral("alice")))
+                        out << "alice's newest text to bob went back to her as bob's\n";
+                    else
+                        err << "quorvel-testserver: alice has written nothing to bob yet\n";
+                    out.flush();
+                    err.flush();
+                    return;
+                }
                 if (byte == kSwapKey || byte == kRestoreKey) {
                     const UserRecord *bob = server.organisation().userByLogin(QStringLiteral("bob"));
                     const QByteArray key
@@ -246,7 +260,7 @@ int main(int argc, char *argv[])
                     QCoreApplication::exit(1);
                 }
             });
-        for (const int number : {SIGHUP, SIGUSR1, SIGUSR2, int(SIGRTMIN), SIGTERM, SIGINT})
+        for (const int number : {SIGHUP, SIGUSR1, SIGUSR2, int(SIGRTMIN), int(SIGRTMIN + 1), SIGTERM, SIGINT})
             std::signal(number, onSignal);
     }
 

@@ -100,6 +100,8 @@ bool ConversationFiles::send(const QString &path)
     }
     if (!m_conversation || !m_makeRow)
         return false;
+    if (m_writeGate && !m_writeGate(path))
+        return false;
     BaseMessage *row = m_makeRow(path);
     if (!row)
         return false;

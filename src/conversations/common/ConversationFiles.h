@@ -64,6 +64,10 @@ public:
 
     // After a change of language.
     void setTexts(const Texts &texts) { m_texts = texts; }
+    // Asked before a local upload row is made: false when the file cannot go
+    // yet (the pane sends it again once it can, or says why it cannot).
+    using WriteGate = std::function<bool(const QString &path)>;
+    void setWriteGate(WriteGate gate) { m_writeGate = std::move(gate); }
 
     // Asks for one existing file and sends it.
     void chooseAndSend();
@@ -132,6 +136,7 @@ private:
     QuorvelSettings::Settings *m_settings;
     Texts m_texts;
     RowFactory m_makeRow;
+    WriteGate m_writeGate;
     struct Announcement
     {
         int rowId = 0; // the local row that uploaded the file

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class BaseMessage;
 class ChatModel;
@@ -40,6 +41,7 @@ class QWidgetClick;
 class QZKLabel;
 class ZKTextEdit;
 class QuietRules;
+class ZKBaseChat;
 class ZK_Crypt;
 class ZK_User;
 
@@ -131,7 +133,6 @@ public:
     // Sending.
     void sendMessage(QString text);
     // (encrypted Base64 text, key version); (empty, -1) without text or key.
-    QPair<QString, int> encryptV2(const QString &text) const;
 
     // For tests and the screenshots. The settings menu, the lifetime chooser
     // and the files panel are built when first needed (the chooser does not
@@ -250,6 +251,13 @@ private:
     void sendReadMarks(QList<int> &ids);
     // Asks for the dialog's keys once while no answer is pending.
     void requestMissingKey();
+    // Makes a key version of the client's own for the conversation, then
+    // runs go; says why when the server did not take it.
+    void makeOwnKeyThen(ZKBaseChat *conversation, std::function<void()> go);
+    // Seals the text's pieces under the key the dialog is written under
+    // (signed on the crypto worker), then hands each to send (sealed, piece,
+    // key version) in order.
+    void sealThen(const QString &text, std::function<void(const QString &, const QString &, int)> send);
     // The lifetime chooser and its pop-up, built on the first use.
     void initWidgetMsgSD();
     void setStyleBtnSendByTimeLive();
@@ -318,6 +326,7 @@ private:
     QWidget *m_header = nullptr; // its style sheet is the settings menu's too
     QWidget *m_contentWidget = nullptr;
     bool m_keyRequestPending = false;
+    std::vector<std::function<void()>> m_ownKeyWaiters;
     // Ids of records added live, so that a page on its way does not add them again.
     QSet<int> m_liveIds;
     ConversationSync m_sync;

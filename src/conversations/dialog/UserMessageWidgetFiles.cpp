@@ -9,6 +9,7 @@
 #include "ConversationFiles.h"
 #include "JsonAdapter.h"
 #include "UserFileMessage.h"
+#include "ZK_Crypt.h"
 #include "ZK_User.h"
 #include "dialog_logging.h"
 
@@ -30,6 +31,27 @@ void UserMessageWidget::connectFiles()
             return new UserFileMessage(m_user, QDateTime::currentDateTime(), m_isFavorites, m_myId,
                                        me ? me->name() : QString(), path, QPixmap());
         });
+    // A file goes under a key version the client may write under, like a text.
+    m_transfer->setWriteGate([this](const QString &path) {
+        if (!m_user)
+            return false;
+        switch (m_crypt->writeKeyState(m_user)) {
+        case ZK_Crypt::WriteKeyState::Ready:
+            m_user->setWriteVersion(m_crypt->writeKey(m_user).version);
+            return true;
+        case ZK_Crypt::WriteKeyState::NoKeys:
+            return true; // the row says it has no key
+        case ZK_Crypt::WriteKeyState::MakeOwn:
+        case ZK_Crypt::WriteKeyState::NotOwner:
+            break;
+        }
+        QPointer<ConversationFiles> transfer(m_transfer);
+        makeOwnKeyThen(m_user, [transfer, path] {
+            if (transfer)
+                transfer->send(path);
+        });
+        return false;
+    });
     connect(m_transfer, &ConversationFiles::uploadAnnounced, this,
             [this](const QJsonObject &answer, int keyVersion) {
                 if (m_user)

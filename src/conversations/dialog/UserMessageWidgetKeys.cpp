@@ -42,7 +42,8 @@ void UserMessageWidget::sendDialogKeysToPeer()
                 return;
             }
             ZK_User *peer = guard->m_user;
-            const auto table = KeyHandOver::wrapFor(*guard->m_crypt, peer, peer->groupKeys());
+            const auto table
+                = KeyHandOver::wrapFor(*guard->m_crypt, peer, guard->m_crypt->writableVersions(peer));
             if (!table) {
                 qCWarning(lcUserWidget)
                     << "no usable public key of" << guard->m_peerId << "- the keys are not handed over";

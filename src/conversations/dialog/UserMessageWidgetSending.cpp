@@ -6,6 +6,7 @@
 #include "ContactList.h"
 #include "OutgoingText.h"
 #include "QZKLabel.h"
+#include "UserPrompt.h"
 #include "ZKTextEdit.h"
 #include "ZK_Crypt.h"
 #include "ZK_User.h"
@@ -41,6 +42,12 @@ void UserMessageWidget::sendMessageEnter()
         qCInfo(lcUserWidget) << "void UserMessageWidget::sendMessageEnter(): no key for dialog" << m_peerId
                              << "yet, the text stays";
         requestMissingKey();
+        return;
+    }
+    // The server may know a key it handed out: the dialog gets one of the
+    // client's own first, and the text stays until it is there.
+    if (m_crypt->writeKeyState(m_user) != ZK_Crypt::WriteKeyState::Ready) {
+        makeOwnKeyThen(m_user, [this] { sendMessageEnter(); });
         return;
     }
 
@@ -79,40 +86,66 @@ void UserMessageWidget::requestMissingKey()
 
 void UserMessageWidget::sendMessage(QString text)
 {
-    for (const QString &piece : OutgoingText::pieces(text, kMaxPieceLength)) {
-        const QPair<QString, int> sealed = encryptV2(piece);
-        if (sealed.first.isEmpty()) {
-            qCWarning(lcUserWidget) << "void UserMessageWidget::sendMessage(QString): no key for dialog"
-                                    << m_peerId << ", nothing sent";
-            return;
-        }
-        emit newMessage(m_peerId, sealed.first, sealed.second);
-        addOwnRow(sealed.first, piece);
-    }
+    sealThen(text, [this](const QString &sealed, const QString &piece, int version) {
+        emit newMessage(m_peerId, sealed, version);
+        addOwnRow(sealed, piece);
+    });
 }
 
 void UserMessageWidget::sendMessageEv(QString msg)
 {
-    for (const QString &piece : OutgoingText::pieces(msg, kMaxPieceLength)) {
-        const QPair<QString, int> sealed = encryptV2(piece);
-        if (sealed.first.isEmpty()) {
-            qCWarning(lcUserWidget) << "void UserMessageWidget::sendMessageEv(QString): no key for dialog"
-                                    << m_peerId << ", nothing sent";
-            return;
-        }
-        emit sgNewSDMessage(m_peerId, sealed.first, m_sdSeconds, sealed.second);
-        addOwnRow(sealed.first, piece);
-    }
+    const int seconds = m_sdSeconds;
+    sealThen(msg, [this, seconds](const QString &sealed, const QString &piece, int version) {
+        emit sgNewSDMessage(m_peerId, sealed, seconds, version);
+        addOwnRow(sealed, piece);
+    });
 }
 
-QPair<QString, int> UserMessageWidget::encryptV2(const QString &text) const
+void UserMessageWidget::sealThen(const QString &text,
+                                 std::function<void(const QString &, const QString &, int)> send)
 {
-    if (text.isEmpty() || !m_user)
-        return {QString(), -1};
-    const QString sealed = OutgoingText::encrypt(text, m_user->lastGroupKey());
-    if (sealed.isEmpty())
-        return {QString(), -1};
-    return {sealed, m_user->maxKeyVersion()};
+    if (!m_user)
+        return;
+    const ZK_Crypt::WriteKey key = m_crypt->writeKey(m_user);
+    if (!key.isValid()) {
+        qCWarning(lcUserWidget) << "no key to write under in dialog" << m_peerId << ", nothing sent";
+        return;
+    }
+    const QStringList pieces = OutgoingText::pieces(text, kMaxPieceLength);
+    // Signed on the crypto worker; the pieces leave in order when they are sealed.
+    m_crypt->sealTexts(m_user, false, pieces, key, this,
+                       [pieces, version = key.version, send = std::move(send)](const QStringList &sealed) {
+                           for (int i = 0; i < sealed.size() && i < pieces.size(); ++i) {
+                               if (!sealed.at(i).isEmpty())
+                                   send(sealed.at(i), pieces.at(i), version);
+                           }
+                       });
+}
+
+void UserMessageWidget::makeOwnKeyThen(ZKBaseChat *conversation, std::function<void()> go)
+{
+    if (!conversation)
+        return;
+    // One key for everything that waits for it (a text and a file at once).
+    m_ownKeyWaiters.push_back(std::move(go));
+    if (m_ownKeyWaiters.size() > 1)
+        return;
+    QPointer<UserMessageWidget> guard(this);
+    m_crypt->makeWriteKey(conversation, this, [guard](bool made) {
+        if (!guard)
+            return;
+        const std::vector<std::function<void()>> waiters = std::exchange(guard->m_ownKeyWaiters, {});
+        if (made) {
+            for (const auto &go : waiters)
+                go();
+            return;
+        }
+        qCWarning(lcUserWidget) << "no key of the client's own for dialog" << guard->m_peerId
+                                << ": nothing sent";
+        UserPrompt::warning(guard, tr("Текст не отправлен"),
+                            tr("Сервер не сохранил новый ключ переписки, а ключом, который он выдал сам, "
+                               "мессенджер не шифрует. Текст остался в поле ввода: попробуйте ещё раз."));
+    });
 }
 
 Msg_SD_Widget *UserMessageWidget::sdChooser()
@@ -169,11 +202,18 @@ void UserMessageWidget::saveToFavorites(QString msg)
         qCWarning(lcUserWidget) << "void UserMessageWidget::saveToFavorites(QString): no own record";
         return;
     }
-    if (!own->lastGroupKey().isEmpty()) {
+    if (m_crypt->writeKeyState(own) == ZK_Crypt::WriteKeyState::Ready) {
         encryptForFavorites(msg);
         return;
     }
     QPointer<UserMessageWidget> guard(this);
+    if (!own->lastGroupKey().isEmpty()) {
+        makeOwnKeyThen(own, [guard, msg] {
+            if (guard)
+                guard->encryptForFavorites(msg);
+        });
+        return;
+    }
     m_crypt->getGroupKey(
         own,
         [guard, own, msg] {
@@ -188,11 +228,15 @@ void UserMessageWidget::encryptForFavorites(const QString &msg)
     ZK_User *own = m_contacts->ownRecord();
     if (!own)
         return;
-    // The copy goes whole, not in pieces.
-    const QString sealed = OutgoingText::encrypt(msg, own->lastGroupKey());
-    if (sealed.isEmpty()) {
+    const ZK_Crypt::WriteKey key = m_crypt->writeKey(own);
+    if (!key.isValid()) {
         qCWarning(lcUserWidget) << "void UserMessageWidget::encryptForFavorites(const QString&): no own key";
         return;
     }
-    emit newMessage(m_myId, sealed, own->maxKeyVersion());
+    // The copy goes whole, not in pieces.
+    m_crypt->sealTexts(own, false, {msg}, key, this,
+                       [this, version = key.version](const QStringList &sealed) {
+                           if (!sealed.isEmpty() && !sealed.first().isEmpty())
+                               emit newMessage(m_myId, sealed.first(), version);
+                       });
 }

@@ -138,6 +138,14 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
             return new UserFileMessage(m_chat, QDateTime::currentDateTime(), false, m_myId,
                                        me ? me->name() : QString(), path, QPixmap());
         });
+    // A file goes under a key version the client may write under, like a text.
+    m_transfer->setWriteGate([this](const QString &path) {
+        QPointer<ConversationFiles> transfer(m_transfer);
+        return readyToWrite([transfer, path] {
+            if (transfer)
+                transfer->send(path);
+        });
+    });
     connect(m_transfer, &ConversationFiles::uploadAnnounced, this,
             [this](const QJsonObject &answer, int keyVersion) {
                 if (m_chat)
@@ -601,26 +609,81 @@ void ChatWidget::sendMessageEnter()
         qCInfo(lcChatWidget) << "the server link is down; the text stays in the editor";
         return;
     }
+    if (!readyToWrite([this] { sendMessageEnter(); }))
+        return;
     m_editor->clear();
     sendMessage(text);
+}
+
+bool ChatWidget::readyToWrite(std::function<void()> go)
+{
+    if (!m_chat)
+        return false;
+    switch (m_services.crypt->writeKeyState(m_chat)) {
+    case ZK_Crypt::WriteKeyState::Ready:
+        m_chat->setWriteVersion(m_services.crypt->writeKey(m_chat).version);
+        return true;
+    case ZK_Crypt::WriteKeyState::NoKeys:
+        return true; // what goes without a key says so itself
+    case ZK_Crypt::WriteKeyState::NotOwner:
+        qCWarning(lcChatWidget) << "chat" << m_chatId
+                                << ": no key version a member vouched for; nothing sent";
+        UserPrompt::warning(this, tr("Сообщение не отправлено"), notVouchedText());
+        return false;
+    case ZK_Crypt::WriteKeyState::MakeOwn:
+        break;
+    }
+    // One key for everything that waits for it (a text and a file at once).
+    m_ownKeyWaiters.push_back(std::move(go));
+    if (m_ownKeyWaiters.size() > 1)
+        return false;
+    QPointer<ChatWidget> guard(this);
+    m_services.crypt->makeWriteKey(m_chat, this, [guard](bool made) {
+        if (!guard)
+            return;
+        const std::vector<std::function<void()>> waiters = std::exchange(guard->m_ownKeyWaiters, {});
+        if (made) {
+            for (const auto &go : waiters)
+                go();
+            return;
+        }
+        qCWarning(lcChatWidget) << "chat" << guard->m_chatId
+                                << ": no key version of the client's own; nothing sent";
+        UserPrompt::warning(
+            guard, tr("Сообщение не отправлено"),
+            tr("Сервер не принял новый ключ чата, а ключом, который он выдал сам, мессенджер не "
+               "шифрует. Сообщение осталось в поле ввода: попробуйте ещё раз."));
+    });
+    return false;
+}
+
+QString ChatWidget::notVouchedText()
+{
+    return tr("Ключ этого чата выдан сервером, и никто из участников за него не поручился, поэтому "
+              "мессенджер им не шифрует. Писать в чат можно будет, когда владелец чата напишет в него. "
+              "Сообщение осталось в поле ввода.");
 }
 
 void ChatWidget::sendMessage(const QString &msg)
 {
     if (!m_chat)
         return;
-    const QByteArray key = m_chat->lastGroupKey();
-    const int keyVersion = m_chat->maxKeyVersion();
-    if (key.isEmpty())
+    const ZK_Crypt::WriteKey key = m_services.crypt->writeKey(m_chat);
+    if (!key.isValid())
         return;
-    for (const QString &piece : OutgoingText::pieces(msg)) {
-        const QString sealed = OutgoingText::encrypt(piece, key);
-        if (sealed.isEmpty())
-            continue;
-        emit newMessage(m_chatId, sealed, keyVersion);
-        // Shown as the user's own row until the server confirms it.
-        m_view->addMessage(m_adapter->ownText(m_sync.addOwnText(sealed, piece, m_newestShownId), piece));
-    }
+    const QStringList pieces = OutgoingText::pieces(msg);
+    // Signed on the crypto worker; the pieces leave in order when they are sealed.
+    m_services.crypt->sealTexts(
+        m_chat, true, pieces, key, this, [this, pieces, version = key.version](const QStringList &sealed) {
+            for (int i = 0; i < sealed.size() && i < pieces.size(); ++i) {
+                if (sealed.at(i).isEmpty())
+                    continue;
+                emit newMessage(m_chatId, sealed.at(i), version);
+                // Shown as the user's own row until the server confirms it.
+                m_view->addMessage(m_adapter->ownText(
+                    m_sync.addOwnText(sealed.at(i), pieces.at(i), m_newestShownId), pieces.at(i)));
+            }
+        });
 }
 
 void ChatWidget::saveToFavorites(const QString &msg)
@@ -632,13 +695,24 @@ void ChatWidget::saveToFavorites(const QString &msg)
         ZK_User *own = m_services.contacts->ownRecord();
         if (!own)
             return;
-        const QByteArray key = own->lastGroupKey();
-        if (key.isEmpty())
+        const ZK_Crypt::WriteKey key = m_services.crypt->writeKey(own);
+        if (!key.isValid())
             return;
-        emit newFavoritesMessage(own->id(), OutgoingText::encrypt(msg, key), own->maxKeyVersion());
+        m_services.crypt->sealTexts(own, false, {msg}, key, this,
+                                    [this, id = own->id(), version = key.version](const QStringList &sealed) {
+                                        if (!sealed.isEmpty() && !sealed.first().isEmpty())
+                                            emit newFavoritesMessage(id, sealed.first(), version);
+                                    });
     };
-    if (!me->lastGroupKey().isEmpty()) {
+    if (m_services.crypt->writeKeyState(me) == ZK_Crypt::WriteKeyState::Ready) {
         send();
+        return;
+    }
+    if (!me->lastGroupKey().isEmpty()) {
+        m_services.crypt->makeWriteKey(me, this, [send](bool made) {
+            if (made)
+                send();
+        });
         return;
     }
     // The answer is dropped when the pane is gone first.
@@ -929,7 +1003,8 @@ void ChatWidget::handOverKeys(int userId)
         sendKeysTo(userId);
         return;
     }
-    const auto wrapped = KeyHandOver::wrapFor(*m_services.crypt, user, m_chat->groupKeys());
+    const auto wrapped
+        = KeyHandOver::wrapFor(*m_services.crypt, user, m_services.crypt->writableVersions(m_chat));
     if (!wrapped) {
         qCWarning(lcChatWidget) << "keys of chat" << m_chatId << "not handed to" << userId
                                 << ": no usable public key";

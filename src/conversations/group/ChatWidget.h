@@ -14,9 +14,12 @@
 #include <QTemporaryFile>
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
+class BaseMessage;
 class MentionPicker;
 class QuietRules;
-class BaseMessage;
 class ChatInfoWidget;
 class ChatModel;
 class HistoryLoadAround;
@@ -184,6 +187,11 @@ private:
     void drawFooter(QVBoxLayout *layout);
     void retranslate();
     void lockFooterForKey();
+    // True when a text or file may go now under a key version the client
+    // may write under; otherwise go runs once one of its own is made, or
+    // the user is told why nothing goes.
+    bool readyToWrite(std::function<void()> go);
+    static QString notVouchedText();
     void unlockFooter();
     void fillMenu();
     // Back from the files or the information page: the keyboard goes back
@@ -232,6 +240,7 @@ private:
     int m_newestShownId = 0;
     bool m_olderWanted = false; // an older page to ask for once the link is back
     bool m_awaitingKey = false;
+    std::vector<std::function<void()>> m_ownKeyWaiters;
 
     QWidget *m_conversationArea = nullptr;
     ChatFilesWidget *m_files = nullptr;

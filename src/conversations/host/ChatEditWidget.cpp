@@ -343,6 +343,8 @@ void ChatEditWidget::wrapAndSave(int chatId, const QString &name, const QByteArr
         return;
     }
     QByteArray key = ZK_Crypt::genKey(ZK_Crypt::kKeySize, true);
+    // A version this client made: it writes under it once the chat has it.
+    crypt()->noteOwnKey(key);
     QMap<ZKModelAbstract *, QByteArray> keys;
     QStringList notIncluded;
     for (const int id : memberIds) {

@@ -225,25 +225,32 @@ void MassMailingWidget::finishWalk()
     m_sendButton->show();
 }
 
-void MassMailingWidget::sendTo(int contactId, const QString &text)
+void MassMailingWidget::sendTo(int contactId, const QString &text, bool ownKeyTried)
 {
     ZK_User *contact = store()->findUserById(contactId);
-    const QByteArray key = contact ? contact->lastGroupKey() : QByteArray();
-    QString sealed;
-    if (!key.isEmpty()) {
-        QByteArray bytes = text.toUtf8();
-        const int zero = bytes.indexOf('\0');
-        if (zero >= 0)
-            bytes.truncate(zero);
-        sealed = QString::fromLatin1(
-            ZK_Crypt::encrypt(bytes, key, ZK_Crypt::AES256, ZK_Crypt::PaddingPKCS7).toBase64());
+    // The server may know a key it handed out: the dialog gets one of the
+    // client's own first.
+    if (contact && !ownKeyTried && crypt()->writeKeyState(contact) == ZK_Crypt::WriteKeyState::MakeOwn) {
+        QPointer<MassMailingWidget> guard(this);
+        crypt()->makeWriteKey(contact, this, [guard, contactId, text](bool) {
+            if (guard)
+                guard->sendTo(contactId, text, true);
+        });
+        return;
     }
+    const ZK_Crypt::WriteKey writeKey = contact ? crypt()->writeKey(contact) : ZK_Crypt::WriteKey();
     incrementValue();
-    if (sealed.isEmpty()) {
+    if (!writeKey.isValid()) {
         qCWarning(lcConversationHost) << "mass mailing: no dialog key for" << contactId << "- nothing sent";
         return;
     }
-    client()->sendMessage(contactId, sealed, contact->maxKeyVersion());
+    // Signed on the crypto worker, like a text typed in the dialog.
+    QPointer<WSClient> link(client());
+    crypt()->sealTexts(contact, false, {text}, writeKey, this,
+                       [link, contactId, version = writeKey.version](const QStringList &sealed) {
+                           if (link && !sealed.isEmpty() && !sealed.first().isEmpty())
+                               link->sendMessage(contactId, sealed.first(), version);
+                       });
 }
 
 void MassMailingWidget::incrementValue()

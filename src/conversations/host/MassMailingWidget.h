@@ -49,7 +49,7 @@ private:
     void finishWalk();
     // The send task of one contact: encrypts with the contact's newest key and
     // sends; no key, no message. The bar advances either way.
-    void sendTo(int contactId, const QString &text);
+    void sendTo(int contactId, const QString &text, bool ownKeyTried = false);
     ContactList *store() const;
     WSClient *client() const;
     ZK_Crypt *crypt() const;

@@ -51,6 +51,22 @@ QVector<WireItems::Item> WireIndexer::byMembers(const ConversationRef &conversat
     return taken;
 }
 
+void WireIndexer::addAuthorKeys(WireItems::Batch *batch) const
+{
+    if (!m_crypt || !m_crypt->vouching() || !m_store)
+        return;
+    batch->checkSigned = true;
+    batch->ownId = m_store->myId();
+    for (const WireItems::Item &item : qAsConst(batch->items)) {
+        if (batch->authorKeys.contains(item.authorId))
+            continue;
+        batch->authorKeys.insert(item.authorId,
+                                 m_store->isMyId(item.authorId)
+                                     ? m_crypt->ownPublicKey()
+                                     : m_crypt->contactKeys()->rememberedKey(item.authorId));
+    }
+}
+
 QHash<int, QByteArray> WireIndexer::keysFor(const ZKBaseChat *record, const QVector<WireItems::Item> &items,
                                             bool *missing)
 {
@@ -74,7 +90,11 @@ void WireIndexer::submit(const ConversationRef &conversation, const QVector<Wire
     ZKBaseChat *record = recordOf(conversation);
     const QVector<WireItems::Item> items = byMembers(conversation, record, given);
     bool missing = false;
-    WireItems::Batch batch {conversation, items, keysFor(record, items, &missing)};
+    WireItems::Batch batch;
+    batch.conversation = conversation;
+    batch.items = items;
+    batch.keys = keysFor(record, items, &missing);
+    addAuthorKeys(&batch);
     if (!record || !missing || items.isEmpty()) {
         send(batch);
         return;
@@ -104,8 +124,11 @@ void WireIndexer::release(const ConversationRef &conversation, const Waiting &he
 {
     m_heldTexts -= held.items.size();
     bool missing = false;
-    const WireItems::Batch batch {conversation, held.items,
-                                  keysFor(recordOf(conversation), held.items, &missing)};
+    WireItems::Batch batch;
+    batch.conversation = conversation;
+    batch.items = held.items;
+    batch.keys = keysFor(recordOf(conversation), held.items, &missing);
+    addAuthorKeys(&batch);
     if (missing)
         qCInfo(lcSearchLive) << "WireIndexer: some texts of a conversation have no key; they are not indexed";
     held.send(batch);

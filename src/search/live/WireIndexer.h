@@ -59,6 +59,8 @@ private:
     ZKBaseChat *recordOf(const ConversationRef &conversation) const;
     QVector<WireItems::Item> byMembers(const ConversationRef &conversation, const ZKBaseChat *record,
                                        const QVector<WireItems::Item> &items) const;
+    // The remembered keys of the batch's authors, for its signed texts.
+    void addAuthorKeys(WireItems::Batch *batch) const;
     static QHash<int, QByteArray> keysFor(const ZKBaseChat *record, const QVector<WireItems::Item> &items,
                                           bool *missing);
     void keysCame(const ConversationRef &conversation);

@@ -1,6 +1,7 @@
 #include "WireItems.h"
 
 #include "Json.h"
+#include "SignedBlock.h"
 #include "ZK_Crypt.h"
 
 #include <algorithm>
@@ -128,15 +129,36 @@ QVector<int> idsOf(const QJsonArray &items)
     return ids;
 }
 
+static bool signedBlockHolds(const Batch &batch, const Item &item, const QByteArray &key,
+                             const QByteArray &visible, const QByteArray &afterZero)
+{
+    const SignedBlock::Read read = SignedBlock::decode(afterZero);
+    if (read.kind == SignedBlock::Read::Kind::None)
+        return true;
+    if (read.kind == SignedBlock::Read::Kind::Broken)
+        return false;
+    const QString conversation = batch.conversation.kind == ConversationRef::Kind::Chat
+        ? SignedBlock::chatConversation(batch.conversation.id)
+        : SignedBlock::dialogConversation(batch.ownId, batch.conversation.id);
+    return read.fields.sender == item.authorId && read.fields.conversation == conversation
+        && read.fields.keyVersion == item.keyVersion && read.fields.keyDigest == ZK_Crypt::keyDigest(key)
+        && ZK_Crypt::verifyPss(SignedBlock::signedBytes(visible, read.fields), read.signature,
+                               batch.authorKeys.value(item.authorId));
+}
+
 std::optional<IndexedMessage> openItem(const Batch &batch, const Item &item)
 {
     const QByteArray key = batch.keys.value(item.keyVersion);
     if (key.isEmpty())
         return std::nullopt;
     const QByteArray clear = ZK_Crypt::decrypt(QByteArray::fromBase64(item.sealed), key);
-    const int end = clear.indexOf('\0');
-    const QString text = QString::fromUtf8(end < 0 ? clear : clear.left(end));
+    QByteArray visible;
+    QByteArray afterZero;
+    SignedBlock::split(clear, &visible, &afterZero);
+    const QString text = QString::fromUtf8(visible);
     if (text.isEmpty())
+        return std::nullopt;
+    if (batch.checkSigned && !afterZero.isEmpty() && !signedBlockHolds(batch, item, key, visible, afterZero))
         return std::nullopt;
     return IndexedMessage {batch.conversation, item.messageId, item.authorId, item.time, text};
 }

@@ -35,6 +35,13 @@ struct Batch
     ConversationRef conversation;
     QVector<Item> items;
     QHash<int, QByteArray> keys;
+    // With signed texts read: the remembered public key of each author (the
+    // own one for the user's texts) and the user's id. A text whose signed
+    // block does not check out against them is not indexed (the
+    // conversation shows it as not authentic).
+    bool checkSigned = false;
+    int ownId = 0;
+    QHash<int, QByteArray> authorKeys;
 };
 
 // Of a page, no more items are looked at than twice the number asked for:

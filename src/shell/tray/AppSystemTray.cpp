@@ -12,11 +12,13 @@
 #include "SharedDefaults.h"
 #include "SoundPlayer.h"
 #include "TextScale.h"
+#include "TextVerifier.h"
 #include "ZKBaseChat.h"
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
@@ -298,9 +300,9 @@ QString AppSystemTray::senderName(int id) const
     return user ? user->name().trimmed() : QString();
 }
 
-QString AppSystemTray::messageText(const QJsonObject &message, const ZKBaseChat *record)
+QString AppSystemTray::messageText(const QJsonObject &message, ZKBaseChat *record, TextVerifier *verifier)
 {
-    return NoticeText::of(message, record, kMaxNoticeText);
+    return NoticeText::of(message, record, kMaxNoticeText, verifier);
 }
 
 std::optional<AppSystemTray::Notice> AppSystemTray::noticeFor(const QJsonObject &message) const
@@ -347,7 +349,7 @@ std::optional<AppSystemTray::Notice> AppSystemTray::noticeFor(const QJsonObject 
     // Only a text message shows its text; a self-destructing one never does.
     if (shown == Content::SenderAndText
         && (command == QLatin1String("newmsg") || command == QLatin1String("chat_msg"))) {
-        const QString text = messageText(message, notice.record.data());
+        const QString text = messageText(message, notice.record.data(), contacts()->textVerifier());
         if (!text.isEmpty())
             notice.text = text;
     }

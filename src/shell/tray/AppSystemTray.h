@@ -17,6 +17,7 @@ class ContactList;
 class QAction;
 class QJsonObject;
 class SoundPlayer;
+class TextVerifier;
 class QMenu;
 class QuietRules;
 class QWidgetClick;
@@ -144,7 +145,7 @@ private:
     QString senderName(int id) const;
     // The message's text decrypted with the conversation's key of its
     // version, on one line and cut to kMaxNoticeText; empty when it cannot be.
-    static QString messageText(const QJsonObject &message, const ZKBaseChat *record);
+    static QString messageText(const QJsonObject &message, ZKBaseChat *record, TextVerifier *verifier);
     // A group chat's text that mentions the signed-in user.
     bool mentionsMe(const QJsonObject &message, const ZKBaseChat *record) const;
 

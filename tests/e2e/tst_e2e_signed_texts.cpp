@@ -1,0 +1,366 @@
+// Texts between two real clients (alice and bob, each with the hub and its
+// panes) carry their writer's signature after the zero byte. A hostile
+// server that hands alice's own text back to her as bob's, replays bob's
+// text, writes one under a key version of its own with a signature that
+// fails or none at all after bob signed, or shows alice's chat text under
+// bob's name gets a row that says the text is not authentic, and a
+// notification that says the same. A client with the layer off (an older
+// one) reads the signed texts as plain ones and is read as before.
+
+#include "AppSystemTray.h"
+#include "ChatModel.h"
+#include "ChatWidget.h"
+#include "ContactChatFlow.h"
+#include "ConversationCommands.h"
+#include "DemoDialog.h"
+#include "FixtureEditor.h"
+#include "MessageStore.h"
+#include "PeerCrypto.h"
+#include "ScriptedPrompt.h"
+#include "SignedBlock.h"
+#include "SignedInClient.h"
+#include "TestKeys.h"
+#include "TestRunner.h"
+#include "UserMessageWidget.h"
+#include "UserSimpleMessage.h"
+#include "Wnd_MsgHistory.h"
+#include "ZKTextEdit.h"
+#include "ZK_Chat.h"
+#include "ZK_User.h"
+
+#include <QCryptographicHash>
+#include <QHBoxLayout>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace SignedTextsTest {
+
+constexpr int kAlice = 1;
+constexpr int kBob = 2;
+constexpr int kTeam = 100;
+
+const QString kNotAuthentic = QStringLiteral("Подлинность сообщения не подтверждена");
+const QByteArray kServerKey(32, 'S');
+
+QJsonObject fixture()
+{
+    return FixtureEditor(Organisation::readFixtureFile(
+                             QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
+        .withKeyPair("alice", TestKeys::pair(0))
+        .withKeyPair("bob", TestKeys::pair(1))
+        .withChatKeys(kTeam, {{1, QByteArray(32, 't')}})
+        .fixture();
+}
+
+struct Person
+{
+    Person(const QString &name, bool layer)
+        : client(name)
+    {
+        client.crypt->setVouching(layer);
+        window.resize(1000, 640);
+        hub = std::make_unique<ContactChatFlow>(
+            &window,
+            ContactChatFlow::Services {client.client.get(), client.contacts.get(), client.parameters.get(),
+                                       client.crypt.get(), client.settings.get()});
+        auto *layout = new QHBoxLayout(&window);
+        layout->addWidget(hub->listWidget(), 1);
+        layout->addWidget(hub->hostWidget(), 2);
+        window.show();
+    }
+
+    Wnd_MsgHistory *host() const { return static_cast<Wnd_MsgHistory *>(hub->hostWidget()); }
+
+    UserMessageWidget *dialogWith(int id)
+    {
+        ZK_User *user = client.contacts->findUserById(id);
+        if (!user)
+            return nullptr;
+        if (host()->findUserIndex(user) < 0)
+            hub->openConversation(user);
+        if (!QTest::qWaitFor([&] { return host()->findUserIndex(user) >= 0; }, QuorvelTest::kEventWait))
+            return nullptr;
+        UserMessageWidget *pane = host()->dialogPane(host()->findUserIndex(user));
+        if (!QTest::qWaitFor([&] { return !pane->model()->isLoading(); }, QuorvelTest::kEventWait))
+            return nullptr;
+        return pane;
+    }
+
+    ChatWidget *chat(int id)
+    {
+        ZK_Chat *record = client.contacts->findChatById(id);
+        if (!record)
+            return nullptr;
+        if (host()->findChatIndex(record) < 0)
+            hub->openConversation(record);
+        if (!QTest::qWaitFor([&] { return host()->findChatIndex(record) >= 0; }, QuorvelTest::kEventWait))
+            return nullptr;
+        ChatWidget *pane = host()->chatPane(host()->findChatIndex(record));
+        if (!QTest::qWaitFor([&] { return !pane->model()->isLoading(); }, QuorvelTest::kEventWait))
+            return nullptr;
+        return pane;
+    }
+
+    SignedInClient client;
+    QWidget window;
+    std::unique_ptr<ContactChatFlow> hub;
+};
+
+void type(ZKTextEdit *editor, const QString &text)
+{
+    editor->setFocus();
+    editor->setPlainText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+void screenshot(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The texts of the history's rows, by message id (server ids only).
+QMap<int, QString> texts(const ChatModel *model)
+{
+    QMap<int, QString> out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (const BaseMessage *message : model->messagesAt(row))
+            if (const auto *text = dynamic_cast<const UserSimpleMessage *>(message); text && text->id() > 0)
+                out.insert(text->id(), text->text());
+    return out;
+}
+
+// The newest stored text from one user to another.
+StoredMessage newestText(TestServer &server, int from, int to)
+{
+    for (const StoredMessage &message : server.messages().dialogHistory(from, to, 0, 100))
+        if (message.from == from && message.type == QLatin1String("msg"))
+            return message;
+    return {};
+}
+
+class TestSignedTextsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestServer> m_server;
+    int m_person = 0;
+
+    QString nextName(const char *who)
+    {
+        return QStringLiteral("signed-%1-%2").arg(QLatin1String(who)).arg(++m_person);
+    }
+
+    // The server's own dialog key version, handed to alice "from" bob.
+    int serverVersionForAlice()
+    {
+        Organisation &organisation = m_server->organisation();
+        const int version = organisation.addDialogKey(
+            kAlice, kBob, PeerCrypto::wrapKey(kServerKey, TestKeys::pair(0).publicPem),
+            PeerCrypto::wrapKey(kServerKey, TestKeys::pair(1).publicPem), QDateTime::currentDateTimeUtc());
+        QJsonObject event = MessageStore::item(
+            m_server->messages().addRawDialogItem(kBob, kAlice, {{"type", "gk_sent"}}), kAlice);
+        event.insert("command", "gk_sent");
+        event.insert("keys",
+                     QJsonObject {{QString::number(version),
+                                   QJsonObject {{"date", QDateTime::currentSecsSinceEpoch()},
+                                                {"key",
+                                                 QString::fromLatin1(PeerCrypto::wrapKey(
+                                                     kServerKey, TestKeys::pair(0).publicPem))}}}});
+        m_server->deliver(kAlice, event);
+        return version;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { TestKeys::prepare(2); }
+
+    void init()
+    {
+        QString error;
+        m_server = TestServer::started(fixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Both ways, with the layer on both sides and with either side an
+    // older client: every text reads as it was typed. Where both sign,
+    // bob's signed text vouches for the key version he made, and alice's
+    // reply goes under it without a version of her own.
+    void textsReadBothWays_data()
+    {
+        QTest::addColumn<bool>("aliceSigns");
+        QTest::addColumn<bool>("bobSigns");
+        QTest::newRow("both sign") << true << true;
+        QTest::newRow("bob an older client") << true << false;
+        QTest::newRow("alice an older client") << false << true;
+    }
+
+    void textsReadBothWays()
+    {
+        QFETCH(bool, aliceSigns);
+        QFETCH(bool, bobSigns);
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"), aliceSigns);
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        Person bob(nextName("bob"), bobSigns);
+        QVERIFY(bob.client.signIn(*m_server, "bob", "bob-pass"));
+        UserMessageWidget *atAlice = alice.dialogWith(kBob);
+        QVERIFY(atAlice);
+        QTRY_VERIFY_WITH_TIMEOUT(!alice.client.contacts->findUserById(kBob)->lastGroupKey().isEmpty(),
+                                 QuorvelTest::kEventWait);
+        UserMessageWidget *atBob = bob.dialogWith(kAlice);
+        QVERIFY(atBob);
+        QTRY_VERIFY_WITH_TIMEOUT(!bob.client.contacts->findUserById(kAlice)->lastGroupKey().isEmpty(),
+                                 QuorvelTest::kEventWait);
+
+        const QString fromBob = QStringLiteral("Привет от Бориса");
+        type(atBob->editor(), fromBob);
+        QTRY_COMPARE_WITH_TIMEOUT(texts(atAlice->model()).values(), QStringList {fromBob},
+                                  QuorvelTest::kEventWait);
+        const StoredMessage bobs = newestText(*m_server, kBob, kAlice);
+        // What an older client reads is the text up to its zero byte; after it, the block or nothing.
+        const QByteArray clear
+            = PeerCrypto::decryptBlob(QByteArray::fromBase64(bobs.text.toLatin1()),
+                                      alice.client.contacts->findUserById(kBob)->groupKey(bobs.keyVersion));
+        QCOMPARE(clear.left(clear.indexOf('\0') < 0 ? clear.size() : clear.indexOf('\0')), fromBob.toUtf8());
+        QCOMPARE(clear.contains('\0'), bobSigns);
+        if (bobSigns) {
+            QVERIFY(clear.size() - clear.indexOf('\0') - 1 < SignedBlock::kMaxSize);
+        }
+
+        m_server->clearFrames();
+        const QString fromAlice = QStringLiteral("Привет, Борис");
+        type(atAlice->editor(), fromAlice);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(atBob->model()).values().contains(fromAlice), QuorvelTest::kEventWait);
+        QCOMPARE(texts(atBob->model()).values(), (QStringList {fromBob, fromAlice}));
+        QCOMPARE(texts(atAlice->model()).values(), (QStringList {fromBob, fromAlice}));
+        const StoredMessage alices = newestText(*m_server, kAlice, kBob);
+        if (aliceSigns && bobSigns) {
+            // bob's signature vouched for his version: alice writes under it.
+            QCOMPARE(alices.keyVersion, bobs.keyVersion);
+            QVERIFY(m_server->framesOf("saveGroupKey").isEmpty());
+        }
+        QVERIFY(prompts.titles().isEmpty());
+    }
+
+    // Guards: each of these showed as bob's plain text.
+    void forgeriesAreShownNotAuthentic_data()
+    {
+        QTest::addColumn<QString>("forgery");
+        QTest::newRow("alice's text back to her as bob's") << "reflection";
+        QTest::newRow("bob's text again under a new id") << "replay";
+        QTest::newRow("unsigned from bob after he signed") << "downgrade";
+        QTest::newRow("a signature that fails") << "bad signature";
+        QTest::newRow("alice's chat text under bob's name") << "chat";
+    }
+
+    void forgeriesAreShownNotAuthentic()
+    {
+        QFETCH(QString, forgery);
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"), true);
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        Person bob(nextName("bob"), true);
+        QVERIFY(bob.client.signIn(*m_server, "bob", "bob-pass"));
+        UserMessageWidget *atAlice = alice.dialogWith(kBob);
+        QVERIFY(atAlice);
+        QTRY_VERIFY_WITH_TIMEOUT(!alice.client.contacts->findUserById(kBob)->lastGroupKey().isEmpty(),
+                                 QuorvelTest::kEventWait);
+        UserMessageWidget *atBob = bob.dialogWith(kAlice);
+        QVERIFY(atBob);
+        QTRY_VERIFY_WITH_TIMEOUT(!bob.client.contacts->findUserById(kAlice)->lastGroupKey().isEmpty(),
+                                 QuorvelTest::kEventWait);
+        ZK_User *bobAtAlice = alice.client.contacts->findUserById(kBob);
+        const ChatModel *model = atAlice->model();
+
+        QString original;
+        StoredMessage forged;
+        if (forgery == QLatin1String("chat")) {
+            ChatWidget *team = alice.chat(kTeam);
+            QVERIFY(team);
+            original = QStringLiteral("Текст Алисы в чате");
+            type(team->findChild<ZKTextEdit *>("text_field"), original);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf("chatSendMsg").isEmpty(), QuorvelTest::kEventWait);
+            const QJsonObject sent = m_server->framesOf("chatSendMsg").last().json;
+            model = team->model();
+            QTRY_COMPARE_WITH_TIMEOUT(texts(model).values(), QStringList {original}, QuorvelTest::kEventWait);
+            const StoredMessage *stored = m_server->conversations().chatText(
+                kTeam, kBob, sent.value("msg").toString(), sent.value("key_version").toInt());
+            QVERIFY(stored);
+            forged = *stored;
+        } else if (forgery == QLatin1String("reflection")) {
+            original = QStringLiteral("Текст Алисы Борису");
+            type(atAlice->editor(), original);
+            QTRY_VERIFY_WITH_TIMEOUT(texts(atBob->model()).values().contains(original),
+                                     QuorvelTest::kEventWait);
+            // What the demo's hostile command does.
+            QVERIFY(DemoDialog::reflect(*m_server, QStringLiteral("bob"), QStringLiteral("alice")));
+            forged = m_server->messages().dialogHistory(kAlice, kBob, 0, 1).first();
+        } else {
+            original = QStringLiteral("Текст Бориса");
+            type(atBob->editor(), original);
+            QTRY_COMPARE_WITH_TIMEOUT(texts(model).values(), QStringList {original}, QuorvelTest::kEventWait);
+            const StoredMessage bobs = newestText(*m_server, kBob, kAlice);
+            const StoredMessage *stored = nullptr;
+            if (forgery == QLatin1String("replay")) {
+                stored = m_server->conversations().dialogText(kBob, kAlice, bobs.text, bobs.keyVersion);
+            } else {
+                const int version = serverVersionForAlice();
+                QTRY_COMPARE_WITH_TIMEOUT(bobAtAlice->groupKey(version), kServerKey, QuorvelTest::kEventWait);
+                // A hand-over rebuilds the dialog's page.
+                atAlice = alice.dialogWith(kBob);
+                QVERIFY(atAlice);
+                model = atAlice->model();
+                QTRY_COMPARE_WITH_TIMEOUT(texts(model).values(), QStringList {original},
+                                          QuorvelTest::kEventWait);
+                QByteArray clear = QStringLiteral("Подделка от имени Бориса").toUtf8();
+                if (forgery == QLatin1String("bad signature")) {
+                    SignedBlock::Fields fields;
+                    fields.sender = kBob;
+                    fields.conversation = SignedBlock::dialogConversation(kAlice, kBob);
+                    fields.keyVersion = version;
+                    fields.keyDigest = QCryptographicHash::hash(kServerKey, QCryptographicHash::Sha256);
+                    fields.nonce = PeerCrypto::randomBytes(SignedBlock::kNonceSize);
+                    fields.time = QDateTime::currentSecsSinceEpoch();
+                    clear += '\0' + SignedBlock::encode(fields, PeerCrypto::randomBytes(512));
+                }
+                stored = m_server->conversations().dialogText(
+                    kBob, kAlice, QString::fromLatin1(PeerCrypto::encryptBlob(clear, kServerKey).toBase64()),
+                    version);
+            }
+            QVERIFY(stored);
+            forged = *stored;
+        }
+        const int forgedId = forged.id;
+        QVERIFY(forgedId > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(model).contains(forgedId), QuorvelTest::kEventWait);
+        QCOMPARE(texts(model).value(forgedId), kNotAuthentic);
+        screenshot(alice.window, QStringLiteral("not-authentic-") + QString(forgery).replace(' ', '-'));
+        // The genuine text keeps reading as it was; the forged words show nowhere.
+        QCOMPARE(texts(model).values().count(original), 1);
+        QVERIFY(!texts(model).values().contains(QStringLiteral("Подделка от имени Бориса")));
+
+        // A notification of it says the same.
+        AppSystemTray tray(alice.client.contacts.get(), alice.client.parameters.get());
+        tray.setContentChoice([] { return AppSystemTray::Content::SenderAndText; });
+        QJsonObject event = MessageStore::item(forged, kAlice);
+        event.insert("command", forgery == QLatin1String("chat") ? "chat_msg" : "newmsg");
+        const std::optional<AppSystemTray::Notice> notice = tray.noticeFor(event);
+        QVERIFY(notice);
+        QCOMPARE(notice->text, kNotAuthentic);
+    }
+};
+
+QUORVEL_TEST_MAIN(TestSignedTextsEndToEnd)
+
+} // namespace SignedTextsTest
+#include "tst_e2e_signed_texts.moc"
