@@ -56,4 +56,15 @@
         <translation>Нет</translation>
     </message>
 </context>
+<context>
+    <name>FileSizeText</name>
+    <message numerus="yes">
+        <source>%n байт</source>
+        <translation>
+            <numerusform>%n байт</numerusform>
+            <numerusform>%n байта</numerusform>
+            <numerusform>%n байт</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -497,6 +497,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("size");
         QTest::newRow("dialog") << Kind::Dialog << 3000;
         QTest::newRow("dialog empty file") << Kind::Dialog << 0;
+        QTest::newRow("dialog, 49 bytes") << Kind::Dialog << 49;
         QTest::newRow("group") << Kind::Group << 3000;
         QTest::newRow("group empty file") << Kind::Group << 0;
     }
@@ -531,6 +532,9 @@ private Q_SLOTS:
         const UserFileMessage *stored = m_panes->files(kind).last();
         QVERIFY(stored->id() > 0);
         QCOMPARE(stored->fileInfo().size, answer.value("size").toString().toInt());
+        // Regression: the message gave the size of the encrypted copy (a
+        // 49-byte file read "66b"); it says the file's own size.
+        QCOMPARE(stored->fileInfo().size, size);
         QCOMPARE(stored->fileInfo().keyVersion, frame.value("key_version").toInt());
         QVERIFY(m_panes->transfer(kind)->uploadRows().isEmpty());
         // What the service holds opens with the conversation's key.

@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -107,7 +108,12 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QCoreApplication::setApplicationVersion(QStringLiteral("v3.8.7")); }
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
+        // As the application sets it for the Russian interface.
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    }
 
     void init()
     {
@@ -425,11 +431,11 @@ private Q_SLOTS:
         const QDateTime at(QDate(2026, 12, 24), QTime(9, 5));
         QTest::newRow("code and expiry")
             << QJsonObject {{"code", "AB12CD"}, {"expired_at", at.toSecsSinceEpoch()}} << "AB12CD"
-            << "24.12.2026 9:05";
+            << "24.12.2026 09:05";
         QTest::newRow("no expiry") << QJsonObject {{"code", "AB12CD"}} << "AB12CD"
                                    << "";
         QTest::newRow("no code") << QJsonObject {{"expired_at", "2026-12-24 09:05:00"}} << ""
-                                 << "24.12.2026 9:05";
+                                 << "24.12.2026 09:05";
     }
     void searchCodeDialog()
     {
@@ -960,8 +966,14 @@ private Q_SLOTS:
         // The profile's requests and the server's replies.
         QTest::mouseClick(child<QPushButton>(section.accountPage(), "userSearchCode"), Qt::LeftButton);
         QCOMPARE(framesOf(frames, "getNewUserSearchCode"), QStringList({"{}"}));
+        // Exit asks first: a closed question signs nobody out.
         QTest::mouseClick(child<QPushButton>(section.accountPage(), "exitBtn"), Qt::LeftButton);
-        QCOMPARE(framesOf(frames, "logout"), QStringList({R"({"id":"1"})"}));
+        QCOMPARE(m_prompt->titles().last(), QStringLiteral("Выход"));
+        QTest::qWait(0);
+        QVERIFY(framesOf(frames, "logout").isEmpty());
+        m_prompt->clickNext(QStringLiteral("Выйти"));
+        QTest::mouseClick(child<QPushButton>(section.accountPage(), "exitBtn"), Qt::LeftButton);
+        QTRY_COMPARE(framesOf(frames, "logout"), QStringList({R"({"id":"1"})"}));
         link.onTextMessageReceived(
             QStringLiteral(R"({"command":"account_props","status":"hash2_is_empty"})"));
         QCOMPARE(child<QLabel>(section.accountPage(), "msg")->text(),

@@ -1,6 +1,7 @@
 #include "SecurityCodePage.h"
 
 #include "ContactKeys.h"
+#include "DateText.h"
 #include "KeyMark.h"
 #include "SecurityCodeView.h"
 #include "TextScale.h"
@@ -178,7 +179,7 @@ void SecurityCodePage::retranslate()
     const ContactKeys::KeyState state = keys->state(m_userId);
     const KeyMark::Mark mark = KeyMark::of(keys, m_userId);
     const QString changed = keys->changedAt(m_userId).isValid()
-        ? QLocale().toString(keys->changedAt(m_userId).toLocalTime(), QLocale::ShortFormat)
+        ? QuorvelCommon::DateText::dateTime(keys->changedAt(m_userId))
         : QString();
     QString stateText;
     switch (state) {
