@@ -67,4 +67,15 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>ConversationFiles</name>
+    <message numerus="yes">
+        <source>и ещё %n</source>
+        <translation>
+            <numerusform>и ещё %n</numerusform>
+            <numerusform>и ещё %n</numerusform>
+            <numerusform>и ещё %n</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -85,6 +85,8 @@ private:
     {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
+        // The drop asks first, as a person confirms it.
+        m_prompt->clickNext(QStringLiteral("Отправить"));
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(pane(kind), &enter);
         QVERIFY(enter.isAccepted());
