@@ -452,4 +452,11 @@
         <translation>Paste this code "%1" In the search field on the «Contacts» tab and you will find the user who created the invitation. The code is valid until: %2.</translation>
     </message>
 </context>
+<context>
+    <name>ShownVersion</name>
+    <message>
+        <source>%1, выпуск %2</source>
+        <translation>%1, release %2</translation>
+    </message>
+</context>
 </TS>

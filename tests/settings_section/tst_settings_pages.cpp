@@ -4,6 +4,7 @@
 #include "EmailForInviteDialog.h"
 #include "IDynamicWidgetHandler.h"
 #include "ISettingsSectionCallback.h"
+#include "InstalledVersion.h"
 #include "Parameters.h"
 #include "ScriptedPrompt.h"
 #include "SecurityWidget.h"
@@ -11,6 +12,7 @@
 #include "Settings.h"
 #include "SettingsSection.h"
 #include "SettingsWidget.h"
+#include "ShownVersion.h"
 #include "TestRunner.h"
 #include "TextScale.h"
 #include "UserSearchCode.h"
@@ -23,6 +25,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -923,9 +926,27 @@ private Q_SLOTS:
         m_parameters->setId(kOwnId);
         SettingsWidget menu(nullptr, m_settings.get(), m_parameters.get());
         menu.updateVersion();
-        QCOMPARE(child<QLabel>(&menu, "quorvelVersion")->text(), QStringLiteral("Версия Quorvel: 3.8.7"));
+        QCOMPARE(child<QLabel>(&menu, "quorvelVersion")->text(),
+                 QStringLiteral("Версия Quorvel: 3.8.7, выпуск %1").arg(InstalledVersion::buildRelease()));
         QCOMPARE(child<QLabel>(&menu, "serverVersion")->text(), serverText);
         QCOMPARE(menu.getSession(), tooltip);
+    }
+
+    // Regression: the update banner offered "version 2" under "3.8.7", and
+    // after the update was installed Settings still read "3.8.7": the
+    // release installed is the release shown.
+    void shownVersionIsTheInstalledRelease()
+    {
+        // An installation: the program's folder inside its root, where the
+        // installer records the release it installed.
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("bin")));
+        const QString program = root.filePath(QStringLiteral("bin"));
+        QCOMPARE(ShownVersion::text(program),
+                 QStringLiteral("3.8.7, выпуск %1").arg(InstalledVersion::buildRelease()));
+        const quint64 next = InstalledVersion::buildRelease() + 1;
+        QVERIFY(InstalledVersion::write(program, next));
+        QCOMPARE(ShownVersion::text(program), QStringLiteral("3.8.7, выпуск %1").arg(next));
     }
 
     void sectionWiresPagesToTheLink()
