@@ -58,7 +58,7 @@ SignInPage {
             page.tryAgain(qsTr("Неверный логин или пароль"))
         }
         function onPasswordUnanswered() {
-            page.tryAgain(qsTr("Нет связи с сервером, пароль не проверен. Попробуйте ещё раз."))
+            page.tryAgain(qsTr("Нет связи с сервером. Попробуйте ещё раз."))
         }
     }
 

@@ -455,6 +455,10 @@
 <context>
     <name>ShownVersion</name>
     <message>
+        <source>выпуск %1</source>
+        <translation>release %1</translation>
+    </message>
+    <message>
         <source>%1, выпуск %2</source>
         <translation>%1, release %2</translation>
     </message>

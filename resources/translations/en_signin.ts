@@ -308,8 +308,8 @@
 <context>
     <name>pincode</name>
     <message>
-        <source>Нет связи с сервером, пароль не проверен. Попробуйте ещё раз.</source>
-        <translation>No connection to the server; the password was not checked. Please try again.</translation>
+        <source>Нет связи с сервером. Попробуйте ещё раз.</source>
+        <translation>No connection to the server. Try again.</translation>
     </message>
     <message>
         <source>Неверный логин или пароль</source>

@@ -299,9 +299,10 @@ void MainWindow::createAllWindows()
         // what is left to type.
         const ZK_User *own = ContactList::myUser();
         const QString login = own && !own->login().isEmpty() ? own->login() : m_sessionLogin;
-        showAuthorisation();
+        // Before the page shows: it then puts the keyboard in the password field.
         if (!login.isEmpty())
             authPage()->setLogin(login);
+        showAuthorisation();
     });
     connect(m_client, &WSClient::auth, this, &MainWindow::onAuth);
     connect(m_client, &WSClient::authError, this, &MainWindow::onAuthError);

@@ -721,7 +721,11 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
         auto *login = m_window->authPage()->findChild<QLineEdit *>(QStringLiteral("loginEdit"));
         QCOMPARE(login->text(), kLogin);
-        QVERIFY(m_window->authPage()->findChild<QLineEdit *>(QStringLiteral("passwdEdit"))->text().isEmpty());
+        auto *password = m_window->authPage()->findChild<QLineEdit *>(QStringLiteral("passwdEdit"));
+        QVERIFY(password->text().isEmpty());
+        // The password is what is left to type.
+        QTRY_VERIFY(password->hasFocus());
+        saveScreenshot(m_window.get(), QStringLiteral("signed-out"));
     }
 
     // Regression: a password typed on the lock page while the link to the
@@ -746,6 +750,7 @@ private Q_SLOTS:
         QTRY_COMPARE(root->property("state").toString(), QString());
         QVERIFY(
             !root->findChild<QQuickItem *>(QStringLiteral("loadingAnimation"))->property("turning").toBool());
+        saveScreenshot(m_window.get(), QStringLiteral("lock-page-without-a-link"));
     }
 
     // The link lost while the password's answer is awaited gives the page back too.
