@@ -1252,6 +1252,33 @@ private Q_SLOTS:
         }
     }
 
+    // Regression: Enter in the search field did nothing; it opens the first
+    // result, as its click does.
+    void enterInTheSearchOpensTheFirstResult()
+    {
+        QVERIFY(signIn());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
+        QWidget *search = QApplication::focusWidget();
+        auto *list = m_window->workspace()->findChild<ContactListWidgetV2 *>();
+        QVERIFY(search && list && list->isAncestorOf(search));
+        QTest::keyClicks(search, QStringLiteral("bob"));
+        QTRY_VERIFY(list->mode() == ContactListWidgetV2::Search && list->listView()->model()->rowCount() > 1);
+        QTest::keyClick(search, Qt::Key_Return);
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                const QList<QWidget *> all = m_window->workspace()->findChildren<QWidget *>();
+                return std::any_of(all.begin(), all.end(), [](QWidget *widget) {
+                    return widget->isVisible()
+                        && QByteArray(widget->metaObject()->className()) == "UserMessageWidget";
+                });
+            },
+            kWait);
+        QVERIFY(opened);
+    }
+
     // The keyboard comes back where it was before the lock, not to the
     // list's search, where keys typed on after the password filtered the
     // list away: also when the lock came while another program had the
