@@ -43,15 +43,22 @@ SignInPage {
         fieldLoader.active = true
     }
 
+    function tryAgain(message) {
+        state = ""
+        var field = fieldLoader.item
+        field.setError(message)
+        field.forceActiveFocus()
+    }
+
     Component.onCompleted: session = pinCodeController.sessionShort()
 
     Connections {
         target: pinCodeController
         function onAuthFailed() {
-            page.state = ""
-            var field = fieldLoader.item
-            field.setError(qsTr("Неверный логин или пароль"))
-            field.forceActiveFocus()
+            page.tryAgain(qsTr("Неверный логин или пароль"))
+        }
+        function onPasswordUnanswered() {
+            page.tryAgain(qsTr("Нет связи с сервером. Попробуйте ещё раз."))
         }
     }
 

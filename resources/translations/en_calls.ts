@@ -59,12 +59,12 @@
         <translation>Calls</translation>
     </message>
     <message>
-        <source>Использовать RezezUduzurer для звонков</source>
-        <translation>To use a RezezUduzurer for calls</translation>
+        <source>Звонки через стример</source>
+        <translation>Calls through the streamer</translation>
     </message>
     <message>
         <source>Выбрать путь</source>
-        <translation>Chosen path</translation>
+        <translation>Choose folder</translation>
     </message>
     <message>
         <source>Путь к разделяемому каталогу</source>
@@ -79,8 +79,8 @@
         <translation>Preferred output device</translation>
     </message>
     <message>
-        <source>SDP семантика</source>
-        <translation>SDP semantics</translation>
+        <source>Совместимость звонков</source>
+        <translation>Call compatibility</translation>
     </message>
     <message>
         <source>Сохранить</source>

@@ -3,6 +3,29 @@
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
     <name>ConversationFiles</name>
+    <message numerus="yes">
+        <source>и ещё %n</source>
+        <translation>
+            <numerusform>and %n more</numerusform>
+            <numerusform>and %n more</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 × %2 точек</source>
+        <translation>%1 × %2 pixels</translation>
+    </message>
+    <message>
+        <source>Отправить изображение из буфера обмена файлом «%1», %2?</source>
+        <translation>Send the picture from the clipboard as the file “%1”, %2?</translation>
+    </message>
+    <message>
+        <source>Отправить файл %1?</source>
+        <translation>Send the file %1?</translation>
+    </message>
+    <message>
+        <source>«%1», %2</source>
+        <translation>“%1”, %2</translation>
+    </message>
     <message>
         <source>Не удалось сохранить файл %1.</source>
         <translation>Could not save the file %1.</translation>
@@ -60,10 +83,6 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>Отправить файл «%1»?</source>
-        <translation>Send the file “%1”?</translation>
-    </message>
-    <message>
         <source>Отправить файлы (%1)?</source>
         <translation>Send %1 files?</translation>
     </message>
@@ -74,10 +93,6 @@
     <message>
         <source>Отправка изображения</source>
         <translation>Sending a picture</translation>
-    </message>
-    <message>
-        <source>Отправить изображение из буфера обмена файлом «%1»?</source>
-        <translation>Send the picture from the clipboard as the file “%1”?</translation>
     </message>
     <message>
         <source>Не удалось сохранить изображение для отправки.</source>

@@ -108,15 +108,15 @@
     </message>
     <message>
         <source>Вы восстановили %1 доступ к истории переписки</source>
-        <translation>You restored %1 access to the chat history</translation>
+        <translation>You restored access to the chat history for %1</translation>
     </message>
     <message>
         <source>%1 восстановил вам доступ к истории переписки</source>
-        <translation>%1 restored you access to the chat history</translation>
+        <translation>%1 restored your access to the chat history</translation>
     </message>
     <message>
         <source>%1 восстановил %2 доступ к истории переписки</source>
-        <translation>%1  restored %2 access to the chat history</translation>
+        <translation>%1 restored access to the chat history for %2</translation>
     </message>
     <message>
         <source>Вы авторизовали собеседника.</source>

@@ -4,6 +4,18 @@
 <context>
     <name>AccountWidget</name>
     <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Выйти</source>
+        <translation>Sign out</translation>
+    </message>
+    <message>
+        <source>Выйти из учётной записи? Чтобы войти снова, понадобится пароль.</source>
+        <translation>Sign out of your account? You will need your password to sign in again.</translation>
+    </message>
+    <message>
         <source>Настройки профиля</source>
         <translation>Profile settings</translation>
     </message>
@@ -477,6 +489,17 @@
     <message>
         <source>До %1</source>
         <translation>Until %1</translation>
+    </message>
+</context>
+<context>
+    <name>ShownVersion</name>
+    <message>
+        <source>выпуск %1</source>
+        <translation>release %1</translation>
+    </message>
+    <message>
+        <source>%1, выпуск %2</source>
+        <translation>%1, release %2</translation>
     </message>
 </context>
 </TS>

@@ -74,8 +74,12 @@
 <context>
     <name>Wnd_Auth</name>
     <message>
-        <source>Вход</source>
-        <translation>Enter</translation>
+        <source>Вход в Quorvel</source>
+        <translation>Sign in to Quorvel</translation>
+    </message>
+    <message>
+        <source>Войти</source>
+        <translation>Sign in</translation>
     </message>
     <message>
         <source>Логин</source>
@@ -303,6 +307,10 @@
 </context>
 <context>
     <name>pincode</name>
+    <message>
+        <source>Нет связи с сервером. Попробуйте ещё раз.</source>
+        <translation>No connection to the server. Try again.</translation>
+    </message>
     <message>
         <source>Неверный логин или пароль</source>
         <translation>Invalid login or password</translation>

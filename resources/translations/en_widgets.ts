@@ -159,4 +159,30 @@ message</translation>
         <translation> day</translation>
     </message>
 </context>
+<context>
+    <name>FileSizeText</name>
+    <message numerus="yes">
+        <source>%n байт</source>
+        <translation>
+            <numerusform>%n B</numerusform>
+            <numerusform>%n B</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 кБ</source>
+        <translation>%1 kB</translation>
+    </message>
+    <message>
+        <source>%1 МБ</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>%1 ГБ</source>
+        <translation>%1 GB</translation>
+    </message>
+    <message>
+        <source>%1 ТБ</source>
+        <translation>%1 TB</translation>
+    </message>
+</context>
 </TS>

@@ -56,4 +56,26 @@
         <translation>Нет</translation>
     </message>
 </context>
+<context>
+    <name>FileSizeText</name>
+    <message numerus="yes">
+        <source>%n байт</source>
+        <translation>
+            <numerusform>%n байт</numerusform>
+            <numerusform>%n байта</numerusform>
+            <numerusform>%n байт</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ConversationFiles</name>
+    <message numerus="yes">
+        <source>и ещё %n</source>
+        <translation>
+            <numerusform>и ещё %n</numerusform>
+            <numerusform>и ещё %n</numerusform>
+            <numerusform>и ещё %n</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

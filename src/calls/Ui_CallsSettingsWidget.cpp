@@ -92,13 +92,13 @@ void Ui_CallsSettingsWidget::retranslateUi(QWidget *form)
     form->setWindowTitle(QCoreApplication::translate("CallsSettingsWidget", "Form"));
     header->setText(QCoreApplication::translate("CallsSettingsWidget", "Звонки"));
     rezezUduzurerGroupBox->setTitle(
-        QCoreApplication::translate("CallsSettingsWidget", "Использовать RezezUduzurer для звонков"));
+        QCoreApplication::translate("CallsSettingsWidget", "Звонки через стример"));
     openDialogButton->setText(QCoreApplication::translate("CallsSettingsWidget", "Выбрать путь"));
     sharedDirPath->setPlaceholderText(
         QCoreApplication::translate("CallsSettingsWidget", "Путь к разделяемому каталогу"));
     sharedDirPath->setAccessibleName(sharedDirPath->placeholderText());
     label->setText(QCoreApplication::translate("CallsSettingsWidget", "Предпочитаемое устройство ввода"));
     label_2->setText(QCoreApplication::translate("CallsSettingsWidget", "Предпочитаемое устройство вывода"));
-    label_4->setText(QCoreApplication::translate("CallsSettingsWidget", "SDP семантика"));
+    label_4->setText(QCoreApplication::translate("CallsSettingsWidget", "Совместимость звонков"));
     save->setText(QCoreApplication::translate("CallsSettingsWidget", "Сохранить"));
 }

@@ -210,6 +210,9 @@ void FileLoader::send()
         return;
     }
     m_keyVersion = version;
+    // The size a person's file manager shows for the file: what the message
+    // says, rather than the size of its encrypted copy.
+    m_plainSize = QFileInfo(m_filePath).size();
     // The spooled body lives as long as its upload. Shared: the spooling may
     // still write it after the loader is gone. Let go of off the GUI thread.
     QSharedPointer<QTemporaryFile> body = FileSystem::sharedTemporaryFile(new QTemporaryFile);
@@ -441,9 +444,12 @@ void FileLoader::uploadAnswered(bool failed, const QString &errorString, QByteAr
         return;
     }
     const QDomElement info = root.firstChildElement(QStringLiteral("info"));
-    emit sgUploadComplete(QJsonObject {{"key", info.firstChildElement(QStringLiteral("key")).text()},
-                                       {"name", info.firstChildElement(QStringLiteral("name")).text()},
-                                       {"size", info.firstChildElement(QStringLiteral("size")).text()}});
+    emit sgUploadComplete(
+        QJsonObject {{"key", info.firstChildElement(QStringLiteral("key")).text()},
+                     {"name", info.firstChildElement(QStringLiteral("name")).text()},
+                     {"size",
+                      m_plainSize >= 0 ? QString::number(m_plainSize)
+                                       : info.firstChildElement(QStringLiteral("size")).text()}});
     reset();
 }
 
@@ -451,6 +457,7 @@ void FileLoader::reset()
 {
     m_fileName.clear();
     m_fileId.clear();
+    m_plainSize = -1;
     m_filePath = m_pendingPaths.isEmpty() ? QString() : m_pendingPaths.takeFirst();
     m_ready = true;
     clearError();

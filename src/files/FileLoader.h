@@ -158,6 +158,7 @@ private:
     bool m_isNote = false;
     QuorvelSettings::Parameters *m_parameters = nullptr;
     int m_keyVersion = 0;
+    qint64 m_plainSize = -1; // of the file going up
     int m_uploadStallBound;
     int m_downloadStallBound;
 };

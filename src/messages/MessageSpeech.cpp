@@ -1,6 +1,7 @@
 #include "MessageSpeech.h"
 
 #include "BaseSystemMessage.h"
+#include "FileSizeText.h"
 #include "Functions.h"
 #include "QZKLabel.h"
 #include "TimeLabel.h"
@@ -45,7 +46,7 @@ QString fileText(const UserFileMessage *file)
     const UserFileMessage::FileInfo info = file->fileInfo();
     QString text = MessageSpeech::tr("Файл %1").arg(info.name);
     if (info.size != 0)
-        text += QStringLiteral(", ") + QuorvelCommon::Functions::sizeToStr(info.size);
+        text += QStringLiteral(", ") + QuorvelCommon::FileSizeText::text(info.size);
     text += QLatin1Char('.');
     if (file->isLoading())
         text += QLatin1Char(' ') + MessageSpeech::tr("Передаётся: %1%.").arg(file->progress());

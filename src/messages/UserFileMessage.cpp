@@ -1,6 +1,7 @@
 #include "UserFileMessage.h"
 
 #include "FileLoader.h"
+#include "FileSizeText.h"
 #include "Functions.h"
 #include "MessageWidget.h"
 #include "Parameters.h"
@@ -175,7 +176,7 @@ QWidget *UserFileMessage::createWidget()
     name->setMinimumWidth(qBound(100, name->fontMetrics().horizontalAdvance(file.name) + 4, 250));
     texts->addWidget(name);
     if (file.size != 0) {
-        auto *size = new QLabel(QuorvelCommon::Functions::sizeToStr(file.size));
+        auto *size = new QLabel(QuorvelCommon::FileSizeText::text(file.size));
         size->setObjectName(QStringLiteral("fileSize"));
         texts->addWidget(size);
     }

@@ -261,12 +261,25 @@ AccountWidget::AccountWidget(QWidget *parent, ContactList *store, QuorvelSetting
         });
     }
     connect(m_form->saveBtn, &QPushButton::clicked, this, &AccountWidget::save);
-    connect(m_form->exitBtn, &QPushButton::clicked, this, &AccountWidget::logout);
+    connect(m_form->exitBtn, &QPushButton::clicked, this, &AccountWidget::askToSignOut);
     connect(m_form->userSearchCode, &QPushButton::clicked, this, &AccountWidget::createRequestUserSearchCode);
     connect(m_form->inviteNewTeam, &QPushButton::clicked, this, &AccountWidget::trySendInvite);
 }
 
 AccountWidget::~AccountWidget() = default;
+
+void AccountWidget::askToSignOut()
+{
+    // Signing out ends the session on this computer: the next sign-in needs
+    // the password again. The login stays on the sign-in page.
+    UserPrompt::question(this, QMessageBox::Question, tr("Выход"),
+                         tr("Выйти из учётной записи? Чтобы войти снова, понадобится пароль."),
+                         {{tr("Выйти"), QMessageBox::AcceptRole}, {tr("Отмена"), QMessageBox::RejectRole}},
+                         this, [this](int button) {
+                             if (button == 0)
+                                 Q_EMIT logout();
+                         });
+}
 
 ZK_User *AccountWidget::ownUser() const
 {

@@ -79,6 +79,8 @@ public Q_SLOTS:
     void responseUserSearchCode(const QJsonObject &response);
     void responseSendInvite(const QJsonObject &response);
     void createRequestUserSearchCode();
+    // Exit: asks first, then emits logout().
+    void askToSignOut();
 
 private:
     struct Form;

@@ -2,6 +2,7 @@
 
 #include "ContactKeys.h"
 #include "ContactList.h"
+#include "DateText.h"
 #include "ZK_User.h"
 
 #include <QEvent>
@@ -103,10 +104,9 @@ void ContactKeysBox::refresh()
             user = m_contacts->findOnlyForChatUser(id);
         const QString name = user ? user->name() : QString::number(id);
         const QDateTime when = m_keys->changedAt(id);
-        m_changed->addItem(when.isValid()
-                               ? tr("%1 — код изменился %2")
-                                     .arg(name, QLocale().toString(when.toLocalTime(), QLocale::ShortFormat))
-                               : tr("%1 — код не сверен").arg(name));
+        m_changed->addItem(
+            when.isValid() ? tr("%1 — код изменился %2").arg(name, QuorvelCommon::DateText::dateTime(when))
+                           : tr("%1 — код не сверен").arg(name));
     }
     m_changedTitle->setText(changed.isEmpty() ? tr("Ни у кого из контактов код безопасности не менялся.")
                                               : tr("Код безопасности изменился:"));

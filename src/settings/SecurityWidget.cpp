@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +34,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOption>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 namespace {
@@ -523,7 +525,11 @@ void SecurityWidget::onSessionList(const QJsonObject &response)
         const SessionItem item(value.toObject());
         // An empty id would be a prefix of every token: it is never ours.
         if (!item.sessionId().isEmpty() && own.startsWith(item.sessionId())) {
-            m_form->currentSession->setModel(item);
+            // The server names every desktop session's system alike; this
+            // one's is known here.
+            QJsonObject here = value.toObject();
+            here.insert(QStringLiteral("device_os"), QSysInfo::prettyProductName());
+            m_form->currentSession->setModel(SessionItem(here));
             continue;
         }
         auto *row = new QListWidgetItem(m_form->listSesson);

@@ -1,5 +1,7 @@
 #include "SessionView.h"
 
+#include "DateText.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -44,7 +46,7 @@ void SessionView::setModel(const SessionItem &item)
     m_item = item;
     m_deviceOs->setText(item.deviceOS());
     m_ip->setText(item.ip());
-    m_lastChange->setText(item.lastChange().toString(QLatin1String(kDateFormat)));
+    m_lastChange->setText(QuorvelCommon::DateText::dateTime(item.lastChange()));
 }
 
 QString SessionView::accessibleSummary() const

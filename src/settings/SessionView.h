@@ -14,8 +14,6 @@ class SessionView : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr const char *kDateFormat = "dd.MM.yyyy h:mm";
-
     SessionView(QWidget *parent, const SessionItem &item);
 
     SessionItem model() const { return m_item; }

@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "SettingsMenuEntryAccessible.h"
 #include "SharedDefaults.h"
+#include "ShownVersion.h"
 #include "ToolTipLabel.h"
 
 #include <QCoreApplication>
@@ -170,7 +171,9 @@ void SettingsWidget::onCallsClicked(bool checked)
 
 void SettingsWidget::updateVersion()
 {
-    m_quorvelVersion->setText(tr("Версия Quorvel: %1").arg(QCoreApplication::applicationVersion().mid(1)));
+    // The release beside the version: the number an update offers.
+    m_quorvelVersion->setText(
+        tr("Версия Quorvel: %1").arg(ShownVersion::text(QCoreApplication::applicationDirPath())));
     m_quorvelVersion->setToolTipTextGetter([this] { return getSession(); });
     m_serverVersion->setText(tr("Версия сервера: %1").arg(m_parameters->getServerVersiuon()));
 }

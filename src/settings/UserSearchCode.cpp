@@ -1,5 +1,6 @@
 #include "UserSearchCode.h"
 
+#include "DateText.h"
 #include "Json.h"
 #include "TextScale.h"
 
@@ -32,8 +33,8 @@ UserSearchCode::UserSearchCode(const QJsonObject &payload, QWidget *parent)
 {
     initUi();
     m_code->setText(QuorvelCommon::Json::toString(payload.value(QStringLiteral("code"))));
-    m_expiry = QuorvelCommon::Json::toDateTime(payload.value(QStringLiteral("expired_at")))
-                   .toString(QStringLiteral("dd.MM.yyyy h:mm"));
+    m_expiry = QuorvelCommon::DateText::dateTime(
+        QuorvelCommon::Json::toDateTime(payload.value(QStringLiteral("expired_at"))));
     m_timeToLife->setText(tr("Код действителен до: %1").arg(m_expiry));
     connect(m_copy, &QPushButton::clicked, this, &UserSearchCode::copyToClipboard);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -26,6 +26,7 @@
 #include "Wnd_Registration.h"
 #include "Wnd_RegistrationCode.h"
 #include "Wnd_ResetPwd.h"
+#include "ZK_User.h"
 #include "shell_logging.h"
 
 #include <QApplication>
@@ -296,7 +297,16 @@ void MainWindow::createAllWindows()
     connect(m_client, &WSClient::connected, this, &MainWindow::onConnected);
     connect(this, &MainWindow::fakeRelogin, m_client, &WSClient::sendFakeRelogin);
     connect(m_client, &WSClient::connectionError, this, &MainWindow::onConnectionError);
-    connect(m_client, &WSClient::logout, this, &MainWindow::showAuthorisation);
+    connect(m_client, &WSClient::logout, this, [this] {
+        // Signed out, the sign-in page keeps the login: the password is
+        // what is left to type.
+        const ZK_User *own = ContactList::myUser();
+        const QString login = own && !own->login().isEmpty() ? own->login() : m_sessionLogin;
+        // Before the page shows: it then puts the keyboard in the password field.
+        if (!login.isEmpty())
+            authPage()->setLogin(login);
+        showAuthorisation();
+    });
     connect(m_client, &WSClient::auth, this, &MainWindow::onAuth);
     connect(m_client, &WSClient::authError, this, &MainWindow::onAuthError);
     connect(m_client, &WSClient::checkPasswordError, this, [this] {

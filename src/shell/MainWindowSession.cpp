@@ -225,9 +225,21 @@ void MainWindow::showPincode()
 
     auto *page = new Wnd_PinCode(m_stack, m_settings, m_parameters);
     connect(page, &Wnd_PinCode::logout, m_client, &WSClient::proceedLogout);
-    connect(page, &Wnd_PinCode::checkPassword, this, [this] { m_unlockRequested = true; });
-    connect(page, &Wnd_PinCode::checkPassword, m_client, &WSClient::sendRelogin);
+    connect(page, &Wnd_PinCode::checkPassword, this, [this, page](const QString &password) {
+        // Without a link the password would go nowhere and its answer never
+        // come: the page takes a new try once the link is back.
+        if (!m_client->isLinkOpen()) {
+            QMetaObject::invokeMethod(page, &Wnd_PinCode::passwordUnanswered, Qt::QueuedConnection);
+            return;
+        }
+        m_unlockRequested = true;
+        m_client->sendRelogin(password);
+    });
     connect(m_client, &WSClient::checkPasswordError, page, &Wnd_PinCode::authFailed);
+    connect(m_client, &WSClient::connectionError, page, [this, page] {
+        if (std::exchange(m_unlockRequested, false))
+            Q_EMIT page->passwordUnanswered();
+    });
     if (m_stack)
         showTransientPage(page);
     else

@@ -115,6 +115,12 @@ bool ZKTextEdit::event(QEvent *event)
             pastePicture();
             return true;
         }
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            // A pop-up of the editor (its menu) closes on its own; the key
+            // goes no further, so the conversation and its draft stay.
+            event->accept();
+            return true;
+        }
     }
     return QTextEdit::event(event);
 }

@@ -6,6 +6,7 @@ class QMimeData;
 
 // The message editor: grows with its text up to a height cap, sends on
 // Return, breaks the line on Shift+Return and refuses text beyond the limit.
+// Escape stays in the editor: it never closes the conversation around it.
 // Files are no text: local files pasted (Ctrl+V, the menu's Paste), a picture
 // pasted without any text beside it, and local files dropped on it are handed
 // on as files, never put into the text. A text pasted is text, also when the

@@ -151,7 +151,7 @@ private Q_SLOTS:
         QTest::newRow("login") << QStringLiteral(
             "login") << QStringList {QStringLiteral("Login"),           QStringLiteral("Password"),
                                      QStringLiteral("Show password"),   QStringLiteral("Forgot password?"),
-                                     QStringLiteral("Enter"),           QStringLiteral("Registration"),
+                                     QStringLiteral("Sign in"),         QStringLiteral("Registration"),
                                      QStringLiteral("Server selection")};
         QTest::newRow("server choice")
             << QStringLiteral("server choice")

@@ -9,6 +9,7 @@
 #include "ChatView.h"
 #include "ContentsWidget.h"
 #include "FileLoader.h"
+#include "FileSizeText.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
 #include "HistoryItems.h"
@@ -138,7 +139,7 @@ private Q_SLOTS:
             QStringLiteral("Вы, 09:01: Как дела? Сохранено"),
             QStringLiteral("Вы, 09:02: Жду ответа. Отправляется"),
             QStringLiteral("Bob, 09:03: Всё хорошо"),
-            QStringLiteral("Bob, 09:04: Файл report.pdf, ") + QuorvelCommon::Functions::sizeToStr(2048)
+            QStringLiteral("Bob, 09:04: Файл report.pdf, ") + QuorvelCommon::FileSizeText::text(2048)
                 + QLatin1Char('.'),
             QStringLiteral("Bob запросил доступ к истории переписки."),
             QStringLiteral("Запрос на авторизацию контакта."),

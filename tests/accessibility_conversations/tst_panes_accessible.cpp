@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QuorvelSettings::Parameters::getInstance()->setId(kPaneMe);
+        // As the application sets it for the Russian interface.
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         QuorvelSettings::Parameters::getInstance()->setServerInfo({{"BBB_URL", "https://rooms.example/"}});
         QJsonObject bob = user(kPaneBob, QStringLiteral("Bob"), "authed", 10, "2024-01-05 10:00:00");
         bob.insert("status", "online");
@@ -507,7 +510,7 @@ private Q_SLOTS:
         QAccessibleInterface *rows = ifaceOf(page.list());
         QCOMPARE(rows->childCount(), 1);
         QCOMPARE(rows->child(0)->text(QAccessible::Name), QStringLiteral("a.txt"));
-        QVERIFY2(rows->child(0)->text(QAccessible::Description).contains(QStringLiteral("4Kb")),
+        QVERIFY2(rows->child(0)->text(QAccessible::Description).contains(QStringLiteral("4,1 кБ")),
                  qPrintable(rows->child(0)->text(QAccessible::Description)));
         QVERIFY(rows->child(0)->text(QAccessible::Description).contains(QStringLiteral("05.01.2024")));
 

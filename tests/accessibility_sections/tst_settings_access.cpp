@@ -93,6 +93,8 @@ private Q_SLOTS:
         AccessibilityAudit::activate();
         FocusMark::install();
         QCoreApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
+        // As the application sets it for the Russian interface.
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     }
 
     void init()
@@ -208,9 +210,8 @@ private Q_SLOTS:
                                          "Обновлять приложение", "Очистить",       "Активные сессии"};
         QTest::newRow("language") << "Язык" << QStringList {"Русский"};
         QTest::newRow("calls") << "Звонки"
-                               << QStringList {"Использовать RezezUduzurer для звонков",
-                                               "Предпочитаемое устройство ввода",
-                                               "Предпочитаемое устройство вывода", "SDP семантика"};
+                               << QStringList {"Звонки через стример", "Предпочитаемое устройство ввода",
+                                               "Предпочитаемое устройство вывода", "Совместимость звонков"};
     }
     void everyPageWalks()
     {
@@ -314,6 +315,8 @@ private Q_SLOTS:
         openPage(QStringLiteral("Аккаунт"));
         SECTION_FIND(exit, m_frame.get(), QAccessible::Button, QStringLiteral("Выход"));
         m_frames.clear();
+        // It asks first.
+        m_prompt->clickNext(QStringLiteral("Выйти"));
         act(exit, QAccessibleActionInterface::pressAction());
         QTRY_VERIFY2(!m_frames.filter(QRegularExpression(QStringLiteral("^logout="))).isEmpty(),
                      qPrintable(m_frames.join(QLatin1Char('\n'))));

@@ -14,10 +14,12 @@
 #include "ZK_User.h"
 
 #include <QAction>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -312,10 +314,15 @@ private Q_SLOTS:
         QFETCH(int, handled);
         load(auth);
         std::unique_ptr<RecordingPane> widget(pane(kBob));
+        TestSupport::ScriptedPrompt prompt;
+        prompt.clickNext(QStringLiteral("Отправить"));
+        QTemporaryDir folder;
         QList<QUrl> urls;
         QStringList expected;
         for (int i = 0; i < files; ++i) {
-            const QString path = QDir::tempPath() + QStringLiteral("/file%1.txt").arg(i);
+            const QString path = folder.filePath(QStringLiteral("file%1.txt").arg(i));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
             urls.append(QUrl::fromLocalFile(path));
             if (i < handled)
                 expected.append(path);

@@ -4,6 +4,7 @@
 // announced with, and the read marks of files once seen.
 
 #include "FilePaneRig.h"
+#include "FileSizeText.h"
 
 #include "BlockEditorWidget.h"
 #include "ChatFilesWidget.h"
@@ -257,6 +258,7 @@ private Q_SLOTS:
         }
         // One of them a folder past the 32nd: ignored like the rest there.
         paths.append(m_dir.path());
+        m_prompt->clickNext(QStringLiteral("Отправить"));
         m_panes->drop(kind, paths);
         QCOMPARE(localRows(kind).size(), 0); // nothing before the drop has returned
         QTRY_COMPARE(localRows(kind).size(), 31);
@@ -265,7 +267,42 @@ private Q_SLOTS:
         for (const UserFileMessage *file : localRows(kind))
             names.append(file->fileInfo().name);
         QCOMPARE(names, expected);
-        QCOMPARE(m_prompt->titles(), QStringList {QStringLiteral("Внимание")});
+        // One question for the drop (the 32 files, ten by name, "и ещё 22"), then the size warning.
+        QCOMPARE(m_prompt->titles(),
+                 (QStringList {QStringLiteral("Отправка файла"), QStringLiteral("Внимание")}));
+        QVERIFY(m_prompt->seen().first().text.startsWith(QStringLiteral("Отправить файлы (32)?\n«")));
+        QVERIFY(m_prompt->seen().first().text.endsWith(QStringLiteral("\nи ещё 22")));
+    }
+
+    // Regression: files dropped on a pane went out at once, while a pasted
+    // file asked first. A drop asks the same question; Cancel sends nothing.
+    void dropAsksFirst_data()
+    {
+        addKinds();
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("dialog, Отмена") << Kind::Dialog << QStringLiteral("Отмена");
+        QTest::newRow("group, closed") << Kind::Group << QString();
+        QTest::newRow("group, Отправить") << Kind::Group << QStringLiteral("Отправить");
+    }
+    void dropAsksFirst()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, answer);
+        m_panes->announce = false;
+        const QString path = newFile(FilePaneRig::pattern(49, 9));
+        if (!answer.isEmpty())
+            m_prompt->clickNext(answer);
+        m_panes->drop(kind, {path});
+        QTRY_COMPARE(m_prompt->titles(), QStringList {QStringLiteral("Отправка файла")});
+        QCOMPARE(m_prompt->seen().first().text,
+                 QStringLiteral("Отправить файл «%1», %2?")
+                     .arg(QFileInfo(path).fileName(), QuorvelCommon::FileSizeText::text(49)));
+        if (answer == QStringLiteral("Отправить")) {
+            QTRY_COMPARE(localRows(kind).size(), 1);
+            return;
+        }
+        QTest::qWait(100);
+        QCOMPARE(localRows(kind).size(), 0);
     }
 
     ZKTextEdit *editor(Kind kind) const { return m_panes->pane(kind)->findChild<ZKTextEdit *>(); }
@@ -336,7 +373,7 @@ private Q_SLOTS:
         QCOMPARE(asked.title, QStringLiteral("Отправка изображения"));
         const QRegularExpression named(
             QStringLiteral("^Отправить изображение из буфера обмена файлом «Изображение \\d{4}-\\d\\d-\\d\\d "
-                           "\\d\\d-\\d\\d-\\d\\d\\.png»\\?$"));
+                           "\\d\\d-\\d\\d-\\d\\d\\.png», .+\\?$"));
         QVERIFY2(named.match(asked.text).hasMatch(), qPrintable(asked.text));
         QVERIFY(editor(kind)->toPlainText().isEmpty());
         if (!confirmed) {
@@ -386,7 +423,10 @@ private Q_SLOTS:
         paste(kind, data);
         QTRY_COMPARE(localRows(kind).size(), 2);
         QCOMPARE(m_prompt->seen().size(), 1);
-        QCOMPARE(m_prompt->seen().first().text, QStringLiteral("Отправить файлы (2)?"));
+        QCOMPARE(m_prompt->seen().first().text,
+                 QStringLiteral("Отправить файлы (2)?\n«%1», %2\n«%3», %4")
+                     .arg(QFileInfo(first).fileName(), QuorvelCommon::FileSizeText::text(100),
+                          QFileInfo(second).fileName(), QuorvelCommon::FileSizeText::text(200)));
         QCOMPARE(localRows(kind).at(0)->fileInfo().name, QFileInfo(first).baseName());
         QCOMPARE(localRows(kind).at(1)->fileInfo().name, QFileInfo(second).baseName());
         QVERIFY(editor(kind)->toPlainText().isEmpty());
@@ -437,7 +477,8 @@ private Q_SLOTS:
         paste(kind, pictureWithFile());
         QTRY_COMPARE(m_prompt->seen().size(), 1);
         QCOMPARE(m_prompt->seen().last().text,
-                 QStringLiteral("Отправить файл «%1»?").arg(QFileInfo(path).fileName()));
+                 QStringLiteral("Отправить файл «%1», %2?")
+                     .arg(QFileInfo(path).fileName(), QuorvelCommon::FileSizeText::text(300)));
         paste(kind, pictureWithFile(), Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(m_prompt->seen().size(), 2);
         QCOMPARE(m_prompt->seen().last().title, QStringLiteral("Отправка изображения"));
@@ -477,6 +518,7 @@ private Q_SLOTS:
         data.setUrls({QUrl::fromLocalFile(path)});
         data.setText(path);
         QWidget *target = editor(kind)->viewport();
+        m_prompt->clickNext(QStringLiteral("Отправить"));
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
         QVERIFY(enter.isAccepted());
@@ -488,7 +530,11 @@ private Q_SLOTS:
         QCOMPARE(PeerCrypto::decryptBlob(m_server->files().blob(info.value("key").toString()),
                                          m_panes->conversation(kind)->lastGroupKey()),
                  bytes);
-        QCOMPARE(m_prompt->seen().size(), 0);
+        // Asked first, as a paste asks: the name and the size.
+        QCOMPARE(m_prompt->seen().size(), 1);
+        QCOMPARE(m_prompt->seen().first().text,
+                 QStringLiteral("Отправить файл «%1», %2?")
+                     .arg(QFileInfo(path).fileName(), QuorvelCommon::FileSizeText::text(1500)));
     }
 
     void uploadRoad_data()
@@ -497,6 +543,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("size");
         QTest::newRow("dialog") << Kind::Dialog << 3000;
         QTest::newRow("dialog empty file") << Kind::Dialog << 0;
+        QTest::newRow("dialog, 49 bytes") << Kind::Dialog << 49;
         QTest::newRow("group") << Kind::Group << 3000;
         QTest::newRow("group empty file") << Kind::Group << 0;
     }
@@ -531,6 +578,9 @@ private Q_SLOTS:
         const UserFileMessage *stored = m_panes->files(kind).last();
         QVERIFY(stored->id() > 0);
         QCOMPARE(stored->fileInfo().size, answer.value("size").toString().toInt());
+        // Regression: the message gave the size of the encrypted copy (a
+        // 49-byte file read "66b"); it says the file's own size.
+        QCOMPARE(stored->fileInfo().size, size);
         QCOMPARE(stored->fileInfo().keyVersion, frame.value("key_version").toInt());
         QVERIFY(m_panes->transfer(kind)->uploadRows().isEmpty());
         // What the service holds opens with the conversation's key.

@@ -86,6 +86,8 @@ private:
     {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
+        // The drop asks first, as a person confirms it.
+        m_prompt->clickNext(QStringLiteral("Отправить"));
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(pane(kind), &enter);
         QVERIFY(enter.isAccepted());
@@ -189,8 +191,9 @@ private Q_SLOTS:
         QCOMPARE(event.value("from").toInt(), FilePaneRig::kAlice);
         const QJsonObject meta = QJsonDocument::fromJson(event.value("msg").toString().toUtf8()).object();
         const QString key = meta.value("key").toString();
-        // "size" is what the file service stored: the encrypted blob, a little larger.
-        QVERIFY(meta.value("size").toVariant().toInt() > size);
+        // "size" is the file's own, as bob's file manager will show it once
+        // saved (not that of the encrypted copy the service stored).
+        QCOMPARE(meta.value("size").toVariant().toInt(), size);
 
         // alice: the server's row alone.
         QTRY_VERIFY_WITH_TIMEOUT(

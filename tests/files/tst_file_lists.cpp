@@ -18,6 +18,7 @@
 #include <QDoubleSpinBox>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // As the application sets it for the Russian interface.
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         qRegisterMetaType<QJsonObject *>("QJsonObject*");
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opens, "open");
         TestKeys::prepare(2);
@@ -146,21 +149,22 @@ private Q_SLOTS:
         };
         QTest::newRow("received in a dialog")
             << with({{"name", "archive.tar.gz"}, {"size", 1023}, {"my", 0}}) << "gz"
-            << "1023b" << true << false << "Борис";
+            << "1,0 кБ" << true << false << "Борис";
         QTest::newRow("received in a chat")
             << with({{"name", "README"}, {"size", 1024}, {"my", 0}, {"chat_id", 100}}) << ""
-            << "1Kb" << true << true << "Борис";
+            << "1,0 кБ" << true << true << "Борис";
         QTest::newRow("sent in a chat")
             << with({{"name", ".hidden"}, {"size", 1048575}, {"my", 1}, {"chat_id", 100}}) << "hidden"
-            << "1023Kb" << false << true << "Борис";
+            << "1,0 МБ" << false << true << "Борис";
         QTest::newRow("favourite") << QJsonObject {{"name", "a."}, {"size", 1048576},
                                                    {"my", 1},      {"account_id", 1},
                                                    {"user_id", 1}, {"time", "2024-03-05 09:07:00"}}
                                    << ""
-                                   << "1Mb" << false << false << "Алиса";
-        QTest::newRow("one GiB has no size text")
-            << with({{"name", "big.iso"}, {"size", 1073741824}}) << "iso"
-            << "" << true << false << "Борис";
+                                   << "1,0 МБ" << false << false << "Алиса";
+        QTest::newRow("one GiB") << with({{"name", "big.iso"}, {"size", 1073741824}}) << "iso"
+                                 << "1,1 ГБ" << true << false << "Борис";
+        QTest::newRow("49 bytes") << with({{"name", "a.txt"}, {"size", 49}}) << "txt"
+                                  << "49 байт" << true << false << "Борис";
     }
     void rowTexts()
     {
@@ -173,7 +177,7 @@ private Q_SLOTS:
         FileItemWidget row(FileItemPtr::create(json, m_rig->contacts.get()));
         QCOMPARE(row.iconText(), icon);
         QCOMPARE(row.sizeText(), size);
-        QCOMPARE(row.dateText(), QStringLiteral("05.03.2024 9:07"));
+        QCOMPARE(row.dateText(), QStringLiteral("05.03.2024 09:07"));
         QCOMPARE(row.userShown(), userShown);
         QCOMPARE(row.chatShown(), chatShown);
         if (userShown)

@@ -241,7 +241,8 @@ private Q_SLOTS:
         // The stored blob is the format the server knows: its own code opens it.
         const QByteArray blob = m_server->files().blob(key);
         QCOMPARE(blob.size(), 2 + (4 + size) / 16 * 16 + 16);
-        QCOMPARE(answer.value("size").toString(), QString::number(blob.size()));
+        // The answer passed on names the file's own size, not the blob's.
+        QCOMPARE(answer.value("size").toString(), QString::number(size));
         QCOMPARE(PeerCrypto::decryptBlob(blob, kKey1), content);
         QCOMPARE(m_server->files().blobSha256(key),
                  QCryptographicHash::hash(blob, QCryptographicHash::Sha256));
@@ -346,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(done.count(), completes ? 1 : 0);
         if (completes && script == int(Script::NoInfo))
             QCOMPARE(done.first().first().toJsonObject(),
-                     QJsonObject({{"key", ""}, {"name", ""}, {"size", ""}}));
+                     QJsonObject({{"key", ""}, {"name", ""}, {"size", "9"}}));
         else if (completes)
             QVERIFY(m_server->files().file(done.first().first().toJsonObject().value("key").toString()));
         QCOMPARE(int(loader.error()), error);

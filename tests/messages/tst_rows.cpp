@@ -1,4 +1,5 @@
 #include "FileLoader.h"
+#include "FileSizeText.h"
 #include "MessageWidget.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
@@ -650,7 +651,8 @@ private Q_SLOTS:
         UserFileMessage::FileInfo info {QStringLiteral("report.pdf"), 2048, QStringLiteral("K"), 3};
         UserFileMessage record(nullptr, kRowTime, false, 2, QStringLiteral("Anna"), info, 5, QPixmap());
         std::unique_ptr<QWidget> row(record.createWidget());
-        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("fileSize"))->text(), QStringLiteral("2Kb"));
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("fileSize"))->text(),
+                 QuorvelCommon::FileSizeText::text(2048));
         auto *bar = row->findChild<ZKQuorvelProgressBar *>(QStringLiteral("fileProgress"));
         QVERIFY(bar->isHidden());
         QVERIFY(!record.isLoading());

@@ -4,6 +4,7 @@
 #include "EmailForInviteDialog.h"
 #include "IDynamicWidgetHandler.h"
 #include "ISettingsSectionCallback.h"
+#include "InstalledVersion.h"
 #include "Parameters.h"
 #include "ScriptedPrompt.h"
 #include "SecurityWidget.h"
@@ -11,6 +12,7 @@
 #include "Settings.h"
 #include "SettingsSection.h"
 #include "SettingsWidget.h"
+#include "ShownVersion.h"
 #include "TestRunner.h"
 #include "TextScale.h"
 #include "UserSearchCode.h"
@@ -23,6 +25,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -30,6 +33,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -107,7 +111,12 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QCoreApplication::setApplicationVersion(QStringLiteral("v3.8.7")); }
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
+        // As the application sets it for the Russian interface.
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    }
 
     void init()
     {
@@ -425,11 +434,11 @@ private Q_SLOTS:
         const QDateTime at(QDate(2026, 12, 24), QTime(9, 5));
         QTest::newRow("code and expiry")
             << QJsonObject {{"code", "AB12CD"}, {"expired_at", at.toSecsSinceEpoch()}} << "AB12CD"
-            << "24.12.2026 9:05";
+            << "24.12.2026 09:05";
         QTest::newRow("no expiry") << QJsonObject {{"code", "AB12CD"}} << "AB12CD"
                                    << "";
         QTest::newRow("no code") << QJsonObject {{"expired_at", "2026-12-24 09:05:00"}} << ""
-                                 << "24.12.2026 9:05";
+                                 << "24.12.2026 09:05";
     }
     void searchCodeDialog()
     {
@@ -917,9 +926,27 @@ private Q_SLOTS:
         m_parameters->setId(kOwnId);
         SettingsWidget menu(nullptr, m_settings.get(), m_parameters.get());
         menu.updateVersion();
-        QCOMPARE(child<QLabel>(&menu, "quorvelVersion")->text(), QStringLiteral("Версия Quorvel: 3.8.7"));
+        QCOMPARE(child<QLabel>(&menu, "quorvelVersion")->text(),
+                 QStringLiteral("Версия Quorvel: 3.8.7, выпуск %1").arg(InstalledVersion::buildRelease()));
         QCOMPARE(child<QLabel>(&menu, "serverVersion")->text(), serverText);
         QCOMPARE(menu.getSession(), tooltip);
+    }
+
+    // Regression: the update banner offered "version 2" under "3.8.7", and
+    // after the update was installed Settings still read "3.8.7": the
+    // release installed is the release shown.
+    void shownVersionIsTheInstalledRelease()
+    {
+        // An installation: the program's folder inside its root, where the
+        // installer records the release it installed.
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("bin")));
+        const QString program = root.filePath(QStringLiteral("bin"));
+        QCOMPARE(ShownVersion::text(program),
+                 QStringLiteral("3.8.7, выпуск %1").arg(InstalledVersion::buildRelease()));
+        const quint64 next = InstalledVersion::buildRelease() + 1;
+        QVERIFY(InstalledVersion::write(program, next));
+        QCOMPARE(ShownVersion::text(program), QStringLiteral("3.8.7, выпуск %1").arg(next));
     }
 
     void sectionWiresPagesToTheLink()
@@ -960,8 +987,14 @@ private Q_SLOTS:
         // The profile's requests and the server's replies.
         QTest::mouseClick(child<QPushButton>(section.accountPage(), "userSearchCode"), Qt::LeftButton);
         QCOMPARE(framesOf(frames, "getNewUserSearchCode"), QStringList({"{}"}));
+        // Exit asks first: a closed question signs nobody out.
         QTest::mouseClick(child<QPushButton>(section.accountPage(), "exitBtn"), Qt::LeftButton);
-        QCOMPARE(framesOf(frames, "logout"), QStringList({R"({"id":"1"})"}));
+        QCOMPARE(m_prompt->titles().last(), QStringLiteral("Выход"));
+        QTest::qWait(0);
+        QVERIFY(framesOf(frames, "logout").isEmpty());
+        m_prompt->clickNext(QStringLiteral("Выйти"));
+        QTest::mouseClick(child<QPushButton>(section.accountPage(), "exitBtn"), Qt::LeftButton);
+        QTRY_COMPARE(framesOf(frames, "logout"), QStringList({R"({"id":"1"})"}));
         link.onTextMessageReceived(
             QStringLiteral(R"({"command":"account_props","status":"hash2_is_empty"})"));
         QCOMPARE(child<QLabel>(section.accountPage(), "msg")->text(),

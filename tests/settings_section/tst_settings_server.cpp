@@ -182,6 +182,7 @@ private Q_SLOTS:
                      privateKey);
 
             QSignalSpy loggedOut(alice.client.get(), &WSClient::logout);
+            m_prompt->clickNext(QStringLiteral("Выйти"));
             QTest::mouseClick(serverChild<QPushButton>(alice.account(), "exitBtn"), Qt::LeftButton);
             QVERIFY(loggedOut.wait(QuorvelTest::kEventWait));
             QVERIFY(alice.parameters->getPrivateKey().isEmpty());
@@ -285,6 +286,9 @@ private Q_SLOTS:
                      SettingsCommands::kSessionPrefixLength);
         auto *current = serverChild<SessionView>(first.security(), "currentSession");
         QVERIFY(first.settings->session().startsWith(current->model().sessionId()));
+        // Regression: this computer's own session read "MacOS", the name the
+        // link gives the server for every desktop.
+        QCOMPARE(serverChild<QLabel>(current, "deviceOs")->text(), QSysInfo::prettyProductName());
         auto *rows = serverChild<ZKListWidget>(first.security(), "listSesson");
         QCOMPARE(rows->count(), 1);
         // The page shown twice before the first answer came: both answers

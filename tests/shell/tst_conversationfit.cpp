@@ -26,6 +26,7 @@
 #include "WSClient.h"
 #include "WindowFit.h"
 #include "Wnd_Auth.h"
+#include "ZKTextEdit.h"
 
 #include <QListView>
 #include <QtTest>
@@ -240,6 +241,40 @@ private Q_SLOTS:
             if (name->isVisible())
                 QCOMPARE(name->drawnText(), name->text());
         }
+    }
+
+    // Regression: Escape typed in the message editor reached the window,
+    // which closed the whole conversation (its placeholder came up) with
+    // the half-written text out of sight.
+    void escapeInTheEditorKeepsTheConversation_data()
+    {
+        QTest::addColumn<QString>("conversation");
+        QTest::newRow("group chat") << QStringLiteral("Демо-команда");
+        QTest::newRow("dialog") << QStringLiteral("Карина Смирнова");
+    }
+    void escapeInTheEditorKeepsTheConversation()
+    {
+        QFETCH(QString, conversation);
+        QVERIFY(signIn());
+        m_window->resize(1024, 600);
+        QVERIFY(openConversation(conversation));
+        ZKTextEdit *editor = nullptr;
+        for (auto *candidate : m_window->workspace()->findChildren<ZKTextEdit *>()) {
+            if (candidate->isVisible())
+                editor = candidate;
+        }
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        editor->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keyClicks(editor, QStringLiteral("draft"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTest::qWait(50);
+        QVERIFY(editor->isVisible());
+        const QList<ChatView *> views = m_window->workspace()->findChildren<ChatView *>();
+        QVERIFY(std::any_of(views.begin(), views.end(), [](ChatView *view) { return view->isVisible(); }));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("draft"));
+        QVERIFY(editor->hasFocus());
     }
 };
 

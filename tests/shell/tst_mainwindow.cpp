@@ -51,6 +51,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -254,6 +255,19 @@ private:
     }
 
     Wnd_PinCode *pinPage() const { return qobject_cast<Wnd_PinCode *>(m_window->currentPage()); }
+
+    // Types the password into the lock page's field and presses Return, as a person does.
+    static bool typeOnLockPage(Wnd_PinCode *pin, const QString &password)
+    {
+        QQuickItem *loader = pin->rootObject()->findChild<QQuickItem *>(QStringLiteral("passwordLoader"));
+        if (!loader || !QTest::qWaitFor([&] { return loader->property("item").value<QQuickItem *>(); }))
+            return false;
+        pin->setFocus(Qt::OtherFocusReason);
+        loader->property("item").value<QQuickItem *>()->forceActiveFocus();
+        QTest::keyClicks(pin, password);
+        QTest::keyClick(pin, Qt::Key_Return);
+        return true;
+    }
 
     // Opens a window on the server and signs in as alice.
     bool signIn()
@@ -670,6 +684,92 @@ private Q_SLOTS:
         Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
         QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+    }
+
+    // Regression: Exit in Settings signed out at once, without a word, and
+    // the sign-in page came back with the login field empty.
+    void signOutFromSettingsAsksAndKeepsTheLogin_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Cancel keeps the session") << QStringLiteral("Отмена");
+        QTest::newRow("closed question keeps the session") << QString();
+        QTest::newRow("Выйти signs out") << QStringLiteral("Выйти");
+    }
+    void signOutFromSettingsAsksAndKeepsTheLogin()
+    {
+        QFETCH(QString, answer);
+        TestSupport::ScriptedPrompt prompts;
+        QVERIFY(signIn());
+        QPointer<DoubleWidget> workspace = m_window->workspace();
+        SettingsSection *section = workspace->settingsSection();
+        workspace->controller()->setCurrent(section->id());
+        auto *exit = section->accountPage()->findChild<QPushButton *>(QStringLiteral("exitBtn"));
+        QVERIFY(exit);
+        m_server->clearFrames();
+        if (!answer.isEmpty())
+            prompts.clickNext(answer);
+        QTest::mouseClick(exit, Qt::LeftButton);
+        QCOMPARE(prompts.titles(), QStringList {QStringLiteral("Выход")});
+        if (answer != QStringLiteral("Выйти")) {
+            QTest::qWait(200);
+            QVERIFY(m_server->framesOf(QStringLiteral("logout")).isEmpty());
+            QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+            QCOMPARE(m_window->currentPage(), workspace.data());
+            return;
+        }
+        QVERIFY(waitForPage(m_window->authPage()));
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
+        auto *login = m_window->authPage()->findChild<QLineEdit *>(QStringLiteral("loginEdit"));
+        QCOMPARE(login->text(), kLogin);
+        auto *password = m_window->authPage()->findChild<QLineEdit *>(QStringLiteral("passwdEdit"));
+        QVERIFY(password->text().isEmpty());
+        // The password is what is left to type.
+        QTRY_VERIFY(password->hasFocus());
+        saveScreenshot(m_window.get(), QStringLiteral("signed-out"));
+    }
+
+    // Regression: a password typed on the lock page while the link to the
+    // server was down (the window back from the tray after a sleep) went
+    // nowhere, and the page turned its wait picture for ever.
+    void lockPageWithoutALinkComesBack()
+    {
+        QVERIFY(signIn());
+        m_window->showMinimized();
+        Wnd_PinCode *pin = pinPage();
+        QVERIFY(pin);
+        QSignalSpy errors(link(), &WSClient::connectionError);
+        m_server->dropConnection(sessionId());
+        QVERIFY(errors.wait(kWait));
+        m_window->showNormal();
+        QSignalSpy unanswered(pin, &Wnd_PinCode::passwordUnanswered);
+        QVERIFY(typeOnLockPage(pin, kPassword));
+        QVERIFY(unanswered.wait(kWait));
+        QCOMPARE(m_window->currentPage(), pin);
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        QQuickItem *root = pin->rootObject();
+        QTRY_COMPARE(root->property("state").toString(), QString());
+        QVERIFY(
+            !root->findChild<QQuickItem *>(QStringLiteral("loadingAnimation"))->property("turning").toBool());
+        saveScreenshot(m_window.get(), QStringLiteral("lock-page-without-a-link"));
+    }
+
+    // The link lost while the password's answer is awaited gives the page back too.
+    void lockPageLinkLostWhileWaitingComesBack()
+    {
+        QVERIFY(signIn());
+        m_window->showMinimized();
+        Wnd_PinCode *pin = pinPage();
+        QVERIFY(pin);
+        m_server->script(QStringLiteral("login"), CommandScript::ignore(1));
+        m_window->showNormal();
+        QSignalSpy unanswered(pin, &Wnd_PinCode::passwordUnanswered);
+        QVERIFY(typeOnLockPage(pin, kPassword));
+        QQuickItem *root = pin->rootObject();
+        QTRY_COMPARE(root->property("state").toString(), QStringLiteral("loading"));
+        m_server->dropConnection(sessionId());
+        QVERIFY(unanswered.wait(kWait));
+        QTRY_COMPARE(root->property("state").toString(), QString());
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
     }
 
     // Guards: a store of remembered contact keys that went missing or was
@@ -1150,6 +1250,33 @@ private Q_SLOTS:
             QVERIFY(!(before.flags() & Qt::ItemIsSelectable)
                     || before.data(ContactListWidgetV2::TypeRole).toInt() == ContactListWidgetV2::HeaderItem);
         }
+    }
+
+    // Regression: Enter in the search field did nothing; it opens the first
+    // result, as its click does.
+    void enterInTheSearchOpensTheFirstResult()
+    {
+        QVERIFY(signIn());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
+        QWidget *search = QApplication::focusWidget();
+        auto *list = m_window->workspace()->findChild<ContactListWidgetV2 *>();
+        QVERIFY(search && list && list->isAncestorOf(search));
+        QTest::keyClicks(search, QStringLiteral("bob"));
+        QTRY_VERIFY(list->mode() == ContactListWidgetV2::Search && list->listView()->model()->rowCount() > 1);
+        QTest::keyClick(search, Qt::Key_Return);
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                const QList<QWidget *> all = m_window->workspace()->findChildren<QWidget *>();
+                return std::any_of(all.begin(), all.end(), [](QWidget *widget) {
+                    return widget->isVisible()
+                        && QByteArray(widget->metaObject()->className()) == "UserMessageWidget";
+                });
+            },
+            kWait);
+        QVERIFY(opened);
     }
 
     // The keyboard comes back where it was before the lock, not to the

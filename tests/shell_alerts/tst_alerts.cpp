@@ -336,7 +336,7 @@ private Q_SLOTS:
         UpdateAlertWidget banner;
         banner.startUpdater();
         banner.updater()->onReadyToUpdate(QStringLiteral("7"));
-        QCOMPARE(labelText(&banner, "textLabel"), QStringLiteral("Доступно обновление до версии 7"));
+        QCOMPARE(labelText(&banner, "textLabel"), QStringLiteral("Доступно обновление до выпуска 7"));
     }
 };
 

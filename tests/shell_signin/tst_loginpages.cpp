@@ -239,7 +239,9 @@ private Q_SLOTS:
     {
         QCoreApplication::removeTranslator(m_english.get());
         Wnd_Auth page(nullptr, &m_store->settings);
-        QCOMPARE(labelText(page, "title"), QStringLiteral("Вход"));
+        // Regression: the title and the button both read "Вход" ("Enter").
+        QCOMPARE(labelText(page, "title"), QStringLiteral("Вход в Quorvel"));
+        QCOMPARE(child<QPushButton>(page, "entranceButton")->text(), QStringLiteral("Войти"));
         QCOMPARE(edit(page, "loginEdit")->placeholderText(), QStringLiteral("Логин"));
         click(page, "entranceButton");
         QCOMPARE(labelText(page, "errLabel"), QStringLiteral("Логин не введен"));
@@ -247,7 +249,8 @@ private Q_SLOTS:
 
         // The page follows a language change at run time.
         QCoreApplication::installTranslator(m_english.get());
-        QTRY_COMPARE(labelText(page, "title"), QStringLiteral("Enter"));
+        QTRY_COMPARE(labelText(page, "title"), QStringLiteral("Sign in to Quorvel"));
+        QCOMPARE(child<QPushButton>(page, "entranceButton")->text(), QStringLiteral("Sign in"));
         QCOMPARE(child<QPushButton>(page, "forgotButton")->text(), QStringLiteral("Forgot password?"));
     }
 

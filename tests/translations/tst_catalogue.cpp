@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -6,6 +7,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include "FileSizeText.h"
 #include "TestRunner.h"
 
 // Every text our sources pass to tr() must have a finished English entry.
@@ -132,6 +134,86 @@ private Q_SLOTS:
         QVERIFY(QCoreApplication::installTranslator(&translator));
         const QString text
             = QCoreApplication::translate(qPrintable(context), qPrintable(source), nullptr, count);
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(text, shown);
+    }
+
+    // Regression: English texts a person met on the first day read wrong
+    // ("restored you access", a double space, the sign-in page's title and
+    // button both "Enter").
+    void englishTextsReadRight_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("access restored to me") << "QObject"
+                                               << "%1 восстановил вам доступ к истории переписки"
+                                               << "%1 restored your access to the chat history";
+        QTest::newRow("access restored to another") << "QObject"
+                                                    << "%1 восстановил %2 доступ к истории переписки"
+                                                    << "%1 restored access to the chat history for %2";
+        QTest::newRow("sign-in title") << "Wnd_Auth"
+                                       << "Вход в Quorvel"
+                                       << "Sign in to Quorvel";
+        QTest::newRow("sign-in button") << "Wnd_Auth"
+                                        << "Войти"
+                                        << "Sign in";
+    }
+    void englishTextsReadRight()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, shown);
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("en"), QStringLiteral(QUORVEL_QM_DIR)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        const QString text = QCoreApplication::translate(qPrintable(context), qPrintable(source));
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(text, shown);
+    }
+
+    // Regression: a 49-byte file read "66b" (the size of its encrypted
+    // copy, in units no file manager uses). Sizes read as the desktop's file
+    // manager writes them, in the interface's language.
+    void fileSizesAsAFileManagerWrites_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("shown");
+        const QList<std::tuple<const char *, qint64, const char *, const char *>> rows {
+            {"nothing", 0, "0 байт", "0 B"},
+            {"one byte", 1, "1 байт", "1 B"},
+            {"two bytes", 2, "2 байта", "2 B"},
+            {"49 bytes", 49, "49 байт", "49 B"},
+            {"largest in bytes", 999, "999 байт", "999 B"},
+            {"one kilobyte", 1000, "1,0 кБ", "1.0 kB"},
+            {"1024 bytes", 1024, "1,0 кБ", "1.0 kB"},
+            {"a photo", 2483017, "2,5 МБ", "2.5 MB"},
+            {"just under a megabyte", 999999, "1,0 МБ", "1.0 MB"},
+            {"four gigabytes", Q_INT64_C(4294967296), "4,3 ГБ", "4.3 GB"},
+        };
+        for (const auto &[name, bytes, russian, english] : rows) {
+            QTest::newRow(qPrintable(QStringLiteral("ru, ") + QLatin1String(name)))
+                << "ru" << bytes << QString::fromUtf8(russian);
+            QTest::newRow(qPrintable(QStringLiteral("en, ") + QLatin1String(name)))
+                << "en" << bytes << QString::fromUtf8(english);
+        }
+        QTest::newRow("negative") << "en" << qint64(-1) << QString();
+    }
+    void fileSizesAsAFileManagerWrites()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(qint64, bytes);
+        QFETCH(QString, shown);
+        QTranslator translator;
+        QVERIFY(translator.load(catalogue, QStringLiteral(QUORVEL_QM_DIR)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        // As the application sets it for the interface's language.
+        QLocale::setDefault(catalogue == QLatin1String("ru")
+                                ? QLocale(QLocale::Russian, QLocale::Russia)
+                                : QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString text = QuorvelCommon::FileSizeText::text(bytes);
+        QLocale::setDefault(QLocale::c());
         QCoreApplication::removeTranslator(&translator);
         QCOMPARE(text, shown);
     }

@@ -668,6 +668,17 @@ void ContactListWidgetV2::showEvent(QShowEvent *event)
     m_searchLine->setFocus(Qt::OtherFocusReason);
 }
 
+QModelIndex ContactListWidgetV2::firstChoosableRow() const
+{
+    const QAbstractItemModel *model = m_listView->model();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(TypeRole).toInt() != HeaderItem && (index.flags() & Qt::ItemIsSelectable))
+            return index;
+    }
+    return QModelIndex();
+}
+
 bool ContactListWidgetV2::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -682,13 +693,19 @@ bool ContactListWidgetV2::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_searchLine && plain && key->key() == Qt::Key_Down && m_listView->model()
             && m_listView->model()->rowCount() > 0) {
             // The first row that can be chosen: search results open with a section title.
-            const QAbstractItemModel *model = m_listView->model();
-            for (int row = 0; row < model->rowCount() && !m_listView->currentIndex().isValid(); ++row) {
-                const QModelIndex index = model->index(row, 0);
-                if (index.data(TypeRole).toInt() != HeaderItem && (index.flags() & Qt::ItemIsSelectable))
-                    m_listView->setCurrentIndex(index);
-            }
+            if (!m_listView->currentIndex().isValid())
+                m_listView->setCurrentIndex(firstChoosableRow());
             m_listView->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        // Enter in the search field opens the first result, as its click does.
+        if (watched == m_searchLine && plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !m_searchLine->text().trimmed().isEmpty()) {
+            const QModelIndex first = firstChoosableRow();
+            if (first.isValid()) {
+                m_listView->setCurrentIndex(first);
+                listViewIndexClicked(first);
+            }
             return true;
         }
     }

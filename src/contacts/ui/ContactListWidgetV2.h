@@ -241,6 +241,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The first row of the list a person can choose (no section title); invalid when none.
+    QModelIndex firstChoosableRow() const;
     using RowIndex = QHash<qint64, QStandardItem *>;
 
     void initWidget();

@@ -2,6 +2,7 @@
 
 #include "Announcer.h"
 #include "ContactKeys.h"
+#include "DateText.h"
 #include "KeyMark.h"
 #include "SecurityCodeView.h"
 #include "TextScale.h"
@@ -215,7 +216,7 @@ void SecurityCodePage::retranslate()
     const ContactKeys::KeyState state = keys->state(m_userId);
     const KeyMark::Mark mark = KeyMark::of(keys, m_userId);
     const QString changed = keys->changedAt(m_userId).isValid()
-        ? QLocale().toString(keys->changedAt(m_userId).toLocalTime(), QLocale::ShortFormat)
+        ? QuorvelCommon::DateText::dateTime(keys->changedAt(m_userId))
         : QString();
     QString stateText;
     switch (state) {

@@ -4,9 +4,11 @@
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "FileLoader.h"
+#include "FileSizeText.h"
 #include "Functions.h"
 #include "Json.h"
 #include "Parameters.h"
+#include "PictureDecoder.h"
 #include "Settings.h"
 #include "StoredFileActions.h"
 #include "UserFileMessage.h"
@@ -23,6 +25,7 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QMimeData>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -116,6 +119,42 @@ QString ConversationFiles::pictureName(const QDateTime &time)
     return tr("Изображение %1.png").arg(time.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
 }
 
+QString ConversationFiles::filesQuestion(const QStringList &paths)
+{
+    const auto described = [](const QString &path) {
+        const QFileInfo file(path);
+        return tr("«%1», %2").arg(file.fileName(), QuorvelCommon::FileSizeText::text(file.size()));
+    };
+    if (paths.size() == 1)
+        return tr("Отправить файл %1?").arg(described(paths.first()));
+    QStringList lines;
+    for (int i = 0; i < paths.size() && i < kListedInQuestion; ++i)
+        lines.append(described(paths.at(i)));
+    if (paths.size() > kListedInQuestion)
+        lines.append(tr("и ещё %n", nullptr, paths.size() - kListedInQuestion));
+    return tr("Отправить файлы (%1)?").arg(paths.size()) + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+}
+
+void ConversationFiles::askToSendFiles(const QStringList &paths, std::function<void(const QString &)> sendOne)
+{
+    const QList<QPair<QString, QMessageBox::ButtonRole>> answers {{tr("Отправить"), QMessageBox::AcceptRole},
+                                                                  {tr("Отмена"), QMessageBox::RejectRole}};
+    UserPrompt::question(m_pane, QMessageBox::Question, tr("Отправка файла"), filesQuestion(paths), answers,
+                         this, [this, paths, sendOne](int clicked) {
+                             if (clicked != 0)
+                                 return;
+                             // Each on its own turn, in the order given.
+                             for (const QString &path : paths) {
+                                 QTimer::singleShot(1, this, [this, path, sendOne] {
+                                     if (sendOne)
+                                         sendOne(path);
+                                     else
+                                         send(path);
+                                 });
+                             }
+                         });
+}
+
 int ConversationFiles::offerPasted(const QMimeData *data, std::function<void(const QString &)> sendOne)
 {
     if (!data)
@@ -131,19 +170,8 @@ int ConversationFiles::offerPasted(const QMimeData *data, std::function<void(con
         if (url.isLocalFile() && paths.size() < kMaxDroppedFiles)
             paths.append(url.toLocalFile());
     }
-    const QList<QPair<QString, QMessageBox::ButtonRole>> answers {{tr("Отправить"), QMessageBox::AcceptRole},
-                                                                  {tr("Отмена"), QMessageBox::RejectRole}};
     if (!paths.isEmpty()) {
-        const QString text = paths.size() == 1
-            ? tr("Отправить файл «%1»?").arg(QFileInfo(paths.first()).fileName())
-            : tr("Отправить файлы (%1)?").arg(paths.size());
-        UserPrompt::question(m_pane, QMessageBox::Question, tr("Отправка файла"), text, answers, this,
-                             [paths, sendEach](int clicked) {
-                                 if (clicked != 0)
-                                     return;
-                                 for (const QString &path : paths)
-                                     sendEach(path);
-                             });
+        askToSendFiles(paths, sendOne);
         return paths.size();
     }
     if (!data->hasImage() && !data->hasFormat(QStringLiteral("image/png")))
@@ -155,12 +183,29 @@ int ConversationFiles::offerPasted(const QMimeData *data, std::function<void(con
     if (png.isEmpty() && image.isNull())
         return 0;
     const QString name = pictureName(QDateTime::currentDateTime());
-    UserPrompt::question(m_pane, QMessageBox::Question, tr("Отправка изображения"),
-                         tr("Отправить изображение из буфера обмена файлом «%1»?").arg(name), answers, this,
-                         [this, name, png, image, sendEach](int clicked) {
-                             if (clicked == 0)
-                                 writePicture(name, png, image, sendEach);
-                         });
+    // What goes out, seen before it goes: a small copy of the picture beside
+    // the question (through the bounded decoder, as any picture handed over).
+    const QImage shown = png.isEmpty() ? image : PictureDecoder::decode(png);
+    const QPixmap thumbnail = shown.isNull()
+        ? QPixmap()
+        : QPixmap::fromImage(
+            shown.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QString size = png.isEmpty() ? tr("%1 × %2 точек").arg(image.width()).arg(image.height())
+                                       : QuorvelCommon::FileSizeText::text(png.size());
+    const QList<QPair<QString, QMessageBox::ButtonRole>> answers {{tr("Отправить"), QMessageBox::AcceptRole},
+                                                                  {tr("Отмена"), QMessageBox::RejectRole}};
+    UserPrompt::question(
+        m_pane, QMessageBox::Question, tr("Отправка изображения"),
+        tr("Отправить изображение из буфера обмена файлом «%1», %2?").arg(name, size), answers, this,
+        [this, name, png, image, sendEach](int clicked) {
+            if (clicked == 0)
+                writePicture(name, png, image, sendEach);
+        },
+        [thumbnail](QWidget *box) {
+            auto *question = qobject_cast<QMessageBox *>(box);
+            if (question && !thumbnail.isNull())
+                question->setIconPixmap(thumbnail);
+        });
     return 1;
 }
 
@@ -211,17 +256,16 @@ int ConversationFiles::sendDropped(const QMimeData *data, std::function<void(con
     if (!data || !data->hasUrls())
         return 0;
     const QList<QUrl> urls = data->urls().mid(0, kMaxDroppedFiles);
+    // A drop asks as a paste does: what goes, by name and size, and only once
+    // confirmed. URLs that are no local file, and folders, go nowhere.
+    QStringList paths;
     for (const QUrl &url : urls) {
-        // A URL that is no local file gives an empty path, which send() skips.
         const QString path = url.toLocalFile();
-        // Each on its own turn, after the drop has returned, in drop order.
-        QTimer::singleShot(1, this, [this, path, sendOne] {
-            if (sendOne)
-                sendOne(path);
-            else
-                send(path);
-        });
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            paths.append(path);
     }
+    if (!paths.isEmpty())
+        askToSendFiles(paths, sendOne);
     return urls.size();
 }
 

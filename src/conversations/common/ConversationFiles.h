@@ -45,6 +45,10 @@ class ConversationFiles : public QObject
 public:
     // The most files taken from one drop.
     static constexpr int kMaxDroppedFiles = 32;
+    // Files named one by one in the question before "and N more".
+    static constexpr int kListedInQuestion = 10;
+    // The longest side of a pasted picture shown beside its question.
+    static constexpr int kThumbnailSide = 160;
 
     // What differs between the panes.
     struct Texts
@@ -78,9 +82,10 @@ public:
     bool send(const QString &path);
 
     static bool acceptsDrag(const QMimeData *data);
-    // Each of the first kMaxDroppedFiles URLs goes to sendOne (unset: send())
-    // on its own turn of the event loop, in drop order; returns how many were
-    // taken.
+    // The first kMaxDroppedFiles URLs that are local files are offered in one
+    // question (names and sizes); once confirmed each goes to sendOne (unset:
+    // send()) on its own turn of the event loop, in drop order. Returns how
+    // many URLs were taken.
     int sendDropped(const QMimeData *data, std::function<void(const QString &)> sendOne = {});
 
     // A local row's upload finished: remembers which row carries the file key
@@ -103,6 +108,8 @@ public:
     int offerPasted(const QMimeData *data, std::function<void(const QString &)> sendOne = {});
     // The name a pasted picture is sent under, for a paste at that time.
     static QString pictureName(const QDateTime &time);
+    // The question for sending these files: each by name and size.
+    static QString filesQuestion(const QStringList &paths);
 
     // Asks where to save a downloaded file and copies it there on a worker;
     // the failure or the offer to open the copy comes once it has ended.
@@ -116,6 +123,7 @@ Q_SIGNALS:
     void newWatchedWidget(QWidget *widget);
 
 private:
+    void askToSendFiles(const QStringList &paths, std::function<void(const QString &)> sendOne);
     QuorvelSettings::Parameters *parameters() const;
     QuorvelSettings::Settings *settings() const;
     bool ownDialogs() const;

@@ -1,6 +1,8 @@
 #include "FileItemWidget.h"
 
 #include "ContactList.h"
+#include "DateText.h"
+#include "FileSizeText.h"
 #include "Functions.h"
 #include "TextScale.h"
 #include "ZKQuorvelProgressBar.h"
@@ -97,8 +99,8 @@ void FileItemWidget::initUi()
     // The whole name, shown as text whatever it holds.
     setToolTip(QStringLiteral("<qt>") + data.name.toHtmlEscaped() + QStringLiteral("</qt>"));
     initIcon(data.name);
-    m_size = QuorvelCommon::Functions::sizeToStr(int(qMin<qint64>(data.size, INT_MAX)));
-    m_date = data.time.toString(QStringLiteral("dd.MM.yyyy h:mm"));
+    m_size = QuorvelCommon::FileSizeText::text(data.size);
+    m_date = QuorvelCommon::DateText::dateTime(data.time);
     ContactList *contacts = m_model->contacts();
     const ZK_User *user = contacts ? contacts->findUserById(data.userId) : nullptr;
     QString chatText;

@@ -90,10 +90,11 @@ bool UpdateAlertWidget::eventFilter(QObject *watched, QEvent *event)
 
 void UpdateAlertWidget::showInstallTexts()
 {
-    // The version comes from the signed statement: a number, shown as such.
+    // The release comes from the signed statement: a number, named as the
+    // release Settings shows beside the version.
     const QString version = m_updater ? m_updater->readyVersion() : QString();
     m_textLabel->setText(version.isEmpty() ? tr("Доступно обновление")
-                                           : tr("Доступно обновление до версии %1").arg(version));
+                                           : tr("Доступно обновление до выпуска %1").arg(version));
     m_helpLabel->setText(
         tr("Нажмите «ОБНОВИТЬ»: Quorvel закроется, установит обновление и запустится снова"));
     m_button->setText(tr("ОБНОВИТЬ"));

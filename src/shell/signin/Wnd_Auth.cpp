@@ -96,11 +96,11 @@ void Wnd_Auth::buildForm()
 void Wnd_Auth::retranslateUi()
 {
     setWindowTitle(QStringLiteral("Form"));
-    titleLabel()->setText(tr("Вход"));
+    titleLabel()->setText(tr("Вход в Quorvel"));
     m_loginEdit->setPlaceholderText(tr("Логин"));
     m_passwdEdit->setPlaceholderText(tr("Пароль"));
     m_forgotButton->setText(tr("Забыли пароль?"));
-    m_entranceButton->setText(tr("Вход"));
+    m_entranceButton->setText(tr("Войти"));
     m_regButton->setText(tr("Регистрация"));
     m_changeServerButton->setText(tr("Выбор сервера"));
     m_policyNotice->retranslate();

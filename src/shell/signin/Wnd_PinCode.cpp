@@ -19,10 +19,12 @@ Wnd_PinCode::Wnd_PinCode(QWidget *parent, QuorvelSettings::Settings *settings,
 {
     m_page->setName(QStringLiteral("pinCodeController"), this);
     m_page->load(QUrl(QStringLiteral("qrc:/qml/pincode.qml")));
-    connect(this, &Wnd_PinCode::authFailed, this, [this] {
-        if (isVisible())
-            setFocus(Qt::OtherFocusReason);
-    });
+    for (auto signal : {&Wnd_PinCode::authFailed, &Wnd_PinCode::passwordUnanswered}) {
+        connect(this, signal, this, [this] {
+            if (isVisible())
+                setFocus(Qt::OtherFocusReason);
+        });
+    }
     setResizeMode(QQuickWidget::SizeRootObjectToView);
 }
 

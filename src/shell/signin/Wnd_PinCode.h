@@ -34,6 +34,9 @@ Q_SIGNALS:
     void logout();
     // The password was refused; the page accepts a new try.
     void authFailed();
+    // The password was not checked: the link to the server was down when it
+    // was sent or went while its answer was awaited. The page accepts a new try.
+    void passwordUnanswered();
 
 private:
     QuorvelSettings::Settings *m_settings = nullptr;
