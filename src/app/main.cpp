@@ -2,6 +2,8 @@
 #include "InstallRecovery.h"
 #include "ProcessSetup.h"
 #include "Settings.h"
+#include "SettingsWidget.h"
+#include "ShownVersion.h"
 #include "StartupTrace.h"
 #include "TrustedTls.h"
 
@@ -24,6 +26,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QuorvelCommon::StartupTrace::mark("QApplication");
     QuorvelApp::ProcessSetup::afterApplication();
+    // Settings shows the release beside the version: the number an update offers.
+    SettingsWidget::setVersionText([] { return ShownVersion::text(QCoreApplication::applicationDirPath()); });
 
     // Only the standard options are known, and none of them is acted upon.
     QCommandLineParser parser;

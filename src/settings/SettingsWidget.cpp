@@ -7,7 +7,6 @@
 #include "Settings.h"
 #include "SettingsMenuEntryAccessible.h"
 #include "SharedDefaults.h"
-#include "ShownVersion.h"
 #include "ToolTipLabel.h"
 
 #include <QCoreApplication>
@@ -169,11 +168,30 @@ void SettingsWidget::onCallsClicked(bool checked)
         emit openCallSettingsWidget();
 }
 
+namespace {
+
+std::function<QString()> &versionText()
+{
+    static std::function<QString()> text;
+    return text;
+}
+
+} // namespace
+
+void SettingsWidget::setVersionText(std::function<QString()> text)
+{
+    versionText() = std::move(text);
+}
+
 void SettingsWidget::updateVersion()
 {
     // The release beside the version: the number an update offers.
-    m_quorvelVersion->setText(
-        tr("Версия Quorvel: %1").arg(ShownVersion::text(QCoreApplication::applicationDirPath())));
+    QString shown = QCoreApplication::applicationVersion();
+    if (shown.startsWith(QLatin1Char('v')))
+        shown.remove(0, 1);
+    if (versionText())
+        shown = versionText()();
+    m_quorvelVersion->setText(tr("Версия Quorvel: %1").arg(shown));
     m_quorvelVersion->setToolTipTextGetter([this] { return getSession(); });
     m_serverVersion->setText(tr("Версия сервера: %1").arg(m_parameters->getServerVersiuon()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QUrl>
 #include <QWidget>
 
@@ -28,6 +30,10 @@ public:
                             QuorvelSettings::Parameters *parameters = nullptr);
 
     void updateVersion();
+    // What the version line says of the program (the program sets it: the
+    // release beside the version comes from the updater's record); by
+    // default the application's version.
+    static void setVersionText(std::function<QString()> text);
     // The start of the current session's token, never the whole of it.
     QString getSession() const;
 

@@ -925,6 +925,9 @@ private Q_SLOTS:
             m_parameters = std::make_unique<Parameters>(m_dir.filePath(QStringLiteral("no-update")));
         m_parameters->setId(kOwnId);
         SettingsWidget menu(nullptr, m_settings.get(), m_parameters.get());
+        // As the program sets it.
+        SettingsWidget::setVersionText(
+            [] { return ShownVersion::text(QCoreApplication::applicationDirPath()); });
         menu.updateVersion();
         QCOMPARE(child<QLabel>(&menu, "quorvelVersion")->text(),
                  QStringLiteral("Версия Quorvel: 3.8.7, выпуск %1").arg(InstalledVersion::buildRelease()));
