@@ -13,6 +13,7 @@
 #include "SingleApplicationGuard.h"
 #include "SingletoneRegistrar.h"
 #include "StartupTrace.h"
+#include "TerminationRequest.h"
 #include "app_logging.h"
 
 #include <QApplication>
@@ -138,7 +139,12 @@ int Application::exec()
     qCInfo(lcApplication) << Q_FUNC_INFO << "first instance: running";
     QuorvelCommon::StartupTrace::mark("single-instance guard");
 
+    // SIGTERM ends the run as the tray's Quit does: what waits to be written
+    // is written, and the guard's and the index's files go with it. It is
+    // read in the event loop, where the window exists.
+    TerminationRequest termination;
     MainWindow *window = openMainWindow();
+    connect(&termination, &TerminationRequest::requested, window, &MainWindow::exitApplication);
     connect(&guard, &SingleApplicationGuard::raiseAndShine, window, &MainWindow::showApplication);
 
     // Test seam: quit by ourselves after the given number of milliseconds.

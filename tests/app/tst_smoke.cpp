@@ -1,6 +1,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+
 #include "TestRunner.h"
 
 // Starts the real executable offscreen and checks it runs and exits cleanly.
@@ -135,11 +137,30 @@ private Q_SLOTS:
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
         first.waitForFinished();
-        // The next start runs, and its clean end takes away the shared
-        // segment the killed instance left behind.
+        // The next start runs: the killed instance's lock went with it.
         QByteArray thirdLog;
         QCOMPARE(runClient({}, &output, &thirdLog), 0);
         QVERIFY2(thirdLog.contains("first instance: running"), thirdLog.constData());
+    }
+
+    // SIGTERM (the end of the desktop session) ends the client as its Quit
+    // does: a clean exit, and nothing of it left in the runtime folder.
+    void terminationEndsAsAQuit()
+    {
+        const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        QVERIFY(runtime.exists());
+        QProcess client;
+        startWithStartUpLog(client);
+        QVERIFY(client.waitForStarted(QuorvelTest::kEventWait));
+        QByteArray log;
+        QVERIFY2(waitForLog(&client, &log, "main window shown"), log.constData());
+        QVERIFY(!runtime.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+        ::kill(pid_t(client.processId()), SIGTERM);
+        QVERIFY(client.waitForFinished(QuorvelTest::kEventWait));
+        log += client.readAllStandardError();
+        QVERIFY2(client.exitStatus() == QProcess::NormalExit, log.right(4000).constData());
+        QCOMPARE(client.exitCode(), 0);
+        QCOMPARE(runtime.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
     }
 
     // The window comes without what only calls and sounds need: Qt
