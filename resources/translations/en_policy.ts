@@ -4,16 +4,27 @@
 <context>
     <name>OrganisationPolicy</name>
     <message>
-        <source>Настройки организации из %1 не применены: %2. Действуют безопасные настройки, обратитесь к администратору.</source>
-        <translation>Your organisation&apos;s settings in %1 were not applied: %2. Safe settings are in force; please tell your administrator.</translation>
+        <source>Часть настроек организации из %1 не применена: %2. Для них действуют безопасные значения, обратитесь к администратору.</source>
+        <translation>Some of your organisation&apos;s settings in %1 were not applied: %2. Safe values are in force for them; please tell your administrator.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 (и ещё %n)</source>
+        <translation>
+            <numerusform>%1 (and %n more)</numerusform>
+            <numerusform>%1 (and %n more)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>это не обычный файл</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>файл слишком велик</source>
+        <translation>the file is too large</translation>
     </message>
     <message>
         <source>файл не читается</source>
         <translation>the file cannot be read</translation>
-    </message>
-    <message>
-        <source>файл не в формате INI</source>
-        <translation>the file is not an INI file</translation>
     </message>
     <message>
         <source>строка %1 не раздел и не «ключ=значение»</source>
@@ -60,6 +71,10 @@
     <message>
         <source>Новые версии устанавливаются из репозитория пакетов</source>
         <translation>New versions are installed from the package repository</translation>
+    </message>
+    <message>
+        <source>Не больше %1 сек: так задано вашей организацией.</source>
+        <translation>At most %1 s: set by your organisation.</translation>
     </message>
     <message>
         <source>не более %1 сек, задано вашей организацией</source>

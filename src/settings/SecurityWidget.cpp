@@ -335,9 +335,11 @@ void SecurityWidget::applyAutoCollapsePolicy()
     QSpinBox *box = m_form->wrapToTrayBox;
     const bool timeLocked = policy.locks(Settings::m_collapseTimeout);
     const int organisation = policy.value(Settings::m_collapseTimeout).toInt();
-    // A locked time is the longest the user may choose; a preset one is offered.
+    // A locked time is the longest the user may choose: a longer one typed
+    // in is refused with the reason (configSettingsUpdated), never taken as
+    // another number. A preset one is offered.
     if (timeLocked)
-        box->setMaximum(organisation);
+        box->setMaximum(QuorvelSettings::OrganisationPolicy::kMaxCollapseTimeoutSeconds);
     else if (policy.presets(Settings::m_collapseTimeout))
         box->setMaximum(qMax(kLongestOwnTimeout, organisation));
     {
@@ -421,6 +423,17 @@ void SecurityWidget::configSettingsUpdated()
                                                         : QuorvelSettings::Settings::Minimize;
     const bool differs = autoCollapse != m_autoCollapse
         || (m_autoCollapse && (timeout != m_collapseTimeout || type != m_collapseType));
+    const QuorvelSettings::OrganisationPolicy &policy = m_settings->policy();
+    const int longest = policy.value(QuorvelSettings::Settings::m_collapseTimeout).toInt();
+    if (policy.locks(QuorvelSettings::Settings::m_collapseTimeout) && timeout > longest) {
+        m_form->saveBtn->hide();
+        m_form->msg->setProperty("error", true);
+        m_form->msg->setText(tr("Не больше %1 сек: так задано вашей организацией.").arg(longest));
+        KitStyle::repolish(m_form->msg);
+        m_form->msg->show();
+        Announcer::announce(this, m_form->msg->text());
+        return;
+    }
     m_form->saveBtn->setVisible(differs);
     m_form->msg->hide();
 }
@@ -436,6 +449,8 @@ void SecurityWidget::save()
         m_settings->setCollapseTimeout(m_collapseTimeout);
         m_settings->setCollapseType(QuorvelSettings::Settings::CollapseType(m_collapseType));
     }
+    m_form->msg->setProperty("error", false);
+    KitStyle::repolish(m_form->msg);
     m_form->msg->setText(tr("Настройки сохранены."));
     m_form->msg->show();
     Announcer::announce(this, m_form->msg->text());

@@ -85,7 +85,7 @@ private Q_SLOTS:
         m_parameters->setId(kPolicyUser);
     }
 
-    // The time is a maximum: the box offers no more; the switch stays on.
+    // The time is a maximum: a longer one is refused with the reason; the switch stays on.
     void lockedAutoLockTime()
     {
         auto store = storeUnder("collapseTimeout=60\n[Locked]\nkeys=collapseTimeout\n");
@@ -97,7 +97,6 @@ private Q_SLOTS:
         auto *spin = policyChild<QSpinBox>(&page, "wrapToTrayBox");
         auto *save = policyChild<QPushButton>(&page, "saveBtn");
         QVERIFY(group->isChecked());
-        QCOMPARE(spin->maximum(), 60);
         QCOMPARE(spin->value(), 60);
         QCOMPARE(shownMarks(page), QStringList {"at most 60 s, set by your organisation"});
         QCOMPARE(spin->accessibleDescription(), QStringLiteral("at most 60 s, set by your organisation"));
@@ -106,8 +105,18 @@ private Q_SLOTS:
         group->setChecked(false);
         QVERIFY(group->isChecked());
         QVERIFY(save->isHidden());
+        // A longer time typed in is refused with the reason, never taken as another number.
+        auto *message = policyChild<QLabel>(&page, "msg");
+        spin->selectAll();
+        QTest::keyClicks(spin, QStringLiteral("600"));
+        QCOMPARE(spin->value(), 600);
+        QVERIFY(save->isHidden());
+        QVERIFY(message->isVisibleTo(&page));
+        QCOMPARE(message->text(), QStringLiteral("At most 60 s: set by your organisation."));
+        QCOMPARE(store->getCollapseTimeout(), 60000);
         // A shorter time is the user's to choose.
         spin->setValue(20);
+        QVERIFY(!message->isVisibleTo(&page));
         QVERIFY(!save->isHidden());
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(store->getCollapseTimeout(), 20000);

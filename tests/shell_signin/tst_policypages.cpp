@@ -136,10 +136,11 @@ private Q_SLOTS:
     {
         auto store = storeUnder("servers=a.example.org\n[Locked]\nkeys=servers, colapseTimeout\n");
         QCOMPARE(store->policy().state(), OrganisationPolicy::State::Broken);
-        const QString expected = QStringLiteral("Your organisation's settings in %1 were not applied: line "
-                                                "3: unknown key “colapseTimeout”. "
-                                                "Safe settings are in force; please tell your administrator.")
-                                     .arg(m_dir.filePath(QStringLiteral("policy.conf")));
+        const QString expected
+            = QStringLiteral("Some of your organisation's settings in %1 were not applied: "
+                             "line 3: unknown key “colapseTimeout”. Safe values are in force "
+                             "for them; please tell your administrator.")
+                  .arg(m_dir.filePath(QStringLiteral("policy.conf")));
 
         // In a styled window's page stack, as the main window holds it.
         QWidget window;
@@ -152,10 +153,10 @@ private Q_SLOTS:
         QLabel *notice = shownLabel(*selector, "policyNotice");
         QVERIFY(notice);
         QCOMPARE(notice->text(), expected);
-        // Nothing of the broken file is taken: not its servers, not its lock.
-        QVERIFY(!items(selector->findChild<QComboBox *>(QStringLiteral("serverSelector")))
-                     .contains("a.example.org"));
-        QVERIFY(!shownLabel(*selector, "lockedMark"));
+        // The good lines are taken: the servers, locked.
+        QCOMPARE(items(selector->findChild<QComboBox *>(QStringLiteral("serverSelector"))),
+                 QStringList {"a.example.org"});
+        QVERIFY(shownLabel(*selector, "lockedMark"));
         window.resize(1200, 740);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
