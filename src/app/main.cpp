@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "CommandLine.h"
 #include "InstallRecovery.h"
 #include "ProcessSetup.h"
 #include "Settings.h"
@@ -6,10 +7,17 @@
 #include "TrustedTls.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QStringList>
 
 int main(int argc, char **argv)
 {
+    // --help, --version and --check-policy answer without a window or a display.
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments << QString::fromLocal8Bit(argv[index]);
+    if (const std::optional<int> status = QuorvelApp::CommandLine::answer(arguments))
+        return *status;
+
     QuorvelCommon::StartupTrace::mark("main entered");
     // An update install that was interrupted is rolled back or finished
     // before anything of the installation is used. A build without the
@@ -25,12 +33,6 @@ int main(int argc, char **argv)
     QuorvelCommon::StartupTrace::mark("QApplication");
     QuorvelApp::ProcessSetup::afterApplication();
 
-    // Only the standard options are known, and none of them is acted upon.
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Quorvel messanger"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.parse(QCoreApplication::arguments());
     QuorvelCommon::StartupTrace::mark("QML types registered");
 
     int result = 0;

@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -73,8 +74,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("no arguments") << QStringList();
-        QTest::newRow("help") << QStringList {QStringLiteral("--help")};
-        QTest::newRow("version") << QStringList {QStringLiteral("--version")};
         QTest::newRow("unknown option") << QStringList {QStringLiteral("--frobnicate")};
     }
     void startsAndQuits()
@@ -83,6 +82,65 @@ private Q_SLOTS:
         QByteArray output;
         QCOMPARE(runClient(arguments, &output), 0);
         QCOMPARE(output, QByteArray());
+    }
+
+    // --help, --version and --check-policy answer on the terminal and end,
+    // with no display to open a window on.
+    void answersWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("policy");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("help") << QStringList {"--help"} << QByteArray() << 0
+                              << QByteArray("Usage: quorvel [--help | --version | --check-policy [FILE]]\n");
+        QTest::newRow("version") << QStringList {"--version"} << QByteArray() << 0
+                                 << QByteArray("quorvel " QUORVEL_PROJECT_VERSION "\n");
+        QTest::newRow("a good policy") << QStringList {"--check-policy", "POLICY"}
+                                       << QByteArray("isUpdate=false\n[Locked]\nkeys=isUpdate\n") << 0
+                                       << QByteArray("  isUpdate = false (locked, POLICY:1)\n");
+        QTest::newRow("a policy with a refused line")
+            << QStringList {"--check-policy", "POLICY"}
+            << QByteArray("language=Russian\nautoCollapse=maybe\n") << 1
+            << QByteArray("  POLICY:2: invalid value of \"autoCollapse\"\n");
+        QTest::newRow("no such policy file")
+            << QStringList {"--check-policy", "POLICY"} << QByteArray() << 2 << QByteArray();
+        QTest::newRow("two files") << QStringList {"--check-policy", "a", "b"} << QByteArray() << 2
+                                   << QByteArray();
+    }
+    void answersWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, policy);
+        QFETCH(int, status);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("policy.conf"));
+        if (!policy.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(policy);
+        }
+        arguments.replaceInStrings(QStringLiteral("POLICY"), path);
+        expected.replace("POLICY", QFile::encodeName(path));
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("QUORVEL_QUIT_AFTER_MS"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QUORVEL_EXECUTABLE), arguments);
+        QVERIFY(process.waitForFinished(QuorvelTest::kEventWait));
+        const QByteArray output = process.readAllStandardOutput();
+        const QByteArray errors = process.readAllStandardError();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        QVERIFY2(output.contains(expected), (output + errors).constData());
+        if (status == 2)
+            QVERIFY2(!errors.isEmpty() && output.isEmpty(), output.constData());
     }
 
     // Attributes set once the application object exists are ignored, and Qt says so.
