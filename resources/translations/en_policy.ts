@@ -81,4 +81,39 @@
         <translation>at most %1 s, set by your organisation</translation>
     </message>
 </context>
+<context>
+    <name>PolicySummary</name>
+    <message>
+        <source>Настройки организации</source>
+        <translation>Your organisation&apos;s settings</translation>
+    </message>
+    <message>
+        <source>Прочитаны файлы: %1</source>
+        <translation>Files read: %1</translation>
+    </message>
+    <message>
+        <source>%1: закреплено, безопасное значение вместо отклонённой строки</source>
+        <translation>%1: locked, a safe value in place of a refused line</translation>
+    </message>
+    <message>
+        <source>%1: закреплено, следует из другого ключа</source>
+        <translation>%1: locked, follows from another key</translation>
+    </message>
+    <message>
+        <source>%1: задано, следует из другого ключа</source>
+        <translation>%1: preset, follows from another key</translation>
+    </message>
+    <message>
+        <source>%1: закреплено (%2, строка %3)</source>
+        <translation>%1: locked (%2, line %3)</translation>
+    </message>
+    <message>
+        <source>%1: задано (%2, строка %3)</source>
+        <translation>%1: preset (%2, line %3)</translation>
+    </message>
+    <message>
+        <source>Отклонено: %1</source>
+        <translation>Refused: %1</translation>
+    </message>
+</context>
 </TS>

@@ -8,6 +8,7 @@
 #include "NotificationContentBox.h"
 #include "Parameters.h"
 #include "PasswordValue.h"
+#include "PolicySummary.h"
 #include "ScrollingBody.h"
 #include "SessionItem.h"
 #include "SessionView.h"
@@ -257,6 +258,9 @@ SecurityWidget::SecurityWidget(QWidget *parent, QuorvelSettings::Settings *setti
         m_settings->setPasswordRequestOnMinimizing(checked);
         applyPasswordOnMinimizingRule();
     });
+    // What the organisation's policy sets and locks, and from where.
+    if (m_settings->policy().state() != QuorvelSettings::OrganisationPolicy::State::None)
+        addGroup(new PolicySummary(m_settings->policy(), this));
     connect(m_form->clearSession, &QPushButton::clicked, this, &SecurityWidget::clearSessionClicked);
     connect(m_form->listSesson, &ZKListWidget::sgItemContextMenu, this, &SecurityWidget::openSessionMenu);
 }

@@ -123,6 +123,47 @@ private Q_SLOTS:
         QVERIFY(store->getAutoCollapse());
     }
 
+    // The page says what the policy sets and locks, from which file and line,
+    // and what it refused.
+    void effectivePolicyIsShown()
+    {
+        auto store = storeUnder("servers=a.example.org, b.example.org:8443\ncollapseTimeout=120\n"
+                                "isUpdate=perhaps\n[Locked]\nkeys=servers, collapseTimeout\n");
+        const QString path = m_dir.filePath(QStringLiteral("policy.conf"));
+        SecurityWidget page(nullptr, store.get(), m_parameters.get());
+        page.init();
+        auto *summary = policyChild<QWidget>(&page, "policySummary");
+        QVERIFY(summary->isVisibleTo(&page));
+        QCOMPARE(policyChild<QLabel>(summary, "policyFiles")->text(),
+                 QStringLiteral("Files read: %1").arg(path));
+        const QStringList lines
+            = policyChild<QLabel>(summary, "policyLines")->text().split(QLatin1Char('\n'));
+        QCOMPARE(
+            lines,
+            (QStringList {
+                QStringLiteral("servers = a.example.org, b.example.org:8443: locked (%1, line 1)").arg(path),
+                QStringLiteral("autoCollapse = true: locked, follows from another key"),
+                QStringLiteral("collapseTimeout = 120: locked (%1, line 2)").arg(path),
+                QStringLiteral("isUpdate = false: locked, a safe value in place of a refused line"),
+                QStringLiteral("Refused: %1:3: invalid value of \"isUpdate\"").arg(path)}));
+        if (!qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR")) {
+            page.resize(900, 1400);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            page.grab().save(qEnvironmentVariable("QUORVEL_SHOT_DIR")
+                             + QStringLiteral("/settings-policy.png"));
+        }
+    }
+
+    // Without a policy file there is nothing to show.
+    void noPolicyNoSummary()
+    {
+        Settings store(m_parameters.get(), OrganisationPolicy());
+        SecurityWidget page(nullptr, &store, m_parameters.get());
+        page.init();
+        QVERIFY(!page.findChild<QWidget *>(QStringLiteral("policySummary")));
+    }
+
     void presetAutoLockTimeAboveTheOwnRange()
     {
         auto store = storeUnder("autoCollapse=true\ncollapseTimeout=900\n");

@@ -102,6 +102,31 @@ private Q_SLOTS:
         QCOMPARE(mark->text(), QStringLiteral("set by your organisation"));
         QCOMPARE(box->accessibleDescription(), QStringLiteral("set by your organisation"));
         QVERIFY(!shownLabel(selector, "policyNotice"));
+        // The whole caption fits, in both languages, on the page as the window holds it.
+        for (const bool english : {true, false}) {
+            if (!english)
+                QCoreApplication::removeTranslator(m_english.get());
+            QWidget window;
+            auto *page = new ServerSelector(&window, store.get());
+            (new QVBoxLayout(&window))->addWidget(page);
+            window.resize(1200, 740);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QLabel *caption = shownLabel(*page, "lockedMark");
+            QVERIFY(caption);
+            const QFontMetrics metrics(caption->font());
+            const QRect needed = metrics.boundingRect(caption->contentsRect(),
+                                                      Qt::TextWordWrap | Qt::AlignHCenter, caption->text());
+            QVERIFY2(caption->contentsRect().height() >= needed.height()
+                         && caption->contentsRect().width() >= metrics.horizontalAdvance(caption->text()),
+                     qPrintable(caption->text()));
+            if (!qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR"))
+                window.grab().save(qEnvironmentVariable("QUORVEL_SHOT_DIR")
+                                   + (english ? QStringLiteral("/signin-locked-en.png")
+                                              : QStringLiteral("/signin-locked-ru.png")));
+            if (!english)
+                QCoreApplication::installTranslator(m_english.get());
+        }
 
         // The editor, were it reached, offers no change.
         ServerEditor editor(nullptr, store.get());
