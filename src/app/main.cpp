@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "InstallRecovery.h"
 #include "ProcessSetup.h"
+#include "ProgramModules.h"
 #include "Settings.h"
 #include "StartupTrace.h"
 #include "TrustedTls.h"
@@ -19,6 +20,9 @@ int main(int argc, char **argv)
         return *status;
 
     QuorvelCommon::StartupTrace::mark("main entered");
+    // The installation's folder and modules, held for the run: an upgrade
+    // that replaces them under this client leaves it its own version's.
+    QuorvelCommon::ProgramModules::holdInstallation();
     // An update install that was interrupted is rolled back or finished
     // before anything of the installation is used. A build without the
     // self-updater never installs anything into its own folder.
