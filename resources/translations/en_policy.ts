@@ -116,4 +116,23 @@
         <translation>Refused: %1</translation>
     </message>
 </context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Установлена новая версия Quorvel</source>
+        <translation>A new version of Quorvel was installed</translation>
+    </message>
+    <message>
+        <source>Эта копия работает дальше в своей версии; перезапустите её, чтобы перейти на новую.</source>
+        <translation>This one goes on in its own version; restart it to move to the new one.</translation>
+    </message>
+    <message>
+        <source>Перезапустить</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>Позже</source>
+        <translation>Later</translation>
+    </message>
+</context>
 </TS>

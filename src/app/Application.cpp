@@ -42,8 +42,13 @@ Application::Application()
     // The QML engine of the window's pages is made when the first of them
     // shows (the first window has none), as a child of this object.
     SharedQmlEngine::setOwner(this);
-    // Relative paths ("webRTC.config", "update") are beside the executable.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // A client that updates itself keeps its relative paths ("webRTC.config",
+    // "update") beside the executable, in the folder its user owns. One a
+    // package manager installed keeps the folder it was started in: its
+    // installation (/usr) is no place to work in, and its local call
+    // server list is in /etc beside the policy (MainWindowCalls).
+    if (QuorvelSettings::Settings::selfUpdateBuilt())
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
     // The settings store is located by these two names: set them before its first use.
     QCoreApplication::setApplicationName(SharedDefaults::kProductName);
     QCoreApplication::setOrganizationName(SharedDefaults::kOrganisationDomain);
@@ -146,6 +151,12 @@ int Application::exec()
     MainWindow *window = openMainWindow();
     connect(&termination, &TerminationRequest::requested, window, &MainWindow::exitApplication);
     connect(&guard, &SingleApplicationGuard::raiseAndShine, window, &MainWindow::showApplication);
+    // The installed version in this one's place: this run ends as a quit
+    // does (its guard released), then main starts it.
+    connect(window, &MainWindow::restartIntoInstalledRequested, this, [this, window] {
+        m_restartInstalled = true;
+        window->exitApplication();
+    });
 
     // Test seam: quit by ourselves after the given number of milliseconds.
     bool quitAfterOk = false;
@@ -153,7 +164,8 @@ int Application::exec()
     if (quitAfterOk && quitAfter >= 0)
         QTimer::singleShot(quitAfter, this, &QCoreApplication::quit);
 
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    return m_restartInstalled ? kRestartInstalledCode : result;
 }
 
 MainWindow *Application::openMainWindow()

@@ -8,7 +8,10 @@
 #include "TrustedTls.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStringList>
+
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -44,5 +47,11 @@ int main(int argc, char **argv)
         Application application;
         result = application.exec();
     } while (result == Application::kRestartCode);
+    if (result == Application::kRestartInstalledCode) {
+        // The version installed under this one, in this process's place.
+        const QByteArray program = QFile::encodeName(QuorvelCommon::ProgramModules::installedExecutable());
+        ::execv(program.constData(), argv);
+        qWarning("could not start %s", program.constData());
+    }
     return 0;
 }

@@ -44,6 +44,7 @@ QString failed(QString *error, const QString &reason)
 struct Installation
 {
     QString folder;
+    QString executable;
     // Why the folder or a folder above it cannot hold our code; "" when it can.
     QString refusal;
     int folderFd = -1;
@@ -107,6 +108,7 @@ Installation *take()
     link[size] = '\0';
     const QString executable = QFile::decodeName(QByteArray(link, int(size)));
     taken->folder = QFileInfo(executable).path();
+    taken->executable = executable;
     taken->folderFd = ::open(QFile::encodeName(taken->folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (taken->folderFd < 0) {
         taken->refusal = QStringLiteral("the folder %1 cannot be opened").arg(taken->folder);
@@ -133,8 +135,7 @@ Installation *take()
         const QString name = QFile::decodeName(entry->d_name);
         if (!name.endsWith(QLatin1String(".so")) || name.startsWith(QLatin1Char('.')))
             continue;
-        const int fd
-            = ::openat(taken->folderFd, entry->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::openat(taken->folderFd, entry->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0)
             taken->modules.insert(name, fd);
     }
@@ -160,6 +161,11 @@ void holdInstallation()
 QString folder()
 {
     return installation().folder;
+}
+
+QString installedExecutable()
+{
+    return installation().executable;
 }
 
 bool installationChanged()

@@ -33,6 +33,9 @@ void holdInstallation();
 // cannot be told.
 QString folder();
 
+// The executable's path as it was at the start (where the installed one is now).
+QString installedExecutable();
+
 // The installed executable at folder() is no longer the one running (a
 // package upgrade replaced it).
 bool installationChanged();

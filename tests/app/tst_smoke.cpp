@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "TestRunner.h"
 
@@ -219,6 +221,45 @@ private Q_SLOTS:
         QVERIFY2(client.exitStatus() == QProcess::NormalExit, log.right(4000).constData());
         QCOMPARE(client.exitCode(), 0);
         QCOMPARE(runtime.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // A package upgrade replaces the installation under a running client: it
+    // keeps its own version's search module, says that another version was
+    // installed, and a start of the new one is no second instance of it.
+    void upgradeUnderTheRunningClient()
+    {
+        QTemporaryDir install;
+        QVERIFY(install.isValid());
+        QVERIFY(::chmod(QFile::encodeName(install.path()).constData(), 0755) == 0);
+        const QString built = QFileInfo(QStringLiteral(QUORVEL_EXECUTABLE)).path();
+        const QString client = install.filePath(QStringLiteral("quorvel"));
+        QVERIFY(QFile::copy(QStringLiteral(QUORVEL_EXECUTABLE), client));
+        QVERIFY(QFile::copy(built + QStringLiteral("/libquorvel_search_index.so"),
+                            install.filePath(QStringLiteral("libquorvel_search_index.so"))));
+
+        QProcess running;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QUORVEL_QUIT_AFTER_MS"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.startup.info=true"));
+        running.setProcessEnvironment(env);
+        running.start(client, QStringList());
+        QVERIFY(running.waitForStarted(QuorvelTest::kEventWait));
+        QByteArray log;
+        QVERIFY2(waitForLog(&running, &log, "main window shown"), log.constData());
+
+        // As the package manager does: new files beside the old, renamed over them.
+        for (const QString &name :
+             {QStringLiteral("quorvel"), QStringLiteral("libquorvel_search_index.so")}) {
+            const QString next = install.filePath(name + QStringLiteral(".dpkg-new"));
+            QVERIFY(QFile::copy(install.filePath(name), next));
+            QVERIFY(std::rename(QFile::encodeName(next).constData(),
+                                QFile::encodeName(install.filePath(name)).constData())
+                    == 0);
+        }
+        QVERIFY2(waitForLog(&running, &log, "another version was installed under this one"), log.constData());
+        ::kill(pid_t(running.processId()), SIGTERM);
+        QVERIFY(running.waitForFinished(QuorvelTest::kEventWait));
+        QCOMPARE(running.exitStatus(), QProcess::NormalExit);
     }
 
     // The window comes without what only calls and sounds need: Qt

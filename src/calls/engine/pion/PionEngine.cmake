@@ -11,11 +11,18 @@ if(QUORVEL_GO AND EXISTS "${QUORVEL_GOCODE}/github.com/pion/webrtc/go.mod")
     set(pion_built "${pion_out}/built/libquorvelrtc.so")
     set(pion_lib "${QUORVEL_PROGRAM_DIR}/libquorvelrtc.so")
     file(MAKE_DIRECTORY "${pion_out}/built")
+    # cgo compiles and links the engine's C parts with the build's own flags
+    # (a Debian build's hardening: stack protector, fortify, BIND_NOW).
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" pion_type)
+    set(pion_cflags "-g -O2 ${CMAKE_C_FLAGS} ${CMAKE_C_FLAGS_${pion_type}}")
+    set(pion_ldflags "${CMAKE_SHARED_LINKER_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS_${pion_type}}")
+    string(STRIP "${pion_ldflags}" pion_ldflags)
     add_custom_command(
         OUTPUT "${pion_lib}"
         COMMAND "${pion_dir}/make-overlay.sh" "${QUORVEL_GOCODE}" "${pion_out}/gopath"
         COMMAND ${CMAKE_COMMAND} -E env GO111MODULE=off GOPROXY=off GOFLAGS=-mod=mod
                 "GOPATH=${pion_out}/gopath" "GOCACHE=${pion_out}/gocache" CGO_ENABLED=1
+                "CGO_CFLAGS=${pion_cflags}" "CGO_LDFLAGS=${pion_ldflags}"
                 "${QUORVEL_GO}" build -buildmode=c-shared -o "${pion_built}" .
         COMMAND ${CMAKE_COMMAND} -E copy "${pion_built}" "${pion_lib}"
         WORKING_DIRECTORY "${pion_dir}"
