@@ -114,6 +114,13 @@ private Q_SLOTS:
         QVERIFY(message->isVisibleTo(&page));
         QCOMPARE(message->text(), QStringLiteral("At most 60 s: set by your organisation."));
         QCOMPARE(store->getCollapseTimeout(), 60000);
+        if (!qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR")) {
+            page.resize(900, 700);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            page.grab().save(qEnvironmentVariable("QUORVEL_SHOT_DIR")
+                             + QStringLiteral("/settings-refused.png"));
+        }
         // A shorter time is the user's to choose.
         spin->setValue(20);
         QVERIFY(!message->isVisibleTo(&page));
