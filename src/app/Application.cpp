@@ -13,6 +13,7 @@
 #include "SingleApplicationGuard.h"
 #include "SingletoneRegistrar.h"
 #include "StartupTrace.h"
+#include "TerminationRequest.h"
 #include "ZK_Crypt.h"
 #include "app_logging.h"
 
@@ -42,8 +43,13 @@ Application::Application()
     // The QML engine of the window's pages is made when the first of them
     // shows (the first window has none), as a child of this object.
     SharedQmlEngine::setOwner(this);
-    // Relative paths ("webRTC.config", "update") are beside the executable.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // A client that updates itself keeps its relative paths ("webRTC.config",
+    // "update") beside the executable, in the folder its user owns. One a
+    // package manager installed keeps the folder it was started in: its
+    // installation (/usr) is no place to work in, and its local call
+    // server list is in /etc beside the policy (MainWindowCalls).
+    if (QuorvelSettings::Settings::selfUpdateBuilt())
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
     // The settings store is located by these two names: set them before its first use.
     QCoreApplication::setApplicationName(SharedDefaults::kProductName);
     QCoreApplication::setOrganizationName(SharedDefaults::kOrganisationDomain);
@@ -139,8 +145,19 @@ int Application::exec()
     qCInfo(lcApplication) << Q_FUNC_INFO << "first instance: running";
     QuorvelCommon::StartupTrace::mark("single-instance guard");
 
+    // SIGTERM ends the run as the tray's Quit does: what waits to be written
+    // is written, and the guard's and the index's files go with it. It is
+    // read in the event loop, where the window exists.
+    TerminationRequest termination;
     MainWindow *window = openMainWindow();
+    connect(&termination, &TerminationRequest::requested, window, &MainWindow::exitApplication);
     connect(&guard, &SingleApplicationGuard::raiseAndShine, window, &MainWindow::showApplication);
+    // The installed version in this one's place: this run ends as a quit
+    // does (its guard released), then main starts it.
+    connect(window, &MainWindow::restartIntoInstalledRequested, this, [this, window] {
+        m_restartInstalled = true;
+        window->exitApplication();
+    });
 
     // Test seam: quit by ourselves after the given number of milliseconds.
     bool quitAfterOk = false;
@@ -148,7 +165,8 @@ int Application::exec()
     if (quitAfterOk && quitAfter >= 0)
         QTimer::singleShot(quitAfter, this, &QCoreApplication::quit);
 
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    return m_restartInstalled ? kRestartInstalledCode : result;
 }
 
 MainWindow *Application::openMainWindow()

@@ -22,6 +22,9 @@ class Application : public QObject, public Singletone<Application>
 public:
     // main runs a new application object while exec() returns this code.
     static constexpr int kRestartCode = 100500;
+    // main starts the installed executable in this process's place when
+    // exec() returns this code (another version was installed under it).
+    static constexpr int kRestartInstalledCode = 100501;
     static const QString kGuardKey;
 
     Application();
@@ -53,6 +56,8 @@ public Q_SLOTS:
 
 private:
     void installTranslator();
+
+    bool m_restartInstalled = false;
 
     std::unique_ptr<InactivityMonitor> m_monitor;
     std::unique_ptr<MainWindow> m_mainWindow;

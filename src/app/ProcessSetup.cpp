@@ -5,6 +5,7 @@
 #include "AppModule.h"
 #include "Application.h"
 #include "AtSpiBridgeStart.h"
+#include "BuildChoices.h"
 #include "BundledPicture.h"
 #include "ButtonEnterKey.h"
 #include "ComboBoxAccessibility.h"
@@ -59,7 +60,7 @@ void ProcessSetup::afterApplication()
     // accessibility bus whether that bus or the client was up first.
     AtSpiBridgeStart::settle();
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
+    QApplication::setApplicationVersion(QStringLiteral("v") + QuorvelSettings::BuildChoices::version());
     // The window's class is the application name ("Quorvel", the desktop
     // entry's StartupWMClass). Its first icon is the bundled picture, read as
     // the PNG it is (BundledPicture); the tray icon gives the windows the

@@ -1,68 +1,134 @@
 #include "SingleApplicationGuard.h"
+#include "SharedDefaults.h"
 #include "common_logging.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
 
+#include <cerrno>
 #include <cstring>
-
-#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
-// Holds the system semaphore for the lifetime of the object.
-class SemaphoreLocker
-{
-public:
-    explicit SemaphoreLocker(QSystemSemaphore &semaphore)
-        : m_semaphore(semaphore)
-        , m_acquired(semaphore.acquire())
-    {
-        if (!m_acquired)
-            qCWarning(lcCommon) << Q_FUNC_INFO << semaphore.errorString();
-    }
-    ~SemaphoreLocker()
-    {
-        if (m_acquired)
-            m_semaphore.release();
-    }
-    SemaphoreLocker(const SemaphoreLocker &) = delete;
-    SemaphoreLocker &operator=(const SemaphoreLocker &) = delete;
+const QByteArray kRaiseRequest = QByteArrayLiteral("raise\n");
+constexpr int kLockAttempts = 3;
+// A second start may come while the first holds the lock and has not yet
+// listened: it tries for this long before it gives up asking.
+constexpr int kConnectAttempts = 20;
+constexpr int kConnectWaitMs = 100;
 
-private:
-    QSystemSemaphore &m_semaphore;
-    const bool m_acquired;
-};
+// A folder of this user that nobody else can write into (or, with
+// ownerOnly, enter): no link, owned by the user.
+bool isPrivateFolder(const QString &path, bool ownerOnly)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & (ownerOnly ? mode_t(S_IRWXG | S_IRWXO) : mode_t(S_IWGRP | S_IWOTH))) == 0;
+}
+
+// The session's runtime folder, when it is what it should be: the user's
+// own, and nobody else's to enter.
+QString runtimeFolder()
+{
+    const QString path = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return QString();
+    return isPrivateFolder(path, true) ? QDir::cleanPath(path) : QString();
+}
+
+// A folder of the user's cache, one per host: a home may be shared between
+// machines, and an instance on another machine is none of this one's.
+QString cacheFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
+        return QString();
+    QString host = QSysInfo::machineHostName();
+    host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.-]")), QStringLiteral("_"));
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    host.truncate(24);
+    const QString product = QDir(cache).filePath(SharedDefaults::kOrganisationDomain);
+    const QString folder = product + QStringLiteral("/guard-") + host;
+    if (!QDir().mkpath(cache))
+        return QString();
+    for (const QString &path : {product, folder}) {
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+            return QString();
+    }
+    // The cache and the product's folder may be entered by others, never
+    // written; the guard's own folder is the user's alone.
+    if (!isPrivateFolder(cache, false) || !isPrivateFolder(product, false))
+        return QString();
+    if (!isPrivateFolder(folder, true)) {
+        struct stat info
+        {
+        };
+        const QByteArray name = QFile::encodeName(folder);
+        if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()
+            || ::chmod(name.constData(), 0700) != 0)
+            return QString();
+    }
+    return folder;
+}
+
+// The connecting process runs as this user.
+bool peerIsThisUser(qintptr descriptor)
+{
+    struct ucred credentials
+    {
+    };
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return false;
+    return credentials.uid == ::geteuid();
+}
 
 } // namespace
 
 SingleApplicationGuard::SingleApplicationGuard(const QString &key, QObject *parent)
     : QObject(parent)
-    , m_key(key)
-    , m_ownerTag(QCryptographicHash::hash(key.toUtf8() + "_owner", QCryptographicHash::Sha1))
-    , m_memLockKey(generateKeyHash(key, QStringLiteral("_memLockKey")))
-    , m_sharedMemKey(generateKeyHash(key, QStringLiteral("_sharedMemKey")))
-    , m_sharedMem(m_sharedMemKey)
-    , m_memLock(m_memLockKey, 1, QSystemSemaphore::Open)
-    , m_timer(new QTimer(this))
 {
-    connect(m_timer, &QTimer::timeout, this, &SingleApplicationGuard::checkSharedMemory);
-
-    {
-        SemaphoreLocker lock(m_memLock);
-        removeStaleLocked();
+    const QString folder = privateFolder();
+    if (folder.isEmpty()) {
+        qCWarning(lcCommon) << Q_FUNC_INFO
+                            << "no private folder for the single-instance guard (XDG_RUNTIME_DIR and the "
+                               "cache are not the user's own)";
+        return;
     }
-
-    m_timer->start(kPollInterval);
+    // Short names: a socket's whole path must fit in 107 bytes.
+    const QString name = QStringLiteral("quorvel-") + generateKeyHash(key, QStringLiteral("_guard")).left(16);
+    m_lockPath = folder + QLatin1Char('/') + name + QStringLiteral(".lock");
+    m_socketPath = folder + QLatin1Char('/') + name + QStringLiteral(".sock");
 }
 
 SingleApplicationGuard::~SingleApplicationGuard()
 {
     release();
+}
+
+QString SingleApplicationGuard::privateFolder()
+{
+    const QString runtime = runtimeFolder();
+    return runtime.isEmpty() ? cacheFolder() : runtime;
 }
 
 QString SingleApplicationGuard::generateKeyHash(const QString &key, const QString &salt)
@@ -76,130 +142,156 @@ QString SingleApplicationGuard::generateKeyHash(const QString &key, const QStrin
 QString SingleApplicationGuard::scopedKey(const QString &key, const QString &settingsLocation)
 {
     QString scoped = key;
-#ifdef Q_OS_UNIX
-    scoped += QStringLiteral("_%1").arg(static_cast<qulonglong>(::getuid()));
-#endif
+    scoped += QStringLiteral("_%1").arg(static_cast<qulonglong>(::geteuid()));
     const QString location = QDir::cleanPath(QFileInfo(settingsLocation).absoluteFilePath());
     scoped += QLatin1Char('_') + generateKeyHash(location, QString()).left(16);
     return scoped;
 }
 
+int SingleApplicationGuard::takeLock()
+{
+    if (m_lockPath.isEmpty())
+        return -1;
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            qCWarning(lcCommon) << Q_FUNC_INFO << "cannot open" << m_lockPath << ::strerror(errno);
+            return -1;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                return 0;
+            qCWarning(lcCommon) << Q_FUNC_INFO << "cannot lock" << m_lockPath << ::strerror(error);
+            return -1;
+        }
+        // The instance before may have removed the file between our open and
+        // our lock: only a lock on the file still at the path counts.
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            m_lockFd = fd;
+            return 1;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
 bool SingleApplicationGuard::tryToRun()
 {
-    if (!m_sharedMem.isAttached() && markOtherInstance())
+    if (m_lockFd >= 0)
+        return true;
+    switch (takeLock()) {
+    case 1:
+        listen();
+        return true;
+    case 0:
+        askOwnerToShow();
         return false;
-
-    QString errorText;
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        QSharedMemory::SharedMemoryError error = QSharedMemory::NoError;
-        {
-            SemaphoreLocker lock(m_memLock);
-            if (m_sharedMem.isAttached())
-                return true;
-            // Making the key file may have given the name the identity of a
-            // segment a killed process left (the system hands out a freed
-            // file identity again): that one goes first.
-            removeStaleLocked();
-            if (m_sharedMem.create(1 + kTagSize)) {
-                // A freshly created segment starts at 0: nothing asked yet. The
-                // tag is in place before the semaphore lets anyone else look.
-                std::memcpy(static_cast<char *>(m_sharedMem.data()) + 1, m_ownerTag.constData(), kTagSize);
-                return true;
-            }
-            error = m_sharedMem.error();
-            errorText = m_sharedMem.errorString();
-        }
-        if (error != QSharedMemory::AlreadyExists)
-            break;
-        // Another process of ours created the segment in between.
-        if (markOtherInstance())
-            return false;
-        // A live segment of another program holds the name: try once more,
-        // in case it went in the meantime.
+    default:
+        break;
     }
-    // Any other failure (no rights on a segment of that name, no shared
-    // memory at all, another program's segment under the name) says nothing
-    // about another instance: this one runs, without the guard.
-    qCWarning(lcCommon) << Q_FUNC_INFO << "running without the single-instance guard:" << errorText;
+    qCWarning(lcCommon) << Q_FUNC_INFO << "running without the single-instance guard";
     return true;
 }
 
 bool SingleApplicationGuard::isAnotherRunning()
 {
-    if (m_sharedMem.isAttached())
+    if (m_lockFd >= 0)
         return false;
-    return markOtherInstance();
+    switch (takeLock()) {
+    case 1:
+        release();
+        return false;
+    case 0:
+        askOwnerToShow();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void SingleApplicationGuard::release()
 {
-    SemaphoreLocker lock(m_memLock);
-    detachLocked();
-}
-
-void SingleApplicationGuard::checkSharedMemory()
-{
-    if (m_sharedMem.isAttached() && m_sharedMem.lock()) {
-        auto *mark = static_cast<char *>(m_sharedMem.data());
-        const bool asked = *mark != 0;
-        *mark = 0;
-        m_sharedMem.unlock();
-        if (asked)
-            emit raiseAndShine();
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
     }
-    m_timer->start(kPollInterval);
-}
-
-bool SingleApplicationGuard::markOtherInstance()
-{
-    SemaphoreLocker lock(m_memLock);
-    // Only a segment some process still holds can be a running instance.
-    removeStaleLocked();
-    if (!m_sharedMem.attach())
-        return false;
-    if (!holdsOwnTag()) {
-        qCWarning(lcCommon) << Q_FUNC_INFO << "a segment of another program carries the guard's name";
-        detachLocked();
-        return false;
-    }
-    // Under the segment's own lock, so that the owner's poll never misses or
-    // half-reads the mark.
-    if (m_sharedMem.lock()) {
-        *static_cast<char *>(m_sharedMem.data()) = 1;
-        m_sharedMem.unlock();
-    }
-    detachLocked();
-    return true;
-}
-
-bool SingleApplicationGuard::holdsOwnTag()
-{
-    return m_sharedMem.size() >= 1 + kTagSize
-        && std::memcmp(static_cast<const char *>(m_sharedMem.constData()) + 1, m_ownerTag.constData(),
-                       kTagSize)
-        == 0;
-}
-
-void SingleApplicationGuard::removeStaleLocked()
-{
-    if (m_sharedMem.isAttached())
+    if (m_lockFd < 0)
         return;
-    // A segment whose owner was killed has no process attached any more:
-    // attaching and detaching once removes it (and its key file), while the
-    // segment of a running process stays.
-    QSharedMemory stale(m_sharedMemKey);
-    if (stale.attach())
-        stale.detach();
-    // The handle of a segment is made from its key file's identity, which
-    // the removal may have changed: it is made again on the next use.
-    m_sharedMem.setKey(QString());
-    m_sharedMem.setKey(m_sharedMemKey);
+    // Removed while still locked: a start that opened the file before sees
+    // it gone once it has the lock, and tries again.
+    ::unlink(QFile::encodeName(m_socketPath).constData());
+    ::unlink(QFile::encodeName(m_lockPath).constData());
+    ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
-void SingleApplicationGuard::detachLocked()
+void SingleApplicationGuard::listen()
 {
-    if (m_sharedMem.isAttached())
-        m_sharedMem.detach();
+    // A socket a killed instance left: nobody listens on it (the lock says so).
+    ::unlink(QFile::encodeName(m_socketPath).constData());
+    m_server = new QLocalServer(this);
+    if (!m_server->listen(m_socketPath)) {
+        qCWarning(lcCommon) << Q_FUNC_INFO << "a second start cannot ask this one to show itself:"
+                            << m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        return;
+    }
+    ::chmod(QFile::encodeName(m_socketPath).constData(), 0600);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleApplicationGuard::readRequests);
+}
+
+void SingleApplicationGuard::readRequests()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            qCWarning(lcCommon) << Q_FUNC_INFO << "a connection of another user refused";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        socket->setReadBufferSize(kRaiseRequest.size());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine() && socket->bytesAvailable() < kRaiseRequest.size())
+                return;
+            const bool asked = socket->read(kRaiseRequest.size()) == kRaiseRequest;
+            socket->disconnectFromServer();
+            if (asked)
+                emit raiseAndShine();
+        });
+    }
+}
+
+void SingleApplicationGuard::askOwnerToShow() const
+{
+    if (m_socketPath.isEmpty())
+        return;
+    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+        QLocalSocket socket;
+        socket.connectToServer(m_socketPath);
+        if (socket.waitForConnected(kConnectWaitMs)) {
+            socket.write(kRaiseRequest);
+            socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            if (socket.state() != QLocalSocket::UnconnectedState)
+                socket.waitForDisconnected(1000);
+            return;
+        }
+        QThread::msleep(kConnectWaitMs);
+    }
+    qCWarning(lcCommon) << Q_FUNC_INFO << "the running instance does not answer on" << m_socketPath;
 }
 
 #include "moc_SingleApplicationGuard.cpp"

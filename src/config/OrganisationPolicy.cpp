@@ -2,9 +2,16 @@
 
 #include "BuildChoices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace QuorvelSettings {
 
@@ -33,7 +40,6 @@ const QString kGeneralSection = QStringLiteral("General");
 const QString kLockedSection = QStringLiteral("Locked");
 const QString kLockedList = QStringLiteral("Locked/keys");
 // A policy is a few lines; anything much larger is not one.
-constexpr qint64 kMaxFileSize = 64 * 1024;
 constexpr int kMaxServers = 100;
 
 const QList<KnownKey> &knownKeyTable()
@@ -72,67 +78,16 @@ bool isKnownSection(const QString &section)
     return false;
 }
 
-Problem problemOf(Problem::Kind kind, int line = 0, const QString &key = QString(),
+Problem problemOf(const QString &file, Problem::Kind kind, int line = 0, const QString &key = QString(),
                   const QString &otherKey = QString())
 {
     Problem problem;
+    problem.file = file;
     problem.kind = kind;
     problem.line = line;
     problem.key = key;
     problem.otherKey = otherKey;
     return problem;
-}
-
-struct Entry
-{
-    int line = 0;
-    QString text;
-};
-
-// The file as an INI file: "[section]" lines, "key=value" lines, comments
-// starting with "#" or ";". Read strictly, by our own reader: QSettings reads
-// a "#" line as a key and lets a repeated key win in silence, which would turn
-// an administrator's comment or slip into a setting. Every line must be a
-// comment, a known section or a known key, and no key may come twice.
-Problem readEntries(const QByteArray &content, QHash<QString, Entry> *entries)
-{
-    QString section = kGeneralSection;
-    const QList<QByteArray> rows = content.split('\n');
-    for (int index = 0; index < rows.size(); ++index) {
-        const int number = index + 1;
-        const QString line = QString::fromUtf8(rows.at(index)).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
-            continue;
-        for (const QChar c : line) {
-            if (c.category() == QChar::Other_Control && c != QLatin1Char('\t'))
-                return problemOf(Problem::Kind::BadLine, number);
-        }
-        // INI files continue a value on the next line after a backslash; this
-        // reader joins no lines.
-        if (line.endsWith(QLatin1Char('\\')))
-            return problemOf(Problem::Kind::BadLine, number);
-        if (line.startsWith(QLatin1Char('['))) {
-            if (!line.endsWith(QLatin1Char(']')))
-                return problemOf(Problem::Kind::BadLine, number);
-            section = line.mid(1, line.size() - 2).trimmed();
-            if (!isKnownSection(section))
-                return problemOf(Problem::Kind::UnknownSection, number, section);
-            continue;
-        }
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0)
-            return problemOf(Problem::Kind::BadLine, number);
-        const QString name = line.left(equals).trimmed();
-        const QString key = section == kGeneralSection ? name : section + QLatin1Char('/') + name;
-        const bool known = section == kGeneralSection ? !name.contains(QLatin1Char('/')) && findKnown(key)
-                                                      : (key == kLockedList || findKnown(key));
-        if (name.isEmpty() || name.contains(QLatin1Char('\\')) || !known)
-            return problemOf(Problem::Kind::UnknownKey, number, key);
-        if (entries->contains(key))
-            return problemOf(Problem::Kind::Repeated, number, key);
-        entries->insert(key, Entry {number, line.mid(equals + 1).trimmed()});
-    }
-    return Problem();
 }
 
 // The entries of a comma-separated list, trimmed.
@@ -149,11 +104,20 @@ QStringList listOf(const QString &text)
 QString serverName(QString text)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]{0,252})(?::[0-9]{1,5}|/wss|/ws)?$"));
+        QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]{0,252})(?::([0-9]{1,5})|/wss|/ws)?$"));
     text = text.trimmed();
     if (text.startsWith(QLatin1String("wss://")))
         text = text.mid(6);
-    return pattern.match(text).hasMatch() ? text : QString();
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return QString();
+    // A port is 1 to 65535.
+    if (match.capturedLength(1) > 0) {
+        const int port = match.captured(1).toInt();
+        if (port < 1 || port > 65535)
+            return QString();
+    }
+    return text;
 }
 
 // The value of a known key, or an invalid QVariant when it is not one.
@@ -218,89 +182,327 @@ QStringList OrganisationPolicy::knownKeys()
     return keys;
 }
 
+QStringList OrganisationPolicy::dropInsOf(const QString &path)
+{
+    const QDir folder(QFileInfo(path).absolutePath() + QStringLiteral("/policy.d"));
+    QStringList files;
+    // Name order in bytes, as the shell and other programs' drop-ins sort them.
+    QStringList names
+        = folder.entryList({QStringLiteral("*.conf")},
+                           QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return QFile::encodeName(a) < QFile::encodeName(b); });
+    for (const QString &name : qAsConst(names)) {
+        if (!name.startsWith(QLatin1Char('.')))
+            files << folder.filePath(name);
+    }
+    return files;
+}
+
+OrganisationPolicy OrganisationPolicy::readSystem(const QString &path)
+{
+    return readFiles(QStringList {path} + dropInsOf(path));
+}
+
 OrganisationPolicy OrganisationPolicy::readFile(const QString &path)
 {
+    return readFiles({path});
+}
+
+namespace {
+
+// What one file says, line by line, into the policy being built.
+struct Reading
+{
+    QList<Problem> problems;
+    QHash<QString, QVariant> values;
+    QHash<QString, OrganisationPolicy::Source> sources;
+    QHash<QString, OrganisationPolicy::Source> lockSources;
+    QSet<QString> failed;
+    // A line or file whose key cannot be told.
+    bool unknownLine = false;
+};
+
+enum class FileRead { Absent, Read, Refused };
+
+// A regular file of at most kMaxFileSize bytes, opened without following
+// the wait of a FIFO or a device.
+FileRead readBounded(const QString &path, QByteArray *content, Problem::Kind *refusal)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat named
+    {
+    };
+    if (::lstat(name.constData(), &named) != 0)
+        return errno == ENOENT ? FileRead::Absent : (*refusal = Problem::Kind::Unreadable, FileRead::Refused);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *refusal = Problem::Kind::Unreadable;
+        return FileRead::Refused;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        *refusal = Problem::Kind::NotAFile;
+        return FileRead::Refused;
+    }
+    if (info.st_size > OrganisationPolicy::kMaxFileSize) {
+        ::close(fd);
+        *refusal = Problem::Kind::TooLarge;
+        return FileRead::Refused;
+    }
+    content->resize(int(OrganisationPolicy::kMaxFileSize) + 1);
+    qint64 total = 0;
+    while (total < content->size()) {
+        const ssize_t got = ::read(fd, content->data() + total, size_t(content->size() - total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            *refusal = Problem::Kind::Unreadable;
+            return FileRead::Refused;
+        }
+        if (got == 0)
+            break;
+        total += got;
+    }
+    ::close(fd);
+    if (total > OrganisationPolicy::kMaxFileSize) {
+        *refusal = Problem::Kind::TooLarge;
+        return FileRead::Refused;
+    }
+    content->resize(int(total));
+    return FileRead::Read;
+}
+
+// The key a line names in the section, when it is a known one; empty otherwise.
+QString knownKeyOf(const QString &section, const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('\\')))
+        return QString();
+    if (section == kGeneralSection)
+        return !name.contains(QLatin1Char('/')) && findKnown(name) ? name : QString();
+    const QString key = section + QLatin1Char('/') + name;
+    return key == kLockedList || findKnown(key) ? key : QString();
+}
+
+bool hasControlByte(const QByteArray &line)
+{
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// Reads one file's lines: "[section]", "key=value", comments starting with
+// "#" or ";". Read strictly, by our own reader: QSettings reads a "#" line as
+// a key and lets a repeated key win in silence, which would turn an
+// administrator's comment or slip into a setting.
+void readLines(const QString &file, const QByteArray &content, Reading *reading)
+{
+    QString section = kGeneralSection;
+    bool sectionKnown = true;
+    QSet<QString> seen;
+    const QList<QByteArray> rows = content.split('\n');
+    for (int index = 0; index < rows.size(); ++index) {
+        const int number = index + 1;
+        QByteArray raw = rows.at(index);
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        const QString line = QString::fromUtf8(raw.constData(), raw.size()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        const int equals = line.indexOf(QLatin1Char('='));
+        const QString key
+            = sectionKnown && equals > 0 ? knownKeyOf(section, line.left(equals).trimmed()) : QString();
+        // A NUL or another control byte, bytes that are no UTF-8, a value
+        // continued on the next line: the line is bad, and so is its key.
+        const bool badBytes = hasControlByte(raw) || line.contains(QChar::ReplacementCharacter);
+        if (badBytes || line.endsWith(QLatin1Char('\\'))) {
+            reading->problems << problemOf(file, Problem::Kind::BadLine, number, key);
+            if (key.isEmpty() || key == kLockedList)
+                reading->unknownLine = true;
+            else
+                reading->failed.insert(key);
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('['))) {
+            if (!line.endsWith(QLatin1Char(']'))) {
+                reading->problems << problemOf(file, Problem::Kind::BadLine, number);
+                reading->unknownLine = true;
+                sectionKnown = false;
+                continue;
+            }
+            section = line.mid(1, line.size() - 2).trimmed();
+            sectionKnown = isKnownSection(section);
+            if (!sectionKnown) {
+                reading->problems << problemOf(file, Problem::Kind::UnknownSection, number, section);
+                reading->unknownLine = true;
+            }
+            continue;
+        }
+        if (equals <= 0) {
+            reading->problems << problemOf(file, Problem::Kind::BadLine, number);
+            reading->unknownLine = true;
+            continue;
+        }
+        if (key.isEmpty()) {
+            // Lines under an unknown section were said with the section.
+            if (sectionKnown) {
+                const QString name = line.left(equals).trimmed();
+                reading->problems << problemOf(
+                    file, Problem::Kind::UnknownKey, number,
+                    section == kGeneralSection ? name : section + QLatin1Char('/') + name);
+            }
+            reading->unknownLine = true;
+            continue;
+        }
+        if (seen.contains(key)) {
+            reading->problems << problemOf(file, Problem::Kind::Repeated, number, key);
+            // A second list of locks may have meant any of them.
+            if (key == kLockedList)
+                reading->unknownLine = true;
+            else
+                reading->failed.insert(key);
+            continue;
+        }
+        seen.insert(key);
+        const QString text = line.mid(equals + 1).trimmed();
+        if (key == kLockedList) {
+            for (const QString &locked : listOf(text)) {
+                if (locked.isEmpty())
+                    continue;
+                if (!findKnown(locked)) {
+                    reading->problems << problemOf(file, Problem::Kind::UnknownKey, number, locked);
+                    reading->unknownLine = true;
+                    continue;
+                }
+                reading->lockSources.insert(locked, OrganisationPolicy::Source {file, number});
+            }
+            continue;
+        }
+        const QVariant converted = convert(findKnown(key)->kind, text);
+        if (!converted.isValid()) {
+            reading->problems << problemOf(file, Problem::Kind::BadValue, number, key);
+            reading->failed.insert(key);
+            continue;
+        }
+        reading->values.insert(key, converted);
+        reading->sources.insert(key, OrganisationPolicy::Source {file, number});
+    }
+}
+
+} // namespace
+
+OrganisationPolicy OrganisationPolicy::readFiles(const QStringList &paths)
+{
     OrganisationPolicy policy;
-    policy.m_path = path;
-    QFile file(path);
-    // A link to nothing is a file that is there and cannot be read.
-    if (!file.exists() && !QFileInfo(path).isSymLink())
+    policy.m_path = paths.value(0);
+    Reading reading;
+    for (const QString &path : paths) {
+        QByteArray content;
+        Problem::Kind refusal = Problem::Kind::None;
+        switch (readBounded(path, &content, &refusal)) {
+        case FileRead::Absent:
+            continue;
+        case FileRead::Refused:
+            policy.m_filesRead << path;
+            reading.problems << problemOf(path, refusal);
+            reading.unknownLine = true;
+            continue;
+        case FileRead::Read:
+            policy.m_filesRead << path;
+            readLines(path, content, &reading);
+            break;
+        }
+    }
+    if (policy.m_filesRead.isEmpty())
         return policy;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
-        return safe(path, problemOf(Problem::Kind::Unreadable));
-    const QByteArray content = file.read(kMaxFileSize + 1);
-    if (content.size() > kMaxFileSize || file.error() != QFileDevice::NoError)
-        return safe(path, problemOf(Problem::Kind::Unreadable));
-    file.close();
 
-    QHash<QString, Entry> entries;
-    const Problem structure = readEntries(content, &entries);
-    if (structure.kind != Problem::Kind::None)
-        return safe(path, structure);
-    QHash<QString, int> lines;
-    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
-        lines.insert(entry.key(), entry->line);
-
-    for (const KnownKey &known : knownKeyTable()) {
-        if (!entries.contains(known.key))
-            continue;
-        const QVariant converted = convert(known.kind, entries.value(known.key).text);
-        if (!converted.isValid())
-            return safe(path, problemOf(Problem::Kind::BadValue, lines.value(known.key), known.key));
-        policy.m_values.insert(known.key, converted);
-    }
-    for (const QString &key : listOf(entries.value(kLockedList).text)) {
-        if (key.isEmpty())
-            continue;
-        if (!findKnown(key))
-            return safe(path, problemOf(Problem::Kind::UnknownKey, lines.value(kLockedList), key));
-        policy.m_locked.insert(key);
-    }
+    QHash<QString, QVariant> &values = reading.values;
+    QSet<QString> locked;
+    for (auto lock = reading.lockSources.cbegin(); lock != reading.lockSources.cend(); ++lock)
+        locked.insert(lock.key());
+    auto lineOf = [&](const QString &key) {
+        return reading.sources.contains(key) ? reading.sources.value(key) : reading.lockSources.value(key);
+    };
+    auto contradiction = [&](const QString &key, const QString &other) {
+        const Source at = lineOf(key);
+        reading.problems << problemOf(at.file, Problem::Kind::Contradiction, at.line, key, other);
+    };
 
     // One server alone is the list; a locked one is the only server offered.
-    if (policy.presets(kCurrentServer)) {
-        const QString current = policy.m_values.value(kCurrentServer).toString();
-        if (!policy.presets(kServers))
-            policy.m_values.insert(kServers, QStringList {current});
-        else if (!policy.m_values.value(kServers).toStringList().contains(current))
-            return safe(path,
-                        problemOf(Problem::Kind::Contradiction, lines.value(kCurrentServer), kCurrentServer,
-                                  kServers));
-        if (policy.locks(kCurrentServer)) {
-            policy.m_values.insert(kServers, QStringList {current});
-            policy.m_locked.insert(kServers);
+    if (values.contains(kCurrentServer) && !reading.failed.contains(kCurrentServer)) {
+        const QString current = values.value(kCurrentServer).toString();
+        if (!values.contains(kServers) && !reading.failed.contains(kServers)) {
+            values.insert(kServers, QStringList {current});
+        } else if (!values.value(kServers).toStringList().contains(current)) {
+            contradiction(kCurrentServer, kServers);
+            reading.failed.insert(kCurrentServer);
+        }
+        if (!reading.failed.contains(kCurrentServer) && locked.contains(kCurrentServer)) {
+            values.insert(kServers, QStringList {current});
+            locked.insert(kServers);
         }
     }
     // A maximum of the inactivity time means nothing when the lock can be switched off.
-    if (policy.locks(kCollapseTimeout)) {
-        if (policy.presets(kAutoCollapse) && !policy.m_values.value(kAutoCollapse).toBool())
-            return safe(path,
-                        problemOf(Problem::Kind::Contradiction, lines.value(kAutoCollapse), kAutoCollapse,
-                                  kCollapseTimeout));
-        policy.m_values.insert(kAutoCollapse, true);
-        policy.m_locked.insert(kAutoCollapse);
+    if (locked.contains(kCollapseTimeout)) {
+        if (values.contains(kAutoCollapse) && !values.value(kAutoCollapse).toBool()) {
+            contradiction(kAutoCollapse, kCollapseTimeout);
+            reading.failed.insert(kAutoCollapse);
+            reading.failed.insert(kCollapseTimeout);
+        } else {
+            values.insert(kAutoCollapse, true);
+            locked.insert(kAutoCollapse);
+        }
     }
-    for (const QString &key : qAsConst(policy.m_locked)) {
-        if (!policy.presets(key))
-            return safe(path, problemOf(Problem::Kind::LockWithoutValue, lines.value(kLockedList), key));
+    for (const QString &key : qAsConst(locked)) {
+        if (!values.contains(key) && !reading.failed.contains(key)) {
+            const Source at = reading.lockSources.value(key);
+            reading.problems << problemOf(at.file, Problem::Kind::LockWithoutValue, at.line, key);
+            reading.failed.insert(key);
+        }
     }
-    policy.m_state = State::Applied;
+
+    for (const KnownKey &known : knownKeyTable()) {
+        const bool failed = reading.failed.contains(known.key);
+        // A key that failed, and one a line that cannot be told might have
+        // meant, takes its safe value where it has one; without one it is
+        // left to the user.
+        const bool fallBack = failed || (reading.unknownLine && !values.contains(known.key));
+        if (fallBack && known.safe.isValid()) {
+            policy.m_values.insert(known.key, known.safe);
+            policy.m_locked.insert(known.key);
+            policy.m_fallback.insert(known.key);
+            continue;
+        }
+        if (failed)
+            continue;
+        if (values.contains(known.key)) {
+            policy.m_values.insert(known.key, values.value(known.key));
+            if (reading.sources.contains(known.key))
+                policy.m_sources.insert(known.key, reading.sources.value(known.key));
+        }
+        if (locked.contains(known.key) && values.contains(known.key))
+            policy.m_locked.insert(known.key);
+    }
+    policy.m_problems = reading.problems;
+    policy.m_state = policy.m_problems.isEmpty() ? State::Applied : State::Broken;
     return policy;
 }
 
-OrganisationPolicy OrganisationPolicy::safe(const QString &path, const Problem &problem)
+QString OrganisationPolicy::valueText(const QString &key) const
 {
-    OrganisationPolicy policy;
-    policy.m_state = State::Broken;
-    policy.m_path = path;
-    policy.m_problem = problem;
-    for (const KnownKey &known : knownKeyTable()) {
-        if (!known.safe.isValid())
-            continue;
-        policy.m_values.insert(known.key, known.safe);
-        policy.m_locked.insert(known.key);
-    }
-    return policy;
+    const QVariant given = value(key);
+    if (given.type() == QVariant::Bool)
+        return given.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (given.type() == QVariant::StringList)
+        return given.toStringList().join(QStringLiteral(", "));
+    return given.toString();
 }
 
 QVariant OrganisationPolicy::inForce(const QString &key, const QVariant &stored,
@@ -317,53 +519,98 @@ QVariant OrganisationPolicy::inForce(const QString &key, const QVariant &stored,
 
 QString OrganisationPolicy::problemText() const
 {
-    if (m_state != State::Broken)
+    if (m_problems.isEmpty())
         return QString();
-    return tr("Настройки организации из %1 не применены: %2. Действуют безопасные настройки, "
-              "обратитесь к администратору.")
-        .arg(m_path, describe(true));
+    const Problem &first = m_problems.first();
+    QString reason = describe(first);
+    if (m_problems.size() > 1)
+        reason = tr("%1 (и ещё %n)", "", int(m_problems.size() - 1)).arg(reason);
+    return tr("Часть настроек организации из %1 не применена: %2. Для них действуют безопасные "
+              "значения, обратитесь к администратору.")
+        .arg(first.file, reason);
 }
 
 QString OrganisationPolicy::problemForLog() const
 {
-    if (m_state != State::Broken)
-        return QString();
-    return QStringLiteral("%1 not applied: %2; safe settings in force").arg(m_path, describe(false));
+    QStringList lines;
+    for (const Problem &problem : m_problems)
+        lines << describeForLog(problem) + QStringLiteral(": refused");
+    return lines.join(QLatin1Char('\n'));
 }
 
-QString OrganisationPolicy::describe(bool translated) const
+QString OrganisationPolicy::describeForLog(const Problem &problem)
 {
-    const QString line = QString::number(m_problem.line);
-    const QString &key = m_problem.key;
-    switch (m_problem.kind) {
+    const QString where
+        = problem.line > 0 ? QStringLiteral("%1:%2").arg(problem.file).arg(problem.line) : problem.file;
+    const QString &key = problem.key;
+    QString reason;
+    switch (problem.kind) {
     case Problem::Kind::None:
         break;
     case Problem::Kind::Unreadable:
-        return translated ? tr("файл не читается") : QStringLiteral("the file cannot be read");
+        reason = QStringLiteral("the file cannot be read");
+        break;
+    case Problem::Kind::NotAFile:
+        reason = QStringLiteral("not a regular file");
+        break;
+    case Problem::Kind::TooLarge:
+        reason = QStringLiteral("larger than %1 bytes").arg(kMaxFileSize);
+        break;
     case Problem::Kind::BadLine:
-        if (m_problem.line == 0)
-            return translated ? tr("файл не в формате INI") : QStringLiteral("the file is not INI");
-        return translated ? tr("строка %1 не раздел и не «ключ=значение»").arg(line)
-                          : QStringLiteral("line %1 is neither a section nor key=value").arg(line);
+        reason = key.isEmpty() ? QStringLiteral("neither a section nor key=value of plain text")
+                               : QStringLiteral("a control byte, bytes that are no UTF-8 or a continued line "
+                                                "in \"%1\"")
+                                     .arg(key);
+        break;
     case Problem::Kind::UnknownSection:
-        return translated ? tr("строка %1: неизвестный раздел «%2»").arg(line, key)
-                          : QStringLiteral("line %1: unknown section \"%2\"").arg(line, key);
+        reason = QStringLiteral("unknown section \"%1\"").arg(key);
+        break;
     case Problem::Kind::UnknownKey:
-        return translated ? tr("строка %1: неизвестный ключ «%2»").arg(line, key)
-                          : QStringLiteral("line %1: unknown key \"%2\"").arg(line, key);
+        reason = QStringLiteral("unknown key \"%1\"").arg(key);
+        break;
     case Problem::Kind::Repeated:
-        return translated ? tr("строка %1: ключ «%2» задан второй раз").arg(line, key)
-                          : QStringLiteral("line %1: key \"%2\" given again").arg(line, key);
+        reason = QStringLiteral("key \"%1\" given again").arg(key);
+        break;
     case Problem::Kind::BadValue:
-        return translated ? tr("строка %1: недопустимое значение ключа «%2»").arg(line, key)
-                          : QStringLiteral("line %1: invalid value of \"%2\"").arg(line, key);
+        reason = QStringLiteral("invalid value of \"%1\"").arg(key);
+        break;
     case Problem::Kind::LockWithoutValue:
-        return translated ? tr("строка %1: ключ «%2» закреплён, но его значение не задано").arg(line, key)
-                          : QStringLiteral("line %1: \"%2\" is locked but has no value").arg(line, key);
+        reason = QStringLiteral("\"%1\" is locked but has no value").arg(key);
+        break;
     case Problem::Kind::Contradiction:
-        return translated
-            ? tr("строка %1: ключи «%2» и «%3» противоречат друг другу").arg(line, key, m_problem.otherKey)
-            : QStringLiteral("line %1: \"%2\" contradicts \"%3\"").arg(line, key, m_problem.otherKey);
+        reason = QStringLiteral("\"%1\" contradicts \"%2\"").arg(key, problem.otherKey);
+        break;
+    }
+    return where + QStringLiteral(": ") + reason;
+}
+
+QString OrganisationPolicy::describe(const Problem &problem) const
+{
+    const QString line = QString::number(problem.line);
+    const QString &key = problem.key;
+    switch (problem.kind) {
+    case Problem::Kind::None:
+        break;
+    case Problem::Kind::Unreadable:
+        return tr("файл не читается");
+    case Problem::Kind::NotAFile:
+        return tr("это не обычный файл");
+    case Problem::Kind::TooLarge:
+        return tr("файл слишком велик");
+    case Problem::Kind::BadLine:
+        return tr("строка %1 не раздел и не «ключ=значение»").arg(line);
+    case Problem::Kind::UnknownSection:
+        return tr("строка %1: неизвестный раздел «%2»").arg(line, key);
+    case Problem::Kind::UnknownKey:
+        return tr("строка %1: неизвестный ключ «%2»").arg(line, key);
+    case Problem::Kind::Repeated:
+        return tr("строка %1: ключ «%2» задан второй раз").arg(line, key);
+    case Problem::Kind::BadValue:
+        return tr("строка %1: недопустимое значение ключа «%2»").arg(line, key);
+    case Problem::Kind::LockWithoutValue:
+        return tr("строка %1: ключ «%2» закреплён, но его значение не задано").arg(line, key);
+    case Problem::Kind::Contradiction:
+        return tr("строка %1: ключи «%2» и «%3» противоречат друг другу").arg(line, key, problem.otherKey);
     }
     return QString();
 }

@@ -8,18 +8,21 @@
 
 namespace QuorvelSettings {
 
-// What an organisation presets and locks for every user of a machine: one
-// INI file in /etc, written by the administrator (docs/PACKAGING.md). Its keys
-// are the names of the settings keys ("[search]" "indexEnabled=" is the key
-// "search/indexEnabled"). A key given is a preset (the value a
-// user starts with); a key named in "[Locked]" "keys=" is locked (the value in
-// force, which the user cannot change).
+// What an organisation presets and locks for every user of a machine: INI
+// files in /etc, written by the administrator (docs/PACKAGING.md): the policy
+// file, then the drop-ins "policy.d/*.conf" beside it in name order. Their
+// keys are the names of the settings keys ("[search]" "indexEnabled=" is the
+// key "search/indexEnabled"). A key given is a preset (the value a user starts
+// with); a key named in "[Locked]" "keys=" is locked (the value in force,
+// which the user cannot change). A later file's value of a key wins; locks
+// add up.
 //
-// The file is applied whole or not at all. When it is there but cannot be
-// used whole (unreadable, a stray line, an unknown key, a value of the wrong
-// kind, a lock without a value, a contradiction), the safe policy takes its
-// place: the settings with a safety side are locked at their safe values, the
-// rest is left to the user, and problemText() says why.
+// A bad line fails only its own key: that key takes its safe value and is
+// locked (a key with no safe value is left to the user), every good line
+// applies. A line whose key cannot be told (a stray line, an unknown key or
+// section, a misspelt lock) and a file that cannot be read might have meant
+// any key: the keys with a safety side that no good line gives are then
+// locked at their safe values. problems() says what was refused and where.
 //
 // A value type: read once at start and handed to the settings store.
 class OrganisationPolicy
@@ -29,12 +32,14 @@ class OrganisationPolicy
 public:
     enum class State { None, Applied, Broken };
 
-    // Why a file that is there was not applied.
+    // A line or file that was refused.
     struct Problem
     {
         enum class Kind {
             None,
             Unreadable,
+            NotAFile,
+            TooLarge,
             BadLine,
             UnknownSection,
             UnknownKey,
@@ -44,9 +49,17 @@ public:
             Contradiction
         };
         Kind kind = Kind::None;
+        QString file;
         int line = 0;
         QString key;
         QString otherKey;
+    };
+
+    // Where a value or a lock came from.
+    struct Source
+    {
+        QString file;
+        int line = 0;
     };
 
     // Keys of features that read the policy but are not settings of this
@@ -57,34 +70,52 @@ public:
     static constexpr int kSafeCollapseTimeoutSeconds = 300;
     static constexpr int kMinCollapseTimeoutSeconds = 5;
     static constexpr int kMaxCollapseTimeoutSeconds = 86400;
+    // A policy is a few lines; anything much larger is not one.
+    static constexpr qint64 kMaxFileSize = 64 * 1024;
 
     // No policy: nothing preset, nothing locked.
     OrganisationPolicy() = default;
 
     // The file of this build (QUORVEL_POLICY_FILE), fixed at compile time.
     static QString systemFile();
-    // Reads the file at path: no file gives no policy; a file that cannot be
-    // applied whole gives the safe policy with its problem.
+    // The drop-ins of a policy file: "policy.d/*.conf" beside it, in name order.
+    static QStringList dropInsOf(const QString &path);
+    // Reads the policy file at path and its drop-ins.
+    static OrganisationPolicy readSystem(const QString &path);
+    // Reads the file at path alone: no file gives no policy.
     static OrganisationPolicy readFile(const QString &path);
-    // The policy in force when the file at path could not be applied.
-    static OrganisationPolicy safe(const QString &path, const Problem &problem);
-    // Every key the file may give, in the order of the documentation.
+    // Reads the files in this order; those that are not there are skipped.
+    static OrganisationPolicy readFiles(const QStringList &paths);
+    // Every key the files may give, in the order of the documentation.
     static QStringList knownKeys();
 
     State state() const { return m_state; }
+    // The first file (the policy file).
     QString path() const { return m_path; }
-    const Problem &problem() const { return m_problem; }
+    // The files that were there, in the order read.
+    QStringList filesRead() const { return m_filesRead; }
+    // What was refused, in the order found; the first one.
+    const QList<Problem> &problems() const { return m_problems; }
+    Problem problem() const { return m_problems.isEmpty() ? Problem() : m_problems.first(); }
     // One sentence for the user in the interface language, naming the file
-    // and the reason; empty unless the policy is broken.
+    // and the first reason; empty unless something was refused.
     QString problemText() const;
-    // The same in English for the log.
+    // The same in English for the log, one line per problem.
     QString problemForLog() const;
+    // One problem, in English: "FILE:LINE: reason".
+    static QString describeForLog(const Problem &problem);
 
     // A value is given for the key (locked or not).
     bool presets(const QString &key) const { return m_values.contains(key); }
     bool locks(const QString &key) const { return m_locked.contains(key); }
+    // The key holds its safe value because of a problem.
+    bool isSafeFallback(const QString &key) const { return m_fallback.contains(key); }
+    // Where the key's value came from (no file for a safe value or a derived one).
+    Source sourceOf(const QString &key) const { return m_sources.value(key); }
     // The value given: bool, int (seconds), QString or QStringList; invalid when none is.
     QVariant value(const QString &key) const { return m_values.value(key); }
+    // The value as a policy file writes it.
+    QString valueText(const QString &key) const;
 
     // The value in force of a setting whose stored value is stored (invalid
     // when the user has none) and whose built-in default is builtIn: the
@@ -92,13 +123,16 @@ public:
     QVariant inForce(const QString &key, const QVariant &stored, const QVariant &builtIn) const;
 
 private:
-    QString describe(bool translated) const;
+    QString describe(const Problem &problem) const;
 
     State m_state = State::None;
     QString m_path;
-    Problem m_problem;
+    QStringList m_filesRead;
+    QList<Problem> m_problems;
     QHash<QString, QVariant> m_values;
+    QHash<QString, Source> m_sources;
     QSet<QString> m_locked;
+    QSet<QString> m_fallback;
 };
 
 } // namespace QuorvelSettings

@@ -58,11 +58,12 @@ Settings *Settings::getInstance()
         // The crypto service comes first; it creates the server parameters.
         ZK_Crypt::getInstance();
         // Read once per run, and reported once.
-        const OrganisationPolicy policy = OrganisationPolicy::readFile(OrganisationPolicy::systemFile());
-        if (policy.state() == OrganisationPolicy::State::Broken)
-            qCWarning(lcPolicy).noquote() << policy.problemForLog();
-        else if (policy.state() == OrganisationPolicy::State::Applied)
-            qCInfo(lcPolicy) << "applied" << policy.path();
+        const OrganisationPolicy policy = OrganisationPolicy::readSystem(OrganisationPolicy::systemFile());
+        for (const OrganisationPolicy::Problem &problem : policy.problems())
+            qCWarning(lcPolicy).noquote()
+                << OrganisationPolicy::describeForLog(problem) + QStringLiteral(": refused");
+        if (policy.state() != OrganisationPolicy::State::None)
+            qCInfo(lcPolicy) << "applied" << policy.filesRead();
         m_instance = new Settings(Parameters::getInstance(), policy);
     }
     return m_instance;
@@ -429,11 +430,16 @@ int Settings::getCollapseTimeout() const
     return timeout;
 }
 
-void Settings::setCollapseTimeout(int seconds)
+bool Settings::setCollapseTimeout(int seconds)
 {
-    if (m_policy.locks(m_collapseTimeout))
-        seconds = qMin(seconds, m_policy.value(m_collapseTimeout).toInt());
+    // A locked time is a maximum: a longer one is refused, never cut to another number.
+    if (m_policy.locks(m_collapseTimeout) && seconds > m_policy.value(m_collapseTimeout).toInt()) {
+        qCInfo(lcPolicy) << Q_FUNC_INFO << "refused: the organisation's maximum is"
+                         << m_policy.value(m_collapseTimeout).toInt() << "s";
+        return false;
+    }
     write(userKey(m_collapseTimeout), seconds * 1000);
+    return true;
 }
 
 bool Settings::getPasswordRequestOnMinimizing() const

@@ -114,8 +114,8 @@ public:
     void setAutoCollapse(bool enabled);
     // Milliseconds; never above the organisation's locked maximum.
     int getCollapseTimeout() const;
-    // Seconds; a value above the organisation's locked maximum stores the maximum.
-    void setCollapseTimeout(int seconds);
+    // Seconds. False, and nothing stored, above the organisation's locked maximum.
+    bool setCollapseTimeout(int seconds);
     bool getPasswordRequestOnMinimizing() const;
     void setPasswordRequestOnMinimizing(bool enabled);
     // Per user; nothing of the message unless the user chose more.

@@ -1,5 +1,6 @@
 #include "WSClient.h"
 
+#include "BuildChoices.h"
 #include "ContactList.h"
 #include "LogMasking.h"
 #include "Parameters.h"
@@ -23,7 +24,6 @@ WSClient *WSClient::mInstance = nullptr;
 namespace {
 
 const QString kUrlPrefix = QStringLiteral("wss://");
-const QString kAppVersion = QStringLiteral("3.8.7");
 
 // major.minor of the running system: the distribution's version where it has
 // one, the kernel's otherwise.
@@ -96,7 +96,7 @@ WSClient::~WSClient()
 QByteArray WSClient::versionHeader()
 {
     const QString text = QStringLiteral("appType:Desktop;")
-        + QStringLiteral("appVersion:%1;").arg(kAppVersion)
+        + QStringLiteral("appVersion:%1;").arg(QuorvelSettings::BuildChoices::version())
         + QStringLiteral("deviceName:%1;").arg(QSysInfo::machineHostName())
         + QStringLiteral("systemVersion:%1").arg(systemVersion());
     return text.toUtf8();

@@ -8,6 +8,7 @@
 #include "NotificationContentBox.h"
 #include "Parameters.h"
 #include "PasswordValue.h"
+#include "PolicySummary.h"
 #include "ScrollingBody.h"
 #include "SessionItem.h"
 #include "SessionView.h"
@@ -259,6 +260,9 @@ SecurityWidget::SecurityWidget(QWidget *parent, QuorvelSettings::Settings *setti
         m_settings->setPasswordRequestOnMinimizing(checked);
         applyPasswordOnMinimizingRule();
     });
+    // What the organisation's policy sets and locks, and from where.
+    if (m_settings->policy().state() != QuorvelSettings::OrganisationPolicy::State::None)
+        addGroup(new PolicySummary(m_settings->policy(), this));
     connect(m_form->clearSession, &QPushButton::clicked, this, &SecurityWidget::clearSessionClicked);
     connect(m_form->listSesson, &ZKListWidget::sgItemContextMenu, this, &SecurityWidget::openSessionMenu);
 }
@@ -337,9 +341,11 @@ void SecurityWidget::applyAutoCollapsePolicy()
     QSpinBox *box = m_form->wrapToTrayBox;
     const bool timeLocked = policy.locks(Settings::m_collapseTimeout);
     const int organisation = policy.value(Settings::m_collapseTimeout).toInt();
-    // A locked time is the longest the user may choose; a preset one is offered.
+    // A locked time is the longest the user may choose: a longer one typed
+    // in is refused with the reason (configSettingsUpdated), never taken as
+    // another number. A preset one is offered.
     if (timeLocked)
-        box->setMaximum(organisation);
+        box->setMaximum(QuorvelSettings::OrganisationPolicy::kMaxCollapseTimeoutSeconds);
     else if (policy.presets(Settings::m_collapseTimeout))
         box->setMaximum(qMax(kLongestOwnTimeout, organisation));
     {
@@ -423,6 +429,17 @@ void SecurityWidget::configSettingsUpdated()
                                                         : QuorvelSettings::Settings::Minimize;
     const bool differs = autoCollapse != m_autoCollapse
         || (m_autoCollapse && (timeout != m_collapseTimeout || type != m_collapseType));
+    const QuorvelSettings::OrganisationPolicy &policy = m_settings->policy();
+    const int longest = policy.value(QuorvelSettings::Settings::m_collapseTimeout).toInt();
+    if (policy.locks(QuorvelSettings::Settings::m_collapseTimeout) && timeout > longest) {
+        m_form->saveBtn->hide();
+        m_form->msg->setProperty("error", true);
+        m_form->msg->setText(tr("Не больше %1 сек: так задано вашей организацией.").arg(longest));
+        KitStyle::repolish(m_form->msg);
+        m_form->msg->show();
+        Announcer::announce(this, m_form->msg->text());
+        return;
+    }
     m_form->saveBtn->setVisible(differs);
     m_form->msg->hide();
 }
@@ -438,6 +455,8 @@ void SecurityWidget::save()
         m_settings->setCollapseTimeout(m_collapseTimeout);
         m_settings->setCollapseType(QuorvelSettings::Settings::CollapseType(m_collapseType));
     }
+    m_form->msg->setProperty("error", false);
+    KitStyle::repolish(m_form->msg);
     m_form->msg->setText(tr("Настройки сохранены."));
     m_form->msg->show();
     Announcer::announce(this, m_form->msg->text());

@@ -11,6 +11,7 @@
 #include "NetworkGate.h"
 #include "PageFocus.h"
 #include "Parameters.h"
+#include "ProgramModules.h"
 #include "QuietRules.h"
 #include "ServerEditor.h"
 #include "ServerSelector.h"
@@ -20,6 +21,7 @@
 #include "StartupTrace.h"
 #include "TrustedTls.h"
 #include "UpdateAlertWidget.h"
+#include "UserPrompt.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
 #include "Wnd_Loading.h"
@@ -44,6 +46,8 @@ namespace {
 
 const QString kConnectionAlert = QStringLiteral("connectionAlert");
 const QString kUpdateAlert = QStringLiteral("updateAlert");
+// How often the installation is looked at for another version.
+constexpr int kInstalledVersionCheckMs = 10 * 1000;
 const QString kUrlPrefix = QStringLiteral("wss://");
 
 // The pages' least size (the tallest section's least height): with the
@@ -208,6 +212,26 @@ AlertsWidget *MainWindow::initAllertWidget()
     connect(updateAlert, &UpdateAlertWidget::readyToUpdate, this,
             [this] { m_alerts->showAlert(kUpdateAlert, QString()); });
     m_alerts->addAlert(kUpdateAlert, updateAlert, QString());
+
+    // A package upgrade under the running client: asked once whether to
+    // start the new version in this one's place.
+    auto *installedCheck = new QTimer(m_alerts);
+    installedCheck->setInterval(kInstalledVersionCheckMs);
+    connect(installedCheck, &QTimer::timeout, this, [this, installedCheck] {
+        if (!QuorvelCommon::ProgramModules::installationChanged())
+            return;
+        installedCheck->stop();
+        qCInfo(lcMainWindow) << "another version was installed under this one";
+        UserPrompt::question(
+            this, QMessageBox::Information, tr("Установлена новая версия Quorvel"),
+            tr("Эта копия работает дальше в своей версии; перезапустите её, чтобы перейти на новую."),
+            {{tr("Перезапустить"), QMessageBox::AcceptRole}, {tr("Позже"), QMessageBox::RejectRole}}, this,
+            [this](int clicked) {
+                if (clicked == 0)
+                    Q_EMIT restartIntoInstalledRequested();
+            });
+    });
+    installedCheck->start();
     return m_alerts;
 }
 

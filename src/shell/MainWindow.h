@@ -137,6 +137,8 @@ Q_SIGNALS:
     void fakeRelogin();
     void sessionStarted();
     void sessionLocked();
+    // The user asked to start the version installed under this one in its place.
+    void restartIntoInstalledRequested();
     // The first paint of any part of the window (the loading page paints all
     // of it, leaving the window itself unpainted); emitted before it paints.
     void firstPainted();

@@ -7,14 +7,26 @@
 
 #include "CallObjects.h"
 #include "CallsDirector.h"
+#include "OrganisationPolicy.h"
+#include "Settings.h"
 #include "WSClient.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
 
-// Beside the executable (the application makes its folder the current one).
-const QString kIceConfigFile = QStringLiteral("webRTC.config");
+// A local list of call servers that replaces the server's: beside the
+// executable of a client that updates itself (the application makes its
+// folder the current one), in /etc beside the organisation's policy for one a
+// package manager installed.
+QString iceConfigFile()
+{
+    const QString name = QStringLiteral("webRTC.config");
+    if (QuorvelSettings::Settings::selfUpdateBuilt())
+        return name;
+    return QFileInfo(QuorvelSettings::OrganisationPolicy::systemFile()).path() + QLatin1Char('/') + name;
+}
 // After signing in, once the workspace has settled: what the first call needs
 // is loaded on workers then.
 constexpr int kCallsLoadAheadMs = 1500;
@@ -43,6 +55,6 @@ void MainWindow::initCalls()
     if (m_iceServersAnnounced)
         Q_EMIT m_client->setIceServers(m_lastIceServers);
     // A local ICE list replaces the server's for the whole run.
-    m_calls->loadIceConfig(kIceConfigFile);
+    m_calls->loadIceConfig(iceConfigFile());
     QTimer::singleShot(kCallsLoadAheadMs, m_calls, &Calls::CallObjects::loadAhead);
 }

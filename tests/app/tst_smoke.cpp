@@ -1,5 +1,10 @@
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "TestRunner.h"
 
@@ -71,8 +76,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("no arguments") << QStringList();
-        QTest::newRow("help") << QStringList {QStringLiteral("--help")};
-        QTest::newRow("version") << QStringList {QStringLiteral("--version")};
         QTest::newRow("unknown option") << QStringList {QStringLiteral("--frobnicate")};
     }
     void startsAndQuits()
@@ -81,6 +84,65 @@ private Q_SLOTS:
         QByteArray output;
         QCOMPARE(runClient(arguments, &output), 0);
         QCOMPARE(output, QByteArray());
+    }
+
+    // --help, --version and --check-policy answer on the terminal and end,
+    // with no display to open a window on.
+    void answersWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("policy");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("help") << QStringList {"--help"} << QByteArray() << 0
+                              << QByteArray("Usage: quorvel [--help | --version | --check-policy [FILE]]\n");
+        QTest::newRow("version") << QStringList {"--version"} << QByteArray() << 0
+                                 << QByteArray("quorvel " QUORVEL_PROJECT_VERSION "\n");
+        QTest::newRow("a good policy") << QStringList {"--check-policy", "POLICY"}
+                                       << QByteArray("isUpdate=false\n[Locked]\nkeys=isUpdate\n") << 0
+                                       << QByteArray("  isUpdate = false (locked, POLICY:1)\n");
+        QTest::newRow("a policy with a refused line")
+            << QStringList {"--check-policy", "POLICY"}
+            << QByteArray("language=Russian\nautoCollapse=maybe\n") << 1
+            << QByteArray("  POLICY:2: invalid value of \"autoCollapse\"\n");
+        QTest::newRow("no such policy file")
+            << QStringList {"--check-policy", "POLICY"} << QByteArray() << 2 << QByteArray();
+        QTest::newRow("two files") << QStringList {"--check-policy", "a", "b"} << QByteArray() << 2
+                                   << QByteArray();
+    }
+    void answersWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, policy);
+        QFETCH(int, status);
+        QFETCH(QByteArray, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("policy.conf"));
+        if (!policy.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(policy);
+        }
+        arguments.replaceInStrings(QStringLiteral("POLICY"), path);
+        expected.replace("POLICY", QFile::encodeName(path));
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("QUORVEL_QUIT_AFTER_MS"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QUORVEL_EXECUTABLE), arguments);
+        QVERIFY(process.waitForFinished(QuorvelTest::kEventWait));
+        const QByteArray output = process.readAllStandardOutput();
+        const QByteArray errors = process.readAllStandardError();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        QVERIFY2(output.contains(expected), (output + errors).constData());
+        if (status == 2)
+            QVERIFY2(!errors.isEmpty() && output.isEmpty(), output.constData());
     }
 
     // Attributes set once the application object exists are ignored, and Qt says so.
@@ -135,11 +197,69 @@ private Q_SLOTS:
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
         first.waitForFinished();
-        // The next start runs, and its clean end takes away the shared
-        // segment the killed instance left behind.
+        // The next start runs: the killed instance's lock went with it.
         QByteArray thirdLog;
         QCOMPARE(runClient({}, &output, &thirdLog), 0);
         QVERIFY2(thirdLog.contains("first instance: running"), thirdLog.constData());
+    }
+
+    // SIGTERM (the end of the desktop session) ends the client as its Quit
+    // does: a clean exit, and nothing of it left in the runtime folder.
+    void terminationEndsAsAQuit()
+    {
+        const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        QVERIFY(runtime.exists());
+        QProcess client;
+        startWithStartUpLog(client);
+        QVERIFY(client.waitForStarted(QuorvelTest::kEventWait));
+        QByteArray log;
+        QVERIFY2(waitForLog(&client, &log, "main window shown"), log.constData());
+        QVERIFY(!runtime.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+        ::kill(pid_t(client.processId()), SIGTERM);
+        QVERIFY(client.waitForFinished(QuorvelTest::kEventWait));
+        log += client.readAllStandardError();
+        QVERIFY2(client.exitStatus() == QProcess::NormalExit, log.right(4000).constData());
+        QCOMPARE(client.exitCode(), 0);
+        QCOMPARE(runtime.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // A package upgrade replaces the installation under a running client: it
+    // keeps its own version's search module, says that another version was
+    // installed, and a start of the new one is no second instance of it.
+    void upgradeUnderTheRunningClient()
+    {
+        QTemporaryDir install;
+        QVERIFY(install.isValid());
+        QVERIFY(::chmod(QFile::encodeName(install.path()).constData(), 0755) == 0);
+        const QString built = QFileInfo(QStringLiteral(QUORVEL_EXECUTABLE)).path();
+        const QString client = install.filePath(QStringLiteral("quorvel"));
+        QVERIFY(QFile::copy(QStringLiteral(QUORVEL_EXECUTABLE), client));
+        QVERIFY(QFile::copy(built + QStringLiteral("/libquorvel_search_index.so"),
+                            install.filePath(QStringLiteral("libquorvel_search_index.so"))));
+
+        QProcess running;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QUORVEL_QUIT_AFTER_MS"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.startup.info=true"));
+        running.setProcessEnvironment(env);
+        running.start(client, QStringList());
+        QVERIFY(running.waitForStarted(QuorvelTest::kEventWait));
+        QByteArray log;
+        QVERIFY2(waitForLog(&running, &log, "main window shown"), log.constData());
+
+        // As the package manager does: new files beside the old, renamed over them.
+        for (const QString &name :
+             {QStringLiteral("quorvel"), QStringLiteral("libquorvel_search_index.so")}) {
+            const QString next = install.filePath(name + QStringLiteral(".dpkg-new"));
+            QVERIFY(QFile::copy(install.filePath(name), next));
+            QVERIFY(std::rename(QFile::encodeName(next).constData(),
+                                QFile::encodeName(install.filePath(name)).constData())
+                    == 0);
+        }
+        QVERIFY2(waitForLog(&running, &log, "another version was installed under this one"), log.constData());
+        ::kill(pid_t(running.processId()), SIGTERM);
+        QVERIFY(running.waitForFinished(QuorvelTest::kEventWait));
+        QCOMPARE(running.exitStatus(), QProcess::NormalExit);
     }
 
     // The window comes without what only calls and sounds need: Qt

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using QuorvelSettings::OrganisationPolicy;
 using QuorvelSettings::Parameters;
 using QuorvelSettings::Settings;
@@ -49,6 +51,12 @@ private:
     QTemporaryDir m_dir;
     Parameters m_parameters {QString()};
 
+    static bool writeTo(const QString &path, const QByteArray &content)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+    }
+
     QString write(const QByteArray &content, const QString &name = QStringLiteral("policy.conf"))
     {
         const QString path = m_dir.filePath(name);
@@ -58,26 +66,26 @@ private:
         return path;
     }
 
-    // What every broken policy must hold, whatever the file meant.
-    static void verifySafe(const OrganisationPolicy &policy)
+    // The keys with a safety side, and the values a failed one takes.
+    static QList<QPair<QString, QVariant>> safeValues()
     {
-        QCOMPARE(policy.state(), OrganisationPolicy::State::Broken);
-        const QList<QPair<QString, QVariant>> safe {
-            {QStringLiteral("autoCollapse"), true},
-            {QStringLiteral("collapseTimeout"), OrganisationPolicy::kSafeCollapseTimeoutSeconds},
-            {QStringLiteral("passwordRequestOnMinimizing"), true},
-            {QStringLiteral("isUpdate"), false},
-            {OrganisationPolicy::kSearchIndexEnabled, false},
-            {OrganisationPolicy::kRequireVerifiedKeys, true}};
-        for (const auto &[key, value] : safe) {
-            QVERIFY2(policy.locks(key), qPrintable(key));
+        return {{QStringLiteral("autoCollapse"), true},
+                {QStringLiteral("collapseTimeout"), OrganisationPolicy::kSafeCollapseTimeoutSeconds},
+                {QStringLiteral("passwordRequestOnMinimizing"), true},
+                {QStringLiteral("isUpdate"), false},
+                {OrganisationPolicy::kSearchIndexEnabled, false},
+                {OrganisationPolicy::kRequireVerifiedKeys, true}};
+    }
+
+    // Every key with a safety side is either given by a good line or locked
+    // at its safe value; what has no safe value is never taken from a bad line.
+    static void verifySafeWhereNotGiven(const OrganisationPolicy &policy)
+    {
+        for (const auto &[key, value] : safeValues()) {
+            if (policy.presets(key) && !policy.isSafeFallback(key))
+                continue;
+            QVERIFY2(policy.locks(key) && policy.isSafeFallback(key), qPrintable(key));
             QCOMPARE(policy.value(key), value);
-        }
-        // What has no safe value is left to the user, not taken from the broken file.
-        for (const QString &key :
-             {QStringLiteral("servers"), QStringLiteral("currentServer"), QStringLiteral("language")}) {
-            QVERIFY2(!policy.presets(key), qPrintable(key));
-            QVERIFY2(!policy.locks(key), qPrintable(key));
         }
     }
 
@@ -181,98 +189,213 @@ private Q_SLOTS:
             QCOMPARE(policy.value("autoCollapse"), QVariant(true));
     }
 
-    // A file that cannot be applied whole is never applied in part: what it
-    // locked stays locked at the safe values, and the reason names the line.
-    void brokenFileGivesTheSafePolicy_data()
+    // A bad line fails only its own key: that key takes its safe value and
+    // is locked, and every good line applies. A line whose key cannot be told
+    // may have meant any key: the safety keys no good line gives fall back.
+    void badLineFailsOnlyItsKey_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("key");
-        QTest::newRow("a misspelt key")
-            << QByteArray("isUpdate=false\ncolapseTimeout=60\n") << Kind::UnknownKey << 2 << "colapseTimeout";
-        QTest::newRow("a misspelt lock")
-            << QByteArray("isUpdate=false\n[Locked]\nkeys=isUpdate, colapseTimeout\n") << Kind::UnknownKey
-            << 3 << "colapseTimeout";
-        QTest::newRow("an unknown section")
-            << QByteArray("[General]\nisUpdate=false\n[Lock]\nkeys=isUpdate\n") << Kind::UnknownSection << 3
-            << "Lock";
-        QTest::newRow("a section in lower case")
-            << QByteArray("[general]\nisUpdate=false\n") << Kind::UnknownSection << 1 << "general";
-        QTest::newRow("a key of another section") << QByteArray("[search]\nrequireVerified=true\n")
-                                                  << Kind::UnknownKey << 2 << "search/requireVerified";
-        QTest::newRow("a stray line")
-            << QByteArray("isUpdate=false\nlock everything\n") << Kind::BadLine << 2 << "";
-        QTest::newRow("an unclosed section")
-            << QByteArray("[Locked\nkeys=isUpdate\n") << Kind::BadLine << 1 << "";
-        QTest::newRow("a continued value")
-            << QByteArray("servers=a.example.org, \\\n  b.example.org\n") << Kind::BadLine << 1 << "";
+        // The keys that fall back; "*": every safety key no good line gives.
+        QTest::addColumn<QStringList>("failed");
+        const QByteArray good = "language=Russian\n";
+        const QStringList any {"*"};
+        QTest::newRow("a misspelt key") << good + "colapseTimeout=60\n"
+                                        << Kind::UnknownKey << 2 << "colapseTimeout" << any;
+        QTest::newRow("a misspelt lock") << good + "isUpdate=false\n[Locked]\nkeys=isUpdate, colapseTimeout\n"
+                                         << Kind::UnknownKey << 4 << "colapseTimeout" << any;
+        QTest::newRow("an unknown section") << good + "[Lock]\nkeys=isUpdate\n"
+                                            << Kind::UnknownSection << 2 << "Lock" << any;
+        QTest::newRow("a section in lower case") << good + "[general]\nisUpdate=false\n"
+                                                 << Kind::UnknownSection << 2 << "general" << any;
+        QTest::newRow("a key of another section") << good + "[search]\nrequireVerified=true\n"
+                                                  << Kind::UnknownKey << 3 << "search/requireVerified" << any;
+        QTest::newRow("a stray line") << good + "lock everything\n" << Kind::BadLine << 2 << "" << any;
+        QTest::newRow("an unclosed section") << good + "[Locked\nkeys=isUpdate\n"
+                                             << Kind::BadLine << 2 << "" << any;
+        QTest::newRow("a continued value") << good + "servers=a.example.org, \\\n  b.example.org\n"
+                                           << Kind::BadLine << 2 << "servers" << any;
         QTest::newRow("a key given twice, the second unlocking")
-            << QByteArray("isUpdate=false\nisUpdate=true\n") << Kind::Repeated << 2 << "isUpdate";
-        QTest::newRow("a lock list given twice")
-            << QByteArray("isUpdate=false\n[Locked]\nkeys=isUpdate\nkeys=\n") << Kind::Repeated << 4
-            << "Locked/keys";
+            << good + "isUpdate=false\nisUpdate=true\n"
+            << Kind::Repeated << 3 << "isUpdate" << QStringList {"isUpdate"};
+        QTest::newRow("a lock list given twice") << good + "isUpdate=false\n[Locked]\nkeys=isUpdate\nkeys=\n"
+                                                 << Kind::Repeated << 5 << "Locked/keys" << any;
         QTest::newRow("a boolean that is not one")
-            << QByteArray("isUpdate=no\n[Locked]\nkeys=isUpdate\n") << Kind::BadValue << 1 << "isUpdate";
+            << good + "isUpdate=no\n[Locked]\nkeys=isUpdate\n"
+            << Kind::BadValue << 2 << "isUpdate" << QStringList {"isUpdate"};
         QTest::newRow("a list where one value goes")
-            << QByteArray("autoCollapse=true, false\n") << Kind::BadValue << 1 << "autoCollapse";
+            << good + "autoCollapse=true, false\n"
+            << Kind::BadValue << 2 << "autoCollapse" << QStringList {"autoCollapse"};
         QTest::newRow("milliseconds where seconds go")
-            << QByteArray("collapseTimeout=300000\n") << Kind::BadValue << 1 << "collapseTimeout";
+            << good + "collapseTimeout=300000\n"
+            << Kind::BadValue << 2 << "collapseTimeout" << QStringList {"collapseTimeout"};
         QTest::newRow("a time below five seconds")
-            << QByteArray("collapseTimeout=0\n") << Kind::BadValue << 1 << "collapseTimeout";
+            << good + "collapseTimeout=0\n"
+            << Kind::BadValue << 2 << "collapseTimeout" << QStringList {"collapseTimeout"};
         QTest::newRow("a time that is no number")
-            << QByteArray("collapseTimeout=5m\n") << Kind::BadValue << 1 << "collapseTimeout";
-        QTest::newRow("an unknown language")
-            << QByteArray("language=System\n") << Kind::BadValue << 1 << "language";
-        QTest::newRow("a server with a path")
-            << QByteArray("servers=chat.example.org/../x\n") << Kind::BadValue << 1 << "servers";
-        QTest::newRow("a server twice")
-            << QByteArray("servers=a.example.org, a.example.org\n") << Kind::BadValue << 1 << "servers";
-        QTest::newRow("an empty server list") << QByteArray("servers=\n") << Kind::BadValue << 1 << "servers";
+            << good + "collapseTimeout=5m\n"
+            << Kind::BadValue << 2 << "collapseTimeout" << QStringList {"collapseTimeout"};
+        QTest::newRow("an unknown language") << QByteArray("servers=good.example.org\nlanguage=System\n")
+                                             << Kind::BadValue << 2 << "language" << QStringList {"language"};
+        QTest::newRow("a server with a path") << good + "servers=chat.example.org/../x\n"
+                                              << Kind::BadValue << 2 << "servers" << QStringList {"servers"};
+        QTest::newRow("a server twice") << good + "servers=a.example.org, a.example.org\n"
+                                        << Kind::BadValue << 2 << "servers" << QStringList {"servers"};
+        QTest::newRow("an empty server list") << good + "servers=\n"
+                                              << Kind::BadValue << 2 << "servers" << QStringList {"servers"};
+        QTest::newRow("a port above 65535") << good + "servers=chat.example.org:99999\n"
+                                            << Kind::BadValue << 2 << "servers" << QStringList {"servers"};
+        QTest::newRow("port 0") << good + "currentServer=chat.example.org:0\n"
+                                << Kind::BadValue << 2 << "currentServer" << QStringList {"currentServer"};
         QTest::newRow("a lock without a value")
-            << QByteArray("isUpdate=false\n[Locked]\nkeys=isUpdate, language\n") << Kind::LockWithoutValue
-            << 3 << "language";
+            << good + "isUpdate=false\n[Locked]\nkeys=isUpdate, passwordRequestOnMinimizing\n"
+            << Kind::LockWithoutValue << 4 << "passwordRequestOnMinimizing"
+            << QStringList {"passwordRequestOnMinimizing"};
         QTest::newRow("a selected server outside the list")
-            << QByteArray("servers=a.example.org\ncurrentServer=b.example.org\n") << Kind::Contradiction << 2
-            << "currentServer";
+            << good + "servers=a.example.org\ncurrentServer=b.example.org\n"
+            << Kind::Contradiction << 3 << "currentServer" << QStringList {"currentServer"};
         QTest::newRow("a locked time with auto-lock off")
-            << QByteArray("autoCollapse=false\ncollapseTimeout=60\n[Locked]\nkeys=collapseTimeout\n")
-            << Kind::Contradiction << 1 << "autoCollapse";
-        QTest::newRow("a control character")
-            << QByteArray("isUpdate=false\x01\n") << Kind::BadLine << 1 << "";
-        QTest::newRow("far too large")
-            << (QByteArray("isUpdate=false\n") + QByteArray(70 * 1024, '#')) << Kind::Unreadable << 0 << "";
+            << good + "autoCollapse=false\ncollapseTimeout=60\n[Locked]\nkeys=collapseTimeout\n"
+            << Kind::Contradiction << 2 << "autoCollapse" << QStringList {"autoCollapse", "collapseTimeout"};
+        QTest::newRow("a control character") << good + "isUpdate=true\x01\n"
+                                             << Kind::BadLine << 2 << "isUpdate" << QStringList {"isUpdate"};
+        QTest::newRow("a NUL in a value")
+            << good + QByteArray("autoCollapse=false\0junk\n", 24) << Kind::BadLine << 2 << "autoCollapse"
+            << QStringList {"autoCollapse"};
+        QTest::newRow("bytes that are no UTF-8")
+            << good + "isUpdate=tru\xff\n"
+            << Kind::BadLine << 2 << "isUpdate" << QStringList {"isUpdate"};
     }
-    void brokenFileGivesTheSafePolicy()
+    void badLineFailsOnlyItsKey()
     {
         QFETCH(QByteArray, content);
         QFETCH(Kind, kind);
         QFETCH(int, line);
         QFETCH(QString, key);
+        QFETCH(QStringList, failed);
         const QString path = write(content);
         const OrganisationPolicy policy = OrganisationPolicy::readFile(path);
-        verifySafe(policy);
+        QCOMPARE(policy.state(), OrganisationPolicy::State::Broken);
         QCOMPARE(policy.problem().kind, kind);
+        QCOMPARE(policy.problem().file, path);
         QCOMPARE(policy.problem().line, line);
         QCOMPARE(policy.problem().key, key);
         QVERIFY(policy.problemText().contains(path));
-        QVERIFY(policy.problemForLog().startsWith(path));
-        if (line > 0)
-            QVERIFY2(policy.problemForLog().contains(QStringLiteral("line %1").arg(line)),
-                     qPrintable(policy.problemForLog()));
+        QVERIFY2(policy.problemForLog().startsWith(QStringLiteral("%1:%2: ").arg(path).arg(line)),
+                 qPrintable(policy.problemForLog()));
+
+        // The good line applies.
+        if (failed.contains(QLatin1String("language")))
+            QCOMPARE(policy.value("servers").toStringList(), QStringList {"good.example.org"});
+        else
+            QCOMPARE(policy.value("language"), QVariant(QStringLiteral("Russian")));
+
+        if (failed == QStringList {"*"}) {
+            verifySafeWhereNotGiven(policy);
+            return;
+        }
+        for (const auto &[safeKey, value] : safeValues()) {
+            if (failed.contains(safeKey)) {
+                QVERIFY2(policy.locks(safeKey) && policy.isSafeFallback(safeKey), qPrintable(safeKey));
+                QCOMPARE(policy.value(safeKey), value);
+            } else {
+                QVERIFY2(!policy.isSafeFallback(safeKey), qPrintable(safeKey));
+            }
+        }
+        // A key with no safe value is left to the user, not taken from the bad line.
+        for (const QString &open :
+             {QStringLiteral("servers"), QStringLiteral("currentServer"), QStringLiteral("language")}) {
+            if (failed.contains(open)) {
+                QVERIFY2(!policy.presets(open) && !policy.locks(open), qPrintable(open));
+            }
+        }
     }
 
-    // Files that are there and cannot be read (also when the tests run as root).
-    void unreadableFileGivesTheSafePolicy()
+    // Only a regular file of bounded size is read: a FIFO never holds up the
+    // start. A file that is refused might have said anything: the safety
+    // keys fall back, and the drop-ins' good lines still apply.
+    void refusedFile_data()
     {
-        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.conf")));
-        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("gone.conf")),
-                            m_dir.filePath(QStringLiteral("link.conf"))));
-        for (const QString &name : {QStringLiteral("folder.conf"), QStringLiteral("link.conf")}) {
-            const OrganisationPolicy policy = OrganisationPolicy::readFile(m_dir.filePath(name));
-            verifySafe(policy);
-            QCOMPARE(policy.problem().kind, Kind::Unreadable);
-        }
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("a FIFO") << "fifo" << Kind::NotAFile;
+        QTest::newRow("a folder") << "folder" << Kind::NotAFile;
+        QTest::newRow("a device") << "device" << Kind::NotAFile;
+        QTest::newRow("a link to nothing") << "dangling" << Kind::Unreadable;
+        QTest::newRow("far too large") << "large" << Kind::TooLarge;
+    }
+    void refusedFile()
+    {
+        QFETCH(QString, what);
+        QFETCH(Kind, kind);
+        QTemporaryDir etc;
+        QVERIFY(etc.isValid());
+        const QString path = etc.filePath(QStringLiteral("policy.conf"));
+        if (what == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        else if (what == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (what == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (what == QLatin1String("dangling"))
+            QVERIFY(QFile::link(etc.filePath(QStringLiteral("gone.conf")), path));
+        else
+            QVERIFY(writeTo(path, "isUpdate=true\n" + QByteArray(70 * 1024, '#')));
+        QVERIFY(QDir(etc.path()).mkpath(QStringLiteral("policy.d")));
+        QVERIFY(writeTo(etc.filePath(QStringLiteral("policy.d/10-servers.conf")),
+                        "servers=good.example.org\n[Locked]\nkeys=servers\n"));
+
+        const OrganisationPolicy policy = OrganisationPolicy::readSystem(path);
+        QCOMPARE(policy.state(), OrganisationPolicy::State::Broken);
+        QCOMPARE(policy.problems().size(), 1);
+        QCOMPARE(policy.problem().kind, kind);
+        QCOMPARE(policy.problem().file, path);
+        QCOMPARE(policy.value("servers").toStringList(), QStringList {"good.example.org"});
+        QVERIFY(policy.locks("servers"));
+        verifySafeWhereNotGiven(policy);
+        QVERIFY(!policy.presets("isUpdate") || policy.isSafeFallback("isUpdate"));
+    }
+
+    // Drop-ins beside the policy file, "*.conf" in name order: a later
+    // file's value wins, locks add up, and each value says where it came from.
+    void dropInsInNameOrder()
+    {
+        QTemporaryDir etc;
+        QVERIFY(etc.isValid());
+        const QString path = etc.filePath(QStringLiteral("policy.conf"));
+        QVERIFY(writeTo(path, "collapseTimeout=600\nlanguage=English\n"));
+        QVERIFY(QDir(etc.path()).mkpath(QStringLiteral("policy.d")));
+        const QString late = etc.filePath(QStringLiteral("policy.d/20-late.conf"));
+        const QString early = etc.filePath(QStringLiteral("policy.d/10-early.conf"));
+        QVERIFY(writeTo(late, "# the last word\ncollapseTimeout=120\n[Locked]\nkeys=collapseTimeout\n"));
+        QVERIFY(writeTo(early, "collapseTimeout=900\nlanguage=Russian\n[Locked]\nkeys=language\n"));
+        QVERIFY(writeTo(etc.filePath(QStringLiteral("policy.d/notes.txt")), "not a policy\n"));
+        QVERIFY(writeTo(etc.filePath(QStringLiteral("policy.d/.20-late.conf.swp")), "not a policy\n"));
+        QVERIFY(writeTo(etc.filePath(QStringLiteral("policy.d/.hidden.conf")), "not a policy\n"));
+
+        const OrganisationPolicy policy = OrganisationPolicy::readSystem(path);
+        QVERIFY2(policy.state() == OrganisationPolicy::State::Applied, qPrintable(policy.problemForLog()));
+        QCOMPARE(policy.filesRead(), (QStringList {path, early, late}));
+        QCOMPARE(policy.value("collapseTimeout"), QVariant(120));
+        QVERIFY(policy.locks("collapseTimeout"));
+        QCOMPARE(policy.sourceOf("collapseTimeout").file, late);
+        QCOMPARE(policy.sourceOf("collapseTimeout").line, 2);
+        QCOMPARE(policy.value("language"), QVariant(QStringLiteral("Russian")));
+        QVERIFY(policy.locks("language"));
+        QCOMPARE(policy.sourceOf("language").file, early);
+        // The file alone is read alone.
+        QCOMPARE(OrganisationPolicy::readFile(path).value("collapseTimeout"), QVariant(600));
+    }
+
+    // A file written on another system, with CRLF line ends, is read as written.
+    void windowsLineEndsAreRead()
+    {
+        const OrganisationPolicy policy = OrganisationPolicy::readFile(
+            write("[General]\r\nisUpdate=false\r\n[Locked]\r\nkeys=isUpdate\r\n"));
+        QVERIFY2(policy.state() == OrganisationPolicy::State::Applied, qPrintable(policy.problemForLog()));
+        QVERIFY(policy.locks("isUpdate"));
     }
 
     // The settings store applies the policy: a preset is a default the user
@@ -333,12 +456,13 @@ private Q_SLOTS:
         QVERIFY(settings.getAutoCollapse());
         QVERIFY(!settings.getPasswordRequestOnMinimizing());
         QVERIFY(!settings.isUpdate());
-        // The locked time is a maximum: less may be chosen, more is cut to it.
-        settings.setCollapseTimeout(10);
+        // The locked time is a maximum: less may be chosen, more is refused,
+        // never stored as another number.
+        QVERIFY(settings.setCollapseTimeout(10));
         QCOMPARE(settings.getCollapseTimeout(), 10000);
-        settings.setCollapseTimeout(300);
-        QCOMPARE(settings.getCollapseTimeout(), 15000);
-        QCOMPARE(settings.value(QStringLiteral("0collapseTimeout")).toInt(), 15000);
+        QVERIFY(!settings.setCollapseTimeout(300));
+        QCOMPARE(settings.getCollapseTimeout(), 10000);
+        QCOMPARE(settings.value(QStringLiteral("0collapseTimeout")).toInt(), 10000);
     }
 
     void brokenFileLocksTheStore()
@@ -351,14 +475,18 @@ private Q_SLOTS:
             settings.setUpdate(true);
             settings.setLanguage(QStringLiteral("Russian"));
         }
-        const OrganisationPolicy broken = OrganisationPolicy::readFile(write("autoCollapse=maybe\n"));
+        // A typo in one key never takes the organisation's servers away.
+        const OrganisationPolicy broken
+            = OrganisationPolicy::readFile(write("servers=chat.example.org\n[Locked]\nkeys=servers\n"
+                                                 "[General]\nautoColapse=false\n"));
         Settings settings(&m_parameters, broken);
         QVERIFY(settings.getAutoCollapse());
         QVERIFY(settings.getPasswordRequestOnMinimizing());
         QCOMPARE(settings.getCollapseTimeout(), 250000);
         QVERIFY(!settings.isUpdate());
         QCOMPARE(settings.getLanguage(), QStringLiteral("Russian"));
-        QCOMPARE(settings.servers(), SharedDefaults::kDefaultServers);
+        QCOMPARE(settings.servers(), QStringList {"chat.example.org"});
+        QVERIFY(settings.isLocked(QStringLiteral("servers")));
     }
 };
 

@@ -1,14 +1,17 @@
 #include "SingleApplicationGuard.h"
 #include "TestRunner.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
+#include <pwd.h>
 #include <signal.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,23 +47,87 @@ bool runsAsSecond(const QString &key)
         && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// Whether a segment exists under the guard's name, without attaching to it
-// (an attachment would count as a live holder). The segment's system key is
-// made from its key file as the shared memory class of the library makes it.
-bool segmentExists(const QString &key)
+// The guard's files in its folder: none once every instance has ended.
+QStringList filesOfGuards(const QString &folder)
 {
-    const QSharedMemory memory(SingleApplicationGuard::generateKeyHash(key, QStringLiteral("_sharedMemKey")));
-    const key_t systemKey = ::ftok(QFile::encodeName(memory.nativeKey()).constData(), 'Q');
-    return systemKey != -1 && ::shmget(systemKey, 0, 0400) != -1;
+    return QDir(folder).entryList({QStringLiteral("quorvel-*")},
+                                  QDir::AllEntries | QDir::System | QDir::Hidden);
 }
 
-// A killed process leaves its system semaphores behind; taking them over in
-// Create mode removes them when the object goes, so test runs leak nothing.
-void removeSemaphoresOf(const QString &key)
+// A local user of its own, made once on this machine (the tests run as root).
+struct LocalUser
 {
-    for (const char *salt : {"_memLockKey", "_sharedMemKey"})
-        QSystemSemaphore(SingleApplicationGuard::generateKeyHash(key, QLatin1String(salt)), 1,
-                         QSystemSemaphore::Create);
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+bool localUser(const QString &name, LocalUser *user)
+{
+    if (!::getpwnam(qPrintable(name))
+        && QProcess::execute(QStringLiteral("useradd"),
+                             {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
+                              QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), name})
+            != 0)
+        return false;
+    const struct passwd *entry = ::getpwnam(qPrintable(name));
+    if (!entry)
+        return false;
+    user->uid = entry->pw_uid;
+    user->gid = entry->pw_gid;
+    return true;
+}
+
+// A folder in folder owned by user that only user may enter.
+QString privateFolderOf(const QString &folder, const QString &name, const LocalUser &user)
+{
+    const QString path = QDir(folder).filePath(name);
+    if (!QDir().mkpath(path) || ::chown(QFile::encodeName(path).constData(), user.uid, user.gid) != 0
+        || ::chmod(QFile::encodeName(path).constData(), 0700) != 0)
+        return QString();
+    return path;
+}
+
+// Runs process as user, with HOME, TMPDIR and XDG_RUNTIME_DIR (when given) of its own.
+void runAs(QProcess &process, const LocalUser &user, const QString &home, const QString &temp,
+           const QString &runtime)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    if (runtime.isEmpty())
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    else
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    process.setProcessEnvironment(environment);
+    process.setProgram(QStringLiteral("setpriv"));
+    process.setArguments({QStringLiteral("--reuid=%1").arg(user.uid),
+                          QStringLiteral("--regid=%1").arg(user.gid), QStringLiteral("--clear-groups"),
+                          QStringLiteral("--"), QStringLiteral(QUORVEL_GUARD_HELPER)});
+}
+
+// Starts a prepared helper with arguments and waits for its first line.
+QString startPrepared(QProcess &process, const QStringList &arguments)
+{
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setArguments(process.arguments() + arguments);
+    process.start();
+    if (!process.waitForStarted(kWait))
+        return QStringLiteral("not started");
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(kWait))
+            return QStringLiteral("no answer");
+    }
+    return QString::fromUtf8(process.readLine()).trimmed();
+}
+
+void endHelper(QProcess &process)
+{
+    process.closeWriteChannel();
+    if (!process.waitForFinished(kWait)) {
+        process.kill();
+        process.waitForFinished(kWait);
+    }
 }
 
 } // namespace
@@ -146,7 +213,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGKILL") << int(SIGKILL);
-        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGABRT") << int(SIGABRT);
     }
     void killedFirstInstanceDoesNotBlock()
     {
@@ -157,7 +224,6 @@ private Q_SLOTS:
         ::kill(pid_t(first.processId()), signal);
         QVERIFY(first.waitForFinished(kWait));
         QCOMPARE(first.exitStatus(), QProcess::CrashExit);
-        QVERIFY(segmentExists(key));
 
         {
             SingleApplicationGuard guard(key);
@@ -166,7 +232,7 @@ private Q_SLOTS:
             QVERIFY(runsAsSecond(key));
             QVERIFY(raised.wait(kWait));
         }
-        removeSemaphoresOf(key);
+        QVERIFY(filesOfGuards(SingleApplicationGuard::privateFolder()).isEmpty());
     }
 
     // The guard of this start was made while its predecessor still ran; the
@@ -180,27 +246,11 @@ private Q_SLOTS:
         SingleApplicationGuard guard(key);
         first.kill();
         QVERIFY(first.waitForFinished(kWait));
-        QVERIFY(segmentExists(key));
 
         QVERIFY(!guard.isAnotherRunning());
         QVERIFY(guard.tryToRun());
         QVERIFY(runsAsSecond(key));
         guard.release();
-        removeSemaphoresOf(key);
-    }
-
-    // The system names a segment by a few bits of a file's identity, so an
-    // unrelated program's segment may carry the guard's name: it is no
-    // instance of ours, and its memory stays untouched.
-    void foreignSegmentUnderTheNameIsNoInstance()
-    {
-        const QString key = uniqueKey();
-        QSharedMemory foreign(SingleApplicationGuard::generateKeyHash(key, QStringLiteral("_sharedMemKey")));
-        QVERIFY(foreign.create(1));
-        SingleApplicationGuard guard(key);
-        QVERIFY(!guard.isAnotherRunning());
-        QVERIFY(guard.tryToRun());
-        QCOMPARE(*static_cast<const char *>(foreign.constData()), char(0));
     }
 
     void isAnotherRunningSeesOwnerOnly()
@@ -216,6 +266,158 @@ private Q_SLOTS:
         owner.release();
         QVERIFY(!other.isAnotherRunning());
         QVERIFY(other.tryToRun());
+    }
+
+    // SIGTERM ends an instance as a quit does: its lock file and socket go.
+    void terminationEndsAsAQuit()
+    {
+        const QString key = uniqueKey();
+        QProcess first;
+        QCOMPARE(startHelper(first, key), QStringLiteral("first"));
+        QVERIFY(!filesOfGuards(SingleApplicationGuard::privateFolder()).isEmpty());
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(kWait));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(filesOfGuards(SingleApplicationGuard::privateFolder()), QStringList());
+    }
+
+    // The guard's folder is one only its user can enter; a runtime folder
+    // that is not (open to others, a link, a relative path) gives way to the
+    // user's cache, and a cache others can write gives no guard at all.
+    void privateFolderIsTheUsersAlone_data()
+    {
+        QTest::addColumn<QString>("runtimeMode");
+        QTest::addColumn<bool>("cacheOpen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("runtime folder") << "0700" << false << "runtime";
+        QTest::newRow("runtime folder others may enter") << "0755" << false << "cache";
+        QTest::newRow("runtime folder others may write") << "1777" << false << "cache";
+        QTest::newRow("runtime folder through a link") << "link" << false << "cache";
+        QTest::newRow("runtime folder relative") << "relative" << false << "cache";
+        QTest::newRow("no runtime folder") << "" << false << "cache";
+        QTest::newRow("no runtime folder, a cache others may write") << "" << true << "none";
+    }
+    void privateFolderIsTheUsersAlone()
+    {
+        QFETCH(QString, runtimeMode);
+        QFETCH(bool, cacheOpen);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString runtime = dir.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        const QString cache = dir.filePath(QStringLiteral("cache"));
+        QVERIFY(QDir().mkpath(cache));
+        QVERIFY(::chmod(QFile::encodeName(cache).constData(), cacheOpen ? 01777 : 0700) == 0);
+        QString given = runtime;
+        if (runtimeMode == QLatin1String("link")) {
+            QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+            given = dir.filePath(QStringLiteral("link"));
+            QVERIFY(QFile::link(runtime, given));
+        } else if (runtimeMode == QLatin1String("relative")) {
+            QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+            given = QDir::current().relativeFilePath(runtime);
+        } else if (!runtimeMode.isEmpty()) {
+            QVERIFY(::chmod(QFile::encodeName(runtime).constData(), runtimeMode.toUInt(nullptr, 8)) == 0);
+        }
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        if (runtimeMode.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(given));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        const QString folder = SingleApplicationGuard::privateFolder();
+        SingleApplicationGuard guard(uniqueKey());
+        const bool runs = guard.tryToRun();
+        const QString lockPath = guard.lockPath();
+        guard.release();
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("XDG_CACHE_HOME", savedCache);
+
+        QVERIFY(runs);
+        if (expected == QLatin1String("runtime")) {
+            QCOMPARE(folder, runtime);
+        } else if (expected == QLatin1String("cache")) {
+            QVERIFY2(folder.startsWith(cache + QLatin1Char('/')), qPrintable(folder));
+            struct stat info
+            {
+            };
+            QVERIFY(::lstat(QFile::encodeName(folder).constData(), &info) == 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        } else {
+            QCOMPARE(folder, QString());
+            QCOMPARE(lockPath, QString());
+        }
+        if (!folder.isEmpty())
+            QVERIFY2(lockPath.startsWith(folder + QLatin1Char('/')), qPrintable(lockPath));
+    }
+
+    // Two local users of one machine. What the other one makes first in the
+    // shared temporary folder (the objects of a guard of the same key, open
+    // to all and taken), and its own instance of that key, neither block
+    // this user's start nor reach this user's instance; and this user's
+    // instance is no instance of the other's.
+    void anotherUserNeitherBlocksNorReaches_data()
+    {
+        QTest::addColumn<bool>("withRuntimeFolder");
+        QTest::newRow("runtime folder") << true;
+        QTest::newRow("no runtime folder") << false;
+    }
+    void anotherUserNeitherBlocksNorReaches()
+    {
+        QFETCH(bool, withRuntimeFolder);
+        if (::geteuid() != 0)
+            QSKIP("a second local user needs root to be made");
+        LocalUser self;
+        LocalUser other;
+        QVERIFY(localUser(QStringLiteral("quorvel-guard-a"), &self));
+        QVERIFY(localUser(QStringLiteral("quorvel-guard-b"), &other));
+        // The machine's shared temporary folder, as both users see it.
+        QTemporaryDir shared(QStringLiteral("/tmp/quorvel-guard-shared-XXXXXX"));
+        QVERIFY(shared.isValid());
+        QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
+        const QString temp = privateFolderOf(shared.path(), QStringLiteral("tmp"), LocalUser());
+        QVERIFY(::chmod(QFile::encodeName(temp).constData(), 01777) == 0);
+        const QString selfHome = privateFolderOf(shared.path(), QStringLiteral("home-a"), self);
+        const QString otherHome = privateFolderOf(shared.path(), QStringLiteral("home-b"), other);
+        const QString selfRuntime = privateFolderOf(shared.path(), QStringLiteral("run-a"), self);
+        const QString otherRuntime = privateFolderOf(shared.path(), QStringLiteral("run-b"), other);
+        QVERIFY(!selfHome.isEmpty() && !otherHome.isEmpty() && !selfRuntime.isEmpty()
+                && !otherRuntime.isEmpty());
+        const QString key = SingleApplicationGuard::scopedKey(SingleApplicationGuard::clientKey(),
+                                                              QStringLiteral("/home/a/.config/q/Q.conf"));
+
+        QProcess planted;
+        runAs(planted, other, otherHome, temp, otherRuntime);
+        QCOMPARE(startPrepared(planted, {QStringLiteral("--plant"), key}), QStringLiteral("planted"));
+        // The other user's own instance, told this user's runtime folder.
+        QProcess otherFirst;
+        runAs(otherFirst, other, otherHome, temp, withRuntimeFolder ? selfRuntime : QString());
+        QCOMPARE(startPrepared(otherFirst, {key}), QStringLiteral("first"));
+
+        QProcess first;
+        runAs(first, self, selfHome, temp, withRuntimeFolder ? selfRuntime : QString());
+        const QString answer = startPrepared(first, {key});
+        QProcess second;
+        runAs(second, self, selfHome, temp, withRuntimeFolder ? selfRuntime : QString());
+        const QString secondAnswer
+            = answer == QLatin1String("first") ? startPrepared(second, {key}) : QString();
+        const bool raised = answer == QLatin1String("first") && first.waitForReadyRead(kWait)
+            && first.readLine().trimmed() == "raised";
+        // The other user's instance was asked nothing.
+        const bool otherRaised = otherFirst.waitForReadyRead(1000);
+        endHelper(second);
+        endHelper(first);
+        endHelper(otherFirst);
+        endHelper(planted);
+
+        QCOMPARE(answer, QStringLiteral("first"));
+        QCOMPARE(secondAnswer, QStringLiteral("second"));
+        QVERIFY(raised);
+        QVERIFY(!otherRaised);
+        QCOMPARE(filesOfGuards(selfRuntime), QStringList());
     }
 };
 

@@ -33,6 +33,7 @@ expected=(
   share/icons/hicolor/scalable/apps/$id.svg
   share/man/man1/quorvel.1
   share/doc/quorvel/examples/policy.conf
+  etc/quorvel/policy.conf
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -67,8 +68,10 @@ echo "$module_libraries" | grep -q 'libstemmer' || fail "the search index module
 if echo "$module_libraries" | grep -q 'not found'; then
   fail "a library of the search index module is not found"
 fi
+[ -d "$prefix/etc/quorvel/policy.d" ] || fail "etc/quorvel/policy.d is not made"
 for file in "$prefix"/share/applications/* "$prefix"/share/metainfo/* "$prefix"/share/man/man1/* \
-            "$prefix"/share/doc/quorvel/examples/* "$prefix"/share/icons/hicolor/*/apps/*; do
+            "$prefix"/share/doc/quorvel/examples/* "$prefix"/share/icons/hicolor/*/apps/* \
+            "$prefix"/etc/quorvel/policy.conf; do
   [ "$(stat -c %a "$file")" = 644 ] || fail "$file is not mode 644"
 done
 
@@ -100,6 +103,27 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$prefix/shar
 out=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "$prefix/share/man/man1/quorvel.1" 2>&1 >/dev/null) \
   || fail "man cannot format quorvel.1"
 [ -z "$out" ] || { echo "$out" >&2; fail "man warns about quorvel.1"; }
+
+# One version: the program's, the manual page's and the package changelog's.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$prefix/lib/quorvel/quorvel" --version 2>&1) \
+  || fail "quorvel --version does not end with status 0 without a display: $version"
+version=${version#quorvel }
+changelog=$(sed -n '1s/^quorvel (\([0-9.]*\)[^)]*).*/\1/p' "$source_dir/debian/changelog")
+[ "$version" = "$changelog" ] || fail "the program says $version, debian/changelog $changelog"
+grep -q "^\.TH QUORVEL 1 .* \"Quorvel $version\"" "$prefix/share/man/man1/quorvel.1" \
+  || fail "the manual page does not name version $version"
+# Every key of the policy template is in the manual page and in the packaging
+# notes, and the template as shipped is a policy the client takes whole.
+manual=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l -Tutf8 "$prefix/share/man/man1/quorvel.1" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g')
+template="$prefix/share/doc/quorvel/examples/policy.conf"
+# ("keys=" of [Locked] is the list of locks, not a setting.)
+for key in $(sed -n 's/^#\([A-Za-z]*\)=.*/\1/p' "$template" | grep -vx keys); do
+  echo "$manual" | grep -qw -- "$key" || fail "the manual page leaves out the policy key $key"
+  grep -q "\`\(.*/\)\{0,1\}$key\`" "$source_dir/docs/PACKAGING.md" || fail "docs/PACKAGING.md leaves out the policy key $key"
+done
+out=$("$prefix/lib/quorvel/quorvel" --check-policy "$template" 2>&1) \
+  || { echo "$out" >&2; fail "quorvel --check-policy refuses the shipped template"; }
 
 if [ "$failed" -ne 0 ]; then
   exit 1

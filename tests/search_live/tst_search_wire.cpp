@@ -404,7 +404,9 @@ private Q_SLOTS:
         // shown, once: a screen reader cuts what is said for each key it
         // echoes, so nothing is said between keys.
         const QString firstSaid = QStringLiteral("1 из 3. Третья ежевика, самая новая");
-        QTRY_VERIFY(Announcer::lastAnnouncement(bar).endsWith(firstSaid));
+        // (An arrival elsewhere may be said in the same breath.)
+        QTRY_VERIFY2(!newUtterances(bar, {}).filter(firstSaid).isEmpty(),
+                     qPrintable(newUtterances(bar, {}).join(QStringLiteral(" | "))));
         QTRY_VERIFY(!Announcer::gathering(bar));
         const QList<QObject *> saidBefore = utterancesOf(bar);
         QTest::qWait(2 * ConversationFindBar::kSettleMs);
@@ -414,7 +416,8 @@ private Q_SLOTS:
         SearchWireRig::typeInto(bar->field(), QStringLiteral("а"));
         QTRY_COMPARE(bar->hits(), (QVector<int> {newest, middle, oldest}));
         QCOMPARE(bar->countLabel()->text(), QStringLiteral("1 из 3"));
-        QTRY_COMPARE(newUtterances(bar, saidBefore).filter(QStringLiteral(" из ")), QStringList {firstSaid});
+        QTRY_COMPARE(newUtterances(bar, saidBefore).filter(QStringLiteral(" из ")).size(), 1);
+        QVERIFY(newUtterances(bar, saidBefore).filter(QStringLiteral(" из ")).first().contains(firstSaid));
         QTRY_VERIFY(FoundMessageMark::of(pane->view())
                     && FoundMessageMark::of(pane->view())->messageId() == newest);
         QVERIFY(bar->field()->hasFocus());

@@ -85,7 +85,7 @@ private Q_SLOTS:
         m_parameters->setId(kPolicyUser);
     }
 
-    // The time is a maximum: the box offers no more; the switch stays on.
+    // The time is a maximum: a longer one is refused with the reason; the switch stays on.
     void lockedAutoLockTime()
     {
         auto store = storeUnder("collapseTimeout=60\n[Locked]\nkeys=collapseTimeout\n");
@@ -97,7 +97,6 @@ private Q_SLOTS:
         auto *spin = policyChild<QSpinBox>(&page, "wrapToTrayBox");
         auto *save = policyChild<QPushButton>(&page, "saveBtn");
         QVERIFY(group->isChecked());
-        QCOMPARE(spin->maximum(), 60);
         QCOMPARE(spin->value(), 60);
         QCOMPARE(shownMarks(page), QStringList {"at most 60 s, set by your organisation"});
         QCOMPARE(spin->accessibleDescription(), QStringLiteral("at most 60 s, set by your organisation"));
@@ -106,12 +105,70 @@ private Q_SLOTS:
         group->setChecked(false);
         QVERIFY(group->isChecked());
         QVERIFY(save->isHidden());
+        // A longer time typed in is refused with the reason, never taken as another number.
+        auto *message = policyChild<QLabel>(&page, "msg");
+        spin->selectAll();
+        QTest::keyClicks(spin, QStringLiteral("600"));
+        QCOMPARE(spin->value(), 600);
+        QVERIFY(save->isHidden());
+        QVERIFY(message->isVisibleTo(&page));
+        QCOMPARE(message->text(), QStringLiteral("At most 60 s: set by your organisation."));
+        QCOMPARE(store->getCollapseTimeout(), 60000);
+        if (!qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR")) {
+            page.resize(900, 700);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            page.grab().save(qEnvironmentVariable("QUORVEL_SHOT_DIR")
+                             + QStringLiteral("/settings-refused.png"));
+        }
         // A shorter time is the user's to choose.
         spin->setValue(20);
+        QVERIFY(!message->isVisibleTo(&page));
         QVERIFY(!save->isHidden());
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(store->getCollapseTimeout(), 20000);
         QVERIFY(store->getAutoCollapse());
+    }
+
+    // The page says what the policy sets and locks, from which file and line,
+    // and what it refused.
+    void effectivePolicyIsShown()
+    {
+        auto store = storeUnder("servers=a.example.org, b.example.org:8443\ncollapseTimeout=120\n"
+                                "isUpdate=perhaps\n[Locked]\nkeys=servers, collapseTimeout\n");
+        const QString path = m_dir.filePath(QStringLiteral("policy.conf"));
+        SecurityWidget page(nullptr, store.get(), m_parameters.get());
+        page.init();
+        auto *summary = policyChild<QWidget>(&page, "policySummary");
+        QVERIFY(summary->isVisibleTo(&page));
+        QCOMPARE(policyChild<QLabel>(summary, "policyFiles")->text(),
+                 QStringLiteral("Files read: %1").arg(path));
+        const QStringList lines
+            = policyChild<QLabel>(summary, "policyLines")->text().split(QLatin1Char('\n'));
+        QCOMPARE(
+            lines,
+            (QStringList {
+                QStringLiteral("servers = a.example.org, b.example.org:8443: locked (%1, line 1)").arg(path),
+                QStringLiteral("autoCollapse = true: locked, follows from another key"),
+                QStringLiteral("collapseTimeout = 120: locked (%1, line 2)").arg(path),
+                QStringLiteral("isUpdate = false: locked, a safe value in place of a refused line"),
+                QStringLiteral("Refused: %1:3: invalid value of \"isUpdate\"").arg(path)}));
+        if (!qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR")) {
+            page.resize(900, 1400);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            page.grab().save(qEnvironmentVariable("QUORVEL_SHOT_DIR")
+                             + QStringLiteral("/settings-policy.png"));
+        }
+    }
+
+    // Without a policy file there is nothing to show.
+    void noPolicyNoSummary()
+    {
+        Settings store(m_parameters.get(), OrganisationPolicy());
+        SecurityWidget page(nullptr, &store, m_parameters.get());
+        page.init();
+        QVERIFY(!page.findChild<QWidget *>(QStringLiteral("policySummary")));
     }
 
     void presetAutoLockTimeAboveTheOwnRange()

@@ -102,6 +102,31 @@ private Q_SLOTS:
         QCOMPARE(mark->text(), QStringLiteral("set by your organisation"));
         QCOMPARE(box->accessibleDescription(), QStringLiteral("set by your organisation"));
         QVERIFY(!shownLabel(selector, "policyNotice"));
+        // The whole caption fits, in both languages, on the page as the window holds it.
+        for (const bool english : {true, false}) {
+            if (!english)
+                QCoreApplication::removeTranslator(m_english.get());
+            QWidget window;
+            auto *page = new ServerSelector(&window, store.get());
+            (new QVBoxLayout(&window))->addWidget(page);
+            window.resize(1200, 740);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QLabel *caption = shownLabel(*page, "lockedMark");
+            QVERIFY(caption);
+            const QFontMetrics metrics(caption->font());
+            const QRect needed = metrics.boundingRect(caption->contentsRect(),
+                                                      Qt::TextWordWrap | Qt::AlignHCenter, caption->text());
+            QVERIFY2(caption->contentsRect().height() >= needed.height()
+                         && caption->contentsRect().width() >= metrics.horizontalAdvance(caption->text()),
+                     qPrintable(caption->text()));
+            if (!qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR"))
+                window.grab().save(qEnvironmentVariable("QUORVEL_SHOT_DIR")
+                                   + (english ? QStringLiteral("/signin-locked-en.png")
+                                              : QStringLiteral("/signin-locked-ru.png")));
+            if (!english)
+                QCoreApplication::installTranslator(m_english.get());
+        }
 
         // The editor, were it reached, offers no change.
         ServerEditor editor(nullptr, store.get());
@@ -136,10 +161,11 @@ private Q_SLOTS:
     {
         auto store = storeUnder("servers=a.example.org\n[Locked]\nkeys=servers, colapseTimeout\n");
         QCOMPARE(store->policy().state(), OrganisationPolicy::State::Broken);
-        const QString expected = QStringLiteral("Your organisation's settings in %1 were not applied: line "
-                                                "3: unknown key “colapseTimeout”. "
-                                                "Safe settings are in force; please tell your administrator.")
-                                     .arg(m_dir.filePath(QStringLiteral("policy.conf")));
+        const QString expected
+            = QStringLiteral("Some of your organisation's settings in %1 were not applied: "
+                             "line 3: unknown key “colapseTimeout”. Safe values are in force "
+                             "for them; please tell your administrator.")
+                  .arg(m_dir.filePath(QStringLiteral("policy.conf")));
 
         // In a styled window's page stack, as the main window holds it.
         QWidget window;
@@ -152,10 +178,10 @@ private Q_SLOTS:
         QLabel *notice = shownLabel(*selector, "policyNotice");
         QVERIFY(notice);
         QCOMPARE(notice->text(), expected);
-        // Nothing of the broken file is taken: not its servers, not its lock.
-        QVERIFY(!items(selector->findChild<QComboBox *>(QStringLiteral("serverSelector")))
-                     .contains("a.example.org"));
-        QVERIFY(!shownLabel(*selector, "lockedMark"));
+        // The good lines are taken: the servers, locked.
+        QCOMPARE(items(selector->findChild<QComboBox *>(QStringLiteral("serverSelector"))),
+                 QStringList {"a.example.org"});
+        QVERIFY(shownLabel(*selector, "lockedMark"));
         window.resize(1200, 740);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -82,7 +82,11 @@ void ServerSelector::buildForm()
     QHBoxLayout *serverRow = SignInForm::centredRow({m_serverSelector, m_editServersButton});
     serverRow->setSpacing(6);
     column->addLayout(serverRow);
-    SignInForm::addCentred(column, m_lockedMark);
+    // Across the column, its text centred: a wrapping label placed by
+    // alignment gets the width of a guess and one line's height, which cut
+    // the caption after its second word.
+    m_lockedMark->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_lockedMark);
     SignInForm::addCentred(column, m_errorLabel);
     SignInForm::addCentred(column, m_policyNotice);
     SignInForm::addCentred(column, m_connectButton);
