@@ -50,9 +50,11 @@ public:
     };
 
     // Keys of features that read the policy but are not settings of this
-    // store: the message search index and the key hand-over.
+    // store: the message search index, the key hand-over and passwords.
     static const QString kSearchIndexEnabled;
     static const QString kRequireVerifiedKeys;
+    // A password below the minimum must be changed before anything else.
+    static const QString kPasswordChangeRequired;
     // The auto-lock time a broken policy allows at most.
     static constexpr int kSafeCollapseTimeoutSeconds = 300;
     static constexpr int kMinCollapseTimeoutSeconds = 5;
@@ -83,7 +85,7 @@ public:
     // A value is given for the key (locked or not).
     bool presets(const QString &key) const { return m_values.contains(key); }
     bool locks(const QString &key) const { return m_locked.contains(key); }
-    // The value given: bool, int (seconds), QString or QStringList; invalid when none is.
+    // The value given: bool, int (seconds), double, QString or QStringList; invalid when none is.
     QVariant value(const QString &key) const { return m_values.value(key); }
 
     // The value in force of a setting whose stored value is stored (invalid

@@ -34,9 +34,12 @@ QByteArray everyKey()
            "indexEnabled=false\n"
            "[keys]\n"
            "requireVerified=true\n"
+           "[password]\n"
+           "minGuessesLog10=19.25\n"
+           "requireChange=true\n"
            "[Locked]\n"
            "keys=servers, collapseTimeout, passwordRequestOnMinimizing, language, isUpdate, "
-           "search/indexEnabled, keys/requireVerified\n";
+           "search/indexEnabled, keys/requireVerified, password/minGuessesLog10, password/requireChange\n";
 }
 
 } // namespace
@@ -121,6 +124,8 @@ private Q_SLOTS:
         QCOMPARE(policy.value("isUpdate"), QVariant(false));
         QCOMPARE(policy.value(OrganisationPolicy::kSearchIndexEnabled), QVariant(false));
         QCOMPARE(policy.value(OrganisationPolicy::kRequireVerifiedKeys), QVariant(true));
+        QCOMPARE(policy.value(QStringLiteral("password/minGuessesLog10")), QVariant(19.25));
+        QCOMPARE(policy.value(OrganisationPolicy::kPasswordChangeRequired), QVariant(true));
         for (const QString &key : OrganisationPolicy::knownKeys())
             QCOMPARE(policy.locks(key), key != QLatin1String("currentServer"));
         QVERIFY(policy.problemText().isEmpty());
@@ -222,6 +227,13 @@ private Q_SLOTS:
             << QByteArray("collapseTimeout=0\n") << Kind::BadValue << 1 << "collapseTimeout";
         QTest::newRow("a time that is no number")
             << QByteArray("collapseTimeout=5m\n") << Kind::BadValue << 1 << "collapseTimeout";
+        QTest::newRow("a password minimum below the built-in one")
+            << QByteArray("[password]\nminGuessesLog10=12\n") << Kind::BadValue << 2
+            << "password/minGuessesLog10";
+        QTest::newRow("a password minimum in bits") << QByteArray("[password]\nminGuessesLog10=60\n")
+                                                    << Kind::BadValue << 2 << "password/minGuessesLog10";
+        QTest::newRow("a password minimum as a power") << QByteArray("[password]\nminGuessesLog10=1e18\n")
+                                                       << Kind::BadValue << 2 << "password/minGuessesLog10";
         QTest::newRow("an unknown language")
             << QByteArray("language=System\n") << Kind::BadValue << 1 << "language";
         QTest::newRow("a server with a path")

@@ -199,8 +199,8 @@ private Q_SLOTS:
         QTest::newRow("confirmation differs")
             << "Алиса"
             << "old-password"
-            << "new-password"
-            << "new-passwort" << 0x20
+            << "Quiet-harbor-orbit-17"
+            << "Quiet-harbor-orbit-18" << 0x20
             << QStringList({"newPassEdit=Пароли не совпадают", "confirmPassEdit=Пароли не совпадают"})
             << QStringList();
         QTest::newRow("invalid characters") << "Алиса"
@@ -210,16 +210,26 @@ private Q_SLOTS:
                                             << QStringList({"newPassEdit=Недопустимые символы в пароле",
                                                             "confirmPassEdit=Недопустимые символы в пароле"})
                                             << QStringList();
+        QTest::newRow("guessed at once")
+            << "Алиса"
+            << "old-password"
+            << "aaaaaaaaaa"
+            << "aaaaaaaaaa" << 0x200
+            << QStringList(
+                   {"newPassEdit=Пароль слишком простой: одна видеокарта подбирает его за доли секунды. "
+                    "Пароль должен выдерживать подбор на одной видеокарте хотя бы год."})
+            << QStringList();
         QTest::newRow("confirmation only")
             << "Алиса"
             << ""
             << ""
-            << "new-password" << 0x2 << QStringList({"oldPassEdit=Введите старый пароль"}) << QStringList();
-        QTest::newRow("valid change")
-            << "Алиса"
-            << "old-password"
-            << "new-password"
-            << "new-password" << 0 << QStringList() << QStringList({"Алиса", "old-password", "new-password"});
+            << "Quiet-harbor-orbit-17" << 0x2 << QStringList({"oldPassEdit=Введите старый пароль"})
+            << QStringList();
+        QTest::newRow("valid change") << "Алиса"
+                                      << "old-password"
+                                      << "Quiet-harbor-orbit-17"
+                                      << "Quiet-harbor-orbit-17" << 0 << QStringList()
+                                      << QStringList({"Алиса", "old-password", "Quiet-harbor-orbit-17"});
         QTest::newRow("new name with the old password only saves the name")
             << "Алиса Б"
             << "old-password"
@@ -271,8 +281,8 @@ private Q_SLOTS:
         // A later save that goes through leaves no warning behind.
         child<QLineEdit>(page.get(), "nameEdit")->setText(QStringLiteral("Алиса"));
         child<QLineEdit>(page.get(), "oldPassEdit")->setText(QStringLiteral("old-password"));
-        child<QLineEdit>(page.get(), "newPassEdit")->setText(QStringLiteral("new-password"));
-        child<QLineEdit>(page.get(), "confirmPassEdit")->setText(QStringLiteral("new-password"));
+        child<QLineEdit>(page.get(), "newPassEdit")->setText(QStringLiteral("Quiet-harbor-orbit-17"));
+        child<QLineEdit>(page.get(), "confirmPassEdit")->setText(QStringLiteral("Quiet-harbor-orbit-17"));
         page->save();
         QCOMPARE(saved.count(), 1);
         for (const char *field : {"nameEdit", "oldPassEdit", "newPassEdit", "confirmPassEdit"}) {

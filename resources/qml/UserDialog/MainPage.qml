@@ -169,6 +169,7 @@ ItemDialog.Page {
             width: parent.width
             height: 60 * 0.7 + 12
             object: page.hasUser ? currentUser.password : undefined
+            userWords: [nameField.dataText, loginField.dataText, emailField.dataText]
             echoMode: eye.pressed ? TextInput.Normal : TextInput.Password
             labelText: qsTr("Пароль")
             helpText: qsTr("Введите валидный пароль")
