@@ -7,7 +7,6 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,10 +44,12 @@ PasswordStrengthPanel::PasswordStrengthPanel(QLineEdit *password, QLineEdit *con
     m_copy = new QPushButton(m_phraseRow);
     m_copy->setObjectName(QStringLiteral("copyPassphrase"));
     m_copy->setAutoDefault(false);
-    auto *phraseLine = new QHBoxLayout(m_phraseRow);
+    // The phrase has no spaces to wrap at: the button goes under it.
+    auto *phraseLine = new QVBoxLayout(m_phraseRow);
     phraseLine->setContentsMargins(0, 0, 0, 0);
-    phraseLine->addWidget(m_phrase, 1);
-    phraseLine->addWidget(m_copy, 0, Qt::AlignVCenter);
+    phraseLine->setSpacing(4);
+    phraseLine->addWidget(m_phrase);
+    phraseLine->addWidget(m_copy, 0, Qt::AlignLeft);
     m_phraseRow->hide();
 
     auto *column = new QVBoxLayout(this);
@@ -110,6 +111,7 @@ void PasswordStrengthPanel::generatePassphrase()
         m_phrase->setText(tr("Список слов не найден: придумайте пароль сами."));
         m_copy->hide();
         m_phraseRow->show();
+        fitHeight();
         Announcer::announce(this, m_phrase->text());
         return;
     }
@@ -121,11 +123,36 @@ void PasswordStrengthPanel::generatePassphrase()
     m_phrase->setAccessibleName(tr("Придуманный пароль"));
     m_copy->show();
     m_phraseRow->show();
+    fitHeight();
     m_announce.stop();
+    Q_EMIT passphraseFilled();
     Announcer::announce(this,
                         tr("Пароль придуман и вписан в поля; он показан под кнопкой, его можно "
                            "скопировать. %1")
                             .arg(m_estimate->text()));
+}
+
+bool PasswordStrengthPanel::hasHeightForWidth() const
+{
+    return true;
+}
+
+int PasswordStrengthPanel::heightForWidth(int width) const
+{
+    return layout()->totalHeightForWidth(width);
+}
+
+// A panel of a fixed width (the sign-in pages) is made as tall as its
+// wrapped texts at that width: the pages' centred rows ask a widget for its
+// size hint alone, never for a height at a width.
+void PasswordStrengthPanel::fitHeight()
+{
+    updateGeometry();
+    if (minimumWidth() != maximumWidth())
+        return;
+    m_phraseRow->layout()->invalidate();
+    layout()->invalidate();
+    setFixedHeight(layout()->totalHeightForWidth(minimumWidth()));
 }
 
 void PasswordStrengthPanel::copyPassphrase()
@@ -143,6 +170,7 @@ void PasswordStrengthPanel::updateEstimate()
     if (m_phraseRow->isVisibleTo(this) && m_copy->isVisibleTo(m_phraseRow) && text != m_phrase->text()) {
         m_phraseRow->hide();
         m_phrase->clear();
+        fitHeight();
     }
     QString estimate;
     bool weak = false;
@@ -153,6 +181,8 @@ void PasswordStrengthPanel::updateEstimate()
     }
     m_estimate->setText(estimate);
     m_estimate->setVisible(!estimate.isEmpty());
+    // The wrapped texts may take another number of lines.
+    fitHeight();
     m_estimate->setProperty("weak", weak);
     m_estimate->style()->unpolish(m_estimate);
     m_estimate->style()->polish(m_estimate);
@@ -176,9 +206,18 @@ void PasswordStrengthPanel::retranslateUi()
     updateEstimate();
 }
 
+void PasswordStrengthPanel::showEvent(QShowEvent *event)
+{
+    // Styled by now: the texts' lines are known.
+    fitHeight();
+    QWidget::showEvent(event);
+}
+
 void PasswordStrengthPanel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
+    else if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitHeight();
     QWidget::changeEvent(event);
 }

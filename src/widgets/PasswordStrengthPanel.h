@@ -40,6 +40,12 @@ public:
     // Why the password in the field may not be chosen; empty when it may.
     QString refusal() const;
 
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    // Takes the height the texts need at a fixed width; called by the panel
+    // itself on every change, and by a page after it fixed the width.
+    void fitHeight();
+
 Q_SIGNALS:
     // A generated phrase was put into the fields.
     void passphraseFilled();
@@ -51,6 +57,7 @@ public Q_SLOTS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void updateEstimate();

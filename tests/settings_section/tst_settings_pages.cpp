@@ -40,6 +40,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -293,6 +294,32 @@ private Q_SLOTS:
         QJsonObject reply {{"status", "saved"}};
         page->showAccountSettingsChangeResult(&reply);
         QCOMPARE(child<QLabel>(page.get(), "msg")->text(), QStringLiteral("Настройки сохранены"));
+    }
+
+    // After a refusal, a generated passphrase replaces the refused password
+    // and the warning, and is what the save sends.
+    void generatedPassphraseIsSaved()
+    {
+        auto page = account();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        child<QLineEdit>(page.get(), "oldPassEdit")->setText(QStringLiteral("old-password"));
+        child<QLineEdit>(page.get(), "newPassEdit")->setText(QStringLiteral("alice-new-pass1"));
+        child<QLineEdit>(page.get(), "confirmPassEdit")->setText(QStringLiteral("alice-new-pass1"));
+        QSignalSpy saved(page.get(), &AccountWidget::saveAccountSettings);
+        page->save();
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(child<QLabel>(page.get(), "msg")->isVisible());
+
+        QTest::mouseClick(child<QPushButton>(page.get(), "generatePassphrase"), Qt::LeftButton);
+        const QString phrase = child<QLabel>(page.get(), "passphrase")->text();
+        QCOMPARE(child<QLineEdit>(page.get(), "newPassEdit")->text(), phrase);
+        QCOMPARE(child<QLineEdit>(page.get(), "confirmPassEdit")->text(), phrase);
+        QVERIFY(!child<QLabel>(page.get(), "msg")->isVisible());
+        QVERIFY(child<QPushButton>(page.get(), "saveBtn")->isVisible());
+        QTest::mouseClick(child<QPushButton>(page.get(), "saveBtn"), Qt::LeftButton);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.first().at(2).toString(), phrase);
     }
 
     void profileSaveResults_data()

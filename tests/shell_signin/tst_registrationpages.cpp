@@ -4,6 +4,7 @@
 #include "Wnd_Registration.h"
 #include "Wnd_RegistrationCode.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -318,6 +319,7 @@ private Q_SLOTS:
     {
         auto page = makeRegistration();
         page->onRegistrationCodeAccepted(QStringLiteral("INVITE-CODE-0001"));
+        page->resize(900, 760);
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         QCOMPARE(labelText(*page, "passwordRule"), kYearRule);
@@ -343,6 +345,15 @@ private Q_SLOTS:
         QVERIFY2(Announcer::lastAnnouncement(page.get()).contains(QStringLiteral("A password was generated")),
                  qPrintable(Announcer::lastAnnouncement(page.get())));
         QVERIFY(!Announcer::lastAnnouncement(page.get()).contains(phrase));
+        // Nothing of the panel is cut: the rule's wrapped lines and the
+        // button under the phrase take their full height.
+        QApplication::processEvents();
+        for (const char *name : {"passwordRule", "passwordEstimate", "passphrase"}) {
+            auto *text = page->findChild<QLabel *>(QLatin1String(name));
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()), name);
+        }
+        auto *copy = page->findChild<QPushButton *>(QStringLiteral("copyPassphrase"));
+        QVERIFY(copy->height() >= copy->sizeHint().height());
         click(*page, "copyPassphrase");
         QCOMPARE(QGuiApplication::clipboard()->text(), phrase);
 

@@ -46,6 +46,8 @@ TextField {
 
     echoMode: TextInput.Password
     contextMenuEnabled: false
+    // How long the password holds out, or why it is refused, takes a line or two.
+    helpWraps: true
 
     MouseArea {
         anchors.fill: parent

@@ -56,6 +56,7 @@ void Wnd_Registration::buildForm()
     m_strength = new PasswordStrengthPanel(m_pwd, m_pwdConfirm,
                                            PasswordStrength::minimumGuessesLog10(m_settings->policy()), this);
     m_strength->setFixedWidth(ErrorLine::kWidth);
+    m_strength->fitHeight();
     m_strength->setUserWords([this] { return QStringList {m_name->text(), m_login->text()}; });
     m_errorLabel = new ErrorLine(QStringLiteral("errorLabel"), this);
     m_errorLabel->describe({m_name, m_login, m_pwd, m_pwdConfirm});

@@ -96,6 +96,7 @@ QWidget *Wnd_ResetPwd::buildSaveStep()
     m_strength = new PasswordStrengthPanel(
         m_passwdEdit, m_confirmEdit, PasswordStrength::minimumGuessesLog10(m_settings->policy()), m_save);
     m_strength->setFixedWidth(ErrorLine::kWidth);
+    m_strength->fitHeight();
     m_strength->setUserWords([this] { return QStringList {m_email}; });
     m_restoreError = new ErrorLine(QStringLiteral("restoreError"), m_save);
     m_restoreError->describe({m_codeEdit, m_passwdEdit, m_confirmEdit});
