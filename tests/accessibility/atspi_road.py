@@ -75,6 +75,13 @@ NOTE_NAME = ("Название", "Name")
 NOTE_SAVE = ("Изменить", "Edit")
 SAVE = ("Сохранить", "Save")
 SETTINGS_SAVED = ("Настройки сохранены", "Settings saved")
+OLD_PASSWORD = ("Старый пароль", "Old password")
+NEW_PASSWORD = ("Новый пароль", "New password")
+CONFIRM_PASSWORD = ("Подтверждения пароля", "Confirm password")
+SAVE = ("Сохранить", "Save")
+GRAPHICS_CARD = ("видеокарт", "graphics card")
+FRACTION_OF_A_SECOND = ("доли секунды", "fraction of a second")
+TOO_EASY = ("Пароль слишком простой", "The password is too easy")
 LOCK_PASSWORD = ("Введите пароль", "Enter password")
 FILES = ("Файлы", "Files")
 ADMIN = ("Админ", "Admin")
@@ -1109,6 +1116,34 @@ def main():
         return open_section("ctrl+%d" % (tab.getIndexInParent() + 1), SETTINGS)
 
     step("open Settings (its Ctrl key)", open_settings_by_key)
+
+    def weak_new_password_said():
+        # The profile page: a new password typed is estimated when typing
+        # pauses, and saving a weak one is refused with the reason, said.
+        press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY),
+                                 OLD_PASSWORD), "the field %s" % (OLD_PASSWORD,))
+        enter_text(focused["node"], password)
+        field = press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY),
+                                         NEW_PASSWORD), "the field %s" % (NEW_PASSWORD,))
+        since_time, since_log = time.monotonic(), listener_mark()
+        enter_text(field, "aaaaaaaa")
+        said = expect_announcement("the new password's estimate", (GRAPHICS_CARD, FRACTION_OF_A_SECOND),
+                                   since_time, since_log)
+        log("  said: '%s'" % said)
+        settle()
+        press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY),
+                                 CONFIRM_PASSWORD), "the field %s" % (CONFIRM_PASSWORD,))
+        enter_text(focused["node"], "aaaaaaaa")
+        settle()
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), SAVE), "the button %s" % (SAVE,))
+        since_time, since_log = time.monotonic(), listener_mark()
+        key("space")
+        said = expect_announcement("the refusal of the weak password", (TOO_EASY,), since_time, since_log)
+        log("  said: '%s'" % said)
+        settle()
+        return True
+
+    step("a weak new password: its estimate and its refusal said (Settings, profile)", weak_new_password_said)
 
     def security_page():
         tab = press_until("Tab", named((pyatspi.ROLE_PAGE_TAB,), SECURITY), "the Security tab")
