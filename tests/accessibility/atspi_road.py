@@ -19,7 +19,9 @@ Chats, where no stack of pages stands between the window and the control
 with focus as a "layered pane", open a group chat's information from its row
 in the Chats panel and go back to the row, reach a list of stored files
 (said by what it holds), open a new user's page in Administration and leave
-its first field empty (the error is said), then tick and untick check boxes
+its first field empty (the error is said), type a weak new password on
+Settings' profile page (its estimate is said when typing pauses, and saving
+it is refused with the reason, said), then tick and untick check boxes
 of Settings, turn auto-minimizing on and save (the save is said), and wait
 for the session to lock: a wrong password on the lock page is said, the
 right one opens the workspace. Along the whole road, every focus event must
