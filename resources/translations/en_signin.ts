@@ -176,6 +176,10 @@
         <source>Ошибка в сохранении пароля!</source>
         <translation>Error while saving password!</translation>
     </message>
+    <message>
+        <source>В пароле можно использовать только латинские буквы (a–z, A–Z), цифры и символы - + = _ ` ~ ! @ # $ % ^ &amp;</source>
+        <translation>A password may hold only Latin letters (a–z, A–Z), digits and the symbols - + = _ ` ~ ! @ # $ % ^ &amp;</translation>
+    </message>
 </context>
 <context>
     <name>Wnd_RegistrationCode</name>
@@ -255,8 +259,8 @@
         <translation>Password must contain at least %1 characters</translation>
     </message>
     <message>
-        <source>Пароль не может быть короче 8 символов и обязательно должен содержать большие буквы, маленькие буквы и цифры. Используйте только буквы (az, A–Z), цифры и символы  ` ~ ! @ # $ % ^ &amp; * _ - + = | ( ) { } [ ] : ; &quot; &apos; &lt; &gt; , . ? / \ </source>
-        <translation>A password must be at least 8 characters long and must contain capital letters, small letters and digits. Use only letters (a–z, A–Z), digits and the symbols  ` ~ ! @ # $ % ^ &amp; * _ - + = | ( ) { } [ ] : ; &quot; &apos; &lt; &gt; , . ? / \ </translation>
+        <source>В пароле можно использовать только латинские буквы (a–z, A–Z), цифры и символы - + = _ ` ~ ! @ # $ % ^ &amp;</source>
+        <translation>A password may hold only Latin letters (a–z, A–Z), digits and the symbols - + = _ ` ~ ! @ # $ % ^ &amp;</translation>
     </message>
     <message>
         <source>Пользователь с таким логином уже существует</source>

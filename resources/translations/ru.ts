@@ -78,4 +78,55 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>PasswordStrength</name>
+    <message numerus="yes">
+        <source>~%n секунд</source>
+        <translation>
+            <numerusform>~%n секунду</numerusform>
+            <numerusform>~%n секунды</numerusform>
+            <numerusform>~%n секунд</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>~%n минут</source>
+        <translation>
+            <numerusform>~%n минуту</numerusform>
+            <numerusform>~%n минуты</numerusform>
+            <numerusform>~%n минут</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>~%n часов</source>
+        <translation>
+            <numerusform>~%n час</numerusform>
+            <numerusform>~%n часа</numerusform>
+            <numerusform>~%n часов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>~%n дней</source>
+        <translation>
+            <numerusform>~%n день</numerusform>
+            <numerusform>~%n дня</numerusform>
+            <numerusform>~%n дней</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>~%n месяцев</source>
+        <translation>
+            <numerusform>~%n месяц</numerusform>
+            <numerusform>~%n месяца</numerusform>
+            <numerusform>~%n месяцев</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>~%n лет</source>
+        <translation>
+            <numerusform>~%n год</numerusform>
+            <numerusform>~%n года</numerusform>
+            <numerusform>~%n лет</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

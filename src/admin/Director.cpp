@@ -14,6 +14,7 @@
 #include "ObjectCommands.h"
 #include "OrganizationalUnit.h"
 #include "Parameters.h"
+#include "PasswordStrength.h"
 #include "Presenter.h"
 #include "SecurityGroup.h"
 #include "Storage.h"
@@ -291,12 +292,26 @@ void Director::createGroupChain(SecurityGroup *group, CacheLinkUserList *users, 
     send(std::move(request));
 }
 
+bool Director::checkPassword(User *user)
+{
+    const QString password = user->password().value();
+    const QStringList words {user->login().value(), user->name().value(), user->email().value()};
+    const QString refusal = PasswordStrength::refusalText(PasswordStrength::guessesLog10(password, words),
+                                                          PasswordValue::minimumGuessesLog10());
+    if (refusal.isEmpty())
+        return true;
+    emit errorMessage(refusal);
+    return false;
+}
+
 bool Director::checkUser(User *user, int minLogin, int minName)
 {
     if (user->password().value().length() <= 7) {
         emit errorMessage(tr("Недопустимая длина пароля пользователя"));
         return false;
     }
+    if (!checkPassword(user))
+        return false;
     if (user->login().value().length() < minLogin) {
         emit errorMessage(tr("Недопустимая длина логина"));
         return false;
@@ -392,6 +407,9 @@ void Director::changeUser(User *user)
     if (!user)
         return;
     qCInfo(lcOuDirector) << "void logic::ou::Director::changeUser(logic::ou::User *)" << loginOf(user);
+    // A new password typed for the user meets the same rule as a new user's.
+    if (!user->password().isEmpty() && !checkPassword(user))
+        return;
     auto request = std::make_unique<command::ou::ChangeUser>(user);
     setShared(*request);
     QPointer<User> target(user);

@@ -107,6 +107,8 @@ private:
     // A callback that shows the text as an error.
     std::function<void()> reportError(const QString &text);
     bool checkUser(User *user, int minLogin, int minName);
+    // Reports and refuses a typed password below the organisation's minimum.
+    bool checkPassword(User *user);
     // Sends a checked new user; adminOfFirstUnit also makes the stored user an
     // administrator of the first unit the signed-in user may edit.
     void sendCreateUser(User *user, bool adminOfFirstUnit);

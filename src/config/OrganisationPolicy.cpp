@@ -1,6 +1,7 @@
 #include "OrganisationPolicy.h"
 
 #include "BuildChoices.h"
+#include "PasswordStrength.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ namespace {
 
 using Problem = OrganisationPolicy::Problem;
 
-enum class ValueKind { Bool, Seconds, ServerList, Server, Language };
+enum class ValueKind { Bool, Seconds, ServerList, Server, Language, GuessesLog10 };
 
 struct KnownKey
 {
@@ -54,6 +55,8 @@ const QList<KnownKey> &knownKeyTable()
         {QStringLiteral("isUpdate"), ValueKind::Bool, false},
         {OrganisationPolicy::kSearchIndexEnabled, ValueKind::Bool, false},
         {OrganisationPolicy::kRequireVerifiedKeys, ValueKind::Bool, true},
+        // A broken policy leaves the built-in minimum, which only a policy raises.
+        {PasswordStrength::kMinGuessesKey, ValueKind::GuessesLog10, QVariant()},
     };
     return table;
 }
@@ -156,6 +159,17 @@ QVariant convert(ValueKind kind, const QString &text)
         if (names.isEmpty() || names.size() > kMaxServers)
             return QVariant();
         return names;
+    }
+    case ValueKind::GuessesLog10: {
+        // A decimal of at most two places, from the built-in minimum up.
+        static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,2}(\\.[0-9]{1,2})?$"));
+        if (!single || !decimal.match(text).hasMatch())
+            return QVariant();
+        const double log10 = text.toDouble();
+        if (log10 < PasswordStrength::kDefaultMinGuessesLog10
+            || log10 > PasswordStrength::kMaxMinGuessesLog10)
+            return QVariant();
+        return log10;
     }
     case ValueKind::Language:
         if (single && text.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0)

@@ -63,7 +63,7 @@ public:
     };
 
     // Keys of features that read the policy but are not settings of this
-    // store: the message search index and the key hand-over.
+    // store: the message search index and the key hand-over (passwords: PasswordStrength).
     static const QString kSearchIndexEnabled;
     static const QString kRequireVerifiedKeys;
     // The auto-lock time a broken policy allows at most.
@@ -112,7 +112,7 @@ public:
     bool isSafeFallback(const QString &key) const { return m_fallback.contains(key); }
     // Where the key's value came from (no file for a safe value or a derived one).
     Source sourceOf(const QString &key) const { return m_sources.value(key); }
-    // The value given: bool, int (seconds), QString or QStringList; invalid when none is.
+    // The value given: bool, int (seconds), double, QString or QStringList; invalid when none is.
     QVariant value(const QString &key) const { return m_values.value(key); }
     // The value as a policy file writes it.
     QString valueText(const QString &key) const;

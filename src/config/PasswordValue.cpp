@@ -1,4 +1,6 @@
 #include "PasswordValue.h"
+#include "PasswordStrength.h"
+#include "Settings.h"
 #include "ZK_Crypt.h"
 #include "acceptsWhole.h"
 
@@ -15,6 +17,24 @@ PasswordValue::operator QJsonValue() const
 bool PasswordValue::isOfGoodSymbols(const QString &text) const
 {
     return acceptsWhole(*m_validator, text);
+}
+
+double PasswordValue::minimumGuessesLog10()
+{
+    return PasswordStrength::minimumGuessesLog10(QuorvelSettings::Settings::getInstance()->policy());
+}
+
+QString PasswordValue::estimateText(const QString &text, const QStringList &userWords) const
+{
+    if (text.isEmpty())
+        return QString();
+    return PasswordStrength::estimateText(PasswordStrength::guessesLog10(text, userWords));
+}
+
+QString PasswordValue::weaknessText(const QString &text, const QStringList &userWords) const
+{
+    return PasswordStrength::shortRefusalText(PasswordStrength::guessesLog10(text, userWords),
+                                              minimumGuessesLog10());
 }
 
 #include "moc_PasswordValue.cpp"

@@ -49,6 +49,13 @@ public:
         return isOfGoodSymbols(text) && isLongEnough(text);
     }
 
+    // The minimum of guesses in force (the organisation's policy).
+    static double minimumGuessesLog10();
+    // How long one graphics card needs for text, in words; empty for no text.
+    Q_INVOKABLE QString estimateText(const QString &text, const QStringList &userWords = QStringList()) const;
+    // Why text may not be chosen as a password (one short line); empty when it may.
+    Q_INVOKABLE QString weaknessText(const QString &text, const QStringList &userWords = QStringList()) const;
+
     bool isLongEnough() const { return isLongEnough(m_value); }
     bool isOfGoodSymbols() const { return isOfGoodSymbols(m_value); }
 

@@ -7,6 +7,8 @@
 #include "KitStyle.h"
 #include "LineWrapLayout.h"
 #include "Parameters.h"
+#include "PasswordStrength.h"
+#include "PasswordStrengthPanel.h"
 #include "PasswordValue.h"
 #include "PictureDecoder.h"
 #include "QZKWidgetInfoDialog.h"
@@ -80,6 +82,7 @@ struct AccountWidget::Form
     QLineEdit *oldPassEdit = nullptr;
     QLineEdit *newPassEdit = nullptr;
     QLineEdit *confirmPassEdit = nullptr;
+    PasswordStrengthPanel *strength = nullptr;
     QLineEdit *serverAddressEdit = nullptr;
     QLabel *msg = nullptr;
     QWidget *searchCodeWidget = nullptr;
@@ -119,7 +122,7 @@ struct AccountWidget::Form
         return push;
     }
 
-    void setupUi(AccountWidget *page)
+    void setupUi(AccountWidget *page, double minimumLog10)
     {
         page->setObjectName(QStringLiteral("AccountWidget"));
         page->resize(802, 738);
@@ -176,6 +179,8 @@ struct AccountWidget::Form
             = addRow(page, column, QStringLiteral("confirmPass"), AccountWidget::tr("Подтверждения пароля"));
         confirmPassEdit->setEchoMode(QLineEdit::Password);
         confirmPassEdit->setPlaceholderText(AccountWidget::tr("Подтверждение пароля"));
+        strength = new PasswordStrengthPanel(newPassEdit, confirmPassEdit, minimumLog10, page);
+        column->addWidget(strength);
         serverAddressEdit
             = addRow(page, column, QStringLiteral("serverAddress"), AccountWidget::tr("Адрес сервера"));
         serverAddressEdit->setReadOnly(true);
@@ -245,7 +250,11 @@ AccountWidget::AccountWidget(QWidget *parent, ContactList *store, QuorvelSetting
     // than every one of them being restyled once the form is complete.
     setStyleSheet(KitStyle::readStyleSheet(
         SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/AccountWidget.qss"))));
-    m_form->setupUi(this);
+    m_form->setupUi(this, PasswordStrength::minimumGuessesLog10(m_settings->policy()));
+    m_form->strength->setUserWords([this] {
+        return QStringList {m_form->loginEdit->text(), m_form->nameEdit->text(),
+                            m_form->serverAddressEdit->text()};
+    });
     setAttribute(Qt::WA_StyledBackground);
     m_form->msg->hide();
     m_form->saveBtn->hide();
@@ -260,6 +269,10 @@ AccountWidget::AccountWidget(QWidget *parent, ContactList *store, QuorvelSetting
             m_form->msg->hide();
         });
     }
+    connect(m_form->strength, &PasswordStrengthPanel::passphraseFilled, this, [this] {
+        m_form->saveBtn->show();
+        m_form->msg->hide();
+    });
     connect(m_form->saveBtn, &QPushButton::clicked, this, &AccountWidget::save);
     connect(m_form->exitBtn, &QPushButton::clicked, this, &AccountWidget::askToSignOut);
     connect(m_form->userSearchCode, &QPushButton::clicked, this, &AccountWidget::createRequestUserSearchCode);
@@ -388,6 +401,9 @@ AccountWidget::StateFlags AccountWidget::isCorrectFieldsValues() const
             flags |= ConfirmationDiffers;
         if (!PasswordValue().isOfGoodSymbols(newPassword))
             flags |= BadPasswordSymbols;
+        else if (!newPassword.isEmpty() && !(flags & (NewPasswordTooShort | NewEqualsOld))
+                 && !m_form->strength->refusal().isEmpty())
+            flags |= NewPasswordTooWeak;
     } else if (!newPassword.isEmpty() || !confirmation.isEmpty()) {
         flags |= OldPasswordMissing;
     }
@@ -399,6 +415,8 @@ AccountWidget::StateFlags AccountWidget::isCorrectFieldsValues() const
 
 void AccountWidget::warnAboutInvalidValues(StateFlags flags)
 {
+    // Read before a warning empties the field.
+    const QString weakness = (flags & NewPasswordTooWeak) ? m_form->strength->refusal() : QString();
     if (flags & NameLength)
         warn(m_form->nameEdit, tr("Недопустимая длина имени"));
     if (flags & OldPasswordMissing) {
@@ -418,6 +436,8 @@ void AccountWidget::warnAboutInvalidValues(StateFlags flags)
     }
     if (flags & NewEqualsOld)
         warn(m_form->newPassEdit, tr("Новый пароль совпадает с старым"));
+    if (flags & NewPasswordTooWeak)
+        warn(m_form->newPassEdit, weakness);
     if (flags & ConfirmationDiffers) {
         warn(m_form->newPassEdit, tr("Пароли не совпадают"));
         warn(m_form->confirmPassEdit, tr("Пароли не совпадают"));

@@ -39,6 +39,7 @@ public:
         NewEqualsOld = 0x40,
         ServerAddressEmpty = 0x80,
         BadPasswordSymbols = 0x100,
+        NewPasswordTooWeak = 0x200,
     };
     Q_DECLARE_FLAGS(StateFlags, StateFlag)
 

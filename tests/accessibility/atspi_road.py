@@ -19,7 +19,9 @@ Chats, where no stack of pages stands between the window and the control
 with focus as a "layered pane", open a group chat's information from its row
 in the Chats panel and go back to the row, reach a list of stored files
 (said by what it holds), open a new user's page in Administration and leave
-its first field empty (the error is said), then tick and untick check boxes
+its first field empty (the error is said), type a weak new password on
+Settings' profile page (its estimate is said when typing pauses, and saving
+it is refused with the reason, said), then tick and untick check boxes
 of Settings, turn auto-minimizing on and save (the save is said), and wait
 for the session to lock: a wrong password on the lock page is said, the
 right one opens the workspace. Along the whole road, every focus event must
@@ -75,6 +77,13 @@ NOTE_NAME = ("Название", "Name")
 NOTE_SAVE = ("Изменить", "Edit")
 SAVE = ("Сохранить", "Save")
 SETTINGS_SAVED = ("Настройки сохранены", "Settings saved")
+OLD_PASSWORD = ("Старый пароль", "Old password")
+NEW_PASSWORD = ("Новый пароль", "New password")
+CONFIRM_PASSWORD = ("Подтверждения пароля", "Confirm password")
+SAVE = ("Сохранить", "Save")
+GRAPHICS_CARD = ("видеокарт", "graphics card")
+FRACTION_OF_A_SECOND = ("доли секунды", "fraction of a second")
+TOO_EASY = ("Пароль слишком простой", "The password is too easy")
 LOCK_PASSWORD = ("Введите пароль", "Enter password")
 CODE_CHANGED = (("Код безопасности", "security code"), ("изменился", "has changed"))
 CODE_PAGE = (("Сравните этот код", "Compare this code"), ("Не проверен", "Not verified"))
@@ -1114,6 +1123,34 @@ def main():
         return open_section("ctrl+%d" % (tab.getIndexInParent() + 1), SETTINGS)
 
     step("open Settings (its Ctrl key)", open_settings_by_key)
+
+    def weak_new_password_said():
+        # The profile page: a new password typed is estimated when typing
+        # pauses, and saving a weak one is refused with the reason, said.
+        press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY),
+                                 OLD_PASSWORD), "the field %s" % (OLD_PASSWORD,))
+        enter_text(focused["node"], password)
+        field = press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY),
+                                         NEW_PASSWORD), "the field %s" % (NEW_PASSWORD,))
+        since_time, since_log = time.monotonic(), listener_mark()
+        enter_text(field, "aaaaaaaa")
+        said = expect_announcement("the new password's estimate", (GRAPHICS_CARD, FRACTION_OF_A_SECOND),
+                                   since_time, since_log)
+        log("  said: '%s'" % said)
+        settle()
+        press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY),
+                                 CONFIRM_PASSWORD), "the field %s" % (CONFIRM_PASSWORD,))
+        enter_text(focused["node"], "aaaaaaaa")
+        settle()
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), SAVE), "the button %s" % (SAVE,))
+        since_time, since_log = time.monotonic(), listener_mark()
+        key("space")
+        said = expect_announcement("the refusal of the weak password", (TOO_EASY,), since_time, since_log)
+        log("  said: '%s'" % said)
+        settle()
+        return True
+
+    step("a weak new password: its estimate and its refusal said (Settings, profile)", weak_new_password_said)
 
     def security_page():
         tab = press_until("Tab", named((pyatspi.ROLE_PAGE_TAB,), SECURITY), "the Security tab")

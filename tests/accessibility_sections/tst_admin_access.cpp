@@ -223,11 +223,12 @@ private Q_SLOTS:
             QQuickItem *item = userPage->rootObject()->findChild<QQuickItem *>(QLatin1String(field));
             QVERIFY(item);
             item->forceActiveFocus();
-            QTest::keyClicks(
-                userPage,
-                QLatin1String(field) == QLatin1String("emailField")          ? QStringLiteral("petr@demo.ru")
-                    : QLatin1String(field) == QLatin1String("passwordField") ? QStringLiteral("petr-pass-1")
-                                                                             : QStringLiteral("petr"));
+            QTest::keyClicks(userPage,
+                             QLatin1String(field) == QLatin1String("emailField")
+                                 ? QStringLiteral("petr@demo.ru")
+                                 : QLatin1String(field) == QLatin1String("passwordField")
+                                 ? QStringLiteral("Petr-orbit-lamp-42")
+                                 : QStringLiteral("petr"));
         }
         SECTION_NO_PROBLEMS(&window);
         messagesClosed(userPage);
@@ -458,7 +459,7 @@ private Q_SLOTS:
         auto *page = qobject_cast<QQuickWidget *>(section->rightPane()->currentWidget());
         QVERIFY(page);
         for (const QString &text : {QStringLiteral("Boris II"), QStringLiteral("bob"),
-                                    QStringLiteral("bob2@demo.ru"), QStringLiteral("bob2-pass-1")}) {
+                                    QStringLiteral("bob2@demo.ru"), QStringLiteral("Bob2-orbit-lamp-42")}) {
             QTest::keyClicks(page, text);
             QTest::keyClick(page, Qt::Key_Tab);
         }

@@ -476,10 +476,11 @@ private slots:
         click(view, child(view, "createButton"));
         QTRY_COMPARE(userPage->source(), QUrl(QStringLiteral("qrc:/qml/UserDialog/Main.qml")));
         save(&window, "user_page_new");
-        const QList<QPair<const char *, QString>> fields {{"nameField", QStringLiteral("Petr Novy")},
-                                                          {"loginField", QStringLiteral("petr")},
-                                                          {"emailField", QStringLiteral("petr@demo.ru")},
-                                                          {"passwordField", QStringLiteral("petr-pass-1")}};
+        const QList<QPair<const char *, QString>> fields {
+            {"nameField", QStringLiteral("Petr Novy")},
+            {"loginField", QStringLiteral("petr")},
+            {"emailField", QStringLiteral("petr@demo.ru")},
+            {"passwordField", QStringLiteral("Petr-orbit-lamp-42")}};
         for (const auto &field : fields) {
             focus(child(userPage, field.first));
             QTest::keyClicks(userPage, field.second);
@@ -633,10 +634,11 @@ private slots:
         auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
         click(view, child(view, "createButton"));
         QTRY_COMPARE(userPage->source(), QUrl(QStringLiteral("qrc:/qml/UserDialog/Main.qml")));
-        const QList<QPair<const char *, QString>> fields {{"nameField", QStringLiteral("Petr Novy")},
-                                                          {"loginField", QStringLiteral("petr")},
-                                                          {"emailField", QStringLiteral("petr@demo.ru")},
-                                                          {"passwordField", QStringLiteral("petr-pass-1")}};
+        const QList<QPair<const char *, QString>> fields {
+            {"nameField", QStringLiteral("Petr Novy")},
+            {"loginField", QStringLiteral("petr")},
+            {"emailField", QStringLiteral("petr@demo.ru")},
+            {"passwordField", QStringLiteral("Petr-orbit-lamp-42")}};
         for (const auto &field : fields) {
             focus(child(userPage, field.first));
             QTest::keyClicks(userPage, field.second);

@@ -15,6 +15,7 @@
 #include "User.h"
 
 #include <QPointer>
+#include <QTranslator>
 
 using namespace TestSupport;
 using namespace logic::ou;
@@ -50,6 +51,7 @@ class TestAdminWire : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestServer> m_server;
+    QTranslator m_russian;
 
     bool load(Director &director)
     {
@@ -86,7 +88,13 @@ class TestAdminWire : public QObject
     }
 
 private slots:
-    void initTestCase() { TestKeys::prepare(2); }
+    void initTestCase()
+    {
+        TestKeys::prepare(2);
+        // The Russian interface with its catalogue of plural forms, as the program loads it.
+        QVERIFY(m_russian.load(QStringLiteral(":/translations/ru.qm")));
+        QCoreApplication::installTranslator(&m_russian);
+    }
 
     void init()
     {
@@ -107,7 +115,7 @@ private slots:
         QCOMPARE(director.firstUnit()->id(), 1);
         QCOMPARE(director.presenter()->userModel()->rowCount(), kDemoPeople);
 
-        User *user = newUser(&director, "nina", "Нина Ли", "nina-pass-1");
+        User *user = newUser(&director, "nina", "Нина Ли", "Nina-orbit-lamp-42");
         user->setOwner(director.firstUnit(), false);
         director.createUser(user);
         QCOMPARE(outcome(director), QStringLiteral("ok:Пользователь nina успешно создан"));
@@ -192,7 +200,7 @@ private slots:
             director.deleteUnit(store->findUnit(2));
             break;
         case 3: {
-            User *user = newUser(&director, "bob", "Ещё Боб", "bob-pass-22");
+            User *user = newUser(&director, "bob", "Ещё Боб", "plum-river-seven-cloak");
             user->setOwner(store->findUnit(1), false);
             director.createUser(user);
             break;
@@ -225,7 +233,7 @@ private slots:
         unit.setName(NotEmptyString(QStringLiteral("Захват")));
         director.changeUnit(&unit);
         QCOMPARE(outcome(director), QStringLiteral("error:") + ErrorList::descriptionText(100004));
-        User *user = newUser(&director, "mallory", "Мэллори", "mallory-pass");
+        User *user = newUser(&director, "mallory", "Мэллори", "plum-river-seven-cloak");
         director.createUser(user);
         QCOMPARE(outcome(director), QStringLiteral("error:") + ErrorList::descriptionText(100004));
         director.createInvite();
@@ -242,7 +250,7 @@ private slots:
             QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
             Director director;
             QVERIFY(load(director));
-            User *user = newUser(&director, "oleg", "Олег", "oleg-pass-1");
+            User *user = newUser(&director, "oleg", "Олег", "Oleg-quiet-harbor-71x");
             user->setAdmin(true);
             user->setOwner(director.firstUnit(), false);
             director.createUserAsAdmin(user);
@@ -254,7 +262,7 @@ private slots:
             alice.client->stop();
         }
         AdminRig oleg("oleg");
-        QVERIFY(oleg.signIn(*m_server, "oleg", "oleg-pass-1"));
+        QVERIFY(oleg.signIn(*m_server, "oleg", "Oleg-quiet-harbor-71x"));
     }
 
     void creationChecks_data()
@@ -265,13 +273,23 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("short password first") << "1234567"
                                               << "x" << 1 << "Недопустимая длина пароля пользователя";
-        QTest::newRow("then the login") << "12345678"
+        QTest::newRow("a password guessed at once")
+            << "12345678"
+            << "xyz" << 5
+            << "Пароль слишком простой: одна видеокарта подбирает его за доли секунды. Пароль должен "
+               "выдерживать подбор на одной видеокарте хотя бы год.";
+        QTest::newRow("the login in the password")
+            << "Svetlana-Kx7-Lm"
+            << "svetlana" << 5
+            << "Пароль слишком простой: одна видеокарта подбирает его за ~8 часов. Пароль должен "
+               "выдерживать подбор на одной видеокарте хотя бы год.";
+        QTest::newRow("then the login") << "plum-river-seven-cloak"
                                         << "xy" << 1 << "Недопустимая длина логина";
-        QTest::newRow("then the name") << "12345678"
+        QTest::newRow("then the name") << "plum-river-seven-cloak"
                                        << "xyz" << 1 << "Недопустимая длина имени";
-        QTest::newRow("49 characters pass") << "12345678"
+        QTest::newRow("49 characters pass") << "plum-river-seven-cloak"
                                             << "xyz" << 49 << QString();
-        QTest::newRow("50 do not") << "12345678"
+        QTest::newRow("50 do not") << "plum-river-seven-cloak"
                                    << "xyz" << 50 << "Недопустимая длина имени";
     }
     void creationChecks()

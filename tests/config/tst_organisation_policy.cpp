@@ -36,9 +36,11 @@ QByteArray everyKey()
            "indexEnabled=false\n"
            "[keys]\n"
            "requireVerified=true\n"
+           "[password]\n"
+           "minGuessesLog10=19.25\n"
            "[Locked]\n"
            "keys=servers, collapseTimeout, passwordRequestOnMinimizing, language, isUpdate, "
-           "search/indexEnabled, keys/requireVerified\n";
+           "search/indexEnabled, keys/requireVerified, password/minGuessesLog10\n";
 }
 
 } // namespace
@@ -129,6 +131,7 @@ private Q_SLOTS:
         QCOMPARE(policy.value("isUpdate"), QVariant(false));
         QCOMPARE(policy.value(OrganisationPolicy::kSearchIndexEnabled), QVariant(false));
         QCOMPARE(policy.value(OrganisationPolicy::kRequireVerifiedKeys), QVariant(true));
+        QCOMPARE(policy.value(QStringLiteral("password/minGuessesLog10")), QVariant(19.25));
         for (const QString &key : OrganisationPolicy::knownKeys())
             QCOMPARE(policy.locks(key), key != QLatin1String("currentServer"));
         QVERIFY(policy.problemText().isEmpty());
@@ -237,6 +240,15 @@ private Q_SLOTS:
         QTest::newRow("a time that is no number")
             << good + "collapseTimeout=5m\n"
             << Kind::BadValue << 2 << "collapseTimeout" << QStringList {"collapseTimeout"};
+        QTest::newRow("a password minimum below the built-in one")
+            << good + "[password]\nminGuessesLog10=12\n"
+            << Kind::BadValue << 3 << "password/minGuessesLog10" << QStringList {"password/minGuessesLog10"};
+        QTest::newRow("a password minimum in bits")
+            << good + "[password]\nminGuessesLog10=60\n"
+            << Kind::BadValue << 3 << "password/minGuessesLog10" << QStringList {"password/minGuessesLog10"};
+        QTest::newRow("a password minimum as a power")
+            << good + "[password]\nminGuessesLog10=1e18\n"
+            << Kind::BadValue << 3 << "password/minGuessesLog10" << QStringList {"password/minGuessesLog10"};
         QTest::newRow("an unknown language") << QByteArray("servers=good.example.org\nlanguage=System\n")
                                              << Kind::BadValue << 2 << "language" << QStringList {"language"};
         QTest::newRow("a server with a path") << good + "servers=chat.example.org/../x\n"

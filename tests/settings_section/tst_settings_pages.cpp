@@ -44,6 +44,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -208,8 +209,8 @@ private Q_SLOTS:
         QTest::newRow("confirmation differs")
             << "Алиса"
             << "old-password"
-            << "new-password"
-            << "new-passwort" << 0x20
+            << "Quiet-harbor-orbit-17"
+            << "Quiet-harbor-orbit-18" << 0x20
             << QStringList({"newPassEdit=Пароли не совпадают", "confirmPassEdit=Пароли не совпадают"})
             << QStringList();
         QTest::newRow("invalid characters") << "Алиса"
@@ -219,16 +220,26 @@ private Q_SLOTS:
                                             << QStringList({"newPassEdit=Недопустимые символы в пароле",
                                                             "confirmPassEdit=Недопустимые символы в пароле"})
                                             << QStringList();
+        QTest::newRow("guessed at once")
+            << "Алиса"
+            << "old-password"
+            << "aaaaaaaaaa"
+            << "aaaaaaaaaa" << 0x200
+            << QStringList(
+                   {"newPassEdit=Пароль слишком простой: одна видеокарта подбирает его за доли секунды. "
+                    "Пароль должен выдерживать подбор на одной видеокарте хотя бы год."})
+            << QStringList();
         QTest::newRow("confirmation only")
             << "Алиса"
             << ""
             << ""
-            << "new-password" << 0x2 << QStringList({"oldPassEdit=Введите старый пароль"}) << QStringList();
-        QTest::newRow("valid change")
-            << "Алиса"
-            << "old-password"
-            << "new-password"
-            << "new-password" << 0 << QStringList() << QStringList({"Алиса", "old-password", "new-password"});
+            << "Quiet-harbor-orbit-17" << 0x2 << QStringList({"oldPassEdit=Введите старый пароль"})
+            << QStringList();
+        QTest::newRow("valid change") << "Алиса"
+                                      << "old-password"
+                                      << "Quiet-harbor-orbit-17"
+                                      << "Quiet-harbor-orbit-17" << 0 << QStringList()
+                                      << QStringList({"Алиса", "old-password", "Quiet-harbor-orbit-17"});
         QTest::newRow("new name with the old password only saves the name")
             << "Алиса Б"
             << "old-password"
@@ -280,8 +291,8 @@ private Q_SLOTS:
         // A later save that goes through leaves no warning behind.
         child<QLineEdit>(page.get(), "nameEdit")->setText(QStringLiteral("Алиса"));
         child<QLineEdit>(page.get(), "oldPassEdit")->setText(QStringLiteral("old-password"));
-        child<QLineEdit>(page.get(), "newPassEdit")->setText(QStringLiteral("new-password"));
-        child<QLineEdit>(page.get(), "confirmPassEdit")->setText(QStringLiteral("new-password"));
+        child<QLineEdit>(page.get(), "newPassEdit")->setText(QStringLiteral("Quiet-harbor-orbit-17"));
+        child<QLineEdit>(page.get(), "confirmPassEdit")->setText(QStringLiteral("Quiet-harbor-orbit-17"));
         page->save();
         QCOMPARE(saved.count(), 1);
         for (const char *field : {"nameEdit", "oldPassEdit", "newPassEdit", "confirmPassEdit"}) {
@@ -292,6 +303,32 @@ private Q_SLOTS:
         QJsonObject reply {{"status", "saved"}};
         page->showAccountSettingsChangeResult(&reply);
         QCOMPARE(child<QLabel>(page.get(), "msg")->text(), QStringLiteral("Настройки сохранены"));
+    }
+
+    // After a refusal, a generated passphrase replaces the refused password
+    // and the warning, and is what the save sends.
+    void generatedPassphraseIsSaved()
+    {
+        auto page = account();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        child<QLineEdit>(page.get(), "oldPassEdit")->setText(QStringLiteral("old-password"));
+        child<QLineEdit>(page.get(), "newPassEdit")->setText(QStringLiteral("alice-new-pass1"));
+        child<QLineEdit>(page.get(), "confirmPassEdit")->setText(QStringLiteral("alice-new-pass1"));
+        QSignalSpy saved(page.get(), &AccountWidget::saveAccountSettings);
+        page->save();
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(child<QLabel>(page.get(), "msg")->isVisible());
+
+        QTest::mouseClick(child<QPushButton>(page.get(), "generatePassphrase"), Qt::LeftButton);
+        const QString phrase = child<QLabel>(page.get(), "passphrase")->text();
+        QCOMPARE(child<QLineEdit>(page.get(), "newPassEdit")->text(), phrase);
+        QCOMPARE(child<QLineEdit>(page.get(), "confirmPassEdit")->text(), phrase);
+        QVERIFY(!child<QLabel>(page.get(), "msg")->isVisible());
+        QVERIFY(child<QPushButton>(page.get(), "saveBtn")->isVisible());
+        QTest::mouseClick(child<QPushButton>(page.get(), "saveBtn"), Qt::LeftButton);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.first().at(2).toString(), phrase);
     }
 
     void profileSaveResults_data()

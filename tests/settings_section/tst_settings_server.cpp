@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -39,7 +40,8 @@ using namespace TestSupport;
 
 namespace {
 
-const QString kNewPassword = QStringLiteral("alice-new-pass1");
+const QString kNewPassword = QStringLiteral("Quiet-harbor-orbit-17");
+const QString kBlockPassword = QStringLiteral("Duress-orbit-lamp-42");
 
 QJsonObject fixture()
 {
@@ -140,6 +142,7 @@ class TestSettingsServer : public QObject
 private:
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<ScriptedPrompt> m_prompt;
+    QTranslator m_russian;
 
     QString address() const { return m_server->address(); }
 
@@ -148,6 +151,9 @@ private Q_SLOTS:
     {
         qRegisterMetaType<QJsonObject *>();
         TestKeys::prepare(2);
+        // The Russian interface with its catalogue of plural forms, as the program loads it.
+        QVERIFY(m_russian.load(QStringLiteral(":/translations/ru.qm")));
+        QCoreApplication::installTranslator(&m_russian);
     }
 
     void init()
@@ -210,8 +216,7 @@ private Q_SLOTS:
         QTest::newRow("wrong old password")
             << "alice-wrong" << kNewPassword << "Неправильный пароль текущего пользователя";
         QTest::newRow("new password equals the block password")
-            << "alice-pass"
-            << "duress-pass"
+            << "alice-pass" << kBlockPassword
             << "Пароль под принуждением должен отличаться от пароля аккаунта";
     }
     void refusedChangesChangeNothing()
@@ -223,14 +228,14 @@ private Q_SLOTS:
         QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
         // Block password first, through the security page.
         serverChild<QLineEdit>(alice.security(), "passEdit")->setText("alice-pass");
-        serverChild<QLineEdit>(alice.security(), "blockPassEdit")->setText("duress-pass");
-        serverChild<QLineEdit>(alice.security(), "confirmBlockPassEdit")->setText("duress-pass");
+        serverChild<QLineEdit>(alice.security(), "blockPassEdit")->setText(kBlockPassword);
+        serverChild<QLineEdit>(alice.security(), "confirmBlockPassEdit")->setText(kBlockPassword);
         QSignalSpy blockReply(alice.client.get(), &WSClient::change_block_password);
         alice.security()->setBlockPass();
         QVERIFY(blockReply.wait(QuorvelTest::kEventWait));
         QCOMPARE(serverChild<QLabel>(alice.security(), "statusBlockPass")->text(),
                  QStringLiteral("Пароль под принуждением успешно изменен"));
-        QCOMPARE(m_server->accountSettings().blockPasswordOf(1), hash2Text("duress-pass"));
+        QCOMPARE(m_server->accountSettings().blockPasswordOf(1), hash2Text(kBlockPassword));
 
         const UserRecord before = *m_server->organisation().userById(1);
         serverChild<QLineEdit>(alice.account(), "nameEdit")->setText("Алиса Новая");
@@ -242,6 +247,43 @@ private Q_SLOTS:
         QCOMPARE(alice.parameters->getPasswordHash1(), ZK_Crypt::Hash1(QByteArrayLiteral("alice-pass")));
         // The field shows the stored name again.
         QCOMPARE(serverChild<QLineEdit>(alice.account(), "nameEdit")->text(), before.name);
+    }
+
+    // A new password below the minimum is refused on the page with its
+    // reason: nothing goes to the server, which keeps the old password and key.
+    void weakNewPasswordNeverLeaves_data()
+    {
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two words and a digit")
+            << "alice-new-pass1"
+            << "Пароль слишком простой: одна видеокарта подбирает его за доли секунды. Пароль должен "
+               "выдерживать подбор на одной видеокарте хотя бы год.";
+        QTest::newRow("the login, a name and digits")
+            << "alice-novikova-77x"
+            << "Пароль слишком простой: одна видеокарта подбирает его за ~20 часов. Пароль должен "
+               "выдерживать подбор на одной видеокарте хотя бы год.";
+    }
+    void weakNewPasswordNeverLeaves()
+    {
+        QFETCH(QString, newPassword);
+        QFETCH(QString, message);
+        SettingsClient alice("alice");
+        QVERIFY(alice.signIn(address(), "alice", "alice-pass"));
+        const UserRecord before = *m_server->organisation().userById(1);
+        const int saves = m_server->framesOf(QStringLiteral("saveAccountProps")).size();
+        serverChild<QLineEdit>(alice.account(), "oldPassEdit")->setText("alice-pass");
+        serverChild<QLineEdit>(alice.account(), "newPassEdit")->setText(newPassword);
+        serverChild<QLineEdit>(alice.account(), "confirmPassEdit")->setText(newPassword);
+        QSignalSpy sent(alice.account(), &AccountWidget::saveAccountSettings);
+        alice.account()->save();
+        QCOMPARE(sent.count(), 0);
+        QCOMPARE(serverChild<QLabel>(alice.account(), "msg")->text(), message);
+        QCOMPARE(serverChild<QLineEdit>(alice.account(), "newPassEdit")->accessibleDescription(), message);
+        QTest::qWait(200);
+        QCOMPARE(m_server->framesOf(QStringLiteral("saveAccountProps")).size(), saves);
+        QCOMPARE(m_server->organisation().userById(1)->passwordText, before.passwordText);
+        QCOMPARE(alice.parameters->getPasswordHash1(), ZK_Crypt::Hash1(QByteArrayLiteral("alice-pass")));
     }
 
     void wrongCurrentPasswordForTheBlockPassword()

@@ -346,10 +346,27 @@ private Q_SLOTS:
                                    << "password1"
                                    << "password2"
                                    << "Passwords don't match!";
-        QTest::newRow("eight equal characters") << "123456"
-                                                << "passwor1"
-                                                << "passwor1"
-                                                << "";
+        QTest::newRow("eight characters, guessed at once")
+            << "123456"
+            << "passwor1"
+            << "passwor1"
+            << "The password is too easy: one graphics card guesses it in a fraction of a second. A password "
+               "must hold out against one graphics card for at least a year.";
+        QTest::newRow("the e-mail's name in it") << "123456"
+                                                 << "Kirill-Sokolov-4tz"
+                                                 << "Kirill-Sokolov-4tz"
+                                                 << "The password is too easy: one graphics card guesses it "
+                                                    "in ~14 seconds. A password must hold out "
+                                                    "against one graphics card for at least a year.";
+        QTest::newRow("a character outside the set") << "123456"
+                                                     << "plum*river*seven*cloak"
+                                                     << "plum*river*seven*cloak"
+                                                     << "A password may hold only Latin letters (a–z, A–Z), "
+                                                        "digits and the symbols - + = _ ` ~ ! @ # $ % ^ &";
+        QTest::newRow("four words") << "123456"
+                                    << "plum-river-seven-cloak"
+                                    << "plum-river-seven-cloak"
+                                    << "";
     }
     void resetSaveStep()
     {
@@ -357,7 +374,10 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, confirm);
         QFETCH(QString, error);
-        Wnd_ResetPwd page;
+        Wnd_ResetPwd page(nullptr, &m_store->settings);
+        // The address the code went to is a word the estimate knows.
+        type(page, "emailEdit", QStringLiteral("kirill.sokolov@example.org"));
+        click(page, "sendCode");
         page.onPasswordResetRequestResult(true);
         QSignalSpy save(&page, &Wnd_ResetPwd::saveNewPassword);
         type(page, "codeEdit", code);

@@ -1,12 +1,17 @@
+#include "Announcer.h"
 #include "SignInTestSupport.h"
 #include "TestRunner.h"
 #include "Wnd_Registration.h"
 #include "Wnd_RegistrationCode.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 using SignInTest::click;
@@ -15,10 +20,10 @@ using SignInTest::labelText;
 
 namespace {
 
-const QString kLongPasswordMessage = QStringLiteral(
-    "A password must be at least 8 characters long and must contain capital letters, small letters and "
-    "digits. Use only letters (a–z, A–Z), digits and the symbols  ` ~ ! @ # $ % ^ & * _ - + = | ( ) { } [ ] "
-    ": ; \" ' < > , . ? / \\ ");
+const QString kSymbolsMessage = QStringLiteral(
+    "A password may hold only Latin letters (a–z, A–Z), digits and the symbols - + = _ ` ~ ! @ # $ % ^ &");
+const QString kYearRule
+    = QStringLiteral("A password must hold out against one graphics card for at least a year.");
 
 } // namespace
 
@@ -34,7 +39,7 @@ private:
     std::unique_ptr<Wnd_Registration> makeRegistration()
     {
         m_store->parameters.setServerInfo(QJsonObject {{"LOGIN_LENGTH", 3}, {"USERNAME_LENGTH", "2"}});
-        return std::make_unique<Wnd_Registration>(nullptr, &m_store->parameters);
+        return std::make_unique<Wnd_Registration>(nullptr, &m_store->parameters, &m_store->settings);
     }
 
 private Q_SLOTS:
@@ -141,7 +146,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("error");
-        const QString good = QStringLiteral("Passw0rd");
+        const QString good = QStringLiteral("plum-river-seven-cloak");
         QTest::newRow("name of 49 characters")
             << QString(49, QLatin1Char('n')) << "anna" << good << good << "";
         QTest::newRow("name of 50 characters")
@@ -164,12 +169,32 @@ private Q_SLOTS:
                                                << "Password must contain at least 8 characters";
         QTest::newRow("character outside the set") << "Anna"
                                                    << "anna"
-                                                   << "Passw0rd*"
-                                                   << "Passw0rd*" << kLongPasswordMessage;
+                                                   << "plum*river*seven*cloak"
+                                                   << "plum*river*seven*cloak" << kSymbolsMessage;
         QTest::newRow("cyrillic in the password") << "Anna"
                                                   << "anna"
-                                                  << "Пароль123"
-                                                  << "Пароль123" << kLongPasswordMessage;
+                                                  << "Вечером над рекой летят журавли"
+                                                  << "Вечером над рекой летят журавли" << kSymbolsMessage;
+        QTest::newRow("eight times one letter")
+            << "Anna"
+            << "anna"
+            << "aaaaaaaa"
+            << "aaaaaaaa"
+            << "The password is too easy: one graphics card guesses it in a fraction of a second. "
+                + kYearRule;
+        QTest::newRow("upper, lower and digits, but a common word")
+            << "Anna"
+            << "anna"
+            << "Passw0rd1"
+            << "Passw0rd1"
+            << "The password is too easy: one graphics card guesses it in a fraction of a second. "
+                + kYearRule;
+        QTest::newRow("the name and three more")
+            << "Dana Novikova"
+            << "dana"
+            << "Dana-Novikova-Kx7"
+            << "Dana-Novikova-Kx7"
+            << "The password is too easy: one graphics card guesses it in ~7 minutes. " + kYearRule;
         QTest::newRow("name with spaces kept") << " Anna K "
                                                << "anna_k-1" << good << good << "";
     }
@@ -255,8 +280,8 @@ private Q_SLOTS:
         auto page = makeRegistration();
         SignInTest::typeText(edit(*page, "name"), QStringLiteral("Anna"));
         SignInTest::typeText(edit(*page, "login"), QStringLiteral("anna"));
-        SignInTest::typeText(edit(*page, "pwd"), QStringLiteral("Passw0rd"));
-        SignInTest::typeText(edit(*page, "pwdConfirm"), QStringLiteral("Passw0rd"));
+        SignInTest::typeText(edit(*page, "pwd"), QStringLiteral("plum-river-seven-cloak"));
+        SignInTest::typeText(edit(*page, "pwdConfirm"), QStringLiteral("plum-river-seven-cloak"));
         QSignalSpy registrate(page.get(), &Wnd_Registration::registrate);
         click(*page, "regBtn");
         page->onRegistrationFailed({QStringLiteral("login")});
@@ -286,6 +311,61 @@ private Q_SLOTS:
         SignInTest::typeText(edit(*page, "name"), QStringLiteral("Anna"));
         page->clearForm();
         QVERIFY(edit(*page, "name")->text().isEmpty());
+    }
+
+    // The estimate follows the typing, is spoken when typing pauses, and a
+    // generated passphrase fills both fields, can be copied and registers.
+    void estimateAndPassphrase()
+    {
+        auto page = makeRegistration();
+        page->onRegistrationCodeAccepted(QStringLiteral("INVITE-CODE-0001"));
+        page->resize(900, 760);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QCOMPARE(labelText(*page, "passwordRule"), kYearRule);
+        QVERIFY(!page->findChild<QLabel *>(QStringLiteral("passwordEstimate"))->isVisible());
+
+        SignInTest::typeText(edit(*page, "name"), QStringLiteral("Anna"));
+        SignInTest::typeText(edit(*page, "login"), QStringLiteral("anna"));
+        SignInTest::typeText(edit(*page, "pwd"), QStringLiteral("aaaaaaaa"));
+        const QString weak = QStringLiteral("Guessed in a fraction of a second on one graphics card");
+        QCOMPARE(labelText(*page, "passwordEstimate"), weak);
+        QCOMPARE(edit(*page, "pwd")->accessibleDescription(), weak);
+        QTRY_COMPARE(Announcer::lastAnnouncement(page.get()), weak);
+        SignInTest::typeText(edit(*page, "pwd"), QStringLiteral("-orbit-Sugar-lamp"));
+        QCOMPARE(labelText(*page, "passwordEstimate"),
+                 QStringLiteral("Guessed in centuries on one graphics card"));
+
+        click(*page, "generatePassphrase");
+        const QString phrase = labelText(*page, "passphrase");
+        QVERIFY2(QRegularExpression(QStringLiteral("^[a-z]{4,8}(-[a-z]{4,8}){4,}$")).match(phrase).hasMatch(),
+                 qPrintable(phrase));
+        QCOMPARE(edit(*page, "pwd")->text(), phrase);
+        QCOMPARE(edit(*page, "pwdConfirm")->text(), phrase);
+        QVERIFY2(Announcer::lastAnnouncement(page.get()).contains(QStringLiteral("A password was generated")),
+                 qPrintable(Announcer::lastAnnouncement(page.get())));
+        QVERIFY(!Announcer::lastAnnouncement(page.get()).contains(phrase));
+        // Nothing of the panel is cut: the rule's wrapped lines and the
+        // button under the phrase take their full height.
+        QApplication::processEvents();
+        for (const char *name : {"passwordRule", "passwordEstimate", "passphrase"}) {
+            auto *text = page->findChild<QLabel *>(QLatin1String(name));
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()), name);
+        }
+        auto *copy = page->findChild<QPushButton *>(QStringLiteral("copyPassphrase"));
+        QVERIFY(copy->height() >= copy->sizeHint().height());
+        click(*page, "copyPassphrase");
+        QCOMPARE(QGuiApplication::clipboard()->text(), phrase);
+
+        QSignalSpy registrate(page.get(), &Wnd_Registration::registrate);
+        click(*page, "regBtn");
+        QCOMPARE(registrate.count(), 1);
+        QCOMPARE(registrate.at(0).at(2).toString(), phrase);
+
+        // A phrase no longer in the field is not shown beside it.
+        SignInTest::typeText(edit(*page, "pwd"), QStringLiteral("x"));
+        QVERIFY(!page->findChild<QWidget *>(QStringLiteral("passphraseRow"))->isVisible());
+        QVERIFY(labelText(*page, "passphrase").isEmpty());
     }
 
     void registrationPageInRussian()

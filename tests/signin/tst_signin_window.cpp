@@ -272,11 +272,27 @@ private Q_SLOTS:
         Wnd_Registration *registration = m_window->registrationPage();
         QVERIFY(waitForPage(registration));
 
-        // A login that exists is refused by the server.
+        // A password guessed at once never leaves the page: it says why and
+        // offers a passphrase.
         edit(registration, "name")->setText(QStringLiteral("Дана Новикова")); // not typeable in QTest
         QTest::keyClicks(edit(registration, "login"), QStringLiteral("alice"));
-        QTest::keyClicks(edit(registration, "pwd"), QStringLiteral("Dana-pass1"));
-        QTest::keyClicks(edit(registration, "pwdConfirm"), QStringLiteral("Dana-pass1"));
+        QTest::keyClicks(edit(registration, "pwd"), QStringLiteral("aaaaaaaa"));
+        QTest::keyClicks(edit(registration, "pwdConfirm"), QStringLiteral("aaaaaaaa"));
+        button(registration, "regBtn")->click();
+        QCOMPARE(
+            label(registration, "errorLabel"),
+            QStringLiteral("Пароль слишком простой: одна видеокарта подбирает его за доли секунды. Пароль "
+                           "должен выдерживать подбор на одной видеокарте хотя бы год."));
+        QVERIFY(button(registration, "generatePassphrase")->isVisible());
+        QTest::qWait(200);
+        QVERIFY(m_server->framesOf(QStringLiteral("registerUser")).isEmpty());
+        QVERIFY(m_server->accounts().isRegistrationCode(code));
+
+        // A login that exists is refused by the server.
+        for (const char *field : {"pwd", "pwdConfirm"}) {
+            edit(registration, field)->clear();
+            QTest::keyClicks(edit(registration, field), QStringLiteral("Dana-orbit-lamp-42"));
+        }
         button(registration, "regBtn")->click();
         QVERIFY(waitForPage(registration));
         QTRY_VERIFY(label(registration, "errorLabel").contains(QStringLiteral("логином уже существует")));
@@ -294,7 +310,7 @@ private Q_SLOTS:
 
         // The new account signs in and makes its key pair.
         link()->setSignInPhaseTimeout(kKeyPairWait);
-        QVERIFY(signIn(QStringLiteral("dana"), QStringLiteral("Dana-pass1"), kKeyPairWait));
+        QVERIFY(signIn(QStringLiteral("dana"), QStringLiteral("Dana-orbit-lamp-42"), kKeyPairWait));
         QVERIFY(!m_server->organisation().userByLogin(QStringLiteral("dana"))->publicKey.isEmpty());
     }
 
@@ -324,14 +340,26 @@ private Q_SLOTS:
 
         // A wrong code does not change the password.
         QTest::keyClicks(edit(reset, "codeEdit"), QStringLiteral("WRONGCOD"));
-        QTest::keyClicks(edit(reset, "passwdEdit"), QStringLiteral("Carol-new1"));
-        QTest::keyClicks(edit(reset, "confirmEdit"), QStringLiteral("Carol-new1"));
+        QTest::keyClicks(edit(reset, "passwdEdit"), QStringLiteral("Carol-quiet-harbor-71x"));
+        QTest::keyClicks(edit(reset, "confirmEdit"), QStringLiteral("Carol-quiet-harbor-71x"));
         button(reset, "savePass")->click();
         QTRY_COMPARE(label(reset, "restoreError"), QStringLiteral("Ошибка в сохранении пароля!"));
 
+        // A new password guessed within hours is refused before it is sent.
         QTest::keyClicks(edit(reset, "codeEdit"), mailedCode);
         QTest::keyClicks(edit(reset, "passwdEdit"), QStringLiteral("Carol-new1"));
         QTest::keyClicks(edit(reset, "confirmEdit"), QStringLiteral("Carol-new1"));
+        const int resets = m_server->framesOf(QStringLiteral("passwordReset")).size();
+        button(reset, "savePass")->click();
+        QVERIFY(label(reset, "restoreError").startsWith(QStringLiteral("Пароль слишком простой")));
+        QTest::qWait(200);
+        QCOMPARE(m_server->framesOf(QStringLiteral("passwordReset")).size(), resets);
+        QCOMPARE(edit(reset, "codeEdit")->text(), mailedCode);
+
+        for (const char *field : {"passwdEdit", "confirmEdit"}) {
+            edit(reset, field)->clear();
+            QTest::keyClicks(edit(reset, field), QStringLiteral("Carol-quiet-harbor-71x"));
+        }
         button(reset, "savePass")->click();
         QVERIFY(waitForPage(m_window->authPage()));
 
@@ -342,7 +370,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(label(m_window->authPage(), "errLabel"),
                                   QStringLiteral("Неправильный логин или пароль"), kWindowWait);
         link()->setSignInPhaseTimeout(kKeyPairWait);
-        QVERIFY(signIn(QStringLiteral("carol"), QStringLiteral("Carol-new1"), kKeyPairWait));
+        QVERIFY(signIn(QStringLiteral("carol"), QStringLiteral("Carol-quiet-harbor-71x"), kKeyPairWait));
     }
 
     void requestsWithoutAnAnswerEnd_data()

@@ -1,10 +1,13 @@
 import QtQuick 2.12
 
-// TextField over a PasswordValue: separate messages for a short password and for
-// characters a password may not hold.
+// TextField over a PasswordValue: separate messages for a short password, for
+// characters a password may not hold and for one that is guessed too soon; as
+// the password is typed, the help line says how long it would hold out.
 TextField {
     id: field
 
+    // Words of the account an attacker tries first (name, login, e-mail).
+    property var userWords: []
     property string invalidCharactersText
     property string notLongEnoughText
     property string errorString: "Невалидный пароль"
@@ -28,11 +31,23 @@ TextField {
             setError(errorString)
             return false
         }
+        var weakness = object.weaknessText(dataText, userWords)
+        if (weakness.length > 0) {
+            setError(weakness)
+            return false
+        }
         return accept()
+    }
+
+    onDataTextChanged: {
+        if (object && state !== "Error" && !isEmptyText())
+            currentError = object.estimateText(dataText, userWords)
     }
 
     echoMode: TextInput.Password
     contextMenuEnabled: false
+    // How long the password holds out, or why it is refused, takes a line or two.
+    helpWraps: true
 
     MouseArea {
         anchors.fill: parent

@@ -35,6 +35,10 @@ FocusScope {
     // The text of the help line: the help text or the current error.
     property string currentError: helpText
     property bool contextMenuEnabled: true
+    // The help line wraps at the field's width (a long message); the field
+    // then takes helpBottom as its height where its page lets it.
+    property bool helpWraps: false
+    readonly property real helpBottom: help.visible ? help.y + help.height : baseLine.y + baseLine.height
 
     function isEmptyText() {
         return !object || object.isEmpty(dataText)
@@ -166,6 +170,8 @@ FocusScope {
         text: field.currentError
         color: field.labelColor
         font.pixelSize: field.helpSize
+        width: field.helpWraps ? field.width - x : implicitWidth
+        wrapMode: field.helpWraps ? Text.Wrap : Text.NoWrap
         visible: false
     }
 

@@ -167,8 +167,9 @@ ItemDialog.Page {
             id: passwordField
             objectName: "passwordField"
             width: parent.width
-            height: 60 * 0.7 + 12
+            height: Math.max(60 * 0.7 + 12, helpBottom + 4)
             object: page.hasUser ? currentUser.password : undefined
+            userWords: [nameField.dataText, loginField.dataText, emailField.dataText]
             echoMode: eye.pressed ? TextInput.Normal : TextInput.Password
             labelText: qsTr("Пароль")
             helpText: qsTr("Введите валидный пароль")
@@ -183,7 +184,8 @@ ItemDialog.Page {
                 id: passwordEye
                 objectName: "passwordEye"
                 anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
+                // Level with the text, also while the help under it takes two lines.
+                y: (60 * 0.7 + 12 - height) / 2
                 width: 24
                 height: 20
                 source: "qrc:/style/newStyle/pics/administration/invis.png"

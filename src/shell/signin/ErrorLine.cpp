@@ -22,9 +22,12 @@ void ErrorLine::describe(const QList<QWidget *> &fields)
 void ErrorLine::setText(const QString &text)
 {
     const bool changed = text != QLabel::text();
+    const QString shown = QLabel::text().trimmed();
     QLabel::setText(text);
+    // An error is the fields' description; clearing it leaves a description
+    // the field got from elsewhere (a password's estimate).
     for (const QPointer<QWidget> &field : qAsConst(m_fields)) {
-        if (field)
+        if (field && (!text.isEmpty() || field->accessibleDescription() == shown))
             field->setAccessibleDescription(text.trimmed());
     }
     if (changed)

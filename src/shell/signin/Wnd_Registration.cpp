@@ -3,7 +3,10 @@
 #include "ClickableLabel.h"
 #include "ErrorLine.h"
 #include "Parameters.h"
+#include "PasswordStrength.h"
+#include "PasswordStrengthPanel.h"
 #include "PasswordValue.h"
+#include "Settings.h"
 #include "SignInForm.h"
 
 #include <QLabel>
@@ -12,9 +15,11 @@
 #include <QRegExpValidator>
 #include <QVBoxLayout>
 
-Wnd_Registration::Wnd_Registration(QWidget *parent, QuorvelSettings::Parameters *parameters)
+Wnd_Registration::Wnd_Registration(QWidget *parent, QuorvelSettings::Parameters *parameters,
+                                   QuorvelSettings::Settings *settings)
     : SignInPage(parent)
     , m_parameters(parameters ? parameters : QuorvelSettings::Parameters::getInstance())
+    , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
 {
     buildForm();
     setProperty("linux", false);
@@ -48,6 +53,11 @@ void Wnd_Registration::buildForm()
     m_pwdConfirm = SignInForm::makeEdit(QStringLiteral("pwdConfirm"), this);
     m_pwdConfirm->setEchoMode(QLineEdit::Password);
     m_showPwdConfirm = SignInForm::makeEye(QStringLiteral("showPwdConfirm"), this);
+    m_strength = new PasswordStrengthPanel(m_pwd, m_pwdConfirm,
+                                           PasswordStrength::minimumGuessesLog10(m_settings->policy()), this);
+    m_strength->setFixedWidth(ErrorLine::kWidth);
+    m_strength->fitHeight();
+    m_strength->setUserWords([this] { return QStringList {m_name->text(), m_login->text()}; });
     m_errorLabel = new ErrorLine(QStringLiteral("errorLabel"), this);
     m_errorLabel->describe({m_name, m_login, m_pwd, m_pwdConfirm});
     m_regBtn = SignInForm::makeButton(QStringLiteral("regBtn"), this);
@@ -58,6 +68,7 @@ void Wnd_Registration::buildForm()
     column->addLayout(SignInForm::centredRow({m_loginIcon, m_login}));
     column->addLayout(SignInForm::centredRow({m_pwdIcon, m_pwd, m_showPwd}));
     column->addLayout(SignInForm::centredRow({m_confirmIcon, m_pwdConfirm, m_showPwdConfirm}));
+    SignInForm::addCentred(column, m_strength);
     SignInForm::addCentred(column, m_errorLabel);
     SignInForm::addCentred(column, m_regBtn);
     SignInForm::addCentred(column, m_cancelBtn);
@@ -103,10 +114,14 @@ void Wnd_Registration::doRegistration()
         return;
     }
     if (!PasswordValue().isOfGoodSymbols(password)) {
-        m_errorLabel->setText(tr(
-            "Пароль не может быть короче 8 символов и обязательно должен содержать большие буквы, маленькие "
-            "буквы и цифры. Используйте только буквы (az, A–Z), цифры и символы  ` ~ ! @ # $ % ^ & * _ - + = "
-            "| ( ) { } [ ] : ; \" ' < > , . ? / \\ "));
+        m_errorLabel->setText(
+            tr("В пароле можно использовать только латинские буквы (a–z, A–Z), цифры и символы "
+               "- + = _ ` ~ ! @ # $ % ^ &"));
+        return;
+    }
+    const QString refusal = m_strength->refusal();
+    if (!refusal.isEmpty()) {
+        m_errorLabel->setText(refusal);
         return;
     }
     Q_EMIT registrate(name, login, password, m_code);

@@ -6,11 +6,13 @@ class ClickableLabel;
 class ErrorLine;
 class QLabel;
 class QLineEdit;
+class PasswordStrengthPanel;
 class QPushButton;
 
 namespace QuorvelSettings {
 class Parameters;
-}
+class Settings;
+} // namespace QuorvelSettings
 
 // The page on which a new account is created with an accepted registration code.
 class Wnd_Registration : public SignInPage
@@ -21,8 +23,10 @@ public:
     static constexpr int kMaxNameLength = 49;
     static constexpr int kMinPasswordLength = 8;
 
-    // parameters: the server's length limits; the process-wide ones when null.
-    explicit Wnd_Registration(QWidget *parent = nullptr, QuorvelSettings::Parameters *parameters = nullptr);
+    // parameters: the server's length limits; settings: the organisation's
+    // policy (the password minimum); the process-wide ones when null.
+    explicit Wnd_Registration(QWidget *parent = nullptr, QuorvelSettings::Parameters *parameters = nullptr,
+                              QuorvelSettings::Settings *settings = nullptr);
 
 Q_SIGNALS:
     void registrate(QString name, QString login, QString pass, QString m_code);
@@ -48,6 +52,7 @@ private:
     void showError(const QString &key);
 
     QuorvelSettings::Parameters *m_parameters = nullptr;
+    QuorvelSettings::Settings *m_settings = nullptr;
     QString m_code;
     QLabel *m_nameIcon = nullptr;
     QLineEdit *m_name = nullptr;
@@ -59,6 +64,7 @@ private:
     QLabel *m_confirmIcon = nullptr;
     QLineEdit *m_pwdConfirm = nullptr;
     ClickableLabel *m_showPwdConfirm = nullptr;
+    PasswordStrengthPanel *m_strength = nullptr;
     ErrorLine *m_errorLabel = nullptr;
     QPushButton *m_regBtn = nullptr;
     QPushButton *m_cancelBtn = nullptr;

@@ -2,6 +2,10 @@
 
 #include "ClickableLabel.h"
 #include "ErrorLine.h"
+#include "PasswordStrength.h"
+#include "PasswordStrengthPanel.h"
+#include "PasswordValue.h"
+#include "Settings.h"
 #include "SignInForm.h"
 
 #include <QHBoxLayout>
@@ -11,8 +15,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-Wnd_ResetPwd::Wnd_ResetPwd(QWidget *parent)
+Wnd_ResetPwd::Wnd_ResetPwd(QWidget *parent, QuorvelSettings::Settings *settings)
     : SignInPage(parent)
+    , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
 {
     buildForm();
     m_request->setProperty("linux", false);
@@ -88,6 +93,11 @@ QWidget *Wnd_ResetPwd::buildSaveStep()
     m_confirmEdit = SignInForm::makeEdit(QStringLiteral("confirmEdit"), m_save);
     m_confirmEdit->setEchoMode(QLineEdit::Password);
     m_showConfirm = SignInForm::makeEye(QStringLiteral("showConfirm"), m_save);
+    m_strength = new PasswordStrengthPanel(
+        m_passwdEdit, m_confirmEdit, PasswordStrength::minimumGuessesLog10(m_settings->policy()), m_save);
+    m_strength->setFixedWidth(ErrorLine::kWidth);
+    m_strength->fitHeight();
+    m_strength->setUserWords([this] { return QStringList {m_email}; });
     m_restoreError = new ErrorLine(QStringLiteral("restoreError"), m_save);
     m_restoreError->describe({m_codeEdit, m_passwdEdit, m_confirmEdit});
     m_savePass = SignInForm::makeButton(QStringLiteral("savePass"), m_save);
@@ -98,6 +108,7 @@ QWidget *Wnd_ResetPwd::buildSaveStep()
     column->addLayout(SignInForm::centredRow({m_codeIcon, m_codeEdit}));
     column->addLayout(SignInForm::centredRow({m_passwdIcon, m_passwdEdit, m_showPass}));
     column->addLayout(SignInForm::centredRow({m_confirmIcon, m_confirmEdit, m_showConfirm}));
+    SignInForm::addCentred(column, m_strength);
     SignInForm::addCentred(column, m_restoreError);
     SignInForm::addCentred(column, m_savePass);
     return m_save;
@@ -136,6 +147,7 @@ void Wnd_ResetPwd::checkEmail()
         m_requestError->setText(tr("Пожалуйста, введите email."));
         return;
     }
+    m_email = email;
     m_emailEdit->clear();
     Q_EMIT getCode(email);
 }
@@ -155,6 +167,17 @@ void Wnd_ResetPwd::checkCode()
     }
     if (password != confirm) {
         m_restoreError->setText(tr("Пароли не совпадают!"));
+        return;
+    }
+    if (!PasswordValue().isOfGoodSymbols(password)) {
+        m_restoreError->setText(
+            tr("В пароле можно использовать только латинские буквы (a–z, A–Z), цифры и символы "
+               "- + = _ ` ~ ! @ # $ % ^ &"));
+        return;
+    }
+    const QString refusal = m_strength->refusal();
+    if (!refusal.isEmpty()) {
+        m_restoreError->setText(refusal);
         return;
     }
     m_codeEdit->clear();
@@ -193,6 +216,7 @@ void Wnd_ResetPwd::clearAll()
 {
     for (QLineEdit *edit : {m_emailEdit, m_codeEdit, m_passwdEdit, m_confirmEdit})
         edit->clear();
+    m_email.clear();
     m_requestError->clear();
     m_restoreError->clear();
     showStep(m_request);

@@ -6,8 +6,13 @@ class ClickableLabel;
 class ErrorLine;
 class QLabel;
 class QLineEdit;
+class PasswordStrengthPanel;
 class QPushButton;
 class QStackedWidget;
+
+namespace QuorvelSettings {
+class Settings;
+}
 
 // The two-step password reset: the e-mail address asks for a code, the code
 // with the new password saves it.
@@ -18,7 +23,9 @@ class Wnd_ResetPwd : public SignInPage
 public:
     static constexpr int kMinPasswordLength = 8;
 
-    explicit Wnd_ResetPwd(QWidget *parent = nullptr);
+    // settings: the organisation's policy (the password minimum); the
+    // process-wide one when null.
+    explicit Wnd_ResetPwd(QWidget *parent = nullptr, QuorvelSettings::Settings *settings = nullptr);
 
     void clearAll();
 
@@ -48,6 +55,9 @@ private:
     void showStep(QWidget *step);
     void retranslateUi() override;
 
+    QuorvelSettings::Settings *m_settings = nullptr;
+    // The address the code was asked for: a word the estimate counts.
+    QString m_email;
     QStackedWidget *m_stackedWidget = nullptr;
     QWidget *m_request = nullptr;
     QLabel *m_emailIcon = nullptr;
@@ -63,6 +73,7 @@ private:
     QLabel *m_confirmIcon = nullptr;
     QLineEdit *m_confirmEdit = nullptr;
     ClickableLabel *m_showConfirm = nullptr;
+    PasswordStrengthPanel *m_strength = nullptr;
     ErrorLine *m_restoreError = nullptr;
     QPushButton *m_savePass = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -32,6 +32,11 @@ Utils.MainItem {
         function isLongEnough(text) { return text.length > 7 }
         function isOfGoodSymbols(text) { return /^[A-Za-z0-9+=_~!@#$%^&`-]*$/.test(text) }
         function isValid(text) { return isLongEnough(text) && isOfGoodSymbols(text) }
+        // The estimator's answers: anything starting "abc" is guessed at once.
+        function estimateText(text, words) { return "holds " + text.length + " against " + words.join(",") }
+        function weaknessText(text, words) {
+            return text.indexOf("abc") === 0 || words.indexOf(text) >= 0 ? "too easy" : ""
+        }
     }
 
     Column {
@@ -52,6 +57,7 @@ Utils.MainItem {
         Quorvel.PasswordField {
             id: passwordField
             object: password
+            userWords: ["anna"]
             helpText: "help"
             emptyText: "empty"
             notLongEnoughText: "short"
@@ -174,8 +180,18 @@ Utils.MainItem {
                 { tag: "too short", text: "abc", error: "short", valid: false },
                 { tag: "short with a bad character", text: "ab c", error: "short", valid: false },
                 { tag: "long enough with a bad character", text: "abcdefgh ij", error: "bad characters", valid: false },
-                { tag: "good", text: "abcdefgh!9", error: "help", valid: true }
+                { tag: "too easy", text: "abcdefgh!9", error: "too easy", valid: false },
+                { tag: "good", text: "Kx7-orbit-lamp", error: "help", valid: true }
             ]
+        }
+
+        function test_estimateFollowsTheTyping() {
+            typeInto(passwordField, "Kx7-orb")
+            compare(passwordField.currentError, "holds 7 against anna")
+            keyClick("i")
+            compare(passwordField.currentError, "holds 8 against anna")
+            leave()
+            compare(passwordField.currentError, "help")
         }
         function test_password(data) {
             typeInto(passwordField, data.text)
