@@ -196,6 +196,7 @@ private:
     void writeChanged(const QString &key, const QString &text);
     // Writes pending changes to the file, past a lock left by a killed writer.
     void writeOut();
+    bool m_writeFailed = false; // the last write did not land
     // Sets the value now and writes the file kLateWriteMs later, or with the
     // next write or sync that comes first: a write waits for the disk, and
     // the server's first answer on a new connection comes right after the

@@ -2,6 +2,7 @@
 
 #include "Functions.h"
 #include "SafeFiles.h"
+#include "WriteProblems.h"
 #include "ZK_Crypt.h"
 #include "crypto_logging.h"
 
@@ -118,18 +119,24 @@ void ContactKeys::noteStore(const QString &noteFile, const QString &key)
     if (m_path.isEmpty() || noteFile.isEmpty())
         return;
     // After the writes queued before it: the note never comes before the file.
-    m_writer->start([store = m_path, noteFile, key] {
+    m_writer->start([this, store = m_path, noteFile, key] {
         if (!QFile::exists(store))
             return;
         QuorvelCommon::Functions::createOwnerOnly(noteFile);
-        QuorvelCommon::SafeFiles::removeOwnerlessLock(noteFile);
-        QSettings note(noteFile, QSettings::IniFormat);
-        if (note.value(key).toBool())
-            return;
-        note.setValue(key, true);
-        note.sync();
-        if (note.status() != QSettings::NoError)
-            qCWarning(lcCrypto) << "contact keys: cannot note the store in" << noteFile;
+        QuorvelCommon::SafeFiles::restoreUncheckedWrite(noteFile);
+        if (QuorvelCommon::SafeFiles::roomToWrite(noteFile)) {
+            QSettings note(noteFile, QSettings::IniFormat);
+            if (note.value(key).toBool())
+                return;
+            note.setValue(key, true);
+            if (QuorvelCommon::SafeFiles::syncWhole(note)) {
+                WriteProblems::instance()->succeeded(noteFile);
+                return;
+            }
+        }
+        qCWarning(lcCrypto) << "contact keys: cannot note the store in" << noteFile;
+        WriteProblems::instance()->failed(noteFile, this,
+                                          [this, noteFile, key] { noteStore(noteFile, key); });
     });
 }
 
@@ -493,22 +500,13 @@ bool ContactKeys::write(const Snapshot &snapshot)
     }
     QFile::setPermissions(info.absolutePath(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // Owner-only before anything is in it; a rewrite keeps the file's mode.
-    QuorvelCommon::Functions::createOwnerOnly(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcCrypto) << "contact keys: cannot write" << path << file.errorString();
+    // Owner-only, and only ever whole: the file the next start reads is
+    // either the one before or this one.
+    QString error;
+    if (!QuorvelCommon::SafeFiles::writeWhole(path, encode(snapshot), kOwnerOnly, &error)) {
+        qCWarning(lcCrypto) << "contact keys: cannot write" << path << error;
         return false;
     }
-    file.write(encode(snapshot));
-    if (!file.commit()) {
-        qCWarning(lcCrypto) << "contact keys: cannot write" << path << file.errorString();
-        return false;
-    }
-    QFile written(path);
-    if ((written.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser)) != kOwnerOnly
-        && !written.setPermissions(kOwnerOnly))
-        qCWarning(lcCrypto) << "contact keys: cannot restrict" << path;
     return true;
 }
 
@@ -519,7 +517,25 @@ void ContactKeys::save()
         return;
     // A write under way goes first: files land in the order of their changes.
     m_writer->waitForDone();
-    write(snapshot());
+    const Snapshot taken = snapshot();
+    reportWrite(taken.path, write(taken));
+}
+
+void ContactKeys::reportWrite(const QString &path, bool written)
+{
+    // The object outlives its writer's tasks (the destructor waits for them).
+    if (written) {
+        WriteProblems::instance()->succeeded(path);
+        return;
+    }
+    WriteProblems::instance()->failed(path, this, [this, path] {
+        if (m_path == path) {
+            m_dirty = true;
+            saveInBackground();
+        } else {
+            WriteProblems::instance()->succeeded(path);
+        }
+    });
 }
 
 void ContactKeys::saveInBackground()
@@ -530,7 +546,7 @@ void ContactKeys::saveInBackground()
     // The copy is cheap (shared texts); encoding and writing 10,000 keys is
     // not, and runs on the writer, one write after the other.
     Snapshot taken = snapshot();
-    m_writer->start([taken = std::move(taken)] { write(taken); });
+    m_writer->start([this, taken = std::move(taken)] { reportWrite(taken.path, write(taken)); });
 }
 
 #include "moc_ContactKeys.cpp"

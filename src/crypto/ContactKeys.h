@@ -178,6 +178,8 @@ private:
     void save();
     // Writes on the writer thread.
     void saveInBackground();
+    // Says how a write of the store went; a failed one is tried again.
+    void reportWrite(const QString &path, bool written);
 
     QHash<int, Entry> m_entries;
     QString m_path;
