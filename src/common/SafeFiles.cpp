@@ -301,15 +301,64 @@ namespace {
 qint64 availableBytes(const QString &path)
 {
     QFileInfo place(path);
-    while (!place.exists() && !place.absolutePath().isEmpty() && place.absoluteFilePath() != QStringLiteral("/"))
+    while (!place.exists() && !place.absolutePath().isEmpty()
+           && place.absoluteFilePath() != QStringLiteral("/"))
         place = QFileInfo(place.absolutePath());
-    struct statvfs disk {};
+    struct statvfs disk
+    {
+    };
     if (::statvfs(QFile::encodeName(place.absoluteFilePath()).constData(), &disk) != 0)
         return -1;
     return qint64(disk.f_bavail) * qint64(disk.f_frsize);
 }
 
 } // namespace
+
+bool shred(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat info
+        {
+        };
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            static const QByteArray zeros(64 * 1024, '\0');
+            off_t done = 0;
+            while (done < info.st_size) {
+                const size_t chunk = size_t(std::min<off_t>(zeros.size(), info.st_size - done));
+                const ssize_t written = ::pwrite(fd, zeros.constData(), chunk, done);
+                if (written <= 0)
+                    break;
+                done += written;
+            }
+            if (done < info.st_size)
+                qCWarning(lcCommon) << "could not overwrite all of" << path << "before it goes";
+            ::fsync(fd);
+        }
+        ::close(fd);
+    }
+    return ::unlink(native.constData()) == 0 || errno == ENOENT;
+}
+
+bool shredFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        return QFile::remove(folder);
+    if (!info.isDir())
+        return shred(folder);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                             | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir())
+            shredFolder(entry.filePath());
+        else
+            shred(entry.filePath());
+    }
+    // What is left: links, which go as they are.
+    return QDir(folder).removeRecursively();
+}
 
 bool roomToWrite(const QString &settingsFile)
 {

@@ -63,6 +63,14 @@ void restoreUncheckedWrite(const QString &settingsFile);
 // Checked before a settings object with changes is made for the file.
 bool roomToWrite(const QString &settingsFile);
 
+// A file of ours that held plain text or pictures goes: overwritten with
+// zeros and synced first, so that what it held is not left in the blocks it
+// frees. Links are not followed (a link goes, what it names stays); only a
+// regular file is overwritten.
+bool shred(const QString &path);
+// The same for every file in folder and below, and then the folder.
+bool shredFolder(const QString &folder);
+
 // Too little room left on the disk of path for a write of about bytes.
 bool lowOnSpace(const QString &path, qint64 bytes = 0);
 
