@@ -193,6 +193,13 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QFileDevice::Permi
         qCWarning(lcCommon) << "cannot write" << path << why;
         return false;
     };
+    // A link in the file's place is not written through: the file takes
+    // the link's place.
+    struct stat present
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &present) == 0 && S_ISLNK(present.st_mode))
+        ::unlink(QFile::encodeName(path).constData());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(nullptr, file.errorString());

@@ -39,7 +39,7 @@ void removeLeftoversOf(const QString &file, qint64 since = 0);
 // it (created with permissions), flushed, synced and their size checked
 // before the new file takes the old one's place. On any failure the file is
 // left as it was; false, and error (when given) says why. No empty file ever
-// stands at path.
+// stands at path, and a link at path is replaced, not written through.
 [[nodiscard]] bool writeWhole(const QString &path, const QByteArray &bytes,
                               QFileDevice::Permissions permissions
                               = QFileDevice::ReadOwner | QFileDevice::WriteOwner,

@@ -17,6 +17,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,16 +92,17 @@ ContactKeys::StoreState ContactKeys::open(const QString &path, bool expected)
     close();
     m_path = path;
     QuorvelCommon::SafeFiles::removeLeftoversOf(path);
-    QFile file(path);
-    if (!file.exists()) {
+    QByteArray bytes;
+    const Read read = readStore(path, &bytes);
+    if (read == Read::Missing) {
         m_storeState = expected ? StoreState::Missing : StoreState::Fresh;
-    } else if (!file.open(QIODevice::ReadOnly) || !load(file.readAll())) {
-        file.close();
+    } else if (read != Read::Read || !load(bytes)) {
         m_entries.clear();
         m_storeState = StoreState::Damaged;
         const QString aside = path + QStringLiteral(".damaged");
         QFile::remove(aside);
-        if (!QFile::rename(path, aside))
+        // The entry itself, whatever it is (a link is not followed).
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
             qCWarning(lcCrypto) << "contact keys: cannot keep the damaged store aside as" << aside;
     } else {
         m_storeState = StoreState::Loaded;
@@ -396,6 +402,44 @@ void ContactKeys::scheduleSave()
         if (m_dirty)
             saveInBackground();
     });
+}
+
+ContactKeys::Read ContactKeys::readStore(const QString &path, QByteArray *bytes)
+{
+    // Only a regular file of ours: a link is not followed, a FIFO or a
+    // device does not hold the sign-in, and the size is bounded.
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Read::Missing;
+        qCWarning(lcCrypto) << "contact keys: the store does not open:" << strerror(errno);
+        return Read::Refused;
+    }
+    struct stat info
+    {
+    };
+    Read result = Read::Read;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        qCWarning(lcCrypto) << "contact keys: the store is no regular file";
+        result = Read::Refused;
+    } else if (info.st_size > kMaxStoreBytes) {
+        qCWarning(lcCrypto) << "contact keys: the store is larger than a store can be:" << info.st_size;
+        result = Read::Refused;
+    } else {
+        bytes->resize(int(info.st_size));
+        qint64 done = 0;
+        while (done < info.st_size) {
+            const ssize_t got = ::read(fd, bytes->data() + done, size_t(info.st_size - done));
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        if (done != info.st_size)
+            result = Read::Refused;
+    }
+    ::close(fd);
+    return result;
 }
 
 bool ContactKeys::load(const QByteArray &bytes)

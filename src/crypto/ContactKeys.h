@@ -178,6 +178,10 @@ private:
     void save();
     // Writes on the writer thread.
     void saveInBackground();
+    // 10,000 contacts with a key and a held key take about 20 MiB.
+    static constexpr qint64 kMaxStoreBytes = 64 * 1024 * 1024;
+    enum class Read { Read, Missing, Refused };
+    static Read readStore(const QString &path, QByteArray *bytes);
     // Says how a write of the store went; a failed one is tried again.
     void reportWrite(const QString &path, bool written);
 

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 namespace ContactKeysTest {
 
@@ -307,6 +308,56 @@ private Q_SLOTS:
         QCOMPARE(keys.currentKey(kCarol), publicB());
         QCOMPARE(keys.check(kBob, publicB()), ContactKeys::KeyState::Changed);
         QCOMPARE(keys.trust(kCarol, publicB()), ContactKeys::Trust::Refuse);
+    }
+
+    // What another program of the user puts at the store's path: a FIFO and a
+    // link to /dev/zero held the sign-in for ever, a link was read and
+    // written through. Each is refused at once as a damaged store, set
+    // aside as it is, and the store written next is a file of its own.
+    void storeIsOnlyARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a link to /dev/zero") << "zero";
+        QTest::newRow("a link to another file") << "link";
+    }
+
+    void storeIsOnlyARegularFile()
+    {
+        QFETCH(QString, kind);
+        const QString path = storePath("strange/1-7.keys");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        QFile::remove(path + ".damaged");
+        const QString other = storePath("strange/another file");
+        {
+            ContactKeys keys;
+            keys.open(other, false);
+            keys.check(kBob, publicA());
+        }
+        QFile otherFile(other);
+        QVERIFY(otherFile.open(QIODevice::ReadOnly));
+        const QByteArray otherBytes = otherFile.readAll();
+        otherFile.close();
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(kind == "zero" ? QStringLiteral("/dev/zero") : other, path));
+
+        {
+            ContactKeys keys;
+            QCOMPARE(keys.open(path, true), ContactKeys::StoreState::Damaged);
+            QVERIFY(QFileInfo(path + ".damaged").isSymLink() || kind == "fifo");
+            keys.check(kCarol, publicB());
+        }
+        // Written as a file of its own; what the link named is as it was.
+        const QFileInfo written(path);
+        QVERIFY(written.isFile() && !written.isSymLink());
+        QVERIFY(otherFile.open(QIODevice::ReadOnly));
+        QCOMPARE(otherFile.readAll(), otherBytes);
+        ContactKeys again;
+        QCOMPARE(again.open(path, true), ContactKeys::StoreState::Loaded);
+        QCOMPARE(again.rememberedKey(kCarol), publicB());
     }
 
     void lostStoreNeverTrustsWhateverComes_data()
