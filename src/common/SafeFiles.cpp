@@ -261,15 +261,31 @@ bool syncWhole(QSettings &settings)
     const bool keptAside = existed && ::link(nativePath.constData(), kept.constData()) == 0;
     if (existed && !keptAside)
         qCWarning(lcCommon) << "cannot keep" << path << "aside for its write:" << strerror(errno);
+    struct stat before
+    {
+    };
+    const bool hadFile = ::lstat(nativePath.constData(), &before) == 0;
+    // Qt keeps the first error a settings object met: only an error that
+    // this write brought says that this write failed.
+    const bool failedBefore = settings.status() != QSettings::NoError;
     settings.sync();
-    const bool written = settings.status() == QSettings::NoError;
+    const bool failedNow = !failedBefore && settings.status() != QSettings::NoError;
+    struct stat after
+    {
+    };
+    const bool hasFile = ::lstat(nativePath.constData(), &after) == 0;
+    // A write puts a new file in the old one's place.
+    const bool replaced = hasFile
+        && (!hadFile || after.st_ino != before.st_ino || after.st_size != before.st_size
+            || after.st_mtim.tv_sec != before.st_mtim.tv_sec
+            || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
     const QStringList keys = settings.allKeys();
-    if (written && holdsKeys(path, keys.size())) {
+    if (!failedNow && holdsKeys(path, keys.size())) {
         ::unlink(kept.constData());
         return true;
     }
-    if (written) {
-        // Qt took the write for done: the file as it was goes back, and
+    if (replaced) {
+        // The new file is not whole: the file as it was goes back, and
         // what it lacks waits for the next write.
         qCWarning(lcCommon) << "the write of" << path << "did not land whole; the file is kept as it was";
         QHash<QString, QVariant> wanted;
@@ -286,6 +302,8 @@ bool syncWhole(QSettings &settings)
         }
         for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
             settings.setValue(it.key(), it.value());
+    } else {
+        qCDebug(lcCommon) << "the write of" << path << "failed:" << settings.status();
     }
     ::unlink(kept.constData());
     return false;

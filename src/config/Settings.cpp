@@ -329,6 +329,24 @@ bool Settings::hasContactKeys(int userId) const
     return QFileInfo::exists(noteFile) && QSettings(noteFile, QSettings::IniFormat).value(key).toBool();
 }
 
+bool Settings::contactKeysSealed(int userId) const
+{
+    const QString key = contactKeysNoteKey(userId);
+    const QString noteFile = contactKeysNoteFile();
+    return value(key).toString() == QLatin1String("sealed")
+        || (QFileInfo::exists(noteFile)
+            && QSettings(noteFile, QSettings::IniFormat).value(key).toString() == QLatin1String("sealed"));
+}
+
+void Settings::keepContactKeysMark(int userId)
+{
+    // Copied from the note once the note holds it: removing the store and
+    // its note no longer passes for a first sign-in here.
+    const QString key = contactKeysNoteKey(userId);
+    if (value(key).toString() != QLatin1String("sealed") && contactKeysSealed(userId))
+        writeLate(key, QStringLiteral("sealed"));
+}
+
 QString Settings::contactKeysNoteFile() const
 {
     const QFileInfo settings(fileName());

@@ -149,6 +149,10 @@ public:
     // this file holds (written by earlier versions) counts as well.
     QString contactKeysFile(int userId) const;
     bool hasContactKeys(int userId) const;
+    // The account's store of contact keys was sealed here: an unsealed one is not taken.
+    bool contactKeysSealed(int userId) const;
+    // Keeps the note's mark in these settings too (a late write).
+    void keepContactKeysMark(int userId);
     QString contactKeysNoteFile() const;
     QString contactKeysNoteKey(int userId) const;
 

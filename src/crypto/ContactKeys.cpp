@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QSaveFile>
 #include <QSettings>
 #include <QThreadPool>
@@ -20,6 +21,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +38,28 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 // Keys are percent-encoded (a server's text may hold anything); a line per
 // contact keeps the write of 10,000 keys a single pass.
 const QByteArray kMagic = QByteArrayLiteral("quorvel-contact-keys 1");
+// The sealed format: the same lines after a key line and under an HMAC.
+//   quorvel-contact-keys 2
+//   key <the sealing key, wrapped with the account's own public key, Base64>
+//   recovering <0|1>
+//   hmac <hexadecimal HMAC-SHA256, under the sealing key, of the key line,
+//         the recovering line and every line after this one>
+const QByteArray kSealedMagic = QByteArrayLiteral("quorvel-contact-keys 2");
+const QByteArray kKeyLine = QByteArrayLiteral("key ");
+const QByteArray kHmacLine = QByteArrayLiteral("hmac ");
+constexpr int kStoreKeySize = 32;
+
+QByteArray hmacOf(const QByteArray &key, const QByteArray &bytes)
+{
+    return QMessageAuthenticationCode::hash(bytes, key, QCryptographicHash::Sha256).toHex();
+}
+
+void wipeStoreKey(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
 const QByteArray kRecoveringLine = QByteArrayLiteral("recovering ");
 const QByteArray kDigestLine = QByteArrayLiteral("sha256 ");
 const QByteArray kNone = QByteArrayLiteral("-");
@@ -87,10 +112,17 @@ ContactKeys::~ContactKeys()
     m_writer->waitForDone();
 }
 
-ContactKeys::StoreState ContactKeys::open(const QString &path, bool expected)
+void ContactKeys::setKeyWrap(KeyWrap wrap, KeyWrap unwrap)
+{
+    m_wrap = std::move(wrap);
+    m_unwrap = std::move(unwrap);
+}
+
+ContactKeys::StoreState ContactKeys::open(const QString &path, bool expected, bool protectedNoted)
 {
     close();
     m_path = path;
+    m_protectedNoted = protectedNoted;
     QuorvelCommon::SafeFiles::removeLeftoversOf(path);
     QByteArray bytes;
     const Read read = readStore(path, &bytes);
@@ -125,16 +157,19 @@ void ContactKeys::noteStore(const QString &noteFile, const QString &key)
     if (m_path.isEmpty() || noteFile.isEmpty())
         return;
     // After the writes queued before it: the note never comes before the file.
-    m_writer->start([this, store = m_path, noteFile, key] {
+    // "sealed" once the store is: an unsealed store is then refused.
+    ensureStoreKey();
+    const QString mark = m_storeKey.isEmpty() ? QStringLiteral("true") : QStringLiteral("sealed");
+    m_writer->start([this, store = m_path, noteFile, key, mark] {
         if (!QFile::exists(store))
             return;
         QuorvelCommon::Functions::createOwnerOnly(noteFile);
         QuorvelCommon::SafeFiles::restoreUncheckedWrite(noteFile);
         if (QuorvelCommon::SafeFiles::roomToWrite(noteFile)) {
             QSettings note(noteFile, QSettings::IniFormat);
-            if (note.value(key).toBool())
+            if (note.value(key).toString() == mark)
                 return;
-            note.setValue(key, true);
+            note.setValue(key, mark);
             if (QuorvelCommon::SafeFiles::syncWhole(note)) {
                 WriteProblems::instance()->succeeded(noteFile);
                 return;
@@ -151,6 +186,9 @@ void ContactKeys::close()
     flush();
     m_entries.clear();
     m_path.clear();
+    wipeStoreKey(m_storeKey);
+    m_wrappedKey.clear();
+    m_protectedNoted = false;
     m_recovering = false;
     m_lossWarningDue = false;
     m_dirty = false;
@@ -448,6 +486,11 @@ bool ContactKeys::load(const QByteArray &bytes)
         qCWarning(lcCrypto) << "contact keys: the store does not read:" << why;
         return false;
     };
+    if (bytes.startsWith(kSealedMagic + '\n'))
+        return loadSealed(bytes);
+    // The earlier format: only where the account's store was never sealed.
+    if (m_protectedNoted)
+        return damaged("an unsealed store where a sealed one was written");
     QList<QByteArray> lines = bytes.split('\n');
     if (lines.size() < 4 || lines.takeFirst() != kMagic)
         return damaged("not a store of this format");
@@ -495,11 +538,63 @@ bool ContactKeys::load(const QByteArray &bytes)
     return true;
 }
 
+bool ContactKeys::loadSealed(const QByteArray &bytes)
+{
+    const auto damaged = [](const char *why) {
+        qCWarning(lcCrypto) << "contact keys: the sealed store does not read:" << why;
+        return false;
+    };
+    if (!m_unwrap)
+        return damaged("no key pair to open it with");
+    int at = kSealedMagic.size() + 1;
+    const int keyEnd = bytes.indexOf('\n', at);
+    const int recoveringEnd = keyEnd < 0 ? -1 : bytes.indexOf('\n', keyEnd + 1);
+    const int hmacEnd = recoveringEnd < 0 ? -1 : bytes.indexOf('\n', recoveringEnd + 1);
+    if (hmacEnd < 0)
+        return damaged("no header");
+    const QByteArray keyLine = bytes.mid(at, keyEnd - at);
+    const QByteArray recoveringLine = bytes.mid(keyEnd + 1, recoveringEnd - keyEnd - 1);
+    const QByteArray hmacLine = bytes.mid(recoveringEnd + 1, hmacEnd - recoveringEnd - 1);
+    if (!keyLine.startsWith(kKeyLine) || !hmacLine.startsWith(kHmacLine))
+        return damaged("no header");
+    const QByteArray wrapped = keyLine.mid(kKeyLine.size());
+    QByteArray key = m_unwrap(wrapped);
+    if (key.size() != kStoreKeySize) {
+        wipeStoreKey(key);
+        return damaged("its key is not this account's");
+    }
+    const QByteArray body = bytes.mid(hmacEnd + 1);
+    const QByteArray expected = hmacOf(key, keyLine + '\n' + recoveringLine + '\n' + body);
+    if (expected.size() != hmacLine.size() - kHmacLine.size()
+        || CRYPTO_memcmp(expected.constData(), hmacLine.constData() + kHmacLine.size(),
+                         size_t(expected.size()))
+            != 0) {
+        wipeStoreKey(key);
+        return damaged("its seal does not match");
+    }
+    // The lines, checked as in the earlier format.
+    const QByteArray unsealed = kMagic + '\n' + recoveringLine + '\n' + kDigestLine
+        + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n' + body;
+    const bool protectedNoted = std::exchange(m_protectedNoted, false);
+    const bool loaded = load(unsealed);
+    m_protectedNoted = protectedNoted;
+    if (!loaded) {
+        wipeStoreKey(key);
+        return false;
+    }
+    wipeStoreKey(m_storeKey);
+    m_storeKey = key;
+    m_wrappedKey = wrapped;
+    return true;
+}
+
 ContactKeys::Snapshot ContactKeys::snapshot() const
 {
     Snapshot taken;
     taken.path = m_path;
     taken.recovering = m_recovering;
+    taken.storeKey = m_storeKey;
+    taken.wrappedKey = m_wrappedKey;
     taken.contacts.reserve(m_entries.size());
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
         taken.contacts.append({it.key(), it->key, it->held, it->verified, it->state, it->changedAt});
@@ -529,9 +624,14 @@ QByteArray ContactKeys::encode(const Snapshot &snapshot)
         body += contact->held.isEmpty() ? kNone : contact->held.toPercentEncoding();
         body += '\n';
     }
-    QByteArray file = kMagic + '\n' + kRecoveringLine + (snapshot.recovering ? "1" : "0") + '\n' + kDigestLine
-        + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
-    return file + body;
+    const QByteArray recoveringLine = kRecoveringLine + (snapshot.recovering ? "1" : "0");
+    if (!snapshot.storeKey.isEmpty()) {
+        const QByteArray keyLine = kKeyLine + snapshot.wrappedKey;
+        return kSealedMagic + '\n' + keyLine + '\n' + recoveringLine + '\n' + kHmacLine
+            + hmacOf(snapshot.storeKey, keyLine + '\n' + recoveringLine + '\n' + body) + '\n' + body;
+    }
+    return kMagic + '\n' + recoveringLine + '\n' + kDigestLine
+        + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n' + body;
 }
 
 bool ContactKeys::write(const Snapshot &snapshot)
@@ -561,8 +661,28 @@ void ContactKeys::save()
         return;
     // A write under way goes first: files land in the order of their changes.
     m_writer->waitForDone();
+    ensureStoreKey();
     const Snapshot taken = snapshot();
     reportWrite(taken.path, write(taken));
+}
+
+void ContactKeys::ensureStoreKey()
+{
+    if (!m_storeKey.isEmpty() || !m_wrap)
+        return;
+    QByteArray key(kStoreKeySize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kStoreKeySize) != 1) {
+        wipeStoreKey(key);
+        return;
+    }
+    const QByteArray wrapped = m_wrap(key);
+    if (wrapped.isEmpty()) {
+        qCWarning(lcCrypto) << "contact keys: no key pair to seal the store with";
+        wipeStoreKey(key);
+        return;
+    }
+    m_storeKey = key;
+    m_wrappedKey = wrapped;
 }
 
 void ContactKeys::reportWrite(const QString &path, bool written)
@@ -589,6 +709,7 @@ void ContactKeys::saveInBackground()
         return;
     // The copy is cheap (shared texts); encoding and writing 10,000 keys is
     // not, and runs on the writer, one write after the other.
+    ensureStoreKey();
     Snapshot taken = snapshot();
     m_writer->start([this, taken = std::move(taken)] { reportWrite(taken.path, write(taken)); });
 }

@@ -360,6 +360,73 @@ private Q_SLOTS:
         QCOMPARE(again.rememberedKey(kCarol), publicB());
     }
 
+    // Another program of the user rewrites the store: a line with its own
+    // key marked verified, under a recomputed digest or in the sealed file,
+    // or a store sealed for another key pair. None is taken; the store
+    // written by the account itself is.
+    void sealedStoreRefusesPlantedLines_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("as written") << "none" << int(ContactKeys::StoreState::Loaded);
+        QTest::newRow("a line planted in the sealed file")
+            << "planted" << int(ContactKeys::StoreState::Damaged);
+        QTest::newRow("unsealed, digest recomputed") << "unsealed" << int(ContactKeys::StoreState::Damaged);
+        QTest::newRow("sealed for another key pair") << "other pair" << int(ContactKeys::StoreState::Damaged);
+    }
+
+    void sealedStoreRefusesPlantedLines()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, expected);
+        const QByteArray privateA = testData("test-only-rsa4096-a.key.pem");
+        const QByteArray ownPublic = change == "other pair" ? publicB() : publicA();
+        const auto seal = [](ContactKeys &keys, const QByteArray &publicKey, const QByteArray &privateKey) {
+            keys.setKeyWrap(
+                [publicKey](const QByteArray &key) {
+                    return ZK_Crypt::RSA_Encrypt(key, publicKey).toBase64();
+                },
+                [privateKey](const QByteArray &wrapped) {
+                    return ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(wrapped), privateKey);
+                });
+        };
+        const QString path = storePath("sealed/1-7.keys");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        QFile::remove(path + ".damaged");
+        {
+            ContactKeys keys;
+            seal(keys, ownPublic, privateA);
+            keys.open(path, false);
+            keys.check(kBob, publicA());
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        QVERIFY(bytes.startsWith("quorvel-contact-keys 2\n"));
+        const QByteArray bobLine = "2\tknown\t0\t";
+        QVERIFY(bytes.contains(bobLine));
+        if (change == "planted") {
+            bytes.replace(bobLine, "2\tknown\t1\t");
+        } else if (change == "unsealed") {
+            QList<QByteArray> lines = bytes.split('\n');
+            const QByteArray body = lines.mid(4).join('\n').replace(bobLine, "2\tknown\t1\t");
+            bytes = "quorvel-contact-keys 1\n" + lines.at(2) + "\nsha256 "
+                + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + "\n" + body;
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+
+        ContactKeys keys;
+        seal(keys, publicA(), privateA);
+        QCOMPARE(int(keys.open(path, true, true)), expected);
+        QVERIFY(!keys.isVerified(kBob));
+        if (expected == int(ContactKeys::StoreState::Loaded))
+            QCOMPARE(keys.rememberedKey(kBob), publicA());
+    }
+
     void lostStoreNeverTrustsWhateverComes_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file
