@@ -158,10 +158,16 @@ void ContactKeys::noteStore(const QString &noteFile, const QString &key)
         return;
     // After the writes queued before it: the note never comes before the file.
     // "sealed" once the store is: an unsealed store is then refused.
+    // A store of the earlier format is written sealed first.
+    const bool unsealed = m_storeKey.isEmpty();
     ensureStoreKey();
+    if (unsealed && !m_storeKey.isEmpty() && m_storeState == StoreState::Loaded)
+        saveInBackground();
     const QString mark = m_storeKey.isEmpty() ? QStringLiteral("true") : QStringLiteral("sealed");
     m_writer->start([this, store = m_path, noteFile, key, mark] {
-        if (!QFile::exists(store))
+        QByteArray head;
+        if (readStore(store, &head) != Read::Read
+            || (mark == QLatin1String("sealed") && !head.startsWith(kSealedMagic + '\n')))
             return;
         QuorvelCommon::Functions::createOwnerOnly(noteFile);
         QuorvelCommon::SafeFiles::restoreUncheckedWrite(noteFile);

@@ -427,6 +427,40 @@ private Q_SLOTS:
             QCOMPARE(keys.rememberedKey(kBob), publicA());
     }
 
+    // A store of the earlier, unsealed format is taken once and written
+    // sealed before the note says so: the next start reads it.
+    void unsealedStoreIsSealedBeforeTheNote()
+    {
+        const QByteArray privateA = testData("test-only-rsa4096-a.key.pem");
+        const auto seal = [&privateA](ContactKeys &keys) {
+            keys.setKeyWrap(
+                [](const QByteArray &key) { return ZK_Crypt::RSA_Encrypt(key, publicA()).toBase64(); },
+                [privateA](const QByteArray &wrapped) {
+                    return ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(wrapped), privateA);
+                });
+        };
+        const QString path = storePath("earlier/1-7.keys");
+        const QString noteFile = storePath("earlier.conf");
+        const QString key = QStringLiteral("contactKeys/s-7");
+        {
+            ContactKeys earlier; // no key pair: the earlier format
+            earlier.open(path, false);
+            earlier.check(kBob, publicA());
+        }
+        {
+            ContactKeys keys;
+            seal(keys);
+            QCOMPARE(keys.open(path, true), ContactKeys::StoreState::Loaded);
+            keys.noteStore(noteFile, key);
+            keys.flush();
+        }
+        QCOMPARE(QSettings(noteFile, QSettings::IniFormat).value(key).toString(), QStringLiteral("sealed"));
+        ContactKeys next;
+        seal(next);
+        QCOMPARE(next.open(path, true, true), ContactKeys::StoreState::Loaded);
+        QCOMPARE(next.rememberedKey(kBob), publicA());
+    }
+
     void lostStoreNeverTrustsWhateverComes_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file
