@@ -104,6 +104,18 @@
 <context>
     <name>MessageSearch</name>
     <message>
+        <source>Индекс поиска не создан: нет места на диске. Поиск идёт только по сообщениям, загруженным в открытых беседах; индекс будет создан, когда место освободится.</source>
+        <translation>The search index could not be created: the disk is full. Search covers only the messages loaded in open conversations; the index is created once there is room.</translation>
+    </message>
+    <message>
+        <source>Поиск неполный: нет места на диске.</source>
+        <translation>Search is incomplete: the disk is full.</translation>
+    </message>
+    <message>
+        <source>Поиск неполный: индекс не удаётся записать на диск.</source>
+        <translation>Search is incomplete: the index cannot be written to the disk.</translation>
+    </message>
+    <message>
         <source>Индекс не хранится: поиск идёт только по сообщениям, загруженным в открытых беседах.</source>
         <translation>No index is kept: search covers only the messages loaded in open conversations.</translation>
     </message>

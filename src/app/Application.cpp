@@ -126,7 +126,7 @@ void Application::removeTempFiles()
                              QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
     for (const QFileInfo &folder : folders) {
         if (folder.ownerId() == ::getuid())
-            QDir(folder.filePath()).removeRecursively();
+            QuorvelCommon::SafeFiles::shredFolder(folder.filePath());
     }
     // What a kill in the middle of a safe save left beside a settings or saved file.
     QuorvelCommon::SafeFiles::removeInterruptedSaves();

@@ -147,7 +147,8 @@ bool copyThroughSaveFile(const QString &source, const QString &target)
             return false;
         }
     }
-    if (in.error() != QFileDevice::NoError) {
+    // The last part is written here; the commit renames whatever landed.
+    if (in.error() != QFileDevice::NoError || !out.flush()) {
         out.cancelWriting();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "Parameters.h"
 #include "SafeFiles.h"
 #include "SharedDefaults.h"
+#include "WriteProblems.h"
 #include "ZK_Crypt.h"
 #include "settings_logging.h"
 
@@ -80,6 +81,12 @@ Settings::Settings(Parameters *parameters, const OrganisationPolicy &policy, QOb
     , m_policy(policy)
 {
     setFallbacksEnabled(false);
+    // A write the process never checked: the file goes back to what it was,
+    // and is read again.
+    if (QFileInfo::exists(fileName() + QStringLiteral(".kept"))) {
+        QuorvelCommon::SafeFiles::restoreUncheckedWrite(fileName());
+        sync();
+    }
     protectFile();
 }
 
@@ -106,13 +113,15 @@ bool Settings::event(QEvent *event)
     // The store's own write on the next turn waits for the late write.
     if (event->type() == QEvent::UpdateRequest && m_lateWritePending)
         return true;
-    if (event->type() == QEvent::UpdateRequest)
-        QuorvelCommon::SafeFiles::removeOwnerlessLock(fileName());
-    const bool handled = QSettings::event(event);
-    // The platform store writes pending changes on this event.
-    if (event->type() == QEvent::UpdateRequest)
-        protectFile();
-    return handled;
+    // The platform store writes pending changes on this event; they are
+    // written here instead, and checked.
+    if (event->type() == QEvent::UpdateRequest) {
+        // After a failed write the changes wait for the next try of its own.
+        if (!m_writeFailed)
+            writeOut();
+        return true;
+    }
+    return QSettings::event(event);
 }
 
 // The file is created owner-only before anything is written to it; a rewrite
@@ -134,9 +143,17 @@ void Settings::protectFile()
 void Settings::writeOut()
 {
     m_lateWritePending = false;
-    QuorvelCommon::SafeFiles::removeOwnerlessLock(fileName());
-    sync();
+    const bool whole = QuorvelCommon::SafeFiles::syncWhole(*this);
     protectFile();
+    m_writeFailed = !whole;
+    const QString path = fileName();
+    if (path.isEmpty())
+        return;
+    // What did not land waits here, and is written again until it does.
+    if (whole)
+        WriteProblems::instance()->succeeded(path);
+    else
+        WriteProblems::instance()->failed(path, this, [this] { writeOut(); });
 }
 
 void Settings::write(const QString &key, const QVariant &value)
@@ -331,6 +348,24 @@ bool Settings::hasContactKeys(int userId) const
         return true;
     const QString noteFile = contactKeysNoteFile();
     return QFileInfo::exists(noteFile) && QSettings(noteFile, QSettings::IniFormat).value(key).toBool();
+}
+
+bool Settings::contactKeysSealed(int userId) const
+{
+    const QString key = contactKeysNoteKey(userId);
+    const QString noteFile = contactKeysNoteFile();
+    return value(key).toString() == QLatin1String("sealed")
+        || (QFileInfo::exists(noteFile)
+            && QSettings(noteFile, QSettings::IniFormat).value(key).toString() == QLatin1String("sealed"));
+}
+
+void Settings::keepContactKeysMark(int userId)
+{
+    // Copied from the note once the note holds it: removing the store and
+    // its note no longer passes for a first sign-in here.
+    const QString key = contactKeysNoteKey(userId);
+    if (value(key).toString() != QLatin1String("sealed") && contactKeysSealed(userId))
+        writeLate(key, QStringLiteral("sealed"));
 }
 
 QString Settings::contactKeysNoteFile() const

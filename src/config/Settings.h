@@ -149,6 +149,10 @@ public:
     // this file holds (written by earlier versions) counts as well.
     QString contactKeysFile(int userId) const;
     bool hasContactKeys(int userId) const;
+    // The account's store of contact keys was sealed here: an unsealed one is not taken.
+    bool contactKeysSealed(int userId) const;
+    // Keeps the note's mark in these settings too (a late write).
+    void keepContactKeysMark(int userId);
     QString contactKeysNoteFile() const;
     QString contactKeysNoteKey(int userId) const;
 
@@ -202,6 +206,7 @@ private:
     void writeChanged(const QString &key, const QString &text);
     // Writes pending changes to the file, past a lock left by a killed writer.
     void writeOut();
+    bool m_writeFailed = false; // the last write did not land
     // Sets the value now and writes the file kLateWriteMs later, or with the
     // next write or sync that comes first: a write waits for the disk, and
     // the server's first answer on a new connection comes right after the

@@ -2,6 +2,7 @@
 
 #include "Functions.h"
 #include "SafeFiles.h"
+#include "WriteProblems.h"
 #include "ZK_Crypt.h"
 #include "crypto_logging.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QSaveFile>
 #include <QSet>
 #include <QSettings>
@@ -17,6 +19,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +39,28 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 // Keys are percent-encoded (a server's text may hold anything); a line per
 // contact keeps the write of 10,000 keys a single pass.
 const QByteArray kMagic = QByteArrayLiteral("quorvel-contact-keys 1");
+// The sealed format: the same lines after a key line and under an HMAC.
+//   quorvel-contact-keys 2
+//   key <the sealing key, wrapped with the account's own public key, Base64>
+//   recovering <0|1>
+//   hmac <hexadecimal HMAC-SHA256, under the sealing key, of the key line,
+//         the recovering line and every line after this one>
+const QByteArray kSealedMagic = QByteArrayLiteral("quorvel-contact-keys 2");
+const QByteArray kKeyLine = QByteArrayLiteral("key ");
+const QByteArray kHmacLine = QByteArrayLiteral("hmac ");
+constexpr int kStoreKeySize = 32;
+
+QByteArray hmacOf(const QByteArray &key, const QByteArray &bytes)
+{
+    return QMessageAuthenticationCode::hash(bytes, key, QCryptographicHash::Sha256).toHex();
+}
+
+void wipeStoreKey(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
 const QByteArray kRecoveringLine = QByteArrayLiteral("recovering ");
 const QByteArray kDigestLine = QByteArrayLiteral("sha256 ");
 const QByteArray kNone = QByteArrayLiteral("-");
@@ -82,21 +113,29 @@ ContactKeys::~ContactKeys()
     m_writer->waitForDone();
 }
 
-ContactKeys::StoreState ContactKeys::open(const QString &path, bool expected)
+void ContactKeys::setKeyWrap(KeyWrap wrap, KeyWrap unwrap)
+{
+    m_wrap = std::move(wrap);
+    m_unwrap = std::move(unwrap);
+}
+
+ContactKeys::StoreState ContactKeys::open(const QString &path, bool expected, bool protectedNoted)
 {
     close();
     m_path = path;
+    m_protectedNoted = protectedNoted;
     QuorvelCommon::SafeFiles::removeLeftoversOf(path);
-    QFile file(path);
-    if (!file.exists()) {
+    QByteArray bytes;
+    const Read read = readStore(path, &bytes);
+    if (read == Read::Missing) {
         m_storeState = expected ? StoreState::Missing : StoreState::Fresh;
-    } else if (!file.open(QIODevice::ReadOnly) || !load(file.readAll())) {
-        file.close();
+    } else if (read != Read::Read || !load(bytes)) {
         m_entries.clear();
         m_storeState = StoreState::Damaged;
         const QString aside = path + QStringLiteral(".damaged");
         QFile::remove(aside);
-        if (!QFile::rename(path, aside))
+        // The entry itself, whatever it is (a link is not followed).
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
             qCWarning(lcCrypto) << "contact keys: cannot keep the damaged store aside as" << aside;
     } else {
         m_storeState = StoreState::Loaded;
@@ -119,18 +158,33 @@ void ContactKeys::noteStore(const QString &noteFile, const QString &key)
     if (m_path.isEmpty() || noteFile.isEmpty())
         return;
     // After the writes queued before it: the note never comes before the file.
-    m_writer->start([store = m_path, noteFile, key] {
-        if (!QFile::exists(store))
+    // "sealed" once the store is: an unsealed store is then refused.
+    // A store of the earlier format is written sealed first.
+    const bool unsealed = m_storeKey.isEmpty();
+    ensureStoreKey();
+    if (unsealed && !m_storeKey.isEmpty() && m_storeState == StoreState::Loaded)
+        saveInBackground();
+    const QString mark = m_storeKey.isEmpty() ? QStringLiteral("true") : QStringLiteral("sealed");
+    m_writer->start([this, store = m_path, noteFile, key, mark] {
+        QByteArray head;
+        if (readStore(store, &head) != Read::Read
+            || (mark == QLatin1String("sealed") && !head.startsWith(kSealedMagic + '\n')))
             return;
         QuorvelCommon::Functions::createOwnerOnly(noteFile);
-        QuorvelCommon::SafeFiles::removeOwnerlessLock(noteFile);
-        QSettings note(noteFile, QSettings::IniFormat);
-        if (note.value(key).toBool())
-            return;
-        note.setValue(key, true);
-        note.sync();
-        if (note.status() != QSettings::NoError)
-            qCWarning(lcCrypto) << "contact keys: cannot note the store in" << noteFile;
+        QuorvelCommon::SafeFiles::restoreUncheckedWrite(noteFile);
+        if (QuorvelCommon::SafeFiles::roomToWrite(noteFile)) {
+            QSettings note(noteFile, QSettings::IniFormat);
+            if (note.value(key).toString() == mark)
+                return;
+            note.setValue(key, mark);
+            if (QuorvelCommon::SafeFiles::syncWhole(note)) {
+                WriteProblems::instance()->succeeded(noteFile);
+                return;
+            }
+        }
+        qCWarning(lcCrypto) << "contact keys: cannot note the store in" << noteFile;
+        WriteProblems::instance()->failed(noteFile, this,
+                                          [this, noteFile, key] { noteStore(noteFile, key); });
     });
 }
 
@@ -140,6 +194,9 @@ void ContactKeys::close()
     m_entries.clear();
     m_events.clear();
     m_path.clear();
+    wipeStoreKey(m_storeKey);
+    m_wrappedKey.clear();
+    m_protectedNoted = false;
     m_recovering = false;
     m_lossWarningDue = false;
     m_dirty = false;
@@ -460,12 +517,55 @@ void ContactKeys::scheduleSave()
     });
 }
 
+ContactKeys::Read ContactKeys::readStore(const QString &path, QByteArray *bytes)
+{
+    // Only a regular file of ours: a link is not followed, a FIFO or a
+    // device does not hold the sign-in, and the size is bounded.
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Read::Missing;
+        qCWarning(lcCrypto) << "contact keys: the store does not open:" << strerror(errno);
+        return Read::Refused;
+    }
+    struct stat info
+    {
+    };
+    Read result = Read::Read;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        qCWarning(lcCrypto) << "contact keys: the store is no regular file";
+        result = Read::Refused;
+    } else if (info.st_size > kMaxStoreBytes) {
+        qCWarning(lcCrypto) << "contact keys: the store is larger than a store can be:" << info.st_size;
+        result = Read::Refused;
+    } else {
+        bytes->resize(int(info.st_size));
+        qint64 done = 0;
+        while (done < info.st_size) {
+            const ssize_t got = ::read(fd, bytes->data() + done, size_t(info.st_size - done));
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        if (done != info.st_size)
+            result = Read::Refused;
+    }
+    ::close(fd);
+    return result;
+}
+
 bool ContactKeys::load(const QByteArray &bytes)
 {
     const auto damaged = [](const char *why) {
         qCWarning(lcCrypto) << "contact keys: the store does not read:" << why;
         return false;
     };
+    if (bytes.startsWith(kSealedMagic + '\n'))
+        return loadSealed(bytes);
+    // The earlier format: only where the account's store was never sealed.
+    if (m_protectedNoted)
+        return damaged("an unsealed store where a sealed one was written");
     QList<QByteArray> lines = bytes.split('\n');
     if (lines.size() < 4 || lines.takeFirst() != kMagic)
         return damaged("not a store of this format");
@@ -513,11 +613,63 @@ bool ContactKeys::load(const QByteArray &bytes)
     return true;
 }
 
+bool ContactKeys::loadSealed(const QByteArray &bytes)
+{
+    const auto damaged = [](const char *why) {
+        qCWarning(lcCrypto) << "contact keys: the sealed store does not read:" << why;
+        return false;
+    };
+    if (!m_unwrap)
+        return damaged("no key pair to open it with");
+    int at = kSealedMagic.size() + 1;
+    const int keyEnd = bytes.indexOf('\n', at);
+    const int recoveringEnd = keyEnd < 0 ? -1 : bytes.indexOf('\n', keyEnd + 1);
+    const int hmacEnd = recoveringEnd < 0 ? -1 : bytes.indexOf('\n', recoveringEnd + 1);
+    if (hmacEnd < 0)
+        return damaged("no header");
+    const QByteArray keyLine = bytes.mid(at, keyEnd - at);
+    const QByteArray recoveringLine = bytes.mid(keyEnd + 1, recoveringEnd - keyEnd - 1);
+    const QByteArray hmacLine = bytes.mid(recoveringEnd + 1, hmacEnd - recoveringEnd - 1);
+    if (!keyLine.startsWith(kKeyLine) || !hmacLine.startsWith(kHmacLine))
+        return damaged("no header");
+    const QByteArray wrapped = keyLine.mid(kKeyLine.size());
+    QByteArray key = m_unwrap(wrapped);
+    if (key.size() != kStoreKeySize) {
+        wipeStoreKey(key);
+        return damaged("its key is not this account's");
+    }
+    const QByteArray body = bytes.mid(hmacEnd + 1);
+    const QByteArray expected = hmacOf(key, keyLine + '\n' + recoveringLine + '\n' + body);
+    if (expected.size() != hmacLine.size() - kHmacLine.size()
+        || CRYPTO_memcmp(expected.constData(), hmacLine.constData() + kHmacLine.size(),
+                         size_t(expected.size()))
+            != 0) {
+        wipeStoreKey(key);
+        return damaged("its seal does not match");
+    }
+    // The lines, checked as in the earlier format.
+    const QByteArray unsealed = kMagic + '\n' + recoveringLine + '\n' + kDigestLine
+        + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n' + body;
+    const bool protectedNoted = std::exchange(m_protectedNoted, false);
+    const bool loaded = load(unsealed);
+    m_protectedNoted = protectedNoted;
+    if (!loaded) {
+        wipeStoreKey(key);
+        return false;
+    }
+    wipeStoreKey(m_storeKey);
+    m_storeKey = key;
+    m_wrappedKey = wrapped;
+    return true;
+}
+
 ContactKeys::Snapshot ContactKeys::snapshot() const
 {
     Snapshot taken;
     taken.path = m_path;
     taken.recovering = m_recovering;
+    taken.storeKey = m_storeKey;
+    taken.wrappedKey = m_wrappedKey;
     taken.contacts.reserve(m_entries.size());
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
         taken.contacts.append({it.key(), it->key, it->held, it->verified, it->state, it->changedAt});
@@ -547,9 +699,14 @@ QByteArray ContactKeys::encode(const Snapshot &snapshot)
         body += contact->held.isEmpty() ? kNone : contact->held.toPercentEncoding();
         body += '\n';
     }
-    QByteArray file = kMagic + '\n' + kRecoveringLine + (snapshot.recovering ? "1" : "0") + '\n' + kDigestLine
-        + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
-    return file + body;
+    const QByteArray recoveringLine = kRecoveringLine + (snapshot.recovering ? "1" : "0");
+    if (!snapshot.storeKey.isEmpty()) {
+        const QByteArray keyLine = kKeyLine + snapshot.wrappedKey;
+        return kSealedMagic + '\n' + keyLine + '\n' + recoveringLine + '\n' + kHmacLine
+            + hmacOf(snapshot.storeKey, keyLine + '\n' + recoveringLine + '\n' + body) + '\n' + body;
+    }
+    return kMagic + '\n' + recoveringLine + '\n' + kDigestLine
+        + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n' + body;
 }
 
 bool ContactKeys::write(const Snapshot &snapshot)
@@ -562,22 +719,13 @@ bool ContactKeys::write(const Snapshot &snapshot)
     }
     QFile::setPermissions(info.absolutePath(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // Owner-only before anything is in it; a rewrite keeps the file's mode.
-    QuorvelCommon::Functions::createOwnerOnly(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcCrypto) << "contact keys: cannot write" << path << file.errorString();
+    // Owner-only, and only ever whole: the file the next start reads is
+    // either the one before or this one.
+    QString error;
+    if (!QuorvelCommon::SafeFiles::writeWhole(path, encode(snapshot), kOwnerOnly, &error)) {
+        qCWarning(lcCrypto) << "contact keys: cannot write" << path << error;
         return false;
     }
-    file.write(encode(snapshot));
-    if (!file.commit()) {
-        qCWarning(lcCrypto) << "contact keys: cannot write" << path << file.errorString();
-        return false;
-    }
-    QFile written(path);
-    if ((written.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser)) != kOwnerOnly
-        && !written.setPermissions(kOwnerOnly))
-        qCWarning(lcCrypto) << "contact keys: cannot restrict" << path;
     return true;
 }
 
@@ -588,7 +736,45 @@ void ContactKeys::save()
         return;
     // A write under way goes first: files land in the order of their changes.
     m_writer->waitForDone();
-    write(snapshot());
+    ensureStoreKey();
+    const Snapshot taken = snapshot();
+    reportWrite(taken.path, write(taken));
+}
+
+void ContactKeys::ensureStoreKey()
+{
+    if (!m_storeKey.isEmpty() || !m_wrap)
+        return;
+    QByteArray key(kStoreKeySize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), kStoreKeySize) != 1) {
+        wipeStoreKey(key);
+        return;
+    }
+    const QByteArray wrapped = m_wrap(key);
+    if (wrapped.isEmpty()) {
+        qCWarning(lcCrypto) << "contact keys: no key pair to seal the store with";
+        wipeStoreKey(key);
+        return;
+    }
+    m_storeKey = key;
+    m_wrappedKey = wrapped;
+}
+
+void ContactKeys::reportWrite(const QString &path, bool written)
+{
+    // The object outlives its writer's tasks (the destructor waits for them).
+    if (written) {
+        WriteProblems::instance()->succeeded(path);
+        return;
+    }
+    WriteProblems::instance()->failed(path, this, [this, path] {
+        if (m_path == path) {
+            m_dirty = true;
+            saveInBackground();
+        } else {
+            WriteProblems::instance()->succeeded(path);
+        }
+    });
 }
 
 void ContactKeys::saveInBackground()
@@ -598,8 +784,9 @@ void ContactKeys::saveInBackground()
         return;
     // The copy is cheap (shared texts); encoding and writing 10,000 keys is
     // not, and runs on the writer, one write after the other.
+    ensureStoreKey();
     Snapshot taken = snapshot();
-    m_writer->start([taken = std::move(taken)] { write(taken); });
+    m_writer->start([this, taken = std::move(taken)] { reportWrite(taken.path, write(taken)); });
 }
 
 #include "moc_ContactKeys.cpp"

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -82,7 +83,14 @@ public:
     // out and closed). expected: the settings noted that this account had a
     // store. A store not loaded is written at once on the writer thread, so
     // that it exists from now on.
-    StoreState open(const QString &path, bool expected);
+    // protectedNoted: the settings say this account's store is sealed, so a
+    // store in the earlier, unsealed format is not taken.
+    StoreState open(const QString &path, bool expected, bool protectedNoted = false);
+    // Seals the store under a random key wrapped with the account's own key
+    // pair (wrap: with the own public key; unwrap: with the own private key).
+    // Without them the store is written in the earlier, unsealed format.
+    using KeyWrap = std::function<QByteArray(const QByteArray &)>;
+    void setKeyWrap(KeyWrap wrap, KeyWrap unwrap);
     // Notes under key in the settings file noteFile that the account has a
     // store, on the writer thread once the open store's file is written (a
     // store whose file is not there is not noted). Noting waits for the disk
@@ -194,10 +202,15 @@ private:
         QString path;
         bool recovering = false;
         QVector<Contact> contacts;
+        QByteArray storeKey; // empty: the unsealed format
+        QByteArray wrappedKey;
     };
 
     static bool sameKey(const QByteArray &text, const QByteArray &otherText, QByteArray *otherDer);
     bool load(const QByteArray &bytes);
+    bool loadSealed(const QByteArray &bytes);
+    // A sealing key for the store, made and wrapped once per store.
+    void ensureStoreKey();
     Snapshot snapshot() const;
     static QByteArray encode(const Snapshot &snapshot);
     static bool write(const Snapshot &snapshot);
@@ -208,6 +221,17 @@ private:
     void save();
     // Writes on the writer thread.
     void saveInBackground();
+    KeyWrap m_wrap;
+    KeyWrap m_unwrap;
+    QByteArray m_storeKey; // the sealing key of the open store, wiped at close
+    QByteArray m_wrappedKey;
+    bool m_protectedNoted = false;
+    // 10,000 contacts with a key and a held key take about 20 MiB.
+    static constexpr qint64 kMaxStoreBytes = 64 * 1024 * 1024;
+    enum class Read { Read, Missing, Refused };
+    static Read readStore(const QString &path, QByteArray *bytes);
+    // Says how a write of the store went; a failed one is tried again.
+    void reportWrite(const QString &path, bool written);
 
     QHash<int, Entry> m_entries;
     QHash<int, QVector<KeyEvent>> m_events;

@@ -95,6 +95,9 @@ ZK_Crypt::ZK_Crypt(QuorvelSettings::Parameters *parameters, ContactList *contact
     m_signPool->setMaxThreadCount(1);
     if (m_contacts)
         lendVerifier(m_contacts);
+    // The store of contact keys is sealed under a key only this account's key pair opens.
+    m_contactKeys->setKeyWrap([this](const QByteArray &key) { return encodeOwnGroupKey(key); },
+                              [this](const QByteArray &wrapped) { return decodeGroupKey(wrapped); });
     // The user's key pair gets a pool of its own so that it never waits
     // behind (or starves) the call layer's pairs in the global pool.
     m_keyPool->setMaxThreadCount(1);

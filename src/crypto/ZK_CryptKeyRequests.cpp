@@ -193,6 +193,9 @@ bool ZK_Crypt::takePublicKey(ZK_User *user, const QByteArray &publicKey)
         // The own key comes from the own private key, never from an answer.
         if (!publicKey.isEmpty() && !isOwnPublicKey(publicKey))
             qCWarning(lcCrypto) << "an answer named another public key for the signed-in user; ignored";
+        // Nor does the own record keep one a list brought: it holds the own
+        // key, or none before the private key is open.
+        user->setPublicKey(ownPublicKey());
         return false;
     }
     user->setPublicKey(publicKey);

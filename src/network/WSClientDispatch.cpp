@@ -314,7 +314,6 @@ void WSClient::handleLogin(QJsonObject &message)
         ZK_Crypt::forgetDecodedKeys();
         m_groupKeysOwner = keysOwner;
     }
-    openContactKeys();
     const QByteArray privateKey = Json::toString(message.value(QLatin1String("priv_key"))).toLocal8Bit();
     if (privateKey.isEmpty()) {
         // No key pair yet: the new one goes to the server, which answers
@@ -323,10 +322,13 @@ void WSClient::handleLogin(QJsonObject &message)
         m_crypt->generateKeys();
         return;
     }
-    if (decryptPrivateKey(privateKey))
+    if (decryptPrivateKey(privateKey)) {
+        // The store is sealed under the key pair: opened once it is open.
+        openContactKeys();
         getContactList();
-    else
+    } else {
         failSignIn(tr("Ошибка расшифровки приватного ключа."));
+    }
 }
 
 void WSClient::openContactKeys()
@@ -337,7 +339,7 @@ void WSClient::openContactKeys()
     if (userId <= 0)
         return;
     if (keys->path() != path)
-        keys->open(path, m_settings->hasContactKeys(userId));
+        keys->open(path, m_settings->hasContactKeys(userId), m_settings->contactKeysSealed(userId));
     // No user setting: the organisation's preset or lock, else off.
     keys->setRequireVerified(
         m_settings->policy()
@@ -346,7 +348,8 @@ void WSClient::openContactKeys()
     // From now on a missing store is told from a first sign-in here. The
     // note is written by the store's writer after the store: a settings
     // write waits for the disk, and this is the sign-in's answer.
-    if (!m_settings->hasContactKeys(userId))
+    m_settings->keepContactKeysMark(userId);
+    if (!m_settings->contactKeysSealed(userId))
         keys->noteStore(m_settings->contactKeysNoteFile(), m_settings->contactKeysNoteKey(userId));
 }
 
@@ -432,10 +435,12 @@ void WSClient::handleSaveUserKeys(QJsonObject &message)
 {
     const QByteArray stored
         = Json::toString(message.value(QLatin1String("private_key_aes_hash1"))).toLocal8Bit();
-    if (decryptPrivateKey(stored))
+    if (decryptPrivateKey(stored)) {
+        openContactKeys();
         getContactList();
-    else
+    } else {
         failSignIn(tr("Ошибка расшифровки приватного ключа."));
+    }
 }
 
 void WSClient::handleAccountProps(QJsonObject &message)

@@ -704,8 +704,11 @@ bool MessageIndex::add(const IndexedMessage &message)
 
 std::optional<IndexedMessage> MessageIndex::openRow(qint64 reference, const QByteArray &box)
 {
-    const std::optional<QByteArray> plain = m_keys.open(box, referenceBytes(reference));
+    std::optional<QByteArray> plain = m_keys.open(box, referenceBytes(reference));
     std::optional<IndexedMessage> message = plain ? fromRecord(*plain) : std::nullopt;
+    // The opened record is our own buffer: no copy of the text outlives the read.
+    if (plain && !plain->isEmpty())
+        OPENSSL_cleanse(plain->data(), size_t(plain->size()));
     if (!message) {
         if (!m_damaged)
             qCWarning(lcSearch) << "MessageIndex: a stored message does not open: the index is damaged";

@@ -28,10 +28,12 @@
 #include "Wnd_Registration.h"
 #include "Wnd_RegistrationCode.h"
 #include "Wnd_ResetPwd.h"
+#include "WriteProblems.h"
 #include "ZK_User.h"
 #include "shell_logging.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QPainter>
 #include <QSpacerItem>
@@ -150,6 +152,19 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     m_gate->listenTo(m_client, &WSClient::response);
     m_gate->setLinkCheck([client] { return client && client->isLinkOpen(); });
     m_gate->setLinkCheck([client] { return client && client->isLinkOpen(); });
+    // A file of ours that could not be written is said once, in words.
+    connect(
+        WriteProblems::instance(), &WriteProblems::problem, this, [this](const QString &file, bool noSpace) {
+            const QString name = QFileInfo(file).fileName();
+            UserPrompt::warning(
+                this, tr("Внимание"),
+                noSpace
+                    ? tr("Не удалось записать файл «%1»: нет места на диске. Файл остаётся прежним; запись "
+                         "повторится, когда место освободится.")
+                          .arg(name)
+                    : tr("Не удалось записать файл «%1». Файл остаётся прежним; запись будет повторена.")
+                          .arg(name));
+        });
     // What waits for an answer on a lost link waits for nothing.
     connect(m_client, &WSClient::connectionError, this, [this] {
         if (m_gate)

@@ -129,7 +129,6 @@ public Q_SLOTS:
     void onCriticalError();
     void onConnectionError(QString error);
     void onCurrentIndexChanged(int index);
-    void hibernationCollapse();
     void clearLastConnectSerevr();
     void handleApplicationStateChange(Qt::ApplicationState state);
 

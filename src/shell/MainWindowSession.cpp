@@ -270,12 +270,6 @@ void MainWindow::manualCollapse(bool hide)
     showPincode();
 }
 
-void MainWindow::hibernationCollapse()
-{
-    if (m_sessionState == SessionStarted)
-        showPincode();
-}
-
 void MainWindow::endSessionUnknownToServer()
 {
     qCInfo(lcMainWindow) << Q_FUNC_INFO;

@@ -2,6 +2,7 @@
 
 #include "Functions.h"
 #include "SafeFiles.h"
+#include "WriteProblems.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +28,7 @@ const QString kLastFolderKey = QStringLiteral("fileDialog/lastFolder");
 QMutex g_lastFolderLock; // guards the two below
 QString g_lastFolderUnstored; // the newest folder not yet stored
 int g_lastFolderStores = 0; // stores queued or running
+bool g_lastFolderUnwritten = false; // the last store did not land
 QMutex g_lastFolderStoring; // one store at a time, each with the newest folder
 
 QString lastFolderFile()
@@ -39,7 +41,7 @@ QString lastFolder()
 {
     {
         QMutexLocker locker(&g_lastFolderLock);
-        if (g_lastFolderStores > 0)
+        if (g_lastFolderStores > 0 || g_lastFolderUnwritten)
             return g_lastFolderUnstored;
     }
     const QString folder = QSettings(lastFolderFile(), QSettings::IniFormat).value(kLastFolderKey).toString();
@@ -63,13 +65,31 @@ void storeLastFolder(const QString &folder)
         }
         // Owner-only, like the program's settings, from before its first write.
         QuorvelCommon::Functions::createOwnerOnly(file);
-        // An empty lock left by a kill held this write (and the quit that
-        // waits for it) for half a minute.
-        QuorvelCommon::SafeFiles::removeOwnerlessLock(file);
-        // Written as the object goes.
-        QSettings(file, QSettings::IniFormat).setValue(kLastFolderKey, newest);
-        QMutexLocker locker(&g_lastFolderLock);
-        --g_lastFolderStores;
+        QuorvelCommon::SafeFiles::restoreUncheckedWrite(file);
+        bool whole = false;
+        if (QuorvelCommon::SafeFiles::roomToWrite(file)) {
+            QSettings settings(file, QSettings::IniFormat);
+            settings.setValue(kLastFolderKey, newest);
+            whole = QuorvelCommon::SafeFiles::syncWhole(settings);
+        }
+        {
+            QMutexLocker locker(&g_lastFolderLock);
+            --g_lastFolderStores;
+            g_lastFolderUnwritten = !whole;
+        }
+        WriteProblems *problems = WriteProblems::instance();
+        if (whole) {
+            problems->succeeded(file);
+            return;
+        }
+        problems->failed(file, problems, [] {
+            QString unwritten;
+            {
+                QMutexLocker locker(&g_lastFolderLock);
+                unwritten = g_lastFolderUnstored;
+            }
+            storeLastFolder(unwritten);
+        });
     });
 }
 

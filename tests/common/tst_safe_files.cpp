@@ -113,6 +113,35 @@ private Q_SLOTS:
         QCOMPARE(namesIn(settingsFolder()), QStringList());
         QCOMPARE(namesIn(folder.path()), QStringList({"copy", "source"}));
     }
+
+    // A plain copy goes overwritten: a reader that held it open reads
+    // zeros; a link in its place goes, and what it names stays as it was.
+    void shreddedFilesAreOverwritten()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString pasted = folder.filePath(QStringLiteral("paste-AbCdEf"));
+        QVERIFY(QDir().mkpath(pasted + QStringLiteral("/inner")));
+        const QString picture = pasted + QStringLiteral("/picture.png");
+        const QString deeper = pasted + QStringLiteral("/inner/another.png");
+        QVERIFY(writeFile(picture, QByteArray(100000, 'p')));
+        QVERIFY(writeFile(deeper, QByteArray(10, 'q')));
+        const QString elsewhere = folder.filePath(QStringLiteral("the user's own.txt"));
+        QVERIFY(writeFile(elsewhere, "keep me"));
+        QVERIFY(QFile::link(elsewhere, pasted + QStringLiteral("/link.png")));
+        QFile held(picture);
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QFile heldDeeper(deeper);
+        QVERIFY(heldDeeper.open(QIODevice::ReadOnly));
+
+        QVERIFY(QuorvelCommon::SafeFiles::shredFolder(pasted));
+        QVERIFY(!QFileInfo::exists(pasted));
+        QCOMPARE(held.readAll(), QByteArray(100000, '\0'));
+        QCOMPARE(heldDeeper.readAll(), QByteArray(10, '\0'));
+        QFile kept(elsewhere);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    }
 };
 
 QUORVEL_TEST_MAIN(TestSafeFiles)

@@ -596,6 +596,27 @@ private Q_SLOTS:
         QCOMPARE(settings.getFileSettings(info).hash, QString());
         QVERIFY(settings.childGroups().isEmpty());
     }
+
+    // The mark that the account has a sealed store of contact keys is kept in
+    // the settings too: removing the store and its note leaves it, so the
+    // next sign-in finds the store missing rather than a first sign-in.
+    void contactKeysMarkOutlivesTheNote()
+    {
+        m_parameters.setId(7);
+        Settings settings(&m_parameters);
+        QVERIFY(!settings.hasContactKeys(7));
+        {
+            QSettings note(settings.contactKeysNoteFile(), QSettings::IniFormat);
+            note.setValue(settings.contactKeysNoteKey(7), QStringLiteral("sealed"));
+        }
+        settings.keepContactKeysMark(7);
+        QTRY_COMPARE(Settings(&m_parameters).value(settings.contactKeysNoteKey(7)).toString(),
+                     QStringLiteral("sealed"));
+        QVERIFY(QFile::remove(settings.contactKeysNoteFile()));
+        Settings next(&m_parameters);
+        QVERIFY(next.hasContactKeys(7));
+        QVERIFY(next.contactKeysSealed(7));
+    }
 };
 
 QUORVEL_TEST_MAIN(TestSettings)

@@ -400,6 +400,45 @@ private Q_SLOTS:
         QVERIFY(QDir(QDir(QDir::tempPath()).filePath(leftovers.first())).isEmpty());
     }
 
+    // The plain copy of a pasted picture is the user's only while it waits
+    // for the upload, and once the file is on the server it is overwritten
+    // before it goes: what a reader that held it open sees is zeros.
+    void pastedPictureCopyIsOverwrittenOnceSent()
+    {
+        m_panes->seen = true;
+        m_server->files().setSlowMs(1500);
+        m_server->files().script(FileService::Script::Slow);
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), pngOf(picture()));
+        m_prompt->clickNext(QStringLiteral("Отправить"));
+        paste(Kind::Dialog, data);
+
+        QString copy;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString &folder :
+                     QDir(QDir::tempPath()).entryList({QStringLiteral("Quorvel.paste-*")}, QDir::Dirs)) {
+                    const QFileInfoList files
+                        = QDir(QDir(QDir::tempPath()).filePath(folder)).entryInfoList(QDir::Files);
+                    if (!files.isEmpty() && files.first().size() > 0)
+                        copy = files.first().filePath();
+                }
+                return !copy.isEmpty();
+            }(),
+            QuorvelTest::kEventWait);
+        QFile held(copy);
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(held.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const qint64 size = held.size();
+        QVERIFY(size > 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(frames(Kind::Dialog).size(), 1, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(copy), QuorvelTest::kEventWait);
+        QVERIFY(held.seek(0));
+        QCOMPARE(held.readAll(), QByteArray(int(size), '\0'));
+    }
+
     // Files copied in a file manager and pasted into the editor became their
     // paths as text. They are offered as files and sent once confirmed;
     // text pasted stays text.

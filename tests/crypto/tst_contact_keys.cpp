@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 namespace ContactKeysTest {
 
@@ -353,6 +354,157 @@ private Q_SLOTS:
         QCOMPARE(keys.currentKey(kCarol), publicB());
         QCOMPARE(keys.check(kBob, publicB()), ContactKeys::KeyState::Changed);
         QCOMPARE(keys.trust(kCarol, publicB()), ContactKeys::Trust::Refuse);
+    }
+
+    // What another program of the user puts at the store's path: a FIFO and a
+    // link to /dev/zero held the sign-in for ever, a link was read and
+    // written through. Each is refused at once as a damaged store, set
+    // aside as it is, and the store written next is a file of its own.
+    void storeIsOnlyARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a link to /dev/zero") << "zero";
+        QTest::newRow("a link to another file") << "link";
+    }
+
+    void storeIsOnlyARegularFile()
+    {
+        QFETCH(QString, kind);
+        const QString path = storePath("strange/1-7.keys");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        QFile::remove(path + ".damaged");
+        const QString other = storePath("strange/another file");
+        {
+            ContactKeys keys;
+            keys.open(other, false);
+            keys.check(kBob, publicA());
+        }
+        QFile otherFile(other);
+        QVERIFY(otherFile.open(QIODevice::ReadOnly));
+        const QByteArray otherBytes = otherFile.readAll();
+        otherFile.close();
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(kind == "zero" ? QStringLiteral("/dev/zero") : other, path));
+
+        {
+            ContactKeys keys;
+            QCOMPARE(keys.open(path, true), ContactKeys::StoreState::Damaged);
+            QVERIFY(QFileInfo(path + ".damaged").isSymLink() || kind == "fifo");
+            keys.check(kCarol, publicB());
+        }
+        // Written as a file of its own; what the link named is as it was.
+        const QFileInfo written(path);
+        QVERIFY(written.isFile() && !written.isSymLink());
+        QVERIFY(otherFile.open(QIODevice::ReadOnly));
+        QCOMPARE(otherFile.readAll(), otherBytes);
+        ContactKeys again;
+        QCOMPARE(again.open(path, true), ContactKeys::StoreState::Loaded);
+        QCOMPARE(again.rememberedKey(kCarol), publicB());
+    }
+
+    // Another program of the user rewrites the store: a line with its own
+    // key marked verified, under a recomputed digest or in the sealed file,
+    // or a store sealed for another key pair. None is taken; the store
+    // written by the account itself is.
+    void sealedStoreRefusesPlantedLines_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("as written") << "none" << int(ContactKeys::StoreState::Loaded);
+        QTest::newRow("a line planted in the sealed file")
+            << "planted" << int(ContactKeys::StoreState::Damaged);
+        QTest::newRow("unsealed, digest recomputed") << "unsealed" << int(ContactKeys::StoreState::Damaged);
+        QTest::newRow("sealed for another key pair") << "other pair" << int(ContactKeys::StoreState::Damaged);
+    }
+
+    void sealedStoreRefusesPlantedLines()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, expected);
+        const QByteArray privateA = testData("test-only-rsa4096-a.key.pem");
+        const QByteArray ownPublic = change == "other pair" ? publicB() : publicA();
+        const auto seal = [](ContactKeys &keys, const QByteArray &publicKey, const QByteArray &privateKey) {
+            keys.setKeyWrap(
+                [publicKey](const QByteArray &key) {
+                    return ZK_Crypt::RSA_Encrypt(key, publicKey).toBase64();
+                },
+                [privateKey](const QByteArray &wrapped) {
+                    return ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(wrapped), privateKey);
+                });
+        };
+        const QString path = storePath("sealed/1-7.keys");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        QFile::remove(path + ".damaged");
+        {
+            ContactKeys keys;
+            seal(keys, ownPublic, privateA);
+            keys.open(path, false);
+            keys.check(kBob, publicA());
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        QVERIFY(bytes.startsWith("quorvel-contact-keys 2\n"));
+        const QByteArray bobLine = "2\tknown\t0\t";
+        QVERIFY(bytes.contains(bobLine));
+        if (change == "planted") {
+            bytes.replace(bobLine, "2\tknown\t1\t");
+        } else if (change == "unsealed") {
+            QList<QByteArray> lines = bytes.split('\n');
+            const QByteArray body = lines.mid(4).join('\n').replace(bobLine, "2\tknown\t1\t");
+            bytes = "quorvel-contact-keys 1\n" + lines.at(2) + "\nsha256 "
+                + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + "\n" + body;
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+
+        ContactKeys keys;
+        seal(keys, publicA(), privateA);
+        QCOMPARE(int(keys.open(path, true, true)), expected);
+        QVERIFY(!keys.isVerified(kBob));
+        if (expected == int(ContactKeys::StoreState::Loaded))
+            QCOMPARE(keys.rememberedKey(kBob), publicA());
+    }
+
+    // A store of the earlier, unsealed format is taken once and written
+    // sealed before the note says so: the next start reads it.
+    void unsealedStoreIsSealedBeforeTheNote()
+    {
+        const QByteArray privateA = testData("test-only-rsa4096-a.key.pem");
+        const auto seal = [&privateA](ContactKeys &keys) {
+            keys.setKeyWrap(
+                [](const QByteArray &key) { return ZK_Crypt::RSA_Encrypt(key, publicA()).toBase64(); },
+                [privateA](const QByteArray &wrapped) {
+                    return ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(wrapped), privateA);
+                });
+        };
+        const QString path = storePath("earlier/1-7.keys");
+        const QString noteFile = storePath("earlier.conf");
+        const QString key = QStringLiteral("contactKeys/s-7");
+        {
+            ContactKeys earlier; // no key pair: the earlier format
+            earlier.open(path, false);
+            earlier.check(kBob, publicA());
+        }
+        {
+            ContactKeys keys;
+            seal(keys);
+            QCOMPARE(keys.open(path, true), ContactKeys::StoreState::Loaded);
+            keys.noteStore(noteFile, key);
+            keys.flush();
+        }
+        QCOMPARE(QSettings(noteFile, QSettings::IniFormat).value(key).toString(), QStringLiteral("sealed"));
+        ContactKeys next;
+        seal(next);
+        QCOMPARE(next.open(path, true, true), ContactKeys::StoreState::Loaded);
+        QCOMPARE(next.rememberedKey(kBob), publicA());
     }
 
     void lostStoreNeverTrustsWhateverComes_data()

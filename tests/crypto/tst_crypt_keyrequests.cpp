@@ -681,6 +681,20 @@ private Q_SLOTS:
         QCOMPARE(unblocked.count(), 0);
     }
 
+    // A contact list that names another key for the signed-in user leaves
+    // the own record with the own key, and the remembered keys without one.
+    void ownRecordKeepsTheOwnKey()
+    {
+        me()->setPublicKey(publicB());
+        m_crypt->takeContactKeys();
+        QVERIFY(m_crypt->isOwnPublicKey(me()->publicKey()));
+        QCOMPARE(m_crypt->contactKeys()->state(kMe), ContactKeys::KeyState::Unknown);
+        m_parameters->clearPrivateKey();
+        me()->setPublicKey(publicB());
+        m_crypt->takeContactKeys();
+        QVERIFY(me()->publicKey().isEmpty());
+    }
+
     // The own public key is the half of the session's private key, in either PEM form.
     void ownPublicKey()
     {

@@ -82,6 +82,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_rig.search()->walk().stateOf(kDemoChat).coveredOldest > 0
                     && m_rig.search()->walk().stateOf(kDemoChat).isStarted()
                     && m_rig.search()->messageCount() > 500);
+        const int stoppedAt = m_rig.search()->walk().stateOf(kDemoChat).coveredOldest;
         m_rig.workspace.reset();
         const int before
             = walkRequests(m_rig.server->framesOf("historyChatLoad"), SearchWireRig::kChat).size();
@@ -98,7 +99,13 @@ private Q_SLOTS:
             = walkRequests(m_rig.server->framesOf("historyChatLoad"), SearchWireRig::kChat).mid(before);
         QVERIFY(after.count(-1) <= 1);
         after.removeAll(-1);
-        QVERIFY2(after.first() == resumedFrom, qPrintable(QString::number(after.first())));
+        // The first page asked for is the one below where the walk stood when the client went (the walk
+        // may have taken it by the time resumedFrom was read): not the newest, not one it had covered.
+        QVERIFY2(after.first() >= resumedFrom && after.first() <= stoppedAt,
+                 qPrintable(QStringLiteral("%1 (stopped at %2, resumed from %3)")
+                                .arg(after.first())
+                                .arg(stoppedAt)
+                                .arg(resumedFrom)));
 
         // The server restarts in the middle; the client signs in again and the walk goes on.
         const int beforeRestart

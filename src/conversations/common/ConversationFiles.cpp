@@ -9,6 +9,7 @@
 #include "Json.h"
 #include "Parameters.h"
 #include "PictureDecoder.h"
+#include "SafeFiles.h"
 #include "Settings.h"
 #include "StoredFileActions.h"
 #include "UserFileMessage.h"
@@ -48,7 +49,13 @@ ConversationFiles::ConversationFiles(QWidget *pane, ZKBaseChat *conversation, Ch
 {
 }
 
-ConversationFiles::~ConversationFiles() = default;
+ConversationFiles::~ConversationFiles()
+{
+    // Pictures pasted and not sent are given up: their plain copies go
+    // before the folder does.
+    if (m_pasted)
+        QuorvelCommon::SafeFiles::shredFolder(m_pasted->path());
+}
 
 namespace {
 
@@ -238,7 +245,9 @@ void ConversationFiles::writePicture(const QString &name, const QByteArray &png,
     });
     watcher->setFuture(QtConcurrent::run([path, png, image] {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        // The user's only: a picture may show anything.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return false;
         if (!png.isEmpty())
             return file.write(png) == png.size() && file.flush();
@@ -299,7 +308,7 @@ void ConversationFiles::uploadCompleted(const QJsonObject &answer, int rowId)
     qCInfo(lcConversationFiles) << "upload of row" << rowId << "done, key version" << *keyVersion;
     // A pasted picture is on the server now: its plain copy here goes.
     if (const QString pasted = m_pastedRows.take(rowId); !pasted.isEmpty())
-        QFile::remove(pasted);
+        QuorvelCommon::SafeFiles::shred(pasted);
     emit uploadAnnounced(answer, *keyVersion);
 }
 

@@ -1,5 +1,6 @@
 #include "IndexWorker.h"
 
+#include "SafeFiles.h"
 #include "SearchQuery.h"
 #include "search_live_logging.h"
 
@@ -40,9 +41,13 @@ void IndexWorker::open(const QString &folder)
     if (stopping())
         return;
     m_folder = folder;
+    const auto failed = [this, folder](const char *what) {
+        const bool noSpace = QuorvelCommon::SafeFiles::lowOnSpace(folder);
+        qCWarning(lcSearchLive) << "IndexWorker:" << what << (noSpace ? "(the disk is full)" : "");
+        emit opened(noSpace ? Opened::NoSpace : Opened::Failed, {});
+    };
     if (!QDir().mkpath(folder)) {
-        qCWarning(lcSearchLive) << "IndexWorker: cannot make the index folder";
-        emit opened(Opened::Failed, {});
+        failed("cannot make the index folder");
         return;
     }
     QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ExeOwner);
@@ -51,6 +56,12 @@ void IndexWorker::open(const QString &folder)
     auto lock = std::make_unique<QLockFile>(folder + QStringLiteral("/index.lock"));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
+        // Only a lock somebody holds is another process; a lock file that
+        // cannot be written is a disk that cannot take it.
+        if (lock->error() != QLockFile::LockFailedError) {
+            failed("cannot make the index's lock file");
+            return;
+        }
         qCInfo(lcSearchLive) << "IndexWorker: the index is in use by another process";
         emit opened(Opened::Locked, {});
         return;
@@ -78,7 +89,7 @@ void IndexWorker::open(const QString &folder)
     default:
         m_index.close();
         m_lock.reset();
-        emit opened(Opened::Failed, {});
+        failed("cannot open the index");
     }
 }
 
@@ -150,8 +161,25 @@ void IndexWorker::commit()
     m_pending = 0;
     if (!m_index.isOpen())
         return;
-    if (!m_index.commit())
-        checkDamage();
+    if (m_index.commit()) {
+        emit committed();
+        return;
+    }
+    if (checkDamage())
+        return;
+    // Undone: what the batch held is not in the index, and what was
+    // learned of it here goes with it. The walk goes on from what is.
+    m_knownConversation = {};
+    m_knownIds.clear();
+    m_knownLoaded = false;
+    m_copies.clear();
+    QHash<ConversationRef, QByteArray> states;
+    for (const ConversationRef &conversation : m_index.conversations())
+        states.insert(conversation, m_index.conversationState(conversation));
+    const bool noSpace = QuorvelCommon::SafeFiles::lowOnSpace(m_folder);
+    qCWarning(lcSearchLive) << "IndexWorker: a batch did not reach the disk"
+                            << (noSpace ? "(the disk is full)" : "");
+    emit commitFailed(noSpace, states);
 }
 
 bool IndexWorker::checkDamage()

@@ -30,7 +30,8 @@ class IndexWorker : public QObject
     Q_OBJECT
 
 public:
-    enum class Opened { Stored, New, Locked, Damaged, Failed };
+    // NoSpace: the disk is full (the folder, its lock or the file could not be made).
+    enum class Opened { Stored, New, Locked, Damaged, Failed, NoSpace };
     Q_ENUM(Opened)
 
     static constexpr int kBatchMessages = 1000;
@@ -71,6 +72,11 @@ Q_SIGNALS:
     void answered(SearchAnswer answer);
     void damaged();
     void destroyed(bool removed);
+    // A batch did not reach the disk and was undone: the walk states of what
+    // the index holds, to go on from. noSpace: the disk is full.
+    void commitFailed(bool noSpace, QHash<ConversationRef, QByteArray> walkStates);
+    // A batch is on the disk.
+    void committed();
 
 private:
     bool stopping() const { return m_stopping->load(); }

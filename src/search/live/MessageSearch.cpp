@@ -79,6 +79,8 @@ MessageSearch::MessageSearch(const Services &services, QObject *parent)
         [this](IndexWorker::Opened result, const QByteArray &wrapped) { onOpened(int(result), wrapped); });
     connect(m_worker, &IndexWorker::unlocked, this, &MessageSearch::onUnlocked);
     connect(m_worker, &IndexWorker::damaged, this, &MessageSearch::onDamaged);
+    connect(m_worker, &IndexWorker::commitFailed, this, &MessageSearch::onCommitFailed);
+    connect(m_worker, &IndexWorker::committed, this, &MessageSearch::onCommitted);
     connect(m_worker, &IndexWorker::countChanged, this, [this](int count) {
         m_messageCount = count;
         emit progressChanged();
@@ -103,6 +105,15 @@ MessageSearch::MessageSearch(const Services &services, QObject *parent)
     m_walkTimer.setSingleShot(true);
     m_walkTimer.setInterval(kWalkDelay);
     connect(&m_walkTimer, &QTimer::timeout, this, &MessageSearch::startWalk);
+    // A full disk: tried again a while later (the walk, or the opening).
+    m_roomTimer.setSingleShot(true);
+    m_roomTimer.setInterval(kRoomRetryDelay);
+    connect(&m_roomTimer, &QTimer::timeout, this, [this] {
+        if (m_state == State::Unavailable && m_noSpace)
+            open();
+        else if (m_state == State::Ready && m_noSpace)
+            startWalk();
+    });
 
     connectLink();
     if (indexEnabled())
@@ -218,6 +229,7 @@ void MessageSearch::open()
 {
     m_walk->stop();
     m_walkTimer.stop();
+    m_roomTimer.stop();
     setState(State::Opening);
     onIndexThread([worker = m_worker, folder = m_folder] { worker->open(folder); });
 }
@@ -226,6 +238,8 @@ void MessageSearch::closeIndex(bool deleteFiles)
 {
     m_walk->stop();
     m_walkTimer.stop();
+    m_roomTimer.stop();
+    m_noSpace = false;
     m_messageCount = 0;
     if (deleteFiles)
         onIndexThread([worker = m_worker, folder = m_folder] { worker->destroy(folder); });
@@ -289,6 +303,14 @@ void MessageSearch::onOpened(int result, const QByteArray &wrappedKey)
     case IndexWorker::Opened::Damaged:
         onDamaged();
         return;
+    case IndexWorker::Opened::NoSpace:
+        m_noSpace = true;
+        setState(
+            State::Unavailable,
+            tr("Индекс поиска не создан: нет места на диске. Поиск идёт только по сообщениям, загруженным в "
+               "открытых беседах; индекс будет создан, когда место освободится."));
+        m_roomTimer.start();
+        return;
     case IndexWorker::Opened::Failed:
         setState(State::Unavailable,
                  tr("Индекс поиска не открывается: поиск идёт только по сообщениям, загруженным в открытых "
@@ -322,6 +344,8 @@ void MessageSearch::onUnlocked(bool ok, const QHash<ConversationRef, QByteArray>
     const QString why
         = m_rebuildAfterDamage ? tr("Индекс поиска был повреждён и строится заново.") : QString();
     m_rebuildAfterDamage = false;
+    m_noSpace = false;
+    m_roomTimer.stop();
     setState(State::Ready, why);
     m_walk->setStates(states);
     // What was removed while the index opened goes now.
@@ -347,6 +371,33 @@ void MessageSearch::onDamaged()
         worker->destroy(folder);
         worker->open(folder);
     });
+}
+
+void MessageSearch::onCommitFailed(bool noSpace, const QHash<ConversationRef, QByteArray> &walkStates)
+{
+    if (m_state != State::Ready)
+        return;
+    // The walk stops where the index is, and goes on from there later.
+    m_walk->stop();
+    m_walkTimer.stop();
+    QHash<ConversationRef, WalkState> states;
+    for (auto it = walkStates.cbegin(); it != walkStates.cend(); ++it)
+        states.insert(it.key(), WalkState::fromBytes(it.value()));
+    m_walk->setStates(states);
+    m_noSpace = true;
+    setState(State::Ready,
+             noSpace ? tr("Поиск неполный: нет места на диске.")
+                     : tr("Поиск неполный: индекс не удаётся записать на диск."));
+    m_roomTimer.start();
+}
+
+void MessageSearch::onCommitted()
+{
+    if (!m_noSpace || m_state != State::Ready)
+        return;
+    m_noSpace = false;
+    m_roomTimer.stop();
+    setState(State::Ready);
 }
 
 void MessageSearch::startWalk()

@@ -60,6 +60,8 @@ public:
 
     // The walk's first start after the index opened, and after each sign-in of the link.
     static constexpr int kWalkDelay = 2000;
+    // After the disk was found full: the next try to write the index.
+    static constexpr int kRoomRetryDelay = 30000;
 
     explicit MessageSearch(const Services &services, QObject *parent = nullptr);
     ~MessageSearch() override;
@@ -81,6 +83,7 @@ public:
     void rebuild();
     void setCallActive(bool active);
     void setWalkDelay(int milliseconds) { m_walkTimer.setInterval(milliseconds); }
+    void setRoomRetryDelay(int milliseconds) { m_roomTimer.setInterval(milliseconds); }
     // How long texts wait for a conversation's key (test seam; WireIndexer::kKeyWaitMs).
     void setKeyWait(int milliseconds);
     HistoryWalk &walk() { return *m_walk; }
@@ -113,6 +116,8 @@ private:
     void onOpened(int result, const QByteArray &wrappedKey);
     void onUnlocked(bool ok, const QHash<ConversationRef, QByteArray> &walkStates);
     void onDamaged();
+    void onCommitFailed(bool noSpace, const QHash<ConversationRef, QByteArray> &walkStates);
+    void onCommitted();
     void startWalk();
     int ownId() const;
     void indexPage(const ConversationRef &conversation, const QJsonArray &items, const WalkStep &step);
@@ -144,6 +149,8 @@ private:
     WireIndexer *m_wire = nullptr;
     HistoryWalk *m_walk = nullptr;
     QTimer m_walkTimer;
+    QTimer m_roomTimer;
+    bool m_noSpace = false; // the last write or opening found the disk full
     QVector<std::shared_ptr<std::atomic<int>>> m_channels;
     HeldRemovals m_heldRemovals;
     int m_lastQuery = 0;
