@@ -318,7 +318,8 @@ private Q_SLOTS:
         QSignalSpy listed(m_alice->client.get(), &WSClient::contactListReceived);
         m_alice->client->getContactList();
         QVERIFY(listed.wait(QuorvelTest::kEventWait));
-        QCOMPARE(m_alice->contacts->ownRecord()->publicKey(), TestKeys::pair(kForeignPair).publicPem);
+        // The own record keeps the key of the account's own pair, whatever the list names.
+        QCOMPARE(m_alice->contacts->ownRecord()->publicKey(), TestKeys::pair(0).publicPem);
 
         m_server->clearFrames();
         ChatEditWidget editor(nullptr, m_alice->contacts.get(), m_alice->crypt.get(),

@@ -23,6 +23,7 @@
 #include "TestRunner.h"
 #include "UserMessageWidget.h"
 #include "UserSimpleMessage.h"
+#include "VouchingPerson.h"
 #include "Wnd_MsgHistory.h"
 #include "ZKTextEdit.h"
 #include "ZK_Chat.h"
@@ -53,59 +54,7 @@ QJsonObject fixture()
         .fixture();
 }
 
-struct Person
-{
-    Person(const QString &name, bool layer)
-        : client(name)
-    {
-        client.crypt->setVouching(layer);
-        window.resize(1000, 640);
-        hub = std::make_unique<ContactChatFlow>(
-            &window,
-            ContactChatFlow::Services {client.client.get(), client.contacts.get(), client.parameters.get(),
-                                       client.crypt.get(), client.settings.get()});
-        auto *layout = new QHBoxLayout(&window);
-        layout->addWidget(hub->listWidget(), 1);
-        layout->addWidget(hub->hostWidget(), 2);
-        window.show();
-    }
-
-    Wnd_MsgHistory *host() const { return static_cast<Wnd_MsgHistory *>(hub->hostWidget()); }
-
-    UserMessageWidget *dialogWith(int id)
-    {
-        ZK_User *user = client.contacts->findUserById(id);
-        if (!user)
-            return nullptr;
-        if (host()->findUserIndex(user) < 0)
-            hub->openConversation(user);
-        if (!QTest::qWaitFor([&] { return host()->findUserIndex(user) >= 0; }, QuorvelTest::kEventWait))
-            return nullptr;
-        UserMessageWidget *pane = host()->dialogPane(host()->findUserIndex(user));
-        if (!QTest::qWaitFor([&] { return !pane->model()->isLoading(); }, QuorvelTest::kEventWait))
-            return nullptr;
-        return pane;
-    }
-
-    ChatWidget *chat(int id)
-    {
-        ZK_Chat *record = client.contacts->findChatById(id);
-        if (!record)
-            return nullptr;
-        if (host()->findChatIndex(record) < 0)
-            hub->openConversation(record);
-        if (!QTest::qWaitFor([&] { return host()->findChatIndex(record) >= 0; }, QuorvelTest::kEventWait))
-            return nullptr;
-        ChatWidget *pane = host()->chatPane(host()->findChatIndex(record));
-        if (!QTest::qWaitFor([&] { return !pane->model()->isLoading(); }, QuorvelTest::kEventWait))
-            return nullptr;
-        return pane;
-    }
-
-    SignedInClient client;
-    QWidget window;
-    std::unique_ptr<ContactChatFlow> hub;
-};
+using Person = VouchingPerson;
 
 void type(ZKTextEdit *editor, const QString &text)
 {
