@@ -173,8 +173,10 @@ MainWindow *Application::openMainWindow()
 {
     removeTempFiles();
     QuorvelCommon::StartupTrace::mark("temporary files removed");
-    // Texts between Quorvel clients are signed and checked, and written only
-    // under key versions the server cannot know.
+    // Crypto services made from here on sign and check texts between Quorvel
+    // clients and write only under key versions the server cannot know. The
+    // program's own service is made earlier and keeps the layer off for now
+    // (docs/SIGNED_TEXTS.md).
     ZK_Crypt::setVouchingByDefault(true);
 
     m_mainWindow = std::make_unique<MainWindow>();
