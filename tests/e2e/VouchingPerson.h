@@ -20,10 +20,13 @@
 // it), the hub with its list and conversation host side by side in a window.
 struct VouchingPerson
 {
-    VouchingPerson(const QString &name, bool vouching)
-        : client(name)
+    // The name keeps the person's settings (and remembered keys) apart, and
+    // the same name finds them again.
+    VouchingPerson(const QString &name, bool vouching, const QuorvelSettings::OrganisationPolicy &policy = {})
+        : client(name, policy)
     {
         client.crypt->setVouching(vouching);
+        window.setWindowTitle(name);
         window.resize(1000, 640);
         hub = std::make_unique<ContactChatFlow>(
             &window,

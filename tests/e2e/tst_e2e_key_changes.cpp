@@ -38,6 +38,7 @@
 #include "Ui_ChatEditWidget.h"
 #include "UserMessageWidget.h"
 #include "UserSimpleMessage.h"
+#include "VouchingPerson.h"
 #include "Wnd_MsgHistory.h"
 #include "ZKTextEdit.h"
 #include "ZK_Chat.h"
@@ -81,59 +82,17 @@ QByteArray impostorKey()
     return TestKeys::pair(kImpostorPair).publicPem;
 }
 
-// One person's program: link, store and crypto, the hub with its list and
-// conversation host side by side in a window. The name keeps the person's
-// settings (and remembered keys) apart, and the same name finds them again.
-struct Person
+// One person's program (an older client's: texts neither signed nor checked),
+// with what these tests ask of it.
+struct Person : VouchingPerson
 {
     explicit Person(const QString &name, const QuorvelSettings::OrganisationPolicy &policy = {})
-        : client(name, policy)
+        : VouchingPerson(name, false, policy)
     {
-        window.setWindowTitle(name);
-        window.resize(1000, 640);
-        hub = std::make_unique<ContactChatFlow>(
-            &window,
-            ContactChatFlow::Services {client.client.get(), client.contacts.get(), client.parameters.get(),
-                                       client.crypt.get(), client.settings.get()});
-        auto *layout = new QHBoxLayout(&window);
-        layout->addWidget(hub->listWidget(), 1);
-        layout->addWidget(hub->hostWidget(), 2);
-        window.show();
     }
 
-    Wnd_MsgHistory *host() const { return static_cast<Wnd_MsgHistory *>(hub->hostWidget()); }
     ZK_User *contact(int id) const { return client.contacts->findUserById(id); }
     ContactKeys *keys() const { return client.crypt->contactKeys(); }
-
-    UserMessageWidget *dialogWith(int id)
-    {
-        ZK_User *user = contact(id);
-        if (!user)
-            return nullptr;
-        if (host()->findUserIndex(user) < 0)
-            hub->openConversation(user);
-        if (!QTest::qWaitFor([&] { return host()->findUserIndex(user) >= 0; }, QuorvelTest::kEventWait))
-            return nullptr;
-        UserMessageWidget *pane = host()->dialogPane(host()->findUserIndex(user));
-        if (!QTest::qWaitFor([&] { return !pane->model()->isLoading(); }, QuorvelTest::kEventWait))
-            return nullptr;
-        return pane;
-    }
-
-    ChatWidget *chat(int id)
-    {
-        ZK_Chat *record = client.contacts->findChatById(id);
-        if (!record)
-            return nullptr;
-        if (host()->findChatIndex(record) < 0)
-            hub->openConversation(record);
-        if (!QTest::qWaitFor([&] { return host()->findChatIndex(record) >= 0; }, QuorvelTest::kEventWait))
-            return nullptr;
-        ChatWidget *pane = host()->chatPane(host()->findChatIndex(record));
-        if (!QTest::qWaitFor([&] { return !pane->model()->isLoading(); }, QuorvelTest::kEventWait))
-            return nullptr;
-        return pane;
-    }
 
     // The key mark of bob's row in a model of the list panel.
     int listMark(QStandardItemModel *model, int id) const
@@ -146,10 +105,6 @@ struct Person
         }
         return -1;
     }
-
-    SignedInClient client;
-    QWidget window;
-    std::unique_ptr<ContactChatFlow> hub;
 };
 
 // The key-change rows of a history, as they read.
