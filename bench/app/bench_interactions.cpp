@@ -36,13 +36,17 @@
 //                      [--file-mib M] [--visits K] [--quiet MS] [--keep-logs] [--trace]
 //                      [--qml-cache warm|cold] [--conversations-only] [--idle-seconds S]
 //                      [--calls N] [--calls-only] [--first-visits-only] [--visit-wait MS]
-//                      [--screenshots DIR]
+//                      [--screenshots DIR] [--count-announcements]
 //
 // --conversations-only times sign-in and the opens of the two conversations
 // alone (no section visits, wheel, paste, send or file), for work on them.
 // --first-visits-only signs in and visits each section once, nothing else.
 // --visit-wait MS: idle time after the sign-in has settled before the first
 // visits (0: at once), as a person who reads the chats first.
+// What the window says to a screen reader is a see-through pixel at its
+// corner, shown a quarter of a second after what it says (an opening, a
+// section's visit): its paint changes nothing a person sees and is not
+// counted (--count-announcements counts it).
 // --screenshots DIR: the window after each first visit, as run<N>-<section>.png,
 // and the call window as the X server shows it once each call has settled,
 // as run<N>-call<K>.png.
@@ -1113,6 +1117,7 @@ int runChild(int argc, char **argv)
          {QStringLiteral("quiet"), QString(), QStringLiteral("ms"), QStringLiteral("300")},
          {QStringLiteral("idle-seconds"), QString(), QStringLiteral("s"), QStringLiteral("30")},
          {QStringLiteral("trace"), QString()},
+         {QStringLiteral("count-announcements"), QString()},
          {QStringLiteral("conversations-only"), QString()},
          {QStringLiteral("calls"), QString(), QStringLiteral("n"), QStringLiteral("3")},
          {QStringLiteral("call-wait"), QString(), QStringLiteral("ms"), QStringLiteral("3000")},
@@ -1123,6 +1128,8 @@ int runChild(int argc, char **argv)
     options.process(app);
     app.setQuietMs(options.value(QStringLiteral("quiet")).toInt());
     app.setTrace(options.isSet(QStringLiteral("trace")));
+    if (!options.isSet(QStringLiteral("count-announcements")))
+        app.ignoreWidgetsNamed(QStringLiteral("quorvelAnnouncement"));
     const QString home = QDir::homePath();
     Child child(app, options);
     // The program works beside its executable; the bench's files stay in its HOME.
@@ -1143,6 +1150,7 @@ struct Options
     int idleSeconds = 30;
     bool keepLogs = false;
     bool trace = false;
+    bool countAnnouncements = false;
     bool warmQmlCache = true;
     bool conversationsOnly = false;
     int calls = 3;
@@ -1347,6 +1355,8 @@ int runParent(const Options &options)
                                QString::number(options.idleSeconds)};
         if (options.trace)
             arguments << QStringLiteral("--trace");
+        if (options.countAnnouncements)
+            arguments << QStringLiteral("--count-announcements");
         if (options.conversationsOnly)
             arguments << QStringLiteral("--conversations-only");
         arguments << QStringLiteral("--calls") << QString::number(options.calls)
@@ -1556,6 +1566,10 @@ int main(int argc, char **argv)
         {QStringLiteral("trace"),
          QStringLiteral(
              "Write every significant delivery of each interaction to the client's log (keeps the logs).")},
+        {QStringLiteral("count-announcements"),
+         QStringLiteral(
+             "Count the paint of what the window says to a screen reader (a see-through pixel "
+             "shown a quarter of a second after an opening or a visit) as a change of the window.")},
         {QStringLiteral("conversations-only"),
          QStringLiteral("Only sign-in and the opens of the demo chat and the dialog.")},
         {QStringLiteral("calls"),
@@ -1588,6 +1602,7 @@ int main(int argc, char **argv)
     options.quietMs = std::max(50, parser.value(QStringLiteral("quiet")).toInt());
     options.idleSeconds = std::max(0, parser.value(QStringLiteral("idle-seconds")).toInt());
     options.trace = parser.isSet(QStringLiteral("trace"));
+    options.countAnnouncements = parser.isSet(QStringLiteral("count-announcements"));
     options.warmQmlCache = parser.value(QStringLiteral("qml-cache")) != QLatin1String("cold");
     options.keepLogs = parser.isSet(QStringLiteral("keep-logs")) || options.trace;
     options.conversationsOnly = parser.isSet(QStringLiteral("conversations-only"));
