@@ -510,10 +510,12 @@ private:
                     .arg(idle.heaviestCpuWhat));
             settle();
         }
+        sayResident(QStringLiteral("signed in, before the first visits"));
         // First visits, in the order of the bar; Chats is current after sign-in.
         for (const char *name : {"Contacts", "Administration", "Files", "Notes", "Settings"}) {
             if (!switchTo(section(name), QStringLiteral("switch to %1, first visit").arg(name)))
                 return false;
+            sayResident(QStringLiteral("after the first visit of %1").arg(QLatin1String(name)));
             if (!m_screenshots.isEmpty())
                 m_window->grab().save(
                     QStringLiteral("%1/run%2-%3.png").arg(m_screenshots).arg(m_run).arg(QLatin1String(name)));
@@ -524,7 +526,56 @@ private:
                     return false;
             }
         }
+        m_app.idle(2000);
+        sayResident(QStringLiteral("2 s after the walk through the sections"));
+        sayLargestMappings(12);
         return true;
+    }
+
+    // The files (and heaps) that hold the most of the resident memory.
+    void sayLargestMappings(int count)
+    {
+        QFile smaps(QStringLiteral("/proc/self/smaps"));
+        if (!smaps.open(QIODevice::ReadOnly))
+            return;
+        std::map<QString, double> byName;
+        QString name;
+        for (const QByteArray &line : smaps.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 5 && fields.at(0).contains('-') && !line.startsWith("Rss")
+                && !fields.at(0).endsWith(':'))
+                name = fields.size() >= 6 ? QString::fromUtf8(fields.at(5)) : QStringLiteral("[anonymous]");
+            else if (line.startsWith("Rss:") && fields.size() >= 2)
+                byName[name] += fields.at(1).toDouble() / 1024;
+        }
+        std::vector<std::pair<double, QString>> sorted;
+        for (const auto &each : byName)
+            sorted.emplace_back(each.second, each.first);
+        std::sort(sorted.rbegin(), sorted.rend());
+        for (int i = 0; i < count && i < int(sorted.size()); ++i)
+            say(QStringLiteral("info\tresident in\t%1 MiB %2")
+                    .arg(sorted[size_t(i)].first, 0, 'f', 1)
+                    .arg(sorted[size_t(i)].second));
+    }
+
+    // The process's resident memory (VmRSS), and how much of it is the heap
+    // and other memory of its own (RssAnon) rather than mapped files.
+    void sayResident(const QString &when)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return;
+        const QString text = QString::fromLatin1(status.readAll());
+        const auto kib = [&text](const char *field) {
+            const QRegularExpressionMatch match
+                = QRegularExpression(QLatin1String(field) + QStringLiteral(":\\s+(\\d+) kB")).match(text);
+            return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1.0;
+        };
+        say(QStringLiteral("info\tresident %1\t%2 MiB (own memory %3 MiB, mapped files %4 MiB)")
+                .arg(when)
+                .arg(kib("VmRSS"), 0, 'f', 1)
+                .arg(kib("RssAnon"), 0, 'f', 1)
+                .arg(kib("RssFile"), 0, 'f', 1));
     }
 
     ContactListWidgetV2 *contactList() const { return visibleChild<ContactListWidgetV2>(m_window); }
