@@ -666,17 +666,20 @@ QByteArray MessageIndex::termsOf(const IndexedMessage &message, quint32 tag)
         m_pairCache.clear();
     std::vector<quint64> &tokens = m_tokenScratch;
     tokens.clear();
-    WordEntry previous;
+    // The cache's entries stay where they are while it grows (it is only
+    // emptied above), so the word before is kept by its address.
+    const WordEntry *previous = nullptr;
     for (const SearchText::Word &word : SearchText::words(message.text)) {
-        // A copy (its vectors are shared, not copied): the cache may grow below.
-        const WordEntry entry = wordEntry(word.folded);
+        const WordEntry &entry = wordEntry(word.folded);
         tokens.insert(tokens.end(), entry.tokens.cbegin(), entry.tokens.cend());
-        const bool shortPair = entry.isShort || previous.isShort;
-        for (const quint64 first : qAsConst(previous.sides)) {
-            for (const quint64 second : entry.sides)
-                tokens.push_back(shortPair ? pairToken(first, second) : bucketPairToken(first, second));
+        if (previous) {
+            const bool shortPair = entry.isShort || previous->isShort;
+            for (const quint64 first : previous->sides) {
+                for (const quint64 second : entry.sides)
+                    tokens.push_back(shortPair ? pairToken(first, second) : bucketPairToken(first, second));
+            }
         }
-        previous = entry;
+        previous = &entry;
     }
     std::sort(tokens.begin(), tokens.end());
     tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
