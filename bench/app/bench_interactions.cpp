@@ -381,7 +381,7 @@ private:
     {
         // In the log too: with --trace, the deliveries above it are this interaction's.
         note(QStringLiteral("%1: settled after %2 ms").arg(name).arg(figures.settledMs, 0, 'f', 1));
-        say(QStringLiteral("sample\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8")
+        say(QStringLiteral("sample\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10")
                 .arg(name)
                 .arg(figures.settledMs, 0, 'f', 1)
                 .arg(figures.firstPaintMs, 0, 'f', 1)
@@ -389,7 +389,9 @@ private:
                 .arg(figures.longestMs, 0, 'f', 1)
                 .arg(figures.cpuMs, 0, 'f', 1)
                 .arg(figures.timedOut ? 1 : 0)
-                .arg(figures.longestWhat));
+                .arg(figures.longestWhat)
+                .arg(figures.heaviestCpuMs, 0, 'f', 1)
+                .arg(figures.heaviestCpuWhat));
     }
 
     // Settles the window after work the bench does untimed.
@@ -1282,6 +1284,9 @@ struct Samples
     int timedOut = 0;
     QString longestWhat;
     double longestSeen = -1;
+    // The delivery that took the most GUI-thread CPU, over the runs.
+    double heaviestCpu = -1;
+    QString heaviestCpuWhat;
 };
 
 double median(std::vector<double> values)
@@ -1451,6 +1456,10 @@ int runParent(const Options &options)
                         s.longestSeen = fields.at(5).toDouble();
                         s.longestWhat = fields.at(8);
                     }
+                    if (fields.size() >= 11 && fields.at(9).toDouble() > s.heaviestCpu) {
+                        s.heaviestCpu = fields.at(9).toDouble();
+                        s.heaviestCpuWhat = fields.at(10);
+                    }
                 } else if (kind == QLatin1String("shown") && fields.size() >= 4) {
                     if (!shown.count(fields.at(1)))
                         shownOrder.push_back(fields.at(1));
@@ -1535,6 +1544,15 @@ int runParent(const Options &options)
         std::printf("  %s: %s ms, %s\n", interaction.toUtf8().constData(),
                     figure(samples[interaction].longestSeen).toUtf8().constData(),
                     samples[interaction].longestWhat.toUtf8().constData());
+    }
+    std::printf("\nheaviest delivery per interaction in GUI-thread CPU (the worst run), goal <= 9 ms:\n");
+    for (const QString &interaction : order) {
+        if (interaction.startsWith(QLatin1String("history")))
+            continue;
+        const Samples &s = samples[interaction];
+        std::printf("  %-50s %6s ms  %s  %s\n", interaction.toUtf8().constData(),
+                    figure(s.heaviestCpu).toUtf8().constData(), s.heaviestCpu <= 9 ? "met" : "MISSED",
+                    s.heaviestCpuWhat.toUtf8().constData());
     }
     std::printf(
         "\nlongest stall of the event loop (a 1 ms timer's largest gap; sign-in: its longest delivery), "
