@@ -115,11 +115,17 @@ bool MeteredApplication::onlyUnderIgnored(QWidget *widget, const QRegion &region
 {
     QWidget *window = widget->window();
     const QRegion inWindow = region.translated(widget->mapTo(window, QPoint()));
-    for (const QPointer<QWidget> &ignored : m_ignoredWidgets) {
+    QList<QPointer<QWidget>> candidates = m_ignoredWidgets;
+    if (!m_ignoredName.isEmpty()) {
+        for (QWidget *named : window->findChildren<QWidget *>(m_ignoredName, Qt::FindDirectChildrenOnly))
+            candidates.append(named);
+    }
+    QRegion left = inWindow;
+    for (const QPointer<QWidget> &ignored : candidates) {
         if (!ignored || !ignored->isVisible() || ignored->window() != window)
             continue;
-        const QRect box(ignored->mapTo(window, QPoint()), ignored->size());
-        if (inWindow.subtracted(box).isEmpty())
+        left -= QRect(ignored->mapTo(window, QPoint()), ignored->size());
+        if (left.isEmpty())
             return true;
     }
     return false;

@@ -76,6 +76,8 @@ public:
     // (for a QQuickWidget: its QML window and items too).
     void ignoreWidget(QWidget *widget);
     void ignoreObject(QObject *object);
+    // Paints only under visible widgets of this name (direct children of a window) do not count.
+    void ignoreWidgetsNamed(const QString &name) { m_ignoredName = name; }
     void setQuietMs(int ms) { m_quietMs = ms; }
     void setBusyCpuMs(double ms) { m_busyCpuMs = ms; }
     // Writes every significant delivery (start, duration, event, receiver,
@@ -129,6 +131,7 @@ private:
     QElapsedTimer m_clock;
     QTimer *m_checker = nullptr;
     QList<QPointer<QWidget>> m_ignoredWidgets;
+    QString m_ignoredName;
     QList<QPointer<QQuickWindow>> m_ignoredWindows;
     QList<QPointer<QObject>> m_ignoredObjects;
     QPointer<QWebSocket> m_socket;

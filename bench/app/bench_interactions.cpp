@@ -36,13 +36,17 @@
 //                      [--file-mib M] [--visits K] [--quiet MS] [--keep-logs] [--trace]
 //                      [--qml-cache warm|cold] [--conversations-only] [--idle-seconds S]
 //                      [--calls N] [--calls-only] [--first-visits-only] [--visit-wait MS]
-//                      [--screenshots DIR]
+//                      [--screenshots DIR] [--count-announcements]
 //
 // --conversations-only times sign-in and the opens of the two conversations
 // alone (no section visits, wheel, paste, send or file), for work on them.
 // --first-visits-only signs in and visits each section once, nothing else.
 // --visit-wait MS: idle time after the sign-in has settled before the first
 // visits (0: at once), as a person who reads the chats first.
+// What the window says to a screen reader is a see-through pixel at its
+// corner, shown a quarter of a second after what it says (an opening, a
+// section's visit): its paint changes nothing a person sees and is not
+// counted (--count-announcements counts it).
 // --screenshots DIR: the window after each first visit, as run<N>-<section>.png,
 // and the call window as the X server shows it once each call has settled,
 // as run<N>-call<K>.png.
@@ -377,7 +381,7 @@ private:
     {
         // In the log too: with --trace, the deliveries above it are this interaction's.
         note(QStringLiteral("%1: settled after %2 ms").arg(name).arg(figures.settledMs, 0, 'f', 1));
-        say(QStringLiteral("sample\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8")
+        say(QStringLiteral("sample\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t%10")
                 .arg(name)
                 .arg(figures.settledMs, 0, 'f', 1)
                 .arg(figures.firstPaintMs, 0, 'f', 1)
@@ -385,7 +389,9 @@ private:
                 .arg(figures.longestMs, 0, 'f', 1)
                 .arg(figures.cpuMs, 0, 'f', 1)
                 .arg(figures.timedOut ? 1 : 0)
-                .arg(figures.longestWhat));
+                .arg(figures.longestWhat)
+                .arg(figures.heaviestCpuMs, 0, 'f', 1)
+                .arg(figures.heaviestCpuWhat));
     }
 
     // Settles the window after work the bench does untimed.
@@ -506,10 +512,12 @@ private:
                     .arg(idle.heaviestCpuWhat));
             settle();
         }
+        sayResident(QStringLiteral("signed in, before the first visits"));
         // First visits, in the order of the bar; Chats is current after sign-in.
         for (const char *name : {"Contacts", "Administration", "Files", "Notes", "Settings"}) {
             if (!switchTo(section(name), QStringLiteral("switch to %1, first visit").arg(name)))
                 return false;
+            sayResident(QStringLiteral("after the first visit of %1").arg(QLatin1String(name)));
             if (!m_screenshots.isEmpty())
                 m_window->grab().save(
                     QStringLiteral("%1/run%2-%3.png").arg(m_screenshots).arg(m_run).arg(QLatin1String(name)));
@@ -520,7 +528,56 @@ private:
                     return false;
             }
         }
+        m_app.idle(2000);
+        sayResident(QStringLiteral("2 s after the walk through the sections"));
+        sayLargestMappings(12);
         return true;
+    }
+
+    // The files (and heaps) that hold the most of the resident memory.
+    void sayLargestMappings(int count)
+    {
+        QFile smaps(QStringLiteral("/proc/self/smaps"));
+        if (!smaps.open(QIODevice::ReadOnly))
+            return;
+        std::map<QString, double> byName;
+        QString name;
+        for (const QByteArray &line : smaps.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 5 && fields.at(0).contains('-') && !line.startsWith("Rss")
+                && !fields.at(0).endsWith(':'))
+                name = fields.size() >= 6 ? QString::fromUtf8(fields.at(5)) : QStringLiteral("[anonymous]");
+            else if (line.startsWith("Rss:") && fields.size() >= 2)
+                byName[name] += fields.at(1).toDouble() / 1024;
+        }
+        std::vector<std::pair<double, QString>> sorted;
+        for (const auto &each : byName)
+            sorted.emplace_back(each.second, each.first);
+        std::sort(sorted.rbegin(), sorted.rend());
+        for (int i = 0; i < count && i < int(sorted.size()); ++i)
+            say(QStringLiteral("info\tresident in\t%1 MiB %2")
+                    .arg(sorted[size_t(i)].first, 0, 'f', 1)
+                    .arg(sorted[size_t(i)].second));
+    }
+
+    // The process's resident memory (VmRSS), and how much of it is the heap
+    // and other memory of its own (RssAnon) rather than mapped files.
+    void sayResident(const QString &when)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return;
+        const QString text = QString::fromLatin1(status.readAll());
+        const auto kib = [&text](const char *field) {
+            const QRegularExpressionMatch match
+                = QRegularExpression(QLatin1String(field) + QStringLiteral(":\\s+(\\d+) kB")).match(text);
+            return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1.0;
+        };
+        say(QStringLiteral("info\tresident %1\t%2 MiB (own memory %3 MiB, mapped files %4 MiB)")
+                .arg(when)
+                .arg(kib("VmRSS"), 0, 'f', 1)
+                .arg(kib("RssAnon"), 0, 'f', 1)
+                .arg(kib("RssFile"), 0, 'f', 1));
     }
 
     ContactListWidgetV2 *contactList() const { return visibleChild<ContactListWidgetV2>(m_window); }
@@ -1113,6 +1170,7 @@ int runChild(int argc, char **argv)
          {QStringLiteral("quiet"), QString(), QStringLiteral("ms"), QStringLiteral("300")},
          {QStringLiteral("idle-seconds"), QString(), QStringLiteral("s"), QStringLiteral("30")},
          {QStringLiteral("trace"), QString()},
+         {QStringLiteral("count-announcements"), QString()},
          {QStringLiteral("conversations-only"), QString()},
          {QStringLiteral("calls"), QString(), QStringLiteral("n"), QStringLiteral("3")},
          {QStringLiteral("call-wait"), QString(), QStringLiteral("ms"), QStringLiteral("3000")},
@@ -1123,6 +1181,8 @@ int runChild(int argc, char **argv)
     options.process(app);
     app.setQuietMs(options.value(QStringLiteral("quiet")).toInt());
     app.setTrace(options.isSet(QStringLiteral("trace")));
+    if (!options.isSet(QStringLiteral("count-announcements")))
+        app.ignoreWidgetsNamed(QStringLiteral("quorvelAnnouncement"));
     const QString home = QDir::homePath();
     Child child(app, options);
     // The program works beside its executable; the bench's files stay in its HOME.
@@ -1143,6 +1203,7 @@ struct Options
     int idleSeconds = 30;
     bool keepLogs = false;
     bool trace = false;
+    bool countAnnouncements = false;
     bool warmQmlCache = true;
     bool conversationsOnly = false;
     int calls = 3;
@@ -1223,6 +1284,9 @@ struct Samples
     int timedOut = 0;
     QString longestWhat;
     double longestSeen = -1;
+    // The delivery that took the most GUI-thread CPU, over the runs.
+    double heaviestCpu = -1;
+    QString heaviestCpuWhat;
 };
 
 double median(std::vector<double> values)
@@ -1347,6 +1411,8 @@ int runParent(const Options &options)
                                QString::number(options.idleSeconds)};
         if (options.trace)
             arguments << QStringLiteral("--trace");
+        if (options.countAnnouncements)
+            arguments << QStringLiteral("--count-announcements");
         if (options.conversationsOnly)
             arguments << QStringLiteral("--conversations-only");
         arguments << QStringLiteral("--calls") << QString::number(options.calls)
@@ -1389,6 +1455,10 @@ int runParent(const Options &options)
                     if (fields.at(5).toDouble() > s.longestSeen) {
                         s.longestSeen = fields.at(5).toDouble();
                         s.longestWhat = fields.at(8);
+                    }
+                    if (fields.size() >= 11 && fields.at(9).toDouble() > s.heaviestCpu) {
+                        s.heaviestCpu = fields.at(9).toDouble();
+                        s.heaviestCpuWhat = fields.at(10);
                     }
                 } else if (kind == QLatin1String("shown") && fields.size() >= 4) {
                     if (!shown.count(fields.at(1)))
@@ -1475,6 +1545,15 @@ int runParent(const Options &options)
                     figure(samples[interaction].longestSeen).toUtf8().constData(),
                     samples[interaction].longestWhat.toUtf8().constData());
     }
+    std::printf("\nheaviest delivery per interaction in GUI-thread CPU (the worst run), goal <= 9 ms:\n");
+    for (const QString &interaction : order) {
+        if (interaction.startsWith(QLatin1String("history")))
+            continue;
+        const Samples &s = samples[interaction];
+        std::printf("  %-50s %6s ms  %s  %s\n", interaction.toUtf8().constData(),
+                    figure(s.heaviestCpu).toUtf8().constData(), s.heaviestCpu <= 9 ? "met" : "MISSED",
+                    s.heaviestCpuWhat.toUtf8().constData());
+    }
     std::printf(
         "\nlongest stall of the event loop (a 1 ms timer's largest gap; sign-in: its longest delivery), "
         "min / median / max over the runs, goal <= 100 ms:\n");
@@ -1556,6 +1635,10 @@ int main(int argc, char **argv)
         {QStringLiteral("trace"),
          QStringLiteral(
              "Write every significant delivery of each interaction to the client's log (keeps the logs).")},
+        {QStringLiteral("count-announcements"),
+         QStringLiteral(
+             "Count the paint of what the window says to a screen reader (a see-through pixel "
+             "shown a quarter of a second after an opening or a visit) as a change of the window.")},
         {QStringLiteral("conversations-only"),
          QStringLiteral("Only sign-in and the opens of the demo chat and the dialog.")},
         {QStringLiteral("calls"),
@@ -1588,6 +1671,7 @@ int main(int argc, char **argv)
     options.quietMs = std::max(50, parser.value(QStringLiteral("quiet")).toInt());
     options.idleSeconds = std::max(0, parser.value(QStringLiteral("idle-seconds")).toInt());
     options.trace = parser.isSet(QStringLiteral("trace"));
+    options.countAnnouncements = parser.isSet(QStringLiteral("count-announcements"));
     options.warmQmlCache = parser.value(QStringLiteral("qml-cache")) != QLatin1String("cold");
     options.keepLogs = parser.isSet(QStringLiteral("keep-logs")) || options.trace;
     options.conversationsOnly = parser.isSet(QStringLiteral("conversations-only"));

@@ -173,6 +173,29 @@ quint64 IndexKeys::tokenValue(WordTerms::Kind kind, const QString &text)
     return value;
 }
 
+quint64 IndexKeys::pairValue(quint64 firstSide, quint64 secondSide)
+{
+    if (!m_ready)
+        return 0;
+    EVP_MAC_CTX *mac = m_contexts->termMac.get();
+    unsigned char input[18] = {static_cast<unsigned char>(WordTerms::Kind::Pair), 0};
+    for (int i = 0; i < 8; ++i) {
+        input[2 + i] = static_cast<unsigned char>(firstSide >> (56 - 8 * i));
+        input[10 + i] = static_cast<unsigned char>(secondSide >> (56 - 8 * i));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    size_t length = 0;
+    if (EVP_MAC_init(mac, nullptr, 0, nullptr) != 1 || EVP_MAC_update(mac, input, sizeof input) != 1
+        || EVP_MAC_final(mac, digest, &length, sizeof digest) != 1 || length < 8) {
+        logErrors("HMAC");
+        return 0;
+    }
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | digest[i];
+    return value;
+}
+
 QByteArray IndexKeys::tokenText(quint64 value)
 {
     QByteArray text(kTokenSize, '\0');

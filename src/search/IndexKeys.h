@@ -42,6 +42,8 @@ public:
     // The same as 64 bits (0 when the keys are not ready), and its text.
     quint64 tokenValue(WordTerms::Kind kind, const QString &text);
     static QByteArray tokenText(quint64 value);
+    // The keyed term of two neighbouring words, from the values of their sides.
+    quint64 pairValue(quint64 firstSide, quint64 secondSide);
     // The same text written to out, kTokenSize characters.
     static void writeTokenText(quint64 value, char *out);
 

@@ -17,8 +17,8 @@
 namespace {
 
 // 2: the keyed references in two tables of their own instead of a unique
-// index of the body.
-constexpr int kFormat = 2;
+// index of the body. 3: a term for every two neighbouring words.
+constexpr int kFormat = 3;
 constexpr int kRecordVersion = 1;
 // Row numbers are the time in seconds times this, plus a slot.
 constexpr qint64 kSlotsPerSecond = 32;
@@ -408,6 +408,9 @@ void MessageIndex::close()
     m_keys.wipe();
     m_tokenCache.clear();
     m_tokenCache.squeeze();
+    m_pairCache.clear();
+    m_pairCache.squeeze();
+    m_bucketPairs.clear();
     m_conversationTokens.clear();
     m_conversations.clear();
     m_byTag.clear();
@@ -574,15 +577,73 @@ qint64 MessageIndex::freeRow(qint64 time)
     }
 }
 
-const QVector<quint64> &MessageIndex::wordTokens(const QString &folded)
+const MessageIndex::WordEntry &MessageIndex::wordEntry(const QString &folded)
 {
     auto it = m_tokenCache.constFind(folded);
     if (it != m_tokenCache.constEnd())
         return *it;
+    WordEntry entry;
+    const QString stem = m_stemmer.stem(folded);
+    for (const WordTerms::Term &term : WordTerms::ofWord(folded, stem))
+        entry.tokens.append(m_keys.tokenValue(term.kind, term.text));
+    for (const QString &side : WordTerms::pairSides(folded, stem))
+        entry.sides.append(m_keys.tokenValue(WordTerms::Kind::PairSide, side));
+    entry.isShort = WordTerms::isShort(folded);
+    return *m_tokenCache.insert(folded, entry);
+}
+
+quint64 MessageIndex::pairToken(quint64 firstSide, quint64 secondSide)
+{
+    const QPair<quint64, quint64> key(firstSide, secondSide);
+    auto it = m_pairCache.constFind(key);
+    if (it != m_pairCache.constEnd())
+        return *it;
+    return *m_pairCache.insert(key, m_keys.pairValue(firstSide, secondSide));
+}
+
+quint64 MessageIndex::bucketPairToken(quint64 firstSide, quint64 secondSide)
+{
+    const int pair = bucketOf(firstSide) * WordTerms::kPairBuckets + bucketOf(secondSide);
+    if (m_bucketPairs.empty())
+        m_bucketPairs.assign(size_t(WordTerms::kPairBuckets * WordTerms::kPairBuckets), 0);
+    quint64 &token = m_bucketPairs[size_t(pair)];
+    if (token == 0)
+        token = m_keys.tokenValue(WordTerms::Kind::PairBucket, QString::number(pair));
+    return token;
+}
+
+QByteArray MessageIndex::pairGroup(const SearchQuery::Word &first, const SearchQuery::Word &second)
+{
+    // A query word's sides: those of the word and, when the stem differs, of
+    // the stem. A message word it matches begins with the word or the stem
+    // (the same first letters), or has the same stem.
+    const auto sidesOf = [](const SearchQuery::Word &word) {
+        return word.stem == word.folded ? WordTerms::pairSides(word.folded, QString())
+                                        : WordTerms::pairSides(word.folded, word.stem);
+    };
+    const bool shortPair = WordTerms::matchesOnlyShort(first.folded, first.stem)
+        || WordTerms::matchesOnlyShort(second.folded, second.stem);
+    if (!shortPair
+        && !(WordTerms::matchesOnlyLong(first.folded, first.stem)
+             && WordTerms::matchesOnlyLong(second.folded, second.stem)))
+        return {};
     QVector<quint64> tokens;
-    for (const WordTerms::Term &term : WordTerms::ofWord(folded, m_stemmer.stem(folded)))
-        tokens.append(m_keys.tokenValue(term.kind, term.text));
-    return *m_tokenCache.insert(folded, tokens);
+    for (const QString &a : sidesOf(first)) {
+        const quint64 left = m_keys.tokenValue(WordTerms::Kind::PairSide, a);
+        for (const QString &b : sidesOf(second)) {
+            const quint64 right = m_keys.tokenValue(WordTerms::Kind::PairSide, b);
+            const quint64 token = shortPair ? m_keys.pairValue(left, right) : bucketPairToken(left, right);
+            if (!tokens.contains(token))
+                tokens.append(token);
+        }
+    }
+    QByteArray any;
+    for (const quint64 token : qAsConst(tokens)) {
+        if (!any.isEmpty())
+            any.append(" OR ");
+        any.append('"').append(IndexKeys::tokenText(token)).append('"');
+    }
+    return '(' + any + ')';
 }
 
 quint64 MessageIndex::conversationToken(quint32 tag)
@@ -601,11 +662,24 @@ QByteArray MessageIndex::termsOf(const IndexedMessage &message, quint32 tag)
     // would only fold the repeats together again.
     if (m_tokenCache.size() >= kTokenCacheSize)
         m_tokenCache.clear();
+    if (m_pairCache.size() >= kTokenCacheSize)
+        m_pairCache.clear();
     std::vector<quint64> &tokens = m_tokenScratch;
     tokens.clear();
+    // The cache's entries stay where they are while it grows (it is only
+    // emptied above), so the word before is kept by its address.
+    const WordEntry *previous = nullptr;
     for (const SearchText::Word &word : SearchText::words(message.text)) {
-        const QVector<quint64> &wordTokens = this->wordTokens(word.folded);
-        tokens.insert(tokens.end(), wordTokens.cbegin(), wordTokens.cend());
+        const WordEntry &entry = wordEntry(word.folded);
+        tokens.insert(tokens.end(), entry.tokens.cbegin(), entry.tokens.cend());
+        if (previous) {
+            const bool shortPair = entry.isShort || previous->isShort;
+            for (const quint64 first : previous->sides) {
+                for (const quint64 second : entry.sides)
+                    tokens.push_back(shortPair ? pairToken(first, second) : bucketPairToken(first, second));
+            }
+        }
+        previous = &entry;
     }
     std::sort(tokens.begin(), tokens.end());
     tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
@@ -867,7 +941,18 @@ QByteArray MessageIndex::matchExpression(const SearchQuery &query, const SearchS
         expression.append(group);
     };
     for (const SearchQuery::Part &part : query.parts()) {
+        // The words of a phrase stand next to each other: each two of them
+        // have a pair term (WordTerms), far rarer than a common word.
+        for (int i = 0; i + 1 < part.words.size(); ++i) {
+            const QByteArray pair = pairGroup(part.words.at(i), part.words.at(i + 1));
+            if (!pair.isEmpty())
+                addTerm(pair);
+        }
         for (const SearchQuery::Word &word : part.words) {
+            // A short word of a phrase is asked for through its pairs only:
+            // its own list (most messages) would cost more than it narrows.
+            if (part.isPhrase() && WordTerms::matchesOnlyShort(word.folded, word.stem))
+                continue;
             QByteArray any;
             for (const WordTerms::Term &term : WordTerms::forQueryWord(word.folded, word.stem)) {
                 if (!any.isEmpty())

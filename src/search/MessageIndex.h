@@ -1,11 +1,13 @@
 #pragma once
 
 #include "IndexKeys.h"
+#include "SearchQuery.h"
 #include "SearchTypes.h"
 #include "WordStemmer.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -14,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-class SearchQuery;
 class SqliteStatement;
 struct sqlite3;
 
@@ -136,7 +137,20 @@ private:
     bool store(const IndexedMessage &message, quint32 tag, qint64 reference);
     quint64 conversationToken(quint32 tag);
     QByteArray termsOf(const IndexedMessage &message, quint32 tag);
-    const QVector<quint64> &wordTokens(const QString &folded);
+    // A word's terms and the values of its sides as a neighbour.
+    struct WordEntry
+    {
+        QVector<quint64> tokens;
+        QVector<quint64> sides;
+        bool isShort = false;
+    };
+    static int bucketOf(quint64 side) { return int(side % WordTerms::kPairBuckets); }
+    const WordEntry &wordEntry(const QString &folded);
+    quint64 pairToken(quint64 firstSide, quint64 secondSide);
+    quint64 bucketPairToken(quint64 firstSide, quint64 secondSide);
+    // The terms two neighbouring words of a phrase have one of; empty when
+    // the index keeps none that every match has.
+    QByteArray pairGroup(const SearchQuery::Word &first, const SearchQuery::Word &second);
     QByteArray matchExpression(const SearchQuery &query, const SearchScope &scope);
     // The sealed row's message; nothing (and damage noted) when it does not open.
     std::optional<IndexedMessage> openRow(qint64 reference, const QByteArray &box);
@@ -151,7 +165,9 @@ private:
     QHash<ConversationRef, Conversation> m_conversations;
     QHash<quint32, ConversationRef> m_byTag;
     quint32 m_nextTag = 1;
-    QHash<QString, QVector<quint64>> m_tokenCache;
+    QHash<QString, WordEntry> m_tokenCache;
+    QHash<QPair<quint64, quint64>, quint64> m_pairCache;
+    std::vector<quint64> m_bucketPairs; // 0: not made yet
     QHash<quint32, quint64> m_conversationTokens;
     std::vector<quint64> m_tokenScratch;
     int m_messageCount = 0;

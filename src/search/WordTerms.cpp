@@ -81,6 +81,32 @@ QVector<Term> forQueryWord(const QString &folded, const QString &stem)
     return terms;
 }
 
+bool isShort(const QString &folded)
+{
+    return letterCount(folded) < kShortestPrefix;
+}
+
+bool matchesOnlyShort(const QString &folded, const QString &stem)
+{
+    return isShort(folded) && (stem.isEmpty() || stem == folded);
+}
+
+bool matchesOnlyLong(const QString &folded, const QString &stem)
+{
+    // A word beginning with q or with s, or whose stem is s; a word of one or
+    // two letters has a stem as short.
+    return !isShort(folded) && (stem.isEmpty() || stem == folded || !isShort(stem));
+}
+
+QVector<QString> pairSides(const QString &folded, const QString &stem)
+{
+    QVector<QString> sides {leading(folded, kPairSideLength)};
+    const QString stemSide = leading(stem, kPairSideLength);
+    if (!stemSide.isEmpty() && stemSide != sides.first())
+        sides.append(stemSide);
+    return sides;
+}
+
 bool matches(const QString &queryFolded, const QString &queryStem, const QString &wordFolded,
              const QString &wordStem)
 {

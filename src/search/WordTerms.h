@@ -18,7 +18,15 @@ constexpr int kLongestPrefix = 7;
 // The prefix lengths held; 6 is left out, its words are found by 5.
 constexpr int kPrefixLengths[] = {3, 4, 5, 7};
 
-enum class Kind : char { Prefix = 'p', Stem = 's', Conversation = 'c' };
+// PairSide and Pair: two words standing next to each other (below).
+enum class Kind : char {
+    Prefix = 'p',
+    Stem = 's',
+    Conversation = 'c',
+    PairSide = 'j',
+    Pair = 'n',
+    PairBucket = 'm'
+};
 
 struct Term
 {
@@ -33,6 +41,28 @@ QVector<Term> ofWord(const QString &folded, const QString &stem);
 
 // The terms a message word matching the query word has at least one of.
 QVector<Term> forQueryWord(const QString &folded, const QString &stem);
+
+// Neighbours. A message holds a term for each two words next to each other,
+// made of one side of each: the first three letters of the word and of its
+// stem (a shorter word: itself). A query word's sides are the first three
+// letters of the word and of its stem when that differs; every message word
+// the query word matches has one of them, so a phrase asks for a pair term of
+// each two neighbouring words.
+//  - Where one of the two is a word of one or two letters ("и", "на", "to",
+//    in most messages), the term is the pair of sides itself: rarer by far
+//    than the short word. A query asks for it when one of the two query
+//    words matches only a short word (itself: it is short and its own stem).
+//  - Two longer words give the pair of their sides' buckets, one of
+//    kPairBuckets each (drawn from the side's key): few terms, each in many
+//    messages, that still leave few of the messages holding both words
+//    apart. A query asks for it when both query words match only words of
+//    three letters or more.
+constexpr int kPairSideLength = 3;
+constexpr int kPairBuckets = 64;
+bool isShort(const QString &folded);
+bool matchesOnlyShort(const QString &folded, const QString &stem);
+bool matchesOnlyLong(const QString &folded, const QString &stem);
+QVector<QString> pairSides(const QString &folded, const QString &stem);
 
 // The rule itself, on folded words and their stems.
 bool matches(const QString &queryFolded, const QString &queryStem, const QString &wordFolded,

@@ -4,11 +4,13 @@
 // an index that opens.
 
 #include "MessageIndex.h"
+#include "MessageMatcher.h"
 #include "SearchQuery.h"
 #include "TestRunner.h"
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,14 +44,18 @@ class TestMessageIndex : public QObject
 
     QTemporaryDir m_folder;
     QByteArray m_key;
+    // The made-up chatter sameHitsAsEveryTextChecked asks, in a folder of its own.
+    std::unique_ptr<MessageIndex> m_chatterIndex;
+    QVector<IndexedMessage> m_chatter;
 
     QString path() const { return m_folder.filePath(QStringLiteral("index.db")); }
 
-    std::unique_ptr<MessageIndex> freshIndex()
+    std::unique_ptr<MessageIndex> freshIndex(const QString &file = QString())
     {
-        MessageIndex::removeFiles(path());
+        const QString at = file.isEmpty() ? path() : file;
+        MessageIndex::removeFiles(at);
         auto index = std::make_unique<MessageIndex>();
-        if (index->open(path()) != MessageIndex::Status::NoKey
+        if (index->open(at) != MessageIndex::Status::NoKey
             || index->initialise(m_key, QByteArrayLiteral("wrapped-for-the-account"))
                 != MessageIndex::Status::Ok)
             return nullptr;
@@ -112,6 +118,132 @@ private Q_SLOTS:
         QCOMPARE(hit.message.text.mid(hit.marks.first().start, hit.marks.first().length),
                  QStringLiteral("встречу"));
     }
+
+    // A phrase of very common words among many messages holding the same
+    // words apart: the ones where they stand together are found without
+    // checking every message that holds them.
+    void phraseOfCommonWordsAmongTheSameWordsApart_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("short words") << QStringLiteral("\"и на\"") << QStringLiteral("отчёт и на среду");
+        QTest::newRow("short word between")
+            << QStringLiteral("\"отчёт и на\"") << QStringLiteral("отчёт и на среду");
+        QTest::newRow("stem of the next word")
+            << QStringLiteral("\"на средах\"") << QStringLiteral("отчёт и на среду");
+        QTest::newRow("joined by punctuation")
+            << QStringLiteral("в 15:00") << QStringLiteral("встреча в 15:00");
+        QTest::newRow("longer words")
+            << QStringLiteral("\"отчёт и на среду\"") << QStringLiteral("отчёт и на среду");
+        QTest::newRow("longer words only")
+            << QStringLiteral("\"встреча срок\"") << QStringLiteral("встреча срок");
+    }
+
+    void phraseOfCommonWordsAmongTheSameWordsApart()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, found);
+        auto index = freshIndex();
+        QVERIFY(index);
+        QVERIFY(index->begin());
+        QVERIFY(index->add(textOf(kBobDialog, 1, 1000, QStringLiteral("отчёт и на среду"))));
+        QVERIFY(index->add(textOf(kBobDialog, 2, 1001, QStringLiteral("встреча в 15:00"))));
+        QVERIFY(index->add(textOf(kBobDialog, 3, 1002, QStringLiteral("встреча срок"))));
+        // Newer, so checked first: every word of each query, none of them
+        // standing as the query has them (and no two longer words together).
+        for (int id = 4; id < 400; ++id)
+            QVERIFY(index->add(textOf(kTeamChat, id, 2000 + id,
+                                      QStringLiteral("среду на отчёт и в 00 встреча не 15 в срок и"))));
+        QVERIFY(index->commit());
+        const MessageIndex::Page page
+            = index->search(SearchQuery::parse(query, index->stemmer()), SearchScope::everywhere(), 50,
+                            MessageIndex::kNewest, 20);
+        QCOMPARE(texts(page), QStringList {found});
+        QVERIFY(!page.more);
+    }
+
+    // Whatever the index narrows a query to, it finds what the check on the
+    // texts finds: every query of common words, stems and phrases over a
+    // small made-up chatter gives exactly the messages the matcher accepts.
+    void sameHitsAsEveryTextChecked_data()
+    {
+        QTest::addColumn<QString>("query");
+        for (const char *query : {"\"и на\"",
+                                  "\"на и\"",
+                                  "\"в в\"",
+                                  "\"встреча встречи\"",
+                                  "\"happy cries\"",
+                                  "\"команда клиенты\"",
+                                  "\"cried happiness the\"",
+                                  "\"йод ёлка\"",
+                                  "\"встречами командах и\"",
+                                  "\"a to\"",
+                                  "to a",
+                                  "\"и встречами\"",
+                                  "\"встреча и\"",
+                                  "\"встречи на\"",
+                                  "\"команд и клиент\"",
+                                  "\"командах и клиентей\"",
+                                  "\"cries a\"",
+                                  "\"a cry\"",
+                                  "\"cry и\"",
+                                  "\"и happy\"",
+                                  "\"happiness to\"",
+                                  "\"ей и\"",
+                                  "\"и ёлка\"",
+                                  "\"и елки\"",
+                                  "\"йод на\"",
+                                  "\"на йо\"",
+                                  "\"is the\"",
+                                  "\"the is\"",
+                                  "\"ok 15\"",
+                                  "15:00",
+                                  "\"и 15 00\"",
+                                  "\"и\" \"на\"",
+                                  "\"и на\" встреч",
+                                  "\"a\"",
+                                  "\"на на\"",
+                                  "\"и на в\""})
+            QTest::newRow(query) << QString::fromUtf8(query);
+    }
+
+    void sameHitsAsEveryTextChecked()
+    {
+        QFETCH(QString, query);
+        const QStringList vocabulary
+            = QString::fromUtf8("и на в не я ей a to is the ok 15 00 cry cries cried happy happiness встреча "
+                                "встречи встречами встречу команда командах клиенты клиентей йод ёлка елки")
+                  .split(QLatin1Char(' '));
+        if (!m_chatterIndex) {
+            m_chatterIndex = freshIndex(m_folder.filePath(QStringLiteral("chatter.db")));
+            QVERIFY(m_chatterIndex);
+            QRandomGenerator random(87);
+            QVERIFY(m_chatterIndex->begin());
+            for (int id = 1; id <= 600; ++id) {
+                QStringList words;
+                for (int i = 0, n = 1 + int(random.bounded(8)); i < n; ++i)
+                    words << vocabulary.at(int(random.bounded(vocabulary.size())));
+                const QString text = words.join(random.bounded(4) ? QLatin1Char(' ') : QLatin1Char(':'));
+                m_chatter.append(textOf(kTeamChat, id, 1000 + id, text));
+                QVERIFY(m_chatterIndex->add(m_chatter.last()));
+            }
+            QVERIFY(m_chatterIndex->commit());
+        }
+        const SearchQuery parsed = SearchQuery::parse(query, m_chatterIndex->stemmer());
+        QStringList expected;
+        for (auto it = m_chatter.crbegin(); it != m_chatter.crend(); ++it) {
+            if (!MessageMatcher::match(parsed, it->text, m_chatterIndex->stemmer()).isEmpty())
+                expected << QString::number(it->messageId);
+        }
+        const MessageIndex::Page page = m_chatterIndex->search(parsed, SearchScope::everywhere(), 1000);
+        QStringList found;
+        for (const SearchHit &hit : page.hits)
+            found << QString::number(hit.message.messageId);
+        QCOMPARE(found, expected);
+        QVERIFY(!page.more);
+    }
+
+    void cleanupTestCase() { m_chatterIndex.reset(); }
 
     void pageAfterPage()
     {

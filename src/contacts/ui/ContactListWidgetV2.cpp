@@ -7,6 +7,7 @@
 #include "ContactKeys.h"
 #include "ContactListModel.h"
 #include "ContactListRows.h"
+#include "ContactListView.h"
 #include "CurrentRowFocus.h"
 #include "KeyMark.h"
 #include "Parameters.h"
@@ -124,7 +125,7 @@ void ContactListWidgetV2::initWidget()
             [this] { emit sgCreateGroupEditBox(nullptr); });
     layout->addWidget(m_createGroupButton);
 
-    m_listView = new QListView(this);
+    m_listView = new ContactListView(this);
     CurrentRowFocus::watch(m_listView);
     // The row being pressed stays under the pointer until the click is done.
     m_rowHold = new RowOrderHold(m_listView, m_chatsProxy);

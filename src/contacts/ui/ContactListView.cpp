@@ -1,0 +1,14 @@
+#include "ContactListView.h"
+
+#include <QMouseEvent>
+
+void ContactListView::mousePressEvent(QMouseEvent *event)
+{
+    const bool autoScroll = hasAutoScroll();
+    setAutoScroll(false);
+    QListView::mousePressEvent(event);
+    setAutoScroll(autoScroll);
+    const QModelIndex pressed = indexAt(event->pos());
+    if (autoScroll && pressed.isValid() && !viewport()->rect().contains(visualRect(pressed)))
+        scrollTo(pressed);
+}
