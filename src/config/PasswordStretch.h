@@ -55,8 +55,9 @@ public:
     static const QString kMemoryKey;
     static const QString kIterationsKey;
     static const QString kLanesKey;
-    // About half a second on two cores of a current desktop.
-    static constexpr quint32 kDefaultMemoryKiB = 128 * 1024;
+    // About a third of a second on two idle cores of a current desktop,
+    // under a second with five busy programs on them (bench_password_stretch).
+    static constexpr quint32 kDefaultMemoryKiB = 96 * 1024;
     static constexpr quint32 kDefaultIterations = 3;
     static constexpr quint32 kDefaultLanes = 2;
     // What a policy may ask for.

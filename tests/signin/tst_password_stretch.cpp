@@ -13,6 +13,7 @@
 #include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
+#include "Wnd_PinCode.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -202,6 +203,35 @@ private Q_SLOTS:
             QVERIFY(signedIn->parameters->getStretchLogin().isEmpty());
         }
         signedIn->client->stop();
+    }
+
+    // The lock page of a stretched session checks the password against the
+    // session's Hash1 through the stretch and hands the stretched form on;
+    // the password itself (what the page compared before) unlocks nothing.
+    void lockPageUnlocksAStretchedSession_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("unlocks");
+        QTest::newRow("the password") << kPassword << true;
+        QTest::newRow("another password") << QStringLiteral("alice-pas") << false;
+    }
+    void lockPageUnlocksAStretchedSession()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, unlocks);
+        const QString form = stretchedForm(kPassword, aliceSalt());
+        setAccountForm(form);
+        auto stretched = client("argon2id");
+        QCOMPARE(signIn(*stretched, kPassword), QStringLiteral("in"));
+        Wnd_PinCode page(nullptr, stretched->settings.get(), stretched->parameters.get());
+        QSignalSpy sent(&page, &Wnd_PinCode::checkPassword);
+        QSignalSpy refused(&page, &Wnd_PinCode::authFailed);
+        page.login(typed);
+        QTRY_VERIFY(!sent.isEmpty() || !refused.isEmpty());
+        QCOMPARE(sent.size(), unlocks ? 1 : 0);
+        if (unlocks)
+            QCOMPARE(sent.first().first().toString(), form);
+        stretched->client->stop();
     }
 
     // The move: while moving, the next password change sends the stretched

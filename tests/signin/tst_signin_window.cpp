@@ -40,9 +40,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -152,6 +154,16 @@ private:
         edit(auth, "passwdEdit")->setText(password);
         button(auth, "entranceButton")->click();
         return signedIn(timeout) && dismissPasswordNotice();
+    }
+
+    // With QUORVEL_SCREENSHOT_DIR set, the window as it is now, as a PNG file there.
+    void saveWindowPicture(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(300);
+        m_window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
 
     // The demo's passwords are below the minimum: the notice said once after
@@ -627,8 +639,17 @@ private Q_SLOTS:
         static QStringList *logged = nullptr;
         QStringList lines;
         logged = &lines;
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &, const QString &message) { logged->append(message); });
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+                logged->append(message);
+                previous(type, context, message);
+            });
+        // Also when a check fails on the way.
+        const auto restore = qScopeGuard([] {
+            qInstallMessageHandler(previous);
+            logged = nullptr;
+        });
         openWindow();
         Wnd_Auth *auth = m_window->authPage();
         QVERIFY(waitForPage(auth));
@@ -647,6 +668,20 @@ private Q_SLOTS:
                      QStringLiteral("Пароль должен выдерживать подбор на одной видеокарте хотя бы год.")),
                  qPrintable(said));
         QVERIFY(alerts->findChild<QPushButton *>(QStringLiteral("laterButton"))->isVisible());
+        saveWindowPicture(QStringLiteral("weak-password-notice-ru"));
+        {
+            // The notice in the other language as the language switch gives it.
+            QTranslator english;
+            QVERIFY(english.load(QStringLiteral(":/translations/en.qm")));
+            QCoreApplication::installTranslator(&english);
+            QTRY_VERIFY2(alerts->currentAlert()->spokenText().startsWith(
+                             QStringLiteral("Your password is too easy: whoever gets the copy of your key")),
+                         qPrintable(alerts->currentAlert()->spokenText()));
+            QCOMPARE(alerts->findChild<QPushButton *>(QStringLiteral("laterButton"))->text(),
+                     QStringLiteral("Later"));
+            saveWindowPicture(QStringLiteral("weak-password-notice-en"));
+            QCoreApplication::removeTranslator(&english);
+        }
 
         alerts->findChild<QPushButton *>(QStringLiteral("changePasswordButton"))->click();
         DoubleWidget *workspace = m_window->workspace();
@@ -667,8 +702,6 @@ private Q_SLOTS:
         QTest::qWait(200);
         QVERIFY(!alerts->isShowing(WeakPasswordAlertWidget::kAlertName));
 
-        qInstallMessageHandler(previous);
-        logged = nullptr;
         for (const QString &line : qAsConst(lines)) {
             QVERIFY2(!line.contains(QStringLiteral("alice-pass")), qPrintable(line));
             QVERIFY2(!line.contains(QStringLiteral("доли секунды")), qPrintable(line));
@@ -703,6 +736,7 @@ private Q_SLOTS:
         QVERIFY(alerts->currentAlert()->spokenText().contains(QStringLiteral("Организация требует")));
         DoubleWidget *workspace = m_window->workspace();
         QTRY_VERIFY(workspace->settingsSectionIsCurrent());
+        saveWindowPicture(QStringLiteral("weak-password-required-ru"));
 
         // Another section is left for the profile page again.
         workspace->controller()->setCurrent(workspace->chatsSection()->id());

@@ -30,6 +30,7 @@ WeakPasswordAlertWidget::WeakPasswordAlertWidget(QWidget *parent, Qt::WindowFlag
     m_later = new QPushButton(this);
     m_later->setObjectName(QStringLiteral("laterButton"));
     row->addWidget(m_change, 0, Qt::AlignRight | Qt::AlignVCenter);
+    row->addSpacing(12);
     row->addWidget(m_later, 0, Qt::AlignRight | Qt::AlignVCenter);
     connect(m_change, &QPushButton::clicked, this, &WeakPasswordAlertWidget::changeRequested);
     connect(m_later, &QPushButton::clicked, this, &WeakPasswordAlertWidget::dismissed);
