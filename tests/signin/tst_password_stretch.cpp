@@ -205,6 +205,24 @@ private Q_SLOTS:
         signedIn->client->stop();
     }
 
+    // Under the policy an account is made in the stretched form at once; the
+    // salt takes the login in lower case, as the server matches it.
+    void registrationMakesTheStretchedForm()
+    {
+        auto registering = client("moving");
+        QSignalSpy auth(registering->client.get(), &WSClient::auth);
+        registering->client->start(m_server->address());
+        QVERIFY(auth.wait(kWait));
+        registering->client->doRegistration(QStringLiteral("Дарья"), QStringLiteral("Darya"), kNewPassword,
+                                            QStringLiteral("no-such-code"));
+        QTRY_VERIFY(!m_server->framesOf(QStringLiteral("registerUser")).isEmpty());
+        const QJsonObject frame = m_server->framesOf(QStringLiteral("registerUser")).first().json;
+        QCOMPARE(
+            frame.value(QStringLiteral("pass")).toString().toLower(),
+            PeerCrypto::passwordText(stretchedForm(kNewPassword, QByteArrayLiteral("9:localhost5:darya"))));
+        registering->client->stop();
+    }
+
     // The lock page of a stretched session checks the password against the
     // session's Hash1 through the stretch and hands the stretched form on;
     // the password itself (what the page compared before) unlocks nothing.
