@@ -105,4 +105,37 @@
         <translation>Copy the generated password</translation>
     </message>
 </context>
+<context>
+    <name>WeakPasswordAlertWidget</name>
+    <message>
+        <source>Ваш пароль слишком простой: тот, к кому попадёт копия ключа с сервера, подберёт его на одной видеокарте за %1.</source>
+        <translation>Your password is too easy: whoever gets the copy of your key from the server guesses it on one graphics card in %1.</translation>
+    </message>
+    <message>
+        <source>Организация требует сменить пароль сейчас.</source>
+        <translation>Your organisation requires you to change it now.</translation>
+    </message>
+    <message>
+        <source>Сменить пароль</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source>Позже</source>
+        <translation>Later</translation>
+    </message>
+</context>
+<context>
+    <name>WSClient</name>
+    <message>
+        <source>Не удалось подготовить пароль: не хватило памяти. Закройте другие программы и попробуйте ещё раз.</source>
+        <translation>The password could not be prepared: there was not enough memory. Close other programs and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>AccountWidget</name>
+    <message>
+        <source>Пароль не изменён: не хватило памяти, чтобы подготовить его. Закройте другие программы и попробуйте ещё раз.</source>
+        <translation>The password was not changed: there was not enough memory to prepare it. Close other programs and try again.</translation>
+    </message>
+</context>
 </TS>

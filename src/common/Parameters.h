@@ -38,6 +38,12 @@ public:
     void setPasswordHash1(const QByteArray &hash) { m_passwordHash1 = hash; }
     void clearPasswordHash1();
 
+    // The login the session's password is stretched with (see
+    // PasswordStretch); empty when the session signed in with the
+    // password's own hashes.
+    QString getStretchLogin() const { return m_stretchLogin; }
+    void setStretchLogin(const QString &login) { m_stretchLogin = login; }
+
     QByteArray getPrivateKey() const { return m_privateKey; }
     void setPrivateKey(const QByteArray &key) { m_privateKey = key; }
     void clearPrivateKey();
@@ -68,6 +74,7 @@ private:
     int m_id = 0;
     bool m_loggedIn = false;
     QByteArray m_passwordHash1;
+    QString m_stretchLogin;
     QByteArray m_privateKey;
     bool m_hiddenLogins = false;
     int m_searchLength = 0;

@@ -2,6 +2,7 @@
 
 #include "BuildChoices.h"
 #include "PasswordStrength.h"
+#include "PasswordStretch.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,24 @@ namespace QuorvelSettings {
 
 const QString OrganisationPolicy::kSearchIndexEnabled = QStringLiteral("search/indexEnabled");
 const QString OrganisationPolicy::kRequireVerifiedKeys = QStringLiteral("keys/requireVerified");
+const QString OrganisationPolicy::kPasswordChangeRequired = QStringLiteral("password/requireChange");
 
 namespace {
 
 using Problem = OrganisationPolicy::Problem;
 
-enum class ValueKind { Bool, Seconds, ServerList, Server, Language, GuessesLog10 };
+enum class ValueKind {
+    Bool,
+    Seconds,
+    ServerList,
+    Server,
+    Language,
+    GuessesLog10,
+    StretchMode,
+    StretchMemory,
+    StretchIterations,
+    StretchLanes
+};
 
 struct KnownKey
 {
@@ -57,6 +70,13 @@ const QList<KnownKey> &knownKeyTable()
         {OrganisationPolicy::kRequireVerifiedKeys, ValueKind::Bool, true},
         // A broken policy leaves the built-in minimum, which only a policy raises.
         {PasswordStrength::kMinGuessesKey, ValueKind::GuessesLog10, QVariant()},
+        {OrganisationPolicy::kPasswordChangeRequired, ValueKind::Bool, QVariant()},
+        // A broken policy changes nothing of how passwords are fed to the
+        // hashes: a guess would lock people out of their accounts.
+        {PasswordStretch::kModeKey, ValueKind::StretchMode, QVariant()},
+        {PasswordStretch::kMemoryKey, ValueKind::StretchMemory, QVariant()},
+        {PasswordStretch::kIterationsKey, ValueKind::StretchIterations, QVariant()},
+        {PasswordStretch::kLanesKey, ValueKind::StretchLanes, QVariant()},
     };
     return table;
 }
@@ -123,6 +143,18 @@ QString serverName(QString text)
     return text;
 }
 
+// A whole number from least to most written in plain digits, else invalid.
+QVariant wholeIn(const QString &text, quint32 least, quint32 most)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+    if (!digits.match(text).hasMatch())
+        return QVariant();
+    const qulonglong value = text.toULongLong();
+    if (value < least || value > most)
+        return QVariant();
+    return quint32(value);
+}
+
 // The value of a known key, or an invalid QVariant when it is not one.
 QVariant convert(ValueKind kind, const QString &text)
 {
@@ -171,6 +203,18 @@ QVariant convert(ValueKind kind, const QString &text)
             return QVariant();
         return log10;
     }
+    case ValueKind::StretchMode:
+        for (const char *mode : {"off", "moving", "argon2id"}) {
+            if (single && text == QLatin1String(mode))
+                return text;
+        }
+        return QVariant();
+    case ValueKind::StretchMemory:
+        return wholeIn(text, PasswordStretch::kMinMemoryKiB, PasswordStretch::kMaxMemoryKiB);
+    case ValueKind::StretchIterations:
+        return wholeIn(text, 1, PasswordStretch::kMaxIterations);
+    case ValueKind::StretchLanes:
+        return wholeIn(text, 1, PasswordStretch::kMaxLanes);
     case ValueKind::Language:
         if (single && text.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("English");

@@ -63,9 +63,11 @@ public:
     };
 
     // Keys of features that read the policy but are not settings of this
-    // store: the message search index and the key hand-over (passwords: PasswordStrength).
+    // store: the message search index, the key hand-over and the change of a
+    // weak password at sign-in (the password minimum: PasswordStrength).
     static const QString kSearchIndexEnabled;
     static const QString kRequireVerifiedKeys;
+    static const QString kPasswordChangeRequired;
     // The auto-lock time a broken policy allows at most.
     static constexpr int kSafeCollapseTimeoutSeconds = 300;
     static constexpr int kMinCollapseTimeoutSeconds = 5;

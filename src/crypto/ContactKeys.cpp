@@ -122,23 +122,123 @@ void ContactKeys::setKeyWrap(KeyWrap wrap, KeyWrap unwrap)
 ContactKeys::StoreState ContactKeys::open(const QString &path, bool expected, bool protectedNoted)
 {
     close();
-    m_path = path;
-    m_protectedNoted = protectedNoted;
+    Decoded decoded = readAndDecode(path, protectedNoted, m_unwrap);
+    return apply(path, expected, protectedNoted, decoded);
+}
+
+void ContactKeys::openInBackground(const QString &path, bool expected, bool protectedNoted,
+                                   std::function<void(StoreState)> done)
+{
+    close();
+    const quint64 serial = ++m_openSerial;
+    m_openingPath = path;
+    // The file is read and checked on the writer, after every write queued
+    // before (the file read is the one last written); only the sealing key
+    // is unwrapped here, with the session's key pair, which stays on this
+    // thread. The destructor waits for the writer: this object outlives the tasks.
+    m_writer->start([this, serial, path, expected, protectedNoted, done = std::move(done)]() mutable {
+        auto bytes = std::make_shared<QByteArray>();
+        const Read read = readRaw(path, bytes.get());
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial, path, expected, protectedNoted, read, bytes, done = std::move(done)]() mutable {
+                if (serial != m_openSerial)
+                    return; // closed, or opened again, meanwhile
+                QByteArray storeKey;
+                const QByteArray wrapped = read == Read::Read ? wrappedKeyOf(*bytes) : QByteArray();
+                if (!wrapped.isEmpty() && m_unwrap)
+                    storeKey = m_unwrap(wrapped);
+                m_writer->start([this, serial, path, expected, protectedNoted, read, bytes, storeKey,
+                                 done = std::move(done)]() mutable {
+                    auto decoded = std::make_shared<Decoded>(
+                        decode(path, read, *bytes, protectedNoted,
+                               [&storeKey](const QByteArray &) { return storeKey; }));
+                    wipeStoreKey(storeKey);
+                    bytes.reset();
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, serial, path, expected, protectedNoted, decoded, done = std::move(done)] {
+                            if (serial != m_openSerial) {
+                                wipeStoreKey(decoded->storeKey);
+                                return;
+                            }
+                            m_openingPath.clear();
+                            const StoreState state = apply(path, expected, protectedNoted, *decoded);
+                            if (done)
+                                done(state);
+                        },
+                        Qt::QueuedConnection);
+                });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+ContactKeys::Read ContactKeys::readRaw(const QString &path, QByteArray *bytes)
+{
     QuorvelCommon::SafeFiles::removeLeftoversOf(path);
+    return readStore(path, bytes);
+}
+
+ContactKeys::Decoded ContactKeys::readAndDecode(const QString &path, bool protectedNoted,
+                                                const KeyWrap &unwrap)
+{
     QByteArray bytes;
-    const Read read = readStore(path, &bytes);
+    const Read read = readRaw(path, &bytes);
+    return decode(path, read, bytes, protectedNoted, unwrap);
+}
+
+ContactKeys::Decoded ContactKeys::decode(const QString &path, Read read, const QByteArray &bytes,
+                                         bool protectedNoted, const KeyWrap &unwrap)
+{
+    Decoded decoded;
     if (read == Read::Missing) {
-        m_storeState = expected ? StoreState::Missing : StoreState::Fresh;
-    } else if (read != Read::Read || !load(bytes)) {
-        m_entries.clear();
-        m_storeState = StoreState::Damaged;
+        decoded.found = Found::Missing;
+    } else if (read != Read::Read || !load(bytes, protectedNoted, unwrap, &decoded)) {
+        decoded = Decoded();
+        decoded.found = Found::Damaged;
         const QString aside = path + QStringLiteral(".damaged");
         QFile::remove(aside);
         // The entry itself, whatever it is (a link is not followed).
         if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
             qCWarning(lcCrypto) << "contact keys: cannot keep the damaged store aside as" << aside;
     } else {
+        decoded.found = Found::Loaded;
+    }
+    return decoded;
+}
+
+QByteArray ContactKeys::wrappedKeyOf(const QByteArray &bytes)
+{
+    if (!bytes.startsWith(kSealedMagic + '\n'))
+        return QByteArray();
+    const int at = kSealedMagic.size() + 1;
+    const int keyEnd = bytes.indexOf('\n', at);
+    const QByteArray keyLine = keyEnd < 0 ? QByteArray() : bytes.mid(at, keyEnd - at);
+    return keyLine.startsWith(kKeyLine) ? keyLine.mid(kKeyLine.size()) : QByteArray();
+}
+
+ContactKeys::StoreState ContactKeys::apply(const QString &path, bool expected, bool protectedNoted,
+                                           Decoded &decoded)
+{
+    m_path = path;
+    m_protectedNoted = protectedNoted;
+    switch (decoded.found) {
+    case Found::Missing:
+        m_storeState = expected ? StoreState::Missing : StoreState::Fresh;
+        break;
+    case Found::Damaged:
+        m_entries.clear();
+        m_storeState = StoreState::Damaged;
+        break;
+    case Found::Loaded:
+        m_entries = std::move(decoded.entries);
+        m_recovering = decoded.recovering;
+        wipeStoreKey(m_storeKey);
+        m_storeKey = std::exchange(decoded.storeKey, QByteArray());
+        m_wrappedKey = decoded.wrappedKey;
         m_storeState = StoreState::Loaded;
+        break;
     }
     if (m_storeState == StoreState::Missing || m_storeState == StoreState::Damaged) {
         m_recovering = true;
@@ -190,6 +290,9 @@ void ContactKeys::noteStore(const QString &noteFile, const QString &key)
 
 void ContactKeys::close()
 {
+    // An open under way is dropped when it ends.
+    ++m_openSerial;
+    m_openingPath.clear();
     flush();
     m_entries.clear();
     m_events.clear();
@@ -555,16 +658,16 @@ ContactKeys::Read ContactKeys::readStore(const QString &path, QByteArray *bytes)
     return result;
 }
 
-bool ContactKeys::load(const QByteArray &bytes)
+bool ContactKeys::load(const QByteArray &bytes, bool protectedNoted, const KeyWrap &unwrap, Decoded *decoded)
 {
     const auto damaged = [](const char *why) {
         qCWarning(lcCrypto) << "contact keys: the store does not read:" << why;
         return false;
     };
     if (bytes.startsWith(kSealedMagic + '\n'))
-        return loadSealed(bytes);
+        return loadSealed(bytes, unwrap, decoded);
     // The earlier format: only where the account's store was never sealed.
-    if (m_protectedNoted)
+    if (protectedNoted)
         return damaged("an unsealed store where a sealed one was written");
     QList<QByteArray> lines = bytes.split('\n');
     if (lines.size() < 4 || lines.takeFirst() != kMagic)
@@ -608,18 +711,18 @@ bool ContactKeys::load(const QByteArray &bytes)
             return damaged("a contact's line");
         entries.insert(id, entry);
     }
-    m_entries = entries;
-    m_recovering = recoveringValue == "1";
+    decoded->entries = std::move(entries);
+    decoded->recovering = recoveringValue == "1";
     return true;
 }
 
-bool ContactKeys::loadSealed(const QByteArray &bytes)
+bool ContactKeys::loadSealed(const QByteArray &bytes, const KeyWrap &unwrap, Decoded *decoded)
 {
     const auto damaged = [](const char *why) {
         qCWarning(lcCrypto) << "contact keys: the sealed store does not read:" << why;
         return false;
     };
-    if (!m_unwrap)
+    if (!unwrap)
         return damaged("no key pair to open it with");
     int at = kSealedMagic.size() + 1;
     const int keyEnd = bytes.indexOf('\n', at);
@@ -633,7 +736,7 @@ bool ContactKeys::loadSealed(const QByteArray &bytes)
     if (!keyLine.startsWith(kKeyLine) || !hmacLine.startsWith(kHmacLine))
         return damaged("no header");
     const QByteArray wrapped = keyLine.mid(kKeyLine.size());
-    QByteArray key = m_unwrap(wrapped);
+    QByteArray key = unwrap(wrapped);
     if (key.size() != kStoreKeySize) {
         wipeStoreKey(key);
         return damaged("its key is not this account's");
@@ -650,16 +753,12 @@ bool ContactKeys::loadSealed(const QByteArray &bytes)
     // The lines, checked as in the earlier format.
     const QByteArray unsealed = kMagic + '\n' + recoveringLine + '\n' + kDigestLine
         + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n' + body;
-    const bool protectedNoted = std::exchange(m_protectedNoted, false);
-    const bool loaded = load(unsealed);
-    m_protectedNoted = protectedNoted;
-    if (!loaded) {
+    if (!load(unsealed, false, unwrap, decoded)) {
         wipeStoreKey(key);
         return false;
     }
-    wipeStoreKey(m_storeKey);
-    m_storeKey = key;
-    m_wrappedKey = wrapped;
+    decoded->storeKey = key;
+    decoded->wrappedKey = wrapped;
     return true;
 }
 

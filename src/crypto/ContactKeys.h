@@ -76,6 +76,8 @@ public:
         QByteArray key; // the key the server named
     };
 
+    using KeyWrap = std::function<QByteArray(const QByteArray &)>;
+
     explicit ContactKeys(QObject *parent = nullptr);
     ~ContactKeys() override;
 
@@ -86,10 +88,20 @@ public:
     // protectedNoted: the settings say this account's store is sealed, so a
     // store in the earlier, unsealed format is not taken.
     StoreState open(const QString &path, bool expected, bool protectedNoted = false);
+    // The same with the file read, checked and decoded on the writer thread,
+    // so that the window never waits for the disk (a slow one, a FIFO, a file
+    // of the largest size a store may have) or the store's decryption; only
+    // its sealing key is unwrapped on this thread (one RSA operation with the
+    // session's key pair, which never leaves it). done runs on this thread
+    // once the store is open, not at all when close() or another open came
+    // first. Until then the store lives in memory only.
+    void openInBackground(const QString &path, bool expected, bool protectedNoted,
+                          std::function<void(StoreState)> done);
+    // The path of an open under way (empty when none is).
+    QString openingPath() const { return m_openingPath; }
     // Seals the store under a random key wrapped with the account's own key
     // pair (wrap: with the own public key; unwrap: with the own private key).
     // Without them the store is written in the earlier, unsealed format.
-    using KeyWrap = std::function<QByteArray(const QByteArray &)>;
     void setKeyWrap(KeyWrap wrap, KeyWrap unwrap);
     // Notes under key in the settings file noteFile that the account has a
     // store, on the writer thread once the open store's file is written (a
@@ -206,9 +218,30 @@ private:
         QByteArray wrappedKey;
     };
 
+    enum class Found { Missing, Damaged, Loaded };
+    // A store as read from disk, before this object takes it.
+    struct Decoded
+    {
+        Found found = Found::Missing;
+        QHash<int, Entry> entries;
+        bool recovering = false;
+        QByteArray storeKey;
+        QByteArray wrappedKey;
+    };
+
     static bool sameKey(const QByteArray &text, const QByteArray &otherText, QByteArray *otherDer);
-    bool load(const QByteArray &bytes);
-    bool loadSealed(const QByteArray &bytes);
+    enum class Read { Read, Missing, Refused };
+    // Reads the file (a damaged one is put aside); any thread.
+    static Decoded readAndDecode(const QString &path, bool protectedNoted, const KeyWrap &unwrap);
+    static Read readRaw(const QString &path, QByteArray *bytes);
+    static Decoded decode(const QString &path, Read read, const QByteArray &bytes, bool protectedNoted,
+                          const KeyWrap &unwrap);
+    // The sealing key's wrapped form in a sealed store's header; empty for another file.
+    static QByteArray wrappedKeyOf(const QByteArray &bytes);
+    static bool load(const QByteArray &bytes, bool protectedNoted, const KeyWrap &unwrap, Decoded *decoded);
+    static bool loadSealed(const QByteArray &bytes, const KeyWrap &unwrap, Decoded *decoded);
+    // Takes what was read as the open store.
+    StoreState apply(const QString &path, bool expected, bool protectedNoted, Decoded &decoded);
     // A sealing key for the store, made and wrapped once per store.
     void ensureStoreKey();
     Snapshot snapshot() const;
@@ -228,7 +261,6 @@ private:
     bool m_protectedNoted = false;
     // 10,000 contacts with a key and a held key take about 20 MiB.
     static constexpr qint64 kMaxStoreBytes = 64 * 1024 * 1024;
-    enum class Read { Read, Missing, Refused };
     static Read readStore(const QString &path, QByteArray *bytes);
     // Says how a write of the store went; a failed one is tried again.
     void reportWrite(const QString &path, bool written);
@@ -243,5 +275,7 @@ private:
     bool m_lossWarningDue = false;
     bool m_saveQueued = false;
     bool m_dirty = false;
+    quint64 m_openSerial = 0;
+    QString m_openingPath;
     std::unique_ptr<QThreadPool> m_writer;
 };

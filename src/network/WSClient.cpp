@@ -140,6 +140,9 @@ void WSClient::start(const QString &server)
     m_awaitingContactList = false;
     m_heldMessages.clear();
     ++m_linkSerial;
+    // A stretch under way sends nothing on another link.
+    ++m_stretchSerial;
+    forgetPlainLogin();
 
     initWebsocket();
     m_socket->setProxy(QNetworkProxy::NoProxy);
@@ -212,6 +215,8 @@ void WSClient::stop()
     m_awaitingContactList = false;
     m_heldMessages.clear();
     ++m_linkSerial;
+    ++m_stretchSerial;
+    forgetPlainLogin();
     m_parameters->setLoggedIn(false);
     m_pingTimer.stop();
     m_killConnectionTimer.stop();

@@ -229,6 +229,8 @@ Q_SIGNALS:
     void passwordResetRequestResult(bool success);
     void passwordResetResult(bool success);
     void accountSettingsChangeResult(QJsonObject *message);
+    // The server took a new password (and the private key wrapped under it).
+    void passwordChanged();
     // A registration or password-reset request ended without its answer:
     // refused by the server, not answered in time, or the link was lost.
     void accountRequestFailed(WSClient::AccountRequest request, QString error);
@@ -334,6 +336,24 @@ private:
     // Bytes sent as text end at their first zero byte.
     static QString bytesToText(const QByteArray &bytes);
     static QString passwordHashText(const QString &password);
+    // The login frame with the hashes of a form of the password (the
+    // password, or its stretch); hash1 is the session's from now on.
+    void sendLoginHashes(const QString &login, const QByteArray &hash1, const QString &hash2,
+                         const QString &stretchLogin);
+    // The frame of a change of name and password, given the forms of the
+    // old and new password the account is hashed with.
+    void sendAccountProps(const QString &name, const QString &oldForm, const QString &newForm,
+                          const QString &stretchLogin);
+    void sendBlockPassword(const QString &currentPass, const QString &blockPass);
+    // Forgets the password's own hashes kept for one more try while moving.
+    void forgetPlainLogin();
+    // While moving: the one try of the password's own form after the
+    // stretched one was refused; false when there is none left.
+    bool retryPlainLogin();
+    // The form of the password this client feeds the hashes with for login:
+    // done gets the password itself, or its stretch (empty when that failed).
+    void passwordForm(const QString &login, const QString &password,
+                      std::function<void(const QString &form, bool stretched)> done);
     void failSignIn(const QString &error);
     ContactList *contacts();
     // The link failed: stops it, ends a pending account request and reports
@@ -360,8 +380,10 @@ private:
     void handleLogin(QJsonObject &message);
     void handleContactList(QJsonObject &message);
     // Opens the remembered contact keys of the signed-in account (once per
-    // account and server; a sign-out closes them).
-    void openContactKeys();
+    // account and server; a sign-out closes them), then calls then: at once
+    // when they are open, else once they are read (never when a sign-out or
+    // another sign-in comes first).
+    void openContactKeys(std::function<void()> then);
     void handleUnreaded(QJsonObject &message);
     void handleUnreadUpdated(QJsonObject &message);
     void handleSearch(QJsonObject &message);
@@ -406,6 +428,18 @@ private:
     int m_linkSerial = 0;
     QAbstractSocket::SocketError m_failureError = QAbstractSocket::UnknownSocketError;
     QByteArray m_pendingPasswordHash1;
+    // A sign-in, registration or password change whose stretch is under way;
+    // a later one, or a stop, makes it stale.
+    quint64 m_stretchSerial = 0;
+    // The login of the last sign-in sent, and the login the new password of
+    // a change awaiting its answer is stretched with (empty: not stretched).
+    QString m_signInLogin;
+    QString m_pendingStretchLogin;
+    // While the policy says "moving": the login and the hashes of the
+    // password's own form for the one try after the stretched form was refused.
+    QString m_plainLogin;
+    QByteArray m_plainHash1;
+    QString m_plainHash2;
     QString m_nextSessionOTC;
     // The server and account the held group keys belong to.
     QString m_groupKeysOwner;

@@ -15,6 +15,7 @@
 #include "network_logging.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 
 #include <limits>
 #include <utility>
@@ -236,6 +237,8 @@ void WSClient::handleAuthFailed(QJsonObject &)
 {
     endSignInPhase();
     m_parameters->clearPasswordHash1();
+    if (retryPlainLogin())
+        return;
     failSignIn(tr("Неправильный логин или пароль"));
 }
 
@@ -265,6 +268,7 @@ void WSClient::handleLogout(QJsonObject &message)
     // The session is over: its secrets go with it.
     m_parameters->clearPrivateKey();
     m_parameters->clearPasswordHash1();
+    m_parameters->setStretchLogin(QString());
     // A password change still waiting for its answer holds the new Hash1.
     m_pendingPasswordHash1.fill('\0');
     m_pendingPasswordHash1.clear();
@@ -280,6 +284,7 @@ void WSClient::handleLogin(QJsonObject &message)
 {
     const QString status = Json::toString(message.value(QLatin1String("status")));
     endSignInPhase();
+    forgetPlainLogin();
     if (status == QLatin1String("error")) {
         m_parameters->setLoggedIn(false);
         m_parameters->clearPrivateKey();
@@ -323,34 +328,49 @@ void WSClient::handleLogin(QJsonObject &message)
         return;
     }
     if (decryptPrivateKey(privateKey)) {
-        // The store is sealed under the key pair: opened once it is open.
-        openContactKeys();
-        getContactList();
+        // The store is sealed under the key pair: opened once it is open,
+        // and the contacts' keys are checked against it.
+        openContactKeys([this] { getContactList(); });
     } else {
         failSignIn(tr("Ошибка расшифровки приватного ключа."));
     }
 }
 
-void WSClient::openContactKeys()
+void WSClient::openContactKeys(std::function<void()> then)
 {
     const int userId = m_parameters->getId();
     ContactKeys *keys = m_crypt->contactKeys();
     const QString path = m_settings->contactKeysFile(userId);
-    if (userId <= 0)
+    if (userId <= 0) {
+        then();
         return;
-    if (keys->path() != path)
-        keys->open(path, m_settings->hasContactKeys(userId), m_settings->contactKeysSealed(userId));
-    // No user setting: the organisation's preset or lock, else off.
-    keys->setRequireVerified(
-        m_settings->policy()
-            .inForce(QuorvelSettings::OrganisationPolicy::kRequireVerifiedKeys, QVariant(), false)
-            .toBool());
-    // From now on a missing store is told from a first sign-in here. The
-    // note is written by the store's writer after the store: a settings
-    // write waits for the disk, and this is the sign-in's answer.
-    m_settings->keepContactKeysMark(userId);
-    if (!m_settings->contactKeysSealed(userId))
-        keys->noteStore(m_settings->contactKeysNoteFile(), m_settings->contactKeysNoteKey(userId));
+    }
+    const auto opened = [this, userId, keys, then = std::move(then)] {
+        // No user setting: the organisation's preset or lock, else off.
+        keys->setRequireVerified(
+            m_settings->policy()
+                .inForce(QuorvelSettings::OrganisationPolicy::kRequireVerifiedKeys, QVariant(), false)
+                .toBool());
+        // From now on a missing store is told from a first sign-in here. The
+        // note is written by the store's writer after the store: a settings
+        // write waits for the disk, and this is the sign-in's answer.
+        m_settings->keepContactKeysMark(userId);
+        if (!m_settings->contactKeysSealed(userId))
+            keys->noteStore(m_settings->contactKeysNoteFile(), m_settings->contactKeysNoteKey(userId));
+        then();
+    };
+    if (keys->path() == path) {
+        opened();
+        return;
+    }
+    // Read and decrypted on the store's own thread: the window goes on
+    // meanwhile, and the contact list is asked for once the store is open.
+    keys->openInBackground(path, m_settings->hasContactKeys(userId), m_settings->contactKeysSealed(userId),
+                           [client = QPointer<WSClient>(this), opened](ContactKeys::StoreState) {
+                               // The store may outlive this link (they are owned apart).
+                               if (client)
+                                   opened();
+                           });
 }
 
 void WSClient::handleContactList(QJsonObject &message)
@@ -436,8 +456,7 @@ void WSClient::handleSaveUserKeys(QJsonObject &message)
     const QByteArray stored
         = Json::toString(message.value(QLatin1String("private_key_aes_hash1"))).toLocal8Bit();
     if (decryptPrivateKey(stored)) {
-        openContactKeys();
-        getContactList();
+        openContactKeys([this] { getContactList(); });
     } else {
         failSignIn(tr("Ошибка расшифровки приватного ключа."));
     }
@@ -445,10 +464,18 @@ void WSClient::handleSaveUserKeys(QJsonObject &message)
 
 void WSClient::handleAccountProps(QJsonObject &message)
 {
-    if (Json::toString(message.value(QLatin1String("status"))) == QLatin1String("saved")
-        && !m_pendingPasswordHash1.isEmpty())
+    const bool passwordSaved
+        = Json::toString(message.value(QLatin1String("status"))) == QLatin1String("saved")
+        && !m_pendingPasswordHash1.isEmpty();
+    if (passwordSaved) {
         m_parameters->setPasswordHash1(m_pendingPasswordHash1);
+        m_parameters->setStretchLogin(m_pendingStretchLogin);
+        m_pendingPasswordHash1.fill('\0');
+        m_pendingPasswordHash1.clear();
+    }
     emit accountSettingsChangeResult(&message);
+    if (passwordSaved)
+        emit passwordChanged();
 }
 
 void WSClient::handleServerInfo(QJsonObject &message)

@@ -501,6 +501,9 @@ void AccountWidget::showAccountSettingsChangeResult(QJsonObject *reply)
         text = tr("Пустой пароль не может быть принят");
     } else if (status == QLatin1String("priv_enc_is_empty")) {
         text = tr("Пустой приватный ключ не может быть принят");
+    } else if (status == QLatin1String("stretch_failed")) {
+        text = tr("Пароль не изменён: не хватило памяти, чтобы подготовить его. Закройте другие программы и "
+                  "попробуйте ещё раз.");
     } else {
         qCInfo(lcSettingsSection) << "account_props: unhandled status" << status;
         return;

@@ -56,6 +56,17 @@ QStackedWidget *SettingsSection::pages()
     return m_pages;
 }
 
+void SettingsSection::openPasswordChange()
+{
+    buildWidgets();
+    if (!m_menu || !m_account)
+        return;
+    m_menu->showAccount();
+    m_pages->setCurrentWidget(m_account);
+    if (auto *field = m_account->findChild<QWidget *>(QStringLiteral("oldPassEdit")))
+        field->setFocus(Qt::OtherFocusReason);
+}
+
 AccountWidget *SettingsSection::accountPage()
 {
     buildWidgets();

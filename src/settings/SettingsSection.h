@@ -59,6 +59,8 @@ public:
     ~SettingsSection() override;
 
     void setVisibleAdminTools(bool isAdmin);
+    // The profile page in front, the keyboard in its current password field.
+    void openPasswordChange();
 
     // Each builds the menu and the profile page, and the page asked for, when
     // they do not exist yet.

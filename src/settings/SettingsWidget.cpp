@@ -144,6 +144,12 @@ bool SettingsWidget::choose(QPushButton *entry, bool checked)
     return true;
 }
 
+void SettingsWidget::showAccount()
+{
+    m_account->setChecked(true);
+    onAccountClicked(true);
+}
+
 void SettingsWidget::onAccountClicked(bool checked)
 {
     if (choose(m_account, checked))

@@ -34,6 +34,8 @@ public:
     // release beside the version comes from the updater's record); by
     // default the application's version.
     static void setVersionText(std::function<QString()> text);
+    // Checks the profile entry and opens its page.
+    void showAccount();
     // The start of the current session's token, never the whole of it.
     QString getSession() const;
 

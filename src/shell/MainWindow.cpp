@@ -11,6 +11,7 @@
 #include "NetworkGate.h"
 #include "PageFocus.h"
 #include "Parameters.h"
+#include "PasswordStrength.h"
 #include "ProgramModules.h"
 #include "QuietRules.h"
 #include "ServerEditor.h"
@@ -23,6 +24,7 @@
 #include "UpdateAlertWidget.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
+#include "WeakPasswordAlertWidget.h"
 #include "Wnd_Auth.h"
 #include "Wnd_Loading.h"
 #include "Wnd_Registration.h"
@@ -210,6 +212,13 @@ AlertsWidget *MainWindow::initAllertWidget()
 {
     m_alerts = new AlertsWidget(this);
     connect(m_alerts, &AlertsWidget::toggleMe, m_alerts, &QWidget::setVisible);
+    // The window's least size follows a banner at once, not a turn later:
+    // whatever measures the window meanwhile sees the size it will have.
+    connect(m_alerts, &AlertsWidget::bannerChanged, this, [this] {
+        fitBannerRow();
+        if (m_layout)
+            m_layout->activate();
+    });
 
     auto *connectionAlert = new ConnectionAlertWidget;
     connect(connectionAlert, &ConnectionAlertWidget::reconnectToServer, this,
@@ -361,6 +370,11 @@ void MainWindow::createAllWindows()
             });
     connect(m_client, &WSClient::contactListReceived, this, &MainWindow::showDoubleWidget);
     connect(m_client, &WSClient::loginSuccess, this, &MainWindow::showDoubleWidget);
+    connect(m_client, &WSClient::passwordChanged, this, [this] {
+        m_passwordChangeRequired = false;
+        if (m_alerts)
+            m_alerts->removeAlert(WeakPasswordAlertWidget::kAlertName);
+    });
 
     rememberIceServers();
 
@@ -399,7 +413,11 @@ void MainWindow::createSignInPages()
     connect(m_auth, &Wnd_Auth::changeServerButtonClicked, m_client, &WSClient::stop);
     connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::showServerSelector);
     connect(m_auth, &Wnd_Auth::changeServerButtonClicked, this, &MainWindow::clearLastConnectSerevr);
-    connect(m_auth, &Wnd_Auth::loginData, this, [this](const QString &login) { m_sessionLogin = login; });
+    connect(m_auth, &Wnd_Auth::loginData, this, [this](const QString &login, const QString &password) {
+        m_sessionLogin = login;
+        m_signInGuessesLog10
+            = PasswordStrength::guessesLog10(password, {login, m_settings->getCurrentServer()});
+    });
     connect(m_auth, &Wnd_Auth::loginData, this, &MainWindow::showLoading);
     connect(m_auth, &Wnd_Auth::loginData, m_client, &WSClient::sendLogin);
     // Styled and laid out now, as the window's show did for the pages made
@@ -817,9 +835,14 @@ void MainWindow::fitBannerRow()
     // window's width; the lines it wraps onto come out of the stack's floor,
     // never out of what the page on show needs, so that the window still fits
     // a small screen.
-    const bool shown = !m_alerts->isHidden();
-    const int wrapped = shown && m_alerts->hasHeightForWidth() ? m_alerts->heightForWidth(width()) : 0;
-    const int extra = shown ? qMax(0, wrapped - m_alerts->minimumSizeHint().height()) : 0;
+    // Measured on the banner on show: the strip's own layouts may still hold
+    // the measures of the banner before it.
+    const QWidget *banner = m_alerts->isHidden() ? nullptr : m_alerts->currentAlert();
+    const bool shown = banner != nullptr;
+    const int wrapped = !shown        ? 0
+        : banner->hasHeightForWidth() ? banner->heightForWidth(width())
+                                      : banner->sizeHint().height();
+    const int extra = shown ? qMax(0, wrapped - banner->minimumSizeHint().height()) : 0;
     bool changed = false;
     if (m_layout->rowMinimumHeight(0) != wrapped) {
         m_layout->setRowMinimumHeight(0, wrapped);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "OrganisationPolicy.h"
+
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AlertsWidget;
 class AppSystemTray;
@@ -55,6 +58,10 @@ public:
 
     explicit MainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~MainWindow() override;
+
+    // The organisation's policy the password notice follows: the settings
+    // store's unless code linked into the process hands another (tests).
+    void setPasswordPolicy(const QuorvelSettings::OrganisationPolicy &policy);
 
     // Adds a page to the stack, makes it current and drops it from the stack
     // when it is destroyed.
@@ -117,6 +124,11 @@ public Q_SLOTS:
     void initDoubleWidget();
     // Once per opening of a missing or damaged store of contact keys.
     void warnOfLostContactKeys();
+    // Once after a sign-in with a password below the minimum: the banner,
+    // and where the organisation requires it, the password change first.
+    void warnOfWeakPassword();
+    // Brings the password change back while the organisation requires it.
+    void keepPasswordChangeInFront();
     void showDoubleWidget();
     void resetDoubleWidget();
     void onConnected();
@@ -224,6 +236,12 @@ private:
     // The login of the signed-in user, offered again when the server ends
     // the session.
     QString m_sessionLogin;
+    // The estimate of the password typed on the login page, until the
+    // session it opened says so once; never the password, never logged.
+    std::optional<double> m_signInGuessesLog10;
+    // The organisation requires the weak password changed before anything else.
+    bool m_passwordChangeRequired = false;
+    std::optional<QuorvelSettings::OrganisationPolicy> m_passwordPolicy;
     // The login of the registration under way.
     QString m_registeredLogin;
     // Where the keyboard was in the workspace when the session locked.

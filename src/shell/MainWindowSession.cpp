@@ -3,6 +3,7 @@
 
 #include "MainWindow.h"
 
+#include "AlertsWidget.h"
 #include "AppSectionController.h"
 #include "AppSectionPanel.h"
 #include "AppSystemTray.h"
@@ -11,13 +12,16 @@
 #include "DoubleWidget.h"
 #include "IPressEscape.h"
 #include "MessageSearch.h"
+#include "OrganisationPolicy.h"
 #include "Parameters.h"
+#include "PasswordStrength.h"
 #include "QmlPage.h"
 #include "QuietRules.h"
 #include "Settings.h"
 #include "ShellShortcuts.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
+#include "WeakPasswordAlertWidget.h"
 #include "Wnd_Auth.h"
 #include "Wnd_PinCode.h"
 #include "ZK_Crypt.h"
@@ -27,6 +31,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <utility>
 
@@ -51,6 +56,10 @@ void MainWindow::endSession(QWidget *target, Workspace workspace)
     m_sessionLoginSent = false;
     m_workspaceToFront = false;
     m_sessionState = SessionNone;
+    m_signInGuessesLog10.reset();
+    m_passwordChangeRequired = false;
+    if (m_alerts)
+        m_alerts->removeAlert(WeakPasswordAlertWidget::kAlertName);
     // Nobody is signed in any more: the session's secrets go.
     m_parameters->setLoggedIn(false);
     // The quiet rules are the account's: none while nobody is signed in.
@@ -108,6 +117,58 @@ void MainWindow::showDoubleWidget()
     }
     m_focusBeforeLock = nullptr;
     warnOfLostContactKeys();
+    warnOfWeakPassword();
+}
+
+void MainWindow::warnOfWeakPassword()
+{
+    const std::optional<double> estimate = std::exchange(m_signInGuessesLog10, std::nullopt);
+    if (!estimate || !m_alerts || !m_workspace)
+        return;
+    const QuorvelSettings::OrganisationPolicy &policy
+        = m_passwordPolicy ? *m_passwordPolicy : m_settings->policy();
+    const double minimum = PasswordStrength::minimumGuessesLog10(policy);
+    if (*estimate >= minimum)
+        return;
+    m_passwordChangeRequired
+        = policy.inForce(QuorvelSettings::OrganisationPolicy::kPasswordChangeRequired, QVariant(), false)
+              .toBool();
+    // Made for this notice and gone with it.
+    m_alerts->removeAlert(WeakPasswordAlertWidget::kAlertName);
+    auto *banner = new WeakPasswordAlertWidget;
+    connect(banner, &WeakPasswordAlertWidget::changeRequested, this, [this] {
+        if (m_workspace)
+            m_workspace->openPasswordChange();
+    });
+    connect(banner, &WeakPasswordAlertWidget::dismissed, this, [this] {
+        // Not from the banner's own click: it is deleted on the next turn.
+        QTimer::singleShot(0, this, [this] { m_alerts->removeAlert(WeakPasswordAlertWidget::kAlertName); });
+    });
+    m_alerts->addAlert(WeakPasswordAlertWidget::kAlertName, banner, QString());
+    banner->setEstimate(*estimate, minimum, m_passwordChangeRequired);
+    m_alerts->showAlert(WeakPasswordAlertWidget::kAlertName, QString());
+    if (!m_passwordChangeRequired)
+        return;
+    bringWorkspaceToFront();
+    m_workspace->openPasswordChange();
+    connect(m_workspace->controller(), &AppSectionController::currentChanged, this,
+            &MainWindow::keepPasswordChangeInFront, Qt::UniqueConnection);
+}
+
+void MainWindow::setPasswordPolicy(const QuorvelSettings::OrganisationPolicy &policy)
+{
+    m_passwordPolicy = policy;
+}
+
+void MainWindow::keepPasswordChangeInFront()
+{
+    if (!m_passwordChangeRequired || !m_workspace || m_workspace->settingsSectionIsCurrent())
+        return;
+    // On the next turn: the section switch under way ends first.
+    QTimer::singleShot(0, this, [this] {
+        if (m_passwordChangeRequired && m_workspace && !m_workspace->settingsSectionIsCurrent())
+            m_workspace->openPasswordChange();
+    });
 }
 
 void MainWindow::warnOfLostContactKeys()

@@ -179,6 +179,18 @@ void DoubleWidget::onLogin(bool isAdmin)
     m_settings->setVisibleAdminTools(isAdmin);
 }
 
+void DoubleWidget::openPasswordChange()
+{
+    finishBuilding();
+    m_controller->setCurrent(m_settings->id());
+    m_settings->openPasswordChange();
+}
+
+bool DoubleWidget::settingsSectionIsCurrent() const
+{
+    return m_settings && m_controller->current() == m_settings->id();
+}
+
 void DoubleWidget::onNotificationMessageClicked(ZKBaseChat *model)
 {
     finishBuilding();

@@ -64,6 +64,10 @@ public:
 
 public Q_SLOTS:
     void onLogin(bool isAdmin);
+    // The settings' profile page, where the password is changed.
+    void openPasswordChange();
+    // Whether the settings section is the one shown.
+    bool settingsSectionIsCurrent() const;
     void onNotificationMessageClicked(ZKBaseChat *model);
     void onPressEscape() override;
 

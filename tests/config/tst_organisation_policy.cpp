@@ -38,9 +38,15 @@ QByteArray everyKey()
            "requireVerified=true\n"
            "[password]\n"
            "minGuessesLog10=19.25\n"
+           "requireChange=true\n"
+           "stretch=moving\n"
+           "stretchMemoryKiB=262144\n"
+           "stretchIterations=4\n"
+           "stretchLanes=4\n"
            "[Locked]\n"
            "keys=servers, collapseTimeout, passwordRequestOnMinimizing, language, isUpdate, "
-           "search/indexEnabled, keys/requireVerified, password/minGuessesLog10\n";
+           "search/indexEnabled, keys/requireVerified, password/minGuessesLog10, password/requireChange, "
+           "password/stretch, password/stretchMemoryKiB, password/stretchIterations, password/stretchLanes\n";
 }
 
 } // namespace
@@ -132,6 +138,11 @@ private Q_SLOTS:
         QCOMPARE(policy.value(OrganisationPolicy::kSearchIndexEnabled), QVariant(false));
         QCOMPARE(policy.value(OrganisationPolicy::kRequireVerifiedKeys), QVariant(true));
         QCOMPARE(policy.value(QStringLiteral("password/minGuessesLog10")), QVariant(19.25));
+        QCOMPARE(policy.value(OrganisationPolicy::kPasswordChangeRequired), QVariant(true));
+        QCOMPARE(policy.value(QStringLiteral("password/stretch")), QVariant(QStringLiteral("moving")));
+        QCOMPARE(policy.value(QStringLiteral("password/stretchMemoryKiB")).toUInt(), 262144u);
+        QCOMPARE(policy.value(QStringLiteral("password/stretchIterations")).toUInt(), 4u);
+        QCOMPARE(policy.value(QStringLiteral("password/stretchLanes")).toUInt(), 4u);
         for (const QString &key : OrganisationPolicy::knownKeys())
             QCOMPARE(policy.locks(key), key != QLatin1String("currentServer"));
         QVERIFY(policy.problemText().isEmpty());
@@ -249,6 +260,21 @@ private Q_SLOTS:
         QTest::newRow("a password minimum as a power")
             << good + "[password]\nminGuessesLog10=1e18\n"
             << Kind::BadValue << 3 << "password/minGuessesLog10" << QStringList {"password/minGuessesLog10"};
+        QTest::newRow("a stretch of another name")
+            << good + "[password]\nstretch=argon2\n"
+            << Kind::BadValue << 3 << "password/stretch" << QStringList {"password/stretch"};
+        QTest::newRow("a stretch memory below 8 MiB") << good + "[password]\nstretchMemoryKiB=1024\n"
+                                                      << Kind::BadValue << 3 << "password/stretchMemoryKiB"
+                                                      << QStringList {"password/stretchMemoryKiB"};
+        QTest::newRow("a stretch memory past 32 bits") << good + "[password]\nstretchMemoryKiB=4294967297\n"
+                                                       << Kind::BadValue << 3 << "password/stretchMemoryKiB"
+                                                       << QStringList {"password/stretchMemoryKiB"};
+        QTest::newRow("no passes of the stretch") << good + "[password]\nstretchIterations=0\n"
+                                                  << Kind::BadValue << 3 << "password/stretchIterations"
+                                                  << QStringList {"password/stretchIterations"};
+        QTest::newRow("stretch lanes written as a word")
+            << good + "[password]\nstretchLanes=two\n"
+            << Kind::BadValue << 3 << "password/stretchLanes" << QStringList {"password/stretchLanes"};
         QTest::newRow("an unknown language") << QByteArray("servers=good.example.org\nlanguage=System\n")
                                              << Kind::BadValue << 2 << "language" << QStringList {"language"};
         QTest::newRow("a server with a path") << good + "servers=chat.example.org/../x\n"

@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -404,6 +405,119 @@ private Q_SLOTS:
         ContactKeys again;
         QCOMPARE(again.open(path, true), ContactKeys::StoreState::Loaded);
         QCOMPARE(again.rememberedKey(kCarol), publicB());
+    }
+
+    // The store was read and checked on the window's thread at sign-in: a
+    // slow disk or a store of the largest allowed size held the window. Opened
+    // in the background, the call returns at once, the event loop goes on
+    // while the file is read, and the store comes out as a plain open gives it.
+    void storeOpensOffTheWindowsThread_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("a sealed store") << "sealed" << int(ContactKeys::StoreState::Loaded);
+        QTest::newRow("a FIFO") << "fifo" << int(ContactKeys::StoreState::Damaged);
+        QTest::newRow("a file of the largest size a store may have")
+            << "huge" << int(ContactKeys::StoreState::Damaged);
+        QTest::newRow("no file yet") << "none" << int(ContactKeys::StoreState::Missing);
+    }
+
+    void storeOpensOffTheWindowsThread()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, expected);
+        const QByteArray privateA = testData("test-only-rsa4096-a.key.pem");
+        const QByteArray ownPublic = publicA();
+        const auto seal = [&](ContactKeys &keys) {
+            keys.setKeyWrap(
+                [ownPublic](const QByteArray &key) {
+                    return ZK_Crypt::RSA_Encrypt(key, ownPublic).toBase64();
+                },
+                [privateA](const QByteArray &wrapped) {
+                    return ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(wrapped), privateA);
+                });
+        };
+        const QString path = storePath("background/1-7.keys");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        QFile::remove(path + ".damaged");
+        if (kind == "sealed") {
+            ContactKeys keys;
+            seal(keys);
+            keys.open(path, false);
+            keys.check(kBob, publicB());
+            QVERIFY(keys.setVerified(kBob, true, publicB()));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "huge") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray line = QByteArray(1023, 'x') + '\n';
+            for (int i = 0; i < 64 * 1024 - 1; ++i)
+                QVERIFY(file.write(line) == line.size());
+        }
+
+        ContactKeys keys;
+        seal(keys);
+        bool turned = false;
+        std::optional<bool> turnedBeforeOpen;
+        std::optional<ContactKeys::StoreState> opened;
+        keys.openInBackground(path, true, false, [&](ContactKeys::StoreState state) {
+            opened = state;
+            turnedBeforeOpen = turned;
+        });
+        QVERIFY(!opened);
+        QCOMPARE(keys.storeState(), ContactKeys::StoreState::Memory);
+        QCOMPARE(keys.openingPath(), path);
+        QTimer::singleShot(0, &keys, [&turned] { turned = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(opened.has_value(), 20000);
+        // 64 MiB are read and split on the writer: the loop turned meanwhile.
+        if (kind == "huge")
+            QVERIFY(*turnedBeforeOpen);
+        QCOMPARE(int(*opened), expected);
+        QCOMPARE(int(keys.storeState()), expected);
+        QVERIFY(keys.openingPath().isEmpty());
+        QCOMPARE(keys.path(), path);
+        if (kind == "sealed") {
+            QCOMPARE(keys.rememberedKey(kBob), publicB());
+            QVERIFY(keys.isVerified(kBob));
+        } else {
+            QVERIFY(keys.takeLossWarning());
+            QVERIFY(keys.isRecovering());
+        }
+        if (kind == "fifo" || kind == "huge")
+            QVERIFY(QFileInfo::exists(path + ".damaged"));
+    }
+
+    // A sign-out while the store is read: the store read is not taken, and
+    // nothing is written over the file from the empty store in between.
+    void closeWhileOpeningDropsTheRead()
+    {
+        const QString path = storePath("background-close/1-7.keys");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        {
+            ContactKeys keys;
+            keys.open(path, false);
+            keys.check(kBob, publicB());
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        file.close();
+
+        ContactKeys keys;
+        bool opened = false;
+        keys.openInBackground(path, true, false, [&opened](ContactKeys::StoreState) { opened = true; });
+        // A key the server names meanwhile is held in memory only.
+        keys.check(kCarol, publicA());
+        keys.close();
+        QTest::qWait(200);
+        QVERIFY(!opened);
+        QCOMPARE(keys.storeState(), ContactKeys::StoreState::Memory);
+        QCOMPARE(keys.rememberedKey(kBob), QByteArray());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), written);
     }
 
     // Another program of the user rewrites the store: a line with its own

@@ -514,7 +514,9 @@ private Q_SLOTS:
         QCOMPARE(authErrors.count(), error.isEmpty() ? 0 : 1);
         if (!error.isEmpty())
             QCOMPARE(authErrors.first().first().toString(), error);
-        QCOMPARE(m_frames, frames);
+        // The contact list is asked for once the contact keys are read (off
+        // the window's thread).
+        QTRY_COMPARE(m_frames, frames);
         QCOMPARE(m_parameters->isLoggedIn(), loggedInAfter);
         if (keyKept)
             QCOMPARE(m_parameters->getPrivateKey(), loggedInBefore ? previousKey : kKeyText);

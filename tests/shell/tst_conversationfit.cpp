@@ -24,11 +24,13 @@
 #include "TextScale.h"
 #include "UpdateAlertWidget.h"
 #include "WSClient.h"
+#include "WeakPasswordAlertWidget.h"
 #include "WindowFit.h"
 #include "Wnd_Auth.h"
 #include "ZKTextEdit.h"
 
 #include <QListView>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -85,12 +87,26 @@ private:
         if (!QTest::qWaitFor([&] { return m_window->currentPage() == m_window->authPage(); }, kFitWait))
             return false;
         Q_EMIT m_window->authPage()->loginData(kDemoLogin, kDemoPassword);
-        return QTest::qWaitFor(
+        const bool signedIn = QTest::qWaitFor(
             [&] {
                 return m_window->sessionState() == MainWindow::SessionStarted && m_window->workspace()
                     && m_window->currentPage() == m_window->workspace();
             },
             kFitWait);
+        return signedIn && dismissPasswordNotice();
+    }
+
+    // The demo's passwords are below the minimum: the notice said once after
+    // signing in is put away, as its user would, by its own button.
+    bool dismissPasswordNotice()
+    {
+        AlertsWidget *alerts = m_window->alerts();
+        if (!alerts->isShowing(WeakPasswordAlertWidget::kAlertName))
+            return true;
+        auto *later = alerts->findChild<QPushButton *>(QStringLiteral("laterButton"));
+        if (later)
+            later->click();
+        return QTest::qWaitFor([alerts] { return !alerts->isShowing(WeakPasswordAlertWidget::kAlertName); });
     }
 
     // Opens the conversation of that name from the Chats section's list, as

@@ -39,6 +39,7 @@
 #include "UpdateAlertWidget.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
+#include "WeakPasswordAlertWidget.h"
 #include "WindowFit.h"
 #include "Wnd_Auth.h"
 #include "Wnd_Loading.h"
@@ -277,12 +278,26 @@ private:
         if (!waitForPage(m_window->authPage()))
             return false;
         Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
-        return QTest::qWaitFor(
+        const bool signedIn = QTest::qWaitFor(
             [&] {
                 return m_window->sessionState() == MainWindow::SessionStarted && m_window->workspace()
                     && m_window->currentPage() == m_window->workspace();
             },
             kWait);
+        return signedIn && dismissPasswordNotice();
+    }
+
+    // The demo's passwords are below the minimum: the notice said once after
+    // signing in is put away, as its user would, by its own button.
+    bool dismissPasswordNotice()
+    {
+        AlertsWidget *alerts = m_window->alerts();
+        if (!alerts->isShowing(WeakPasswordAlertWidget::kAlertName))
+            return true;
+        auto *later = alerts->findChild<QPushButton *>(QStringLiteral("laterButton"));
+        if (later)
+            later->click();
+        return QTest::qWaitFor([alerts] { return !alerts->isShowing(WeakPasswordAlertWidget::kAlertName); });
     }
 
     QString sessionId() const

@@ -1,6 +1,9 @@
 #include "AccountCommands.h"
+#include "AccountWidget.h"
 #include "AlertsWidget.h"
+#include "AppSectionController.h"
 #include "ApplicationEngineFixture.h"
+#include "ChatSection.h"
 #include "ChatWidget.h"
 #include "ConnectionAlertWidget.h"
 #include "ContactList.h"
@@ -10,13 +13,16 @@
 #include "Invite.h"
 #include "MainWindow.h"
 #include "Organisation.h"
+#include "OrganisationPolicy.h"
 #include "Parameters.h"
 #include "Settings.h"
+#include "SettingsSection.h"
 #include "SharedDefaults.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
 #include "WSClient.h"
+#include "WeakPasswordAlertWidget.h"
 #include "Wnd_Auth.h"
 #include "Wnd_Loading.h"
 #include "Wnd_MsgHistory.h"
@@ -26,13 +32,19 @@
 #include "Wnd_ResetPwd.h"
 #include "ZKTextEdit.h"
 #include "ZK_Chat.h"
+#include "ZK_Crypt.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -141,7 +153,30 @@ private:
         edit(auth, "loginEdit")->setText(login);
         edit(auth, "passwdEdit")->setText(password);
         button(auth, "entranceButton")->click();
-        return signedIn(timeout);
+        return signedIn(timeout) && dismissPasswordNotice();
+    }
+
+    // With QUORVEL_SCREENSHOT_DIR set, the window as it is now, as a PNG file there.
+    void saveWindowPicture(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(300);
+        m_window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+
+    // The demo's passwords are below the minimum: the notice said once after
+    // signing in is put away, as its user would, by its own button.
+    bool dismissPasswordNotice()
+    {
+        AlertsWidget *alerts = m_window->alerts();
+        if (!alerts->isShowing(WeakPasswordAlertWidget::kAlertName))
+            return true;
+        auto *later = alerts->findChild<QPushButton *>(QStringLiteral("laterButton"));
+        if (later)
+            later->click();
+        return QTest::qWaitFor([alerts] { return !alerts->isShowing(WeakPasswordAlertWidget::kAlertName); });
     }
 
     // The editor of the chat's pane, opened in the workspace; null when it does not open.
@@ -594,6 +629,131 @@ private Q_SLOTS:
         openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QCOMPARE(m_window->geometry(), place);
+    }
+
+    // A sign-in with a password below the minimum says so once, with how
+    // long the server's copy holds out, and leads to the change page; the
+    // password and its estimate never reach the log.
+    void weakPasswordSaidOnceAfterSignIn()
+    {
+        static QStringList *logged = nullptr;
+        QStringList lines;
+        logged = &lines;
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+                logged->append(message);
+                previous(type, context, message);
+            });
+        // Also when a check fails on the way.
+        const auto restore = qScopeGuard([] {
+            qInstallMessageHandler(previous);
+            logged = nullptr;
+        });
+        openWindow();
+        Wnd_Auth *auth = m_window->authPage();
+        QVERIFY(waitForPage(auth));
+        edit(auth, "loginEdit")->setText(QStringLiteral("alice"));
+        edit(auth, "passwdEdit")->setText(QStringLiteral("alice-pass"));
+        button(auth, "entranceButton")->click();
+        QVERIFY(signedIn());
+        AlertsWidget *alerts = m_window->alerts();
+        QTRY_VERIFY(alerts->isShowing(WeakPasswordAlertWidget::kAlertName));
+        const QString said = alerts->currentAlert()->spokenText();
+        QVERIFY2(
+            said.startsWith(QStringLiteral("Ваш пароль слишком простой: тот, к кому попадёт копия ключа с "
+                                           "сервера, подберёт его на одной видеокарте за доли секунды.")),
+            qPrintable(said));
+        QVERIFY2(said.endsWith(
+                     QStringLiteral("Пароль должен выдерживать подбор на одной видеокарте хотя бы год.")),
+                 qPrintable(said));
+        QVERIFY(alerts->findChild<QPushButton *>(QStringLiteral("laterButton"))->isVisible());
+        saveWindowPicture(QStringLiteral("weak-password-notice-ru"));
+        {
+            // The notice in the other language as the language switch gives it.
+            QTranslator english;
+            QVERIFY(english.load(QStringLiteral(":/translations/en.qm")));
+            QCoreApplication::installTranslator(&english);
+            QTRY_VERIFY2(alerts->currentAlert()->spokenText().startsWith(
+                             QStringLiteral("Your password is too easy: whoever gets the copy of your key")),
+                         qPrintable(alerts->currentAlert()->spokenText()));
+            QCOMPARE(alerts->findChild<QPushButton *>(QStringLiteral("laterButton"))->text(),
+                     QStringLiteral("Later"));
+            saveWindowPicture(QStringLiteral("weak-password-notice-en"));
+            QCoreApplication::removeTranslator(&english);
+        }
+
+        alerts->findChild<QPushButton *>(QStringLiteral("changePasswordButton"))->click();
+        DoubleWidget *workspace = m_window->workspace();
+        QTRY_VERIFY(workspace->settingsSectionIsCurrent());
+        AccountWidget *account = workspace->settingsSection()->accountPage();
+        QTRY_VERIFY(account->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     account->findChild<QWidget *>(QStringLiteral("oldPassEdit")));
+
+        alerts->findChild<QPushButton *>(QStringLiteral("laterButton"))->click();
+        QTRY_VERIFY(!alerts->isShowing(WeakPasswordAlertWidget::kAlertName));
+        // Once: the session opened again after a lock says nothing more.
+        m_window->showMinimized();
+        auto *pin = qobject_cast<Wnd_PinCode *>(m_window->currentPage());
+        QVERIFY(pin);
+        pin->login(QStringLiteral("alice-pass"));
+        QVERIFY(signedIn());
+        QTest::qWait(200);
+        QVERIFY(!alerts->isShowing(WeakPasswordAlertWidget::kAlertName));
+
+        for (const QString &line : qAsConst(lines)) {
+            QVERIFY2(!line.contains(QStringLiteral("alice-pass")), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("доли секунды")), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("fraction of a second")), qPrintable(line));
+        }
+    }
+
+    // Where the organisation requires it, the change comes before anything
+    // else: the profile page stays in front until the server took a new
+    // password, and the notice has no way to put it off.
+    void requiredChangeComesFirst()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("policy.conf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[password]\nrequireChange=true\n[Locked]\nkeys=password/requireChange\n");
+        file.close();
+        const QuorvelSettings::OrganisationPolicy policy
+            = QuorvelSettings::OrganisationPolicy::readFile(file.fileName());
+        QCOMPARE(policy.state(), QuorvelSettings::OrganisationPolicy::State::Applied);
+        openWindow();
+        m_window->setPasswordPolicy(policy);
+        Wnd_Auth *auth = m_window->authPage();
+        QVERIFY(waitForPage(auth));
+        edit(auth, "loginEdit")->setText(QStringLiteral("alice"));
+        edit(auth, "passwdEdit")->setText(QStringLiteral("alice-pass"));
+        button(auth, "entranceButton")->click();
+        QVERIFY(signedIn());
+        AlertsWidget *alerts = m_window->alerts();
+        QTRY_VERIFY(alerts->isShowing(WeakPasswordAlertWidget::kAlertName));
+        QVERIFY(!alerts->findChild<QPushButton *>(QStringLiteral("laterButton"))->isVisible());
+        QVERIFY(alerts->currentAlert()->spokenText().contains(QStringLiteral("Организация требует")));
+        DoubleWidget *workspace = m_window->workspace();
+        QTRY_VERIFY(workspace->settingsSectionIsCurrent());
+        saveWindowPicture(QStringLiteral("weak-password-required-ru"));
+
+        // Another section is left for the profile page again.
+        workspace->controller()->setCurrent(workspace->chatsSection()->id());
+        QTRY_VERIFY(workspace->settingsSectionIsCurrent());
+
+        AccountWidget *account = workspace->settingsSection()->accountPage();
+        const QString strong = QStringLiteral("Quiet-harbor-orbit-17");
+        account->findChild<QLineEdit *>(QStringLiteral("oldPassEdit"))->setText(QStringLiteral("alice-pass"));
+        account->findChild<QLineEdit *>(QStringLiteral("newPassEdit"))->setText(strong);
+        account->findChild<QLineEdit *>(QStringLiteral("confirmPassEdit"))->setText(strong);
+        account->save();
+        QTRY_VERIFY_WITH_TIMEOUT(!alerts->isShowing(WeakPasswordAlertWidget::kAlertName), kWindowWait);
+        QCOMPARE(m_server->organisation().userByLogin(QStringLiteral("alice"))->passwordText,
+                 ZK_Crypt::hashToText(ZK_Crypt::passwordHash2(strong)));
+        workspace->controller()->setCurrent(workspace->chatsSection()->id());
+        QTest::qWait(200);
+        QVERIFY(!workspace->settingsSectionIsCurrent());
     }
 
     void logoutLeavesNoQmlWarning()

@@ -81,10 +81,17 @@ AlertWidget *AlertsWidget::currentAlert() const
 
 void AlertsWidget::currentIndexChanged(int index)
 {
+    // The strip is as high as the banner on show: the layouts' measures of
+    // the one before (its height at each width is cached) go with it.
+    m_stack->layout()->invalidate();
+    m_stack->updateGeometry();
+    layout()->invalidate();
+    updateGeometry();
     if (index == -1)
         Q_EMIT toggleMe(false);
     else if (!isVisible())
         Q_EMIT toggleMe(true);
+    Q_EMIT bannerChanged();
 }
 
 #include "moc_AlertsWidget.cpp"

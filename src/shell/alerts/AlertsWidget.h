@@ -32,6 +32,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void toggleMe(bool visible);
+    // Another banner is on show, or none (after toggleMe).
+    void bannerChanged();
 
 private:
     QStackedWidget *m_stack;

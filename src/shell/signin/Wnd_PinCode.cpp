@@ -1,6 +1,7 @@
 #include "Wnd_PinCode.h"
 
 #include "Parameters.h"
+#include "PasswordStretch.h"
 #include "QmlPage.h"
 #include "Settings.h"
 #include "SharedQmlEngine.h"
@@ -35,6 +36,27 @@ QString Wnd_PinCode::sessionShort() const
 }
 
 void Wnd_PinCode::login(QString password)
+{
+    // A session whose password is stretched is checked and unlocked with the
+    // stretch, made on the worker: the page waits, the window does not.
+    const QString stretchLogin = m_parameters->getStretchLogin();
+    if (!stretchLogin.isEmpty()) {
+        if (hasFocus())
+            clearFocus();
+        PasswordStretch::inBackground({{password, m_settings->getCurrentServer(), stretchLogin}},
+                                      PasswordStretch::costOf(m_settings->policy()), this,
+                                      [this](const QStringList &stretched) {
+                                          if (stretched.value(0).isEmpty())
+                                              Q_EMIT authFailed();
+                                          else
+                                              checkForm(stretched.value(0));
+                                      });
+        return;
+    }
+    checkForm(password);
+}
+
+void Wnd_PinCode::checkForm(const QString &password)
 {
     // A session signed in here holds the Hash1 its private key opened with;
     // a session the server kept while this program was closed has none yet,

@@ -39,6 +39,10 @@ Q_SIGNALS:
     void passwordUnanswered();
 
 private:
+    // Checks the form of the password the session's hashes are made of (the
+    // password, or its stretch) and hands it on.
+    void checkForm(const QString &password);
+
     QuorvelSettings::Settings *m_settings = nullptr;
     QuorvelSettings::Parameters *m_parameters = nullptr;
     QmlPage *m_page = nullptr;
