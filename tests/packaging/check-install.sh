@@ -118,7 +118,7 @@ grep -q "^\.TH QUORVEL 1 .* \"Quorvel $version\"" "$prefix/share/man/man1/quorve
 manual=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l -Tutf8 "$prefix/share/man/man1/quorvel.1" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g')
 template="$prefix/share/doc/quorvel/examples/policy.conf"
 # ("keys=" of [Locked] is the list of locks, not a setting.)
-for key in $(sed -n 's/^#\([A-Za-z]*\)=.*/\1/p' "$template" | grep -vx keys); do
+for key in $(sed -n 's/^#\([A-Za-z0-9]*\)=.*/\1/p' "$template" | grep -vx keys); do
   echo "$manual" | grep -qw -- "$key" || fail "the manual page leaves out the policy key $key"
   grep -q "\`\(.*/\)\{0,1\}$key\`" "$source_dir/docs/PACKAGING.md" || fail "docs/PACKAGING.md leaves out the policy key $key"
 done
