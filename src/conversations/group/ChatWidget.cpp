@@ -27,12 +27,14 @@
 #include "Parameters.h"
 #include "QZKLabel.h"
 #include "QuietMenuEntries.h"
+#include "ReplyQuote.h"
 #include "SharedDefaults.h"
 #include "SystemGkRequestMessage.h"
 #include "SystemGkSentMessage.h"
 #include "SystemUndecryptedMessage.h"
 #include "UserFileMessage.h"
 #include "UserPrompt.h"
+#include "UserSimpleMessage.h"
 #include "WSClient.h"
 #include "ZKTextEdit.h"
 #include "ZK_Chat.h"
@@ -119,6 +121,22 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
             [this](int id) { FoundMessageMark::show(m_view, id, std::exchange(m_focusFound, true)); });
     connect(m_around, &HistoryLoadAround::notFound, this,
             [this](int id) { emit messageNotFound(m_chatId, id); });
+    connect(m_around, &HistoryLoadAround::quoteNotFound, this, [this] {
+        UserPrompt::information(this, tr("Ответ"),
+                                tr("Сообщения, на которое это ответ, нет в истории: его удалили или его "
+                                   "нельзя прочитать."));
+    });
+    connect(m_view, &ChatView::openQuoted, this, &ChatWidget::openQuoted);
+    connect(m_view, &ChatView::forward, this, [this](int id) {
+        const BaseMessage *record = m_model->record(id);
+        if (!record || record->kind() != BaseMessage::User
+            || static_cast<const BaseUserMessage *>(record)->userType() != BaseUserMessage::Simple)
+            return;
+        const auto *message = static_cast<const UserSimpleMessage *>(record);
+        // A reply goes on as its own words: its quote would lead nowhere there.
+        const ReplyQuote quote = ReplyQuote::parse(message->text());
+        emit forwardAsked(message->senderName(), quote.isValid() ? quote.reply() : message->text());
+    });
 
     // 2. The first page once the event loop turns.
     QTimer::singleShot(0, this, &ChatWidget::loadHistory);
@@ -657,6 +675,53 @@ bool ChatWidget::readyToWrite(std::function<void()> go)
     return false;
 }
 
+QString ChatWidget::forwardText(const QString &text, bool *waiting)
+{
+    if (waiting)
+        *waiting = false;
+    if (!m_chat)
+        return tr("чата больше нет");
+    if (!m_services.client->isLinkOpen() || !m_sync.linkUp())
+        return tr("нет связи с сервером");
+    switch (m_services.crypt->writeKeyState(m_chat)) {
+    case ZK_Crypt::WriteKeyState::NoKeys: {
+        // The chat's keys are asked for; the text goes once they are there, through these checks again.
+        QPointer<ChatWidget> guard(this);
+        m_services.crypt->getChatKey(
+            m_chat,
+            [guard, text] {
+                if (!guard)
+                    return;
+                const QString reason = guard->m_chat && !guard->m_chat->lastGroupKey().isEmpty()
+                    ? guard->forwardText(text)
+                    : tr("ключа чата нет");
+                if (!reason.isEmpty())
+                    UserPrompt::warning(guard, tr("Пересылка"),
+                                        tr("Не переслано в «%1»: %2.")
+                                            .arg(guard->m_chat ? guard->m_chat->name() : QString(), reason));
+            },
+            this);
+        if (waiting)
+            *waiting = true;
+        return {};
+    }
+    case ZK_Crypt::WriteKeyState::NotOwner:
+        qCWarning(lcChatWidget) << "chat" << m_chatId
+                                << ": no key version a member vouched for; nothing forwarded";
+        return tr("ключ чата выдан сервером, и никто из участников за него не поручился");
+    case ZK_Crypt::WriteKeyState::Ready:
+    case ZK_Crypt::WriteKeyState::MakeOwn:
+        break;
+    }
+    if (m_chat->lastGroupKey().isEmpty())
+        return tr("ключа чата нет");
+    if (readyToWrite([this, text] { sendMessage(text); }))
+        sendMessage(text);
+    else if (waiting)
+        *waiting = true;
+    return {};
+}
+
 QString ChatWidget::notVouchedText()
 {
     return tr("Ключ этого чата выдан сервером, и никто из участников за него не поручился, поэтому "
@@ -913,6 +978,13 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
     m_around->pageApplied();
     if (openingWantsMore && !m_model->isLoading())
         onNeedMoreMessages();
+}
+
+void ChatWidget::openQuoted(int replyId)
+{
+    m_opening->stop();
+    m_focusFound = true;
+    m_around->seekQuoteOf(replyId);
 }
 
 void ChatWidget::openAtMessage(int messageId, bool takeFocus)

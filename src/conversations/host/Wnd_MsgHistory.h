@@ -3,6 +3,7 @@
 #include "CLDeclarations.h"
 #include "ChatWidget.h"
 #include "FakeUnreadMonitor.h"
+#include "ForwardDialog.h"
 #include "PendingHistoryPages.h"
 #include "QuietRules.h"
 #include "ReadMarkLedger.h"
@@ -135,6 +136,9 @@ public Q_SLOTS:
     // The chat's conversation with its information page, whose way back
     // gives the keyboard to returnTo (else to the control that has it now).
     void openChatInfo(ZK_Chat *chat, QWidget *returnTo = nullptr);
+    // Asks where the text written by author goes (a ForwardDialog, a child
+    // of this host), then forwards it there, marked as forwarded.
+    void openForward(const QString &author, const QString &text);
     // Opens (or switches to) the dialog with the contact and shows its
     // security code page, whose way back gives the keyboard to returnTo
     // (else to the pane's security code button).
@@ -235,6 +239,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Each conversation gets the text through its pane (made when not open);
+    // what could not go is told with its reason.
+    void forwardTo(const QList<ForwardDialog::Target> &targets, const QString &text);
+
     using DialogAction = std::function<void(UserMessageWidget *pane, bool incoming, bool seen)>;
     using ChatAction = std::function<void(ChatWidget *pane, bool direction, bool seen)>;
 
