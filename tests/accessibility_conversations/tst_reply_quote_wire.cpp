@@ -9,6 +9,7 @@
 #include "AccessibleEvents.h"
 #include "FoundMessageMark.h"
 #include "HistoryCursor.h"
+#include "LookGrab.h"
 #include "ScriptedPrompt.h"
 #include "TestRunner.h"
 #include "TextBubble.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         TestSupport::TestKeys::prepare(2);
+        LookGrab::prepare();
         AccessibleEvents::listen();
         QString error;
         m_server = TestSupport::TestServer::started(DialogRig::fixture(), &error);
@@ -114,7 +116,7 @@ private Q_SLOTS:
         QTRY_VERIFY((menu = pane->findChild<QMenu *>(QStringLiteral("customMenu"))) && menu->isVisible());
         QAction *reply = nullptr;
         for (QAction *action : menu->actions())
-            if (action->text() == QStringLiteral("Ответить"))
+            if (action->text() == QCoreApplication::translate("QObject", "Ответить"))
                 reply = action;
         QVERIFY(reply);
         reply->trigger();
@@ -174,6 +176,11 @@ private Q_SLOTS:
         }
         QVERIFY(!pane->model()->contains(m_answeredId));
         BaseMessage *reply = pane->model()->record(m_replyId);
+        if (byKeyboard && LookGrab::wanted()) {
+            cursor->reveal(reply);
+            QTest::qWait(100);
+            LookGrab::grab(pane.get(), QStringLiteral("reply-quote"));
+        }
 
         // Said as a reply: what it answers, then its own words.
         const QString said = spokenName(pane.get(), reply);
@@ -208,6 +215,8 @@ private Q_SLOTS:
         QCOMPARE(cursor->current(), answered);
         QTRY_VERIFY(cursor->isInSight(answered));
         QVERIFY(cursor->hasFocus());
+        if (byKeyboard)
+            LookGrab::grab(pane.get(), QStringLiteral("reply-quote-opened"));
     }
 
     // bob's quote names a minute the history has nothing of: the person is told.

@@ -8,6 +8,7 @@
 #include "FixtureEditor.h"
 #include "ForwardDialog.h"
 #include "HistoryCursor.h"
+#include "LookGrab.h"
 #include "PeerCrypto.h"
 #include "ScriptedPrompt.h"
 #include "SignedInClient.h"
@@ -95,7 +96,11 @@ class TestForwardEndToEnd : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { TestKeys::prepare(3); }
+    void initTestCase()
+    {
+        TestKeys::prepare(3);
+        LookGrab::prepare();
+    }
 
     void init()
     {
@@ -169,7 +174,7 @@ private Q_SLOTS:
         QTRY_VERIFY((menu = dialog->findChild<QMenu *>(QStringLiteral("customMenu"))) && menu->isVisible());
         QAction *forward = nullptr;
         for (QAction *action : menu->actions())
-            if (action->text() == QStringLiteral("Переслать"))
+            if (action->text() == QCoreApplication::translate("QObject", "Переслать"))
                 forward = action;
         QVERIFY(forward);
         forward->trigger();
@@ -187,9 +192,12 @@ private Q_SLOTS:
             QCOMPARE(chooser->list()->model()->rowCount(), 1);
             QTest::keyClick(chooser->searchField(), Qt::Key_Return);
         }
+        if (chatOpenedBefore)
+            LookGrab::grab(chooser, QStringLiteral("forward-dialog"));
         QCOMPARE(chooser->forwardButton()->text(), QStringLiteral("Переслать (3)"));
         chooser->searchField()->clear();
         QCOMPARE(chooser->chosen().size(), 3);
+
         m_server->clearFrames();
         // Tab goes through the list to the buttons; Space presses "Переслать".
         chooser->forwardButton()->setFocus(Qt::TabFocusReason);

@@ -56,6 +56,10 @@ ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &previe
     m_list->setAccessibleName(tr("Беседы"));
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
+    m_list->setSpacing(2);
+    // Tick boxes as large as the text, whatever its size.
+    const int tick = qMax(13, m_list->fontMetrics().height() * 3 / 4);
+    m_list->setStyleSheet(QStringLiteral("QListView::indicator { width: %1px; height: %1px; }").arg(tick));
     m_list->installEventFilter(this);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { toggle(index); });
 
@@ -128,6 +132,8 @@ void ForwardDialog::showCount()
     const int count = chosen().size();
     m_forward->setEnabled(count > 0);
     m_forward->setText(count > 0 ? tr("Переслать (%1)").arg(count) : tr("Переслать"));
+    // The count never cuts the button's text.
+    m_forward->setMinimumWidth(m_forward->sizeHint().width());
 }
 
 bool ForwardDialog::eventFilter(QObject *watched, QEvent *event)
