@@ -166,5 +166,9 @@ This cannot be undone</translation>
         <source>Не переслано в «%1»: %2.</source>
         <translation>Not forwarded to “%1”: %2.</translation>
     </message>
+    <message>
+        <source>Файл «%1» не скачан, поэтому не переслан.</source>
+        <translation>The file “%1” was not downloaded, so it was not forwarded.</translation>
+    </message>
 </context>
 </TS>

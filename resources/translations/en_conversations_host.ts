@@ -156,6 +156,10 @@
         <source>Пересылка</source>
         <translation>Forwarding</translation>
     </message>
+    <message>
+        <source>Файл «%1» не переслан: его копию не удалось сохранить.</source>
+        <translation>The file “%1” was not forwarded: its copy could not be kept.</translation>
+    </message>
 </context>
 <context>
     <name>ArrivalSpeech</name>

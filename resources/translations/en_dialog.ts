@@ -155,5 +155,9 @@
         <source>Не переслано в беседу с %1: %2.</source>
         <translation>Not forwarded to the conversation with %1: %2.</translation>
     </message>
+    <message>
+        <source>Файл «%1» не скачан, поэтому не переслан.</source>
+        <translation>The file “%1” was not downloaded, so it was not forwarded.</translation>
+    </message>
 </context>
 </TS>

@@ -254,8 +254,14 @@ QStringList HistoryCursor::actionsOf(BaseMessage *record)
 {
     if (!m_items->holds(record))
         return {};
-    if (UserFileMessage *file = asFile(record))
-        return file->isLoading() ? QStringList() : QStringList {QAccessibleActionInterface::pressAction()};
+    if (UserFileMessage *file = asFile(record)) {
+        if (file->isLoading())
+            return {};
+        // One the server holds has a menu (to forward it).
+        if (file->id() > 0 && !file->fileInfo().key.isEmpty())
+            return {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()};
+        return {QAccessibleActionInterface::pressAction()};
+    }
     if (isReply(record))
         return {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()};
     if (isTextMessage(record))

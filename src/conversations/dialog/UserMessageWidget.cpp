@@ -25,6 +25,7 @@
 #include "SecurityCodePage.h"
 #include "SharedDefaults.h"
 #include "TextScale.h"
+#include "UserFileMessage.h"
 #include "UserPrompt.h"
 #include "UserSimpleMessage.h"
 #include "WSClient.h"
@@ -116,8 +117,25 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
     connect(m_view, &ChatView::openQuoted, this, &UserMessageWidget::openQuoted);
     connect(m_view, &ChatView::forward, this, [this](int id) {
         const BaseMessage *record = m_model->record(id);
-        if (!record || record->kind() != BaseMessage::User
-            || static_cast<const BaseUserMessage *>(record)->userType() != BaseUserMessage::Simple)
+        if (!record || record->kind() != BaseMessage::User)
+            return;
+        if (static_cast<const BaseUserMessage *>(record)->userType() == BaseUserMessage::File) {
+            const auto *file = static_cast<const UserFileMessage *>(record);
+            const QString author = file->senderName();
+            const UserFileMessage::FileInfo info = file->fileInfo();
+            // The file comes down again, decrypted, then is offered for forwarding.
+            UserFileMessage::fetchCopy(
+                m_user, info, this, [this, author, info](QSharedPointer<QTemporaryFile> copy) {
+                    if (!copy) {
+                        UserPrompt::warning(this, tr("Пересылка"),
+                                            tr("Файл «%1» не скачан, поэтому не переслан.").arg(info.name));
+                        return;
+                    }
+                    emit forwardFileAsked(author, info.name, copy);
+                });
+            return;
+        }
+        if (static_cast<const BaseUserMessage *>(record)->userType() != BaseUserMessage::Simple)
             return;
         const auto *message = static_cast<const UserSimpleMessage *>(record);
         // A reply goes on as its own words: its quote would lead nowhere there.

@@ -172,11 +172,17 @@ public:
     // (empty when it goes). *waiting: it goes once a key is there (asked for
     // or being made); if it then cannot, the person is told here.
     QString forwardText(const QString &text, bool *waiting = nullptr);
+    // A forwarded file (a copy at path, kept while it may be sent): the line
+    // naming its author goes as a text, then the file, as a chosen file goes;
+    // the reason when nothing goes.
+    QString forwardFile(const QString &author, const QString &path, bool *waiting = nullptr);
     HistoryLoadAround *loadAround() const { return m_around; }
 
 Q_SIGNALS:
     // The person wants the text (written by author) forwarded elsewhere.
     void forwardAsked(const QString &author, const QString &text);
+    // ... a file: a decrypted copy, named as it was sent.
+    void forwardFileAsked(const QString &author, const QString &name, QSharedPointer<QTemporaryFile> copy);
     void newMessage(int userID, QString message, int keyVersion);
     void sgNewSDMessage(int userID, QString message, int messageTTL, int keyVersion);
     void getHistory(int userID, QString oldestLoadedMessageID);

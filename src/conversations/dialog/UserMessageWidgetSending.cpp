@@ -4,6 +4,7 @@
 #include "UserMessageWidget.h"
 
 #include "ContactList.h"
+#include "ForwardedText.h"
 #include "OutgoingText.h"
 #include "QZKLabel.h"
 #include "UserPrompt.h"
@@ -12,6 +13,7 @@
 #include "ZK_User.h"
 #include "dialog_logging.h"
 
+#include <QFileInfo>
 #include <QMenu>
 #include <QStyle>
 #include <QWidgetAction>
@@ -284,4 +286,12 @@ QString UserMessageWidget::forwardText(const QString &text, bool *waiting)
     }
     sendMessage(text);
     return {};
+}
+
+QString UserMessageWidget::forwardFile(const QString &author, const QString &path, bool *waiting)
+{
+    const QString reason = forwardText(ForwardedText::make(author, QFileInfo(path).fileName()), waiting);
+    if (reason.isEmpty())
+        m_transfer->send(path);
+    return reason;
 }

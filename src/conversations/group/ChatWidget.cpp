@@ -10,6 +10,7 @@
 #include "ConversationFiles.h"
 #include "ElidingLabel.h"
 #include "FirstServedRowLayout.h"
+#include "ForwardedText.h"
 #include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
@@ -49,6 +50,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMimeData>
@@ -129,8 +131,25 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
     connect(m_view, &ChatView::openQuoted, this, &ChatWidget::openQuoted);
     connect(m_view, &ChatView::forward, this, [this](int id) {
         const BaseMessage *record = m_model->record(id);
-        if (!record || record->kind() != BaseMessage::User
-            || static_cast<const BaseUserMessage *>(record)->userType() != BaseUserMessage::Simple)
+        if (!record || record->kind() != BaseMessage::User)
+            return;
+        if (static_cast<const BaseUserMessage *>(record)->userType() == BaseUserMessage::File) {
+            const auto *file = static_cast<const UserFileMessage *>(record);
+            const QString author = file->senderName();
+            const UserFileMessage::FileInfo info = file->fileInfo();
+            // The file comes down again, decrypted, then is offered for forwarding.
+            UserFileMessage::fetchCopy(
+                m_chat, info, this, [this, author, info](QSharedPointer<QTemporaryFile> copy) {
+                    if (!copy) {
+                        UserPrompt::warning(this, tr("Пересылка"),
+                                            tr("Файл «%1» не скачан, поэтому не переслан.").arg(info.name));
+                        return;
+                    }
+                    emit forwardFileAsked(author, info.name, copy);
+                });
+            return;
+        }
+        if (static_cast<const BaseUserMessage *>(record)->userType() != BaseUserMessage::Simple)
             return;
         const auto *message = static_cast<const UserSimpleMessage *>(record);
         // A reply goes on as its own words: its quote would lead nowhere there.
@@ -720,6 +739,14 @@ QString ChatWidget::forwardText(const QString &text, bool *waiting)
     else if (waiting)
         *waiting = true;
     return {};
+}
+
+QString ChatWidget::forwardFile(const QString &author, const QString &path, bool *waiting)
+{
+    const QString reason = forwardText(ForwardedText::make(author, QFileInfo(path).fileName()), waiting);
+    if (reason.isEmpty())
+        m_transfer->send(path);
+    return reason;
 }
 
 QString ChatWidget::notVouchedText()

@@ -135,6 +135,10 @@ public:
     // (empty when it goes). *waiting: it goes once a key is there (asked for
     // or being made); if it then cannot, the person is told here.
     QString forwardText(const QString &text, bool *waiting = nullptr);
+    // A forwarded file (a copy at path, kept while it may be sent): the line
+    // naming its author goes as a text, then the file, as a chosen file goes;
+    // the reason when nothing goes.
+    QString forwardFile(const QString &author, const QString &path, bool *waiting = nullptr);
     HistoryLoadAround *loadAround() const { return m_around; }
     ZKTextEdit *editor() const { return m_editor; }
     // "@" in the editor offers the chat's members.
@@ -166,6 +170,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The person wants the text (written by author) forwarded elsewhere.
     void forwardAsked(const QString &author, const QString &text);
+    // ... a file: a decrypted copy, named as it was sent.
+    void forwardFileAsked(const QString &author, const QString &name, QSharedPointer<QTemporaryFile> copy);
     void newMessage(int chatID, QString message, int keyVersion);
     void newFavoritesMessage(int toUserID, QString message, int keyVersion);
     void getHistory(int chatID, QString oldestLoadedMessageID);

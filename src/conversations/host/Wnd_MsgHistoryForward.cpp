@@ -14,6 +14,10 @@
 #include "conversations_host_logging.h"
 
 #include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -24,6 +28,33 @@ constexpr int kPreviewLength = 200;
 } // namespace
 
 void Wnd_MsgHistory::openForward(const QString &author, const QString &text)
+{
+    openForwardOf(author, text, QString());
+}
+
+void Wnd_MsgHistory::openForwardFile(const QString &author, const QString &name,
+                                     QSharedPointer<QTemporaryFile> copy)
+{
+    // The copy stays while this host lives (an upload tried again reads it
+    // again), in a folder only this user reads, one folder per forward.
+    if (!m_forwardFiles)
+        m_forwardFiles = std::make_unique<QTemporaryDir>();
+    QString fileName = QFileInfo(name).fileName();
+    if (fileName.isEmpty() || fileName == QStringLiteral(".") || fileName == QStringLiteral(".."))
+        fileName = QStringLiteral("file");
+    const QString folder = m_forwardFiles->filePath(QString::number(++m_forwardCount));
+    const QString path = QDir(folder).filePath(fileName);
+    if (!m_forwardFiles->isValid() || !copy || !QDir().mkpath(folder)
+        || !QFile::copy(copy->fileName(), path)) {
+        qCWarning(lcConversationHost) << "no copy of a file to forward";
+        UserPrompt::warning(this, tr("Пересылка"),
+                            tr("Файл «%1» не переслан: его копию не удалось сохранить.").arg(name));
+        return;
+    }
+    openForwardOf(author, QString(), path);
+}
+
+void Wnd_MsgHistory::openForwardOf(const QString &author, const QString &text, const QString &path)
 {
     QList<ForwardDialog::Target> people;
     QList<ForwardDialog::Target> chats;
@@ -40,18 +71,19 @@ void Wnd_MsgHistory::openForward(const QString &author, const QString &text)
     std::sort(people.begin(), people.end(), byName);
     std::sort(chats.begin(), chats.end(), byName);
 
-    const QString marked = ForwardedText::make(author, text);
+    const QString marked = ForwardedText::make(author, path.isEmpty() ? text : QFileInfo(path).fileName());
     QString preview = marked.simplified();
     if (preview.size() > kPreviewLength)
         preview = preview.left(kPreviewLength - 1) + QChar(0x2026);
     auto *dialog = new ForwardDialog(people + chats, preview, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this,
-            [this, dialog, marked] { forwardTo(dialog->chosen(), marked); });
+            [this, dialog, author, marked, path] { forwardTo(dialog->chosen(), author, marked, path); });
     dialog->open();
 }
 
-void Wnd_MsgHistory::forwardTo(const QList<ForwardDialog::Target> &targets, const QString &text)
+void Wnd_MsgHistory::forwardTo(const QList<ForwardDialog::Target> &targets, const QString &author,
+                               const QString &text, const QString &path)
 {
     QStringList sent;
     QStringList waiting;
@@ -65,14 +97,22 @@ void Wnd_MsgHistory::forwardTo(const QList<ForwardDialog::Target> &targets, cons
             if (user && index < 0)
                 index = addUser(user);
             UserMessageWidget *pane = dialogPane(index);
-            reason = pane ? pane->forwardText(text, &later) : tr("собеседника больше нет в контактах");
+            if (!pane)
+                reason = tr("собеседника больше нет в контактах");
+            else
+                reason = path.isEmpty() ? pane->forwardText(text, &later)
+                                        : pane->forwardFile(author, path, &later);
         } else {
             ZK_Chat *chat = store()->findChatById(target.id);
             int index = chat ? findChatIndex(chat) : -1;
             if (chat && index < 0)
                 index = addChat(chat);
             ChatWidget *pane = chatPane(index);
-            reason = pane ? pane->forwardText(text, &later) : tr("чата больше нет");
+            if (!pane)
+                reason = tr("чата больше нет");
+            else
+                reason = path.isEmpty() ? pane->forwardText(text, &later)
+                                        : pane->forwardFile(author, path, &later);
         }
         if (reason.isEmpty()) {
             (later ? waiting : sent) << target.name;
