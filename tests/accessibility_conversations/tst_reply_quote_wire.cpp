@@ -182,6 +182,10 @@ private Q_SLOTS:
             LookGrab::grab(pane.get(), QStringLiteral("reply-quote"));
         }
 
+        // Enter on it goes to what it answers; its menu stays on the menu key.
+        QAccessibleInterface *item = cursor->itemInterface(reply);
+        QCOMPARE(item->actionInterface()->localizedActionName(QAccessibleActionInterface::pressAction()),
+                 QCoreApplication::translate("MessageSpeech", "Перейти к исходному сообщению"));
         // Said as a reply: what it answers, then its own words.
         const QString said = spokenName(pane.get(), reply);
         QVERIFY2(said.contains(QStringLiteral("Ответ на сообщение: Борис, ")), qPrintable(said));
@@ -215,6 +219,9 @@ private Q_SLOTS:
         QCOMPARE(cursor->current(), answered);
         QTRY_VERIFY(cursor->isInSight(answered));
         QVERIFY(cursor->hasFocus());
+        // A screen reader is told the answered message has the focus.
+        QTRY_VERIFY2(AccessibleEvents::lastFocusTold().contains(kAnswered),
+                     qPrintable(AccessibleEvents::lastFocusTold()));
         if (byKeyboard)
             LookGrab::grab(pane.get(), QStringLiteral("reply-quote-opened"));
     }

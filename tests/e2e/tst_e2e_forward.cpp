@@ -21,6 +21,7 @@
 #include "ZK_Chat.h"
 #include "ZK_User.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -195,8 +196,20 @@ private Q_SLOTS:
         if (chatOpenedBefore)
             LookGrab::grab(chooser, QStringLiteral("forward-dialog"));
         QCOMPARE(chooser->forwardButton()->text(), QStringLiteral("Переслать (3)"));
+        // To a screen reader: a named list whose items say they are ticked.
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(chooser->list());
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Беседы"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(chooser->searchField())->text(QAccessible::Name),
+                 QStringLiteral("Поиск беседы"));
         chooser->searchField()->clear();
         QCOMPARE(chooser->chosen().size(), 3);
+        QStringList ticked;
+        for (int i = 0; i < list->childCount(); ++i)
+            if (list->child(i)->state().checkable && list->child(i)->state().checked)
+                ticked << list->child(i)->text(QAccessible::Name);
+        QCOMPARE(
+            ticked,
+            (QStringList {QStringLiteral("Карина"), QStringLiteral("Без Алисы"), QStringLiteral("Команда")}));
 
         m_server->clearFrames();
         // Tab goes through the list to the buttons; Space presses "Переслать".
