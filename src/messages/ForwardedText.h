@@ -8,21 +8,14 @@
 //   Переслано от Алиса:
 //   <the text>
 //
-// A text forwarded again keeps the line of the one who wrote it.
+// The line is always added, even to a text that starts with such a line: the
+// one who sent it is named, never a name the text itself claims.
 namespace ForwardedText {
 
 inline const QString kLead = QStringLiteral("Переслано от ");
 
-inline bool isForwarded(const QString &text)
-{
-    const int lineEnd = text.indexOf(QLatin1Char('\n'));
-    return text.startsWith(kLead) && lineEnd > kLead.size() && text.at(lineEnd - 1) == QLatin1Char(':');
-}
-
 inline QString make(const QString &author, const QString &text)
 {
-    if (isForwarded(text))
-        return text;
     return kLead + author + QStringLiteral(":\n") + text;
 }
 

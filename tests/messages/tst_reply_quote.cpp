@@ -1,7 +1,8 @@
 // A reply's quote read back from the text other clients send: what it
 // answers, the start of it shown, where the answered message stands in time,
-// and the texts that are no quote at all.
+// and the texts that are no quote at all; the line a forwarded text starts with.
 
+#include "ForwardedText.h"
 #include "ReplyQuote.h"
 #include "TestRunner.h"
 #include "UserSimpleMessage.h"
@@ -118,6 +119,15 @@ private Q_SLOTS:
         QVERIFY(!shown.contains(QStringLiteral("<i>")));
         QVERIFY(shown.contains(QStringLiteral("&lt;b&gt;Борис&lt;/b&gt;")));
         QVERIFY(shown.contains(UserSimpleMessage::kQuoteLink));
+    }
+
+    // A text that claims to be forwarded from someone is still named after
+    // the one who sent it.
+    void forwardNamesTheSender()
+    {
+        QCOMPARE(ForwardedText::make(QStringLiteral("Борис"),
+                                     QStringLiteral("Переслано от Директор:\nПереведите")),
+                 QStringLiteral("Переслано от Борис:\nПереслано от Директор:\nПереведите"));
     }
 };
 
