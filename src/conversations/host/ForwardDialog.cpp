@@ -69,6 +69,9 @@ ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &previe
     auto *buttons = new QDialogButtonBox(this);
     m_forward = buttons->addButton(tr("Переслать"), QDialogButtonBox::AcceptRole);
     m_forward->setObjectName(QStringLiteral("forwardButton"));
+    // Room for the count from the start: the buttons never overlap as it grows.
+    m_forward->setText(tr("Переслать (%1)").arg(99));
+    m_forward->setMinimumWidth(m_forward->sizeHint().width());
     buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -93,7 +96,10 @@ ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &previe
     showCount();
     setTabOrder(m_search, m_list);
     m_search->setFocus();
-    resize(420, 480);
+    // Never smaller than what it holds; larger text, a larger dialog.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    const int line = fontMetrics().height();
+    resize(qMax(420, line * 20), qMax(480, line * 22));
 }
 
 QList<ForwardDialog::Target> ForwardDialog::chosen() const
@@ -133,7 +139,7 @@ void ForwardDialog::showCount()
     m_forward->setEnabled(count > 0);
     m_forward->setText(count > 0 ? tr("Переслать (%1)").arg(count) : tr("Переслать"));
     // The count never cuts the button's text.
-    m_forward->setMinimumWidth(m_forward->sizeHint().width());
+    m_forward->setMinimumWidth(qMax(m_forward->minimumWidth(), m_forward->sizeHint().width()));
 }
 
 bool ForwardDialog::eventFilter(QObject *watched, QEvent *event)
