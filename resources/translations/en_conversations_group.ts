@@ -134,5 +134,41 @@ This cannot be undone</translation>
         <source>Меню чата</source>
         <translation>Chat menu</translation>
     </message>
+    <message>
+        <source>Ответ</source>
+        <translation>Reply</translation>
+    </message>
+    <message>
+        <source>Сообщения, на которое это ответ, нет в истории: его удалили или его нельзя прочитать.</source>
+        <translation>The message this replies to is not in the history: it was deleted or cannot be read.</translation>
+    </message>
+    <message>
+        <source>чата больше нет</source>
+        <translation>the chat no longer exists</translation>
+    </message>
+    <message>
+        <source>нет связи с сервером</source>
+        <translation>no connection to the server</translation>
+    </message>
+    <message>
+        <source>ключа чата нет</source>
+        <translation>the chat has no key</translation>
+    </message>
+    <message>
+        <source>ключ чата выдан сервером, и никто из участников за него не поручился</source>
+        <translation>the chat's key was made by the server and no member vouched for it</translation>
+    </message>
+    <message>
+        <source>Пересылка</source>
+        <translation>Forwarding</translation>
+    </message>
+    <message>
+        <source>Не переслано в «%1»: %2.</source>
+        <translation>Not forwarded to “%1”: %2.</translation>
+    </message>
+    <message>
+        <source>Файл «%1» не скачан, поэтому не переслан.</source>
+        <translation>The file “%1” was not downloaded, so it was not forwarded.</translation>
+    </message>
 </context>
 </TS>

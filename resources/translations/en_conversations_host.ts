@@ -128,6 +128,38 @@
         <source>Групповой чат %1</source>
         <translation>Group chat %1</translation>
     </message>
+    <message>
+        <source>собеседника больше нет в контактах</source>
+        <translation>the person is no longer among the contacts</translation>
+    </message>
+    <message>
+        <source>чата больше нет</source>
+        <translation>the chat no longer exists</translation>
+    </message>
+    <message>
+        <source>«%1»: %2.</source>
+        <translation>“%1”: %2.</translation>
+    </message>
+    <message>
+        <source>Уйдёт, когда будет ключ: %1.</source>
+        <translation>Goes once there is a key: %1.</translation>
+    </message>
+    <message>
+        <source>Переслано: %1.</source>
+        <translation>Forwarded: %1.</translation>
+    </message>
+    <message>
+        <source>Не переслано:</source>
+        <translation>Not forwarded:</translation>
+    </message>
+    <message>
+        <source>Пересылка</source>
+        <translation>Forwarding</translation>
+    </message>
+    <message>
+        <source>Файл «%1» не переслан: его копию не удалось сохранить.</source>
+        <translation>The file “%1” was not forwarded: its copy could not be kept.</translation>
+    </message>
 </context>
 <context>
     <name>ArrivalSpeech</name>
@@ -165,6 +197,45 @@
     <message>
         <source>%1. Вас упомянули: %2</source>
         <translation>%1. You were mentioned: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardDialog</name>
+    <message>
+        <source>Переслать</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>Переслать сообщение</source>
+        <translation>Forward the message</translation>
+    </message>
+    <message>
+        <source>Поиск беседы</source>
+        <translation>Search conversations</translation>
+    </message>
+    <message>
+        <source>Групповой чат</source>
+        <translation>Group chat</translation>
+    </message>
+    <message>
+        <source>Личная беседа</source>
+        <translation>Personal conversation</translation>
+    </message>
+    <message>
+        <source>Беседы</source>
+        <translation>Conversations</translation>
+    </message>
+    <message>
+        <source>Ни одна беседа не подходит</source>
+        <translation>No conversation matches</translation>
+    </message>
+    <message>
+        <source>Переслать (%1)</source>
+        <translation>Forward (%1)</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

@@ -123,5 +123,41 @@
         <source>Меню чата</source>
         <translation>Chat menu</translation>
     </message>
+    <message>
+        <source>Ответ</source>
+        <translation>Reply</translation>
+    </message>
+    <message>
+        <source>Сообщения, на которое это ответ, нет в истории: его удалили или его нельзя прочитать.</source>
+        <translation>The message this replies to is not in the history: it was deleted or cannot be read.</translation>
+    </message>
+    <message>
+        <source>собеседника больше нет в контактах</source>
+        <translation>the person is no longer among the contacts</translation>
+    </message>
+    <message>
+        <source>нет связи с сервером</source>
+        <translation>no connection to the server</translation>
+    </message>
+    <message>
+        <source>ключ собеседника изменился или его код безопасности не сверен: сверьте код в беседе</source>
+        <translation>the person's key changed or its security code was not compared: compare the code in the conversation</translation>
+    </message>
+    <message>
+        <source>ключа переписки нет</source>
+        <translation>the conversation has no key</translation>
+    </message>
+    <message>
+        <source>Пересылка</source>
+        <translation>Forwarding</translation>
+    </message>
+    <message>
+        <source>Не переслано в беседу с %1: %2.</source>
+        <translation>Not forwarded to the conversation with %1: %2.</translation>
+    </message>
+    <message>
+        <source>Файл «%1» не скачан, поэтому не переслан.</source>
+        <translation>The file “%1” was not downloaded, so it was not forwarded.</translation>
+    </message>
 </context>
 </TS>

@@ -214,6 +214,10 @@
         <source>Ответить</source>
         <translation>Reply</translation>
     </message>
+    <message>
+        <source>Переслать</source>
+        <translation>Forward</translation>
+    </message>
 </context>
 <context>
     <name>UserFileMessage</name>
@@ -287,6 +291,10 @@
         <source>Файл %1 отправлен.</source>
         <translation>File %1 sent.</translation>
     </message>
+    <message>
+        <source>Перейти к исходному сообщению</source>
+        <translation>Go to the original message</translation>
+    </message>
 </context>
 <context>
     <name>HistoryCursor</name>
@@ -304,6 +312,13 @@
     <message>
         <source>Вас упомянули</source>
         <translation>You were mentioned</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyQuote</name>
+    <message>
+        <source>Ответ на сообщение: %1, %2: «%3».</source>
+        <translation>Reply to the message of %1, %2: “%3”.</translation>
     </message>
 </context>
 </TS>

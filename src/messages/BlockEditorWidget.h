@@ -90,6 +90,10 @@ Q_SIGNALS:
     void fileDownloadCompleted(const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile);
     void uploadComplete(const QJsonObject &data, int fileUploadMsgId);
     void reply(const QString &text);
+    // The quote of the reply of that id was activated: its answered message is wanted.
+    void openQuoted(int messageId);
+    // The message of that id is to be forwarded to other conversations.
+    void forward(int messageId);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

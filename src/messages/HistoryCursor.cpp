@@ -11,8 +11,10 @@
 #include "MessageSpeech.h"
 #include "QZKLabel.h"
 #include "RecordRelay.h"
+#include "ReplyQuote.h"
 #include "TextBubble.h"
 #include "UserFileMessage.h"
+#include "UserSimpleMessage.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -34,6 +36,13 @@ bool isTextMessage(const BaseMessage *record)
 {
     return record->kind() == BaseMessage::User
         && static_cast<const BaseUserMessage *>(record)->userType() == BaseUserMessage::Simple;
+}
+
+// A reply whose quote leads to the message it answers.
+bool isReply(const BaseMessage *record)
+{
+    return isTextMessage(record)
+        && ReplyQuote::parse(static_cast<const UserSimpleMessage *>(record)->text()).isValid();
 }
 
 UserFileMessage *asFile(BaseMessage *record)
@@ -245,8 +254,16 @@ QStringList HistoryCursor::actionsOf(BaseMessage *record)
 {
     if (!m_items->holds(record))
         return {};
-    if (UserFileMessage *file = asFile(record))
-        return file->isLoading() ? QStringList() : QStringList {QAccessibleActionInterface::pressAction()};
+    if (UserFileMessage *file = asFile(record)) {
+        if (file->isLoading())
+            return {};
+        // One the server holds has a menu (to forward it).
+        if (file->id() > 0 && !file->fileInfo().key.isEmpty())
+            return {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()};
+        return {QAccessibleActionInterface::pressAction()};
+    }
+    if (isReply(record))
+        return {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()};
     if (isTextMessage(record))
         return {QAccessibleActionInterface::showMenuAction()};
     return MessageSpeech::describe(record, m_ownId).answers;
@@ -254,6 +271,8 @@ QStringList HistoryCursor::actionsOf(BaseMessage *record)
 
 QString HistoryCursor::actionText(BaseMessage *record, const QString &action)
 {
+    if (action == QAccessibleActionInterface::pressAction() && isReply(record))
+        return MessageSpeech::tr("Перейти к исходному сообщению");
     if (action == QAccessibleActionInterface::pressAction()) {
         UserFileMessage *file = asFile(record);
         return file && file->hasFailed() ? MessageSpeech::tr("Повторить")
@@ -268,6 +287,11 @@ bool HistoryCursor::perform(BaseMessage *record, const QString &action)
 {
     if (!actionsOf(record).contains(action))
         return false;
+    if (action == QAccessibleActionInterface::pressAction() && isReply(record)) {
+        // What a click on the quote does.
+        Q_EMIT m_view->openQuoted(record->id());
+        return true;
+    }
     if (action == QAccessibleActionInterface::pressAction()) {
         // What a double-click on the file does: download (then the pane asks
         // where to save it), or send again after a failed upload.
@@ -315,6 +339,14 @@ void HistoryCursor::offerActions(BaseMessage *record, bool menuOnly)
     const QStringList actions = actionsOf(record);
     if (actions.isEmpty())
         return;
+    // Enter does what a click on the message does (a reply's quote leads to
+    // the answered message); the menu key opens the message's own menu.
+    const QString wanted
+        = menuOnly ? QAccessibleActionInterface::showMenuAction() : QAccessibleActionInterface::pressAction();
+    if (actions.size() > 1 && actions.contains(wanted)) {
+        perform(record, wanted);
+        return;
+    }
     if (actions.size() == 1
         && (!menuOnly || actions.first() == QAccessibleActionInterface::showMenuAction())) {
         perform(record, actions.first());

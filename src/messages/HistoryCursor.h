@@ -12,8 +12,8 @@ class QAccessibleInterface;
 // The keyboard's place in a history: one stop of the Tab chain that stands
 // for the whole history, with a current message that the arrow keys move
 // (Up, Down, Page Up, Page Down, Home, End) and that is scrolled into sight.
-// Enter does what the current message offers (saves a file, opens the
-// message's menu, or lists the answers of a request); the menu key opens
+// Enter does what the current message offers (saves a file, goes to the
+// message a reply answers, opens the message's menu, or lists the answers of a request); the menu key opens
 // the same menu.
 //
 // It paints nothing and lets the mouse through: a sighted reader sees the

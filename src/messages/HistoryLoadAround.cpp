@@ -1,5 +1,6 @@
 #include "HistoryLoadAround.h"
 
+#include "BaseMessage.h"
 #include "ChatModel.h"
 #include "messages_logging.h"
 
@@ -17,6 +18,7 @@ HistoryLoadAround::HistoryLoadAround(ChatModel *model, std::function<void()> ask
 void HistoryLoadAround::seek(int messageId)
 {
     m_context = 0;
+    m_quoteReply = 0;
     m_target = messageId > 0 ? messageId : 0;
     if (!m_target || !m_model)
         return;
@@ -24,8 +26,81 @@ void HistoryLoadAround::seek(int messageId)
         m_askOlder();
 }
 
+void HistoryLoadAround::seekQuoted(const ReplyQuote &quote, int replyId, const QDateTime &replyTime)
+{
+    seek(0);
+    if (!quote.isValid() || !replyId || !m_model)
+        return;
+    m_quote = quote;
+    m_quoteReply = replyId;
+    m_quoteMinute = quote.minuteBefore(replyTime.isValid() ? replyTime : QDateTime::currentDateTime());
+    if (!settleQuote() && !m_model->isLoading() && m_model->rowCount() > 0)
+        m_askOlder();
+}
+
+bool HistoryLoadAround::seekQuoteOf(int replyId)
+{
+    const BaseMessage *reply = m_model ? m_model->record(replyId) : nullptr;
+    const ReplyQuote quote = ReplyQuote::of(reply);
+    if (!quote.isValid())
+        return false;
+    seekQuoted(quote, replyId, reply->time());
+    return true;
+}
+
+int HistoryLoadAround::quotedHeld(bool *exact) const
+{
+    *exact = false;
+    int sameMinute = 0;
+    // Newest first: the latest message of that minute is the one answered
+    // when the text does not tell them apart.
+    for (int row = m_model->rowCount() - 1; row >= 0; --row) {
+        const QVector<BaseMessage *> &records = m_model->messagesAt(row);
+        for (auto it = records.crbegin(); it != records.crend(); ++it) {
+            const BaseMessage *record = *it;
+            if (record->id() <= 0 || record->id() == m_quoteReply
+                || (m_quoteReply > 0 && record->id() > m_quoteReply) || !m_quote.sameAuthorAndMinute(record))
+                continue;
+            if (m_quote.sameText(record)) {
+                *exact = true;
+                return record->id();
+            }
+            if (!sameMinute)
+                sameMinute = record->id();
+        }
+    }
+    return sameMinute;
+}
+
+bool HistoryLoadAround::settleQuote()
+{
+    const int replyId = m_quoteReply;
+    const BaseMessage *oldest = m_model->record(m_model->oldestNumberedId());
+    // Everything of that minute is held once the oldest message held is older.
+    const bool passed
+        = m_quoteMinute.isValid() && oldest && oldest->time().isValid() && oldest->time() < m_quoteMinute;
+    const bool ended = !m_model->canLoad() && !m_model->isLoading() && m_model->rowCount() > 0;
+    bool exact = false;
+    const int found = quotedHeld(&exact);
+    // Another message of that minute may still be the one with the quoted text.
+    if (found && (exact || passed || ended)) {
+        m_quoteReply = 0;
+        seek(found);
+        return true;
+    }
+    if (passed || ended || !m_quoteMinute.isValid()) {
+        qCInfo(lcChatModel) << "HistoryLoadAround: the message reply" << replyId
+                            << "answers is not in the history";
+        m_quoteReply = 0;
+        emit quoteNotFound(replyId);
+        return true;
+    }
+    return false;
+}
+
 void HistoryLoadAround::cancel()
 {
+    m_quoteReply = 0;
     m_target = 0;
     m_context = 0;
 }
@@ -35,6 +110,11 @@ void HistoryLoadAround::pageApplied()
     if (m_context) {
         // The page before the message is in: shown now, as the view stands after it.
         emit found(std::exchange(m_context, 0));
+        return;
+    }
+    if (m_quoteReply && m_model) {
+        if (!settleQuote() && !m_model->isLoading())
+            m_askOlder();
         return;
     }
     if (!m_target || !m_model)

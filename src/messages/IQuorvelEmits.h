@@ -26,4 +26,6 @@ public:
     virtual void fileDownloadCompleted(const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile) = 0;
     virtual void uploadComplete(const QJsonObject &data, int fileUploadMsgId) = 0;
     virtual void reply(const QString &text) = 0;
+    virtual void openQuoted(int messageId) = 0;
+    virtual void forward(int messageId) = 0;
 };

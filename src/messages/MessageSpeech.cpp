@@ -4,6 +4,7 @@
 #include "FileSizeText.h"
 #include "Functions.h"
 #include "QZKLabel.h"
+#include "ReplyQuote.h"
 #include "TimeLabel.h"
 #include "UserFileMessage.h"
 #include "UserSimpleMessage.h"
@@ -116,8 +117,11 @@ MessageSpeech::Spoken MessageSpeech::describe(BaseMessage *record, int ownId)
         const QString head = QStringLiteral("%1, %2: ").arg(authorOf(message, ownId), timeOf(record));
         switch (message->userType()) {
         case BaseUserMessage::Simple: {
-            const QString text = static_cast<UserSimpleMessage *>(message)->text().simplified();
-            spoken.name = head + text;
+            const QString written = static_cast<UserSimpleMessage *>(message)->text();
+            // A reply: the message it answers is said first, then its own words.
+            const ReplyQuote quote = ReplyQuote::parse(written);
+            const QString text = (quote.isValid() ? quote.reply() : written).simplified();
+            spoken.name = head + (quote.isValid() ? quote.spoken() + QLatin1Char(' ') : QString()) + text;
             if (message->mentionsMe()) {
                 static const QString kStops = QStringLiteral(".!?…");
                 const bool stopped = !text.isEmpty() && kStops.contains(text.back());

@@ -20,6 +20,8 @@ template<class From, class To> void relay(From *from, To *to)
     QObject::connect(from, &From::fileDownloadCompleted, to, &To::fileDownloadCompleted);
     QObject::connect(from, &From::uploadComplete, to, &To::uploadComplete);
     QObject::connect(from, &From::reply, to, &To::reply);
+    QObject::connect(from, &From::openQuoted, to, &To::openQuoted);
+    QObject::connect(from, &From::forward, to, &To::forward);
 }
 
 } // namespace QuorvelEmitsRelay

@@ -15,8 +15,13 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 int UserFileMessage::m_userFileMsgId = -1;
 
@@ -98,6 +103,26 @@ void UserFileMessage::connectLoader()
         m_failed = true;
         Q_EMIT relay->changed();
     });
+}
+
+void UserFileMessage::fetchCopy(const ZKBaseChat *chat, const FileInfo &file, QObject *context,
+                                std::function<void(QSharedPointer<QTemporaryFile>)> done)
+{
+    auto *loader
+        = new FileLoader(chat, QuorvelSettings::Parameters::getInstance()->getId(), QString(), context);
+    auto shared = std::make_shared<std::function<void(QSharedPointer<QTemporaryFile>)>>(std::move(done));
+    QObject::connect(loader, &FileLoader::sgDownloadCompleted, loader,
+                     [loader, shared](QSharedPointer<QTemporaryFile> copy) {
+                         loader->deleteLater();
+                         if (*shared)
+                             std::exchange(*shared, nullptr)(copy);
+                     });
+    QObject::connect(loader, &FileLoader::sgInternalError, loader, [loader, shared](FileLoader::Error) {
+        loader->deleteLater();
+        if (*shared)
+            std::exchange(*shared, nullptr)(nullptr);
+    });
+    loader->downloadFile(file.key, true, file.keyVersion, file.size);
 }
 
 void UserFileMessage::onProgress(qint64 done, qint64 total)
@@ -213,5 +238,17 @@ QWidget *UserFileMessage::createWidget()
     QObject::connect(m_relay.get(), &RecordRelay::changed, row, showState);
     QObject::connect(m_relay.get(), &RecordRelay::progress, bar, &ZKQuorvelProgressBar::setProgress);
     QObject::connect(frame, &ZKClickableFrame::dblclicked, row, [this] { startDownload(); });
+    // A file the server holds can be forwarded (the menu key on it, or a right click).
+    QObject::connect(row, &QWidget::customContextMenuRequested, row, [this, row](const QPoint &pos) {
+        const int id = this->id();
+        if (id <= 0 || fileInfo().key.isEmpty())
+            return;
+        auto *menu = new QMenu(row);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->setObjectName(QStringLiteral("customMenu"));
+        QObject::connect(menu->addAction(QObject::tr("Переслать")), &QAction::triggered, row,
+                         [row, id] { Q_EMIT row->forward(id); });
+        menu->popup(row->mapToGlobal(pos));
+    });
     return row;
 }

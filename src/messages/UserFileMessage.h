@@ -2,7 +2,13 @@
 
 #include "BaseUserMessage.h"
 
+#include <QSharedPointer>
+
+#include <functional>
 #include <memory>
+
+class QObject;
+class QTemporaryFile;
 
 class FileLoader;
 class ZKBaseChat;
@@ -22,6 +28,12 @@ public:
         QString key;
         int keyVersion = 0;
     };
+
+    // Downloads a copy of the file (of the conversation chat) for something
+    // else than saving it (a forward): done(the decrypted file) once it is
+    // there, done(null) when it cannot be had; nothing when context is gone.
+    static void fetchCopy(const ZKBaseChat *chat, const FileInfo &file, QObject *context,
+                          std::function<void(QSharedPointer<QTemporaryFile>)> done);
 
     // The next temporary id of an outgoing file: -1, -2, … for the whole run,
     // shared by every conversation.

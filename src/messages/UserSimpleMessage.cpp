@@ -3,16 +3,19 @@
 #include "MessageWidget.h"
 #include "Parameters.h"
 #include "ReadMarkLabel.h"
+#include "ReplyQuote.h"
 #include "TimeLabel.h"
 #include "UserPrompt.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,10 +53,23 @@ int UserSimpleMessage::getMessageWidth(const QFontMetrics &metrics, const QStrin
 QString UserSimpleMessage::displayText(const QString &text)
 {
     static const QRegularExpression link(QStringLiteral("((?:https?|ftp)://\\S+)"));
-    QString shown = text.toHtmlEscaped();
+    const ReplyQuote quote = ReplyQuote::parse(text);
+    QString shown = (quote.isValid() ? quote.reply() : text).toHtmlEscaped();
     shown.replace(link, QStringLiteral("<a href=\"\\1\">\\1</a>"));
     shown.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return shown;
+    if (!quote.isValid())
+        return shown;
+    // The quote as a block above the reply: a bar, the author and time, the
+    // start of the answered text; all of it one link to the answered message.
+    const QString block
+        = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" "
+                         "style=\"margin-bottom: 4px;\"><tr><td width=\"3\" bgcolor=\"#3761ab\"></td>"
+                         "<td bgcolor=\"#f3f5f9\" style=\"padding: 3px 6px;\"><a href=\"%1\" "
+                         "style=\"text-decoration: none; color: #3761ab;\"><b>%2</b> %3<br>"
+                         "<span style=\"color: #333333;\">%4</span></a></td></tr></table>")
+              .arg(kQuoteLink, quote.author().toHtmlEscaped(), quote.timeText(),
+                   quote.preview().toHtmlEscaped());
+    return block + shown;
 }
 
 QWidget *UserSimpleMessage::createWidget()
@@ -81,7 +97,13 @@ void UserSimpleMessage::fillRow(MessageWidget *row)
     // stop, and the message's menu is reached from there.
     label->setFocusPolicy(Qt::ClickFocus);
     label->setWordWrap(true);
-    label->setOpenExternalLinks(true);
+    const int id = this->id();
+    QObject::connect(label, &QLabel::linkActivated, row, [row, id](const QString &target) {
+        if (target == kQuoteLink)
+            Q_EMIT row->openQuoted(id);
+        else
+            QDesktopServices::openUrl(QUrl(target));
+    });
     label->setMinimumWidth(qMin(getMessageWidth(label->fontMetrics(), escaped), kMaxTextWidth));
     layout->addWidget(label);
 
@@ -111,9 +133,11 @@ void UserSimpleMessage::fillRow(MessageWidget *row)
         const bool own = senderId() == QuorvelSettings::Parameters::getInstance()->getId();
         const QString selected = label->selectedText();
         const QString whole = text();
-        const QString quote = QStringLiteral(">>>Re: ") + senderName()
-            + time().toString(QStringLiteral(" d.M hh:mm\n")) + documentPlainText(label->text())
-            + QStringLiteral("\n<<<");
+        // A reply is quoted by its own words (its quote is left out).
+        const ReplyQuote quoted = ReplyQuote::parse(whole);
+        const QString quote = ReplyQuote::make(
+            senderName(), time(),
+            documentPlainText(quoted.isValid() ? displayText(quoted.reply()) : label->text()));
 
         // The menu belongs to the row and runs without a nested event loop.
         auto *menu = new QMenu(row);
@@ -147,6 +171,8 @@ void UserSimpleMessage::fillRow(MessageWidget *row)
             QObject::connect(menu->addAction(QObject::tr("Ответить")), &QAction::triggered, row,
                              [row, quote] { Q_EMIT row->reply(quote); });
         }
+        QObject::connect(menu->addAction(QObject::tr("Переслать")), &QAction::triggered, row,
+                         [row, id] { Q_EMIT row->forward(id); });
         menu->popup(row->mapToGlobal(pos));
     });
 }

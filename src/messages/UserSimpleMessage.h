@@ -10,6 +10,8 @@ class UserSimpleMessage : public BaseUserMessage
 {
 public:
     static constexpr int kMaxTextWidth = 378;
+    // The link of a reply's quote block: it leads to the answered message.
+    static inline const QString kQuoteLink = QStringLiteral("quorvel-quote:answered");
 
     UserSimpleMessage(int id, const QDateTime &time, bool favorites, ReadState readState, int senderId,
                       const QString &senderName, const QString &text, const QPixmap &avatar);
@@ -24,6 +26,6 @@ public:
     int getMessageWidth(const QFontMetrics &metrics, const QString &text) const;
 
     // The rich text the row shows: the text escaped, links made clickable and
-    // line breaks kept.
+    // line breaks kept; a reply's quote as a block above it (ReplyQuote).
     static QString displayText(const QString &text);
 };

@@ -155,8 +155,10 @@ private Q_SLOTS:
         const QString focus = QAccessibleActionInterface::setFocusAction();
         QCOMPARE(actionsOf(list->child(1))->actionNames(),
                  (QStringList {focus, QAccessibleActionInterface::showMenuAction()}));
+        // A file the server holds: saved by Enter, forwarded from its menu.
         QCOMPARE(actionsOf(list->child(5))->actionNames(),
-                 (QStringList {focus, QAccessibleActionInterface::pressAction()}));
+                 (QStringList {focus, QAccessibleActionInterface::pressAction(),
+                               QAccessibleActionInterface::showMenuAction()}));
         QCOMPARE(actionsOf(list->child(5))->localizedActionName(QAccessibleActionInterface::pressAction()),
                  QStringLiteral("Сохранить файл"));
         QCOMPARE(

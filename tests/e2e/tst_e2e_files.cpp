@@ -6,12 +6,16 @@
 #include "../conversations_files/FilePaneRig.h"
 
 #include "FileLoader.h"
+#include "ForwardDialog.h"
+#include "HistoryCursor.h"
 #include "ScriptedPrompt.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "Wnd_MsgHistory.h"
 
 #include <QBuffer>
+#include <QMenu>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -110,6 +114,7 @@ private:
         connect(host, &Wnd_MsgHistory::sgMarkReadedChat, link(), &WSClient::sendReadedChat);
         connect(host, &Wnd_MsgHistory::sgSendDialogFile, link(), &WSClient::sendDialogFile);
         connect(host, &Wnd_MsgHistory::sgSendChatFile, link(), &WSClient::sendChatFile);
+        connect(host, &Wnd_MsgHistory::sgNewChatMessage, link(), &WSClient::sendChatMessage);
     }
 
 private Q_SLOTS:
@@ -339,6 +344,70 @@ private Q_SLOTS:
         row->startDownload();
         QTRY_VERIFY_WITH_TIMEOUT(m_prompt->titles().contains(QStringLiteral("Открыть файл")), 60000);
         QCOMPARE(FilePaneRig::fileSha256(target), FilePaneRig::sha256(bytes));
+    }
+    // A file bob sent alice, forwarded by her to the team chat: it goes up
+    // again under the chat's key, after a line naming bob, and bob opens it
+    // there with his own keys.
+    void forwardedFileOpensInTheChat()
+    {
+        const QByteArray bytes = FilePaneRig::pattern(300 * 1024 + 7, 9);
+        const QString path = FilePaneRig::writeFile(m_dir.filePath("smeta.dat"), bytes);
+        FileLoader upload(atBob(Kind::Dialog), FilePaneRig::kBob, QString(), bobsLoader());
+        QSignalSpy uploaded(&upload, &FileLoader::sgUploadComplete);
+        upload.sendFileByPath(path);
+        QVERIFY(uploaded.wait(60000));
+        const QJsonObject info = uploaded.first().at(0).toJsonObject();
+        m_bob->client->sendDialogFile(FilePaneRig::kAlice, info, upload.keyVersion());
+        UserFileMessage *row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (UserFileMessage *file : files(Kind::Dialog))
+                    if (file->fileInfo().key == info.value("key").toString())
+                        row = file;
+                return row != nullptr;
+            }(),
+            QuorvelTest::kEventWait);
+
+        // "Переслать" in the file's menu (the menu key on it).
+        QVERIFY(dialogPane()->view()->cursor()->perform(row, QAccessibleActionInterface::showMenuAction()));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = dialogPane()->findChild<QMenu *>(QStringLiteral("customMenu")))
+                    && menu->isVisible());
+        QCOMPARE(menu->actions().size(), 1);
+        menu->actions().first()->trigger();
+        menu->close();
+        ForwardDialog *chooser = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((chooser = m_host->findChild<ForwardDialog *>()) && chooser->isVisible(),
+                                 60000);
+        QVERIFY(chooser->setTicked(QStringLiteral("Команда"), true));
+        const int before = inbox(eventOf(Kind::Group)).size();
+        m_server->clearFrames();
+        chooser->forwardButton()->click();
+
+        QTRY_COMPARE_WITH_TIMEOUT(inbox(eventOf(Kind::Group)).size(), before + 1, 60000);
+        const QJsonObject event = inbox(eventOf(Kind::Group)).last();
+        QCOMPARE(event.value("from").toInt(), FilePaneRig::kAlice);
+        const QJsonObject meta = QJsonDocument::fromJson(event.value("msg").toString().toUtf8()).object();
+        QVERIFY(meta.value("key").toString() != info.value("key").toString());
+        const int version = event.value("key_version").toInt();
+        QVERIFY(DialogRig::await([&](auto done) {
+            m_bob->crypt->getChatKey(static_cast<ZK_Chat *>(atBob(Kind::Group)), done, this);
+        }));
+        FileLoader loader(atBob(Kind::Group), FilePaneRig::kBob, QString(), bobsLoader());
+        QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
+        loader.downloadFile(meta.value("key").toString(), true, version);
+        QVERIFY(done.wait(60000));
+        const auto clear = done.first().at(0).value<QSharedPointer<QTemporaryFile>>();
+        QCOMPARE(FilePaneRig::fileSha256(clear->fileName()), FilePaneRig::sha256(bytes));
+
+        // The line before it names bob and the file.
+        const QList<TestSupport::ReceivedFrame> texts = m_server->framesOf("chatSendMsg");
+        QCOMPARE(texts.size(), 1);
+        const QJsonObject line = texts.first().json;
+        QString said = DialogRig::unseal(line.value("msg").toString(),
+                                         atAlice(Kind::Group)->groupKey(line.value("key_version").toInt()));
+        said = said.left(said.indexOf(QChar(0)) < 0 ? said.size() : said.indexOf(QChar(0)));
+        QCOMPARE(said, QStringLiteral("Переслано от Борис:\nsmeta.dat"));
     }
 };
 

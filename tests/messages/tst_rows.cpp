@@ -512,10 +512,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("favorites");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("someone else's")
-            << 2 << false << QStringList({"Выделить все", "В избранное", "Ответить"});
+            << 2 << false << QStringList({"Выделить все", "В избранное", "Ответить", "Переслать"});
         QTest::newRow("own") << 1 << false
-                             << QStringList({"Выделить все", "Удалить для всех", "В избранное", "Ответить"});
-        QTest::newRow("favourites") << 1 << true << QStringList({"Выделить все", "Удалить"});
+                             << QStringList({"Выделить все", "Удалить для всех", "В избранное", "Ответить",
+                                             "Переслать"});
+        QTest::newRow("favourites") << 1 << true << QStringList({"Выделить все", "Удалить", "Переслать"});
     }
 
     void menu()

@@ -4,6 +4,7 @@
 #include "UserMessageWidget.h"
 
 #include "ContactList.h"
+#include "ForwardedText.h"
 #include "OutgoingText.h"
 #include "QZKLabel.h"
 #include "UserPrompt.h"
@@ -12,6 +13,7 @@
 #include "ZK_User.h"
 #include "dialog_logging.h"
 
+#include <QFileInfo>
 #include <QMenu>
 #include <QStyle>
 #include <QWidgetAction>
@@ -239,4 +241,57 @@ void UserMessageWidget::encryptForFavorites(const QString &msg)
                            if (!sealed.isEmpty() && !sealed.first().isEmpty())
                                emit newMessage(m_myId, sealed.first(), version);
                        });
+}
+
+QString UserMessageWidget::forwardText(const QString &text, bool *waiting)
+{
+    if (waiting)
+        *waiting = false;
+    if (!m_user)
+        return tr("собеседника больше нет в контактах");
+    if (!linkOpen() || !m_sync.linkUp())
+        return tr("нет связи с сервером");
+    // Nothing goes to a key the person has not seen changed or not compared where that is asked.
+    if (!m_isFavorites
+        && (m_crypt->contactKeys()->needsAttention(m_peerId)
+            || m_crypt->contactKeys()->needsVerification(m_peerId)))
+        return tr("ключ собеседника изменился или его код безопасности не сверен: сверьте код в беседе");
+    if (m_user->lastGroupKey().isEmpty()) {
+        // A dialog never written in: the text goes once its key is there,
+        // through these checks again.
+        QPointer<UserMessageWidget> guard(this);
+        m_crypt->getGroupKey(
+            m_user,
+            [guard, text] {
+                if (!guard)
+                    return;
+                const QString reason = guard->m_user && !guard->m_user->lastGroupKey().isEmpty()
+                    ? guard->forwardText(text)
+                    : tr("ключа переписки нет");
+                if (!reason.isEmpty())
+                    UserPrompt::warning(guard, tr("Пересылка"),
+                                        tr("Не переслано в беседу с %1: %2.")
+                                            .arg(guard->m_user ? guard->m_user->name() : QString(), reason));
+            },
+            this);
+        if (waiting)
+            *waiting = true;
+        return {};
+    }
+    if (m_crypt->writeKeyState(m_user) != ZK_Crypt::WriteKeyState::Ready) {
+        makeOwnKeyThen(m_user, [this, text] { sendMessage(text); });
+        if (waiting)
+            *waiting = true;
+        return {};
+    }
+    sendMessage(text);
+    return {};
+}
+
+QString UserMessageWidget::forwardFile(const QString &author, const QString &path, bool *waiting)
+{
+    const QString reason = forwardText(ForwardedText::make(author, QFileInfo(path).fileName()), waiting);
+    if (reason.isEmpty())
+        m_transfer->send(path);
+    return reason;
 }

@@ -10,6 +10,7 @@
 #include "ConversationFiles.h"
 #include "ElidingLabel.h"
 #include "FirstServedRowLayout.h"
+#include "ForwardedText.h"
 #include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
@@ -27,12 +28,14 @@
 #include "Parameters.h"
 #include "QZKLabel.h"
 #include "QuietMenuEntries.h"
+#include "ReplyQuote.h"
 #include "SharedDefaults.h"
 #include "SystemGkRequestMessage.h"
 #include "SystemGkSentMessage.h"
 #include "SystemUndecryptedMessage.h"
 #include "UserFileMessage.h"
 #include "UserPrompt.h"
+#include "UserSimpleMessage.h"
 #include "WSClient.h"
 #include "ZKTextEdit.h"
 #include "ZK_Chat.h"
@@ -47,6 +50,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMimeData>
@@ -119,6 +123,39 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
             [this](int id) { FoundMessageMark::show(m_view, id, std::exchange(m_focusFound, true)); });
     connect(m_around, &HistoryLoadAround::notFound, this,
             [this](int id) { emit messageNotFound(m_chatId, id); });
+    connect(m_around, &HistoryLoadAround::quoteNotFound, this, [this] {
+        UserPrompt::information(this, tr("Ответ"),
+                                tr("Сообщения, на которое это ответ, нет в истории: его удалили или его "
+                                   "нельзя прочитать."));
+    });
+    connect(m_view, &ChatView::openQuoted, this, &ChatWidget::openQuoted);
+    connect(m_view, &ChatView::forward, this, [this](int id) {
+        const BaseMessage *record = m_model->record(id);
+        if (!record || record->kind() != BaseMessage::User)
+            return;
+        if (static_cast<const BaseUserMessage *>(record)->userType() == BaseUserMessage::File) {
+            const auto *file = static_cast<const UserFileMessage *>(record);
+            const QString author = file->senderName();
+            const UserFileMessage::FileInfo info = file->fileInfo();
+            // The file comes down again, decrypted, then is offered for forwarding.
+            UserFileMessage::fetchCopy(
+                m_chat, info, this, [this, author, info](QSharedPointer<QTemporaryFile> copy) {
+                    if (!copy) {
+                        UserPrompt::warning(this, tr("Пересылка"),
+                                            tr("Файл «%1» не скачан, поэтому не переслан.").arg(info.name));
+                        return;
+                    }
+                    emit forwardFileAsked(author, info.name, copy);
+                });
+            return;
+        }
+        if (static_cast<const BaseUserMessage *>(record)->userType() != BaseUserMessage::Simple)
+            return;
+        const auto *message = static_cast<const UserSimpleMessage *>(record);
+        // A reply goes on as its own words: its quote would lead nowhere there.
+        const ReplyQuote quote = ReplyQuote::parse(message->text());
+        emit forwardAsked(message->senderName(), quote.isValid() ? quote.reply() : message->text());
+    });
 
     // 2. The first page once the event loop turns.
     QTimer::singleShot(0, this, &ChatWidget::loadHistory);
@@ -657,6 +694,61 @@ bool ChatWidget::readyToWrite(std::function<void()> go)
     return false;
 }
 
+QString ChatWidget::forwardText(const QString &text, bool *waiting)
+{
+    if (waiting)
+        *waiting = false;
+    if (!m_chat)
+        return tr("чата больше нет");
+    if (!m_services.client->isLinkOpen() || !m_sync.linkUp())
+        return tr("нет связи с сервером");
+    switch (m_services.crypt->writeKeyState(m_chat)) {
+    case ZK_Crypt::WriteKeyState::NoKeys: {
+        // The chat's keys are asked for; the text goes once they are there, through these checks again.
+        QPointer<ChatWidget> guard(this);
+        m_services.crypt->getChatKey(
+            m_chat,
+            [guard, text] {
+                if (!guard)
+                    return;
+                const QString reason = guard->m_chat && !guard->m_chat->lastGroupKey().isEmpty()
+                    ? guard->forwardText(text)
+                    : tr("ключа чата нет");
+                if (!reason.isEmpty())
+                    UserPrompt::warning(guard, tr("Пересылка"),
+                                        tr("Не переслано в «%1»: %2.")
+                                            .arg(guard->m_chat ? guard->m_chat->name() : QString(), reason));
+            },
+            this);
+        if (waiting)
+            *waiting = true;
+        return {};
+    }
+    case ZK_Crypt::WriteKeyState::NotOwner:
+        qCWarning(lcChatWidget) << "chat" << m_chatId
+                                << ": no key version a member vouched for; nothing forwarded";
+        return tr("ключ чата выдан сервером, и никто из участников за него не поручился");
+    case ZK_Crypt::WriteKeyState::Ready:
+    case ZK_Crypt::WriteKeyState::MakeOwn:
+        break;
+    }
+    if (m_chat->lastGroupKey().isEmpty())
+        return tr("ключа чата нет");
+    if (readyToWrite([this, text] { sendMessage(text); }))
+        sendMessage(text);
+    else if (waiting)
+        *waiting = true;
+    return {};
+}
+
+QString ChatWidget::forwardFile(const QString &author, const QString &path, bool *waiting)
+{
+    const QString reason = forwardText(ForwardedText::make(author, QFileInfo(path).fileName()), waiting);
+    if (reason.isEmpty())
+        m_transfer->send(path);
+    return reason;
+}
+
 QString ChatWidget::notVouchedText()
 {
     return tr("Ключ этого чата выдан сервером, и никто из участников за него не поручился, поэтому "
@@ -913,6 +1005,13 @@ void ChatWidget::loadOlderPage(const QJsonArray &items)
     m_around->pageApplied();
     if (openingWantsMore && !m_model->isLoading())
         onNeedMoreMessages();
+}
+
+void ChatWidget::openQuoted(int replyId)
+{
+    m_opening->stop();
+    m_focusFound = true;
+    m_around->seekQuoteOf(replyId);
 }
 
 void ChatWidget::openAtMessage(int messageId, bool takeFocus)

@@ -127,6 +127,18 @@ public:
     // history has no such message. takeFocus: the keyboard goes to it (a
     // find bar keeps it otherwise).
     void openAtMessage(int messageId, bool takeFocus = true);
+    // Shows the message the reply of that id answers (its quote's), as above;
+    // says so when the history has no such message.
+    void openQuoted(int replyId);
+    // Sends a forwarded text here as a typed one goes, through the same
+    // checks of the link and the key written under; the reason it cannot go
+    // (empty when it goes). *waiting: it goes once a key is there (asked for
+    // or being made); if it then cannot, the person is told here.
+    QString forwardText(const QString &text, bool *waiting = nullptr);
+    // A forwarded file (a copy at path, kept while it may be sent): the line
+    // naming its author goes as a text, then the file, as a chosen file goes;
+    // the reason when nothing goes.
+    QString forwardFile(const QString &author, const QString &path, bool *waiting = nullptr);
     HistoryLoadAround *loadAround() const { return m_around; }
     ZKTextEdit *editor() const { return m_editor; }
     // "@" in the editor offers the chat's members.
@@ -156,6 +168,10 @@ public Q_SLOTS:
     void fileDownloadCompleted(const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile);
 
 Q_SIGNALS:
+    // The person wants the text (written by author) forwarded elsewhere.
+    void forwardAsked(const QString &author, const QString &text);
+    // ... a file: a decrypted copy, named as it was sent.
+    void forwardFileAsked(const QString &author, const QString &name, QSharedPointer<QTemporaryFile> copy);
     void newMessage(int chatID, QString message, int keyVersion);
     void newFavoritesMessage(int toUserID, QString message, int keyVersion);
     void getHistory(int chatID, QString oldestLoadedMessageID);

@@ -382,6 +382,8 @@ void Wnd_MsgHistory::relayDialogPane(UserMessageWidget *pane)
     connect(pane, &UserMessageWidget::sgContactDelete, this, &Wnd_MsgHistory::sgContactDelete);
     connect(pane, &UserMessageWidget::sgRequestGK, this, &Wnd_MsgHistory::sgRequestDialogGK);
     connect(pane, &UserMessageWidget::sgSendGKToUser, this, &Wnd_MsgHistory::sgSendDialogGKToUser);
+    connect(pane, &UserMessageWidget::forwardAsked, this, &Wnd_MsgHistory::openForward);
+    connect(pane, &UserMessageWidget::forwardFileAsked, this, &Wnd_MsgHistory::openForwardFile);
     connect(pane, &UserMessageWidget::messageNotFound, this,
             [this](int userId, int messageId) { emit sgMessageNotFound(false, userId, messageId); });
     // After the relay: read marks of counted system events take their count back.
@@ -409,6 +411,8 @@ void Wnd_MsgHistory::relayChatPane(ChatWidget *pane)
     connect(pane, &ChatWidget::sgSendGKToUser, this, &Wnd_MsgHistory::sgSendChatGKToUser);
     connect(pane, &ChatWidget::sgMarkReaded, this, &Wnd_MsgHistory::sgMarkReadedChat);
     connect(pane, &ChatWidget::sgInitChatCall, this, &Wnd_MsgHistory::sgInitChatCall);
+    connect(pane, &ChatWidget::forwardAsked, this, &Wnd_MsgHistory::openForward);
+    connect(pane, &ChatWidget::forwardFileAsked, this, &Wnd_MsgHistory::openForwardFile);
     connect(pane, &ChatWidget::messageNotFound, this,
             [this](int chatId, int messageId) { emit sgMessageNotFound(true, chatId, messageId); });
 }

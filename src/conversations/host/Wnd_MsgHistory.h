@@ -3,6 +3,7 @@
 #include "CLDeclarations.h"
 #include "ChatWidget.h"
 #include "FakeUnreadMonitor.h"
+#include "ForwardDialog.h"
 #include "PendingHistoryPages.h"
 #include "QuietRules.h"
 #include "ReadMarkLedger.h"
@@ -15,10 +16,13 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class ArrivalSpeech;
 class ContactList;
@@ -135,6 +139,11 @@ public Q_SLOTS:
     // The chat's conversation with its information page, whose way back
     // gives the keyboard to returnTo (else to the control that has it now).
     void openChatInfo(ZK_Chat *chat, QWidget *returnTo = nullptr);
+    // Asks where the text written by author goes (a ForwardDialog, a child
+    // of this host), then forwards it there, marked as forwarded.
+    void openForward(const QString &author, const QString &text);
+    // The same for a file: copy is its decrypted copy, name its name.
+    void openForwardFile(const QString &author, const QString &name, QSharedPointer<QTemporaryFile> copy);
     // Opens (or switches to) the dialog with the contact and shows its
     // security code page, whose way back gives the keyboard to returnTo
     // (else to the pane's security code button).
@@ -235,6 +244,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Each conversation gets the text through its pane (made when not open);
+    // what could not go is told with its reason.
+    // path: a file's copy (forwarded as a file after its line), else the text goes.
+    void forwardTo(const QList<ForwardDialog::Target> &targets, const QString &author, const QString &text,
+                   const QString &path);
+    void openForwardOf(const QString &author, const QString &text, const QString &path);
+
     using DialogAction = std::function<void(UserMessageWidget *pane, bool incoming, bool seen)>;
     using ChatAction = std::function<void(ChatWidget *pane, bool direction, bool seen)>;
 
@@ -298,6 +314,9 @@ private:
     PendingHistoryPages m_dialogPages; // by peer id
     PendingHistoryPages m_chatPages; // by chat id
     QTabWidget *m_tabs = nullptr;
+    // Copies of forwarded files (made when first needed).
+    std::unique_ptr<QTemporaryDir> m_forwardFiles;
+    int m_forwardCount = 0;
     QPaintedWidgetClick *m_placeholder = nullptr;
     HandedOverKeys *m_handedOverKeys = nullptr;
     ArrivalSpeech *m_arrivals = nullptr;
