@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "MutedPlaceholders.h"
 #include "SafeFiles.h"
+#include "SessionHandOver.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "SharedQmlEngine.h"
@@ -134,6 +135,10 @@ void Application::removeTempFiles()
 
 int Application::exec()
 {
+    // The session of the run this one replaced, when it restarted into the
+    // version installed under it: taken first, so that nothing started
+    // from here on inherits its pipe.
+    SessionHandOver handedOver = SessionHandOver::takeFromEnvironment();
     // The guard comes first: a second start hands over to the running
     // instance before it builds anything heavy or touches shared files.
     SingleApplicationGuard guard(
@@ -150,12 +155,16 @@ int Application::exec()
     // read in the event loop, where the window exists.
     TerminationRequest termination;
     MainWindow *window = openMainWindow();
+    window->resumeHandedOverSession(std::move(handedOver));
     connect(&termination, &TerminationRequest::requested, window, &MainWindow::exitApplication);
     connect(&guard, &SingleApplicationGuard::raiseAndShine, window, &MainWindow::showApplication);
     // The installed version in this one's place: this run ends as a quit
-    // does (its guard released), then main starts it.
-    connect(window, &MainWindow::restartIntoInstalledRequested, this, [this, window] {
+    // does (its guard released), then main starts it, handing it the open
+    // session so that it comes back signed in.
+    SessionHandOver handOver;
+    connect(window, &MainWindow::restartIntoInstalledRequested, this, [this, window, &handOver] {
         m_restartInstalled = true;
+        handOver = window->sessionToHandOver();
         window->exitApplication();
     });
 
@@ -166,7 +175,12 @@ int Application::exec()
         QTimer::singleShot(quitAfter, this, &QCoreApplication::quit);
 
     const int result = QApplication::exec();
-    return m_restartInstalled ? kRestartInstalledCode : result;
+    if (!m_restartInstalled)
+        return result;
+    if (handOver.isValid() && !handOver.passOnExec())
+        qCWarning(lcApplication)
+            << "the open session could not be handed over: the new version asks for the password";
+    return kRestartInstalledCode;
 }
 
 MainWindow *Application::openMainWindow()
