@@ -23,7 +23,7 @@ namespace {
 
 using Problem = OrganisationPolicy::Problem;
 
-enum class ValueKind { Bool, Seconds, ServerList, Server, Language, GuessesLog10 };
+enum class ValueKind { Bool, Seconds, ServerList, Server, Language, GuessesLog10, NotificationContent };
 
 struct KnownKey
 {
@@ -52,6 +52,8 @@ const QList<KnownKey> &knownKeyTable()
         {kCollapseTimeout, ValueKind::Seconds, OrganisationPolicy::kSafeCollapseTimeoutSeconds},
         {QStringLiteral("passwordRequestOnMinimizing"), ValueKind::Bool, true},
         {QStringLiteral("language"), ValueKind::Language, QVariant()},
+        // A broken policy shows neither sender nor text over other windows.
+        {QStringLiteral("notificationContent"), ValueKind::NotificationContent, QStringLiteral("nothing")},
         {QStringLiteral("isUpdate"), ValueKind::Bool, false},
         {OrganisationPolicy::kSearchIndexEnabled, ValueKind::Bool, false},
         {OrganisationPolicy::kRequireVerifiedKeys, ValueKind::Bool, true},
@@ -171,6 +173,13 @@ QVariant convert(ValueKind kind, const QString &text)
             return QVariant();
         return log10;
     }
+    case ValueKind::NotificationContent:
+        for (const QString &choice :
+             {QStringLiteral("nothing"), QStringLiteral("sender"), QStringLiteral("senderAndText")}) {
+            if (single && text.compare(choice, Qt::CaseInsensitive) == 0)
+                return choice;
+        }
+        return QVariant();
     case ValueKind::Language:
         if (single && text.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("English");
