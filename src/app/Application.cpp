@@ -34,6 +34,13 @@ namespace {
 const QString kTranslationsFolder = QStringLiteral(":/translations/");
 const QString kWidgetsCatalogue = QStringLiteral("widgets_ru");
 
+// The session handed over to this process, until the first run takes it.
+SessionHandOver &handedOverSession()
+{
+    static SessionHandOver handOver;
+    return handOver;
+}
+
 } // namespace
 
 const QString Application::kGuardKey = SingleApplicationGuard::clientKey();
@@ -74,6 +81,11 @@ Application::~Application()
 QQmlEngine *Application::engine() const
 {
     return SharedQmlEngine::engine();
+}
+
+void Application::takeHandedOverSession()
+{
+    handedOverSession() = SessionHandOver::takeFromEnvironment();
 }
 
 void Application::registerQmlType()
@@ -135,10 +147,8 @@ void Application::removeTempFiles()
 
 int Application::exec()
 {
-    // The session of the run this one replaced, when it restarted into the
-    // version installed under it: taken first, so that nothing started
-    // from here on inherits its pipe.
-    SessionHandOver handedOver = SessionHandOver::takeFromEnvironment();
+    // The session of the run this one replaced, for this run only.
+    SessionHandOver handedOver = std::move(handedOverSession());
     // The guard comes first: a second start hands over to the running
     // instance before it builds anything heavy or touches shared files.
     SingleApplicationGuard guard(
