@@ -295,6 +295,15 @@ private Q_SLOTS:
         auto *shown = policyChild<QRadioButton>(&page, checked.toLatin1().constData());
         QVERIFY(shown->isChecked());
         QCOMPARE(shownMarks(page), locked ? QStringList {"set by your organisation"} : QStringList());
+        if (locked && !qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR")) {
+            page.resize(900, 1000);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            page.grab().save(qEnvironmentVariable("QUORVEL_SHOT_DIR")
+                             + QStringLiteral("/settings-notifications-")
+                             + QString::fromLatin1(QTest::currentDataTag()).split(QLatin1Char(' ')).last()
+                             + QStringLiteral(".png"));
+        }
         const Settings::NotificationContent before = store->getNotificationContent();
         for (const char *name : {"notifyNothing", "notifySender", "notifySenderAndText"}) {
             auto *button = policyChild<QRadioButton>(&page, name);
