@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "MutedPlaceholders.h"
 #include "SafeFiles.h"
+#include "SessionHandOver.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "SharedQmlEngine.h"
@@ -32,6 +33,13 @@ namespace {
 
 const QString kTranslationsFolder = QStringLiteral(":/translations/");
 const QString kWidgetsCatalogue = QStringLiteral("widgets_ru");
+
+// The session handed over to this process, until the first run takes it.
+SessionHandOver &handedOverSession()
+{
+    static SessionHandOver handOver;
+    return handOver;
+}
 
 } // namespace
 
@@ -73,6 +81,11 @@ Application::~Application()
 QQmlEngine *Application::engine() const
 {
     return SharedQmlEngine::engine();
+}
+
+void Application::takeHandedOverSession()
+{
+    handedOverSession() = SessionHandOver::takeFromEnvironment();
 }
 
 void Application::registerQmlType()
@@ -134,6 +147,8 @@ void Application::removeTempFiles()
 
 int Application::exec()
 {
+    // The session of the run this one replaced, for this run only.
+    SessionHandOver handedOver = std::move(handedOverSession());
     // The guard comes first: a second start hands over to the running
     // instance before it builds anything heavy or touches shared files.
     SingleApplicationGuard guard(
@@ -150,12 +165,16 @@ int Application::exec()
     // read in the event loop, where the window exists.
     TerminationRequest termination;
     MainWindow *window = openMainWindow();
+    window->resumeHandedOverSession(std::move(handedOver));
     connect(&termination, &TerminationRequest::requested, window, &MainWindow::exitApplication);
     connect(&guard, &SingleApplicationGuard::raiseAndShine, window, &MainWindow::showApplication);
     // The installed version in this one's place: this run ends as a quit
-    // does (its guard released), then main starts it.
-    connect(window, &MainWindow::restartIntoInstalledRequested, this, [this, window] {
+    // does (its guard released), then main starts it, handing it the open
+    // session so that it comes back signed in.
+    SessionHandOver handOver;
+    connect(window, &MainWindow::restartIntoInstalledRequested, this, [this, window, &handOver] {
         m_restartInstalled = true;
+        handOver = window->sessionToHandOver();
         window->exitApplication();
     });
 
@@ -166,7 +185,12 @@ int Application::exec()
         QTimer::singleShot(quitAfter, this, &QCoreApplication::quit);
 
     const int result = QApplication::exec();
-    return m_restartInstalled ? kRestartInstalledCode : result;
+    if (!m_restartInstalled)
+        return result;
+    if (handOver.isValid() && !handOver.passOnExec())
+        qCWarning(lcApplication)
+            << "the open session could not be handed over: the new version asks for the password";
+    return kRestartInstalledCode;
 }
 
 MainWindow *Application::openMainWindow()

@@ -37,6 +37,11 @@ public:
     // it run (benchmarks drive the window in their own event loop).
     MainWindow *openMainWindow();
 
+    // Takes the session the run this process replaced handed over (a restart
+    // into the version installed under it), before anything else of the
+    // process could inherit its pipe; the first exec() resumes it.
+    static void takeHandedOverSession();
+
     // Registers "App" in "Quorvel.App" 1.0; once, before the first engine exists.
     static void registerQmlType();
 

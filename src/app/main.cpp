@@ -25,6 +25,9 @@ int main(int argc, char **argv)
         return *status;
 
     QuorvelCommon::StartupTrace::mark("main entered");
+    // A restart into a newly installed version hands its open session over
+    // through a pipe: taken before anything could inherit it.
+    Application::takeHandedOverSession();
     // The installation's folder and modules, held for the run: an upgrade
     // that replaces them under this client leaves it its own version's.
     QuorvelCommon::ProgramModules::holdInstallation();

@@ -35,7 +35,8 @@ enum class ValueKind {
     StretchMode,
     StretchMemory,
     StretchIterations,
-    StretchLanes
+    StretchLanes,
+    NotificationContent
 };
 
 struct KnownKey
@@ -65,6 +66,8 @@ const QList<KnownKey> &knownKeyTable()
         {kCollapseTimeout, ValueKind::Seconds, OrganisationPolicy::kSafeCollapseTimeoutSeconds},
         {QStringLiteral("passwordRequestOnMinimizing"), ValueKind::Bool, true},
         {QStringLiteral("language"), ValueKind::Language, QVariant()},
+        // A broken policy shows neither sender nor text over other windows.
+        {QStringLiteral("notificationContent"), ValueKind::NotificationContent, QStringLiteral("nothing")},
         {QStringLiteral("isUpdate"), ValueKind::Bool, false},
         {OrganisationPolicy::kSearchIndexEnabled, ValueKind::Bool, false},
         {OrganisationPolicy::kRequireVerifiedKeys, ValueKind::Bool, true},
@@ -215,6 +218,13 @@ QVariant convert(ValueKind kind, const QString &text)
         return wholeIn(text, 1, PasswordStretch::kMaxIterations);
     case ValueKind::StretchLanes:
         return wholeIn(text, 1, PasswordStretch::kMaxLanes);
+    case ValueKind::NotificationContent:
+        for (const QString &choice :
+             {QStringLiteral("nothing"), QStringLiteral("sender"), QStringLiteral("senderAndText")}) {
+            if (single && text.compare(choice, Qt::CaseInsensitive) == 0)
+                return choice;
+        }
+        return QVariant();
     case ValueKind::Language:
         if (single && text.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("English");

@@ -492,17 +492,27 @@ void Settings::setPasswordRequestOnMinimizing(bool enabled)
 
 Settings::NotificationContent Settings::getNotificationContent() const
 {
+    // The store keeps the choice's number; the policy names it.
+    static const QStringList kPolicyNames {QStringLiteral("nothing"), QStringLiteral("sender"),
+                                           QStringLiteral("senderAndText")};
+    const QVariant inForce
+        = m_policy.inForce(m_notificationContent, value(userKey(m_notificationContent)), int(NotifyNothing));
     bool ok = false;
-    const int content = value(userKey(m_notificationContent)).toInt(&ok);
+    int content = inForce.toInt(&ok);
+    if (!ok)
+        content = kPolicyNames.indexOf(inForce.toString());
     // Anything unknown shows the least.
-    if (!ok || (content != NotifySender && content != NotifySenderAndText))
+    if (content != NotifySender && content != NotifySenderAndText)
         return NotifyNothing;
     return static_cast<NotificationContent>(content);
 }
 
-void Settings::setNotificationContent(NotificationContent content)
+bool Settings::setNotificationContent(NotificationContent content)
 {
+    if (refusedByPolicy(m_notificationContent, Q_FUNC_INFO))
+        return false;
     write(userKey(m_notificationContent), static_cast<int>(content));
+    return true;
 }
 
 bool Settings::isUsedStreamer() const

@@ -120,7 +120,8 @@ public:
     void setPasswordRequestOnMinimizing(bool enabled);
     // Per user; nothing of the message unless the user chose more.
     NotificationContent getNotificationContent() const;
-    void setNotificationContent(NotificationContent content);
+    // False, storing nothing, where the organisation locked it.
+    bool setNotificationContent(NotificationContent content);
 
     bool isUsedStreamer() const;
     void setUsedStreamer(bool used);

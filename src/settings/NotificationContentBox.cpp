@@ -1,6 +1,7 @@
 #include "NotificationContentBox.h"
 
 #include "Announcer.h"
+#include "LockedMark.h"
 #include "Settings.h"
 #include "WrappingRadioButton.h"
 
@@ -15,6 +16,7 @@ NotificationContentBox::NotificationContentBox(Settings *settings, QWidget *pare
     : WrappingGroupBox(parent)
     , m_settings(settings)
     , m_group(new QButtonGroup(this))
+    , m_locked(new LockedMark(this))
 {
     setTitle(tr("Уведомления о сообщениях"));
     setObjectName(QStringLiteral("notificationContentBox"));
@@ -38,6 +40,7 @@ NotificationContentBox::NotificationContentBox(Settings *settings, QWidget *pare
         m_group->addButton(button, choice.content);
         column->addWidget(button);
     }
+    column->addWidget(m_locked);
     connect(m_group, &QButtonGroup::idClicked, this, &NotificationContentBox::store);
 }
 
@@ -46,6 +49,10 @@ void NotificationContentBox::init()
     const QSignalBlocker blocker(m_group);
     if (QAbstractButton *stored = m_group->button(m_settings->getNotificationContent()))
         stored->setChecked(true);
+    const bool locked = m_settings->isLocked(Settings::m_notificationContent);
+    m_locked->lock({button(Settings::NotifyNothing), button(Settings::NotifySender),
+                    button(Settings::NotifySenderAndText)},
+                   locked);
 }
 
 QRadioButton *NotificationContentBox::button(int content) const
@@ -55,6 +62,9 @@ QRadioButton *NotificationContentBox::button(int content) const
 
 void NotificationContentBox::store(int content)
 {
-    m_settings->setNotificationContent(static_cast<Settings::NotificationContent>(content));
+    if (!m_settings->setNotificationContent(static_cast<Settings::NotificationContent>(content))) {
+        init();
+        return;
+    }
     Announcer::announce(this, tr("Настройки сохранены."));
 }

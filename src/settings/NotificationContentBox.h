@@ -2,6 +2,7 @@
 
 #include "WrappingGroupBox.h"
 
+class LockedMark;
 class QButtonGroup;
 class QRadioButton;
 
@@ -11,7 +12,8 @@ class Settings;
 
 // The security page's choice of what a notification of an incoming message
 // shows: nothing of it, its sender, or its sender and text. A choice is
-// stored at once, for the signed-in user.
+// stored at once, for the signed-in user; where the organisation locked it,
+// the choices are closed and say so.
 class NotificationContentBox : public WrappingGroupBox
 {
     Q_OBJECT
@@ -20,7 +22,7 @@ public:
     // settings: the store read and written; not owned.
     NotificationContentBox(QuorvelSettings::Settings *settings, QWidget *parent = nullptr);
 
-    // Shows the stored choice.
+    // Shows the choice in force, and the organisation's lock.
     void init();
     QRadioButton *button(int content) const;
 
@@ -29,4 +31,5 @@ private:
 
     QuorvelSettings::Settings *m_settings;
     QButtonGroup *m_group;
+    LockedMark *m_locked;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrganisationPolicy.h"
+#include "SessionHandOver.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -75,6 +76,15 @@ public:
     void manualCollapse(bool hide);
 
     int sessionState() const { return m_sessionState; }
+    // The open session, for the run that replaces this one (a restart into
+    // the version installed under it); invalid unless a session is open and
+    // unlocked.
+    SessionHandOver sessionToHandOver() const;
+    // A session handed over by the run this one replaced: when the server
+    // reports it still signed in (locked) for the same account on the same
+    // server, it is resumed without the password; otherwise it is dropped
+    // and the usual page shows. Set before the connection's first answer.
+    void resumeHandedOverSession(SessionHandOver handOver);
     bool isAdmin() const { return m_isAdmin; }
     bool isReconnecting() const { return m_reconnecting; }
     QStackedWidget *pageStack() const { return m_stack; }
@@ -202,6 +212,9 @@ private:
     // user was typing stays in the workspace for their next sign-in; no field
     // of the page takes the keystrokes still coming for the chat.
     void endSessionUnknownToServer();
+    // On the lock page of a session the server reports: resumes it when it
+    // is the one handed over. The hand-over is used or dropped.
+    void resumeSessionIfHandedOver();
     // A registration or password-reset request ended without its answer.
     void onAccountRequestFailed(int request, const QString &error);
     bool isSignInFormPage(const QWidget *page) const;
@@ -233,6 +246,9 @@ private:
     // The workspace made on signing in waits behind the page in front for
     // its navigation bar.
     bool m_workspaceToFront = false;
+    // The session handed over by the run this one replaced, until the
+    // server's first answer.
+    SessionHandOver m_handOver;
     // The login of the signed-in user, offered again when the server ends
     // the session.
     QString m_sessionLogin;

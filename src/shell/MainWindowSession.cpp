@@ -340,6 +340,37 @@ void MainWindow::endSessionUnknownToServer()
     endSession(authPage(), Workspace::KeepForSameUser);
 }
 
+SessionHandOver MainWindow::sessionToHandOver() const
+{
+    if (m_sessionState != SessionStarted || !m_parameters->isLoggedIn())
+        return {};
+    return SessionHandOver(m_settings->getCurrentServer(), m_parameters->getId(),
+                           m_parameters->getPasswordHash1());
+}
+
+void MainWindow::resumeHandedOverSession(SessionHandOver handOver)
+{
+    m_handOver = std::move(handOver);
+}
+
+void MainWindow::resumeSessionIfHandedOver()
+{
+    SessionHandOver handOver = std::move(m_handOver);
+    if (!handOver.isValid())
+        return;
+    if (handOver.server() != m_settings->getCurrentServer() || handOver.userId() != m_parameters->getId()) {
+        qCInfo(lcMainWindow)
+            << "the session handed over is not the one the server reports: the lock page stays";
+        return;
+    }
+    qCInfo(lcMainWindow) << "the session handed over by the previous run is resumed";
+    // As a reconnection resumes its session: the server knows it, the
+    // password's hash opens the private key of its answer.
+    m_parameters->setPasswordHash1(handOver.passwordHash1());
+    m_unlockRequested = true;
+    m_client->sendFakeRelogin();
+}
+
 void MainWindow::onAuth(QString code)
 {
     // "ok" is the announcement of a session the server has nobody signed in
@@ -357,12 +388,16 @@ void MainWindow::onAuth(QString code)
     }
     m_reconnecting = false;
     if (code == QLatin1String("ok")) {
+        // The server has forgotten any session handed over.
+        m_handOver.wipe();
         showAuthorisation();
     } else if (code == QLatin1String("locked")) {
         // The server still holds the session signed in: calls may come.
         initCalls();
         showPincode();
+        resumeSessionIfHandedOver();
     } else {
+        m_handOver.wipe();
         showAuthorisation();
         authPage()->showError(tr("Неизвестная команда авторизации"));
     }

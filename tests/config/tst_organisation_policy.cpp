@@ -31,6 +31,7 @@ QByteArray everyKey()
            "collapseTimeout=120\n"
            "passwordRequestOnMinimizing=false\n"
            "language=Russian\n"
+           "notificationContent=sender\n"
            "isUpdate=false\n"
            "[search]\n"
            "indexEnabled=false\n"
@@ -44,8 +45,9 @@ QByteArray everyKey()
            "stretchIterations=4\n"
            "stretchLanes=4\n"
            "[Locked]\n"
-           "keys=servers, collapseTimeout, passwordRequestOnMinimizing, language, isUpdate, "
-           "search/indexEnabled, keys/requireVerified, password/minGuessesLog10, password/requireChange, "
+           "keys=servers, collapseTimeout, passwordRequestOnMinimizing, language, notificationContent, "
+           "isUpdate, search/indexEnabled, keys/requireVerified, password/minGuessesLog10, "
+           "password/requireChange, "
            "password/stretch, password/stretchMemoryKiB, password/stretchIterations, password/stretchLanes\n";
 }
 
@@ -81,6 +83,7 @@ private:
                 {QStringLiteral("collapseTimeout"), OrganisationPolicy::kSafeCollapseTimeoutSeconds},
                 {QStringLiteral("passwordRequestOnMinimizing"), true},
                 {QStringLiteral("isUpdate"), false},
+                {QStringLiteral("notificationContent"), QStringLiteral("nothing")},
                 {OrganisationPolicy::kSearchIndexEnabled, false},
                 {OrganisationPolicy::kRequireVerifiedKeys, true}};
     }
@@ -134,6 +137,7 @@ private Q_SLOTS:
         QCOMPARE(policy.value("collapseTimeout"), QVariant(120));
         QCOMPARE(policy.value("passwordRequestOnMinimizing"), QVariant(false));
         QCOMPARE(policy.value("language"), QVariant(QStringLiteral("Russian")));
+        QCOMPARE(policy.value("notificationContent"), QVariant(QStringLiteral("sender")));
         QCOMPARE(policy.value("isUpdate"), QVariant(false));
         QCOMPARE(policy.value(OrganisationPolicy::kSearchIndexEnabled), QVariant(false));
         QCOMPARE(policy.value(OrganisationPolicy::kRequireVerifiedKeys), QVariant(true));
@@ -275,6 +279,12 @@ private Q_SLOTS:
         QTest::newRow("stretch lanes written as a word")
             << good + "[password]\nstretchLanes=two\n"
             << Kind::BadValue << 3 << "password/stretchLanes" << QStringList {"password/stretchLanes"};
+        QTest::newRow("a notification choice that is not one")
+            << good + "notificationContent=all\n"
+            << Kind::BadValue << 2 << "notificationContent" << QStringList {"notificationContent"};
+        QTest::newRow("the store's number where a notification choice goes")
+            << good + "notificationContent=2\n"
+            << Kind::BadValue << 2 << "notificationContent" << QStringList {"notificationContent"};
         QTest::newRow("an unknown language") << QByteArray("servers=good.example.org\nlanguage=System\n")
                                              << Kind::BadValue << 2 << "language" << QStringList {"language"};
         QTest::newRow("a server with a path") << good + "servers=chat.example.org/../x\n"
@@ -501,6 +511,48 @@ private Q_SLOTS:
         QVERIFY(!settings.setCollapseTimeout(300));
         QCOMPARE(settings.getCollapseTimeout(), 10000);
         QCOMPARE(settings.value(QStringLiteral("0collapseTimeout")).toInt(), 10000);
+    }
+
+    // The user's own choice of what a notification shows, under a preset, a
+    // lock and a broken line.
+    void notificationContentInTheStore_data()
+    {
+        QTest::addColumn<QByteArray>("policy");
+        QTest::addColumn<int>("inForce");
+        QTest::addColumn<bool>("changeable");
+        QTest::newRow("a preset: the user's earlier choice stays")
+            << QByteArray("notificationContent=senderAndText\n") << int(Settings::NotifySender) << true;
+        QTest::newRow("locked: the organisation's, whatever the user chose")
+            << QByteArray("notificationContent=nothing\n[Locked]\nkeys=notificationContent\n")
+            << int(Settings::NotifyNothing) << false;
+        QTest::newRow("a broken line: nothing shown, locked")
+            << QByteArray("notificationContent=Sender And Text\n") << int(Settings::NotifyNothing) << false;
+        QTest::newRow("no policy") << QByteArray() << int(Settings::NotifySender) << true;
+    }
+    void notificationContentInTheStore()
+    {
+        QFETCH(QByteArray, policy);
+        QFETCH(int, inForce);
+        QFETCH(bool, changeable);
+        m_parameters.setId(7);
+        {
+            Settings settings(&m_parameters);
+            QVERIFY(settings.setNotificationContent(Settings::NotifySender));
+        }
+        Settings settings(&m_parameters, OrganisationPolicy::readFile(write(policy)));
+        QCOMPARE(int(settings.getNotificationContent()), inForce);
+        QCOMPARE(settings.setNotificationContent(Settings::NotifySenderAndText), changeable);
+        QCOMPARE(settings.getNotificationContent(),
+                 changeable ? Settings::NotifySenderAndText : Settings::NotificationContent(inForce));
+    }
+
+    // A new user starts from the organisation's preset.
+    void notificationContentPresetForANewUser()
+    {
+        m_parameters.setId(8);
+        Settings settings(&m_parameters,
+                          OrganisationPolicy::readFile(write("notificationContent=senderAndText\n")));
+        QCOMPARE(settings.getNotificationContent(), Settings::NotifySenderAndText);
     }
 
     void brokenFileLocksTheStore()

@@ -268,6 +268,60 @@ private Q_SLOTS:
         QVERIFY(russian->isChecked());
         QVERIFY(policyChild<QPushButton>(&page, "save")->isHidden());
     }
+
+    // What a notification shows: a locked choice is closed and marked, a
+    // preset one is the user's to change, a broken line shows nothing.
+    void notificationContent_data()
+    {
+        QTest::addColumn<QByteArray>("policy");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("locked to the sender")
+            << QByteArray("notificationContent=sender\n[Locked]\nkeys=notificationContent\n")
+            << QStringLiteral("notifySender") << true;
+        QTest::newRow("preset, the user's to change") << QByteArray("notificationContent=senderAndText\n")
+                                                      << QStringLiteral("notifySenderAndText") << false;
+        QTest::newRow("a broken line shows nothing")
+            << QByteArray("notificationContent=everything\n") << QStringLiteral("notifyNothing") << true;
+    }
+    void notificationContent()
+    {
+        QFETCH(QByteArray, policy);
+        QFETCH(QString, checked);
+        QFETCH(bool, locked);
+        auto store = storeUnder(policy);
+        SecurityWidget page(nullptr, store.get(), m_parameters.get());
+        page.init();
+        auto *shown = policyChild<QRadioButton>(&page, checked.toLatin1().constData());
+        QVERIFY(shown->isChecked());
+        QCOMPARE(shownMarks(page), locked ? QStringList {"set by your organisation"} : QStringList());
+        if (locked && !qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR")) {
+            page.resize(900, 1000);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            page.grab().save(qEnvironmentVariable("QUORVEL_SHOT_DIR")
+                             + QStringLiteral("/settings-notifications-")
+                             + QString::fromLatin1(QTest::currentDataTag()).split(QLatin1Char(' ')).last()
+                             + QStringLiteral(".png"));
+        }
+        const Settings::NotificationContent before = store->getNotificationContent();
+        for (const char *name : {"notifyNothing", "notifySender", "notifySenderAndText"}) {
+            auto *button = policyChild<QRadioButton>(&page, name);
+            QCOMPARE(button->isEnabled(), !locked);
+            if (locked)
+                QVERIFY(!button->accessibleDescription().isEmpty());
+        }
+        auto *other = policyChild<QRadioButton>(
+            &page, checked == QLatin1String("notifySender") ? "notifyNothing" : "notifySender");
+        other->click();
+        if (locked) {
+            QVERIFY(shown->isChecked());
+            QCOMPARE(store->getNotificationContent(), before);
+        } else {
+            QVERIFY(other->isChecked());
+            QCOMPARE(store->getNotificationContent(), Settings::NotifySender);
+        }
+    }
 };
 
 QUORVEL_TEST_MAIN(TestSettingsPolicy)

@@ -27,6 +27,7 @@
 #include "SectionQmlTypes.h"
 #include "ServerEditor.h"
 #include "ServerSelector.h"
+#include "SessionHandOver.h"
 #include "Settings.h"
 #include "SettingsSection.h"
 #include "SharedDefaults.h"
@@ -630,6 +631,91 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
         QVERIFY(waitForPage(m_window->workspace()));
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+    }
+
+    // A restart into a newly installed version ends this run and hands its
+    // open session to the next, which comes back signed in without the
+    // password where the server still holds that session for that account
+    // (it used to stop at the lock page).
+    void restartComesBackSignedIn_data()
+    {
+        QTest::addColumn<QString>("handedOver");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("the session of that account") << QStringLiteral("same") << QStringLiteral("workspace");
+        QTest::newRow("another account's") << QStringLiteral("other account") << QStringLiteral("lock");
+        QTest::newRow("for another server") << QStringLiteral("other server") << QStringLiteral("lock");
+        QTest::newRow("a session the server forgot")
+            << QStringLiteral("forgotten") << QStringLiteral("login");
+        QTest::newRow("nothing handed over") << QString() << QStringLiteral("lock");
+    }
+    void restartComesBackSignedIn()
+    {
+        QFETCH(QString, handedOver);
+        QFETCH(QString, page);
+        QVERIFY(signIn());
+        const QString session = sessionId();
+        {
+            SessionHandOver open = m_window->sessionToHandOver();
+            QVERIFY(open.isValid());
+            SessionHandOver sent;
+            if (handedOver == QLatin1String("same") || handedOver == QLatin1String("forgotten"))
+                sent = std::move(open);
+            else if (handedOver == QLatin1String("other account"))
+                sent = SessionHandOver(open.server(), open.userId() + 1, open.passwordHash1());
+            else if (handedOver == QLatin1String("other server"))
+                sent = SessionHandOver(QStringLiteral("wss://other.invalid"), open.userId(),
+                                       open.passwordHash1());
+            if (sent.isValid())
+                QVERIFY(sent.passOnExec());
+        }
+        // The run ends as a quit does (the link stopped, the window gone); the
+        // next one starts with nothing of its secrets but what came through
+        // the pipe.
+        m_window.reset();
+        link()->stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QuorvelSettings::Parameters::getInstance()->clearPasswordHash1();
+        QuorvelSettings::Parameters::getInstance()->clearPrivateKey();
+        if (handedOver == QLatin1String("forgotten"))
+            m_server->sessions().forget(session);
+        m_server->clearFrames();
+
+        SessionHandOver taken = SessionHandOver::takeFromEnvironment();
+        QVERIFY(qgetenv(SessionHandOver::kVariable).isNull());
+        m_window = std::make_unique<MainWindow>();
+        m_window->resumeHandedOverSession(std::move(taken));
+        m_window->show();
+
+        if (page == QLatin1String("workspace")) {
+            QVERIFY(QTest::qWaitFor([&] { return m_window->workspace() != nullptr; }, kWait));
+            QVERIFY(waitForPage(m_window->workspace()));
+            QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
+            // Resumed as a reconnection is: no login, no password.
+            const QList<ReceivedFrame> logins = m_server->framesOf(QStringLiteral("login"));
+            QCOMPARE(logins.size(), 1);
+            QCOMPARE(logins.first().json, QJsonObject());
+            QVERIFY(!QuorvelSettings::Parameters::getInstance()->getPrivateKey().isEmpty());
+        } else if (page == QLatin1String("lock")) {
+            QVERIFY(QTest::qWaitFor([&] { return pinPage() != nullptr; }, kWait));
+            QTest::qWait(300);
+            QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+            QVERIFY(pinPage());
+            QVERIFY(m_server->framesOf(QStringLiteral("login")).isEmpty());
+            QVERIFY(QuorvelSettings::Parameters::getInstance()->getPasswordHash1().isEmpty());
+        } else {
+            QVERIFY(waitForPage(m_window->authPage()));
+            QCOMPARE(m_window->sessionState(), int(MainWindow::SessionNone));
+            QVERIFY(m_server->framesOf(QStringLiteral("login")).isEmpty());
+        }
+    }
+
+    // A locked session comes back locked: nothing of it is handed over.
+    void lockedSessionIsNotHandedOver()
+    {
+        QVERIFY(signIn());
+        m_window->manualCollapse(false);
+        QCOMPARE(m_window->sessionState(), int(MainWindow::SessionLocked));
+        QVERIFY(!m_window->sessionToHandOver().isValid());
     }
 
     void connectionLostAndRestored()
