@@ -201,6 +201,73 @@ private Q_SLOTS:
         QVERIFY(prompts.titles().isEmpty());
     }
 
+    // Regression: in the demo's dialog (a key version the server made,
+    // bob without a key when alice signed in) alice's first text was refused
+    // with a box, since she held no key of bob's to wrap her own version for
+    // him, and bob's signed reply showed as not authentic. bob signs in for
+    // the first time (his client makes his key pair) before or after alice
+    // opens the dialog; both texts read as written on both sides. While he
+    // has no key at all, her version is hers alone (he asks for it later).
+    void firstTextsWithAContactNewToKeys_data()
+    {
+        QTest::addColumn<int>("bobSignsIn"); // 0 before alice opens the dialog, 1 after, 2 not yet
+        QTest::newRow("bob signed in before alice opens the dialog") << 0;
+        QTest::newRow("bob signs in after") << 1;
+        QTest::newRow("bob has not signed in yet") << 2;
+    }
+
+    void firstTextsWithAContactNewToKeys()
+    {
+        QFETCH(int, bobSignsIn);
+        QString error;
+        m_server
+            = TestServer::started(FixtureEditor(Organisation::readFixtureFile(QStringLiteral(
+                                                    QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
+                                      .withKeyPair("alice", TestKeys::pair(0))
+                                      .fixture(),
+                                  &error);
+        QVERIFY2(m_server, qPrintable(error));
+        QVERIFY(DemoDialog::seed(*m_server, QStringLiteral("alice"), QStringLiteral("bob"), nullptr));
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"), true);
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        QVERIFY(!alice.client.contacts->findUserById(kBob)->isValidKey());
+        std::unique_ptr<Person> bob;
+        const auto bobSignsInNow = [&] {
+            bob = std::make_unique<Person>(nextName("bob"), true);
+            return bob->client.signIn(*m_server, "bob", "bob-pass")
+                && QTest::qWaitFor(
+                       [&] { return !m_server->organisation().userById(kBob)->publicKey.isEmpty(); },
+                       QuorvelTest::kEventWait);
+        };
+        if (bobSignsIn == 0)
+            QVERIFY(bobSignsInNow());
+        UserMessageWidget *atAlice = alice.dialogWith(kBob);
+        QVERIFY(atAlice);
+        if (bobSignsIn == 1)
+            QVERIFY(bobSignsInNow());
+
+        const QString fromAlice = QStringLiteral("Привет, Борис");
+        type(atAlice->editor(), fromAlice);
+        QTRY_VERIFY_WITH_TIMEOUT(newestText(*m_server, kAlice, kBob).keyVersion > 0, QuorvelTest::kEventWait);
+        QCOMPARE(prompts.titles(), QStringList());
+        const StoredMessage sent = newestText(*m_server, kAlice, kBob);
+        const KeyVersion version = m_server->organisation().dialogKeys(kAlice, kBob).value(sent.keyVersion);
+        QCOMPARE(version.copies.value(kBob).isEmpty(), bobSignsIn == 2);
+        if (bobSignsIn == 2)
+            return;
+        UserMessageWidget *atBob = bob->dialogWith(kAlice);
+        QVERIFY(atBob);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(atBob->model()).values().contains(fromAlice), QuorvelTest::kEventWait);
+
+        const QString fromBob = QStringLiteral("Привет, Алиса");
+        type(atBob->editor(), fromBob);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(atAlice->model()).values().contains(fromBob), QuorvelTest::kEventWait);
+        QVERIFY(!texts(atAlice->model()).values().contains(kNotAuthentic));
+        QVERIFY(!texts(atBob->model()).values().contains(kNotAuthentic));
+        QCOMPARE(prompts.titles(), QStringList());
+    }
+
     // Guards: each of these showed as bob's plain text.
     void forgeriesAreShownNotAuthentic_data()
     {
