@@ -374,6 +374,54 @@ private Q_SLOTS:
         QVERIFY(notice);
         QCOMPARE(notice->text, kNotAuthentic);
     }
+
+    // Regression: the mention check read the text before its verdict, so a
+    // forged text naming alice marked the chat as mentioning her. A text of
+    // bob's own (an older client's) still does.
+    void onlyAnAuthenticTextMentions_data()
+    {
+        QTest::addColumn<bool>("forged");
+        QTest::addColumn<int>("mentions");
+        QTest::newRow("bob's own text") << false << 1;
+        QTest::newRow("alice's text under bob's name") << true << 0;
+    }
+
+    void onlyAnAuthenticTextMentions()
+    {
+        QFETCH(bool, forged);
+        QFETCH(int, mentions);
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"), true);
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        Person bob(nextName("bob"), false);
+        QVERIFY(bob.client.signIn(*m_server, "bob", "bob-pass"));
+        const QString text = QStringLiteral("@alice посмотри отчёт");
+        ZK_Chat *teamAtAlice = alice.client.contacts->findChatById(kTeam);
+        QVERIFY(teamAtAlice);
+        // alice has had the chat open: she holds its keys.
+        ChatWidget *teamPane = alice.chat(kTeam);
+        QVERIFY(teamPane);
+        QTRY_VERIFY_WITH_TIMEOUT(!teamAtAlice->lastGroupKey().isEmpty(), QuorvelTest::kEventWait);
+        if (forged) {
+            type(teamPane->findChild<ZKTextEdit *>("text_field"), text);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf("chatSendMsg").isEmpty(), QuorvelTest::kEventWait);
+        }
+        // alice looks at another conversation: what comes to the chat counts as unread.
+        QVERIFY(alice.dialogWith(kBob));
+        const int unread = teamAtAlice->unreadCount();
+        if (forged) {
+            const QJsonObject sent = m_server->framesOf("chatSendMsg").last().json;
+            QVERIFY(m_server->conversations().chatText(kTeam, kBob, sent.value("msg").toString(),
+                                                       sent.value("key_version").toInt()));
+        } else {
+            ChatWidget *team = bob.chat(kTeam);
+            QVERIFY(team);
+            type(team->findChild<ZKTextEdit *>("text_field"), text);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(teamAtAlice->unreadCount(), unread + 1, QuorvelTest::kEventWait);
+        QCOMPARE(teamAtAlice->unreadMentions(), mentions);
+        QVERIFY(prompts.titles().isEmpty());
+    }
 };
 
 QUORVEL_TEST_MAIN(TestSignedTextsEndToEnd)
