@@ -14,6 +14,7 @@
 #include "ConversationCommands.h"
 #include "DemoDialog.h"
 #include "FixtureEditor.h"
+#include "MessageSpeech.h"
 #include "MessageStore.h"
 #include "PeerCrypto.h"
 #include "ScriptedPrompt.h"
@@ -80,6 +81,18 @@ QMap<int, QString> texts(const ChatModel *model)
         for (const BaseMessage *message : model->messagesAt(row))
             if (const auto *text = dynamic_cast<const UserSimpleMessage *>(message); text && text->id() > 0)
                 out.insert(text->id(), text->text());
+    return out;
+}
+
+// The ids of the rows marked as not authentic.
+QList<int> markedIds(const ChatModel *model)
+{
+    QList<int> out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (const BaseMessage *message : model->messagesAt(row))
+            if (const auto *text = dynamic_cast<const UserSimpleMessage *>(message);
+                text && text->isNotAuthentic())
+                out << text->id();
     return out;
 }
 
@@ -360,6 +373,12 @@ private Q_SLOTS:
         QVERIFY(forgedId > 0);
         QTRY_VERIFY_WITH_TIMEOUT(texts(model).contains(forgedId), QuorvelTest::kEventWait);
         QCOMPARE(texts(model).value(forgedId), kNotAuthentic);
+        // Marked apart from a text of those words; what a screen reader says is the notice.
+        QCOMPARE(markedIds(model), QList<int> {forgedId});
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (BaseMessage *message : model->messagesAt(row))
+                if (message->id() == forgedId)
+                    QVERIFY(MessageSpeech::describe(message, kAlice).name.endsWith(kNotAuthentic));
         screenshot(alice.window, QStringLiteral("not-authentic-") + QString(forgery).replace(' ', '-'));
         // The genuine text keeps reading as it was; the forged words show nowhere.
         QCOMPARE(texts(model).values().count(original), 1);
