@@ -9,6 +9,7 @@
 
 #include "AppSystemTray.h"
 #include "ChatModel.h"
+#include "ChatView.h"
 #include "ChatWidget.h"
 #include "ContactChatFlow.h"
 #include "ConversationCommands.h"
@@ -279,6 +280,25 @@ private Q_SLOTS:
         QVERIFY(!texts(atAlice->model()).values().contains(kNotAuthentic));
         QVERIFY(!texts(atBob->model()).values().contains(kNotAuthentic));
         QCOMPARE(prompts.titles(), QStringList());
+    }
+
+    // Regression: with only versions the server set up, "Отправить ключи"
+    // sent an empty hand-over, and both windows said access was restored.
+    // Now nothing goes and alice is told why.
+    void nothingToHandOverIsSaid()
+    {
+        QVERIFY(DemoDialog::seed(*m_server, QStringLiteral("alice"), QStringLiteral("bob"), nullptr));
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"), true);
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        UserMessageWidget *atAlice = alice.dialogWith(kBob);
+        QVERIFY(atAlice);
+        QTRY_VERIFY_WITH_TIMEOUT(!alice.client.contacts->findUserById(kBob)->lastGroupKey().isEmpty(),
+                                 QuorvelTest::kEventWait);
+        emit atAlice->view()->sendGk(0); // the key-request row's "Отправить ключи"
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.titles(), QStringList {QStringLiteral("Ключи не переданы")},
+                                  QuorvelTest::kEventWait);
+        QVERIFY(m_server->framesOf("sendGKtoUser").isEmpty());
     }
 
     // Guards: each of these showed as bob's plain text.
