@@ -42,6 +42,10 @@
         <translation>Keys not sent</translation>
     </message>
     <message>
+        <source>Передать нечего: мессенджер передаёт только ключи, которые создал сам или которые участник чата подтвердил подписью.</source>
+        <translation>Nothing to hand over: the messenger hands over only keys it made itself or a member of the chat vouched for with a signature.</translation>
+    </message>
+    <message>
         <source>Для ключа участника сейчас ничего нельзя зашифровать. Попросите его запросить ключи ещё раз.</source>
         <translation>Nothing can be encrypted for this member's key now. Ask them to request the keys again.</translation>
     </message>

@@ -8,6 +8,10 @@
         <translation>Keys not sent</translation>
     </message>
     <message>
+        <source>Передать нечего: мессенджер передаёт только ключи, которые создал сам или которые собеседник подтвердил подписью. Написанное дальше собеседник прочтёт.</source>
+        <translation>Nothing to hand over: the messenger hands over only keys it made itself or the contact vouched for with a signature. The contact will read what is written from now on.</translation>
+    </message>
+    <message>
         <source>Для ключа собеседника сейчас ничего нельзя зашифровать. Попросите его запросить ключи ещё раз.</source>
         <translation>Nothing can be encrypted for this person's key now. Ask them to request the keys again.</translation>
     </message>

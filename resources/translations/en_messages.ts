@@ -220,6 +220,13 @@
     </message>
 </context>
 <context>
+    <name>UserSimpleMessage</name>
+    <message>
+        <source>Подпись отправителя не сошлась с его ключом: текст мог подменить сервер. Что в нём было, не показано.</source>
+        <translation>The sender's signature does not match their key: the server may have replaced this text. What it said is not shown.</translation>
+    </message>
+</context>
+<context>
     <name>UserFileMessage</name>
     <message>
         <source>Файл не отправлен. Дважды щёлкните, чтобы повторить.</source>

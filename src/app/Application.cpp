@@ -15,7 +15,6 @@
 #include "SingletoneRegistrar.h"
 #include "StartupTrace.h"
 #include "TerminationRequest.h"
-#include "ZK_Crypt.h"
 #include "app_logging.h"
 
 #include <QApplication>
@@ -197,11 +196,6 @@ MainWindow *Application::openMainWindow()
 {
     removeTempFiles();
     QuorvelCommon::StartupTrace::mark("temporary files removed");
-    // Crypto services made from here on sign and check texts between Quorvel
-    // clients and write only under key versions the server cannot know. The
-    // program's own service is made earlier and keeps the layer off for now
-    // (docs/SIGNED_TEXTS.md).
-    ZK_Crypt::setVouchingByDefault(true);
 
     m_mainWindow = std::make_unique<MainWindow>();
     MainWindow *window = m_mainWindow.get();

@@ -75,7 +75,14 @@ QByteArray randomBytes(int length)
 
 ZK_Crypt *ZK_Crypt::getInstance()
 {
-    static ZK_Crypt *instance = new ZK_Crypt;
+    // The program's own service signs and checks texts between Quorvel
+    // clients and writes only under key versions the server cannot know,
+    // whoever asks for it first.
+    static ZK_Crypt *instance = [] {
+        auto *crypt = new ZK_Crypt;
+        crypt->setVouching(true);
+        return crypt;
+    }();
     return instance;
 }
 
@@ -90,7 +97,6 @@ ZK_Crypt::ZK_Crypt(QuorvelSettings::Parameters *parameters, ContactList *contact
     , m_signPool(std::make_unique<QThreadPool>())
     , m_authenticity(std::make_unique<TextAuthenticity>(*this))
 {
-    m_vouching = vouchingByDefault();
     // One signing worker: texts are sealed in the order they were typed.
     m_signPool->setMaxThreadCount(1);
     if (m_contacts)

@@ -234,9 +234,9 @@ public:
     // keys that arrived any other way (key answers, hand-overs, a chat
     // update) are for reading only. With the layer off (setVouching(false))
     // the newest version is written under and texts are neither signed nor
-    // checked, as clients without it do. The program turns it on for every
-    // crypto service it makes (setVouchingByDefault); a bare service starts
-    // with it off.
+    // checked, as clients without it do. The program's own service
+    // (getInstance) has it on from its start; a bare service starts with it
+    // off.
     struct WriteKey
     {
         QByteArray key;
@@ -250,8 +250,6 @@ public:
         NotOwner, // a group chat's member cannot make a version, and none is vouched for
     };
     void setVouching(bool on) { m_vouching = on; }
-    static void setVouchingByDefault(bool on);
-    [[nodiscard]] static bool vouchingByDefault();
     [[nodiscard]] bool vouching() const { return m_vouching; }
     [[nodiscard]] static QByteArray keyDigest(const QByteArray &key);
     // Notes a key this client made (for the session).

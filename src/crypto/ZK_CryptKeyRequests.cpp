@@ -294,6 +294,13 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
     ZK_Chat *chat = nullptr;
     if (userId != 0) {
         target = store->findUserById(userId);
+        // A contact who had no key when the list came (and signed in for
+        // the first time since) gets the one the answer names: texts it
+        // signs are checked with it, and keys are wrapped for it.
+        auto *other = static_cast<ZK_User *>(target);
+        const QByteArray named = Json::toString(message->value(QLatin1String("user_pub_key"))).toLocal8Bit();
+        if (other && !other->isValidKey() && !named.isEmpty())
+            takePublicKey(other, named);
     } else {
         chat = store->findChatById(chatId);
         target = chat;

@@ -10,25 +10,7 @@
 
 #include <QCryptographicHash>
 
-#include <atomic>
-
 using namespace QuorvelCrypto;
-
-namespace {
-
-std::atomic<bool> g_vouchingByDefault {false};
-
-} // namespace
-
-void ZK_Crypt::setVouchingByDefault(bool on)
-{
-    g_vouchingByDefault = on;
-}
-
-bool ZK_Crypt::vouchingByDefault()
-{
-    return g_vouchingByDefault;
-}
 
 QByteArray ZK_Crypt::keyDigest(const QByteArray &key)
 {
@@ -125,29 +107,48 @@ void ZK_Crypt::makeWriteKey(ZKBaseChat *conversation, QObject *context, std::fun
     }
     const int userId = conversation->id();
     QPointer<ZKBaseChat> target(conversation);
-    const auto check
-        = [this, target, done] { done(target && writeKeyState(target) == WriteKeyState::Ready); };
-    const int taskId = postTask(check, context);
-    const auto pending = m_newDialogKeys.find(userId);
-    if (pending != m_newDialogKeys.end()) {
-        pending->second.waiting.append(taskId);
+    const auto make = [this, userId, target, context, done] {
+        if (!target) {
+            done(false);
+            return;
+        }
+        const auto check
+            = [this, target, done] { done(target && writeKeyState(target) == WriteKeyState::Ready); };
+        const int taskId = postTask(check, context);
+        const auto pending = m_newDialogKeys.find(userId);
+        if (pending != m_newDialogKeys.end()) {
+            pending->second.waiting.append(taskId);
+            return;
+        }
+        // A contact with no key at all gets no copy: the dialog's key stays
+        // with the user until the contact asks for it. One whose key is held
+        // aside (changed, not yet accepted) gets nothing written.
+        const auto *other = static_cast<ZK_User *>(target.data());
+        NewDialogKey key;
+        if (!makeDialogKey(userId, &key)
+            || (key.theirs.isEmpty() && !contacts()->isMyId(userId) && other->isValidKey())) {
+            qCWarning(lcCrypto) << "no key of its own for the dialog with" << userId
+                                << ": it cannot be wrapped for both sides";
+            cleanse(key.key);
+            runTask(taskId);
+            return;
+        }
+        qCInfo(lcCrypto) << "the newest key of the dialog with" << userId
+                         << "was not made nor vouched for by a member: making one";
+        noteOwnKey(key.key);
+        key.waiting.append(taskId);
+        NewDialogKey &stored = m_newDialogKeys[userId];
+        stored = std::move(key);
+        saveNewDialogKey(userId, stored);
+    };
+    const ZK_User *other = contacts()->findUserById(userId);
+    if (other && !contacts()->isMyId(userId) && !other->isValidKey()) {
+        // A contact without a key when the list came (one who signed in for
+        // the first time since) may have one now: it is asked for first.
+        getPublicKeys({userId}, make, context);
         return;
     }
-    NewDialogKey key;
-    if (!makeDialogKey(userId, &key) || (key.theirs.isEmpty() && !contacts()->isMyId(userId))) {
-        qCWarning(lcCrypto) << "no key of its own for the dialog with" << userId
-                            << ": it cannot be wrapped for both sides";
-        cleanse(key.key);
-        runTask(taskId);
-        return;
-    }
-    qCInfo(lcCrypto) << "the newest key of the dialog with" << userId
-                     << "was not made nor vouched for by a member: making one";
-    noteOwnKey(key.key);
-    key.waiting.append(taskId);
-    NewDialogKey &stored = m_newDialogKeys[userId];
-    stored = std::move(key);
-    saveNewDialogKey(userId, stored);
+    make();
 }
 
 void ZK_Crypt::makeChatWriteKey(ZK_Chat *chat, QObject *context, std::function<void(bool made)> done)

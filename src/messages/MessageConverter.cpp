@@ -124,8 +124,10 @@ QString MessageConverter::notAuthenticText()
 }
 
 QString MessageConverter::shownText(const QString &base64, int keyVersion, int from, int messageId,
-                                    const QDateTime &time)
+                                    const QDateTime &time, bool *notAuthentic)
 {
+    if (notAuthentic)
+        *notAuthentic = false;
     if (!m_conversation)
         return {};
     const QByteArray key = m_conversation->groupKey(keyVersion);
@@ -149,7 +151,11 @@ QString MessageConverter::shownText(const QString &base64, int keyVersion, int f
     text.key = key;
     text.clear = clear;
     // What is not authentic is never shown as the writer's text.
-    return verifier->verify(text) == TextVerifier::Verdict::NotAuthentic ? notAuthenticText() : visible;
+    if (verifier->verify(text) != TextVerifier::Verdict::NotAuthentic)
+        return visible;
+    if (notAuthentic)
+        *notAuthentic = true;
+    return notAuthenticText();
 }
 
 QString MessageConverter::decrypt(const QString &base64, int keyVersion)
@@ -206,13 +212,15 @@ MessageConverter::Outcome MessageConverter::convertItem(const QJsonObject &item,
         const ZK_User *sender = findUser(from);
         if (!sender)
             return Outcome::Skipped;
-        const QString text = shownText(plainText(item, "msg"), keyVersion, from, id, time);
+        bool notAuthentic = false;
+        const QString text = shownText(plainText(item, "msg"), keyVersion, from, id, time, &notAuthentic);
         if (text.isEmpty())
             return Outcome::Undecryptable;
         const auto state = plainNumber(item, "readed") != 0.0 ? BaseUserMessage::Read : BaseUserMessage::Sent;
         auto *message
             = new UserSimpleMessage(id, time, m_favorites, state, from, sender->name(), text, avatar());
-        if (isGroupChat() && !own)
+        message->setNotAuthentic(notAuthentic);
+        if (isGroupChat() && !own && !notAuthentic)
             if (const ZK_User *me = m_store->ownRecord())
                 message->setMentionsMe(Mentions::names(text, me->login()));
         *record = message;

@@ -37,8 +37,9 @@ public:
     QString decrypt(const QString &base64, int keyVersion);
     // What a text's row shows: its visible part, or, when the store's
     // verifier finds its signed block not authentic, a notice saying so.
-    // Empty when it does not decrypt.
-    QString shownText(const QString &base64, int keyVersion, int from, int messageId, const QDateTime &time);
+    // Empty when it does not decrypt. notAuthentic, when given, says which.
+    QString shownText(const QString &base64, int keyVersion, int from, int messageId, const QDateTime &time,
+                      bool *notAuthentic = nullptr);
     static QString notAuthenticText();
     QString getOldestMessageId() const { return m_oldestMessageId; }
     void clear();

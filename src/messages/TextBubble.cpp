@@ -144,7 +144,11 @@ void TextBubble::paintEvent(QPaintEvent *event)
 {
     // The bubble's own background, as every row paints it.
     MessageWidget::paintEvent(event);
-    if (m_message->mentionsMe()) {
+    if (m_message->isNotAuthentic()) {
+        // A text whose signature did not hold: a bar in the warning's colour at its left edge.
+        QPainter bar(this);
+        bar.fillRect(QRect(0, 0, 4, height()), QColor(QLatin1String(UserSimpleMessage::kWarningColour)));
+    } else if (m_message->mentionsMe()) {
         // A text that mentions the user: a bar in the product's blue at its left edge.
         QPainter bar(this);
         bar.fillRect(QRect(0, 0, 4, height()), QColor(0x37, 0x61, 0xad));

@@ -175,6 +175,12 @@ QSize TextBubbleMeasurer::labelSize(const QString &html, int minimumWidth, int w
         .expandedTo(QSize(minimumWidth, m_minimumHeight));
 }
 
+QString TextBubbleMeasurer::sizesKey(const UserSimpleMessage *message)
+{
+    // A warning row is laid out from its marked text, apart from a text of the same words.
+    return message->isNotAuthentic() ? message->shownHtml() : message->text();
+}
+
 TextBubbleMeasurer::TextSizes &TextBubbleMeasurer::sizesOf(const QString &text)
 {
     // Looking a text up makes it the one used last; a new one pushes out
@@ -189,7 +195,7 @@ TextBubbleMeasurer::TextSizes &TextBubbleMeasurer::sizesOf(const QString &text)
 int TextBubbleMeasurer::minimumTextWidth(const UserSimpleMessage *message)
 {
     const QString text = message->text();
-    TextSizes &sizes = sizesOf(text);
+    TextSizes &sizes = sizesOf(sizesKey(message));
     if (sizes.minimumWidth < 0)
         sizes.minimumWidth = qMin(message->getMessageWidth(m_plainMetrics, text.toHtmlEscaped()),
                                   UserSimpleMessage::kMaxTextWidth);
@@ -199,11 +205,11 @@ int TextBubbleMeasurer::minimumTextWidth(const UserSimpleMessage *message)
 int TextBubbleMeasurer::labelWidth(const UserSimpleMessage *message)
 {
     const int minimumWidth = minimumTextWidth(message);
-    TextSizes &sizes = sizesOf(message->text());
+    TextSizes &sizes = sizesOf(sizesKey(message));
     if (sizes.width < 0) {
         // What the label asks of the bubble's layout: its preferred size,
         // grown to its smallest (the longest word) and its minimum width.
-        const QString html = UserSimpleMessage::displayText(message->text());
+        const QString html = message->shownHtml();
         const int preferred = labelSize(html, minimumWidth, -1).width();
         const int smallest = labelSize(html, minimumWidth, 0).width();
         sizes.width = qMax(qMax(preferred, smallest), minimumWidth);
@@ -214,10 +220,10 @@ int TextBubbleMeasurer::labelWidth(const UserSimpleMessage *message)
 int TextBubbleMeasurer::labelHeight(const UserSimpleMessage *message, Frame &bubble, int labelWidth)
 {
     const int minimumWidth = minimumTextWidth(message);
-    QHash<int, int> &heights = sizesOf(message->text()).heights;
+    QHash<int, int> &heights = sizesOf(sizesKey(message)).heights;
     auto heightIt = heights.constFind(labelWidth);
     if (heightIt == heights.cend()) {
-        const QString html = UserSimpleMessage::displayText(message->text());
+        const QString html = message->shownHtml();
         int height = labelSize(html, minimumWidth, labelWidth).height();
         height = qBound(bubble.label->minimumHeight(), height, bubble.label->maximumHeight());
         heightIt = heights.insert(labelWidth, height);
@@ -268,7 +274,7 @@ void TextBubbleMeasurer::setUpDocument(QTextDocument &document, const UserSimple
     frame(isOwn(message));
     document.setUndoRedoEnabled(false);
     document.setDefaultFont(m_font);
-    prepare(document, UserSimpleMessage::displayText(message->text()));
+    prepare(document, message->shownHtml());
 }
 
 void TextBubbleMeasurer::paintContents(QPainter &painter, const UserSimpleMessage *message,

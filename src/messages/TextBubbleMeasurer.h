@@ -119,6 +119,7 @@ private:
     // The kept sizes of a text, kept from now on as the text used last;
     // valid until the sizes of another text are asked for.
     TextSizes &sizesOf(const QString &text);
+    static QString sizesKey(const UserSimpleMessage *message);
     int minimumTextWidth(const UserSimpleMessage *message);
     // The label's share of the preferred width.
     int labelWidth(const UserSimpleMessage *message);

@@ -72,6 +72,24 @@ QString UserSimpleMessage::displayText(const QString &text)
     return block + shown;
 }
 
+const char *const UserSimpleMessage::kWarningColour = "#b3261e";
+
+QString UserSimpleMessage::shownHtml() const
+{
+    if (!m_notAuthentic)
+        return displayText(text());
+    // The mark is no letter: what is read out is the text alone.
+    return QStringLiteral("<span style=\"color:%1;\"><b>&#9888;</b>&nbsp;<i>%2</i></span>")
+        .arg(QLatin1String(kWarningColour), text().toHtmlEscaped());
+}
+
+QString UserSimpleMessage::notAuthenticHint()
+{
+    return QCoreApplication::translate("UserSimpleMessage",
+                                       "Подпись отправителя не сошлась с его ключом: текст мог подменить "
+                                       "сервер. Что в нём было, не показано.");
+}
+
 QWidget *UserSimpleMessage::createWidget()
 {
     auto *row = new MessageWidget;
@@ -89,7 +107,12 @@ void UserSimpleMessage::fillRow(MessageWidget *row)
     // The format before the text: the label lays its text out once.
     auto *label = new QLabel;
     label->setTextFormat(Qt::RichText);
-    label->setText(displayText(text()));
+    label->setText(shownHtml());
+    if (m_notAuthentic) {
+        label->setObjectName(QStringLiteral("notAuthenticText"));
+        label->setAccessibleName(text());
+        label->setToolTip(notAuthenticHint());
+    }
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
                                    | Qt::LinksAccessibleByKeyboard);
     label->setContextMenuPolicy(Qt::NoContextMenu);

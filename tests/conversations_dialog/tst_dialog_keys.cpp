@@ -47,6 +47,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // alice's program as an older client has it: every held version is
+        // written under and handed over (the keys here are set by the test).
+        ZK_Crypt::getInstance()->setVouching(false);
         TestKeys::prepare(2);
         m_conference = std::make_unique<ConferenceEndpoint>();
         QVERIFY(m_conference->listen());

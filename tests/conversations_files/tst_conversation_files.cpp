@@ -142,6 +142,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // The panes' file handling, in alice's program as an older client
+        // has it: files go under the newest key version the test set up.
+        ZK_Crypt::getInstance()->setVouching(false);
         QVERIFY(m_dir.isValid());
         TestKeys::prepare(2);
         QString error;

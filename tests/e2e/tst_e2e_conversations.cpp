@@ -154,7 +154,14 @@ private Q_SLOTS:
         connect(bob.client.get(), &WSClient::chat_message, this, [&inChat](QJsonObject *m) { inChat = *m; });
         typeAndSend(chat, QStringLiteral("всем привет"));
         QTRY_VERIFY_WITH_TIMEOUT(!inChat.isEmpty(), QuorvelTest::kEventWait);
-        QCOMPARE(opened(inChat, kDemoChatKey), QStringLiteral("всем привет"));
+        // alice owns the chat: her text goes under a key version she made,
+        // never under the one the server set up.
+        ZK_Chat *teamAtBob = bob.contacts->findChatById(100);
+        QVERIFY(SignedInClient::await(
+            [&](std::function<void()> done) { bob.crypt->getChatKey(teamAtBob, done, this); }));
+        const QByteArray chatKey = teamAtBob->groupKey(inChat.value("key_version").toInt());
+        QVERIFY(!chatKey.isEmpty() && chatKey != kDemoChatKey);
+        QCOMPARE(opened(inChat, chatKey), QStringLiteral("всем привет"));
 
         // bob answers in the dialog while the chat is current: her pane decrypts it, the badge counts it.
         bob.client->sendMessage(1, sealed(QStringLiteral("и тебе привет"), aliceAtBob->lastGroupKey()),

@@ -20,6 +20,7 @@
 
 #include <QJsonDocument>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -169,6 +170,10 @@ private Q_SLOTS:
 
     void keysHandedOverToWhoLacksAVersion()
     {
+        // An older client hands over every version it holds (with the layer
+        // on, only those it may write under).
+        ZK_Crypt::getInstance()->setVouching(false);
+        const auto layerOn = qScopeGuard([] { ZK_Crypt::getInstance()->setVouching(true); });
         // A newer version of the dialog's key that only alice got a copy of.
         const QByteArray newer = PeerCrypto::randomBytes(32);
         const int version = m_server->organisation().addDialogKey(

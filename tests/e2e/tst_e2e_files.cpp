@@ -210,7 +210,16 @@ private Q_SLOTS:
             }(),
             QuorvelTest::kEventWait);
 
-        // bob downloads with his own loader and keys.
+        // bob downloads with his own loader, asking for the keys he lacks
+        // (alice writes under a version she made).
+        if (kind == Kind::Dialog)
+            QVERIFY(DialogRig::await([&](auto done) {
+                m_bob->crypt->getGroupKey(static_cast<ZK_User *>(atBob(kind)), done, this);
+            }));
+        else
+            QVERIFY(DialogRig::await([&](auto done) {
+                m_bob->crypt->getChatKey(static_cast<ZK_Chat *>(atBob(kind)), done, this);
+            }));
         FileLoader loader(atBob(kind), FilePaneRig::kBob, QString(), bobsLoader());
         QSignalSpy done(&loader, &FileLoader::sgDownloadCompleted);
         loader.downloadFile(key, true, event.value("key_version").toInt());
@@ -238,8 +247,6 @@ private Q_SLOTS:
         Organisation &organisation = m_server->organisation();
         ZK_Crypt *crypt = ZK_Crypt::getInstance();
         // alice's program as it runs: written only under keys the server cannot know.
-        crypt->setVouching(true);
-        const auto layerOff = qScopeGuard([crypt] { crypt->setVouching(false); });
         int version = -1;
         if (kind == Kind::Dialog) {
             version = organisation.addDialogKey(FilePaneRig::kAlice, FilePaneRig::kBob, aliceCopy, bobCopy,

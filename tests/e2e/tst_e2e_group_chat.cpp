@@ -92,7 +92,14 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { TestKeys::prepare(3); }
+    void initTestCase()
+    {
+        // alice's program as an older client has it: the chat's texts go
+        // under the newest version the server holds, and a member who lacks
+        // it gets it handed over.
+        ZK_Crypt::getInstance()->setVouching(false);
+        TestKeys::prepare(3);
+    }
 
     void conversation()
     {

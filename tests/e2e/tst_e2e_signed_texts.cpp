@@ -9,11 +9,13 @@
 
 #include "AppSystemTray.h"
 #include "ChatModel.h"
+#include "ChatView.h"
 #include "ChatWidget.h"
 #include "ContactChatFlow.h"
 #include "ConversationCommands.h"
 #include "DemoDialog.h"
 #include "FixtureEditor.h"
+#include "MessageSpeech.h"
 #include "MessageStore.h"
 #include "PeerCrypto.h"
 #include "ScriptedPrompt.h"
@@ -80,6 +82,18 @@ QMap<int, QString> texts(const ChatModel *model)
         for (const BaseMessage *message : model->messagesAt(row))
             if (const auto *text = dynamic_cast<const UserSimpleMessage *>(message); text && text->id() > 0)
                 out.insert(text->id(), text->text());
+    return out;
+}
+
+// The ids of the rows marked as not authentic.
+QList<int> markedIds(const ChatModel *model)
+{
+    QList<int> out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (const BaseMessage *message : model->messagesAt(row))
+            if (const auto *text = dynamic_cast<const UserSimpleMessage *>(message);
+                text && text->isNotAuthentic())
+                out << text->id();
     return out;
 }
 
@@ -201,6 +215,92 @@ private Q_SLOTS:
         QVERIFY(prompts.titles().isEmpty());
     }
 
+    // Regression: in the demo's dialog (a key version the server made,
+    // bob without a key when alice signed in) alice's first text was refused
+    // with a box, since she held no key of bob's to wrap her own version for
+    // him, and bob's signed reply showed as not authentic. bob signs in for
+    // the first time (his client makes his key pair) before or after alice
+    // opens the dialog; both texts read as written on both sides. While he
+    // has no key at all, her version is hers alone (he asks for it later).
+    void firstTextsWithAContactNewToKeys_data()
+    {
+        QTest::addColumn<int>("bobSignsIn"); // 0 before alice opens the dialog, 1 after, 2 not yet
+        QTest::newRow("bob signed in before alice opens the dialog") << 0;
+        QTest::newRow("bob signs in after") << 1;
+        QTest::newRow("bob has not signed in yet") << 2;
+    }
+
+    void firstTextsWithAContactNewToKeys()
+    {
+        QFETCH(int, bobSignsIn);
+        QString error;
+        m_server
+            = TestServer::started(FixtureEditor(Organisation::readFixtureFile(QStringLiteral(
+                                                    QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
+                                      .withKeyPair("alice", TestKeys::pair(0))
+                                      .fixture(),
+                                  &error);
+        QVERIFY2(m_server, qPrintable(error));
+        QVERIFY(DemoDialog::seed(*m_server, QStringLiteral("alice"), QStringLiteral("bob"), nullptr));
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"), true);
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        QVERIFY(!alice.client.contacts->findUserById(kBob)->isValidKey());
+        std::unique_ptr<Person> bob;
+        const auto bobSignsInNow = [&] {
+            bob = std::make_unique<Person>(nextName("bob"), true);
+            return bob->client.signIn(*m_server, "bob", "bob-pass")
+                && QTest::qWaitFor(
+                       [&] { return !m_server->organisation().userById(kBob)->publicKey.isEmpty(); },
+                       QuorvelTest::kEventWait);
+        };
+        if (bobSignsIn == 0)
+            QVERIFY(bobSignsInNow());
+        UserMessageWidget *atAlice = alice.dialogWith(kBob);
+        QVERIFY(atAlice);
+        if (bobSignsIn == 1)
+            QVERIFY(bobSignsInNow());
+
+        const QString fromAlice = QStringLiteral("Привет, Борис");
+        type(atAlice->editor(), fromAlice);
+        QTRY_VERIFY_WITH_TIMEOUT(newestText(*m_server, kAlice, kBob).keyVersion > 0, QuorvelTest::kEventWait);
+        QCOMPARE(prompts.titles(), QStringList());
+        const StoredMessage sent = newestText(*m_server, kAlice, kBob);
+        const KeyVersion version = m_server->organisation().dialogKeys(kAlice, kBob).value(sent.keyVersion);
+        QCOMPARE(version.copies.value(kBob).isEmpty(), bobSignsIn == 2);
+        if (bobSignsIn == 2)
+            return;
+        UserMessageWidget *atBob = bob->dialogWith(kAlice);
+        QVERIFY(atBob);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(atBob->model()).values().contains(fromAlice), QuorvelTest::kEventWait);
+
+        const QString fromBob = QStringLiteral("Привет, Алиса");
+        type(atBob->editor(), fromBob);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(atAlice->model()).values().contains(fromBob), QuorvelTest::kEventWait);
+        QVERIFY(!texts(atAlice->model()).values().contains(kNotAuthentic));
+        QVERIFY(!texts(atBob->model()).values().contains(kNotAuthentic));
+        QCOMPARE(prompts.titles(), QStringList());
+    }
+
+    // Regression: with only versions the server set up, "Отправить ключи"
+    // sent an empty hand-over, and both windows said access was restored.
+    // Now nothing goes and alice is told why.
+    void nothingToHandOverIsSaid()
+    {
+        QVERIFY(DemoDialog::seed(*m_server, QStringLiteral("alice"), QStringLiteral("bob"), nullptr));
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"), true);
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        UserMessageWidget *atAlice = alice.dialogWith(kBob);
+        QVERIFY(atAlice);
+        QTRY_VERIFY_WITH_TIMEOUT(!alice.client.contacts->findUserById(kBob)->lastGroupKey().isEmpty(),
+                                 QuorvelTest::kEventWait);
+        emit atAlice->view()->sendGk(0); // the key-request row's "Отправить ключи"
+        QTRY_COMPARE_WITH_TIMEOUT(prompts.titles(), QStringList {QStringLiteral("Ключи не переданы")},
+                                  QuorvelTest::kEventWait);
+        QVERIFY(m_server->framesOf("sendGKtoUser").isEmpty());
+    }
+
     // Guards: each of these showed as bob's plain text.
     void forgeriesAreShownNotAuthentic_data()
     {
@@ -293,6 +393,12 @@ private Q_SLOTS:
         QVERIFY(forgedId > 0);
         QTRY_VERIFY_WITH_TIMEOUT(texts(model).contains(forgedId), QuorvelTest::kEventWait);
         QCOMPARE(texts(model).value(forgedId), kNotAuthentic);
+        // Marked apart from a text of those words; what a screen reader says is the notice.
+        QCOMPARE(markedIds(model), QList<int> {forgedId});
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (BaseMessage *message : model->messagesAt(row))
+                if (message->id() == forgedId)
+                    QVERIFY(MessageSpeech::describe(message, kAlice).name.endsWith(kNotAuthentic));
         screenshot(alice.window, QStringLiteral("not-authentic-") + QString(forgery).replace(' ', '-'));
         // The genuine text keeps reading as it was; the forged words show nowhere.
         QCOMPARE(texts(model).values().count(original), 1);
@@ -306,6 +412,54 @@ private Q_SLOTS:
         const std::optional<AppSystemTray::Notice> notice = tray.noticeFor(event);
         QVERIFY(notice);
         QCOMPARE(notice->text, kNotAuthentic);
+    }
+
+    // Regression: the mention check read the text before its verdict, so a
+    // forged text naming alice marked the chat as mentioning her. A text of
+    // bob's own (an older client's) still does.
+    void onlyAnAuthenticTextMentions_data()
+    {
+        QTest::addColumn<bool>("forged");
+        QTest::addColumn<int>("mentions");
+        QTest::newRow("bob's own text") << false << 1;
+        QTest::newRow("alice's text under bob's name") << true << 0;
+    }
+
+    void onlyAnAuthenticTextMentions()
+    {
+        QFETCH(bool, forged);
+        QFETCH(int, mentions);
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"), true);
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        Person bob(nextName("bob"), false);
+        QVERIFY(bob.client.signIn(*m_server, "bob", "bob-pass"));
+        const QString text = QStringLiteral("@alice посмотри отчёт");
+        ZK_Chat *teamAtAlice = alice.client.contacts->findChatById(kTeam);
+        QVERIFY(teamAtAlice);
+        // alice has had the chat open: she holds its keys.
+        ChatWidget *teamPane = alice.chat(kTeam);
+        QVERIFY(teamPane);
+        QTRY_VERIFY_WITH_TIMEOUT(!teamAtAlice->lastGroupKey().isEmpty(), QuorvelTest::kEventWait);
+        if (forged) {
+            type(teamPane->findChild<ZKTextEdit *>("text_field"), text);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf("chatSendMsg").isEmpty(), QuorvelTest::kEventWait);
+        }
+        // alice looks at another conversation: what comes to the chat counts as unread.
+        QVERIFY(alice.dialogWith(kBob));
+        const int unread = teamAtAlice->unreadCount();
+        if (forged) {
+            const QJsonObject sent = m_server->framesOf("chatSendMsg").last().json;
+            QVERIFY(m_server->conversations().chatText(kTeam, kBob, sent.value("msg").toString(),
+                                                       sent.value("key_version").toInt()));
+        } else {
+            ChatWidget *team = bob.chat(kTeam);
+            QVERIFY(team);
+            type(team->findChild<ZKTextEdit *>("text_field"), text);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(teamAtAlice->unreadCount(), unread + 1, QuorvelTest::kEventWait);
+        QCOMPARE(teamAtAlice->unreadMentions(), mentions);
+        QVERIFY(prompts.titles().isEmpty());
     }
 };
 

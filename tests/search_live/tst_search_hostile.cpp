@@ -135,9 +135,6 @@ private Q_SLOTS:
     void forgedSignedTextIsNotIndexed()
     {
         start();
-        ZK_Crypt *crypt = ZK_Crypt::getInstance();
-        crypt->setVouching(true);
-        const auto layerOff = qScopeGuard([crypt] { crypt->setVouching(false); });
         const ZK_Crypt::WriteKey key {team()->lastGroupKey(), team()->maxKeyVersion()};
         const auto signedItem = [&](const QString &text, bool forged) {
             const QByteArray visible = text.toUtf8();

@@ -32,12 +32,14 @@
 #include "SettingsSection.h"
 #include "SharedDefaults.h"
 #include "SharedQmlEngine.h"
+#include "SignedBlock.h"
 #include "SyntheticAudioBackend.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
 #include "TextScale.h"
 #include "UpdateAlertWidget.h"
+#include "UserMessageWidget.h"
 #include "UserPrompt.h"
 #include "WSClient.h"
 #include "WeakPasswordAlertWidget.h"
@@ -48,6 +50,7 @@
 #include "Wnd_Registration.h"
 #include "Wnd_RegistrationCode.h"
 #include "Wnd_ResetPwd.h"
+#include "ZKTextEdit.h"
 #include "ZK_Crypt.h"
 
 #include <QJsonArray>
@@ -74,13 +77,15 @@ namespace {
 
 const QString kLogin = QStringLiteral("alice");
 const QString kPassword = QStringLiteral("alice-pass");
+constexpr int kAlice = 1;
+constexpr int kBob = 2;
 const QString kIceFile = QStringLiteral("webRTC.config");
 // What the server announces when a connection starts.
 const QJsonArray kAnnouncedIceServers {QJsonObject {{"urls", "stun:announced.invalid"}}};
 constexpr int kWait = QuorvelTest::kEventWait;
 
-// The shared test organisation; alice (1) has a key pair, so signing in needs
-// no key generation.
+// The shared test organisation; alice (1) and bob (2) have key pairs, so
+// signing in needs no key generation and a dialog key can be wrapped for bob.
 QJsonObject fixture()
 {
     QJsonObject organisation
@@ -90,6 +95,10 @@ QJsonObject fixture()
     alice.insert("public_key", QString::fromLatin1(TestKeys::pair(0).publicPem));
     alice.insert("private_key", QString::fromLatin1(TestKeys::pair(0).privatePem));
     users.replace(0, alice);
+    QJsonObject bob = users.at(1).toObject();
+    bob.insert("public_key", QString::fromLatin1(TestKeys::pair(1).publicPem));
+    bob.insert("private_key", QString::fromLatin1(TestKeys::pair(1).privatePem));
+    users.replace(1, bob);
     organisation.insert("users", users);
     QJsonObject serverInfo = organisation.value("server_info").toObject();
     serverInfo.insert("iceServers", kAnnouncedIceServers);
@@ -407,7 +416,7 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(m_folder.path()));
         // No sound card here: the microphone is a synthetic device.
         AudioBackend::install(&m_devices);
-        TestKeys::prepare(1);
+        TestKeys::prepare(2);
         // The workspace's section bar is a QML page of the application's module.
         Quorvel::AppModule::registerQmlTypes();
         Quorvel::registerSectionQmlTypes();
@@ -876,6 +885,67 @@ private Q_SLOTS:
     // Guards: a store of remembered contact keys that went missing or was
     // damaged meant "trust whatever comes" without a word. The user is
     // told at sign-in, once.
+    // Before the contact keys' store is lost below (which holds every key
+    // back until the user looks at it). Regression: the program's crypto service was made (by the settings)
+    // before the window switched signing on, so the program wrote as a
+    // client without signatures does. alice's text to bob carries her
+    // signed block after the zero byte, under a key version she made.
+    void textsGoOutSigned()
+    {
+        TestSupport::ScriptedPrompt prompts;
+        QVERIFY(signIn());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
+        QWidget *search = QApplication::focusWidget();
+        QVERIFY(search);
+        QTest::keyClicks(search, QStringLiteral("bob"));
+        auto *list = m_window->workspace()->findChild<ContactListWidgetV2 *>();
+        QTRY_VERIFY(list->mode() == ContactListWidgetV2::Search && list->listView()->model()->rowCount() > 1);
+        QTest::keyClick(search, Qt::Key_Return);
+        UserMessageWidget *pane = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (auto *widget : m_window->workspace()->findChildren<UserMessageWidget *>())
+                    if (widget->isVisible())
+                        pane = widget;
+                return pane != nullptr;
+            },
+            kWait));
+        const QString text = QStringLiteral("Привет, Борис");
+        pane->editor()->setFocus();
+        pane->editor()->setPlainText(text);
+        QTest::keyClick(pane->editor(), Qt::Key_Return);
+
+        StoredMessage sent;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const StoredMessage &message :
+                              m_server->messages().dialogHistory(kAlice, kBob, 0, 10))
+                             if (message.from == kAlice && message.type == QLatin1String("msg"))
+                                 sent = message;
+                         return sent.id > 0;
+                     },
+                     kWait),
+                 qPrintable(prompts.titles().join(QLatin1Char(','))));
+        const KeyVersion version = m_server->organisation().dialogKeys(kAlice, kBob).value(sent.keyVersion);
+        const QByteArray key
+            = PeerCrypto::unwrapKey(version.copies.value(kAlice), TestKeys::pair(0).privatePem);
+        QVERIFY(!key.isEmpty());
+        const QByteArray clear = PeerCrypto::decryptBlob(QByteArray::fromBase64(sent.text.toLatin1()), key);
+        QByteArray visible;
+        QByteArray afterZero;
+        SignedBlock::split(clear, &visible, &afterZero);
+        QCOMPARE(visible, text.toUtf8());
+        const SignedBlock::Read block = SignedBlock::decode(afterZero);
+        QCOMPARE(block.kind, SignedBlock::Read::Kind::Block);
+        QCOMPARE(block.fields.sender, kAlice);
+        QCOMPARE(block.fields.conversation, SignedBlock::dialogConversation(kAlice, kBob));
+        QCOMPARE(block.fields.keyVersion, sent.keyVersion);
+        QVERIFY(prompts.titles().isEmpty());
+    }
+
     void lostContactKeysAreToldOnce_data()
     {
         QTest::addColumn<bool>("damaged");

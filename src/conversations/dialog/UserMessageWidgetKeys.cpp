@@ -52,6 +52,17 @@ void UserMessageWidget::sendDialogKeysToPeer()
                                        "Попросите его запросить ключи ещё раз."));
                 return;
             }
+            if (table->isEmpty()) {
+                // Only versions the server set up: an empty hand-over would
+                // read as access restored.
+                qCWarning(lcUserWidget)
+                    << "no key version of dialog" << guard->m_peerId << "may be handed over";
+                UserPrompt::warning(
+                    guard, tr("Ключи не переданы"),
+                    tr("Передать нечего: мессенджер передаёт только ключи, которые создал сам или которые "
+                       "собеседник подтвердил подписью. Написанное дальше собеседник прочтёт."));
+                return;
+            }
             emit guard->sgSendGKToUser(guard->m_peerId, *table);
         },
         this);

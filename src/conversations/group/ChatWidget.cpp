@@ -1114,6 +1114,9 @@ void ChatWidget::handOverKeys(int userId)
     }
     if (wrapped->isEmpty()) {
         qCWarning(lcChatWidget) << "chat" << m_chatId << "has no keys to hand to" << userId;
+        UserPrompt::warning(this, tr("Ключи не переданы"),
+                            tr("Передать нечего: мессенджер передаёт только ключи, которые создал сам или "
+                               "которые участник чата подтвердил подписью."));
         return;
     }
     emit sgSendGKToUser(m_chatId, userId, *wrapped);

@@ -164,7 +164,10 @@ bool Wnd_MsgHistory::mentionsMe(const QJsonObject &event, ZKBaseChat *record) co
     const ZK_User *own = store()->ownRecord();
     if (!own || Json::toString(event.value(QLatin1String("command"))) != QLatin1String("chat_msg"))
         return false;
-    return Mentions::names(NoticeText::of(event, record, ZKTextEdit::kMaxTextLength), own->login());
+    // Only what the conversation shows can name the user: a text that is
+    // not authentic mentions nobody.
+    return Mentions::names(NoticeText::of(event, record, ZKTextEdit::kMaxTextLength, store()->textVerifier()),
+                           own->login());
 }
 
 void Wnd_MsgHistory::tellArrival(const QJsonObject &event, ZKBaseChat *record, int index, bool chat,
@@ -196,7 +199,7 @@ void Wnd_MsgHistory::tellArrival(const QJsonObject &event, ZKBaseChat *record, i
     // A self-destructing text is never said; others only when notifications show texts.
     if ((command == QLatin1String("newmsg") || command == QLatin1String("chat_msg"))
         && settings->getNotificationContent() == QuorvelSettings::Settings::NotifySenderAndText)
-        arrival.text = NoticeText::of(event, record, kSpokenTextChars);
+        arrival.text = NoticeText::of(event, record, kSpokenTextChars, store()->textVerifier());
     m_arrivals->add(arrival);
 }
 

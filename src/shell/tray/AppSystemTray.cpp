@@ -382,14 +382,17 @@ void AppSystemTray::showNotification(QJsonObject *msg)
     }
 }
 
-bool AppSystemTray::mentionsMe(const QJsonObject &message, const ZKBaseChat *record) const
+bool AppSystemTray::mentionsMe(const QJsonObject &message, ZKBaseChat *record) const
 {
     const ZK_User *own = contacts()->ownRecord();
     if (!own
         || QuorvelCommon::Json::toString(message.value(QStringLiteral("command")))
             != QLatin1String("chat_msg"))
         return false;
-    return Mentions::names(NoticeText::of(message, record, std::numeric_limits<int>::max()), own->login());
+    // Only what the conversation shows can name the user.
+    return Mentions::names(
+        NoticeText::of(message, record, std::numeric_limits<int>::max(), contacts()->textVerifier()),
+        own->login());
 }
 
 void AppSystemTray::onMessageClicked()

@@ -147,7 +147,7 @@ private:
     // version, on one line and cut to kMaxNoticeText; empty when it cannot be.
     static QString messageText(const QJsonObject &message, ZKBaseChat *record, TextVerifier *verifier);
     // A group chat's text that mentions the signed-in user.
-    bool mentionsMe(const QJsonObject &message, const ZKBaseChat *record) const;
+    bool mentionsMe(const QJsonObject &message, ZKBaseChat *record) const;
 
     // The picture marked "Не беспокоить" (a grey disc with a bar).
     const Picture &quietPicture();
