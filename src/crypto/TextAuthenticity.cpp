@@ -70,8 +70,15 @@ TextVerifier::Verdict TextAuthenticity::verify(const Text &text)
         return refuse("it names another key");
     const QByteArray signerKey
         = store->isMyId(text.from) ? m_crypt.ownPublicKey() : m_crypt.contactKeys()->rememberedKey(text.from);
-    if (signerKey.isEmpty())
-        return refuse("no key of the writer is remembered");
+    if (signerKey.isEmpty()) {
+        // A writer whose key this client has never been given (a first
+        // sign-in after the list came): nothing to check against, and no
+        // signature of theirs was ever seen. The text reads as an older
+        // client's does and vouches for nothing.
+        qCInfo(lcCrypto) << "message" << text.messageId << "of" << text.from
+                         << "is signed, but no key of the writer is remembered yet";
+        return Verdict::Plain;
+    }
     if (!ZK_Crypt::verifyPss(SignedBlock::signedBytes(visible, fields), read.signature, signerKey))
         return refuse("its signature fails");
     if (!nonceIsNew(conversation, fields.nonce, text.messageId))

@@ -399,7 +399,8 @@ private:
 
     bool m_vouching = false;
     bool ownsChat(const ZK_Chat *chat) const;
-    void makeChatWriteKey(ZK_Chat *chat, QObject *context, std::function<void(bool made)> done);
+    void makeChatWriteKey(ZK_Chat *chat, QObject *context, std::function<void(bool made)> done,
+                          bool keysAsked = false);
     QuorvelSettings::Parameters *m_parameters = nullptr;
     ContactList *m_contacts = nullptr;
     ContactKeys *m_contactKeys = nullptr; // a child

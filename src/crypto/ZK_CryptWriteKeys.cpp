@@ -151,12 +151,34 @@ void ZK_Crypt::makeWriteKey(ZKBaseChat *conversation, QObject *context, std::fun
     make();
 }
 
-void ZK_Crypt::makeChatWriteKey(ZK_Chat *chat, QObject *context, std::function<void(bool made)> done)
+void ZK_Crypt::makeChatWriteKey(ZK_Chat *chat, QObject *context, std::function<void(bool made)> done,
+                                bool keysAsked)
 {
     ContactList *store = contacts();
     if (!ownsChat(chat)) {
         qCWarning(lcCrypto) << "chat" << chat->id() << ": only its owner makes a key version";
         done(false);
+        return;
+    }
+    QVector<int> keyless;
+    for (ZKModelAbstract *member : chat->members()) {
+        auto *user = qobject_cast<ZK_User *>(member);
+        if (user && !store->isMyId(user->id()) && !user->isValidKey())
+            keyless.append(user->id());
+    }
+    if (!keyless.isEmpty() && !keysAsked) {
+        // Members without a key when the list came (who signed in for the
+        // first time since) may have one now: they are asked for first.
+        QPointer<ZK_Chat> target(chat);
+        getPublicKeys(
+            keyless,
+            [this, target, context, done] {
+                if (target)
+                    makeChatWriteKey(target, context, done, true);
+                else
+                    done(false);
+            },
+            context);
         return;
     }
     QByteArray key = genKey(kKeySize, true);
@@ -168,6 +190,12 @@ void ZK_Crypt::makeChatWriteKey(ZK_Chat *chat, QObject *context, std::function<v
         if (store->isMyId(member->id()))
             continue;
         auto *user = qobject_cast<ZK_User *>(member);
+        if (user && !user->isValidKey()) {
+            // One who never signed in has no key to wrap for: the member
+            // stays in the chat without a copy and asks for the keys later.
+            copies.insert(member, QByteArray());
+            continue;
+        }
         const QByteArray wrapped = user ? encodeGroupKey(user, key) : QByteArray();
         if (wrapped.isEmpty()) {
             qCWarning(lcCrypto) << "chat" << chat->id() << ": no key version of its own, member"

@@ -282,6 +282,52 @@ private Q_SLOTS:
         QCOMPARE(prompts.titles(), QStringList());
     }
 
+    // bob signs in for the first time after alice's list came: her client
+    // holds no key of his, so his signature cannot be checked, and carol,
+    // in his chat too, has never signed in. bob still writes in the chat he
+    // owns (carol stays in it without a copy of the key), and alice reads
+    // his text as an older client's, never as a forgery.
+    void chatTextOfAWriterWithNoKeyYetReads()
+    {
+        constexpr int kBobsChat = 101;
+        QString error;
+        m_server
+            = TestServer::started(FixtureEditor(Organisation::readFixtureFile(QStringLiteral(
+                                                    QUORVEL_SOURCE_DIR "/tests/server/organisation.json")))
+                                      .withKeyPair("alice", TestKeys::pair(0))
+                                      .fixture(),
+                                  &error);
+        QVERIFY2(m_server, qPrintable(error));
+        m_server->organisation().editChat(kBobsChat)->members.append(kAlice);
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"), true);
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        QVERIFY(!alice.client.contacts->findUserById(kBob)->isValidKey());
+        ChatWidget *chatAtAlice = alice.chat(kBobsChat);
+        QVERIFY(chatAtAlice);
+
+        Person bob(nextName("bob"), true);
+        QVERIFY(bob.client.signIn(*m_server, "bob", "bob-pass"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->organisation().userById(kBob)->publicKey.isEmpty(),
+                                 QuorvelTest::kEventWait);
+        // The chat's first version, made by the server, as the demo's are.
+        KeyVersion first;
+        first.date = QDateTime::currentDateTimeUtc();
+        first.copies.insert(
+            kBob, PeerCrypto::wrapKey(kServerKey, m_server->organisation().userById(kBob)->publicKey));
+        m_server->organisation().editChat(kBobsChat)->keys.insert(1, first);
+        ChatWidget *chatAtBob = bob.chat(kBobsChat);
+        QVERIFY(chatAtBob);
+        const QString fromBob = QStringLiteral("Привет, я новенький");
+        type(chatAtBob->findChild<ZKTextEdit *>("text_field"), fromBob);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf("chatSendMsg").isEmpty(), QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(chatAtAlice->model()).values().contains(fromBob),
+                                 QuorvelTest::kEventWait);
+        QVERIFY(markedIds(chatAtAlice->model()).isEmpty());
+        QVERIFY(m_server->organisation().chat(kBobsChat)->members.contains(3));
+        QCOMPARE(prompts.titles(), QStringList());
+    }
+
     // Regression: with only versions the server set up, "Отправить ключи"
     // sent an empty hand-over, and both windows said access was restored.
     // Now nothing goes and alice is told why.
