@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kMargin = 3;
+constexpr int kRingMargin = 3;
 // The button to the newest messages stands this far from the history's foot.
 constexpr int kNewestButtonGap = 12;
 const char *const kMarkName = "foundMessageMark";
@@ -100,7 +100,7 @@ void FoundMessageMark::follow()
         return;
     }
     const QRect inView(m_view->mapFromGlobal(global.topLeft()), global.size());
-    setGeometry(inView.adjusted(-kMargin, -kMargin, kMargin, kMargin).intersected(m_view->rect()));
+    setGeometry(inView.adjusted(-kRingMargin, -kRingMargin, kRingMargin, kRingMargin).intersected(m_view->rect()));
     raise();
     QWidget::show();
     update();

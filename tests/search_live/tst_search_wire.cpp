@@ -103,8 +103,10 @@ QString outOfFullSight(ChatView *view, int messageId)
     const QRect shown = cursor->screenRectOf(record);
     if (shown.isEmpty() || !window.contains(shown))
         return QStringLiteral("cut by the window's edge");
+    // A long text's bubble reaches the button's side: the band the button
+    // stands in is no place for the hit.
     const QToolButton *newest = view->newestButton();
-    if (newest->isVisible() && QRect(newest->mapToGlobal(QPoint(0, 0)), newest->size()).intersects(shown))
+    if (newest->isVisible() && shown.bottom() >= newest->mapToGlobal(QPoint(0, 0)).y())
         return QStringLiteral("under the button to the newest messages");
     const int index = cursor->items()->indexOf(record);
     BaseMessage *before = index > 0 ? cursor->items()->recordAt(index - 1) : nullptr;
@@ -394,21 +396,25 @@ private Q_SLOTS:
         start(false);
         QVERIFY(signInBob());
         QVERIFY(dialogKeys());
-        int first = 0;
-        for (int i = 0; i < 3; ++i) {
-            const int id = bobWritesToTheChat(QStringLiteral("Текст до всего номер %1").arg(i));
-            QVERIFY(id > 0);
-            first = first > 0 ? first : id;
-        }
+        // Written yesterday: the line of today's day stands just above the middle hit.
+        QVector<int> yesterday;
+        for (int i = 0; i < 3; ++i)
+            yesterday << bobWritesToTheChat(QStringLiteral("Текст до всего номер %1").arg(i));
+        const int first = yesterday.first();
         const int oldest = bobWritesToTheChat(QStringLiteral("Первая ежевика: старая запись"));
-        QVERIFY(oldest > 0);
-        // Three pages of ten back, the oldest is the last of its page: the
+        yesterday << oldest;
+        // Five pages of ten back, the oldest is the last of its page: the
         // page before it is loaded too, and it stays in sight after that.
         for (int i = 0; i < 27; ++i)
-            QVERIFY(bobWritesToTheChat(QStringLiteral("Промежуточный текст номер %1").arg(i)) > 0);
+            yesterday << bobWritesToTheChat(QStringLiteral("Промежуточный текст номер %1").arg(i));
         const int middle = bobWritesToTheChat(QStringLiteral("Вторая ежевика"));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(bobWritesToTheChat(QStringLiteral("Текст после второй номер %1").arg(i)) > 0);
         const int newest = bobWritesToTheChat(QStringLiteral("Третья ежевика, самая новая"));
-        QVERIFY(middle > 0 && newest > 0);
+        QVERIFY(middle > 0 && newest > 0 && !yesterday.contains(0));
+        const qint64 dayAgo = QDateTime::currentSecsSinceEpoch() - 24 * 3600;
+        for (const int id : qAsConst(yesterday))
+            QVERIFY(m_rig.server->messages().setTime(id, dayAgo));
         // A text of the dialog with the same word is not this chat's.
         QVERIFY(bobWritesToAlice(QStringLiteral("Ежевика в личной беседе")) > 0);
         QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("ежевик")).size(), 4);
@@ -481,12 +487,19 @@ private Q_SLOTS:
         QTRY_VERIFY2(outOfFullSight(pane->view(), middle).isEmpty(),
                      qPrintable(outOfFullSight(pane->view(), middle)));
         grab(QStringLiteral("conversation-find-bar.png"));
-        // Regression: shown from below, the chat's first message stood at
-        // the window's top edge, the line of its day above it cut off.
-        QVERIFY(FoundMessageMark::show(pane->view(), first, false));
-        QTRY_VERIFY2(outOfFullSight(pane->view(), first).isEmpty(),
-                     qPrintable(outOfFullSight(pane->view(), first)));
+        // Regression: shown from below, the hit stood at the window's top
+        // edge, the line of its day just above it cut off.
+        pane->view()->goToNewest();
+        QTRY_VERIFY(!pane->view()->cursor()->isInSight(pane->model()->record(middle)));
         QVERIFY(FoundMessageMark::show(pane->view(), middle, false));
+        QTRY_VERIFY2(outOfFullSight(pane->view(), middle).isEmpty(),
+                     qPrintable(outOfFullSight(pane->view(), middle)));
+        // Regression: shown from above with history below it, the hit stood
+        // at the window's foot, under the button to the newest messages.
+        QVERIFY(FoundMessageMark::show(pane->view(), first, false));
+        QTRY_VERIFY(!pane->view()->cursor()->isInSight(pane->model()->record(middle)));
+        QVERIFY(FoundMessageMark::show(pane->view(), middle, false));
+        QTRY_VERIFY(pane->view()->newestButton()->isVisible());
         QTRY_VERIFY2(outOfFullSight(pane->view(), middle).isEmpty(),
                      qPrintable(outOfFullSight(pane->view(), middle)));
 
