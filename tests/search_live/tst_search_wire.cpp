@@ -671,6 +671,13 @@ private Q_SLOTS:
                      qPrintable(said));
             QVERIFY2(said.contains(QStringLiteral("нельзя прочитать без ключей беседы: Карина Смирнова")),
                      qPrintable(said));
+            if (const QString folder = qEnvironmentVariable("QUORVEL_GRAB_DIR"); !folder.isEmpty()) {
+                const int height
+                    = box.hasHeightForWidth() ? box.heightForWidth(640) : box.sizeHint().height();
+                box.resize(640, qMax(height, box.sizeHint().height()));
+                QVERIFY(
+                    box.grab().save(QDir(folder).filePath(QStringLiteral("search-settings-unreadable.png"))));
+            }
         }
 
         // carol's copy for alice, as a hand-over stores it.
