@@ -229,6 +229,10 @@
 <context>
     <name>UserFileMessage</name>
     <message>
+        <source>Изображение %1</source>
+        <translation>Picture %1</translation>
+    </message>
+    <message>
         <source>Файл не отправлен. Дважды щёлкните, чтобы повторить.</source>
         <translation>Not sent. Double-click to try again.</translation>
     </message>
@@ -249,6 +253,10 @@
     <message>
         <source>Файл %1</source>
         <translation>File %1</translation>
+    </message>
+    <message>
+        <source>Изображение %1</source>
+        <translation>Picture %1</translation>
     </message>
     <message>
         <source>Передаётся: %1%.</source>

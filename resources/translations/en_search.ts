@@ -175,8 +175,20 @@
         <translation>The search index is being rebuilt</translation>
     </message>
     <message>
-        <source>Беседы просмотрены: %1 из %2. Сообщений в индексе: %3.</source>
-        <translation>Conversations read: %1 of %2. Messages in the index: %3.</translation>
+        <source>Беседы в индексе целиком: %1 из %2. Сообщений в индексе: %3.</source>
+        <translation>Conversations fully indexed: %1 of %2. Messages in the index: %3.</translation>
+    </message>
+    <message>
+        <source>и ещё %1</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>Есть сообщения, которые нельзя прочитать без ключей беседы: %1.</source>
+        <translation>Messages that cannot be read without the conversation&apos;s keys: %1.</translation>
+    </message>
+    <message>
+        <source>Ещё не просмотрены: %1.</source>
+        <translation>Not read yet: %1.</translation>
     </message>
     <message>
         <source>Просмотр истории приостановлен на время звонка.</source>

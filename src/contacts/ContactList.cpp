@@ -201,6 +201,7 @@ void ContactList::connectUser(ZK_User *user)
     connect(user, &ZK_User::sgAuthTypeChanged, this, &ContactList::sgUserAuthTypeChanged);
     connect(user, &ZK_User::sgStatusChanged, this, &ContactList::sgUserStatusChanged);
     connect(user, &ZKBaseChat::sgLastMessageTimeChanged, this, &ContactList::sgChatLastTimeMsgChanged);
+    connect(user, &ZKBaseChat::sgGroupKeysGained, this, &ContactList::sgChatKeysGained);
     connect(user, &ZKBaseChat::sgUnreadCountChanged, this, &ContactList::sgChatUnreadCountChanged);
     connect(user, &ZKBaseChat::sgUnreadMentionsChanged, this, &ContactList::sgChatUnreadMentionsChanged);
     connect(user, &ZKModelAbstract::sgNameChanged, this, &ContactList::sgItemNameChanged);
@@ -216,6 +217,7 @@ void ContactList::connectGroup(ZK_Group *group)
 void ContactList::connectChat(ZK_Chat *chat)
 {
     connect(chat, &ZKBaseChat::sgLastMessageTimeChanged, this, &ContactList::sgChatLastTimeMsgChanged);
+    connect(chat, &ZKBaseChat::sgGroupKeysGained, this, &ContactList::sgChatKeysGained);
     connect(chat, &ZKBaseChat::sgUnreadCountChanged, this, &ContactList::sgChatUnreadCountChanged);
     connect(chat, &ZKBaseChat::sgUnreadMentionsChanged, this, &ContactList::sgChatUnreadMentionsChanged);
     connect(chat, &ZKModelAbstract::sgNameChanged, this, &ContactList::sgItemNameChanged);

@@ -145,6 +145,8 @@ Q_SIGNALS:
     void sgGroupAdded(ZK_Group *model);
     void sgItemNameChanged(ZKModelAbstract *model, const QString &name);
     void sgChatLastTimeMsgChanged(ZKBaseChat *chat, const QDateTime &time);
+    // A conversation's record gained a readable key version.
+    void sgChatKeysGained(ZKBaseChat *chat);
     void sgChatUnreadCountChanged(ZKBaseChat *chat, int count);
     void sgChatUnreadMentionsChanged(ZKBaseChat *chat, int count);
     void sgUserStatusChanged(ZK_User *user, CLDeclarations::Status status);

@@ -118,6 +118,7 @@ void ZKBaseChat::addGroupKey(int version, const QByteArray &key)
         return;
     }
     m_groupKeys.insert(version, CLDeclarations::GKData {QDateTime::currentDateTime(), true, key});
+    emit sgGroupKeysGained(this);
 }
 
 int ZKBaseChat::mergeGroupKeys(const KeyTable &incoming)
@@ -145,6 +146,8 @@ int ZKBaseChat::mergeGroupKeys(const KeyTable &incoming)
                                   << "was refused; the held key stays";
         }
     }
+    if (gained > 0)
+        emit sgGroupKeysGained(this);
     return gained;
 }
 

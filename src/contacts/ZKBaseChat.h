@@ -80,6 +80,8 @@ Q_SIGNALS:
     void sgUnreadCountChanged(ZKBaseChat *chat, int count);
     void sgUnreadMentionsChanged(ZKBaseChat *chat, int count);
     void sgLastMessageTimeChanged(ZKBaseChat *chat, const QDateTime &time);
+    // A key version became readable (a key answer, a hand-over, a new version).
+    void sgGroupKeysGained(ZKBaseChat *chat);
 
 private:
     QDateTime m_lastMessageTime;

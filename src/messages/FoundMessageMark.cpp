@@ -7,15 +7,19 @@
 #include "FocusMark.h"
 #include "HistoryCursor.h"
 #include "HistoryItems.h"
+#include "SystemDateDividerMessage.h"
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include <utility>
 
 namespace {
 
-constexpr int kMargin = 3;
+constexpr int kRingMargin = 3;
+// The button to the newest messages stands this far from the history's foot.
+constexpr int kNewestButtonGap = 12;
 const char *const kMarkName = "foundMessageMark";
 
 } // namespace
@@ -70,8 +74,18 @@ void FoundMessageMark::reveal()
 {
     if (!m_view || !m_view->cursor())
         return;
-    if (BaseMessage *record = m_view->model()->record(m_messageId))
-        m_view->cursor()->reveal(record);
+    if (BaseMessage *record = m_view->model()->record(m_messageId)) {
+        // Shown whole: with the line of its day when that is just above it,
+        // and clear of the button to the newest messages at the foot.
+        HistoryItems *items = m_view->cursor()->items();
+        const int index = items->indexOf(record);
+        BaseMessage *before = index > 0 ? items->recordAt(index - 1) : nullptr;
+        if (!dynamic_cast<SystemDateDividerMessage *>(before))
+            before = nullptr;
+        const QToolButton *newest = m_view->newestButton();
+        const int reserve = newest ? newest->sizeHint().height() + kNewestButtonGap : 0;
+        m_view->cursor()->reveal(record, before, reserve);
+    }
     follow();
 }
 
@@ -86,7 +100,7 @@ void FoundMessageMark::follow()
         return;
     }
     const QRect inView(m_view->mapFromGlobal(global.topLeft()), global.size());
-    setGeometry(inView.adjusted(-kMargin, -kMargin, kMargin, kMargin).intersected(m_view->rect()));
+    setGeometry(inView.adjusted(-kRingMargin, -kRingMargin, kRingMargin, kRingMargin).intersected(m_view->rect()));
     raise();
     QWidget::show();
     update();

@@ -122,18 +122,25 @@ QPair<int, int> HistoryCursor::spanOf(int index)
     return m_view->recordSpan(m_items->rowOf(index), m_items->placeInRow(index));
 }
 
-void HistoryCursor::reveal(BaseMessage *record)
+void HistoryCursor::reveal(BaseMessage *record, BaseMessage *above, int bottomReserve)
 {
     const int index = m_items->indexOf(record);
     if (index < 0)
         return;
     QScrollBar *bar = m_view->scrollBar();
     const QPair<int, int> span = spanOf(index);
-    const int window = m_view->contents()->height();
-    const int top = span.first - kRevealMargin;
+    const int window = m_view->contents()->height() - qMax(0, bottomReserve);
+    const int aboveIndex = above ? m_items->indexOf(above) : -1;
+    int top = span.first - kRevealMargin;
+    // The record before it comes along when both fit.
+    if (aboveIndex >= 0 && aboveIndex < index) {
+        const int aboveTop = spanOf(aboveIndex).first - kRevealMargin;
+        if (span.first + span.second + kRevealMargin - aboveTop <= window)
+            top = aboveTop;
+    }
     const int bottom = span.first + span.second + kRevealMargin;
     int value = bar->value();
-    if (top < value || span.second + 2 * kRevealMargin > window)
+    if (top < value || bottom - top > window)
         value = top;
     else if (bottom > value + window)
         value = bottom - window;

@@ -39,8 +39,10 @@ public:
     int currentIndex();
     void setCurrentIndex(int index);
 
-    // Scrolls the history so that the record is in sight.
-    void reveal(BaseMessage *record);
+    // Scrolls the history so that the record is in sight. above: a record
+    // before it kept in sight with it (its day's line); bottomReserve: the
+    // height at the window's foot that something covers.
+    void reveal(BaseMessage *record, BaseMessage *above = nullptr, int bottomReserve = 0);
     // Where the record is on screen (its bubble when built); empty when unknown.
     QRect screenRectOf(BaseMessage *record);
     // The record shown at a point of the screen; null when none.

@@ -45,7 +45,10 @@ QString timeOf(const BaseMessage *record)
 QString fileText(const UserFileMessage *file)
 {
     const UserFileMessage::FileInfo info = file->fileInfo();
-    QString text = MessageSpeech::tr("Файл %1").arg(info.name);
+    // A picture whose thumbnail shows is said as one.
+    QString text = file->thumbnailState() == UserFileMessage::Thumbnail::Shown
+        ? MessageSpeech::tr("Изображение %1").arg(info.name)
+        : MessageSpeech::tr("Файл %1").arg(info.name);
     if (info.size != 0)
         text += QStringLiteral(", ") + QuorvelCommon::FileSizeText::text(info.size);
     text += QLatin1Char('.');

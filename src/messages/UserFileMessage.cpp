@@ -5,20 +5,25 @@
 #include "Functions.h"
 #include "MessageWidget.h"
 #include "Parameters.h"
+#include "PictureThumbnail.h"
 #include "RecordRelay.h"
 #include "SharedDefaults.h"
 #include "TimeLabel.h"
 #include "ZKClickableFrame.h"
 #include "ZKElidedLabel.h"
 #include "ZKQuorvelProgressBar.h"
+#include "messages_logging.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <memory>
 #include <utility>
@@ -26,6 +31,8 @@
 int UserFileMessage::m_userFileMsgId = -1;
 
 namespace {
+
+bool thumbnailsFetched = true;
 
 int takeTemporaryId()
 {
@@ -42,6 +49,7 @@ UserFileMessage::UserFileMessage(const ZKBaseChat *chat, const QDateTime &time, 
     , m_relay(std::make_unique<RecordRelay>())
     , m_loader(std::make_unique<FileLoader>(chat, QuorvelSettings::Parameters::getInstance()->getId(),
                                             QString(), nullptr))
+    , m_chat(chat)
 {
     connectLoader();
 }
@@ -53,6 +61,7 @@ UserFileMessage::UserFileMessage(const ZKBaseChat *chat, const QDateTime &time, 
     , m_relay(std::make_unique<RecordRelay>())
     , m_loader(std::make_unique<FileLoader>(chat, QuorvelSettings::Parameters::getInstance()->getId(),
                                             QString(), nullptr))
+    , m_chat(chat)
 {
     connectLoader();
     m_localPath = localPath;
@@ -66,7 +75,8 @@ UserFileMessage::UserFileMessage(const ZKBaseChat *chat, const QDateTime &time, 
 
 UserFileMessage::~UserFileMessage()
 {
-    // The loader goes first: its last signals must not reach a half-gone record.
+    // The loaders go first: their last signals must not reach a half-gone record.
+    m_thumbnailLoader.reset();
     m_loader.reset();
 }
 
@@ -168,8 +178,47 @@ void UserFileMessage::startDownload()
     m_loader->downloadFile(file.key, true, file.keyVersion, file.size);
 }
 
+void UserFileMessage::setThumbnailsFetched(bool fetched)
+{
+    thumbnailsFetched = fetched;
+}
+
+void UserFileMessage::fetchThumbnail()
+{
+    const FileInfo file = fileInfo();
+    if (!thumbnailsFetched || m_thumbnailState != Thumbnail::None || id() <= 0 || file.key.isEmpty()
+        || !m_chat || !PictureThumbnail::fetchedOnItsOwn(file.name, file.size))
+        return;
+    m_thumbnailState = Thumbnail::Fetching;
+    m_thumbnailLoader = std::make_unique<FileLoader>(
+        m_chat, QuorvelSettings::Parameters::getInstance()->getId(), QString(), nullptr);
+    RecordRelay *relay = m_relay.get();
+    // Only a download that ended, its blob checked, is decoded; one that
+    // fails or never ends leaves the file's icon.
+    QObject::connect(
+        m_thumbnailLoader.get(), &FileLoader::sgDownloadCompleted, relay,
+        [this, relay](QSharedPointer<QTemporaryFile> downloaded) {
+            auto *decoding = new QFutureWatcher<QImage>(relay);
+            QObject::connect(decoding, &QFutureWatcher<QImage>::finished, relay, [this, relay, decoding] {
+                decoding->deleteLater();
+                m_thumbnail = decoding->result();
+                m_thumbnailState = m_thumbnail.isNull() ? Thumbnail::Refused : Thumbnail::Shown;
+                if (m_thumbnail.isNull())
+                    qCInfo(lcChatView) << "a picture file of the history gives no thumbnail";
+                Q_EMIT relay->changed();
+            });
+            decoding->setFuture(QtConcurrent::run(PictureThumbnail::decoders(), [downloaded] {
+                return PictureThumbnail::fromFile(downloaded.data());
+            }));
+        });
+    QObject::connect(m_thumbnailLoader.get(), &FileLoader::sgInternalError, relay,
+                     [this](FileLoader::Error) { m_thumbnailState = Thumbnail::Refused; });
+    m_thumbnailLoader->downloadFile(file.key, true, file.keyVersion, file.size);
+}
+
 QWidget *UserFileMessage::createWidget()
 {
+    fetchThumbnail();
     const FileInfo file = fileInfo();
     auto *row = new MessageWidget;
     auto *layout = new QVBoxLayout(row);
@@ -217,7 +266,24 @@ QWidget *UserFileMessage::createWidget()
 
     failure->setText(failureText());
     failure->setVisible(m_failed);
-    auto showState = [this, row, frame, icon, bar, failure] {
+    bool thumbnailShown = false;
+    auto showState = [this, row, frame, icon, bar, failure, thumbnailShown, name = file.name]() mutable {
+        if (m_thumbnailState == Thumbnail::Shown && !thumbnailShown) {
+            // The picture in place of the file's icon: the row grows, measured again.
+            thumbnailShown = true;
+            icon->setPixmap(QPixmap::fromImage(m_thumbnail));
+            icon->setFixedSize(m_thumbnail.size().expandedTo(QSize(48, 48)));
+            icon->setAccessibleName(
+                QCoreApplication::translate("UserFileMessage", "Изображение %1").arg(name));
+            frame->layout()->invalidate();
+            frame->updateGeometry();
+            row->layout()->invalidate();
+            row->updateGeometry();
+            setInfo(info());
+            Q_EMIT row->updateLayout();
+            // Once the row's own layout took the picture in, it is placed again.
+            QTimer::singleShot(0, row, [row] { Q_EMIT row->updateLayout(); });
+        }
         icon->setVisible(!m_isLoading);
         bar->setVisible(m_isLoading);
         if (m_isLoading)

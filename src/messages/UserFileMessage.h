@@ -2,6 +2,7 @@
 
 #include "BaseUserMessage.h"
 
+#include <QImage>
 #include <QSharedPointer>
 
 #include <functional>
@@ -63,12 +64,29 @@ public:
     // runs; after a failed upload, sends the file again.
     void startDownload();
 
+    // The thumbnail of a picture file of the history (PictureThumbnail):
+    // fetched once its row is first built, decoded off the GUI thread, shown
+    // only from a download that ended and passed its check.
+    enum class Thumbnail { None, Fetching, Shown, Refused };
+    Thumbnail thumbnailState() const { return m_thumbnailState; }
+    QImage thumbnail() const { return m_thumbnail; }
+    // The loader of the thumbnail's download; null until it starts.
+    FileLoader *thumbnailLoader() const { return m_thumbnailLoader.get(); }
+    // Whether rows built from now on fetch their thumbnails (on unless a
+    // test of other transfers keeps the file service to its own requests).
+    static void setThumbnailsFetched(bool fetched);
+
 private:
     void connectLoader();
+    void fetchThumbnail();
     void onProgress(qint64 done, qint64 total);
 
     std::unique_ptr<RecordRelay> m_relay;
     std::unique_ptr<FileLoader> m_loader;
+    const ZKBaseChat *m_chat;
+    std::unique_ptr<FileLoader> m_thumbnailLoader;
+    QImage m_thumbnail;
+    Thumbnail m_thumbnailState = Thumbnail::None;
     QString m_localPath; // an outgoing file's, for a retry
     bool m_isLoading = false;
     bool m_failed = false;

@@ -96,10 +96,26 @@ void MessageSearchBox::showProgress()
         return;
     const HistoryWalk::Progress walk = m_search->walk().progress();
     const QLocale locale;
-    QString text = tr("Беседы просмотрены: %1 из %2. Сообщений в индексе: %3.")
+    QString text = tr("Беседы в индексе целиком: %1 из %2. Сообщений в индексе: %3.")
                        .arg(walk.done)
                        .arg(walk.total)
                        .arg(locale.toString(m_search->messageCount()));
+    // Which conversations the index does not hold whole, by name: those whose
+    // texts could not be opened (no key for them yet), those not walked yet.
+    const auto named = [this](const QVector<ConversationRef> &conversations) {
+        constexpr int kNamed = 5;
+        const QStringList names = m_search->namesOf(conversations);
+        QString list = QStringList(names.mid(0, kNamed)).join(QStringLiteral(", "));
+        if (names.size() > kNamed)
+            list += QLatin1Char(' ') + tr("и ещё %1").arg(names.size() - kNamed);
+        return list;
+    };
+    if (!walk.unreadable.isEmpty())
+        text += QLatin1Char(' ')
+            + tr("Есть сообщения, которые нельзя прочитать без ключей беседы: %1.")
+                  .arg(named(walk.unreadable));
+    if (!walk.pending.isEmpty())
+        text += QLatin1Char(' ') + tr("Ещё не просмотрены: %1.").arg(named(walk.pending));
     if (m_search->walk().isPaused())
         text += QLatin1Char(' ') + tr("Просмотр истории приостановлен на время звонка.");
     m_progress->setText(text);

@@ -20,6 +20,7 @@
 #include "SharedDefaults.h"
 #include "SharedQmlEngine.h"
 #include "StartupTrace.h"
+#include "TextScale.h"
 #include "TrustedTls.h"
 #include "UpdateAlertWidget.h"
 #include "UserPrompt.h"
@@ -54,12 +55,20 @@ const QString kUpdateAlert = QStringLiteral("updateAlert");
 constexpr int kInstalledVersionCheckMs = 10 * 1000;
 const QString kUrlPrefix = QStringLiteral("wss://");
 
-// The pages' least size (the tallest section's least height): with the
-// update banner (77 px) above them the window still fits what a 1024 by 600
-// screen leaves it (540 px, a panel and a title bar taken), also at 200 % on
-// a 2048 by 1200 one. Below their natural height the pages scroll or shrink.
-constexpr int kMinimumWidth = 800;
-constexpr int kMinimumHeight = 450;
+// The pages' least size, larger only where a page needs more (larger text):
+// the widest page is an open conversation (the list's 300 px beside a
+// history of 450 px and their margins), so the window can be tiled at 800 px
+// beside another, its frame included, and with the update banner (77 px)
+// above the pages it still fits what a 1024 by 600 screen leaves it (540 px,
+// a panel and a title bar taken). Below their natural size the pages scroll
+// or shrink.
+constexpr QSize kLeastPages(760, 400);
+constexpr QSize kLeastPagesLargerText(800, 450);
+
+QSize leastPages()
+{
+    return QuorvelCommon::TextScale::factor() > 1.0 ? kLeastPagesLargerText : kLeastPages;
+}
 // How long a window that is not drawn waits before it connects anyway.
 constexpr int kFirstPaintWaitMs = 1000;
 // How long after the first paint the workspace's QML is prepared: the login
@@ -119,7 +128,7 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
 {
     setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
         SharedDefaults::styleSheetPath(QStringLiteral("MainWindow.qss")))));
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    setMinimumSize(leastPages());
     setContextMenuPolicy(Qt::NoContextMenu);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(SharedDefaults::kProductName);
@@ -329,8 +338,9 @@ void MainWindow::createAllWindows()
     // first paint (see createSignInPages), while the server is answering.
     showLoading();
     m_layout->addWidget(m_stack, 1, 0);
-    // The stack's cell is at least 800 by 450, and larger when a page needs it.
-    m_pageFloor = new QSpacerItem(kMinimumWidth, kMinimumHeight, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    // The stack's cell is at least leastPages(), and larger when a page needs it.
+    m_pageFloor = new QSpacerItem(leastPages().width(), leastPages().height(), QSizePolicy::Minimum,
+                                  QSizePolicy::Minimum);
     m_layout->addItem(m_pageFloor, 1, 0);
     fitBannerRow();
 
@@ -848,8 +858,9 @@ void MainWindow::fitBannerRow()
         m_layout->setRowMinimumHeight(0, wrapped);
         changed = true;
     }
-    if (m_pageFloor && m_pageFloor->sizeHint().height() != kMinimumHeight - extra) {
-        m_pageFloor->changeSize(kMinimumWidth, kMinimumHeight - extra, QSizePolicy::Minimum,
+    const QSize least = leastPages();
+    if (m_pageFloor && m_pageFloor->sizeHint() != QSize(least.width(), least.height() - extra)) {
+        m_pageFloor->changeSize(least.width(), least.height() - extra, QSizePolicy::Minimum,
                                 QSizePolicy::Minimum);
         changed = true;
     }

@@ -12,6 +12,8 @@
 #include "FileItemWidget.h"
 #include "FileLoader.h"
 #include "FileUploadConnection.h"
+#include "HostilePictures.h"
+#include "MessageSpeech.h"
 #include "QZKLabel.h"
 #include "ScriptedPrompt.h"
 #include "TestKeys.h"
@@ -24,6 +26,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
@@ -146,6 +149,10 @@ private Q_SLOTS:
         // has it: files go under the newest key version the test set up.
         ZK_Crypt::getInstance()->setVouching(false);
         QVERIFY(m_dir.isValid());
+        // Picture files of earlier tests fetch their thumbnails only in the
+        // test of thumbnails: elsewhere the file service's scripts are the
+        // test's own requests'.
+        UserFileMessage::setThumbnailsFetched(false);
         TestKeys::prepare(2);
         QString error;
         m_server = TestServer::started(FilePaneRig::fixture(kLimit), &error);
@@ -184,6 +191,7 @@ private Q_SLOTS:
                         && !m_panes->model(Kind::Group)->isLoading());
         m_panes.reset();
         m_prompt.reset();
+        UserFileMessage::setThumbnailsFetched(false);
     }
 
     void cleanupTestCase()
@@ -787,6 +795,88 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!row->isLoading(), QuorvelTest::kEventWait);
         QVERIFY(!row->hasFailed());
         QCOMPARE(m_server->files().requests().size(), 2);
+    }
+
+    // A picture file of the history shows a thumbnail in place of the
+    // file's icon, fetched on its own and read by the bounded decoder; a
+    // file that is no picture a client decodes, a download that fails its
+    // check or never ends keeps the icon.
+    void pictureRowsShowAThumbnail_data()
+    {
+        addKinds();
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("script");
+        QTest::addColumn<bool>("shown");
+        QImage photo(600, 300, QImage::Format_RGB32);
+        photo.fill(QColor(40, 120, 200));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        const int none = int(FileService::Script::None);
+        QTest::newRow("dialog, a picture") << Kind::Dialog << png << none << true;
+        QTest::newRow("group, a picture") << Kind::Group << png << none << true;
+        QTest::newRow("a vector picture under a raster name")
+            << Kind::Dialog << HostilePictures::svg() << none << false;
+        QTest::newRow("a header claiming 100000x100000")
+            << Kind::Dialog << HostilePictures::pngHeaderClaiming(100000, 100000) << none << false;
+        QTest::newRow("a picture too large a side")
+            << Kind::Group << HostilePictures::png(5000, 8) << none << false;
+        QTest::newRow("a download that fails its check")
+            << Kind::Dialog << png << int(FileService::Script::Corrupt) << false;
+        QTest::newRow("a download that never ends")
+            << Kind::Group << png << int(FileService::Script::Stalled) << false;
+    }
+    void pictureRowsShowAThumbnail()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, script);
+        QFETCH(bool, shown);
+        m_panes->seen = true;
+        UserFileMessage::setThumbnailsFetched(true);
+        // The upload goes as it should; the thumbnail's download meets the script.
+        m_server->files().script(FileService::Script::None);
+        m_server->files().script(FileService::Script(script));
+        const QString path = FilePaneRig::writeFile(
+            m_dir.filePath(QStringLiteral("picture%1.png").arg(++m_fileNumber)), bytes);
+        QVERIFY(m_panes->transfer(kind)->send(path));
+        const int localId = localRows(kind).first()->id();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), QuorvelTest::kEventWait);
+        auto *row = const_cast<UserFileMessage *>(m_panes->files(kind).last());
+        QVERIFY(row->id() > 0);
+        std::unique_ptr<QWidget> built(row->createWidget());
+        auto *icon = built->findChild<QLabel *>(QStringLiteral("fileIcon"));
+        QVERIFY(icon);
+        QVERIFY(row->thumbnailState() != UserFileMessage::Thumbnail::None);
+        QVERIFY(row->thumbnailLoader());
+        if (shown) {
+            QTRY_COMPARE_WITH_TIMEOUT(row->thumbnailState(), UserFileMessage::Thumbnail::Shown,
+                                      QuorvelTest::kEventWait);
+            QCOMPARE(row->thumbnail().size(), QSize(240, 120));
+            QCOMPARE(icon->pixmap(Qt::ReturnByValue).size(), QSize(240, 120));
+            const QString name = QFileInfo(path).fileName();
+            QCOMPARE(icon->accessibleName(), QStringLiteral("Изображение %1").arg(name));
+            QVERIFY2(MessageSpeech::describe(row, FilePaneRig::kAlice)
+                         .name.contains(QStringLiteral("Изображение %1").arg(name)),
+                     qPrintable(MessageSpeech::describe(row, FilePaneRig::kAlice).name));
+            // Only the thumbnail's download: nothing went to the save road.
+            QCOMPARE(m_prompt->titles().size(), 0);
+            if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !folder.isEmpty())
+                m_panes->pane(kind)->grab().save(QDir(folder).filePath(QStringLiteral("thumbnail-row.png")));
+            return;
+        }
+        if (script == int(FileService::Script::Stalled)) {
+            // Half a picture never shows, however long it waits.
+            QTest::qWait(1000);
+            QCOMPARE(row->thumbnailState(), UserFileMessage::Thumbnail::Fetching);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(row->thumbnailState(), UserFileMessage::Thumbnail::Refused,
+                                      QuorvelTest::kEventWait);
+        }
+        QVERIFY(row->thumbnail().isNull());
+        QVERIFY(icon->accessibleName().isEmpty());
+        QCOMPARE(icon->minimumSize(), QSize(48, 48));
     }
 
     // An upload whose announcement went with a breaking link stayed at 100 %

@@ -108,11 +108,12 @@ struct SearchWireRig
 
     bool searchReady() const { return search()->state() == MessageSearch::State::Ready; }
 
-    // The walk has gone through every conversation it had.
+    // The walk has gone through every conversation it had (texts it could
+    // not open, for want of a key, may be left).
     bool walked() const
     {
         const HistoryWalk::Progress progress = search()->walk().progress();
-        return searchReady() && !progress.walking && progress.done == progress.total;
+        return searchReady() && !progress.walking && progress.pending.isEmpty();
     }
 
     // The answer of one query through the search's own channel.

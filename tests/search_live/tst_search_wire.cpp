@@ -13,15 +13,22 @@
 #include "ChatModel.h"
 #include "ChatView.h"
 #include "ChatWidget.h"
+#include "ContentsWidget.h"
 #include "ConversationFindBar.h"
+#include "DemoDialog.h"
 #include "DemoHistory.h"
 #include "FoundMessageMark.h"
 #include "HistoryCursor.h"
+#include "HistoryItems.h"
 #include "IndexWorker.h"
+#include "MessageSearchBox.h"
 #include "MessageStore.h"
+#include "Organisation.h"
+#include "PeerCrypto.h"
 #include "ScriptedPrompt.h"
 #include "SearchSettings.h"
 #include "Settings.h"
+#include "SystemDateDividerMessage.h"
 #include "Wnd_MsgHistory.h"
 
 #include <QAccessible>
@@ -81,6 +88,31 @@ QStringList wordsFoundIn(const QString &folder, const QStringList &words)
         }
     }
     return found;
+}
+
+// What keeps the found message of that id from standing in full sight:
+// a part out of the history's window, under the button to the newest
+// messages, or the line of its day just above it cut off. Empty when nothing.
+QString outOfFullSight(ChatView *view, int messageId)
+{
+    HistoryCursor *cursor = view->cursor();
+    BaseMessage *record = view->model()->record(messageId);
+    if (!record)
+        return QStringLiteral("not loaded");
+    const QRect window(view->contents()->mapToGlobal(QPoint(0, 0)), view->contents()->size());
+    const QRect shown = cursor->screenRectOf(record);
+    if (shown.isEmpty() || !window.contains(shown))
+        return QStringLiteral("cut by the window's edge");
+    // A long text's bubble reaches the button's side: the band the button
+    // stands in is no place for the hit.
+    const QToolButton *newest = view->newestButton();
+    if (newest->isVisible() && shown.bottom() >= newest->mapToGlobal(QPoint(0, 0)).y())
+        return QStringLiteral("under the button to the newest messages");
+    const int index = cursor->items()->indexOf(record);
+    BaseMessage *before = index > 0 ? cursor->items()->recordAt(index - 1) : nullptr;
+    if (dynamic_cast<SystemDateDividerMessage *>(before) && !window.contains(cursor->screenRectOf(before)))
+        return QStringLiteral("its day's line cut at the top");
+    return {};
 }
 
 } // namespace
@@ -364,17 +396,25 @@ private Q_SLOTS:
         start(false);
         QVERIFY(signInBob());
         QVERIFY(dialogKeys());
+        // Written yesterday: the line of today's day stands just above the middle hit.
+        QVector<int> yesterday;
         for (int i = 0; i < 3; ++i)
-            QVERIFY(bobWritesToTheChat(QStringLiteral("Текст до всего номер %1").arg(i)) > 0);
+            yesterday << bobWritesToTheChat(QStringLiteral("Текст до всего номер %1").arg(i));
+        const int first = yesterday.first();
         const int oldest = bobWritesToTheChat(QStringLiteral("Первая ежевика: старая запись"));
-        QVERIFY(oldest > 0);
-        // Three pages of ten back, the oldest is the last of its page: the
+        yesterday << oldest;
+        // Five pages of ten back, the oldest is the last of its page: the
         // page before it is loaded too, and it stays in sight after that.
         for (int i = 0; i < 27; ++i)
-            QVERIFY(bobWritesToTheChat(QStringLiteral("Промежуточный текст номер %1").arg(i)) > 0);
+            yesterday << bobWritesToTheChat(QStringLiteral("Промежуточный текст номер %1").arg(i));
         const int middle = bobWritesToTheChat(QStringLiteral("Вторая ежевика"));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(bobWritesToTheChat(QStringLiteral("Текст после второй номер %1").arg(i)) > 0);
         const int newest = bobWritesToTheChat(QStringLiteral("Третья ежевика, самая новая"));
-        QVERIFY(middle > 0 && newest > 0);
+        QVERIFY(middle > 0 && newest > 0 && !yesterday.contains(0));
+        const qint64 dayAgo = QDateTime::currentSecsSinceEpoch() - 24 * 3600;
+        for (const int id : qAsConst(yesterday))
+            QVERIFY(m_rig.server->messages().setTime(id, dayAgo));
         // A text of the dialog with the same word is not this chat's.
         QVERIFY(bobWritesToAlice(QStringLiteral("Ежевика в личной беседе")) > 0);
         QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("ежевик")).size(), 4);
@@ -442,7 +482,26 @@ private Q_SLOTS:
         QTRY_COMPARE(FoundMessageMark::of(pane->view())->messageId(), middle);
         QTRY_VERIFY(pane->view()->cursor()->isInSight(pane->model()->record(middle)));
         QTRY_VERIFY(FoundMessageMark::of(pane->view())->isVisible());
+        // Regression: shown from above, the hit stood at the window's foot
+        // under the button to the newest messages.
+        QTRY_VERIFY2(outOfFullSight(pane->view(), middle).isEmpty(),
+                     qPrintable(outOfFullSight(pane->view(), middle)));
         grab(QStringLiteral("conversation-find-bar.png"));
+        // Regression: shown from below, the hit stood at the window's top
+        // edge, the line of its day just above it cut off.
+        pane->view()->goToNewest();
+        QTRY_VERIFY(!pane->view()->cursor()->isInSight(pane->model()->record(middle)));
+        QVERIFY(FoundMessageMark::show(pane->view(), middle, false));
+        QTRY_VERIFY2(outOfFullSight(pane->view(), middle).isEmpty(),
+                     qPrintable(outOfFullSight(pane->view(), middle)));
+        // Regression: shown from above with history below it, the hit stood
+        // at the window's foot, under the button to the newest messages.
+        QVERIFY(FoundMessageMark::show(pane->view(), first, false));
+        QTRY_VERIFY(!pane->view()->cursor()->isInSight(pane->model()->record(middle)));
+        QVERIFY(FoundMessageMark::show(pane->view(), middle, false));
+        QTRY_VERIFY(pane->view()->newestButton()->isVisible());
+        QTRY_VERIFY2(outOfFullSight(pane->view(), middle).isEmpty(),
+                     qPrintable(outOfFullSight(pane->view(), middle)));
 
         QTest::keyClick(bar->field(), Qt::Key_Escape);
         QVERIFY(!bar->isVisible());
@@ -575,6 +634,86 @@ private Q_SLOTS:
         QTRY_VERIFY(m_rig.walked());
         QTRY_COMPARE(m_rig.foundTexts(QStringLiteral("пирожк")).size(), 1);
         QVERIFY(!m_rig.find(QStringLiteral("пирожк")).loadedOnly);
+    }
+
+    // Regression: the walk went past texts it could not open (carol held
+    // the only key of their dialog), and when the keys came later nothing
+    // was indexed again while Settings said every conversation was read.
+    // The newly readable texts are found, whichever way the keys come, and
+    // Settings names the conversation while its texts cannot be read.
+    void textsReadableAfterKeysCameAreFound_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("carol hands the keys over") << "gk_sent";
+        QTest::newRow("a key answer") << "answer";
+        QTest::newRow("the next sign-in") << "sign-in";
+    }
+    void textsReadableAfterKeysCameAreFound()
+    {
+        QFETCH(QString, road);
+        QString error;
+        QVERIFY2(m_rig.startServer(&error), qPrintable(error));
+        DemoDialog::Key key;
+        QVERIFY(DemoDialog::seed(*m_rig.server, QStringLiteral("carol"), QStringLiteral("alice"), &key));
+        QVERIFY(m_rig.signInAlice());
+        QTRY_VERIFY(m_rig.searchReady());
+        m_rig.search()->setKeyWait(200);
+        const ConversationRef withCarol {ConversationRef::Kind::Dialog, SearchWireRig::kCarol};
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig.walked() && !m_rig.search()->walk().progress().unreadable.isEmpty(),
+                                 QuorvelTest::kEventWait);
+        QCOMPARE(m_rig.search()->walk().progress().unreadable, QVector<ConversationRef> {withCarol});
+        QVERIFY(m_rig.foundTexts(QStringLiteral("диалог")).isEmpty());
+        {
+            MessageSearchBox box(m_rig.search());
+            const QString said = box.progress()->text();
+            const HistoryWalk::Progress walk = m_rig.search()->walk().progress();
+            QVERIFY2(said.contains(QStringLiteral("%1 из %2").arg(walk.total - 1).arg(walk.total)),
+                     qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("нельзя прочитать без ключей беседы: Карина Смирнова")),
+                     qPrintable(said));
+            if (const QString folder = qEnvironmentVariable("QUORVEL_GRAB_DIR"); !folder.isEmpty()) {
+                const int height
+                    = box.hasHeightForWidth() ? box.heightForWidth(640) : box.sizeHint().height();
+                box.resize(640, qMax(height, box.sizeHint().height()));
+                QVERIFY(
+                    box.grab().save(QDir(folder).filePath(QStringLiteral("search-settings-unreadable.png"))));
+            }
+        }
+
+        // carol's copy for alice, as a hand-over stores it.
+        Organisation &organisation = m_rig.server->organisation();
+        const QByteArray copy = PeerCrypto::wrapKey(key.key, TestKeys::pair(0).publicPem);
+        QVERIFY(organisation.setDialogKeyCopy(SearchWireRig::kCarol, SearchWireRig::kAlice, key.version,
+                                              SearchWireRig::kAlice, copy));
+        ZK_User *carol = ContactList::getInstance()->findUserById(SearchWireRig::kCarol);
+        QVERIFY(carol);
+        if (road == QLatin1String("gk_sent")) {
+            const StoredMessage handOver = m_rig.server->messages().addRawDialogItem(
+                SearchWireRig::kCarol, SearchWireRig::kAlice, {{"type", "gk_sent"}});
+            QJsonObject event = MessageStore::item(handOver, SearchWireRig::kAlice);
+            event.insert("command", "gk_sent");
+            event.insert("keys",
+                         QJsonObject {{QString::number(key.version),
+                                       QJsonObject {{"date", QDateTime::currentSecsSinceEpoch()},
+                                                    {"key", QString::fromLatin1(copy)}}}});
+            m_rig.server->deliver(SearchWireRig::kAlice, event);
+        } else if (road == QLatin1String("answer")) {
+            QVERIFY(SignedInClient::await([&](std::function<void()> done) {
+                ZK_Crypt::getInstance()->getGroupKey(carol, done, this);
+            }));
+        } else {
+            m_rig.signOut();
+            QVERIFY(m_rig.signInAlice());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig.foundTexts(QStringLiteral("диалог")).size(), 2,
+                                  QuorvelTest::kEventWait);
+        QTRY_VERIFY(m_rig.walked());
+        const HistoryWalk::Progress walk = m_rig.search()->walk().progress();
+        QVERIFY(walk.unreadable.isEmpty());
+        MessageSearchBox box(m_rig.search());
+        const QString said = box.progress()->text();
+        QVERIFY2(said.contains(QStringLiteral("%1 из %1").arg(walk.total)), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("без ключей")), qPrintable(said));
     }
 
     // Two clients of one account: in two homes, two indexes; sharing one

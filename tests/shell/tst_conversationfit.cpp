@@ -186,10 +186,11 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("textScale");
         const QString chat = QStringLiteral("Демо-команда");
         const QString dialog = QStringLiteral("Карина Смирнова");
-        // The least window, and a 1024x600 screen but for its panel and title bar.
-        const QSize least(800, 450);
+        // The least window (larger with larger text), and a 1024x600 screen
+        // but for its panel and title bar.
         const QSize small(1024, 540);
         for (const qreal scale : {1.0, 2.0}) {
+            const QSize least = scale > 1.0 ? QSize(800, 450) : QSize(760, 400);
             for (const QSize &screen : {least, small}) {
                 const QByteArray where = QStringLiteral("%1x%2, text %3")
                                              .arg(screen.width())
@@ -217,11 +218,13 @@ private Q_SLOTS:
         QVERIFY(update);
         Q_EMIT update->readyToUpdate();
         QVERIFY(update->isVisible());
-        // The banner sits over the pages, which need at least 800x450: in the
+        // The banner sits over the pages, which need at least 760x400: in the
         // least window the window grows by the banner; on a larger screen it fits.
         QTRY_VERIFY(m_window->size() == m_window->size().expandedTo(m_window->minimumSize()));
         const QSize size = m_window->size();
-        const int allowedHeight = screen.height() > 450 ? screen.height() : 450 + update->height();
+        const int leastHeight = textScale > 1.0 ? 450 : 400;
+        const int allowedHeight
+            = screen.height() > leastHeight ? screen.height() : leastHeight + update->height();
         QVERIFY2(size.width() == screen.width() && size.height() <= allowedHeight,
                  qPrintable(QStringLiteral("%1x%2 with the banner").arg(size.width()).arg(size.height())));
 

@@ -1018,7 +1018,8 @@ private Q_SLOTS:
         QTest::newRow("larger text, the minimum size") << QSize() << 1.5 << true;
         QTest::newRow("larger text, a 1024x600 screen") << QSize(1024, 540) << 1.5 << true;
         QTest::newRow("text twice as large, a 1024x600 screen") << QSize(1024, 540) << 2.0 << true;
-        QTest::newRow("text twice as large, the least window") << QSize(800, 450) << 2.0 << false;
+        QTest::newRow("text twice as large, 800x450") << QSize(800, 450) << 2.0 << false;
+        QTest::newRow("a window tiled at 800 px, its frame included") << QSize(760, 800) << 1.0 << false;
     }
     void panesFitTheWindow()
     {
@@ -1035,9 +1036,14 @@ private Q_SLOTS:
             Q_EMIT update->readyToUpdate();
             QVERIFY(update->isVisible());
         }
+        // Regression: the window could not be made narrower than 801 px, so
+        // it could not be tiled at 800 px beside another, its frame included.
+        // The pages need no more than that at the desktop's own text size;
+        // with larger text no more than a 1024x600 screen leaves.
+        const QSize most = textScale == 1.0 && !updateBanner ? QSize(760, 400) : QSize(1024, 540);
         QVERIFY2(
-            m_window->minimumWidth() >= 800 && m_window->minimumHeight() >= 450
-                && m_window->minimumWidth() <= 1024 && m_window->minimumHeight() <= 540,
+            m_window->minimumWidth() >= 640 && m_window->minimumHeight() >= 400
+                && m_window->minimumWidth() <= most.width() && m_window->minimumHeight() <= most.height(),
             qPrintable(QStringLiteral("%1x%2").arg(m_window->minimumWidth()).arg(m_window->minimumHeight())));
         if (!size.isValid())
             size = m_window->minimumSize();

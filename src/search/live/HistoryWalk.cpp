@@ -207,11 +207,13 @@ bool HistoryWalk::takePage(const ConversationRef &conversation, const QJsonArray
     return true;
 }
 
-void HistoryWalk::pageDone(const ConversationRef &conversation, quint64 ticket)
+void HistoryWalk::pageDone(const ConversationRef &conversation, quint64 ticket,
+                           const QVector<int> &unreadable)
 {
     if (!m_hasJob || !m_job.awaitingIndex || conversation != m_job.conversation || ticket != m_job.ticket)
         return;
     m_job.awaitingIndex = false;
+    m_job.next.addUnreadable(unreadable);
     m_states.insert(conversation, m_job.next);
     if (m_job.finished) {
         m_hasJob = false;
@@ -240,12 +242,37 @@ void HistoryWalk::forget(const ConversationRef &conversation)
     emit progressChanged();
 }
 
+void HistoryWalk::again(const ConversationRef &conversation)
+{
+    if (m_hasJob && m_job.conversation == conversation) {
+        forget(conversation);
+        return;
+    }
+    m_states.remove(conversation);
+    m_headChecked.remove(conversation);
+    // Passed already in this walk: it comes again at the end.
+    const int at = m_order.indexOf(conversation);
+    if (at >= 0 && at < m_nextIndex) {
+        m_order.remove(at);
+        --m_nextIndex;
+        m_order.append(conversation);
+    } else if (at < 0 && m_running) {
+        m_order.append(conversation);
+    }
+    emit progressChanged();
+}
+
 HistoryWalk::Progress HistoryWalk::progress() const
 {
     Progress progress;
     progress.total = m_order.size();
     for (const ConversationRef &conversation : m_order) {
-        if (isDone(conversation))
+        const WalkState state = m_states.value(conversation);
+        if (state.hasUnreadable())
+            progress.unreadable.append(conversation);
+        if (!isDone(conversation))
+            progress.pending.append(conversation);
+        else if (!state.hasUnreadable())
             ++progress.done;
     }
     progress.walking = m_running && !m_paused;

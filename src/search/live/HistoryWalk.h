@@ -35,9 +35,14 @@ public:
 
     struct Progress
     {
-        int done = 0; // conversations walked to their first message and up to date
+        // Conversations walked to their first message, up to date, every text seen opened.
+        int done = 0;
         int total = 0;
         bool walking = false;
+        // Not walked to their first message or not up to date yet.
+        QVector<ConversationRef> pending;
+        // Walked, but with texts that could not be opened (no key for them).
+        QVector<ConversationRef> unreadable;
     };
 
     // A conversation to walk and the time of its last message (0: unknown).
@@ -62,9 +67,13 @@ public:
 
     // False when the walk does not wait for a page of the conversation.
     bool takePage(const ConversationRef &conversation, const QJsonArray &items);
-    void pageDone(const ConversationRef &conversation, quint64 ticket);
+    void pageDone(const ConversationRef &conversation, quint64 ticket, const QVector<int> &unreadable = {});
     // The index dropped the conversation (cleared, removed): walked again from the newest.
     void forget(const ConversationRef &conversation);
+    // Keys came for texts the walk could not open: the conversation is walked
+    // again from the newest (what the index holds stays), in this walk when
+    // it runs, else in the next one.
+    void again(const ConversationRef &conversation);
 
     Progress progress() const;
     WalkState stateOf(const ConversationRef &conversation) const { return m_states.value(conversation); }

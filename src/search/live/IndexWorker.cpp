@@ -211,10 +211,18 @@ QSet<int> &IndexWorker::knownIds(const ConversationRef &conversation)
     return m_knownIds;
 }
 
-int IndexWorker::addTexts(const WireItems::Batch &batch, QSet<int> *known)
+int IndexWorker::addTexts(const WireItems::Batch &batch, QSet<int> *known, QVector<int> *unreadable)
 {
     int added = 0;
     for (const WireItems::Item &item : batch.items) {
+        if (batch.keys.value(item.keyVersion).isEmpty()) {
+            if (unreadable && !unreadable->contains(item.keyVersion))
+                unreadable->append(item.keyVersion);
+            continue;
+        }
+        // Walked again (keys came): what the index holds is not opened twice.
+        if (known && known->contains(item.messageId))
+            continue;
         if (m_index.messageCount() >= kMaxMessages) {
             if (!std::exchange(m_fullSaid, true))
                 qCWarning(lcSearchLive) << "IndexWorker: the index holds" << m_index.messageCount()
@@ -253,7 +261,8 @@ void IndexWorker::addPage(const WireItems::Batch &batch, const WalkStep &step)
         return;
     const ConversationRef conversation = batch.conversation;
     QSet<int> &known = knownIds(conversation);
-    int added = addTexts(batch, &known);
+    QVector<int> unreadable;
+    int added = addTexts(batch, &known, &unreadable);
     // What the index holds in the span of the page but the page lacks is
     // gone from the server.
     if (step.coveredTo > 0) {
@@ -273,11 +282,13 @@ void IndexWorker::addPage(const WireItems::Batch &batch, const WalkStep &step)
             qCInfo(lcSearchLive) << "IndexWorker:" << gone.size()
                                  << "messages no longer on the server left the index";
     }
-    m_index.setConversationState(conversation, step.state.toBytes());
+    WalkState state = step.state;
+    state.addUnreadable(unreadable);
+    m_index.setConversationState(conversation, state.toBytes());
     if (checkDamage())
         return;
     changed(std::max(added, 0));
-    emit pageDone(conversation, step.ticket);
+    emit pageDone(conversation, step.ticket, unreadable);
 }
 
 void IndexWorker::remove(const ConversationRef &conversation, int messageId)

@@ -67,7 +67,8 @@ Q_SIGNALS:
     void opened(IndexWorker::Opened result, QByteArray wrappedKey);
     // false: the key is not this index's.
     void unlocked(bool ok, QHash<ConversationRef, QByteArray> walkStates);
-    void pageDone(ConversationRef conversation, quint64 ticket);
+    // unreadable: key versions of the page's texts that had no key.
+    void pageDone(ConversationRef conversation, quint64 ticket, QVector<int> unreadable);
     void countChanged(int messages);
     void answered(SearchAnswer answer);
     void damaged();
@@ -91,8 +92,9 @@ private:
     bool checkDamage();
     QSet<int> &knownIds(const ConversationRef &conversation);
     // Decrypts and adds the batch's texts (known: the conversation's ids,
-    // kept up to date when given); how many were added.
-    int addTexts(const WireItems::Batch &batch, QSet<int> *known);
+    // kept up to date when given; those are not opened again); how many were
+    // added. unreadable, when given, gets the key versions without a key.
+    int addTexts(const WireItems::Batch &batch, QSet<int> *known, QVector<int> *unreadable = nullptr);
 
     std::shared_ptr<const std::atomic<bool>> m_stopping;
     MessageIndex m_index;

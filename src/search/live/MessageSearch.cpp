@@ -101,6 +101,19 @@ MessageSearch::MessageSearch(const Services &services, QObject *parent)
     connect(m_walk, &HistoryWalk::pageToIndex, this, &MessageSearch::indexPage);
     connect(m_walk, &HistoryWalk::progressChanged, this, &MessageSearch::progressChanged);
     connect(m_worker, &IndexWorker::pageDone, m_walk, &HistoryWalk::pageDone);
+    // Keys that came (a key answer, a hand-over): what the walk could not open goes in now.
+    connect(m_store, &ContactList::sgChatKeysGained, this, [this](ZKBaseChat *record) {
+        if (m_state != State::Ready || !record)
+            return;
+        const ConversationRef conversation = conversationOf(record);
+        if (!nowReadable(conversation))
+            return;
+        qCInfo(lcSearchLive)
+            << "MessageSearch: keys came for texts not indexed; the conversation is walked again";
+        m_walk->again(conversation);
+        if (!m_walk->progress().walking && m_linkUp && !m_walkTimer.isActive())
+            m_walkTimer.start();
+    });
 
     m_walkTimer.setSingleShot(true);
     m_walkTimer.setInterval(kWalkDelay);
@@ -400,10 +413,69 @@ void MessageSearch::onCommitted()
     setState(State::Ready);
 }
 
+ConversationRef MessageSearch::conversationOf(const ZKBaseChat *record)
+{
+    if (const auto *chat = qobject_cast<const ZK_Chat *>(record))
+        return {ConversationRef::Kind::Chat, chat->id()};
+    return {ConversationRef::Kind::Dialog, record->id()};
+}
+
+bool MessageSearch::nowReadable(const ConversationRef &conversation) const
+{
+    const WalkState state = m_walk->stateOf(conversation);
+    if (!state.hasUnreadable())
+        return false;
+    const ZKBaseChat *record = conversation.kind == ConversationRef::Kind::Chat
+        ? static_cast<ZKBaseChat *>(m_store->findChatById(conversation.id))
+        : static_cast<ZKBaseChat *>(m_store->findUserById(conversation.id));
+    if (!record)
+        return false;
+    for (const int version : state.unreadableVersions) {
+        if (!record->groupKey(version).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QStringList MessageSearch::namesOf(const QVector<ConversationRef> &conversations) const
+{
+    QStringList names;
+    for (const ConversationRef &conversation : conversations) {
+        const ZKModelAbstract *record = conversation.kind == ConversationRef::Kind::Chat
+            ? static_cast<ZKModelAbstract *>(m_store->findChatById(conversation.id))
+            : static_cast<ZKModelAbstract *>(m_store->findUserById(conversation.id));
+        if (record && !record->name().isEmpty())
+            names << record->name();
+    }
+    return names;
+}
+
 void MessageSearch::startWalk()
 {
     if (m_state != State::Ready || !m_linkUp)
         return;
+    // A session restored, its keys read again: what could not be opened before is walked again.
+    // Keys of conversations that still hold texts without one are asked for
+    // once a sign-in: a hand-over made while the user was away comes that way.
+    const auto readAgain = [this](ZKBaseChat *record) {
+        const ConversationRef conversation = conversationOf(record);
+        if (nowReadable(conversation)) {
+            m_walk->again(conversation);
+            return;
+        }
+        if (!m_walk->stateOf(conversation).hasUnreadable() || !m_crypt)
+            return;
+        if (auto *chat = qobject_cast<ZK_Chat *>(record))
+            m_crypt->getChatKey(
+                chat, [] {}, this);
+        else
+            m_crypt->getGroupKey(
+                static_cast<ZK_User *>(record), [] {}, this);
+    };
+    for (ZK_User *user : m_store->contacts())
+        readAgain(user);
+    for (ZK_Chat *chat : m_store->chats())
+        readAgain(chat);
     QVector<HistoryWalk::Conversation> conversations;
     const auto add = [&](const ConversationRef &conversation, const QDateTime &last) {
         // A conversation without messages is not asked for.

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
@@ -20,6 +21,7 @@ class WSClient;
 class WireIndexer;
 class WordStemmer;
 class ZK_Crypt;
+class ZKBaseChat;
 namespace QuorvelSettings {
 class Parameters;
 class Settings;
@@ -87,6 +89,8 @@ public:
     // How long texts wait for a conversation's key (test seam; WireIndexer::kKeyWaitMs).
     void setKeyWait(int milliseconds);
     HistoryWalk &walk() { return *m_walk; }
+    // The names of the conversations, as the contact list shows them.
+    QStringList namesOf(const QVector<ConversationRef> &conversations) const;
     int messageCount() const { return m_messageCount; }
 
     void setLoadedMessages(LoadedMessages provider) { m_loaded = std::move(provider); }
@@ -119,6 +123,9 @@ private:
     void onCommitFailed(bool noSpace, const QHash<ConversationRef, QByteArray> &walkStates);
     void onCommitted();
     void startWalk();
+    static ConversationRef conversationOf(const ZKBaseChat *record);
+    // The walk could not open texts of the conversation, and a key for them is held now.
+    bool nowReadable(const ConversationRef &conversation) const;
     int ownId() const;
     void indexPage(const ConversationRef &conversation, const QJsonArray &items, const WalkStep &step);
     void indexEvent(QJsonObject *event, bool chat);
