@@ -141,6 +141,14 @@
 <context>
     <name>Calls::CallWidget</name>
     <message>
+        <source>Звонок с %1 завершён, длительность %2.</source>
+        <translation>The call with %1 ended, duration %2.</translation>
+    </message>
+    <message>
+        <source>Пропущенный вызов от %1.</source>
+        <translation>Missed call from %1.</translation>
+    </message>
+    <message>
         <source>Входящий вызов</source>
         <translation>Incoming call</translation>
     </message>

@@ -71,7 +71,7 @@
     </message>
     <message>
         <source>Имя держателя</source>
-        <translation>Name</translation>
+        <translation>Cardholder name</translation>
     </message>
     <message>
         <source>Фамилия держателя</source>
@@ -133,11 +133,11 @@
     </message>
     <message>
         <source>Имя</source>
-        <translation>Name</translation>
+        <translation>First name</translation>
     </message>
     <message>
         <source>Фамилия</source>
-        <translation>Surname</translation>
+        <translation>Last name</translation>
     </message>
     <message>
         <source>Компания</source>

@@ -75,8 +75,13 @@ void UserWidget::onUserCreated(logic::ou::User *user)
     // server for the same user a second time).
     if (!user || user != m_current || !m_isCreate)
         return;
+    // The page is built again around the stored user: the keyboard that was
+    // in it (on "Сохранить") goes to its first field, not nowhere.
+    const bool keyboardHere = hasFocus();
     setCurrent(user, false);
     setMainPage();
+    if (keyboardHere)
+        takeKeyboard();
 }
 
 void UserWidget::createInvite()

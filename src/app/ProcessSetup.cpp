@@ -1,5 +1,6 @@
 #include "ProcessSetup.h"
 
+#include "AccessibleEventPacer.h"
 #include "AdminQmlTypes.h"
 #include "AllocatorTuning.h"
 #include "AppModule.h"
@@ -12,6 +13,7 @@
 #include "FocusMark.h"
 #include "FontConfiguration.h"
 #include "FrameAccessibility.h"
+#include "KeyboardMenuEntry.h"
 #include "QmlDiskCache.h"
 #include "QuickRendering.h"
 #include "QuickWidgetAccessibility.h"
@@ -87,6 +89,10 @@ void ProcessSetup::afterApplication()
     ComboBoxAccessibility::install();
     // Enter presses the focused button, as the keys table promises.
     ButtonEnterKey::install();
+    // Scroll bars and lists that change fast are told at a pace a person follows.
+    AccessibleEventPacer::install();
+    // A menu opened from the keyboard starts on its first entry, which is said.
+    KeyboardMenuEntry::install();
 }
 
 } // namespace QuorvelApp

@@ -76,9 +76,13 @@ CallWidget::CallWidget(QWidget *parent)
 
     connect(m_form->accept, &QPushButton::clicked, this, &CallWidget::requestAccept);
     connect(m_form->accept, &QPushButton::clicked, m_form->accept, &QWidget::hide);
-    connect(m_form->accept, &QPushButton::clicked, this, [this] { setMuteShown(true); });
+    connect(m_form->accept, &QPushButton::clicked, this, [this] {
+        m_ringing = false;
+        setMuteShown(true);
+    });
     connect(m_form->reject, &QPushButton::clicked, this, [this] {
         qCInfo(lcCallWidget) << "reject clicked";
+        m_endedHere = true;
         // A call that already ended and shows why: the button closes it.
         if (m_errorClose->isActive()) {
             m_errorClose->stop();
@@ -247,6 +251,8 @@ void CallWidget::showCall(int interlocutorId, bool isUsedStreamer)
 void CallWidget::showIncomingCall(int interlocutorId, bool isUsedStreamer)
 {
     qCInfo(lcCallWidget) << Q_FUNC_INFO << interlocutorId << isUsedStreamer;
+    m_ringing = true;
+    m_endedHere = false;
     m_form->typeCall->setText(tr("Входящий вызов"));
     m_form->callStatus->setText(isUsedStreamer ? tr("Инициализациия Quorvel-streamer") : QString());
     m_sounds->play(Sound::Ring, Playback::Looped);
@@ -265,6 +271,8 @@ void CallWidget::showIncomingCall(int interlocutorId, bool isUsedStreamer)
 void CallWidget::showOutcomingCall(int interlocutorId, bool isUsedStreamer)
 {
     qCInfo(lcCallWidget) << Q_FUNC_INFO << interlocutorId << isUsedStreamer;
+    m_ringing = false;
+    m_endedHere = false;
     m_form->typeCall->setText(tr("Исходящий вызов"));
     m_form->callStatus->setText(isUsedStreamer ? tr("Инициализациия Quorvel-streamer")
                                                : tr("Ожидание ответа"));
@@ -345,13 +353,31 @@ void CallWidget::callEnd()
 {
     qCInfo(lcCallWidget) << Q_FUNC_INFO;
     const QString reason = std::exchange(m_lostReason, QString());
+    const QString ending = endingText();
+    m_ringing = false;
     if (reason.isEmpty() || isHidden()) {
+        const bool shown = isVisible();
         closeSequence();
+        // The window goes: the window the person is back in says how the call ended.
+        if (shown)
+            Announcer::announce(windowBelow(), ending);
         return;
     }
     m_sounds->play(Sound::CallEnd, Playback::Once);
     m_talkTimer->stop();
     errorAndDelayedFunc(reason);
+    // The window stays a moment with why: it says so, and how long the call went.
+    Announcer::announce(this, ending.isEmpty() ? reason : reason + QLatin1Char(' ') + ending);
+}
+
+QString CallWidget::endingText() const
+{
+    if (m_talkTimer->isActive())
+        return tr("Звонок с %1 завершён, длительность %2.").arg(m_form->login->text(), m_form->timer->text());
+    // The other side gave up (or the server stopped the ring) before an answer here.
+    if (m_ringing && !m_endedHere)
+        return tr("Пропущенный вызов от %1.").arg(m_form->login->text());
+    return QString();
 }
 
 void CallWidget::callLost(const QString &reason)
@@ -591,12 +617,12 @@ void CallWidget::announceState(CallAnnouncement::Urgency urgency)
     CallAnnouncement::announce(this, parts.join(QStringLiteral(": ")), urgency);
 }
 
-QRect CallWidget::placement() const
+QWidget *CallWidget::windowBelow() const
 {
-    const QWidget *over = nullptr;
+    QWidget *over = nullptr;
     qint64 largest = 0;
     const QWidgetList windows = QApplication::topLevelWidgets();
-    for (const QWidget *window : windows) {
+    for (QWidget *window : windows) {
         if (window == this || !window->isVisible() || window->isMinimized()
             || window->windowType() != Qt::Window || qobject_cast<const CallWidget *>(window))
             continue;
@@ -606,6 +632,12 @@ QRect CallWidget::placement() const
             over = window;
         }
     }
+    return over;
+}
+
+QRect CallWidget::placement() const
+{
+    const QWidget *over = windowBelow();
     const QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return geometry();
@@ -631,6 +663,7 @@ void CallWidget::raiseCall()
 void CallWidget::closeEvent(QCloseEvent *event)
 {
     qCInfo(lcCallWidget) << Q_FUNC_INFO;
+    m_endedHere = true;
     Q_EMIT requestReject();
     event->accept();
 }

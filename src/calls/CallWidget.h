@@ -122,6 +122,11 @@ private:
     // (two programs side by side each show their call over themselves), else
     // the middle of the screen; always inside the screen's free area.
     QRect placement() const;
+    // The program's own window the call window stands over; null for none.
+    QWidget *windowBelow() const;
+    // How the call ends, for screen readers: its duration when it was
+    // talking, a missed call when it rang here unanswered; empty otherwise.
+    QString endingText() const;
     // The window's kind of call, other party and status, for screen readers.
     void announceState(CallAnnouncement::Urgency urgency);
     void errorAndDelayedFunc(const QString &text);
@@ -160,6 +165,10 @@ private:
     int m_preparePart = 0;
     QuorvelSettings::Parameters *m_parameters = nullptr;
     bool m_muted = false;
+    // Rings here, not answered yet.
+    bool m_ringing = false;
+    // Declined or hung up by the person here.
+    bool m_endedHere = false;
     bool m_microphoneAvailable = true;
 };
 

@@ -1,5 +1,7 @@
 #include "ChatView.h"
 
+#include "AccessibleEventPacer.h"
+
 #include "BaseUserMessage.h"
 #include "BlockEditorWidget.h"
 #include "ChatModel.h"
@@ -93,6 +95,8 @@ ChatView::ChatView(int ownId, ChatView::ChatType type, ChatModel *model, QWidget
 {
     Messages::registerMetaTypes();
     m_contents->hide();
+    // The rows' widgets are read through the message list, never on their own.
+    AccessibleEventPacer::leaveUntold(m_contents);
     QuorvelEmitsRelay::relay(m_contents, this);
     // The relay above connected requestInModelDestruction to the view's
     // signal; the view handles it itself instead.

@@ -291,7 +291,7 @@ void WSClient::onConnected()
     m_nextSessionOTC.clear();
     qCInfo(wsClientLogger).noquote() << "connected to url:" << url;
     m_pingTimer.start(m_pingInterval);
-    m_killConnectionTimer.start(m_killConnectionInterval);
+    restartKillConnectionTimer();
     emit connected();
 }
 
@@ -418,6 +418,17 @@ void WSClient::onPingTimerTimeout()
 
 void WSClient::onKillConnectionTimerTimeout()
 {
+    if (m_killArmed.isValid() && m_killArmed.elapsed() > m_killArmedFor + kBusySlack) {
+        // Late: the program was busy, not the link silent. One more ping, one more ping's time.
+        qCInfo(wsClientLogger) << Q_FUNC_INFO << "came" << m_killArmed.elapsed()
+                               << "ms after it was set: asking again";
+        if (m_socket)
+            m_socket->ping(QByteArray());
+        m_killArmedFor = qMax(m_pingInterval, 1000);
+        m_killArmed.start();
+        m_killConnectionTimer.start(m_killArmedFor);
+        return;
+    }
     qCWarning(wsClientLogger) << Q_FUNC_INFO << "no pong for" << m_killConnectionInterval << "ms";
     // The banner this reaches reconnects by itself: the text says what
     // happened, not what the user should do.
@@ -426,6 +437,8 @@ void WSClient::onKillConnectionTimerTimeout()
 
 void WSClient::restartKillConnectionTimer()
 {
+    m_killArmedFor = m_killConnectionInterval;
+    m_killArmed.start();
     m_killConnectionTimer.start(m_killConnectionInterval);
 }
 

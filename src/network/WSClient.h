@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -48,12 +49,19 @@ class WSClient : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kDefaultPingInterval = 20000;
-    static constexpr int kDefaultKillConnectionInterval = 60000;
+    // A link that went (a cable out, a network changed, a server frozen)
+    // closes nothing: only pongs that stop coming tell. A ping every 5 s and
+    // the link counted as lost after 15 s without a pong: the banner shows
+    // and says it within 10-15 s of the outage, not a minute later.
+    static constexpr int kDefaultPingInterval = 5000;
+    static constexpr int kDefaultKillConnectionInterval = 15000;
+    // A watchdog that fires this much later than asked found the program
+    // itself busy: a pong may be waiting unread, so it asks once more.
+    static constexpr int kBusySlack = 2000;
     // Each step before the user is signed in (TLS and upgrade, the server's
     // "auth", the login answer, the key pair, the contact list) must end
     // within this time.
-    static constexpr int kDefaultSignInPhaseTimeout = kDefaultKillConnectionInterval;
+    static constexpr int kDefaultSignInPhaseTimeout = 60000;
     // Registration and password-reset requests wait this long for their answer.
     static constexpr int kDefaultAccountRequestTimeout = 30000;
     // Larger messages close the link instead of exhausting memory.
@@ -411,6 +419,9 @@ private:
     ContactList *m_contacts = nullptr;
     QTimer m_pingTimer;
     QTimer m_killConnectionTimer;
+    // Since the watchdog was set, and for how long it was set.
+    QElapsedTimer m_killArmed;
+    int m_killArmedFor = 0;
     QTimer m_signInPhaseTimer;
     QTimer m_accountRequestTimer;
     bool m_loggingOut = false;

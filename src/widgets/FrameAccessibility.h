@@ -7,6 +7,7 @@
 // bus. Orca takes the nearest "frame" above the focused control for its
 // window and, finding it never active, drops the focus: nothing is said of
 // a control inside a frame. A frame that is a window keeps Qt's interface.
+// The handle between a splitter's panes is their separator.
 class FrameAccessibility
 {
 public:

@@ -1,5 +1,7 @@
 #include "UserPrompt.h"
 
+#include "Announcer.h"
+
 #include "Functions.h"
 #include "SafeFiles.h"
 #include "WriteProblems.h"
@@ -293,6 +295,9 @@ void UserPrompt::question(QWidget *parent, QMessageBox::Icon icon, const QString
             done(added.indexOf(box->clickedButton()));
     });
     box->open();
+    // A screen reader says the box's title and the button with the keyboard,
+    // not the question itself: it is said after them.
+    Announcer::announce(box, text);
 }
 
 void UserPrompt::saveFileName(QWidget *parent, const QString &caption, const QString &proposedPath,

@@ -249,6 +249,47 @@ private Q_SLOTS:
                                  QuorvelTest::kEventWait);
     }
 
+    // A new user saved with the keyboard: the keyboard stays on the page
+    // that shows the stored user (its first field), told as such; it was
+    // nowhere once the page was built again for the stored user.
+    void savingANewUserKeepsTheKeyboard()
+    {
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        messagesClosed(section->rightPane()->currentWidget());
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        SECTION_FIND(create, &window, QAccessible::Button, QStringLiteral("Создать пользователя"));
+        act(create, QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(userPage->source(), QUrl(QStringLiteral("qrc:/qml/UserDialog/Main.qml")));
+        QTest::qWait(300);
+        for (const char *field : {"nameField", "loginField", "emailField", "passwordField"}) {
+            QQuickItem *item = userPage->rootObject()->findChild<QQuickItem *>(QLatin1String(field));
+            QVERIFY(item);
+            item->forceActiveFocus();
+            QTest::keyClicks(userPage,
+                             QLatin1String(field) == QLatin1String("emailField")
+                                 ? QStringLiteral("olga@demo.ru")
+                                 : QLatin1String(field) == QLatin1String("passwordField")
+                                 ? QStringLiteral("Olga-orbit-lamp-42")
+                                 : QStringLiteral("olga"));
+        }
+        QVERIFY(tabTo(QStringLiteral("Button 'Сохранить'")));
+        s_focusTold.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->organisation().userByLogin(QStringLiteral("olga")),
+                                 QuorvelTest::kEventWait);
+        QTest::qWait(1500);
+        QVERIFY2(QApplication::focusWidget(), qPrintable(s_focusTold.join(QStringLiteral(" | "))));
+        const QString focused = AccessibilityAudit::focusedControl();
+        QVERIFY2(!focused.isEmpty() && !focused.startsWith(QStringLiteral("Client")),
+                 qPrintable(focused + QStringLiteral(" / told: ") + s_focusTold.join(QStringLiteral(" | "))));
+        QCOMPARE(focused, QStringLiteral("EditableText 'Отображаемое имя'"));
+        QCOMPARE(s_focusTold.value(s_focusTold.size() - 1), focused);
+    }
+
     // The invitation: named code, buttons and address field; Tab stays in
     // the dialog; Escape closes it.
     void invitation()

@@ -147,6 +147,68 @@ private Q_SLOTS:
         QTRY_COMPARE(rejected.count(), 1);
     }
 
+    // How a one-to-one call ended is said once, in the window the person is
+    // back in: a call that rang here unanswered until the caller gave up is
+    // missed, a talk's end says its length; declined here, nothing more.
+    void callEndIsSaid_data()
+    {
+        QTest::addColumn<bool>("incoming");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<bool>("endedHere");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("missed") << true << false << false << QStringLiteral("Пропущенный вызов от Bob.");
+        QTest::newRow("declined here") << true << false << true << QString();
+        QTest::newRow("talked, ended by the other side")
+            << true << true << false << QStringLiteral("Звонок с Bob завершён, длительность 00:00:00.");
+        QTest::newRow("talked, hung up here")
+            << false << true << true << QStringLiteral("Звонок с Bob завершён, длительность 00:00:00.");
+        QTest::newRow("outgoing, no answer") << false << false << false << QString();
+    }
+    void callEndIsSaid()
+    {
+        QFETCH(bool, incoming);
+        QFETCH(bool, answered);
+        QFETCH(bool, endedHere);
+        QFETCH(QString, said);
+        QWidget main;
+        main.resize(600, 400);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        Calls::CallWidget window;
+        window.setDirectory(&m_contacts, m_parameters.get());
+        window.setSounds(new RecordingSounds);
+        if (incoming)
+            window.showIncomingCall(kBob, false);
+        else
+            window.showOutcomingCall(kBob, false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (answered) {
+            if (incoming) {
+                SECTION_FIND(accept, &window, QAccessible::PushButton, QStringLiteral("Принять"));
+                act(accept, QAccessibleActionInterface::pressAction());
+            }
+            window.connectionEstablished();
+        }
+        if (endedHere) {
+            SECTION_FIND(reject, &window, QAccessible::PushButton,
+                         answered ? QStringLiteral("Завершить звонок") : QStringLiteral("Отклонить"));
+            QSignalSpy rejected(&window, &Calls::CallWidget::requestReject);
+            act(reject, QAccessibleActionInterface::pressAction());
+            QTRY_COMPARE(rejected.count(), 1);
+        }
+        g_heard.clear();
+        window.callEnd();
+        QTRY_VERIFY(window.isHidden());
+        QTest::qWait(2 * Announcer::kGatherMs);
+        const QStringList spoken = alertsAbout(&main);
+        if (said.isEmpty()) {
+            QVERIFY2(spoken.isEmpty(), qPrintable(spoken.join('|')));
+        } else {
+            QCOMPARE(spoken, QStringList {said});
+        }
+        QVERIFY(alertsAbout(&window).isEmpty());
+    }
+
     // An outgoing call is no alert: the caller knows it rings.
     void outgoingIsNoAlert()
     {

@@ -5,6 +5,7 @@
 // its controls named with their actions, Tab goes round it, Escape (or the
 // default button's Return) answers it.
 
+#include "Announcer.h"
 #include "FocusMark.h"
 #include "QZKWidgetInfoDialog.h"
 #include "SectionAccess.h"
@@ -157,6 +158,8 @@ private Q_SLOTS:
         checkDialog(box, {"Да", "Нет"});
         QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name),
                  QStringLiteral("Удаление группы"));
+        // The question itself is said too, not only the title and the button.
+        QCOMPARE(Announcer::lastAnnouncement(box), QStringLiteral("Вы уверены, что хотите удалить группу?"));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box.data(),
                         Qt::Key_Escape);
         QTRY_COMPARE(answer, 1);

@@ -12,6 +12,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QThread>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <QtTest>
@@ -313,6 +314,42 @@ private Q_SLOTS:
         QVERIFY(errors.wait(QuorvelTest::kEventWait));
         // Regression: "Please, reconnect to server" was shown while the banner reconnected by itself.
         QCOMPARE(errors.first().first().toString(), QStringLiteral("Сервер перестал отвечать."));
+    }
+
+    // A link that went silent (the server answers no ping any more) is lost
+    // well within a minute with the link's own intervals: the banner shows
+    // and says it then, not after a minute of messages going nowhere.
+    void silenceIsNoticedWithinTwentySeconds()
+    {
+        RawTlsServer server(true);
+        WSClient client;
+        QSignalSpy connected(&client, &WSClient::connected);
+        QSignalSpy errors(&client, &WSClient::connectionError);
+        client.start(address(server.serverPort()));
+        QVERIFY(connected.wait(QuorvelTest::kEventWait));
+        QElapsedTimer since;
+        since.start();
+        QVERIFY(errors.wait(25000));
+        QVERIFY2(since.elapsed() < 20000, qPrintable(QString::number(since.elapsed())));
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("Сервер перестал отвечать."));
+    }
+
+    // The program itself busy for longer than the watchdog (the server's
+    // pong waits unread meanwhile) is no lost link: it asks once more.
+    void busyProgramIsNoLostLink()
+    {
+        TestServer server(QStringLiteral("server"));
+        WSClient client;
+        client.setPingInterval(200);
+        client.setKillConnectionInterval(600);
+        QSignalSpy connected(&client, &WSClient::connected);
+        QSignalSpy errors(&client, &WSClient::connectionError);
+        client.start(address(server.port()));
+        QVERIFY(connected.wait(QuorvelTest::kEventWait));
+        for (int i = 0; i < 3; ++i) {
+            QThread::msleep(3000);
+            QVERIFY(!errors.wait(1500));
+        }
     }
 
     // The reason names the first error: an issuer that only takes a system

@@ -1,6 +1,9 @@
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -86,6 +89,39 @@ private Q_SLOTS:
         if (!missing.isEmpty())
             qWarning().noquote() << "texts without an English entry:\n" << missing.join(QLatin1Char('\n'));
         QVERIFY(missing.isEmpty());
+    }
+
+    // A screen reader tells a record page's fields by their labels: no two
+    // labels of one Notes page read the same in English (a contact card had
+    // two fields "Name": its title and the first name).
+    void recordFieldsToldApartInEnglish()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral("en"), QStringLiteral(QUORVEL_QM_DIR)));
+        const QDir pages(QStringLiteral(QUORVEL_SOURCE_DIR) + QStringLiteral("/resources/qml/Note"));
+        const QRegularExpression label(QStringLiteral("labelText: qsTr\\(\"([^\"]+)\"\\)"));
+        QStringList clashes;
+        int checked = 0;
+        for (const QString &name : pages.entryList({QStringLiteral("*Page.qml")}, QDir::Files)) {
+            QFile file(pages.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString context = QFileInfo(name).completeBaseName();
+            QHash<QString, QString> sourceOf;
+            auto matches = label.globalMatch(QString::fromUtf8(file.readAll()));
+            while (matches.hasNext()) {
+                const QString source = matches.next().captured(1);
+                const QString english = translator.translate(qPrintable(context), qPrintable(source));
+                if (english.isEmpty())
+                    continue;
+                ++checked;
+                if (sourceOf.contains(english) && sourceOf.value(english) != source)
+                    clashes << QStringLiteral("%1: \"%2\" and \"%3\" both \"%4\"")
+                                   .arg(context, sourceOf.value(english), source, english);
+                sourceOf.insert(english, source);
+            }
+        }
+        QVERIFY(checked > 10);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }
 
     // Regression: a chat of one said "1 members", and the Russian interface

@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QSplitter>
 #include <QtTest>
 
 #include <functional>
@@ -311,6 +312,20 @@ private Q_SLOTS:
         if (frame->parentWidget())
             QVERIFY2(AccessibilityAudit::problems(&window).filter(QStringLiteral("window frame")).isEmpty(),
                      qPrintable(AccessibilityAudit::problems(&window).join(QLatin1Char('\n'))));
+    }
+
+    // The splitter between the list and the conversation: a split pane with
+    // a separator between its panes (its handle was an "unknown" object).
+    void splitterHandleIsASeparator()
+    {
+        FrameAccessibility::install();
+        QSplitter splitter;
+        splitter.addWidget(new QLabel(QStringLiteral("Left")));
+        splitter.addWidget(new QLabel(QStringLiteral("Right")));
+        splitter.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splitter));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&splitter)->role(), QAccessible::Splitter);
+        QCOMPARE(QAccessible::queryAccessibleInterface(splitter.handle(1))->role(), QAccessible::Separator);
     }
 
     // A combo box says what is chosen in it: Orca reads a box's choice from
