@@ -87,7 +87,7 @@ SignInPage {
             text: qsTr("Введите пароль")
             font.pixelSize: TextScale.px(34)
             font.bold: true
-            color: "#3761ad"
+            color: Colours.accent
         }
 
         Item {

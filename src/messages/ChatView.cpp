@@ -127,8 +127,8 @@ ChatView::ChatView(int ownId, ChatView::ChatType type, ChatModel *model, QWidget
     m_loaderMovie->start();
     m_captionLabel->setText(tr("Загрузка истории..."));
     m_captionLabel->setAlignment(Qt::AlignCenter);
-    m_captionLabel->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
-        QStringLiteral("font-family: \"Open Sans\"; font-size: 32px; font-weight: bold; color: #3761ab;")));
+    m_captionLabel->setStyleSheet(QuorvelCommon::TextScale::styleSheet(QStringLiteral(
+        "font-family: \"Open Sans\"; font-size: 32px; font-weight: bold; color: @accentText;")));
 
     m_measureBlock = new BlockEditorWidget(type, false, QString());
     m_measureBlock->setParent(m_contents);

@@ -3,6 +3,7 @@
 #include "MessageWidget.h"
 #include "Parameters.h"
 #include "ReadMarkLabel.h"
+#include "TextScale.h"
 #include "TimeLabel.h"
 #include "UserPrompt.h"
 
@@ -16,8 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kMenuStyle = QStringLiteral("QWidget { background-color:  white;}");
 
 // The plain text a rich-text document makes of the label's text.
 QString documentPlainText(const QString &richText)
@@ -119,7 +118,8 @@ void UserSimpleMessage::fillRow(MessageWidget *row)
         auto *menu = new QMenu(row);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->setObjectName(QStringLiteral("customMenu"));
-        menu->setStyleSheet(kMenuStyle);
+        menu->setStyleSheet(
+            QuorvelCommon::TextScale::styleSheet(QStringLiteral("QWidget { background-color: @paper; }")));
         QObject::connect(menu->addAction(QObject::tr("Выделить все")), &QAction::triggered, label,
                          [label] { label->setSelection(0, documentPlainText(label->text()).size()); });
         if (!selected.isEmpty())

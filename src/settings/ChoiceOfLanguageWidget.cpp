@@ -1,5 +1,6 @@
 #include "ChoiceOfLanguageWidget.h"
 
+#include "ColourSchemeBox.h"
 #include "FocusBackOnHide.h"
 #include "KitStyle.h"
 #include "LockedMark.h"
@@ -52,13 +53,16 @@ ChoiceOfLanguageWidget::ChoiceOfLanguageWidget(QWidget *parent, QuorvelSettings:
     m_locked = new LockedMark(this);
     choices->addWidget(m_locked);
     m_locked->lock({m_rus, m_en}, m_settings->isLocked(QuorvelSettings::Settings::m_language));
-    choices->addStretch();
     m_save = new QPushButton(tr("Применить"), this);
     m_save->setObjectName(QStringLiteral("save"));
     m_save->setMaximumWidth(150);
     FocusBackOnHide::watch(m_save);
     choices->addWidget(m_save);
-    outer->addLayout(choices, 1);
+    outer->addLayout(choices);
+    // The colours are chosen here too: a choice of how the client looks.
+    m_colours = new ColourSchemeBox(m_settings, this);
+    outer->addWidget(m_colours);
+    outer->addStretch(1);
 
     setStyleSheet(KitStyle::readStyleSheet(
         SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/ChoiceOfLanguageWidget.qss"))));

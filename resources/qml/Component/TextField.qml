@@ -23,8 +23,8 @@ FocusScope {
     property color primaryColor: QuorvelStyle.primaryColor
     property color textColor: QuorvelStyle.fontColor
     property color backgroundColor: QuorvelStyle.paperColor
-    property color labelColor: "#757575"
-    property color errorColor: "#c62828"
+    property color labelColor: Colours.textMuted
+    property color errorColor: Colours.error
     property int textSize: TextScale.px(14)
     property int helpSize: TextScale.px(10)
     property alias leftPadding: input.leftPadding

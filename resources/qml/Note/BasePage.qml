@@ -159,7 +159,7 @@ Page {
             height: 32
             text: page.title
             font.pixelSize: TextScale.px(20)
-            color: "black"
+            color: Colours.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap

@@ -1,6 +1,7 @@
 #include "SharedQmlEngine.h"
 
 #include "ImageProvider.h"
+#include "PaletteProxy.h"
 #include "SlicedIncubation.h"
 #include "TextScaleProxy.h"
 
@@ -19,8 +20,9 @@ QPointer<QQmlEngine> g_engine;
 QQmlEngine *SharedQmlEngine::engine()
 {
     if (!g_engine) {
-        // The pages' text sizes come from it.
+        // The pages' text sizes and colours come from them.
         TextScaleProxy::registerType();
+        PaletteProxy::registerType();
         g_engine = new QQmlEngine(g_owner ? g_owner.data() : QCoreApplication::instance());
         g_engine->addImageProvider(ImageProvider::scheme(), new ImageProvider);
         // What is built asynchronously is built in slices between events.

@@ -46,9 +46,9 @@ Item {
         property int fontHelpSize: TextScale.px(12)
         property real leftPadding: 0
         property real rightPadding: 0
-        property color primaryColor: "black"
-        property color fontColor: "black"
-        property color errorColor: "#c62828"
+        property color primaryColor: Colours.text
+        property color fontColor: Colours.text
+        property color errorColor: Colours.error
         property bool useBackgroundColor: false
         property bool enabled: true
         property real opacity: 1
