@@ -139,7 +139,7 @@ SignInPage {
             text: qsTr("Выход")
             font.pixelSize: TextScale.px(17)
             mainColor: QuorvelStyle.paperColor
-            textColor: QuorvelStyle.primaryColor
+            textColor: QuorvelStyle.accentTextColor
             borderColor: activeFocus ? QuorvelStyle.fontColor : QuorvelStyle.primaryColor
             activeFocusOnTab: true
             Keys.onReturnPressed: pinCodeController.logout()

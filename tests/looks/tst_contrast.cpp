@@ -360,6 +360,16 @@ void measureQml(QWidget *window, const QImage &drawn, Measure &measure)
             if (child->inherits("QQuickOverlay") && child->isVisible() && !child->childItems().isEmpty())
                 overlay = child;
         }
+        // The page stands on a colour of the scheme, not on a white of its
+        // own (a popup open dims it).
+        const QColor under = commonColour(drawn, pageBox);
+        bool ofTheScheme = overlay;
+        for (const char *role : {"paper", "panel", "bubble", "accentSoft", "accent", "separator"})
+            ofTheScheme = ofTheScheme || under == QuorvelCommon::Palette::colour(QLatin1String(role));
+        ++measure.pairs;
+        if (!ofTheScheme)
+            measure.low << QStringLiteral("%1: the page stands on %2, no colour of the scheme")
+                               .arg(pathOf(page), under.name());
         QList<QQuickItem *> items {overlay ? overlay : content};
         while (!items.isEmpty()) {
             QQuickItem *item = items.takeFirst();
@@ -395,12 +405,14 @@ void measureQml(QWidget *window, const QImage &drawn, Measure &measure)
             }
             // The line under a field: a thin rectangle across the field.
             if ((type.startsWith("TextField") || type.startsWith("InputFrame")
-                 || type.startsWith("PasswordField"))
+                 || type.startsWith("PasswordField") || type.startsWith("SearchField"))
                 && item->isEnabled()) {
+                bool lined = false;
                 for (QQuickItem *child : item->childItems()) {
                     if (!child->inherits("QQuickRectangle") || !child->isVisible() || child->height() > 3
                         || child->width() < item->width() / 2)
                         continue;
+                    lined = true;
                     const QRect lineBox = child->mapRectToScene(QRectF(0, 0, child->width(), child->height()))
                                               .toAlignedRect()
                                               .translated(origin);
@@ -409,6 +421,8 @@ void measureQml(QWidget *window, const QImage &drawn, Measure &measure)
                                  over(child->property("color").value<QColor>(), around, opacityOf(child)),
                                  around, kControl);
                 }
+                if (!lined)
+                    measure.control(where, QStringLiteral("the field's line (none)"), 1.0);
             }
         }
     }
@@ -450,11 +464,27 @@ class TestContrast : public QObject
     QStringList m_low;
     int m_pairs = 0;
 
+    bool popupOpen() const
+    {
+        for (auto *page : m_window->findChildren<QQuickWidget *>()) {
+            if (!page->isVisible())
+                continue;
+            for (QQuickItem *child : page->quickWindow()->contentItem()->childItems()) {
+                if (child->inherits("QQuickOverlay") && child->isVisible() && !child->childItems().isEmpty())
+                    return true;
+            }
+        }
+        return false;
+    }
+
     void measureWindow(const QString &place)
     {
         // Pages built or restyled a moment ago draw at the next turn; a popup
-        // grows to its place.
+        // that closes by itself (a success message) is let go first.
         QTest::qWait(300);
+        // One that stays open is measured as it covers the page.
+        const bool closed = QTest::qWaitFor([this] { return !popupOpen(); }, 2000);
+        Q_UNUSED(closed)
         const QImage drawn = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (!qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR"))
             drawn.save(qEnvironmentVariable("QUORVEL_SHOT_DIR")

@@ -6,6 +6,9 @@ import Quorvel.Common 1.0
 QtObject {
     readonly property color primaryColor: Colours.accent
     readonly property color primaryColorText: Colours.onAccent
+    // Text and lines in the accent's hue on the page (captions, a focused
+    // field's label and line).
+    readonly property color accentTextColor: Colours.accentText
     readonly property bool darkTheme: Colours.scheme === "dark"
 
     readonly property color backgroundColor: Colours.panel

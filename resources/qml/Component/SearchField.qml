@@ -24,6 +24,14 @@ Rectangle {
         radius: dp(3)
         color: Colours.panel
     }
+    // The line under the field shows where it is, in every scheme.
+    Rectangle {
+        anchors.left: box.left
+        anchors.right: box.right
+        anchors.bottom: box.bottom
+        height: 1
+        color: Colours.fieldLine
+    }
 
     Image {
         id: magnifier

@@ -20,7 +20,7 @@ FocusScope {
     property bool validateOnFocusChange: true
     property bool isChange: false
     property bool isValid: true
-    property color primaryColor: QuorvelStyle.primaryColor
+    property color primaryColor: QuorvelStyle.accentTextColor
     property color textColor: QuorvelStyle.fontColor
     property color backgroundColor: QuorvelStyle.paperColor
     property color labelColor: Colours.textMuted

@@ -2,6 +2,7 @@
 
 #include "ImageProvider.h"
 #include "PaletteProxy.h"
+#include "QuickWidgetPaper.h"
 #include "SlicedIncubation.h"
 #include "TextScaleProxy.h"
 
@@ -23,6 +24,7 @@ QQmlEngine *SharedQmlEngine::engine()
         // The pages' text sizes and colours come from them.
         TextScaleProxy::registerType();
         PaletteProxy::registerType();
+        QuickWidgetPaper::install();
         g_engine = new QQmlEngine(g_owner ? g_owner.data() : QCoreApplication::instance());
         g_engine->addImageProvider(ImageProvider::scheme(), new ImageProvider);
         // What is built asynchronously is built in slices between events.

@@ -6,7 +6,7 @@ import Quorvel.Common 1.0
 Item {
     id: indicator
 
-    property color primaryColor: QuorvelStyle.primaryColor
+    property color primaryColor: QuorvelStyle.accentTextColor
     property color backgroundColor: Colours.disabled
 
     implicitHeight: 2
