@@ -4,6 +4,7 @@
 #include "FocusBackOnHide.h"
 #include "KitStyle.h"
 #include "LockedMark.h"
+#include "ScrollingBody.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "TextScale.h"
@@ -58,11 +59,14 @@ ChoiceOfLanguageWidget::ChoiceOfLanguageWidget(QWidget *parent, QuorvelSettings:
     m_save->setMaximumWidth(150);
     FocusBackOnHide::watch(m_save);
     choices->addWidget(m_save);
-    outer->addLayout(choices);
+    // Below the header the page scrolls when the pane is lower than it needs.
+    auto *body = new QVBoxLayout(SettingsPages::addScrollingBody(this, outer, QStringLiteral("body")));
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(choices);
     // The colours are chosen here too: a choice of how the client looks.
     m_colours = new ColourSchemeBox(m_settings, this);
-    outer->addWidget(m_colours);
-    outer->addStretch(1);
+    body->addWidget(m_colours);
+    body->addStretch(1);
 
     setStyleSheet(KitStyle::readStyleSheet(
         SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/ChoiceOfLanguageWidget.qss"))));
