@@ -65,7 +65,10 @@ ChoiceOfLanguageWidget::ChoiceOfLanguageWidget(QWidget *parent, QuorvelSettings:
     body->addLayout(choices);
     // The colours are chosen here too: a choice of how the client looks.
     m_colours = new ColourSchemeBox(m_settings, this);
-    body->addWidget(m_colours);
+    auto *coloursRow = new QVBoxLayout;
+    coloursRow->setContentsMargins(20, 10, 20, 0);
+    coloursRow->addWidget(m_colours);
+    body->addLayout(coloursRow);
     body->addStretch(1);
 
     setStyleSheet(KitStyle::readStyleSheet(
