@@ -53,11 +53,11 @@ constexpr int kInstalledVersionCheckMs = 10 * 1000;
 const QString kUrlPrefix = QStringLiteral("wss://");
 
 // The pages' least size (the tallest section's least height): with the
-// update banner (77 px) above them the window still fits what a 1024 by 600
-// screen leaves it (540 px, a panel and a title bar taken), also at 200 % on
-// a 2048 by 1200 one. Below their natural height the pages scroll or shrink.
+// update banner (77 px) above them the window still fits what a 1600 by 1000
+// screen at 200 % leaves it (440 px, a panel and a title bar taken), and a
+// 1024 by 600 one. Below their natural height the pages scroll or shrink.
 constexpr int kMinimumWidth = 800;
-constexpr int kMinimumHeight = 450;
+constexpr int kMinimumHeight = 360;
 // How long a window that is not drawn waits before it connects anyway.
 constexpr int kFirstPaintWaitMs = 1000;
 // How long after the first paint the workspace's QML is prepared: the login
@@ -320,7 +320,7 @@ void MainWindow::createAllWindows()
     // first paint (see createSignInPages), while the server is answering.
     showLoading();
     m_layout->addWidget(m_stack, 1, 0);
-    // The stack's cell is at least 800 by 450, and larger when a page needs it.
+    // The stack's cell is at least 800 by 360, and larger when a page needs it.
     m_pageFloor = new QSpacerItem(kMinimumWidth, kMinimumHeight, QSizePolicy::Minimum, QSizePolicy::Minimum);
     m_layout->addItem(m_pageFloor, 1, 0);
     fitBannerRow();

@@ -848,6 +848,8 @@ private Q_SLOTS:
         QTest::newRow("larger text, a 1024x600 screen") << QSize(1024, 540) << 1.5 << true;
         QTest::newRow("text twice as large, a 1024x600 screen") << QSize(1024, 540) << 2.0 << true;
         QTest::newRow("text twice as large, the least window") << QSize(800, 450) << 2.0 << false;
+        // A 1600 by 1000 screen at 200 %: 800 by 500, a panel and a title bar taken.
+        QTest::newRow("1600x1000 at 200 %, an update waiting") << QSize(800, 440) << 1.0 << true;
     }
     void panesFitTheWindow()
     {
@@ -865,7 +867,7 @@ private Q_SLOTS:
             QVERIFY(update->isVisible());
         }
         QVERIFY2(
-            m_window->minimumWidth() >= 800 && m_window->minimumHeight() >= 450
+            m_window->minimumWidth() >= 800 && m_window->minimumHeight() >= 360
                 && m_window->minimumWidth() <= 1024 && m_window->minimumHeight() <= 540,
             qPrintable(QStringLiteral("%1x%2").arg(m_window->minimumWidth()).arg(m_window->minimumHeight())));
         if (!size.isValid())
