@@ -71,6 +71,7 @@ const QString kPassword = QStringLiteral("alice-demo");
 constexpr int kDemoChat = 100;
 const QString kDemoChatName = QStringLiteral("Демо-команда");
 const QString kDemoPeer = QStringLiteral("Борис Петров");
+const QString kDemoRecord = QStringLiteral("Список дел");
 constexpr int kWait = QuorvelTest::kEventWait;
 constexpr qreal kText = 4.5;
 constexpr qreal kLarge = 3.0;
@@ -533,6 +534,29 @@ class TestContrast : public QObject
             kWait);
     }
 
+    // Clicks the QML text item showing `text` on a page on show, as a person
+    // does; false when none shows it.
+    bool clickQmlText(const QString &text)
+    {
+        for (auto *page : m_window->findChildren<QQuickWidget *>()) {
+            if (!page->isVisible() || !page->rootObject())
+                continue;
+            QList<QQuickItem *> items {page->rootObject()};
+            while (!items.isEmpty()) {
+                QQuickItem *item = items.takeFirst();
+                if (!item->isVisible())
+                    continue;
+                items += item->childItems();
+                if (item->inherits("QQuickText") && item->property("text").toString() == text) {
+                    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+                    QTest::mouseClick(page, Qt::LeftButton, {}, centre.toPoint());
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     void walkEverySection()
     {
         AppSectionController *controller = m_window->workspace()->controller();
@@ -561,6 +585,11 @@ class TestContrast : public QObject
                     settingsPages->setCurrentIndex(page);
                 QCoreApplication::processEvents();
                 measureWindow(QStringLiteral("section %1 page %2").arg(section).arg(page));
+            }
+            // Notes: a record of the demo vault open, its fields and labels.
+            if (clickQmlText(kDemoRecord)) {
+                QTest::qWait(500);
+                measureWindow(QStringLiteral("section %1 %2").arg(section).arg(kDemoRecord));
             }
         }
     }

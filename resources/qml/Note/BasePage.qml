@@ -239,6 +239,8 @@ Page {
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             flat: true
+            palette.buttonText: Colours.accentText
+            palette.windowText: Colours.accentText
             text: qsTr("Закрыть")
             onClicked: page.close()
         }

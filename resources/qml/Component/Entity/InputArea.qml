@@ -59,6 +59,10 @@ TextArea {
     }
     wrapMode: TextEdit.WrapAnywhere
     font.pixelSize: fontMainSize
+    color: fontColor
+    selectionColor: Colours.accent
+    selectedTextColor: Colours.onAccent
+    placeholderTextColor: Colours.textMuted
     onTextChanged: grow()
     onLineCountChanged: grow()
     onPressAndHold: {

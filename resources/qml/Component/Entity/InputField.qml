@@ -42,6 +42,10 @@ TextField {
     bottomPadding: 30
     selectByMouse: true
     font.pixelSize: fontMainSize
+    color: fontColor
+    selectionColor: Colours.accent
+    selectedTextColor: Colours.onAccent
+    placeholderTextColor: Colours.textMuted
     onPressAndHold: {
         if (event.source === Qt.MouseEventNotSynthesized)
             menu.openAt(event.x, event.y)
