@@ -80,8 +80,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#2A60B1" }
-            GradientStop { position: 1.0; color: "#4675BB" }
+            GradientStop { position: 0.0; color: Colours.accent }
+            GradientStop { position: 1.0; color: Colours.accentHover }
         }
     }
 
@@ -95,7 +95,7 @@ Item {
             Layout.topMargin: root.state === "interlocutor_list" ? 24 : 48
             Layout.alignment: Qt.AlignHCenter
             font.pixelSize: TextScale.px(16)
-            color: "white"
+            color: Colours.onAccent
             text: qsTr("Групповой звонок")
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -108,16 +108,16 @@ Item {
             width: 94
             height: 94
             radius: 47
-            color: "#2A60B1"
+            color: Colours.accent
             border.width: 1
-            border.color: "white"
+            border.color: Colours.onAccent
 
             Text {
                 id: initials
                 objectName: "initials"
                 anchors.centerIn: parent
                 font.pixelSize: TextScale.px(20)
-                color: "white"
+                color: Colours.onAccent
                 textFormat: Text.PlainText
             }
         }
@@ -129,7 +129,7 @@ Item {
             Layout.maximumWidth: root.width - 32
             elide: Text.ElideRight
             font.pixelSize: TextScale.px(18)
-            color: "white"
+            color: Colours.onAccent
             textFormat: Text.PlainText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -140,7 +140,7 @@ Item {
             Layout.topMargin: root.state === "interlocutor_list" ? 16 : 40
             Layout.alignment: Qt.AlignHCenter
             font.pixelSize: TextScale.px(16)
-            color: "white"
+            color: Colours.onAccent
             text: qsTr("Соединение установлено")
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -151,7 +151,7 @@ Item {
             Layout.topMargin: 4
             Layout.alignment: Qt.AlignHCenter
             font.pixelSize: TextScale.px(16)
-            color: "white"
+            color: Colours.onAccent
             text: "00:00:00"
             Accessible.role: Accessible.StaticText
             Accessible.name: qsTr("Длительность звонка")
@@ -167,7 +167,7 @@ Item {
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: TextScale.px(14)
-            color: "white"
+            color: Colours.onAccent
             textFormat: Text.PlainText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -190,7 +190,7 @@ Item {
                 width: 64
                 height: 64
                 radius: 32
-                color: "#E53935"
+                color: Colours.danger
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Button
                 Accessible.name: root.state === "incoming" ? qsTr("Отклонить звонок") : qsTr("Завершить звонок")
@@ -245,7 +245,7 @@ Item {
                 radius: 32
                 color: "transparent"
                 border.width: 1
-                border.color: "white"
+                border.color: Colours.onAccent
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Микрофон")
@@ -285,7 +285,7 @@ Item {
         anchors.bottom: parent.bottom
         height: 56
         radius: 12
-        color: "white"
+        color: Colours.onAccent
 
         // Square lower corners: only the upper ones are round.
         Rectangle {
@@ -293,7 +293,7 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: parent.radius
-            color: "white"
+            color: Colours.onAccent
         }
         MouseArea {
             id: panelHeader
@@ -323,7 +323,7 @@ Item {
             anchors.leftMargin: 16
             anchors.verticalCenter: panelHeader.verticalCenter
             font.pixelSize: TextScale.px(14)
-            color: "#3761ab"
+            color: Colours.accentText
             text: qsTr("Информация об участниках")
         }
         Image {
@@ -361,7 +361,7 @@ Item {
                     width: parent.width * 0.4 - 8
                     elide: Text.ElideRight
                     font.pixelSize: TextScale.px(14)
-                    color: "#3761AB"
+                    color: Colours.accentText
                     textFormat: Text.PlainText
                     text: model.name
                 }
@@ -372,7 +372,7 @@ Item {
                     horizontalAlignment: Text.AlignRight
                     elide: Text.ElideRight
                     font.pixelSize: TextScale.px(14)
-                    color: "#707070"
+                    color: Colours.textMuted
                     textFormat: Text.PlainText
                     text: model.status
                 }

@@ -87,7 +87,7 @@ SignInPage {
             text: qsTr("Введите пароль")
             font.pixelSize: TextScale.px(34)
             font.bold: true
-            color: "#3761ad"
+            color: Colours.accent
         }
 
         Item {
@@ -139,7 +139,7 @@ SignInPage {
             text: qsTr("Выход")
             font.pixelSize: TextScale.px(17)
             mainColor: QuorvelStyle.paperColor
-            textColor: QuorvelStyle.primaryColor
+            textColor: QuorvelStyle.accentTextColor
             borderColor: activeFocus ? QuorvelStyle.fontColor : QuorvelStyle.primaryColor
             activeFocusOnTab: true
             Keys.onReturnPressed: pinCodeController.logout()

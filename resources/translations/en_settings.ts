@@ -453,6 +453,25 @@
     </message>
 </context>
 <context>
+    <name>ColourSchemeBox</name>
+    <message>
+        <source>Оформление</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
+        <source>Как в системе</source>
+        <translation>As in the system</translation>
+    </message>
+    <message>
+        <source>Светлая</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>Тёмная</source>
+        <translation>Dark</translation>
+    </message>
+</context>
+<context>
     <name>DoNotDisturbBox</name>
     <message>
         <source>Не беспокоить</source>

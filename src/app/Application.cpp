@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "ApplicationFont.h"
+#include "DesktopColourScheme.h"
 #include "ImagePlugins.h"
 #include "InactivityMonitor.h"
 #include "Language.h"
@@ -64,6 +65,11 @@ Application::Application()
     qApp->installEventFilter(new MutedPlaceholders(this));
     QuorvelCommon::StartupTrace::mark("fonts");
     installTranslator();
+    // The colours the desktop asks for, unless the user chose otherwise.
+    auto *colours = new DesktopColourScheme(
+        DesktopColourScheme::choiceFromString(QuorvelSettings::Settings::getInstance()->getColourScheme()),
+        this);
+    colours->makeActive();
     QuorvelCommon::StartupTrace::mark("settings and translations");
     QuorvelCommon::StartupTrace::mark("application object");
 }

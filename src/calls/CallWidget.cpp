@@ -107,11 +107,12 @@ CallWidget::CallWidget(QWidget *parent)
     m_codeCaption->setAlignment(Qt::AlignCenter);
     m_codeCaption->setWordWrap(true);
     m_codeCaption->setTextFormat(Qt::PlainText);
-    m_codeCaption->setStyleSheet(QStringLiteral("QLabel#codeCaption { color: white; }"));
+    m_codeCaption->setStyleSheet(
+        QuorvelCommon::TextScale::styleSheet(QStringLiteral("QLabel#codeCaption { color: @onAccent; }")));
     m_code = new SecurityCodeView(this);
     m_code->setDigitSize(15);
     m_code->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
-        QStringLiteral("QPushButton { color: white; text-decoration: underline; font-size: 13px; }")));
+        QStringLiteral("QPushButton { color: @onAccent; text-decoration: underline; font-size: 13px; }")));
     const int below = m_form->verticalLayout->indexOf(m_form->timer) + 1;
     m_form->verticalLayout->insertWidget(below, m_codeCaption);
     m_form->verticalLayout->insertWidget(below + 1, m_code);
@@ -132,7 +133,7 @@ CallWidget::CallWidget(QWidget *parent)
     m_declineWaiting = new QPushButton(m_waiting);
     m_declineWaiting->setObjectName(QStringLiteral("declineWaiting"));
     m_declineWaiting->setStyleSheet(QuorvelCommon::TextScale::styleSheet(QStringLiteral(
-        "QPushButton#declineWaiting { color: white; border: 1px solid white; border-radius: 4px; "
+        "QPushButton#declineWaiting { color: @onAccent; border: 1px solid @onAccent; border-radius: 4px; "
         "padding: 4px 12px; font-size: 13px; qproperty-iconSize: 0px 0px; }")));
     waitingLayout->addWidget(m_declineWaiting, 0, Qt::AlignHCenter);
     m_form->verticalLayout->insertWidget(m_form->verticalLayout->indexOf(m_form->microphone) + 1, m_waiting);

@@ -5,6 +5,7 @@
 #include "ContactList.h"
 #include "Initials.h"
 #include "MediaCallSounds.h"
+#include "PaletteProxy.h"
 #include "QuickSceneTextures.h"
 #include "QuickWidgetTabEntry.h"
 #include "TextScaleProxy.h"
@@ -33,6 +34,7 @@ ChatCallWidget::ChatCallWidget()
     , m_talkTimer(nullptr)
 {
     TextScaleProxy::registerType();
+    PaletteProxy::registerType();
     setSource(QUrl(QStringLiteral("qrc:/qml/CallQuickWidget.qml")));
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     QuickWidgetTabEntry::attach(this);

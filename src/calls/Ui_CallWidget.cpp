@@ -14,11 +14,11 @@
 namespace {
 
 const char kStyleSheet[] = R"(#CallWidget {
-    background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #3661ab, stop: 0.4 #3661ab, stop: 1 #4675bb);
+    background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 @accent, stop: 0.4 @accent, stop: 1 @accentHover);
 }
 QLabel {
     font-family: "Open Sans";
-    color: white;
+    color: @onAccent;
     font-size: 13px;
 }
 #typeCall {
@@ -27,10 +27,10 @@ QLabel {
 }
 #avatar {
     font-family: "Open Sans";
-    background: #3761ad;
-    color: white;
+    background: @accent;
+    color: @onAccent;
     border-radius: 40px;
-    border: 1px solid white;
+    border: 1px solid @paper;
     min-width: 80px;
     max-width: 80px;
     min-height: 80px;
@@ -47,7 +47,7 @@ QPushButton {
     qproperty-icon: url(:/style/newStyle/pics/call/style_newStyle_pics_call_hangup.png);
 }
 #mute {
-    border: 1px solid white;
+    border: 1px solid @paper;
     border-radius: 22px;
     min-width: 44px;
     max-width: 44px;

@@ -1,5 +1,6 @@
 #include "TextScale.h"
 
+#include "Palette.h"
 #include "TextScaleNotifier.h"
 
 #include <QAbstractItemView>
@@ -217,7 +218,7 @@ QFont withPointSize(QFont font, qreal drawn)
 
 QString styleSheet(const QString &sheet)
 {
-    const QString scaled = scaledSheet(sheet);
+    const QString scaled = Palette::resolve(scaledSheet(sheet));
     drawnSheets().insert(scaled, sheet);
     return scaled;
 }
@@ -232,6 +233,11 @@ void setPointSize(QWidget *widget, qreal drawn)
 {
     widget->setProperty(kDrawnPoints, drawn);
     widget->setFont(withPointSize(widget->font(), drawn));
+}
+
+void restyle()
+{
+    applyToWidgets();
 }
 
 QMetaObject::Connection follow(QObject *context, std::function<void()> apply)

@@ -41,12 +41,16 @@ qreal points(qreal drawn);
 // current scale.
 QFont withPixelSize(QFont font, qreal drawn);
 QFont withPointSize(QFont font, qreal drawn);
-// The style sheet with each "font-size: Npx" at the current scale, and the
+// The style sheet with its colour roles ("@accent", Palette) in the current
+// scheme and each "font-size: Npx" at the current scale, and the
 // pixel widths of the rules that set a font size (a box as wide as its drawn
 // text) too; their pixel heights grow to a line of the scaled text where they
 // are lower. A widget showing it gets it at the new scale when the scale
-// changes.
+// changes, and in the new colours when the scheme changes.
 QString styleSheet(const QString &sheet);
+// Makes every widget's sheet that styleSheet() made again, at the scale and
+// in the colours of now, and repaints the windows.
+void restyle();
 
 // Sets the widget's font size from a drawn pixel or point size, now and
 // whenever the scale changes.

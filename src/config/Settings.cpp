@@ -34,6 +34,7 @@ const QString Settings::m_hash = QStringLiteral("hash");
 const QString Settings::m_modified = QStringLiteral("modified");
 const QString Settings::m_size = QStringLiteral("size");
 const QString Settings::m_language = QStringLiteral("language");
+const QString Settings::m_colourScheme = QStringLiteral("colourScheme");
 const QString Settings::m_isUsedStreamer = QStringLiteral("isUsedStreamer");
 const QString Settings::m_streamerSharedDirPath = QStringLiteral("streamerSharedDirPath");
 const QString Settings::m_isUpdate = QStringLiteral("isUpdate");
@@ -425,6 +426,18 @@ void Settings::setLanguage(const QString &language)
 {
     if (!refusedByPolicy(m_language, Q_FUNC_INFO))
         write(m_language, language);
+}
+
+QString Settings::getColourScheme() const
+{
+    const QString scheme = value(m_colourScheme).toString();
+    return scheme == QLatin1String("light") || scheme == QLatin1String("dark") ? scheme
+                                                                               : QStringLiteral("system");
+}
+
+void Settings::setColourScheme(const QString &scheme)
+{
+    write(m_colourScheme, scheme);
 }
 
 Settings::CollapseType Settings::getCollapseType() const

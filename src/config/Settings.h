@@ -108,6 +108,11 @@ public:
     QString getLanguage() const;
     void setLanguage(const QString &language);
 
+    // The colours the user chose: "system" (the desktop's scheme, the
+    // default), "light" or "dark".
+    QString getColourScheme() const;
+    void setColourScheme(const QString &scheme);
+
     CollapseType getCollapseType() const;
     void setCollapseType(CollapseType type);
     bool getAutoCollapse() const;
@@ -180,6 +185,7 @@ public:
     static const QString m_modified;
     static const QString m_size;
     static const QString m_language;
+    static const QString m_colourScheme;
     static const QString m_isUsedStreamer;
     static const QString m_streamerSharedDirPath;
     static const QString m_isUpdate;

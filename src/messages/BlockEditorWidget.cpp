@@ -4,6 +4,7 @@
 #include "FontCollection.h"
 #include "Initials.h"
 #include "MessageWidget.h"
+#include "Palette.h"
 #include "QuorvelEmitsRelay.h"
 
 #include <QFontInfo>
@@ -411,13 +412,16 @@ QString BlockEditorWidget::initials() const
     return text.toUpper();
 }
 
-// The circle drawn once per pixel ratio: stroking an antialiased ellipse is
-// the dearest part of painting a block.
+// The circle drawn once per pixel ratio and colour scheme: stroking an
+// antialiased ellipse is the dearest part of painting a block.
 QImage BlockEditorWidget::circleImage(qreal ratio)
 {
     static QImage cached;
-    if (!cached.isNull() && qFuzzyCompare(cached.devicePixelRatioF(), ratio))
+    static QuorvelCommon::Palette::Scheme cachedScheme = QuorvelCommon::Palette::scheme();
+    if (!cached.isNull() && qFuzzyCompare(cached.devicePixelRatioF(), ratio)
+        && cachedScheme == QuorvelCommon::Palette::scheme())
         return cached;
+    cachedScheme = QuorvelCommon::Palette::scheme();
     const int side = kCircleSize + 2 * kCirclePen;
     QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -431,7 +435,7 @@ QImage BlockEditorWidget::circleImage(qreal ratio)
 
 void BlockEditorWidget::drawCircle(QPainter &painter, const QRect &circle)
 {
-    const QColor blue(0x37, 0x61, 0xab);
+    const QColor blue = QuorvelCommon::Palette::colour(QStringLiteral("accent"));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(blue, 4));
     painter.setBrush(blue);
@@ -489,7 +493,7 @@ void BlockEditorWidget::paintEvent(QPaintEvent *event)
     const int x = (circle.left() + circle.right()) / 2 - bounds.width() / 2;
     const int y = (circle.top() + circle.bottom()) / 2 + bounds.height() / 2 - metrics.descent();
     painter.setFont(font);
-    painter.setPen(QPen(Qt::white, 2));
+    painter.setPen(QPen(QuorvelCommon::Palette::colour(QStringLiteral("onAccent")), 2));
     painter.drawText(x, y, text);
 }
 

@@ -131,8 +131,8 @@ ChatView::ChatView(int ownId, ChatView::ChatType type, ChatModel *model, QWidget
     m_loaderMovie->start();
     m_captionLabel->setText(tr("Загрузка истории..."));
     m_captionLabel->setAlignment(Qt::AlignCenter);
-    m_captionLabel->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
-        QStringLiteral("font-family: \"Open Sans\"; font-size: 32px; font-weight: bold; color: #3761ab;")));
+    m_captionLabel->setStyleSheet(QuorvelCommon::TextScale::styleSheet(QStringLiteral(
+        "font-family: \"Open Sans\"; font-size: 32px; font-weight: bold; color: @accentText;")));
 
     m_measureBlock = new BlockEditorWidget(type, false, QString());
     m_measureBlock->setParent(m_contents);
@@ -162,8 +162,9 @@ ChatView::ChatView(int ownId, ChatView::ChatType type, ChatModel *model, QWidget
     setAcceptDrops(false);
     // With large text on a small screen the header, the editor and a wrapped
     // banner take more of the window: the history gives up a little height
-    // rather than push the window off the screen.
-    setMinimumSize(450, 270);
+    // rather than push the window off the screen (a 1600 by 1000 screen at
+    // 200 % leaves the pages 363 px under the update banner).
+    setMinimumSize(450, 180);
     layoutChildren();
 }
 

@@ -1,5 +1,7 @@
 #include "ContentsWidget.h"
 
+#include "Palette.h"
+
 #include "BlockEditorWidget.h"
 #include "ChatView.h"
 #include "Functions.h"
@@ -30,8 +32,10 @@ ContentsWidget::ContentsWidget(ChatView *view)
             SharedDefaults::styleSheetPath(QStringLiteral("Forms/Chat/BlockEditorWidget.qss"))));
     static QString sheet;
     static qreal sheetScale = 0;
-    if (sheetScale != QuorvelCommon::TextScale::factor()) {
+    static auto sheetScheme = QuorvelCommon::Palette::scheme();
+    if (sheetScale != QuorvelCommon::TextScale::factor() || sheetScheme != QuorvelCommon::Palette::scheme()) {
         sheetScale = QuorvelCommon::TextScale::factor();
+        sheetScheme = QuorvelCommon::Palette::scheme();
         sheet = QuorvelCommon::TextScale::styleSheet(drawn);
     }
     setStyleSheet(sheet);

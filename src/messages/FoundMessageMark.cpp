@@ -120,7 +120,7 @@ void FoundMessageMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ring {QLatin1String(FocusMark::kColour)};
+    const QColor ring = FocusMark::colour();
     QColor fill = ring;
     fill.setAlpha(28);
     painter.setPen(QPen(ring, FocusMark::kWidth));

@@ -3,6 +3,7 @@
 #include "MessageWidget.h"
 #include "QZKLabel.h"
 #include "SystemRowParts.h"
+#include "TextScale.h"
 #include "WrappingLabel.h"
 
 #include <QCoreApplication>
@@ -74,7 +75,8 @@ QWidget *SystemKeyChangeMessage::createWidget()
         row->setObjectName(QStringLiteral("key_change_row"));
         if (auto *label = row->findChild<QLabel *>()) {
             label->setAlignment(Qt::AlignCenter);
-            label->setStyleSheet(QStringLiteral("QLabel { color: #b3261e; }"));
+            label->setStyleSheet(
+                QuorvelCommon::TextScale::styleSheet(QStringLiteral("QLabel { color: @error; }")));
         }
         return row;
     }
@@ -86,7 +88,7 @@ QWidget *SystemKeyChangeMessage::createWidget()
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
     text->setTextInteractionFlags(Qt::NoTextInteraction);
-    text->setStyleSheet(QStringLiteral("QLabel { color: #b3261e; }"));
+    text->setStyleSheet(QuorvelCommon::TextScale::styleSheet(QStringLiteral("QLabel { color: @error; }")));
     layout->addWidget(text);
     QList<QWidget *> buttons;
     if (canCompare) {

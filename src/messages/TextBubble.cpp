@@ -1,5 +1,6 @@
 #include "TextBubble.h"
 
+#include "Palette.h"
 #include "TextBubbleMeasurer.h"
 #include "UserSimpleMessage.h"
 
@@ -151,7 +152,7 @@ void TextBubble::paintEvent(QPaintEvent *event)
     } else if (m_message->mentionsMe()) {
         // A text that mentions the user: a bar in the product's blue at its left edge.
         QPainter bar(this);
-        bar.fillRect(QRect(0, 0, 4, height()), QColor(0x37, 0x61, 0xad));
+        bar.fillRect(QRect(0, 0, 4, height()), QuorvelCommon::Palette::colour(QStringLiteral("accent")));
     }
     if (m_built)
         return;

@@ -8,6 +8,7 @@
 #include "PictureThumbnail.h"
 #include "RecordRelay.h"
 #include "SharedDefaults.h"
+#include "TextScale.h"
 #include "TimeLabel.h"
 #include "ZKClickableFrame.h"
 #include "ZKElidedLabel.h"
@@ -260,7 +261,7 @@ QWidget *UserFileMessage::createWidget()
     failure->setObjectName(QStringLiteral("fileFailure"));
     failure->setTextFormat(Qt::PlainText);
     failure->setWordWrap(true);
-    failure->setStyleSheet(QStringLiteral("color: #c62828;"));
+    failure->setStyleSheet(QuorvelCommon::TextScale::styleSheet(QStringLiteral("color: @error;")));
     frameLayout->addWidget(failure);
     frameLayout->addWidget(new TimeLabel(time()));
 

@@ -4,6 +4,7 @@
 #include "Parameters.h"
 #include "ReadMarkLabel.h"
 #include "ReplyQuote.h"
+#include "TextScale.h"
 #include "TimeLabel.h"
 #include "UserPrompt.h"
 
@@ -19,8 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kMenuStyle = QStringLiteral("QWidget { background-color:  white;}");
 
 // The plain text a rich-text document makes of the label's text.
 QString documentPlainText(const QString &richText)
@@ -166,7 +165,8 @@ void UserSimpleMessage::fillRow(MessageWidget *row)
         auto *menu = new QMenu(row);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->setObjectName(QStringLiteral("customMenu"));
-        menu->setStyleSheet(kMenuStyle);
+        menu->setStyleSheet(
+            QuorvelCommon::TextScale::styleSheet(QStringLiteral("QWidget { background-color: @paper; }")));
         QObject::connect(menu->addAction(QObject::tr("Выделить все")), &QAction::triggered, label,
                          [label] { label->setSelection(0, documentPlainText(label->text()).size()); });
         if (!selected.isEmpty())

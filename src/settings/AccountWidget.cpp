@@ -452,7 +452,8 @@ void AccountWidget::warnAboutInvalidValues(StateFlags flags)
         if (!error.isEmpty() && !errors.contains(error))
             errors << error;
     }
-    m_form->msg->setStyleSheet(QStringLiteral("QLabel { color : #c00000; }"));
+    m_form->msg->setStyleSheet(
+        QuorvelCommon::TextScale::styleSheet(QStringLiteral("QLabel { color : @error; }")));
     m_form->msg->setText(errors.join(QLatin1Char('\n')));
     m_form->msg->show();
     Announcer::announce(this, errors.join(QStringLiteral(". ")));

@@ -1,8 +1,10 @@
 #include "ChoiceOfLanguageWidget.h"
 
+#include "ColourSchemeBox.h"
 #include "FocusBackOnHide.h"
 #include "KitStyle.h"
 #include "LockedMark.h"
+#include "ScrollingBody.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
 #include "TextScale.h"
@@ -52,13 +54,22 @@ ChoiceOfLanguageWidget::ChoiceOfLanguageWidget(QWidget *parent, QuorvelSettings:
     m_locked = new LockedMark(this);
     choices->addWidget(m_locked);
     m_locked->lock({m_rus, m_en}, m_settings->isLocked(QuorvelSettings::Settings::m_language));
-    choices->addStretch();
     m_save = new QPushButton(tr("Применить"), this);
     m_save->setObjectName(QStringLiteral("save"));
     m_save->setMaximumWidth(150);
     FocusBackOnHide::watch(m_save);
     choices->addWidget(m_save);
-    outer->addLayout(choices, 1);
+    // Below the header the page scrolls when the pane is lower than it needs.
+    auto *body = new QVBoxLayout(SettingsPages::addScrollingBody(this, outer, QStringLiteral("body")));
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(choices);
+    // The colours are chosen here too: a choice of how the client looks.
+    m_colours = new ColourSchemeBox(m_settings, this);
+    auto *coloursRow = new QVBoxLayout;
+    coloursRow->setContentsMargins(20, 10, 20, 0);
+    coloursRow->addWidget(m_colours);
+    body->addLayout(coloursRow);
+    body->addStretch(1);
 
     setStyleSheet(KitStyle::readStyleSheet(
         SharedDefaults::styleSheetPath(QStringLiteral("Forms/Settings/ChoiceOfLanguageWidget.qss"))));

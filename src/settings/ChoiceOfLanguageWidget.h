@@ -13,7 +13,9 @@ class Settings;
 }
 
 // The settings' language page: Russian or English for the next start, unless
-// the organisation fixed the language.
+// the organisation fixed the language; and the colours (ColourSchemeBox).
+class ColourSchemeBox;
+
 class ChoiceOfLanguageWidget : public QWidget
 {
     Q_OBJECT
@@ -24,6 +26,7 @@ public:
 
     QuorvelCommon::Language::Language savedLanguage() const { return m_savedLanguage; }
     QuorvelCommon::Language::Language chosenLanguage() const { return m_chosenLanguage; }
+    ColourSchemeBox *colours() const { return m_colours; }
 
 public Q_SLOTS:
     void init();
@@ -40,4 +43,5 @@ private:
     QRadioButton *m_en = nullptr;
     QPushButton *m_save = nullptr;
     LockedMark *m_locked = nullptr;
+    ColourSchemeBox *m_colours = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ContactKeys.h"
 #include "ContactList.h"
 #include "DateText.h"
+#include "TextScale.h"
 #include "ZK_User.h"
 
 #include <QEvent>
@@ -29,9 +30,9 @@ ContactKeysBox::ContactKeysBox(ContactKeys *keys, ContactList *contacts, QWidget
     }
     m_count->setObjectName(QStringLiteral("verifiedCount"));
     m_storeWarning->setObjectName(QStringLiteral("keyStoreWarning"));
-    m_storeWarning->setStyleSheet(
-        QStringLiteral("QLabel#keyStoreWarning { color: #8a1f11; background: #fdecea; "
-                       "padding: 6px 10px; }"));
+    m_storeWarning->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
+        QStringLiteral("QLabel#keyStoreWarning { color: @error; background: @errorSoft; "
+                       "padding: 6px 10px; }")));
     m_changedTitle->setObjectName(QStringLiteral("changedCodesLabel"));
     m_changed->setObjectName(QStringLiteral("changedCodes"));
     m_changed->setMaximumHeight(120);

@@ -15,16 +15,16 @@
 namespace {
 
 const char *const kInviteStyleSheet = R"(
-#EmailForInviteDialog { background: white; border: 1px solid #3761ab; }
+#EmailForInviteDialog { background: @paper; border: 1px solid @fieldLine; }
 * { font-family: "Open Sans"; }
-#header { font-weight: bold; font-size: 18px; color: #3761ab; }
-QLineEdit { background: transparent; border: none; border-bottom: 1px solid #3761ab; }
-QComboBox { background: #dddddd; }
-#emailLabel, #languageLable { font-size: 11px; color: #999999; }
+#header { font-weight: bold; font-size: 18px; color: @accentText; }
+QLineEdit { background: transparent; border: none; border-bottom: 1px solid @fieldLine; }
+QComboBox { background: @bubble; }
+#emailLabel, #languageLable { font-size: 11px; color: @textMuted; }
 QPushButton { padding: 6px; border-radius: 12px; font-size: 15px; min-width: 110px; }
-#send { color: white; background: #8aabe3; }
-#send:enabled { color: white; background: #3761ad; }
-#cancel { color: #3761ab; background: none; }
+#send { color: @onAccent; background: @accentMuted; }
+#send:enabled { color: @onAccent; background: @accent; }
+#cancel { color: @accentText; background: none; }
 )";
 
 } // namespace

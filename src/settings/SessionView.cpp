@@ -1,6 +1,7 @@
 #include "SessionView.h"
 
 #include "DateText.h"
+#include "TextScale.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,8 +15,9 @@ SessionView::SessionView(QWidget *parent, const SessionItem &item)
     setObjectName(QStringLiteral("SessionItemView"));
     resize(420, 58);
     setProperty("selection", false);
-    setStyleSheet(QStringLiteral("QLabel { color: black; background: transparent; }"
-                                 "#SessionItemView[selection=\"true\"] QLabel { color: white; }"));
+    setStyleSheet(QuorvelCommon::TextScale::styleSheet(
+        QStringLiteral("QLabel { color: @text; background: transparent; }"
+                       "#SessionItemView[selection=\"true\"] QLabel { color: @onAccent; }")));
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(9, 6, 9, 6);
     auto *column = new QVBoxLayout;

@@ -15,15 +15,15 @@
 namespace {
 
 const char *const kStyleSheet = R"(
-#UserSearchCode { background: white; border: 1px solid #3761ab; }
+#UserSearchCode { background: @paper; border: 1px solid @fieldLine; }
 * { font-family: "Open Sans"; }
-#title { font-weight: bold; font-size: 18px; color: #3761ab; max-width: 300px; }
-QLineEdit { background: transparent; border: none; border-bottom: 1px solid #3761ab; }
-#timeToLife { font-size: 10px; color: #3761ab; }
-#helperText { font-size: 11px; color: #999999; }
+#title { font-weight: bold; font-size: 18px; color: @accentText; max-width: 300px; }
+QLineEdit { background: transparent; border: none; border-bottom: 1px solid @fieldLine; }
+#timeToLife { font-size: 10px; color: @accentText; }
+#helperText { font-size: 11px; color: @textMuted; }
 QPushButton { padding: 6px; border-radius: 12px; font-size: 15px; min-width: 110px; }
-#copy { color: white; background: #3761ab; }
-#cancel { color: #3761ab; background: none; }
+#copy { color: @onAccent; background: @accent; }
+#cancel { color: @accentText; background: none; }
 )";
 
 } // namespace

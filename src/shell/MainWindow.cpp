@@ -58,11 +58,11 @@ const QString kUrlPrefix = QStringLiteral("wss://");
 // The pages' least size, larger only where a page needs more (larger text):
 // the widest page is an open conversation (the list's 300 px beside a
 // history of 450 px and their margins), so the window can be tiled at 800 px
-// beside another, its frame included, and with the update banner (77 px)
-// above the pages it still fits what a 1024 by 600 screen leaves it (540 px,
-// a panel and a title bar taken). Below their natural size the pages scroll
-// or shrink.
-constexpr QSize kLeastPages(760, 400);
+// beside another, its frame included; with the update banner (77 px) above
+// the pages it still fits what a 1600 by 1000 screen at 200 % leaves it
+// (440 px, a panel and a title bar taken) and a 1024 by 600 one. Below their
+// natural size the pages scroll or shrink.
+constexpr QSize kLeastPages(760, 360);
 constexpr QSize kLeastPagesLargerText(800, 450);
 
 QSize leastPages()

@@ -1,6 +1,7 @@
 #include "BaseDialog.h"
 
 #include "KitStyle.h"
+#include "Palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -29,13 +30,13 @@ void BaseDialog::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
 
     QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
-    gradient.setColorAt(0, QColor(QStringLiteral("#ffffff")));
-    gradient.setColorAt(1, QColor(QStringLiteral("#f8f9fc")));
+    gradient.setColorAt(0, QuorvelCommon::Palette::colour(QStringLiteral("paper")));
+    gradient.setColorAt(1, QuorvelCommon::Palette::colour(QStringLiteral("panel")));
     painter.setBrush(gradient);
 
     QPen pen = painter.pen();
     pen.setWidth(2);
-    pen.setColor(QColor(QStringLiteral("#cdcdcd")));
+    pen.setColor(QuorvelCommon::Palette::colour(QStringLiteral("fieldLine")));
     painter.setPen(pen);
     painter.drawRoundedRect(QRectF(0, 0, width(), height()), 10, 10, Qt::AbsoluteSize);
 

@@ -1,5 +1,7 @@
 #include "FocusMark.h"
 
+#include "Palette.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
@@ -41,9 +43,9 @@ protected:
         const qreal half = FocusMark::kWidth / 2.0;
         const QRectF ring = QRectF(rect()).adjusted(half, half, -half, -half);
         // A white line under the blue keeps the ring seen on dark and blue controls.
-        painter.setPen(QPen(Qt::white, FocusMark::kWidth + 2));
+        painter.setPen(QPen(QuorvelCommon::Palette::colour(QStringLiteral("paper")), FocusMark::kWidth + 2));
         painter.drawRoundedRect(ring, 4, 4);
-        painter.setPen(QPen(QColor(QLatin1String(FocusMark::kColour)), FocusMark::kWidth));
+        painter.setPen(QPen(FocusMark::colour(), FocusMark::kWidth));
         painter.drawRoundedRect(ring, 4, 4);
     }
 };
@@ -91,7 +93,10 @@ QRect currentItemRect(QWidget *widget)
 
 } // namespace
 
-const char *const FocusMark::kColour = "#3761ad";
+QColor FocusMark::colour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("accentText"));
+}
 
 FocusMark::FocusMark(QObject *parent)
     : QObject(parent)

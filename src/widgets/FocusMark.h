@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 
@@ -25,7 +26,8 @@ class FocusMark : public QObject
 
 public:
     // The mark's colour and width, for tests and pages that draw their own.
-    static const char *const kColour;
+    // The ring's colour in the scheme of now (3:1 or more on every page).
+    static QColor colour();
     static constexpr int kWidth = 2;
 
     // Installs the mark on the application; a second call does nothing.

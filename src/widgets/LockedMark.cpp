@@ -1,13 +1,16 @@
 #include "LockedMark.h"
 
+#include "TextScale.h"
+
 LockedMark::LockedMark(QWidget *parent)
     : QLabel(caption(), parent)
 {
     setObjectName(QStringLiteral("lockedMark"));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    // Grey on white at 5.7:1, in every page's style.
-    setStyleSheet(QStringLiteral("QLabel#lockedMark { color: #666666; font-style: italic; }"));
+    // Secondary text, at 4.5:1 or more on every page of every scheme.
+    setStyleSheet(QuorvelCommon::TextScale::styleSheet(
+        QStringLiteral("QLabel#lockedMark { color: @textMuted; font-style: italic; }")));
     hide();
 }
 

@@ -1,5 +1,7 @@
 #include "MutedPlaceholders.h"
 
+#include "Palette.h"
+
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -14,7 +16,10 @@ constexpr int kVerticalMargin = 1;
 
 } // namespace
 
-const QColor MutedPlaceholders::kColour(0x63, 0x6f, 0x83);
+QColor MutedPlaceholders::colour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("textMuted"));
+}
 
 MutedPlaceholders::MutedPlaceholders(QObject *parent)
     : QObject(parent)
@@ -60,11 +65,12 @@ void MutedPlaceholders::paintPlaceholder(QLineEdit *edit, const QString &text)
 
     QPainter painter(edit);
     painter.setFont(edit->font());
-    painter.setPen(kColour);
+    painter.setPen(colour());
     const QFontMetrics metrics(edit->font());
     const Qt::Alignment alignment = QStyle::visualAlignment(
         text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, edit->alignment());
     painter.drawText(area, int(alignment), metrics.elidedText(text, Qt::ElideRight, area.width()));
 }
 
+#include "Palette.h"
 #include "moc_MutedPlaceholders.cpp"

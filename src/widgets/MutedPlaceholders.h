@@ -16,7 +16,8 @@ class MutedPlaceholders : public QObject
     Q_OBJECT
 
 public:
-    static const QColor kColour;
+    // The placeholders' colour in the scheme of now.
+    static QColor colour();
 
     explicit MutedPlaceholders(QObject *parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "Announcer.h"
 #include "Passphrase.h"
 #include "PasswordStrength.h"
+#include "TextScale.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -59,9 +60,10 @@ PasswordStrengthPanel::PasswordStrengthPanel(QLineEdit *password, QLineEdit *con
     column->addWidget(m_estimate);
     column->addWidget(m_generate, 0, Qt::AlignLeft);
     column->addWidget(m_phraseRow);
-    setStyleSheet(QStringLiteral("QLabel#passwordEstimate[weak=\"true\"] { color: #b3261e; }"
-                                 "QLabel#passwordEstimate[weak=\"false\"] { color: #1e6b2c; }"
-                                 "QLabel#passphrase { font-family: monospace; }"));
+    setStyleSheet(QuorvelCommon::TextScale::styleSheet(
+        QStringLiteral("QLabel#passwordEstimate[weak=\"true\"] { color: @error; }"
+                       "QLabel#passwordEstimate[weak=\"false\"] { color: @success; }"
+                       "QLabel#passphrase { font-family: monospace; }")));
 
     m_announce.setSingleShot(true);
     m_announce.setInterval(kAnnounceDelayMs);

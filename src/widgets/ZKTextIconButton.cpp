@@ -1,6 +1,7 @@
 #include "ZKTextIconButton.h"
 
 #include "Functions.h"
+#include "Palette.h"
 
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -91,7 +92,7 @@ void ZKTextIconButton::paintEvent(QPaintEvent *)
                                                QRect(cr.left() + 20, cr.top() + 2, side, side),
                                                hovered ? m_activateColor : m_normalColor);
 
-    painter.setPen(QColor(0, 0, 0, 255));
+    painter.setPen(QuorvelCommon::Palette::colour(QStringLiteral("text")));
     const QRect textRect(QPoint(2 * cr.left() + cr.height() + 36, cr.top() + 2),
                          QPoint(cr.right() + 20, cr.bottom() + 2));
     // Short of room the text ends in an ellipsis; the accessible name stays whole.

@@ -10,6 +10,7 @@
 #include "GalleryShots.h"
 #include "MentionPicker.h"
 #include "MuteControl.h"
+#include "Palette.h"
 #include "QuietRules.h"
 #include "StoreFixture.h"
 #include "ZKSearchLineEdit.h"
@@ -53,6 +54,12 @@ int main(int argc, char *argv[])
     QTranslator english;
     if (argc > 2 && QByteArray(argv[2]) == "en" && english.load(QStringLiteral(":/translations/en.qm")))
         QCoreApplication::installTranslator(&english);
+    // "dark" or "high-contrast" as the third: in that colour scheme.
+    const QByteArray scheme = argc > 3 ? QByteArray(argv[3]) : QByteArray();
+    QuorvelCommon::Palette::setScheme(scheme == "dark" ? QuorvelCommon::Palette::Scheme::Dark
+                                          : scheme == "high-contrast"
+                                          ? QuorvelCommon::Palette::Scheme::HighContrast
+                                          : QuorvelCommon::Palette::Scheme::Light);
     QDir().mkpath(folder);
 
     ContactList store;
@@ -153,6 +160,7 @@ int main(int argc, char *argv[])
     save(&quietBox, folder + QStringLiteral("/do-not-disturb.png"));
 
     QWidget chatFooter;
+    chatFooter.setAutoFillBackground(true);
     chatFooter.resize(520, 320);
     auto *editor = new QTextEdit(&chatFooter);
     editor->setGeometry(10, 250, 500, 60);

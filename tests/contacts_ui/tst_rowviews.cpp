@@ -1,5 +1,6 @@
 #include "ContactList.h"
 #include "ContactListWidget.h"
+#include "Palette.h"
 #include "StoreFixture.h"
 #include "TestRunner.h"
 #include "ZK_Chat.h"
@@ -187,11 +188,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QColor>("dot");
-        QTest::newRow("initials, offline") << QByteArray() << "offline" << QColor(217, 217, 217);
-        QTest::newRow("picture, offline")
-            << dataUrl(pngOf({8, 8}, Qt::green)) << "offline" << QColor(217, 217, 217);
-        QTest::newRow("picture, online")
-            << dataUrl(pngOf({8, 8}, Qt::green)) << "online" << QColor(54, 97, 171);
+        // The palette's colours for a switched-off control and the accent.
+        const QColor offline = QuorvelCommon::Palette::colour(QStringLiteral("disabled"));
+        const QColor online = QuorvelCommon::Palette::colour(QStringLiteral("accent"));
+        QTest::newRow("initials, offline") << QByteArray() << "offline" << offline;
+        QTest::newRow("picture, offline") << dataUrl(pngOf({8, 8}, Qt::green)) << "offline" << offline;
+        QTest::newRow("picture, online") << dataUrl(pngOf({8, 8}, Qt::green)) << "online" << online;
     }
     void statusDot()
     {

@@ -153,6 +153,9 @@ struct HostE2eRig
         }
         host = std::make_unique<Wnd_MsgHistory>(servicesOf(*alice));
         wire(alice->client.get(), host.get());
+        // As high as a pane with 270 px of history: how many rows fill the
+        // view, and so which pages are asked for, is counted in it.
+        host->resize(454, 394);
         host->show();
         return QTest::qWaitForWindowExposed(host.get());
     }

@@ -57,7 +57,7 @@ private Q_SLOTS:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         const QColor empty = darkestColour(page);
-        QVERIFY2(empty.lightness() >= MutedPlaceholders::kColour.lightness() - 12, qPrintable(empty.name()));
+        QVERIFY2(empty.lightness() >= MutedPlaceholders::colour().lightness() - 12, qPrintable(empty.name()));
         // The placeholder is drawn at all, and the field keeps its text.
         QVERIFY2(empty.lightness() < 240, qPrintable(empty.name()));
         QCOMPARE(edit->placeholderText(), QStringLiteral("Login"));

@@ -1,10 +1,12 @@
 #include "AccountWidget.h"
 #include "ChoiceOfLanguageWidget.h"
 #include "ContactList.h"
+#include "DesktopColourScheme.h"
 #include "EmailForInviteDialog.h"
 #include "IDynamicWidgetHandler.h"
 #include "ISettingsSectionCallback.h"
 #include "InstalledVersion.h"
+#include "Palette.h"
 #include "Parameters.h"
 #include "ScriptedPrompt.h"
 #include "SecurityWidget.h"
@@ -871,6 +873,33 @@ private Q_SLOTS:
         QTest::mouseClick(child<QRadioButton>(&page, clicks.endsWith(QLatin1Char('r')) ? "rus" : "en"),
                           Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(save->isHidden());
+    }
+
+    // "Оформление": a choice takes effect at once, without a restart, and
+    // the page of the next start shows it; "Как в системе" follows the
+    // desktop again.
+    void colourSchemeChoice()
+    {
+        // No desktop portal here: the desktop's scheme is the platform's light one.
+        DesktopColourScheme colours(DesktopColourScheme::Choice::System, nullptr, QDBusConnection(QString()));
+        colours.makeActive();
+        QCOMPARE(QuorvelCommon::Palette::scheme(), QuorvelCommon::Palette::Scheme::Light);
+        {
+            ChoiceOfLanguageWidget page(nullptr, m_settings.get());
+            page.show();
+            QVERIFY(child<QRadioButton>(&page, "colourSchemeSystem")->isChecked());
+            QTest::mouseClick(child<QRadioButton>(&page, "colourSchemeDark"), Qt::LeftButton, {},
+                              QPoint(5, 5));
+            QCOMPARE(QuorvelCommon::Palette::scheme(), QuorvelCommon::Palette::Scheme::Dark);
+            QCOMPARE(m_settings->getColourScheme(), QStringLiteral("dark"));
+        }
+        ChoiceOfLanguageWidget again(nullptr, m_settings.get());
+        again.show();
+        QVERIFY(child<QRadioButton>(&again, "colourSchemeDark")->isChecked());
+        QTest::mouseClick(child<QRadioButton>(&again, "colourSchemeSystem"), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        QCOMPARE(QuorvelCommon::Palette::scheme(), QuorvelCommon::Palette::Scheme::Light);
+        QCOMPARE(m_settings->getColourScheme(), QStringLiteral("system"));
     }
 
     // ---- menu and section --------------------------------------------

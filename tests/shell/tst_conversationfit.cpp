@@ -186,12 +186,16 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("textScale");
         const QString chat = QStringLiteral("Демо-команда");
         const QString dialog = QStringLiteral("Карина Смирнова");
-        // The least window (larger with larger text), and a 1024x600 screen
-        // but for its panel and title bar.
+        // The least window (larger with larger text), a 1024x600 screen but
+        // for its panel and title bar, and a 1600x1000 one at 200 % (800x500)
+        // the same.
         const QSize small(1024, 540);
+        const QSize doubled(800, 440);
         for (const qreal scale : {1.0, 2.0}) {
-            const QSize least = scale > 1.0 ? QSize(800, 450) : QSize(760, 400);
-            for (const QSize &screen : {least, small}) {
+            const QSize least = scale > 1.0 ? QSize(800, 450) : QSize(760, 360);
+            for (const QSize &screen : {least, small, doubled}) {
+                if (screen == doubled && scale > 1)
+                    continue;
                 const QByteArray where = QStringLiteral("%1x%2, text %3")
                                              .arg(screen.width())
                                              .arg(screen.height())

@@ -1020,6 +1020,8 @@ private Q_SLOTS:
         QTest::newRow("text twice as large, a 1024x600 screen") << QSize(1024, 540) << 2.0 << true;
         QTest::newRow("text twice as large, 800x450") << QSize(800, 450) << 2.0 << false;
         QTest::newRow("a window tiled at 800 px, its frame included") << QSize(760, 800) << 1.0 << false;
+        // A 1600 by 1000 screen at 200 %: 800 by 500, a panel and a title bar taken.
+        QTest::newRow("1600x1000 at 200 %, an update waiting") << QSize(800, 440) << 1.0 << true;
     }
     void panesFitTheWindow()
     {
@@ -1042,7 +1044,7 @@ private Q_SLOTS:
         // with larger text no more than a 1024x600 screen leaves.
         const QSize most = textScale == 1.0 && !updateBanner ? QSize(760, 400) : QSize(1024, 540);
         QVERIFY2(
-            m_window->minimumWidth() >= 640 && m_window->minimumHeight() >= 400
+            m_window->minimumWidth() >= 640 && m_window->minimumHeight() >= 360
                 && m_window->minimumWidth() <= most.width() && m_window->minimumHeight() <= most.height(),
             qPrintable(QStringLiteral("%1x%2").arg(m_window->minimumWidth()).arg(m_window->minimumHeight())));
         if (!size.isValid())

@@ -497,7 +497,7 @@ private Q_SLOTS:
         int ringPixels = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x)
-                ringPixels += marked.pixelColor(x, y) == QColor(QLatin1String(FocusMark::kColour)) ? 1 : 0;
+                ringPixels += marked.pixelColor(x, y) == FocusMark::colour() ? 1 : 0;
         }
         QVERIFY2(ringPixels > area.width(), qPrintable(QString::number(ringPixels)));
 

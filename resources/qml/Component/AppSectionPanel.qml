@@ -42,6 +42,12 @@ Item {
             target.forceActiveFocus(Qt.TabFocusReason)
     }
 
+    // The bar stands on the page's colour in every scheme.
+    Rectangle {
+        anchors.fill: parent
+        color: Colours.paper
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -50,7 +56,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 2
             border.width: 1
-            border.color: "lightgray"
+            border.color: Colours.separator
         }
 
         Row {
@@ -148,7 +154,7 @@ Item {
                         width: Math.max(height, count.implicitWidth + 8)
                         height: TextScale.px(16)
                         radius: height / 2
-                        color: "#c62828"
+                        color: Colours.danger
                         visible: !!modelData && modelData.indicatorText !== ""
 
                         Text {
@@ -156,7 +162,7 @@ Item {
 
                             anchors.centerIn: parent
                             text: modelData ? modelData.indicatorText : ""
-                            color: "white"
+                            color: Colours.onAccent
                             font.family: "Open Sans"
                             font.pixelSize: TextScale.px(10)
                             font.bold: true
@@ -176,7 +182,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         elide: Text.ElideRight
                         text: modelData ? modelData.title : ""
-                        color: "#3761ab"
+                        color: Colours.accentText
                         font.family: "Open Sans"
                         font.pixelSize: TextScale.px(13)
                         font.bold: true

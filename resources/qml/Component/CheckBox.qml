@@ -2,7 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12 as Controls
 import "Entity"
 
-// Check box with a picture indicator; the label sits under the box or at its right.
+// Check box with a drawn mark; the label sits under the box or at its right.
 Controls.CheckBox {
     id: box
 
@@ -18,13 +18,13 @@ Controls.CheckBox {
     font.pixelSize: QuorvelStyle.checkBoxFontPixelSize
     onToggled: isChange = true
 
-    indicator: Image {
+    indicator: CheckMark {
         x: box.isBottom ? (box.width - width) / 2 : 0
         y: box.isBottom ? 0 : (box.height - height) / 2
-        width: dp(20)
-        height: dp(20)
-        source: box.checked ? (box.enabled ? QuorvelStyle.checkBoxEnabled : QuorvelStyle.checkBoxCheckedDisabled)
-                            : QuorvelStyle.checkBoxDisabled
+        width: dp(18)
+        height: dp(18)
+        checked: box.checked
+        enabled: box.enabled
     }
 
     contentItem: RegularText {

@@ -1,5 +1,6 @@
 import QtQuick 2.12 as Quick
 import QtQuick.Controls 2.12 as Controls
+import Quorvel.Common 1.0
 
 // List on the paper colour with no current item and an always visible scroll bar.
 Quick.ListView {
@@ -30,7 +31,7 @@ Quick.ListView {
             implicitWidth: 6
             implicitHeight: 100
             radius: 3
-            color: "gray"
+            color: Colours.textMuted
         }
     }
 }

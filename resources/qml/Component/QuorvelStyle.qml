@@ -4,89 +4,92 @@ import Quorvel.Common 1.0
 
 // Colours, sizes and pictures shared by the kit and the pages.
 QtObject {
-    readonly property color primaryColor: "#3761AB"
-    readonly property color primaryColorText: "white"
-    readonly property bool darkTheme: true
+    readonly property color primaryColor: Colours.accent
+    readonly property color primaryColorText: Colours.onAccent
+    // Text and lines in the accent's hue on the page (captions, a focused
+    // field's label and line).
+    readonly property color accentTextColor: Colours.accentText
+    readonly property bool darkTheme: Colours.scheme === "dark"
 
-    readonly property color backgroundColor: "lightgrey"
-    readonly property color paperColor: "white"
-    readonly property color selectColor: "#3761AB"
-    readonly property color fontColor: "black"
-    readonly property color selectFontColor: "white"
+    readonly property color backgroundColor: Colours.panel
+    readonly property color paperColor: Colours.paper
+    readonly property color selectColor: Colours.accent
+    readonly property color fontColor: Colours.text
+    readonly property color selectFontColor: Colours.onAccent
 
     readonly property int inputLineWidth: 2
-    readonly property color inputLineColor: "#3761AB"
+    readonly property color inputLineColor: Colours.fieldLine
     readonly property int inputPlaceholderFontPixelSize: TextScale.px(15)
-    readonly property color inputPlaceholderFontColor: "black"
+    readonly property color inputPlaceholderFontColor: Colours.textMuted
     readonly property int inputTextFontPixelSize: TextScale.px(15)
-    readonly property color inputTextFontColor: "black"
+    readonly property color inputTextFontColor: Colours.text
 
     readonly property string checkBoxDisabled: "qrc:/style/newStyle/pics/form/cb-disabled.png"
     readonly property string checkBoxCheckedDisabled: "qrc:/style/newStyle/pics/form/cb-checked-disabled.png"
     readonly property string checkBoxEnabled: "qrc:/style/newStyle/pics/form/cb_checked.png"
     readonly property int checkBoxFontPixelSize: TextScale.px(12)
-    readonly property color checkBoxFontColor: "black"
+    readonly property color checkBoxFontColor: Colours.text
 
     readonly property string searchIcon: "qrc:/style/newStyle/pics/search.png"
     readonly property int searchFontPixelSize: TextScale.px(14)
-    readonly property color searchFontColor: "black"
+    readonly property color searchFontColor: Colours.text
 
     readonly property int controlCaptionFontPixelSize: TextScale.px(12)
-    readonly property color controlCaptionFontColor: "black"
+    readonly property color controlCaptionFontColor: Colours.textMuted
     readonly property string controlArrowClose: "qrc:/style/oldStyle/pics/contact-list/group_collapsed.png"
     readonly property string controlArrowOpen: "qrc:/style/oldStyle/pics/contact-list/group_expanded.png"
     readonly property int controlButtonFontPixelSize: TextScale.px(13)
-    readonly property color controlButtonFontColor: "black"
+    readonly property color controlButtonFontColor: Colours.text
 
-    readonly property color userDelegateBackgroundColor: "white"
+    readonly property color userDelegateBackgroundColor: Colours.paper
     readonly property int userDelegateNameFontPixelSize: TextScale.px(15)
     readonly property int userDelegateLoginFontPixelSize: TextScale.px(15)
-    readonly property color userDelegateNameFontColor: "#3761AB"
-    readonly property color userDelegateNameFontSelectedColor: "white"
-    readonly property color userDelegateLoginFontColor: "#676767"
-    readonly property color userDelegateLoginFontSelectedColor: "#d6e2f5"
+    readonly property color userDelegateNameFontColor: Colours.accentText
+    readonly property color userDelegateNameFontSelectedColor: Colours.onAccent
+    readonly property color userDelegateLoginFontColor: Colours.textMuted
+    readonly property color userDelegateLoginFontSelectedColor: Colours.onAccentMuted
 
     readonly property QtObject avatar: QtObject {
         readonly property int bigSize: 76 * 0.7
         readonly property int size: 44
         readonly property int border: 2
         readonly property int bigBorder: 3
-        readonly property color borderColor: "white"
-        readonly property color backgroundColor: "#3761AB"
-        readonly property color fontColor: "white"
+        readonly property color borderColor: Colours.paper
+        readonly property color backgroundColor: Colours.accent
+        readonly property color fontColor: Colours.onAccent
         readonly property int fontPixelSize: TextScale.px(14)
         readonly property int bigFontPixelSize: TextScale.px(24)
     }
 
     readonly property QtObject delegate: QtObject {
-        readonly property color backgroundColor: "white"
-        readonly property color backgroundSelectColor: "#3761AB"
-        readonly property color fontColor: "black"
-        readonly property color fontSelectColor: "white"
+        readonly property color backgroundColor: Colours.paper
+        readonly property color backgroundSelectColor: Colours.accent
+        readonly property color fontColor: Colours.text
+        readonly property color fontSelectColor: Colours.onAccent
         readonly property int mainFontPixelSize: TextScale.px(15)
         readonly property int secondFontPixelSize: TextScale.px(15)
     }
 
     readonly property QtObject button: QtObject {
-        readonly property color textColor: "#3761AB"
-        readonly property color textPressColor: "black"
-        readonly property color textHoverColor: "#3761AB"
+        readonly property color textColor: Colours.accentText
+        readonly property color textPressColor: Colours.text
+        readonly property color textHoverColor: Colours.accentText
         readonly property int textFontPixelSize: TextScale.px(13)
-        readonly property color flatColor: "#3761AB"
-        readonly property color flatPressColor: "black"
-        readonly property color flatHoverColor: "darkblue"
-        readonly property color flatFontColor: "white"
-        readonly property color flatPressFontColor: "white"
-        readonly property color flatHoverFontColor: "white"
+        readonly property color flatColor: Colours.accent
+        readonly property color flatPressColor: Colours.accentPressed
+        readonly property color flatHoverColor: Colours.accentHover
+        readonly property color flatFontColor: Colours.onAccent
+        readonly property color flatPressFontColor: Colours.onAccent
+        readonly property color flatHoverFontColor: Colours.onAccent
         readonly property int flatFontPixelSize: TextScale.px(15)
     }
 
     readonly property QtObject dialogList: QtObject {
-        readonly property color borderColor: "#3761AB"
+        readonly property color borderColor: Colours.accent
         readonly property int borderWidth: 1
-        readonly property color titleFontColor: "black"
+        readonly property color titleFontColor: Colours.text
         readonly property int titleFontPixelSize: TextScale.px(14)
-        readonly property color itemFontColor: "black"
+        readonly property color itemFontColor: Colours.text
         readonly property int itemFontPixelSize: TextScale.px(14)
     }
 

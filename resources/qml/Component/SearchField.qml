@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import Quorvel.Common 1.0
 
 // Search bar; every change of its text is a new filter.
 Rectangle {
@@ -21,7 +22,15 @@ Rectangle {
         anchors.rightMargin: dp(12)
         anchors.bottomMargin: dp(20)
         radius: dp(3)
-        color: "#F5F5F5"
+        color: Colours.panel
+    }
+    // The line under the field shows where it is, in every scheme.
+    Rectangle {
+        anchors.left: box.left
+        anchors.right: box.right
+        anchors.bottom: box.bottom
+        height: 1
+        color: Colours.fieldLine
     }
 
     Image {

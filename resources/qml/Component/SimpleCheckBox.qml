@@ -1,7 +1,8 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12 as Controls
+import "Entity"
 
-// Label-less check box: a picture centred in a square.
+// Label-less check box: a drawn mark centred in a square.
 Controls.CheckBox {
     id: box
 
@@ -11,11 +12,12 @@ Controls.CheckBox {
     implicitHeight: dp(24)
     padding: 0
 
-    indicator: Image {
+    indicator: CheckMark {
         anchors.centerIn: parent
-        width: dp(20)
-        height: dp(20)
-        source: box.checked ? QuorvelStyle.checkBoxEnabled : QuorvelStyle.checkBoxDisabled
+        width: dp(18)
+        height: dp(18)
+        checked: box.checked
+        enabled: box.enabled
     }
     contentItem: Item {}
 }

@@ -20,11 +20,11 @@ FocusScope {
     property bool validateOnFocusChange: true
     property bool isChange: false
     property bool isValid: true
-    property color primaryColor: QuorvelStyle.primaryColor
+    property color primaryColor: QuorvelStyle.accentTextColor
     property color textColor: QuorvelStyle.fontColor
     property color backgroundColor: QuorvelStyle.paperColor
-    property color labelColor: "#757575"
-    property color errorColor: "#c62828"
+    property color labelColor: Colours.textMuted
+    property color errorColor: Colours.error
     property int textSize: TextScale.px(14)
     property int helpSize: TextScale.px(10)
     property alias leftPadding: input.leftPadding

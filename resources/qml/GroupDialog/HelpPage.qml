@@ -24,7 +24,7 @@ ItemDialog.HelpPage {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 80
             height: 1
-            color: Quorvel.QuorvelStyle.primaryColor
+            color: Quorvel.QuorvelStyle.accentTextColor
         }
         Item { width: 1; height: 8 }
         ItemDialog.HelpText {

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "../Component/Delegate"
+import Quorvel.Common 1.0
 
 // Picks users: the links of the ticked rows.
 Rectangle {
@@ -15,7 +16,7 @@ Rectangle {
         list.currentIndex = -1
     }
 
-    border.color: "black"
+    border.color: Colours.fieldLine
     border.width: 1
 
     ListView {

@@ -1,11 +1,12 @@
 import QtQuick 2.12
+import Quorvel.Common 1.0
 
 // Error message that stays until the user closes it.
 MessagePopup {
     id: popup
 
     height: dp(160)
-    messageColor: "#c62828"
+    messageColor: Colours.error
     messageBottomMargin: closeButton.height + 8
 
     ActionButton {

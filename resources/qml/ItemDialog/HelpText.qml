@@ -10,7 +10,7 @@ RegularText {
     wrapMode: Text.WordWrap
     elide: Text.ElideNone
     font.pixelSize: TextScale.px(14)
-    color: Quorvel.QuorvelStyle.primaryColor
+    color: Quorvel.QuorvelStyle.accentTextColor
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 }

@@ -1,13 +1,14 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "../Component/Entity"
+import Quorvel.Common 1.0
 
 // A message in a modal popup that grows from (startX, startY) to its place.
 Popup {
     id: popup
 
     property string message
-    property color messageColor: "black"
+    property color messageColor: Colours.text
     property real finishX: parent ? (parent.width - width) / 2 : 0
     property real finishY: parent ? (parent.height - height) / 2 : 0
     property real startX: finishX
@@ -49,6 +50,15 @@ Popup {
         finishX: popup.finishX
         finishY: popup.finishY
         duration: popup.duration
+    }
+
+    // The pop-ups' look: the page's colour, an edge that stands out from
+    // what it covers.
+    background: Rectangle {
+        color: Colours.paper
+        border.width: 1
+        border.color: Colours.fieldLine
+        radius: 4
     }
 
     RegularText {

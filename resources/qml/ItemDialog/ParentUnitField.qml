@@ -13,7 +13,7 @@ Rectangle {
     property string label: qsTr("Родительский отдел:")
     property int labelSize: TextScale.px(10)
     property int nameSize: TextScale.px(14)
-    property color color: Quorvel.QuorvelStyle.primaryColor
+    property color color: Quorvel.QuorvelStyle.accentTextColor
 
     // The path is read when the unit changes (units do not notify it).
     property string unitPath

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "../Component" as Quorvel
 import "../Component/Entity"
+import Quorvel.Common 1.0
 
 // A captioned, searchable two-column grid.
 Item {
@@ -42,7 +43,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 48
-        color: "#FBFCFE"
+        color: Colours.paper
         border.color: Quorvel.QuorvelStyle.dialogList.borderColor
         border.width: Quorvel.QuorvelStyle.dialogList.borderWidth
 

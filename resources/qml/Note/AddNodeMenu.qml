@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import Quorvel.Common 1.0
 
 // What the add button offers.
 Menu {
@@ -18,8 +19,8 @@ Menu {
     width: 280
     background: Rectangle {
         implicitWidth: 280
-        color: "white"
-        border.color: "lightgrey"
+        color: Colours.paper
+        border.color: Colours.separator
         radius: 2
     }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -159,7 +159,7 @@ Page {
             height: 32
             text: page.title
             font.pixelSize: TextScale.px(20)
-            color: "black"
+            color: Colours.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
@@ -239,6 +239,8 @@ Page {
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             flat: true
+            palette.buttonText: Colours.accentText
+            palette.windowText: Colours.accentText
             text: qsTr("Закрыть")
             onClicked: page.close()
         }

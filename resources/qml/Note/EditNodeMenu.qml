@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import Quorvel.Common 1.0
 
 // The context menu of a row.
 Menu {
@@ -13,8 +14,8 @@ Menu {
     // is not drawn by the software renderer and left the items over the rows.
     background: Rectangle {
         implicitWidth: 200
-        color: "white"
-        border.color: "lightgrey"
+        color: Colours.paper
+        border.color: Colours.separator
         radius: 2
     }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

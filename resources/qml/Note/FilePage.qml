@@ -88,7 +88,7 @@ BasePage {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: TextScale.px(12)
-        color: "#c62828"
+        color: Colours.error
         activeFocusOnTab: visible
         Accessible.role: Accessible.Button
         Accessible.name: text

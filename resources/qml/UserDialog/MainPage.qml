@@ -91,7 +91,7 @@ ItemDialog.Page {
         anchors.verticalCenter: avatar.verticalCenter
         visible: !isCreate && page.hasUser && page.lastOnline !== ""
         font.pixelSize: TextScale.px(12)
-        color: "#757575"
+        color: Colours.textMuted
         text: page.lastOnline
     }
 

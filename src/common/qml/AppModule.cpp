@@ -3,6 +3,7 @@
 #include "ClipboardProxy.h"
 #include "CompositeProperty.h"
 #include "InitialsProxy.h"
+#include "PaletteProxy.h"
 #include "PropertyAdapter.h"
 #include "PropertyController.h"
 #include "TextScaleProxy.h"
@@ -38,6 +39,7 @@ void registerCommonModule()
         kCommonUri, kVersionMajor, kVersionMinor, "Initials",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new InitialsProxy; });
     TextScaleProxy::registerType();
+    PaletteProxy::registerType();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "SharedQmlEngine.h"
 
 #include "ImageProvider.h"
+#include "PaletteProxy.h"
+#include "QuickWidgetPaper.h"
 #include "SlicedIncubation.h"
 #include "TextScaleProxy.h"
 
@@ -19,8 +21,10 @@ QPointer<QQmlEngine> g_engine;
 QQmlEngine *SharedQmlEngine::engine()
 {
     if (!g_engine) {
-        // The pages' text sizes come from it.
+        // The pages' text sizes and colours come from them.
         TextScaleProxy::registerType();
+        PaletteProxy::registerType();
+        QuickWidgetPaper::install();
         g_engine = new QQmlEngine(g_owner ? g_owner.data() : QCoreApplication::instance());
         g_engine->addImageProvider(ImageProvider::scheme(), new ImageProvider);
         // What is built asynchronously is built in slices between events.

@@ -5,6 +5,7 @@
 #include "Functions.h"
 #include "Initials.h"
 #include "KeyMark.h"
+#include "Palette.h"
 #include "Parameters.h"
 #include "SharedDefaults.h"
 #include "TextScale.h"
@@ -44,14 +45,33 @@ QFont headerFont(const QStyleOptionViewItem &option, int height)
     return font;
 }
 
-// "admin:" under a chat's name and the unread badge behind its white count:
-// the house's red, dark enough for 4.5:1 with white.
-const QColor kAdminColour(0xc6, 0x28, 0x28);
-const QColor kBadgeColour(0xc6, 0x28, 0x28);
-// The badge of a muted conversation: grey, still 4.5:1 under its white count.
-const QColor kMutedBadgeColour(0x6b, 0x6b, 0x6b);
-// The mark of a mention of the user: the product's blue, 6:1 under white.
-const QColor kMentionColour(0x37, 0x61, 0xad);
+// The colours of a row, from the palette when it is painted: "admin:" under
+// a chat's name, the unread badge behind its white count, the badge of a
+// muted conversation and the mark of a mention of the user.
+QColor adminColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("error"));
+}
+QColor badgeColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("danger"));
+}
+QColor mutedBadgeColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("mutedBadge"));
+}
+QColor mentionColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("accent"));
+}
+QColor paperColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("paper"));
+}
+QColor onAccentColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("onAccent"));
+}
 
 void drawTinted(QPainter *painter, const QString &picture, const QRect &rect, const QColor &color)
 {
@@ -212,18 +232,19 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if (favorites) {
         drawTinted(painter, QStringLiteral("favorites2.svg"), avatar, selected ? c.text1Selected : c.text1);
     } else {
-        drawBorderedCircle(painter, avatar, 2, Qt::white, c.bgSelected);
+        drawBorderedCircle(painter, avatar, 2, paperColour(), c.bgSelected);
         painter->setFont(font);
-        painter->setPen(Qt::white);
+        painter->setPen(onAccentColour());
         painter->drawText(avatar, Qt::AlignHCenter | Qt::AlignVCenter, initialsOf(name));
         if (type == Panel::UserItem) {
             // Not by colour alone: online is a filled dot, offline a ring.
             const bool online = index.data(Panel::StatusRole).toInt() == 1;
-            drawBorderedCircle(painter, dot, 2, Qt::white, online ? c.bgSelected : c.header);
+            drawBorderedCircle(painter, dot, 2, paperColour(), online ? c.bgSelected : c.header);
             if (!online) {
                 // Inside the white edge (2 px), a third of what is left is the ring.
                 const int hole = 2 + qMax(1, (dot.width() - 4) / 3);
-                drawBorderedCircle(painter, dot.adjusted(hole, hole, -hole, -hole), 0, Qt::white, Qt::white);
+                drawBorderedCircle(painter, dot.adjusted(hole, hole, -hole, -hole), 0, paperColour(),
+                                   paperColour());
             }
         }
     }
@@ -284,7 +305,7 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const QFontMetrics secondMetrics(second);
         painter->setFont(second);
         if (type == Panel::ChatItem) {
-            painter->setPen(selected ? QColor(Qt::white) : kAdminColour);
+            painter->setPen(selected ? onAccentColour() : adminColour());
             subtitle = QStringLiteral("admin: ") + subtitle;
         } else {
             painter->setPen(selected ? c.text2Selected : c.text2);
@@ -296,16 +317,16 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     if (mentioned) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(kMentionColour);
+        painter->setBrush(mentionColour());
         painter->drawEllipse(mention);
         painter->setFont(badgeFont);
-        painter->setPen(Qt::white);
+        painter->setPen(onAccentColour());
         painter->drawText(mention, Qt::AlignCenter, QStringLiteral("@"));
     }
     if (withBadge) {
-        painter->fillRect(badge, index.data(Panel::MutedRole).toBool() ? kMutedBadgeColour : kBadgeColour);
+        painter->fillRect(badge, index.data(Panel::MutedRole).toBool() ? mutedBadgeColour() : badgeColour());
         painter->setFont(badgeFont);
-        painter->setPen(Qt::white);
+        painter->setPen(onAccentColour());
         painter->drawText(badge, Qt::AlignCenter, badgeLabel);
     }
     painter->restore();
@@ -331,9 +352,9 @@ void CLWv2ItemDelegate::paintMessage(QPainter *painter, const QStyleOptionViewIt
     bold.setWeight(75);
     QFont plain = bold;
     plain.setWeight(50);
-    drawBorderedCircle(painter, avatar, 2, Qt::white, m_panel->itemBgSelectedColor());
+    drawBorderedCircle(painter, avatar, 2, paperColour(), m_panel->itemBgSelectedColor());
     painter->setFont(bold);
-    painter->setPen(Qt::white);
+    painter->setPen(onAccentColour());
     painter->drawText(avatar, Qt::AlignHCenter | Qt::AlignVCenter, initialsOf(author));
 
     const int textLeft = r.left() + s + 27;

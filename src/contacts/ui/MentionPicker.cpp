@@ -2,6 +2,7 @@
 
 #include "Announcer.h"
 #include "Mentions.h"
+#include "TextScale.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr int kMaxRows = 6;
+// The room between the list's edge and its rows.
+constexpr int kPadding = 4;
 
 } // namespace
 
@@ -78,11 +81,17 @@ void MentionPicker::follow()
         m_list->setAccessibleName(tr("Участники чата"));
         m_list->setFocusPolicy(Qt::NoFocus);
         m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_list->setStyleSheet(
-            QStringLiteral("QListWidget#mentionPicker { background: white; color: #2c3743; "
-                           "border: 1px solid #9aa5b1; }"
-                           "QListWidget#mentionPicker::item:selected { background: #3761ad; "
-                           "color: white; }"));
+        // Drawn as the other pop-ups: the page's colours, an edge that
+        // stands out from what it covers, rows with room around their text.
+        m_list->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
+            QStringLiteral(
+                "QListWidget#mentionPicker { background: @paper; color: @text; "
+                "border: 1px solid @fieldLine; border-radius: 6px; padding: %1px; outline: none; "
+                "font-family: \"Open Sans\"; font-size: 14px; }"
+                "QListWidget#mentionPicker::item { padding: 6px 12px; border-radius: 4px; }"
+                "QListWidget#mentionPicker::item:hover { background: @accentSoft; color: @text; }"
+                "QListWidget#mentionPicker::item:selected { background: @accent; color: @onAccent; }")
+                .arg(kPadding)));
         connect(m_list, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem *item) { choose(m_list->row(item)); });
     }
@@ -101,7 +110,7 @@ void MentionPicker::place()
 {
     const int rows = std::min<int>(m_shown.size(), kMaxRows);
     const int rowHeight = m_list->sizeHintForRow(0) > 0 ? m_list->sizeHintForRow(0) : 24;
-    const int height = rows * rowHeight + 2 * m_list->frameWidth() + 2;
+    const int height = rows * rowHeight + 2 * (m_list->frameWidth() + kPadding) + 2;
     const int width = std::max(220, m_editor->width() / 2);
     const QPoint corner = m_editor->mapTo(m_editor->window(), QPoint(0, 0));
     m_list->setGeometry(corner.x(), std::max(0, corner.y() - height), width, height);

@@ -23,19 +23,19 @@
 namespace {
 
 const char *const kStyle = R"(
-QWidget#security_code_page { background: #ffffff; font-family: "Open Sans"; }
-QWidget#security_code_header { border-bottom: 1px solid #e7e9e9; }
-QLabel#security_code_title { font-size: 18px; font-weight: bold; color: #3761ad; }
-QLabel#security_code_text { font-size: 13px; color: #2c3743; }
-QLabel#security_code_state { font-size: 13px; font-weight: bold; color: #2c3743; }
-QLabel#security_code_state[mark="1"] { color: #1b7f3b; }
-QLabel#security_code_state[mark="2"] { color: #b3261e; }
-QPushButton { font-size: 13px; color: #ffffff; background: #3761ad; border: none; border-radius: 4px;
+QWidget#security_code_page { background: @paper; font-family: "Open Sans"; }
+QWidget#security_code_header { border-bottom: 1px solid @separator; }
+QLabel#security_code_title { font-size: 18px; font-weight: bold; color: @accentText; }
+QLabel#security_code_text { font-size: 13px; color: @text; }
+QLabel#security_code_state { font-size: 13px; font-weight: bold; color: @text; }
+QLabel#security_code_state[mark="1"] { color: @success; }
+QLabel#security_code_state[mark="2"] { color: @error; }
+QPushButton { font-size: 13px; color: @onAccent; background: @accent; border: none; border-radius: 4px;
               padding: 7px 14px; }
-QPushButton:disabled { background: #8a96a3; }
-QPushButton#security_code_back { color: #3761ad; background: transparent; text-decoration: underline;
+QPushButton:disabled { background: @disabled; }
+QPushButton#security_code_back { color: @accentText; background: transparent; text-decoration: underline;
                                  padding: 4px 8px; }
-QPushButton#security_code_copy { color: #3761ad; background: transparent; border: 1px solid #3761ad; }
+QPushButton#security_code_copy { color: @accentText; background: transparent; border: 1px solid @accent; }
 )";
 
 QPushButton *button(const char *objectName, QWidget *parent)

@@ -73,9 +73,8 @@ void SecurityCodeView::setDigitSize(int pixels)
 {
     // In the sheet: a sheet of the window around would set the font otherwise.
     m_digits->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
-        QStringLiteral(
-            "QLabel { color: #2c3743; background: #f4f6f8; border-radius: 6px; padding: 10px 16px; "
-            "font-family: \"%1\"; font-size: %2px; }")
+        QStringLiteral("QLabel { color: @text; background: @panel; border-radius: 6px; padding: 10px 16px; "
+                       "font-family: \"%1\"; font-size: %2px; }")
             .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family())
             .arg(pixels)));
     retranslate();

@@ -1,6 +1,7 @@
 #include "StyleSheetCache.h"
 
 #include "Functions.h"
+#include "Palette.h"
 #include "SharedDefaults.h"
 #include "TextScale.h"
 
@@ -8,12 +9,15 @@
 
 QString StyleSheetCache::get(const QString &relative)
 {
-    // Kept at the scale it was made for; a new scale (tests) makes it again.
+    // Kept at the scale and in the colours it was made for; a new scale or
+    // scheme makes it again.
     static QHash<QString, QString> cache;
     static qreal cacheScale = QuorvelCommon::TextScale::factor();
-    if (cacheScale != QuorvelCommon::TextScale::factor()) {
+    static QuorvelCommon::Palette::Scheme cacheScheme = QuorvelCommon::Palette::scheme();
+    if (cacheScale != QuorvelCommon::TextScale::factor() || cacheScheme != QuorvelCommon::Palette::scheme()) {
         cache.clear();
         cacheScale = QuorvelCommon::TextScale::factor();
+        cacheScheme = QuorvelCommon::Palette::scheme();
     }
     const auto found = cache.constFind(relative);
     if (found != cache.constEnd())

@@ -1,6 +1,7 @@
 #include "ZkIconWidget.h"
 
 #include "Initials.h"
+#include "Palette.h"
 #include "PictureDecoder.h"
 
 #include <QFont>
@@ -92,7 +93,7 @@ void ZkIconWidget::paintStatus(QPainter &painter) const
         return;
     const int w = width();
     const int h = height();
-    painter.setPen(QPen(QColor(Qt::white)));
+    painter.setPen(QPen(QuorvelCommon::Palette::colour(QStringLiteral("onAccent"))));
     painter.setBrush(QBrush(m_statusColor, Qt::SolidPattern));
     painter.drawEllipse(QRect(QPoint(w - w / 4, h - h / 4), QPoint(w - 1, h - 1)));
 }

@@ -1,6 +1,7 @@
 #include "ZkUserView.h"
 
 #include "KeyMark.h"
+#include "Palette.h"
 #include "Parameters.h"
 #include "StyleSheetCache.h"
 #include "TextScale.h"
@@ -76,7 +77,8 @@ ZKModelAbstract *ZkUserView::getModel() const
 
 QColor ZkUserView::statusColor(CLDeclarations::Status status)
 {
-    return status == CLDeclarations::Online ? QColor(54, 97, 171) : QColor(217, 217, 217);
+    return status == CLDeclarations::Online ? QuorvelCommon::Palette::colour(QStringLiteral("accent"))
+                                            : QuorvelCommon::Palette::colour(QStringLiteral("disabled"));
 }
 
 void ZkUserView::initUi()

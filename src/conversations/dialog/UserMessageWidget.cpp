@@ -324,9 +324,9 @@ QLabel *UserMessageWidget::buildSubscriptionNotice()
     m_subscriptionNotice->setTextFormat(Qt::PlainText);
     m_subscriptionNotice->setWordWrap(true);
     m_subscriptionNotice->setAlignment(Qt::AlignCenter);
-    m_subscriptionNotice->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
-        QStringLiteral("QLabel#subscription_notice { color: #8A1F11; background: #FDECEA; padding: 6px 12px;"
-                       " font-family: \"Open Sans\"; font-size: 13px; }")));
+    m_subscriptionNotice->setStyleSheet(QuorvelCommon::TextScale::styleSheet(QStringLiteral(
+        "QLabel#subscription_notice { color: @error; background: @errorSoft; padding: 6px 12px;"
+        " font-family: \"Open Sans\"; font-size: 13px; }")));
     m_subscriptionNotice->hide();
     return m_subscriptionNotice;
 }

@@ -5,6 +5,7 @@
 #include "Functions.h"
 #include "KitStyle.h"
 #include "MuteControl.h"
+#include "Palette.h"
 #include "PictureDecoder.h"
 #include "TextScale.h"
 #include "Ui_ChatInfoWidget.h"
@@ -44,7 +45,7 @@ ChatInfoWidget::ChatInfoWidget(ZK_Chat *chat, QWidget *parent)
     m_keysSummary->setTextFormat(Qt::PlainText);
     m_keysSummary->setWordWrap(true);
     m_keysSummary->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
-        QStringLiteral("QLabel#keysSummary { font-size: 13px; color: #2c3743; "
+        QStringLiteral("QLabel#keysSummary { font-size: 13px; color: @text; "
                        "padding: 4px 12px; }")));
     m_keysSummary->hide();
     ui->mainLayout->insertWidget(1, m_keysSummary);
@@ -165,7 +166,7 @@ QPixmap ChatInfoWidget::chatPicture(const QByteArray &iconData)
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(QBrush(picture));
-    painter.setPen(QPen(QColor(255, 255, 255, 255)));
+    painter.setPen(QPen(QuorvelCommon::Palette::colour(QStringLiteral("onAccent"))));
     painter.drawEllipse(QRect(1, 1, kIconSize, kIconSize));
     painter.end();
     return canvas;

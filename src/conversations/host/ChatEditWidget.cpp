@@ -4,6 +4,7 @@
 #include "ContactList.h"
 #include "ContactSelectionWidget.h"
 #include "KeyChangeNotice.h"
+#include "Palette.h"
 #include "PictureDecoder.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
@@ -215,7 +216,7 @@ QPixmap ChatEditWidget::roundPicture(const QPixmap &picture)
     QPixmap canvas(SharedDefaults::picturePath(QStringLiteral("panel/canvas.png")));
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white));
+    painter.setPen(QPen(QuorvelCommon::Palette::colour(QStringLiteral("onAccent"))));
     painter.setBrush(QBrush(picture));
     painter.drawEllipse(QRect(QPoint(1, 1), QPoint(120, 120)));
     return canvas;

@@ -25,9 +25,9 @@ namespace Administration {
 namespace {
 
 const char kStyleSheet[] = R"(* { font-family: "Open Sans"; font-size: 12px; }
-#header { border-bottom: 1px solid #e7e9ea; font-size: 18px; color: #3761ab; font-weight: bold;
+#header { border-bottom: 1px solid @separator; font-size: 18px; color: @accentText; font-weight: bold;
           min-height: 55px; max-height: 55px; }
-#sendBtn { font-family: "Open Sans"; font-size: 17px; background: #3761ad; color: white;
+#sendBtn { font-family: "Open Sans"; font-size: 17px; background: @accent; color: @onAccent;
            border-radius: 12px; })";
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "DateText.h"
 #include "FileSizeText.h"
 #include "Functions.h"
+#include "Palette.h"
 #include "TextScale.h"
 #include "ZKQuorvelProgressBar.h"
 #include "ZK_Chat.h"
@@ -32,13 +33,35 @@ constexpr int kDetailsGap = 20;
 constexpr int kLineGap = 4;
 constexpr int kMinimumTextWidth = 120;
 
-const QColor kNameColour(Qt::black);
-const QColor kNameSelectedColour(Qt::white);
-const QColor kDetailColour(0x6e, 0x6e, 0x6e);
-const QColor kDetailSelectedColour(0xd6, 0xe2, 0xf5);
-const QColor kIconTextSelectedColour(0x37, 0x61, 0xab);
-const QColor kFailureColour(0xc6, 0x28, 0x28);
-const QColor kFailureSelectedColour(0xff, 0xcd, 0xd2);
+// Taken from the palette each time a row is painted: it follows the scheme.
+QColor nameColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("text"));
+}
+QColor nameSelectedColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("onAccent"));
+}
+QColor detailColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("textMuted"));
+}
+QColor detailSelectedColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("onAccentMuted"));
+}
+QColor iconTextSelectedColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("accentText"));
+}
+QColor failureColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("error"));
+}
+QColor failureSelectedColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("onAccent"));
+}
 
 QFont rowFont(int pixelSize, bool bold)
 {
@@ -173,7 +196,7 @@ void FileItemWidget::paintEvent(QPaintEvent *)
             QRect(picture.center() - QPoint(imageSize.width() / 2, imageSize.height() / 2), imageSize),
             image);
         painter.setFont(iconFont());
-        painter.setPen(chosen ? kIconTextSelectedColour : kDetailColour);
+        painter.setPen(chosen ? iconTextSelectedColour() : detailColour());
         painter.drawText(picture.adjusted(kPictureMargin, kPictureMargin, -kPictureMargin, -kPictureMargin),
                          Qt::AlignBottom | Qt::AlignHCenter, m_iconText);
     }
@@ -188,19 +211,19 @@ void FileItemWidget::paintEvent(QPaintEvent *)
     const int top = (height() - blockHeight) / 2;
 
     painter.setFont(nameFont());
-    painter.setPen(chosen ? kNameSelectedColour : kNameColour);
+    painter.setPen(chosen ? nameSelectedColour() : nameColour());
     painter.drawText(QRect(textLeft, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      nameMetrics.elidedText(m_fileName, Qt::ElideRight, textWidth));
 
     painter.setFont(detailFont());
-    painter.setPen(chosen ? kDetailSelectedColour : kDetailColour);
+    painter.setPen(chosen ? detailSelectedColour() : detailColour());
     const int detailsTop = top + nameMetrics.height() + kLineGap;
     if (m_failed) {
-        painter.setPen(chosen ? kFailureSelectedColour : kFailureColour);
+        painter.setPen(chosen ? failureSelectedColour() : failureColour());
         painter.drawText(QRect(textLeft, detailsTop, textWidth, detailMetrics.height()),
                          Qt::AlignLeft | Qt::AlignVCenter,
                          detailMetrics.elidedText(failureText(), Qt::ElideRight, textWidth));
-        painter.setPen(chosen ? kDetailSelectedColour : kDetailColour);
+        painter.setPen(chosen ? detailSelectedColour() : detailColour());
     }
     const int dateWidth = m_failed ? 0 : detailMetrics.horizontalAdvance(m_date);
     if (!m_failed) {
@@ -262,8 +285,10 @@ void FileItemWidget::applyProgressColours()
     if (!m_load)
         return;
     const bool chosen = selected();
-    m_load->setColorProgress(chosen ? QColor(138, 171, 227) : QColor(55, 97, 171));
-    m_load->setColorContour(chosen ? QColor(119, 119, 119) : QColor(231, 233, 234));
+    m_load->setColorProgress(chosen ? QuorvelCommon::Palette::colour(QStringLiteral("accentMuted"))
+                                    : QuorvelCommon::Palette::colour(QStringLiteral("accent")));
+    m_load->setColorContour(chosen ? QuorvelCommon::Palette::colour(QStringLiteral("onAccentMuted"))
+                                   : QuorvelCommon::Palette::colour(QStringLiteral("separator")));
 }
 
 QMenu *FileItemWidget::contextMenu() const

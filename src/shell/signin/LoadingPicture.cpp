@@ -1,6 +1,7 @@
 #include "LoadingPicture.h"
 
 #include "BundledPicture.h"
+#include "Palette.h"
 
 #include <QEvent>
 #include <QMatrix4x4>
@@ -67,7 +68,7 @@ void LoadingPicture::paintEvent(QPaintEvent *)
     // computed in single precision.
     const QPoint origin = pos();
     QImage page(origin.x() + width(), origin.y() + height(), QImage::Format_RGB32);
-    page.fill(Qt::white);
+    page.fill(QuorvelCommon::Palette::colour(QStringLiteral("paper")));
     QPainter turned(&page);
     turned.setRenderHint(QPainter::SmoothPixmapTransform);
     QMatrix4x4 place;

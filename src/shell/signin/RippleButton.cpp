@@ -1,6 +1,7 @@
 #include "RippleButton.h"
 
 #include "AnchorCentre.h"
+#include "Palette.h"
 #include "TextScale.h"
 
 #include <QMouseEvent>
@@ -47,7 +48,7 @@ RippleButton::RippleButton(const QString &text, QWidget *parent)
     });
 }
 
-void RippleButton::setColours(const QColor &main, const QColor &text, const QColor &border)
+void RippleButton::setColours(const QString &main, const QString &text, const QString &border)
 {
     m_main = main;
     m_text = text;
@@ -75,10 +76,12 @@ void RippleButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const int radius = qFloor(qMin(qMin(width(), height()) * 0.5, m_radius));
-    paintRoundedBox(painter, rect(), radius, 1, m_border, isEnabled() ? m_main : QColor(Qt::gray));
+    const auto colour = [](const QString &role) { return QuorvelCommon::Palette::colour(role); };
+    paintRoundedBox(painter, rect(), radius, 1, colour(m_border),
+                    colour(isEnabled() ? m_main : QStringLiteral("disabled")));
     if (m_hovered) {
         painter.setOpacity(kHoverOverlay);
-        paintRoundedBox(painter, rect(), radius, 0, QColor(), m_text);
+        paintRoundedBox(painter, rect(), radius, 0, QColor(), colour(m_text));
         painter.setOpacity(1);
     }
     if (m_waveOpacity > 0 && m_waveRadius > 0) {
@@ -92,12 +95,12 @@ void RippleButton::paintEvent(QPaintEvent *)
         wave.setClipPath(rounded);
         wave.setOpacity(m_waveOpacity);
         wave.setPen(Qt::NoPen);
-        wave.setBrush(m_text);
+        wave.setBrush(colour(m_text));
         wave.drawEllipse(m_waveCentre, m_waveRadius, m_waveRadius);
         wave.end();
         painter.drawImage(0, 0, layer);
     }
-    painter.setPen(m_text);
+    painter.setPen(colour(m_text));
     const QFontMetricsF metrics(font());
     const qreal textWidth = metrics.horizontalAdvance(text());
     const qreal textHeight = qCeil(metrics.height());

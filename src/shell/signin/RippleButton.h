@@ -20,7 +20,9 @@ class RippleButton : public QAbstractButton
 public:
     explicit RippleButton(const QString &text, QWidget *parent = nullptr);
 
-    void setColours(const QColor &main, const QColor &text, const QColor &border);
+    // The palette roles (Palette) it is painted in: its face, its text and
+    // wave, its edge; taken when it is painted, so that it follows the scheme.
+    void setColours(const QString &main, const QString &text, const QString &border);
     void setRadius(qreal radius);
     void setTextPixelSize(int pixels);
 
@@ -41,9 +43,9 @@ private:
     void paintRoundedBox(QPainter &painter, const QRect &box, int radius, int borderWidth,
                          const QColor &border, const QColor &fill);
 
-    QColor m_main = Qt::white;
-    QColor m_text = Qt::black;
-    QColor m_border = Qt::black;
+    QString m_main = QStringLiteral("paper");
+    QString m_text = QStringLiteral("text");
+    QString m_border = QStringLiteral("text");
     qreal m_radius = 0;
     bool m_hovered = false;
     QPointF m_waveCentre;

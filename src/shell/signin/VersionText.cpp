@@ -1,6 +1,7 @@
 #include "VersionText.h"
 
 #include "AnchorCentre.h"
+#include "Palette.h"
 #include "TextScale.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@ constexpr int kPixelSize = 12;
 constexpr int kToolTipDelayMs = 1000;
 constexpr int kToolTipPadding = 6;
 constexpr int kToolTipGap = 3;
-const QColor kToolTipBorder(0x35, 0x36, 0x37);
 
 // The tooltip: a child of the page above everything else on it.
 class SessionToolTip : public QWidget
@@ -32,10 +32,10 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        painter.setPen(kToolTipBorder);
+        painter.fillRect(rect(), QuorvelCommon::Palette::colour(QStringLiteral("paper")));
+        painter.setPen(QuorvelCommon::Palette::colour(QStringLiteral("text")));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        painter.setPen(Qt::black);
+        painter.setPen(QuorvelCommon::Palette::colour(QStringLiteral("text")));
         painter.drawText(m_textPosition, m_text);
     }
 
@@ -96,7 +96,7 @@ bool VersionText::isToolTipShown() const
 void VersionText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setPen(Qt::black);
+    painter.setPen(QuorvelCommon::Palette::colour(QStringLiteral("text")));
     painter.drawText(m_textPosition + QPointF(0, QFontMetricsF(font()).ascent()),
                      QCoreApplication::applicationVersion());
 }

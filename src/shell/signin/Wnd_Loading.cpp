@@ -2,6 +2,7 @@
 
 #include "BundledPicture.h"
 #include "LoadingPicture.h"
+#include "Palette.h"
 #include "RippleButton.h"
 #include "Settings.h"
 #include "SignInForm.h"
@@ -12,10 +13,8 @@
 
 namespace {
 
-// The sign-in pages' colours and measures (qml/Component/QuorvelStyle.qml,
+// The sign-in pages' measures (qml/Component/QuorvelStyle.qml,
 // qml/SignIn/SignInPage.qml, qml/ItemDialog/ActionButton.qml).
-const QColor kPaper(Qt::white);
-const QColor kPrimary(0x37, 0x61, 0xAB);
 constexpr int kVersionMargin = 20;
 // The column of the page ends this far above the version.
 constexpr int kColumnMargin = 40;
@@ -43,7 +42,8 @@ Wnd_Loading::Wnd_Loading(bool needShowDisconnectButton, QWidget *parent, Quorvel
     if (needShowDisconnectButton) {
         m_disconnect = new RippleButton(QString(), this);
         m_disconnect->setObjectName(QStringLiteral("disconnectButton"));
-        m_disconnect->setColours(kPaper, kPrimary, kPrimary);
+        m_disconnect->setColours(QStringLiteral("paper"), QStringLiteral("accentText"),
+                                 QStringLiteral("accentText"));
         m_disconnect->setRadius(kButtonRadius);
         m_disconnect->setTextPixelSize(kButtonTextPixels);
         m_disconnect->setFixedSize(kButtonWidth, kButtonHeight);
@@ -65,7 +65,7 @@ QString Wnd_Loading::sessionShort() const
 void Wnd_Loading::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kPaper);
+    painter.fillRect(rect(), QuorvelCommon::Palette::colour(QStringLiteral("paper")));
     painter.drawPixmap(0, 0, m_topLeft);
     painter.drawPixmap(width() - m_bottomRight.width(), height() - m_bottomRight.height(), m_bottomRight);
 }

@@ -11,7 +11,7 @@ Utils.MainItem {
     property real radius: 0
     property bool dark: true
     property bool changeCase: true
-    property color textColor: "black"
+    property color textColor: Colours.text
     property color mainColor: "blue"
     property color borderColor: textColor
     property bool backgroundVisible: true
@@ -38,7 +38,7 @@ Utils.MainItem {
         anchors.fill: parent
         visible: button.backgroundVisible
         radius: button.radius
-        color: button.enabled ? button.mainColor : "gray"
+        color: button.enabled ? button.mainColor : Colours.disabled
         border.width: 1
         border.color: button.borderColor
     }

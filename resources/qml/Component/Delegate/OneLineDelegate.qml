@@ -34,7 +34,7 @@ BaseListDelegate {
         anchors.baselineOffset: 4
         text: delegate.text
         font.pixelSize: TextScale.px(14)
-        color: delegate.isEditable ? "black" : "gray"
+        color: delegate.isSelect ? Colours.onAccent : (delegate.isEditable ? Colours.text : Colours.textMuted)
     }
 
     // The name's editor, made while the row is renamed.

@@ -12,7 +12,7 @@ BaseListDelegate {
     property bool isEditable: true
     property bool showLogin: true
     readonly property color textColor: isSelect ? QuorvelStyle.userDelegateNameFontSelectedColor
-                                                : (isEditable ? "gray" : QuorvelStyle.userDelegateNameFontColor)
+                                                : (isEditable ? Colours.textMuted : QuorvelStyle.userDelegateNameFontColor)
 
     height: 68
     Accessible.name: showLogin && secondText.length > 0 ? firstText + ", " + secondText : firstText
@@ -23,7 +23,7 @@ BaseListDelegate {
         anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         name: delegate.firstText
-        color: delegate.isEditable ? QuorvelStyle.avatar.backgroundColor : "gray"
+        color: delegate.isEditable ? QuorvelStyle.avatar.backgroundColor : Colours.disabled
     }
 
     BoldText {

@@ -1,12 +1,13 @@
 import QtQuick 2.12
 import ".."
+import Quorvel.Common 1.0
 
 // Underline of an input: a thin background line and a primary line growing from the centre.
 Item {
     id: indicator
 
-    property color primaryColor: QuorvelStyle.primaryColor
-    property color backgroundColor: "darkgray"
+    property color primaryColor: QuorvelStyle.accentTextColor
+    property color backgroundColor: Colours.disabled
 
     implicitHeight: 2
     state: "Close"

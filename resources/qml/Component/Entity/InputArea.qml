@@ -14,8 +14,8 @@ TextArea {
     property bool emptyValidate: false
     property int fontMainSize: TextScale.px(16)
     property int fontHelpSize: TextScale.px(12)
-    property color primaryColor: Material.accent
-    property color fontColor: Material.foreground
+    property color primaryColor: Colours.accentText
+    property color fontColor: Colours.text
     property color errorColor: Material.color(Material.Red, Material.Shade500)
     property bool useBackgroundColor: false
     readonly property alias inputState: frame.state
@@ -59,6 +59,10 @@ TextArea {
     }
     wrapMode: TextEdit.WrapAnywhere
     font.pixelSize: fontMainSize
+    color: fontColor
+    selectionColor: Colours.accent
+    selectedTextColor: Colours.onAccent
+    placeholderTextColor: Colours.textMuted
     onTextChanged: grow()
     onLineCountChanged: grow()
     onPressAndHold: {

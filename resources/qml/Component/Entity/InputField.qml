@@ -14,8 +14,8 @@ TextField {
     property bool emptyValidate: false
     property int fontMainSize: TextScale.px(16)
     property int fontHelpSize: TextScale.px(12)
-    property color primaryColor: Material.accent
-    property color fontColor: Material.foreground
+    property color primaryColor: Colours.accentText
+    property color fontColor: Colours.text
     property color errorColor: Material.color(Material.Red, Material.Shade500)
     property bool useBackgroundColor: false
     readonly property alias inputState: frame.state
@@ -42,6 +42,10 @@ TextField {
     bottomPadding: 30
     selectByMouse: true
     font.pixelSize: fontMainSize
+    color: fontColor
+    selectionColor: Colours.accent
+    selectedTextColor: Colours.onAccent
+    placeholderTextColor: Colours.textMuted
     onPressAndHold: {
         if (event.source === Qt.MouseEventNotSynthesized)
             menu.openAt(event.x, event.y)

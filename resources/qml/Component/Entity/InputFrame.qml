@@ -46,9 +46,9 @@ Item {
         property int fontHelpSize: TextScale.px(12)
         property real leftPadding: 0
         property real rightPadding: 0
-        property color primaryColor: "black"
-        property color fontColor: "black"
-        property color errorColor: "#c62828"
+        property color primaryColor: Colours.text
+        property color fontColor: Colours.text
+        property color errorColor: Colours.error
         property bool useBackgroundColor: false
         property bool enabled: true
         property real opacity: 1
@@ -82,14 +82,22 @@ Item {
         primaryColor: frame.host.primaryColor
     }
 
+    // The line under the field shows where it is, in every scheme.
+    Rectangle {
+        anchors.left: area.left
+        anchors.right: area.right
+        anchors.bottom: area.bottom
+        height: 1
+        color: Colours.fieldLine
+    }
+
     RegularText {
         id: label
         x: frame.host.leftPadding
         width: parent.width - frame.host.leftPadding - frame.host.rightPadding
         y: frame.host.text.length === 0 ? (parent.height - 22 - height) / 2 : 16 - height / 2
         text: frame.host.labelText
-        color: frame.host.fontColor
-        opacity: 0.5
+        color: Colours.textMuted
         font.pixelSize: frame.host.text.length === 0 ? frame.host.fontMainSize : frame.host.fontHelpSize
     }
 
@@ -100,8 +108,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 4
         text: frame.host.helpText
-        color: frame.host.fontColor
-        opacity: 0.7
+        color: Colours.textMuted
         font.pixelSize: frame.host.fontHelpSize
     }
 

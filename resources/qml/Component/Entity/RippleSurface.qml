@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import Quorvel.Common 1.0
 
 // A press draws a circle spreading from the press point; clear() fades it out.
 // The circles are painted inside the surface's rectangle with rounded corners
@@ -6,7 +7,7 @@ import QtQuick 2.12
 Item {
     id: surface
 
-    property color color: "black"
+    property color color: Colours.text
     property real radius: 0
     property real minRadius: 24
     property real maxRadius: Math.max(width, height)

@@ -5,5 +5,5 @@ import Quorvel.Common 1.0
 
 BoldText {
     font.pixelSize: TextScale.px(16)
-    color: QuorvelStyle.primaryColor
+    color: QuorvelStyle.accentTextColor
 }

@@ -1,0 +1,221 @@
+#include "Palette.h"
+
+#include "PaletteNotifier.h"
+#include "TextScale.h"
+#include "common_logging.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPalette>
+#include <QRegularExpression>
+
+#include <array>
+
+namespace QuorvelCommon::Palette {
+
+namespace {
+
+struct Role
+{
+    const char *name;
+    // Light, dark, high contrast.
+    std::array<QRgb, 3> values;
+};
+
+// Text roles meet 4.5:1 against each background role they are drawn on, in
+// each scheme; fieldLine and the accent meet 3:1 against the page and the
+// panel (tests/looks measures them where they are drawn).
+constexpr Role kRoles[] = {
+    // What pages, lists and dialogs stand on.
+    {"paper", {0xffffff, 0x1e2124, 0xffffff}},
+    // A grey area on the page: a search field, a hovered menu entry, a header.
+    {"panel", {0xf4f4f4, 0x26292d, 0xffffff}},
+    // A received message, a quoted block.
+    {"bubble", {0xdddddd, 0x33383e, 0xececec}},
+    {"text", {0x2c3743, 0xe6e8ea, 0x000000}},
+    // Secondary text: times, logins, captions, field labels, hints.
+    {"textMuted", {0x54595e, 0xaeb5bd, 0x1a1a1a}},
+    // Buttons, a chosen row, the section bar.
+    {"accent", {0x3761ab, 0x2f5ca8, 0x002a6e}},
+    {"accentHover", {0x2c4f8f, 0x27508f, 0x001a4a}},
+    {"accentPressed", {0x254173, 0x1d3f78, 0x000000}},
+    // Text and lines in the accent's colour on the page: links, names.
+    {"accentText", {0x30579b, 0x8fb4f0, 0x002a6e}},
+    // A row under the pointer, a soft mark behind text.
+    {"accentSoft", {0xe5ebf4, 0x2a3a55, 0xd0e0ff}},
+    // Decoration in the accent's hue (no text on it).
+    {"accentMuted", {0xb7c6e3, 0x3c5a8c, 0x6b8fd6}},
+    {"onAccent", {0xffffff, 0xffffff, 0xffffff}},
+    // Secondary text on the accent (a chosen row's login).
+    {"onAccentMuted", {0xdfe8f6, 0xd0def4, 0xffffff}},
+    // A switched-off control, a scroll bar's handle.
+    {"disabled", {0xc4c8cc, 0x4a5058, 0x767676}},
+    {"error", {0xb3261e, 0xff8a80, 0x9b0000}},
+    // A red button or badge under white: hanging up, an unread count.
+    {"danger", {0xc62828, 0xb3261e, 0x9b0000}},
+    // The badge of a muted conversation under its white count.
+    {"mutedBadge", {0x6b6b6b, 0x5a6068, 0x333333}},
+    // What an error notice stands on.
+    {"errorSoft", {0xfdecea, 0x3d2220, 0xffffff}},
+    {"success", {0x1b6e30, 0x7bd88f, 0x0a4d1a}},
+    // The line under or round a field, a check box's or radio's edge: 3:1.
+    {"fieldLine", {0x4f6fa8, 0x8e99a6, 0x000000}},
+    // Lines between rows and areas (decoration).
+    {"separator", {0xe7e9e9, 0x3a3f45, 0x000000}},
+};
+
+Scheme g_scheme = Scheme::Light;
+// Whether Qt's palette was set from the table yet: the first setScheme()
+// sets it even for the scheme the process starts with.
+bool g_applied = false;
+
+const Role *find(const QString &name)
+{
+    static const QHash<QString, const Role *> byName = [] {
+        QHash<QString, const Role *> roles;
+        for (const Role &role : kRoles)
+            roles.insert(QString::fromLatin1(role.name), &role);
+        return roles;
+    }();
+    return byName.value(name);
+}
+
+QString sheetColour(const QColor &colour)
+{
+    if (colour.alpha() == 255)
+        return colour.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
+} // namespace
+
+Scheme scheme()
+{
+    return g_scheme;
+}
+
+void setScheme(Scheme scheme)
+{
+    if (scheme == g_scheme && g_applied)
+        return;
+    g_scheme = scheme;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        g_applied = true;
+        QApplication::setPalette(qtPalette(scheme));
+        TextScale::restyle();
+    }
+    qCInfo(lcCommon) << "colour scheme" << schemeName(scheme);
+    Q_EMIT PaletteNotifier::instance()->changed();
+}
+
+QColor colour(const QString &role)
+{
+    return colour(role, g_scheme);
+}
+
+QColor colour(const QString &role, Scheme scheme)
+{
+    const Role *found = find(role);
+    if (!found) {
+        qCWarning(lcCommon) << "no colour named" << role;
+        return QColor::fromRgb(0xffff00ff);
+    }
+    const QRgb value = found->values[static_cast<int>(scheme)];
+    return QColor::fromRgb(0xff000000 | value);
+}
+
+QStringList roles()
+{
+    QStringList names;
+    for (const Role &role : kRoles)
+        names << QString::fromLatin1(role.name);
+    return names;
+}
+
+QString resolve(const QString &sheet)
+{
+    if (!sheet.contains(QLatin1Char('@')))
+        return sheet;
+    static const QRegularExpression token(QStringLiteral("@([A-Za-z]\\w*)"));
+    QString resolved;
+    resolved.reserve(sheet.size());
+    int from = 0;
+    QRegularExpressionMatchIterator tokens = token.globalMatch(sheet);
+    while (tokens.hasNext()) {
+        const QRegularExpressionMatch match = tokens.next();
+        resolved += sheet.midRef(from, match.capturedStart() - from);
+        if (find(match.captured(1)))
+            resolved += sheetColour(colour(match.captured(1)));
+        else
+            resolved += match.capturedRef();
+        from = match.capturedEnd();
+    }
+    resolved += sheet.midRef(from);
+    return resolved;
+}
+
+QPalette qtPalette(Scheme scheme)
+{
+    const auto c = [scheme](const char *role) { return colour(QString::fromLatin1(role), scheme); };
+    QPalette palette;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, c("paper"));
+        palette.setColor(group, QPalette::WindowText, c("text"));
+        palette.setColor(group, QPalette::Base, c("paper"));
+        palette.setColor(group, QPalette::AlternateBase, c("panel"));
+        palette.setColor(group, QPalette::Text, c("text"));
+        palette.setColor(group, QPalette::Button, c("panel"));
+        palette.setColor(group, QPalette::ButtonText, c("text"));
+        palette.setColor(group, QPalette::BrightText, c("onAccent"));
+        palette.setColor(group, QPalette::Highlight, c("accent"));
+        palette.setColor(group, QPalette::HighlightedText, c("onAccent"));
+        palette.setColor(group, QPalette::ToolTipBase, c("paper"));
+        palette.setColor(group, QPalette::ToolTipText, c("text"));
+        palette.setColor(group, QPalette::Link, c("accentText"));
+        palette.setColor(group, QPalette::LinkVisited, c("accentText"));
+        palette.setColor(group, QPalette::PlaceholderText, c("textMuted"));
+        palette.setColor(group, QPalette::Light, c("paper"));
+        palette.setColor(group, QPalette::Midlight, c("separator"));
+        palette.setColor(group, QPalette::Mid, c("fieldLine"));
+        palette.setColor(group, QPalette::Dark, c("fieldLine"));
+        palette.setColor(group, QPalette::Shadow, c("text"));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Window, c("paper"));
+    palette.setColor(QPalette::Disabled, QPalette::Base, c("panel"));
+    palette.setColor(QPalette::Disabled, QPalette::Button, c("panel"));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, c("textMuted"));
+    palette.setColor(QPalette::Disabled, QPalette::Text, c("textMuted"));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, c("textMuted"));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, c("disabled"));
+    palette.setColor(QPalette::Disabled, QPalette::HighlightedText, c("text"));
+    palette.setColor(QPalette::Disabled, QPalette::Light, c("paper"));
+    palette.setColor(QPalette::Disabled, QPalette::Mid, c("disabled"));
+    palette.setColor(QPalette::Disabled, QPalette::Dark, c("disabled"));
+    return palette;
+}
+
+QMetaObject::Connection follow(QObject *context, std::function<void()> apply)
+{
+    apply();
+    return QObject::connect(PaletteNotifier::instance(), &PaletteNotifier::changed, context,
+                            std::move(apply));
+}
+
+QString schemeName(Scheme scheme)
+{
+    switch (scheme) {
+    case Scheme::Light:
+        return QStringLiteral("light");
+    case Scheme::Dark:
+        return QStringLiteral("dark");
+    case Scheme::HighContrast:
+        return QStringLiteral("high-contrast");
+    }
+    return QString();
+}
+
+} // namespace QuorvelCommon::Palette

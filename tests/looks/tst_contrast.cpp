@@ -1,0 +1,672 @@
+// The contrast of what the client draws, measured where it is drawn: the
+// window signed in against the local server, every section and Settings page
+// (a conversation open in Chats) drawn offscreen in the light, dark and
+// high-contrast schemes. Each shown text is taken with the colour its widget
+// or QML item paints it in (its opacity and its ancestors' applied) over the
+// colour most of its box shows in the drawn window; each field's edge, check
+// box and radio button with the pixels drawn for it against what is around
+// it. WCAG 2.1 AA: 4.5:1 for text, 3:1 for large text (24 px, or 18.7 px
+// bold) and for what shows where a control is.
+
+#include "AppModule.h"
+#include "AppSectionController.h"
+#include "AppSectionInfo.h"
+#include "AudioInput.h"
+#include "ChatSection.h"
+#include "ChatView.h"
+#include "ContactListWidgetV2.h"
+#include "DemoDialog.h"
+#include "DemoHistory.h"
+#include "DemoOrganisation.h"
+#include "DemoVault.h"
+#include "DoubleWidget.h"
+#include "MainWindow.h"
+#include "MutedPlaceholders.h"
+#include "Organisation.h"
+#include "Palette.h"
+#include "SectionQmlTypes.h"
+#include "Settings.h"
+#include "SettingsSection.h"
+#include "SharedDefaults.h"
+#include "SyntheticAudioBackend.h"
+#include "TestKeys.h"
+#include "TestRunner.h"
+#include "TestServer.h"
+#include "WSClient.h"
+#include "Wnd_Auth.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using namespace TestSupport;
+using QuorvelCommon::Palette::Scheme;
+
+namespace {
+
+// The demo organisation, as the demo server starts: alice's vault and key
+// pair, a group chat and a dialog with history.
+const QString kLogin = QStringLiteral("alice");
+const QString kPassword = QStringLiteral("alice-demo");
+constexpr int kDemoChat = 100;
+const QString kDemoChatName = QStringLiteral("Демо-команда");
+const QString kDemoPeer = QStringLiteral("Борис Петров");
+const QString kDemoRecord = QStringLiteral("Список дел");
+constexpr int kWait = QuorvelTest::kEventWait;
+constexpr qreal kText = 4.5;
+constexpr qreal kLarge = 3.0;
+constexpr qreal kControl = 3.0;
+
+qreal luminance(const QColor &colour)
+{
+    static QHash<QRgb, qreal> known;
+    const auto found = known.constFind(colour.rgb());
+    if (found != known.constEnd())
+        return *found;
+    const auto channel
+        = [](qreal c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const qreal value = 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+        + 0.0722 * channel(colour.blueF());
+    known.insert(colour.rgb(), value);
+    return value;
+}
+
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal one = luminance(a);
+    const qreal two = luminance(b);
+    return (qMax(one, two) + 0.05) / (qMin(one, two) + 0.05);
+}
+
+// The colour laid over what is under it at its alpha times opacity.
+QColor over(const QColor &colour, const QColor &under, qreal opacity = 1.0)
+{
+    const qreal alpha = colour.alphaF() * opacity;
+    return QColor::fromRgbF(colour.redF() * alpha + under.redF() * (1 - alpha),
+                            colour.greenF() * alpha + under.greenF() * (1 - alpha),
+                            colour.blueF() * alpha + under.blueF() * (1 - alpha));
+}
+
+// The colour most pixels of the box show.
+QColor commonColour(const QImage &image, const QRect &box)
+{
+    const QRect inside = box & image.rect();
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[line[x] | 0xff000000];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+// The colour most pixels of a ring `width` wide around the box show.
+QColor aroundColour(const QImage &image, const QRect &box, int width = 4)
+{
+    const QRect outer = box.adjusted(-width, -width, width, width) & image.rect();
+    QHash<QRgb, int> counts;
+    for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (!box.contains(x, y))
+                ++counts[image.pixel(x, y) | 0xff000000];
+        }
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return most < 0 ? commonColour(image, box) : QColor::fromRgb(best);
+}
+
+// The highest contrast any pixel of the box has against the colour.
+qreal strongestAgainst(const QImage &image, const QRect &box, const QColor &against)
+{
+    qreal strongest = 1.0;
+    const QRect inside = box & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            strongest = qMax(strongest, contrast(QColor::fromRgb(image.pixel(x, y)), against));
+    }
+    return strongest;
+}
+
+// The colour the text of the box is drawn in: the colour its widget's palette
+// names where the box shows it, else (a style sheet's rule for a state such
+// as :checked paints with a colour of its own) the drawn colour that stands
+// out most from the background.
+QColor drawnForeground(const QImage &image, const QRect &box, const QColor &bg, const QColor &named)
+{
+    const QRect inside = box & image.rect();
+    int namedPixels = 0;
+    QColor strongest = bg;
+    qreal most = 1.0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y) | 0xff000000;
+            if (named.isValid() && pixel == (named.rgb() | 0xff000000))
+                ++namedPixels;
+            const qreal ratio = contrast(QColor::fromRgb(pixel), bg);
+            if (ratio > most) {
+                most = ratio;
+                strongest = QColor::fromRgb(pixel);
+            }
+        }
+    }
+    return namedPixels >= 3 ? named : strongest;
+}
+
+// How well the edge of the field in the box shows against what is around
+// it: the line across it (a row or a column of the box) that stands out most
+// along at least half its length, a line under it, around it or its whole
+// filling.
+qreal edgeContrast(const QImage &image, const QRect &box, const QColor &around)
+{
+    const QRect inside = box & image.rect();
+    const auto median = [&](const QVector<qreal> &line) {
+        QVector<qreal> sorted = line;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.isEmpty() ? 1.0 : sorted.at(sorted.size() / 2);
+    };
+    qreal best = 1.0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        QVector<qreal> row;
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            row << contrast(QColor::fromRgb(image.pixel(x, y)), around);
+        best = qMax(best, median(row));
+    }
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        QVector<qreal> column;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            column << contrast(QColor::fromRgb(image.pixel(x, y)), around);
+        best = qMax(best, median(column));
+    }
+    return best;
+}
+
+bool isLarge(const QFont &font)
+{
+    const qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    return pixels >= 24 || (font.bold() && pixels >= 18.66);
+}
+
+QString pathOf(QObject *object)
+{
+    QStringList parts;
+    for (; object; object = object->parent()) {
+        static const QRegularExpression compiled(QStringLiteral("_QML(TYPE)?_\\d+$"));
+        QString part = QString::fromLatin1(object->metaObject()->className()).remove(compiled);
+        if (!object->objectName().isEmpty())
+            part += QLatin1Char('#') + object->objectName();
+        parts.prepend(part);
+    }
+    return parts.mid(qMax(0, parts.size() - 4)).join(QLatin1Char('/'));
+}
+
+// Every pair measured on one drawn window, and those below their bound.
+struct Measure
+{
+    int pairs = 0;
+    QStringList low;
+
+    void pair(const QString &where, const QString &what, const QColor &fg, const QColor &bg, qreal bound)
+    {
+        ++pairs;
+        const qreal ratio = contrast(fg, bg);
+        if (ratio < bound - 0.005)
+            low << QStringLiteral("%1: %2 %3 on %4 %5:1 (%6 needed)")
+                       .arg(where, what, fg.name(), bg.name())
+                       .arg(ratio, 0, 'f', 2)
+                       .arg(bound, 0, 'f', 1);
+    }
+
+    void control(const QString &where, const QString &what, qreal ratio)
+    {
+        ++pairs;
+        if (ratio < kControl - 0.005)
+            low << QStringLiteral("%1: %2 %3:1 (3.0 needed)").arg(where, what).arg(ratio, 0, 'f', 2);
+    }
+};
+
+QString shownText(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        if (label->pixmap(Qt::ReturnByValue).isNull() == false || label->movie())
+            return QString();
+        QString text = label->text();
+        if (Qt::mightBeRichText(text))
+            text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        return text.trimmed();
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return button->text().trimmed();
+    if (auto *group = qobject_cast<QGroupBox *>(widget))
+        return group->title().trimmed();
+    return QString();
+}
+
+void measureWidgets(QWidget *window, const QImage &drawn, Measure &measure)
+{
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || !widget->isEnabled() || widget->visibleRegion().isEmpty())
+            continue;
+        const QRect box = widget->visibleRegion().boundingRect().translated(widget->mapTo(window, QPoint()));
+        if (box.width() < 4 || box.height() < 4)
+            continue;
+        const QString where = pathOf(widget);
+        const QColor bg = commonColour(drawn, box);
+        const QString text = shownText(widget);
+        if (!text.isEmpty()) {
+            // A button's rule for its state (:checked, :hover) paints with a
+            // colour of its own: what it drew counts.
+            const QColor named = over(widget->palette().color(widget->foregroundRole()), bg);
+            const QColor fg = qobject_cast<QAbstractButton *>(widget)
+                ? drawnForeground(drawn, box, bg, QColor())
+                : drawnForeground(drawn, box, bg, named);
+            measure.pair(where, QStringLiteral("\"%1\"").arg(text.left(30)), fg, bg,
+                         isLarge(widget->font()) ? kLarge : kText);
+        }
+        auto *edit = qobject_cast<QLineEdit *>(widget);
+        // A spin box's or combo box's field is drawn by the box around it.
+        const bool inBox = edit
+            && (qobject_cast<QAbstractSpinBox *>(widget->parentWidget())
+                || qobject_cast<QComboBox *>(widget->parentWidget()));
+        auto *spin = qobject_cast<QAbstractSpinBox *>(widget);
+        if ((edit && !edit->isReadOnly() && !inBox) || (spin && !spin->isReadOnly())) {
+            const qreal edge = edgeContrast(drawn, box, aroundColour(drawn, box));
+            measure.control(where, QStringLiteral("the field's edge"), edge);
+        }
+        if (edit && !edit->isReadOnly()) {
+            if (!edit->text().isEmpty())
+                measure.pair(where, QStringLiteral("typed text"), edit->palette().color(QPalette::Text), bg,
+                             kText);
+            else if (!edit->placeholderText().isEmpty())
+                measure.pair(where, QStringLiteral("placeholder"), MutedPlaceholders::colour(), bg, kText);
+        }
+        if (auto *edit = qobject_cast<QTextEdit *>(widget)) {
+            if (!edit->isReadOnly() && !edit->toPlainText().isEmpty())
+                measure.pair(where, QStringLiteral("typed text"), edit->palette().color(QPalette::Text),
+                             commonColour(drawn, box), kText);
+        }
+        const bool radio = qobject_cast<QRadioButton *>(widget);
+        if (radio || qobject_cast<QCheckBox *>(widget)) {
+            auto *button = static_cast<QAbstractButton *>(widget);
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect mark
+                = widget->style()
+                      ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                                       &option, widget)
+                      .translated(widget->mapTo(window, QPoint()));
+            measure.control(where,
+                            radio ? QStringLiteral("the radio button's edge")
+                                  : QStringLiteral("the check box's edge"),
+                            strongestAgainst(drawn, mark, bg));
+        }
+    }
+}
+
+qreal opacityOf(QQuickItem *item)
+{
+    qreal opacity = 1.0;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+void measureQml(QWidget *window, const QImage &drawn, Measure &measure)
+{
+    for (auto *page : window->findChildren<QQuickWidget *>()) {
+        if (!page->isVisible() || !page->rootObject() || page->visibleRegion().isEmpty())
+            continue;
+        const QRect pageBox = page->visibleRegion().boundingRect().translated(page->mapTo(window, QPoint()));
+        const QPoint origin = page->mapTo(window, QPoint());
+        // A popup open (a message, a menu) covers the page: what is under
+        // it is out of reach until it closes.
+        QQuickItem *content = page->quickWindow()->contentItem();
+        QQuickItem *overlay = nullptr;
+        for (QQuickItem *child : content->childItems()) {
+            if (child->inherits("QQuickOverlay") && child->isVisible() && !child->childItems().isEmpty())
+                overlay = child;
+        }
+        // The page stands on a colour of the scheme, not on a white of its
+        // own (a popup open dims it).
+        const QColor under = commonColour(drawn, pageBox);
+        bool ofTheScheme = overlay;
+        for (const char *role : {"paper", "panel", "bubble", "accentSoft", "accent", "separator"})
+            ofTheScheme = ofTheScheme || under == QuorvelCommon::Palette::colour(QLatin1String(role));
+        ++measure.pairs;
+        if (!ofTheScheme)
+            measure.low << QStringLiteral("%1: the page stands on %2, no colour of the scheme")
+                               .arg(pathOf(page), under.name());
+        QList<QQuickItem *> items {overlay ? overlay : content};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeFirst();
+            if (!item->isVisible() || opacityOf(item) < 0.02)
+                continue;
+            items += item->childItems();
+            const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            const QRect box = scene.toAlignedRect().translated(origin) & pageBox;
+            if (box.width() < 4 || box.height() < 4)
+                continue;
+            const QString where = pathOf(item);
+            const QByteArray type = item->metaObject()->className();
+            const bool isText = item->inherits("QQuickText") || item->inherits("QQuickTextInput")
+                || item->inherits("QQuickTextEdit");
+            const QString text = item->property("text").toString().trimmed();
+            const QVariant colour = item->property("color");
+            if (isText && !text.isEmpty() && colour.canConvert<QColor>() && item->isEnabled()
+                && item->property("echoMode").toInt() == 0) {
+                const QColor bg = commonColour(drawn, box);
+                measure.pair(where, QStringLiteral("\"%1\"").arg(text.left(30)),
+                             over(colour.value<QColor>(), bg, opacityOf(item)), bg,
+                             isLarge(item->property("font").value<QFont>()) ? kLarge : kText);
+            }
+            // A check box's mark against what is around it.
+            if (type.contains("CheckBox") && item->isEnabled()) {
+                if (auto *mark = item->property("indicator").value<QQuickItem *>()) {
+                    const QRect markBox = mark->mapRectToScene(QRectF(0, 0, mark->width(), mark->height()))
+                                              .toAlignedRect()
+                                              .translated(origin);
+                    measure.control(where, QStringLiteral("the check box's edge"),
+                                    strongestAgainst(drawn, markBox, aroundColour(drawn, markBox)));
+                }
+            }
+            // The line under a field: a thin rectangle across the field.
+            if ((type.startsWith("TextField") || type.startsWith("InputFrame")
+                 || type.startsWith("PasswordField") || type.startsWith("SearchField"))
+                && item->isEnabled()) {
+                bool lined = false;
+                for (QQuickItem *child : item->childItems()) {
+                    if (!child->inherits("QQuickRectangle") || !child->isVisible() || child->height() > 3
+                        || child->width() < item->width() / 2)
+                        continue;
+                    lined = true;
+                    const QRect lineBox = child->mapRectToScene(QRectF(0, 0, child->width(), child->height()))
+                                              .toAlignedRect()
+                                              .translated(origin);
+                    const QColor around = aroundColour(drawn, lineBox, 3);
+                    measure.pair(where, QStringLiteral("the field's line"),
+                                 over(child->property("color").value<QColor>(), around, opacityOf(child)),
+                                 around, kControl);
+                }
+                if (!lined)
+                    measure.control(where, QStringLiteral("the field's line (none)"), 1.0);
+            }
+        }
+    }
+}
+
+} // namespace
+
+class TestContrast : public QObject
+{
+    Q_OBJECT
+
+    SyntheticAudioBackend m_devices;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<MainWindow> m_window;
+    QTemporaryDir m_folder;
+    MutedPlaceholders m_placeholders;
+
+    static QuorvelSettings::Settings *settings() { return QuorvelSettings::Settings::getInstance(); }
+
+    bool signIn()
+    {
+        settings()->addServer(m_server->address());
+        settings()->setLastConnectedServer(QStringLiteral("wss://") + m_server->address());
+        m_window = std::make_unique<MainWindow>();
+        m_window->resize(1280, 800);
+        m_window->show();
+        if (!QTest::qWaitFor([&] { return m_window->currentPage() == m_window->authPage(); }, kWait))
+            return false;
+        measureWindow(QStringLiteral("sign-in"));
+        Q_EMIT m_window->authPage()->loginData(kLogin, kPassword);
+        return QTest::qWaitFor(
+            [&] {
+                return m_window->sessionState() == MainWindow::SessionStarted && m_window->workspace()
+                    && m_window->currentPage() == m_window->workspace();
+            },
+            kWait);
+    }
+
+    QStringList m_low;
+    int m_pairs = 0;
+
+    bool popupOpen() const
+    {
+        for (auto *page : m_window->findChildren<QQuickWidget *>()) {
+            if (!page->isVisible())
+                continue;
+            for (QQuickItem *child : page->quickWindow()->contentItem()->childItems()) {
+                if (child->inherits("QQuickOverlay") && child->isVisible() && !child->childItems().isEmpty())
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void measureWindow(const QString &place)
+    {
+        // Pages built or restyled a moment ago draw at the next turn; a popup
+        // that closes by itself (a success message) is let go first.
+        QTest::qWait(300);
+        // One that stays open is measured as it covers the page.
+        const bool closed = QTest::qWaitFor([this] { return !popupOpen(); }, 2000);
+        Q_UNUSED(closed)
+        const QImage drawn = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (!qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR"))
+            drawn.save(qEnvironmentVariable("QUORVEL_SHOT_DIR")
+                       + QStringLiteral("/contrast-%1-%2.png")
+                             .arg(QuorvelCommon::Palette::schemeName(QuorvelCommon::Palette::scheme()))
+                             .arg(QString(place).replace(QLatin1Char(':'), QLatin1Char('-'))));
+        Measure measure;
+        measureWidgets(m_window.get(), drawn, measure);
+        measureQml(m_window.get(), drawn, measure);
+        m_pairs += measure.pairs;
+        for (const QString &line : qAsConst(measure.low))
+            m_low << place + QLatin1Char(' ') + line;
+    }
+
+    // Opens the conversation of that name from the Chats list, as a click
+    // and Return would, and waits for its history to show.
+    bool openConversation(const QString &name)
+    {
+        QListView *rows = nullptr;
+        for (auto *list : m_window->workspace()->findChildren<ContactListWidgetV2 *>()) {
+            if (list->isVisible())
+                rows = list->listView();
+        }
+        if (!rows)
+            return false;
+        QModelIndex found;
+        const bool listed = QTest::qWaitFor(
+            [&] {
+                found = rows->model()
+                            ->match(rows->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchStartsWith)
+                            .value(0);
+                return found.isValid();
+            },
+            kWait);
+        if (!listed)
+            return false;
+        rows->setCurrentIndex(found);
+        QTest::keyClick(rows, Qt::Key_Return);
+        return QTest::qWaitFor(
+            [&] {
+                const QList<ChatView *> views = m_window->workspace()->findChildren<ChatView *>();
+                return std::any_of(views.begin(), views.end(), [](ChatView *view) {
+                    return view->isVisible() && view->loadingScreenState() == ChatView::Loaded;
+                });
+            },
+            kWait);
+    }
+
+    // Clicks the QML text item showing `text` on a page on show, as a person
+    // does; false when none shows it.
+    bool clickQmlText(const QString &text)
+    {
+        for (auto *page : m_window->findChildren<QQuickWidget *>()) {
+            if (!page->isVisible() || !page->rootObject())
+                continue;
+            QList<QQuickItem *> items {page->rootObject()};
+            while (!items.isEmpty()) {
+                QQuickItem *item = items.takeFirst();
+                if (!item->isVisible())
+                    continue;
+                items += item->childItems();
+                if (item->inherits("QQuickText") && item->property("text").toString() == text) {
+                    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+                    QTest::mouseClick(page, Qt::LeftButton, {}, centre.toPoint());
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void walkEverySection()
+    {
+        AppSectionController *controller = m_window->workspace()->controller();
+        ChatSection *chats = m_window->workspace()->chatsSection();
+        for (int section = 0; section < controller->infos().count(); ++section) {
+            controller->setCurrent(controller->infos().at(section)->id());
+            SettingsSection *settingsSection = m_window->workspace()->settingsSection();
+            QStackedWidget *settingsPages = settingsSection->pages();
+            const bool isSettings = settingsPages->isVisible();
+            if (isSettings) {
+                settingsSection->securityPage();
+                settingsSection->languagePage();
+                settingsSection->callsPage();
+            }
+            if (controller->current() == chats->id()) {
+                for (const QString &name : {kDemoChatName, kDemoPeer}) {
+                    if (openConversation(name))
+                        measureWindow(QStringLiteral("section %1 %2").arg(section).arg(name));
+                    else
+                        m_low << QStringLiteral("%1 did not open in Chats").arg(name);
+                }
+                continue;
+            }
+            for (int page = 0; page < (isSettings ? settingsPages->count() : 1); ++page) {
+                if (isSettings)
+                    settingsPages->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                measureWindow(QStringLiteral("section %1 page %2").arg(section).arg(page));
+            }
+            // Notes: a record of the demo vault open, its fields and labels.
+            if (clickQmlText(kDemoRecord)) {
+                QTest::qWait(500);
+                measureWindow(QStringLiteral("section %1 %2").arg(section).arg(kDemoRecord));
+            }
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(SharedDefaults::kOrganisationDomain);
+        QCoreApplication::setApplicationName(SharedDefaults::kProductName);
+        QVERIFY(m_folder.isValid());
+        QVERIFY(QDir::setCurrent(m_folder.path()));
+        AudioBackend::install(&m_devices);
+        TestKeys::prepare(1);
+        Quorvel::AppModule::registerQmlTypes();
+        Quorvel::registerSectionQmlTypes();
+        // As the program has it: placeholders in their muted colour.
+        qApp->installEventFilter(&m_placeholders);
+        QString error;
+        m_server = TestServer::started(DemoOrganisation::fixture(), &error);
+        QVERIFY2(m_server, qPrintable(error));
+        QVERIFY(DemoVault::seed(*m_server, kLogin, kPassword));
+        QVERIFY(DemoHistory::seed(*m_server, kDemoChat, kLogin, QStringLiteral("carol")));
+        DemoDialog::Key key;
+        QVERIFY(DemoDialog::seed(*m_server, kLogin, QStringLiteral("bob"), &key));
+    }
+
+    void init()
+    {
+        WSClient::getInstance()->stop();
+        settings()->clear();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        WSClient::getInstance()->stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QuorvelCommon::Palette::setScheme(Scheme::Light);
+    }
+
+    void everySectionMeetsTheMinimum_data()
+    {
+        QTest::addColumn<Scheme>("scheme");
+        QTest::addColumn<bool>("whileOpen");
+        QTest::newRow("light") << Scheme::Light << false;
+        QTest::newRow("dark") << Scheme::Dark << false;
+        QTest::newRow("high contrast") << Scheme::HighContrast << false;
+        QTest::newRow("dark, chosen while the window is open") << Scheme::Dark << true;
+    }
+
+    void everySectionMeetsTheMinimum()
+    {
+        QFETCH(Scheme, scheme);
+        QFETCH(bool, whileOpen);
+        m_low.clear();
+        m_pairs = 0;
+        QuorvelCommon::Palette::setScheme(whileOpen ? Scheme::Light : scheme);
+        QVERIFY(signIn());
+        if (whileOpen) {
+            // What the sign-in page measured was in the light scheme.
+            m_low.clear();
+            m_pairs = 0;
+            QuorvelCommon::Palette::setScheme(scheme);
+        }
+        walkEverySection();
+        m_low.removeDuplicates();
+        for (const QString &line : qAsConst(m_low))
+            qWarning().noquote() << "low:" << line;
+        QVERIFY2(m_low.isEmpty(),
+                 qPrintable(QStringLiteral("%1 of %2 pairs below their bound (\"low:\" above)")
+                                .arg(m_low.size())
+                                .arg(m_pairs)));
+        // Enough was measured to mean something: texts, fields and marks of
+        // every section.
+        QVERIFY2(m_pairs > 100, qPrintable(QString::number(m_pairs)));
+    }
+};
+
+QUORVEL_TEST_MAIN(TestContrast)
+#include "tst_contrast.moc"
