@@ -148,7 +148,7 @@ void TextBubble::paintEvent(QPaintEvent *event)
     if (m_message->isNotAuthentic()) {
         // A text whose signature did not hold: a bar in the warning's colour at its left edge.
         QPainter bar(this);
-        bar.fillRect(QRect(0, 0, 4, height()), QColor(QLatin1String(UserSimpleMessage::kWarningColour)));
+        bar.fillRect(QRect(0, 0, 4, height()), UserSimpleMessage::warningColour());
     } else if (m_message->mentionsMe()) {
         // A text that mentions the user: a bar in the product's blue at its left edge.
         QPainter bar(this);

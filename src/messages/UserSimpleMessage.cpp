@@ -1,6 +1,7 @@
 #include "UserSimpleMessage.h"
 
 #include "MessageWidget.h"
+#include "Palette.h"
 #include "Parameters.h"
 #include "ReadMarkLabel.h"
 #include "ReplyQuote.h"
@@ -60,18 +61,24 @@ QString UserSimpleMessage::displayText(const QString &text)
         return shown;
     // The quote as a block above the reply: a bar, the author and time, the
     // start of the answered text; all of it one link to the answered message.
+    using QuorvelCommon::Palette::colour;
     const QString block
         = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" "
-                         "style=\"margin-bottom: 4px;\"><tr><td width=\"3\" bgcolor=\"#3761ab\"></td>"
-                         "<td bgcolor=\"#f3f5f9\" style=\"padding: 3px 6px;\"><a href=\"%1\" "
-                         "style=\"text-decoration: none; color: #3761ab;\"><b>%2</b> %3<br>"
-                         "<span style=\"color: #333333;\">%4</span></a></td></tr></table>")
+                         "style=\"margin-bottom: 4px;\"><tr><td width=\"3\" bgcolor=\"%5\"></td>"
+                         "<td bgcolor=\"%6\" style=\"padding: 3px 6px;\"><a href=\"%1\" "
+                         "style=\"text-decoration: none; color: %7;\"><b>%2</b> %3<br>"
+                         "<span style=\"color: %8;\">%4</span></a></td></tr></table>")
               .arg(kQuoteLink, quote.author().toHtmlEscaped(), quote.timeText(),
-                   quote.preview().toHtmlEscaped());
+                   quote.preview().toHtmlEscaped(), colour(QStringLiteral("accent")).name(),
+                   colour(QStringLiteral("accentSoft")).name(), colour(QStringLiteral("accentText")).name(),
+                   colour(QStringLiteral("text")).name());
     return block + shown;
 }
 
-const char *const UserSimpleMessage::kWarningColour = "#b3261e";
+QColor UserSimpleMessage::warningColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("error"));
+}
 
 QString UserSimpleMessage::shownHtml() const
 {
@@ -79,7 +86,7 @@ QString UserSimpleMessage::shownHtml() const
         return displayText(text());
     // The mark is no letter: what is read out is the text alone.
     return QStringLiteral("<span style=\"color:%1;\"><b>&#9888;</b>&nbsp;<i>%2</i></span>")
-        .arg(QLatin1String(kWarningColour), text().toHtmlEscaped());
+        .arg(warningColour().name(), text().toHtmlEscaped());
 }
 
 QString UserSimpleMessage::notAuthenticHint()

@@ -2,6 +2,8 @@
 
 #include "BaseUserMessage.h"
 
+#include <QColor>
+
 class MessageWidget;
 class QFontMetrics;
 
@@ -31,7 +33,7 @@ public:
     // What the row shows when the pointer rests on a text that is not authentic.
     static QString notAuthenticHint();
     // The colour of the warning: its text and the bar at its left edge.
-    static const char *const kWarningColour;
+    static QColor warningColour();
     // The preferred width of a text: its widest line times 1.44.
     int getMessageWidth(const QFontMetrics &metrics, const QString &text) const;
 
