@@ -12,4 +12,23 @@ By clicking on this link, you leave the Quorvel protected environment and go to 
 </translation>
     </message>
 </context>
+<context>
+    <name>ForwardRequest</name>
+    <message>
+        <source>Пересылка</source>
+        <translation>Forwarding</translation>
+    </message>
+    <message>
+        <source>Файл «%1» не скачан, поэтому не переслан.</source>
+        <translation>The file “%1” was not downloaded, so it was not forwarded.</translation>
+    </message>
+    <message>
+        <source>Ответ</source>
+        <translation>Reply</translation>
+    </message>
+    <message>
+        <source>Сообщения, на которое это ответ, нет в истории: его удалили или его нельзя прочитать.</source>
+        <translation>The message this replies to is not in the history: it was deleted or cannot be read.</translation>
+    </message>
+</context>
 </TS>

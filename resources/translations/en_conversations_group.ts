@@ -139,14 +139,6 @@ This cannot be undone</translation>
         <translation>Chat menu</translation>
     </message>
     <message>
-        <source>Ответ</source>
-        <translation>Reply</translation>
-    </message>
-    <message>
-        <source>Сообщения, на которое это ответ, нет в истории: его удалили или его нельзя прочитать.</source>
-        <translation>The message this replies to is not in the history: it was deleted or cannot be read.</translation>
-    </message>
-    <message>
         <source>чата больше нет</source>
         <translation>the chat no longer exists</translation>
     </message>
@@ -169,10 +161,6 @@ This cannot be undone</translation>
     <message>
         <source>Не переслано в «%1»: %2.</source>
         <translation>Not forwarded to “%1”: %2.</translation>
-    </message>
-    <message>
-        <source>Файл «%1» не скачан, поэтому не переслан.</source>
-        <translation>The file “%1” was not downloaded, so it was not forwarded.</translation>
     </message>
 </context>
 </TS>

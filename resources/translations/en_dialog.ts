@@ -128,14 +128,6 @@
         <translation>Chat menu</translation>
     </message>
     <message>
-        <source>Ответ</source>
-        <translation>Reply</translation>
-    </message>
-    <message>
-        <source>Сообщения, на которое это ответ, нет в истории: его удалили или его нельзя прочитать.</source>
-        <translation>The message this replies to is not in the history: it was deleted or cannot be read.</translation>
-    </message>
-    <message>
         <source>собеседника больше нет в контактах</source>
         <translation>the person is no longer among the contacts</translation>
     </message>
@@ -158,10 +150,6 @@
     <message>
         <source>Не переслано в беседу с %1: %2.</source>
         <translation>Not forwarded to the conversation with %1: %2.</translation>
-    </message>
-    <message>
-        <source>Файл «%1» не скачан, поэтому не переслан.</source>
-        <translation>The file “%1” was not downloaded, so it was not forwarded.</translation>
     </message>
 </context>
 </TS>

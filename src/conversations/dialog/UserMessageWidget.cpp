@@ -6,6 +6,7 @@
 #include "ContactList.h"
 #include "ConversationFiles.h"
 #include "ElidingLabel.h"
+#include "ForwardRequest.h"
 #include "FoundMessageMark.h"
 #include "Functions.h"
 #include "HistoryCursor.h"
@@ -109,38 +110,16 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
             [this](int id) { FoundMessageMark::show(m_view, id, std::exchange(m_focusFound, true)); });
     connect(m_around, &HistoryLoadAround::notFound, this,
             [this](int id) { emit messageNotFound(m_peerId, id); });
-    connect(m_around, &HistoryLoadAround::quoteNotFound, this, [this] {
-        UserPrompt::information(this, tr("Ответ"),
-                                tr("Сообщения, на которое это ответ, нет в истории: его удалили или его "
-                                   "нельзя прочитать."));
-    });
+    connect(m_around, &HistoryLoadAround::quoteNotFound, this,
+            [this] { ForwardRequest::sayQuoteNotFound(this); });
     connect(m_view, &ChatView::openQuoted, this, &UserMessageWidget::openQuoted);
     connect(m_view, &ChatView::forward, this, [this](int id) {
-        const BaseMessage *record = m_model->record(id);
-        if (!record || record->kind() != BaseMessage::User)
-            return;
-        if (static_cast<const BaseUserMessage *>(record)->userType() == BaseUserMessage::File) {
-            const auto *file = static_cast<const UserFileMessage *>(record);
-            const QString author = file->senderName();
-            const UserFileMessage::FileInfo info = file->fileInfo();
-            // The file comes down again, decrypted, then is offered for forwarding.
-            UserFileMessage::fetchCopy(
-                m_user, info, this, [this, author, info](QSharedPointer<QTemporaryFile> copy) {
-                    if (!copy) {
-                        UserPrompt::warning(this, tr("Пересылка"),
-                                            tr("Файл «%1» не скачан, поэтому не переслан.").arg(info.name));
-                        return;
-                    }
-                    emit forwardFileAsked(author, info.name, copy);
-                });
-            return;
-        }
-        if (static_cast<const BaseUserMessage *>(record)->userType() != BaseUserMessage::Simple)
-            return;
-        const auto *message = static_cast<const UserSimpleMessage *>(record);
-        // A reply goes on as its own words: its quote would lead nowhere there.
-        const ReplyQuote quote = ReplyQuote::parse(message->text());
-        emit forwardAsked(message->senderName(), quote.isValid() ? quote.reply() : message->text());
+        ForwardRequest::ask(
+            this, m_model, m_user, id,
+            [this](const QString &author, const QString &text) { emit forwardAsked(author, text); },
+            [this](const QString &author, const QString &name, QSharedPointer<QTemporaryFile> copy) {
+                emit forwardFileAsked(author, name, copy);
+            });
     });
 
     QMetaObject::invokeMethod(this, &UserMessageWidget::loadHistory, Qt::QueuedConnection);
