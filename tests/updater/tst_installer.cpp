@@ -491,6 +491,7 @@ private Q_SLOTS:
         writeInstallFile(appDir() + "/quorvel", "binary");
         writeInstallFile(root() + "/installed-version", "4\n");
         writeInstallFile(root() + "/installed-version" + UpdatePaths::kNewSuffix, "5");
+        writeInstallFile(root() + "/installed-version.4242" + UpdatePaths::kNewSuffix, "5");
         writeInstallFile(root() + "/installed-version.Ab12Cd", "5");
         writeInstallFile(root() + "/installed-version.txt", "mine");
         QVERIFY(QDir().mkpath(root() + "/installed-version.Folder"));
@@ -500,7 +501,7 @@ private Q_SLOTS:
                  QStringList({"installed-version", "installed-version.Folder", "installed-version.txt"}));
         QCOMPARE(InstalledVersion::read(appDir()), quint64(4));
         QVERIFY(!QFileInfo::exists(temp()));
-        QVERIFY(readInstallFile(logPath()).contains("removed 2 cut-off writes"));
+        QVERIFY(readInstallFile(logPath()).contains("removed 3 cut-off writes"));
     }
 
     void plantedJournalTouchesNothingOutside_data()

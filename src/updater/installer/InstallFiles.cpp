@@ -180,7 +180,9 @@ bool writeWhole(const QString &path, const QByteArray &data, QString *error)
             *error = reason;
         return false;
     };
-    const QString fresh = path + UpdatePaths::kNewSuffix;
+    // Named for this process: two programs of one installation writing the
+    // same file at once must not take each other's new content away.
+    const QString fresh = path + QLatin1Char('.') + QString::number(::getpid()) + UpdatePaths::kNewSuffix;
     if (::unlink(QFile::encodeName(fresh).constData()) != 0 && errno != ENOENT)
         return fail(QStringLiteral("cannot remove %1").arg(fresh));
     QFile out;

@@ -37,7 +37,8 @@ bool isFileNotLink(const QString &path);
 // without following a link in its last component.
 [[nodiscard]] bool openWithoutLinks(QFile *file, const QString &path, QIODevice::OpenMode mode);
 // Writes data as the whole content of the regular file path: first to
-// path + kNewSuffix (a link or file of that name goes first), flushed to
+// path + "." + the process id + kNewSuffix (a link or file of that name goes
+// first), flushed to
 // disk, then renamed over path, so that path holds the old content or the
 // new one, never half of it, and a link at path is replaced, never followed.
 // False (and path unchanged) when any step fails, e.g. a folder at path;

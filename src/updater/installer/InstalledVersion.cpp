@@ -17,7 +17,7 @@ namespace {
 
 constexpr qint64 kMaxVersionFileSize = 64;
 
-// installed-version.quorvel-new (ours), installed-version.XXXXXX (the
+// installed-version[.PID].quorvel-new (ours), installed-version.XXXXXX (the
 // temporary names of a safe save, as earlier releases wrote the file).
 QStringList leftovers(const QString &applicationDir)
 {
@@ -32,7 +32,7 @@ QStringList leftovers(const QString &applicationDir)
     for (const QString &entry : entries) {
         const QString suffix = entry.mid(name.size());
         const QString path = versionFile.path() + QLatin1Char('/') + entry;
-        if ((suffix == UpdatePaths::kNewSuffix || kSavedName.match(suffix).hasMatch())
+        if ((suffix.endsWith(UpdatePaths::kNewSuffix) || kSavedName.match(suffix).hasMatch())
             && !InstallFiles::isFolderNotLink(path))
             found.append(path);
     }
