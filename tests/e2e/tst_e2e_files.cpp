@@ -13,6 +13,7 @@
 #include "TestRunner.h"
 #include "Wnd_MsgHistory.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QMenu>
 #include <QPushButton>
