@@ -172,7 +172,7 @@ int Application::exec()
     MainWindow *window = openMainWindow();
     window->resumeHandedOverSession(std::move(handedOver));
     connect(&termination, &TerminationRequest::requested, window, &MainWindow::exitApplication);
-    connect(&guard, &SingleApplicationGuard::raiseAndShine, window, &MainWindow::showApplication);
+    connect(&guard, &SingleApplicationGuard::raiseAndShine, window, &MainWindow::showForAnotherStart);
     // The installed version in this one's place: this run ends as a quit
     // does (its guard released), then main starts it, handing it the open
     // session so that it comes back signed in.

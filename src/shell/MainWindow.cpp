@@ -246,23 +246,20 @@ AlertsWidget *MainWindow::initAllertWidget()
             [this] { m_alerts->showAlert(kUpdateAlert, QString()); });
     m_alerts->addAlert(kUpdateAlert, updateAlert, QString());
 
-    // A package upgrade under the running client: asked once whether to
-    // start the new version in this one's place.
+    // A package upgrade under the running client: asked whether to start the
+    // new version in this one's place, once it is seen and again at each
+    // further start of the program.
     auto *installedCheck = new QTimer(m_alerts);
     installedCheck->setInterval(kInstalledVersionCheckMs);
     connect(installedCheck, &QTimer::timeout, this, [this, installedCheck] {
-        if (!QuorvelCommon::ProgramModules::installationChanged())
+        const bool changed = m_installationChanged ? m_installationChanged()
+                                                   : QuorvelCommon::ProgramModules::installationChanged();
+        if (!changed)
             return;
         installedCheck->stop();
         qCInfo(lcMainWindow) << "another version was installed under this one";
-        UserPrompt::question(
-            this, QMessageBox::Information, tr("Установлена новая версия Quorvel"),
-            tr("Эта копия работает дальше в своей версии; перезапустите её, чтобы перейти на новую."),
-            {{tr("Перезапустить"), QMessageBox::AcceptRole}, {tr("Позже"), QMessageBox::RejectRole}}, this,
-            [this](int clicked) {
-                if (clicked == 0)
-                    Q_EMIT restartIntoInstalledRequested();
-            });
+        m_installedVersionChanged = true;
+        offerRestartIntoInstalled();
     });
     installedCheck->start();
     return m_alerts;
@@ -798,6 +795,36 @@ void MainWindow::onPasswordResetResult(bool result)
 {
     if (!result)
         showResetPassword();
+}
+
+void MainWindow::setInstallationCheck(std::function<bool()> changed)
+{
+    m_installationChanged = std::move(changed);
+}
+
+void MainWindow::offerRestartIntoInstalled()
+{
+    if (m_restartQuestionOpen)
+        return;
+    m_restartQuestionOpen = true;
+    UserPrompt::question(
+        this, QMessageBox::Information, tr("Установлена новая версия Quorvel"),
+        tr("Эта копия работает дальше в своей версии; перезапустите её, чтобы перейти на новую."),
+        {{tr("Перезапустить"), QMessageBox::AcceptRole}, {tr("Позже"), QMessageBox::RejectRole}}, this,
+        [this](int clicked) {
+            m_restartQuestionOpen = false;
+            if (clicked == 0)
+                Q_EMIT restartIntoInstalledRequested();
+        });
+}
+
+void MainWindow::showForAnotherStart()
+{
+    showApplication();
+    if (m_installedVersionChanged) {
+        qCInfo(lcMainWindow) << "started again after another version was installed";
+        offerRestartIntoInstalled();
+    }
 }
 
 void MainWindow::showApplication()

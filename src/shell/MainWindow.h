@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,6 +64,10 @@ public:
     // The organisation's policy the password notice follows: the settings
     // store's unless code linked into the process hands another (tests).
     void setPasswordPolicy(const QuorvelSettings::OrganisationPolicy &policy);
+    // Tells whether a package upgrade replaced the installation under this
+    // run: the program's own installation unless code linked into the
+    // process hands another (tests).
+    void setInstallationCheck(std::function<bool()> changed);
 
     // Adds a page to the stack, makes it current and drops it from the stack
     // when it is destroyed.
@@ -114,6 +119,10 @@ public:
 
 public Q_SLOTS:
     void showApplication();
+    // Another start of the program came to this one (the single-instance
+    // guard): shows the window and, when another version was installed under
+    // this one, asks again whether to restart into it.
+    void showForAnotherStart();
     void makeCollapse();
     // Connects to the last server unless that connection started already (or
     // shows the server choice), and shows the tray icon, with the page after
@@ -172,6 +181,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Asks whether to restart into the version installed under this one,
+    // unless that question is open.
+    void offerRestartIntoInstalled();
+
     // The connection banner goes: the link, or the session over it, is back.
     // Hides the connection banner; `linkBack`: says to a screen reader that
     // the connection is back, when the banner was shown.
@@ -258,6 +271,9 @@ private:
     // The organisation requires the weak password changed before anything else.
     bool m_passwordChangeRequired = false;
     std::optional<QuorvelSettings::OrganisationPolicy> m_passwordPolicy;
+    std::function<bool()> m_installationChanged;
+    bool m_installedVersionChanged = false;
+    bool m_restartQuestionOpen = false;
     // The login of the registration under way.
     QString m_registeredLogin;
     // Where the keyboard was in the workspace when the session locked.

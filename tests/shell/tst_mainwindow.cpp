@@ -727,6 +727,36 @@ private Q_SLOTS:
         QVERIFY(!m_window->sessionToHandOver().isValid());
     }
 
+    // A package upgrade under the running window: it asks once it sees the
+    // new version. Whoever answered "Позже" and starts the program again
+    // (the start reaches this window) is asked again, and may restart then;
+    // before an upgrade another start only shows the window.
+    void anotherStartAfterAnUpgradeAsksAgain()
+    {
+        TestSupport::ScriptedPrompt prompts;
+        bool upgraded = false;
+        m_window = std::make_unique<MainWindow>();
+        m_window->setInstallationCheck([&upgraded] { return upgraded; });
+        QSignalSpy restart(m_window.get(), &MainWindow::restartIntoInstalledRequested);
+        m_window->show();
+        m_window->showForAnotherStart();
+        QTest::qWait(200);
+        QVERIFY(prompts.titles().isEmpty());
+
+        const QString title = QStringLiteral("Установлена новая версия Quorvel");
+        prompts.clickNext(QStringLiteral("Позже"));
+        upgraded = true;
+        QTRY_COMPARE(prompts.titles(), QStringList {title});
+        // The answer comes on a later turn of the event loop.
+        QTest::qWait(200);
+        QCOMPARE(restart.count(), 0);
+
+        prompts.clickNext(QStringLiteral("Перезапустить"));
+        m_window->showForAnotherStart();
+        QTRY_COMPARE(restart.count(), 1);
+        QCOMPARE(prompts.titles(), (QStringList {title, title}));
+    }
+
     void connectionLostAndRestored()
     {
         QVERIFY(signIn());
