@@ -24,11 +24,23 @@ function(quorvel_compile_in_batches target)
     endif()
 endfunction()
 
+# The test build links its sixty test programs against shared libraries: each
+# program statically linked held the whole client (about 80 MB with the
+# sanitizers), 4.5 GB in all, and its link took the longest step of a rebuild.
+option(QUORVEL_SHARED_LIBRARIES "Build our libraries as shared libraries" OFF)
+if(QUORVEL_SHARED_LIBRARIES)
+    set(QUORVEL_LIBRARY_KIND SHARED)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+else()
+    set(QUORVEL_LIBRARY_KIND STATIC)
+endif()
+
 # quorvel_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# One static library per source folder, with the alias quorvel::<name>.
+# One library per source folder, with the alias quorvel::<name>.
 function(quorvel_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(${name} ${QUORVEL_LIBRARY_KIND} ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY QUORVEL_LIBRARIES ${name})
     add_library(quorvel::${name} ALIAS ${name})
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})

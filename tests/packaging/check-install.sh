@@ -40,6 +40,10 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 [ "$updater" = self-update ] && expected+=(lib/quorvel/quorvel-update-installer)
 [ "$engine" = pion ] && expected+=(lib/quorvel/libquorvelrtc.so)
+# A build with shared libraries (the test build) installs them beside the program.
+while IFS= read -r library; do
+  [ -n "$library" ] && expected+=("$library")
+done < "$build/installed-libraries.txt"
 
 # Every file and link under the prefix, and nothing else.
 actual=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
