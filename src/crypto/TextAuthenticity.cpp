@@ -1,10 +1,13 @@
 #include "TextAuthenticity.h"
 
 #include "ContactList.h"
+#include "OsslHandles.h"
 #include "SignedBlock.h"
 #include "ZKBaseChat.h"
 #include "ZK_Crypt.h"
 #include "crypto_logging.h"
+
+#include <algorithm>
 
 TextAuthenticity::TextAuthenticity(ZK_Crypt &crypt)
     : m_crypt(crypt)
@@ -15,6 +18,56 @@ void TextAuthenticity::clear()
 {
     m_nonces.clear();
     m_signedSince.clear();
+    m_keyAsked.clear();
+    m_keyAnswered.clear();
+    dropWaiting();
+}
+
+void TextAuthenticity::dropWaiting()
+{
+    for (auto &texts : m_waiting)
+        for (Waiting &waiting : texts)
+            QuorvelCrypto::cleanse(waiting.text.clear);
+    m_waiting.clear();
+    m_waitingCount = 0;
+}
+
+void TextAuthenticity::awaitKey(const Text &text)
+{
+    // Asked once a session: a key that never comes leaves the text read as
+    // an older client's.
+    if (m_keyAnswered.contains(text.from))
+        return;
+    QVector<Waiting> &texts = m_waiting[text.from];
+    const bool known = std::any_of(texts.cbegin(), texts.cend(), [&](const Waiting &waiting) {
+        return waiting.conversation == text.conversation && waiting.text.messageId == text.messageId;
+    });
+    if (!known && m_waitingCount < kMaxWaiting) {
+        texts.append({text.conversation, text});
+        ++m_waitingCount;
+    }
+    if (m_keyAsked.contains(text.from))
+        return;
+    m_keyAsked.insert(text.from);
+    qCInfo(lcCrypto) << "asking for the key of" << text.from << "to check their signed texts";
+    const int writer = text.from;
+    m_crypt.getPublicKeys(
+        {writer}, [this, writer] { keyAnswered(writer); }, &m_crypt);
+}
+
+void TextAuthenticity::keyAnswered(int writer)
+{
+    m_keyAnswered.insert(writer);
+    QVector<Waiting> texts = m_waiting.take(writer);
+    m_waitingCount -= texts.size();
+    for (Waiting &waiting : texts) {
+        if (waiting.conversation) {
+            waiting.text.conversation = waiting.conversation.data();
+            if (verify(waiting.text) == Verdict::NotAuthentic)
+                emit m_crypt.textFoundNotAuthentic(waiting.conversation.data(), waiting.text.messageId);
+        }
+        QuorvelCrypto::cleanse(waiting.text.clear);
+    }
 }
 
 bool TextAuthenticity::nonceIsNew(const QString &conversation, const QByteArray &nonce, int messageId)
@@ -72,11 +125,13 @@ TextVerifier::Verdict TextAuthenticity::verify(const Text &text)
         = store->isMyId(text.from) ? m_crypt.ownPublicKey() : m_crypt.contactKeys()->rememberedKey(text.from);
     if (signerKey.isEmpty()) {
         // A writer whose key this client has never been given (a first
-        // sign-in after the list came): nothing to check against, and no
-        // signature of theirs was ever seen. The text reads as an older
-        // client's does and vouches for nothing.
+        // sign-in after the list came): nothing to check against yet, and no
+        // signature of theirs was ever seen. Until the key comes the text
+        // reads as an older client's does and vouches for nothing.
         qCInfo(lcCrypto) << "message" << text.messageId << "of" << text.from
                          << "is signed, but no key of the writer is remembered yet";
+        if (!store->isMyId(text.from))
+            awaitKey(text);
         return Verdict::Plain;
     }
     if (!ZK_Crypt::verifyPss(SignedBlock::signedBytes(visible, fields), read.signature, signerKey))

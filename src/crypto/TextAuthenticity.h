@@ -3,7 +3,10 @@
 #include "TextVerifier.h"
 
 #include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QVector>
 
 class ZK_Crypt;
 
@@ -12,13 +15,20 @@ class ZK_Crypt;
 // server named, the conversation, the key version and its digest, and a
 // nonce not seen before under another message id; a writer known to sign
 // who sends a later text without a block is a downgrade. A text that passes
-// vouches for its key version in the conversation. What it remembers
+// vouches for its key version in the conversation. A signed text whose
+// writer's key is not held yet (a member who signed in for the first time
+// after the contact list came) reads as an older client's meanwhile; the
+// writer's key is asked for once, and the text is judged when it comes
+// (ZK_Crypt::textFoundNotAuthentic names one that fails). What it remembers
 // (nonces, who signed since when) lasts the session. GUI thread.
 class TextAuthenticity : public TextVerifier
 {
 public:
     // The most nonces remembered per conversation; the oldest go first.
     static constexpr int kMaxNonces = 20000;
+    // The most texts kept to be judged once their writer's key comes; a
+    // text beyond them stays read as an older client's.
+    static constexpr int kMaxWaiting = 500;
 
     explicit TextAuthenticity(ZK_Crypt &crypt);
 
@@ -34,9 +44,26 @@ private:
     };
 
     bool nonceIsNew(const QString &conversation, const QByteArray &nonce, int messageId);
+    // Keeps the text to be judged once its writer's key comes, asking for
+    // the key the first time.
+    void awaitKey(const Text &text);
+    // The answer about the writer's key came: judges what waited for it.
+    void keyAnswered(int writer);
+    void dropWaiting();
+
+    struct Waiting
+    {
+        QPointer<ZKBaseChat> conversation;
+        Text text;
+    };
 
     ZK_Crypt &m_crypt;
     QHash<QString, Nonces> m_nonces;
     // Writer -> the time of the earliest signed text seen from them.
     QHash<int, qint64> m_signedSince;
+    // Writers whose key was asked for, and those whose answer came.
+    QSet<int> m_keyAsked;
+    QSet<int> m_keyAnswered;
+    QHash<int, QVector<Waiting>> m_waiting; // by writer
+    int m_waitingCount = 0;
 };
