@@ -1,11 +1,14 @@
 #include "TextAuthenticity.h"
 
+#include "ContactKeys.h"
 #include "ContactList.h"
 #include "OsslHandles.h"
 #include "SignedBlock.h"
 #include "ZKBaseChat.h"
 #include "ZK_Crypt.h"
 #include "crypto_logging.h"
+
+#include <QTimer>
 
 #include <algorithm>
 
@@ -14,8 +17,17 @@ TextAuthenticity::TextAuthenticity(ZK_Crypt &crypt)
 {
 }
 
+void TextAuthenticity::flush()
+{
+    if (m_keepQueued)
+        keep();
+}
+
 void TextAuthenticity::clear()
 {
+    flush();
+    m_seenOrder.clear();
+    m_restoredFrom.clear();
     m_nonces.clear();
     m_signedSince.clear();
     m_keyAsked.clear();
@@ -80,13 +92,92 @@ bool TextAuthenticity::nonceIsNew(const QString &conversation, const QByteArray 
     seen.order.append(nonce);
     if (seen.order.size() > kMaxNonces)
         seen.messageOf.remove(seen.order.takeFirst());
+    m_seenOrder.append({conversation, nonce});
+    if (m_seenOrder.size() > kMaxKeptNonces)
+        m_seenOrder.removeFirst();
+    keepSoon();
     return true;
+}
+
+// What is kept: a line per nonce, oldest first:
+//   <conversation>\t<nonce, Base64>\t<message id>
+void TextAuthenticity::keepSoon()
+{
+    if (m_keepQueued)
+        return;
+    m_keepQueued = true;
+    QTimer::singleShot(0, &m_crypt, [this] {
+        if (m_keepQueued)
+            keep();
+    });
+}
+
+void TextAuthenticity::keep()
+{
+    m_keepQueued = false;
+    ContactKeys *keys = m_crypt.contactKeys();
+    if (keys->path().isEmpty() || keys->path() != m_restoredFrom)
+        return; // no store, or one whose nonces were not taken yet
+    QByteArray body;
+    body.reserve(m_seenOrder.size() * 48);
+    for (const auto &seen : qAsConst(m_seenOrder)) {
+        const auto nonces = m_nonces.constFind(seen.first);
+        if (nonces == m_nonces.cend())
+            continue;
+        const auto id = nonces->messageOf.constFind(seen.second);
+        if (id == nonces->messageOf.cend())
+            continue;
+        body += seen.first.toLatin1() + '\t' + seen.second.toBase64() + '\t' + QByteArray::number(*id) + '\n';
+    }
+    keys->setSeenTexts(body);
+}
+
+void TextAuthenticity::restoreKept()
+{
+    ContactKeys *keys = m_crypt.contactKeys();
+    if (keys->path().isEmpty() || keys->path() == m_restoredFrom)
+        return;
+    m_restoredFrom = keys->path();
+    const QList<QByteArray> lines = keys->seenTexts().split('\n');
+    // Older than what this session saw: they go before it, in their order.
+    QList<QPair<QString, QByteArray>> restored;
+    QHash<QString, QList<QByteArray>> restoredOf;
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 3)
+            continue;
+        const QString conversation = QString::fromLatin1(fields.at(0));
+        const QByteArray nonce = QByteArray::fromBase64(fields.at(1));
+        bool ok = false;
+        const int messageId = fields.at(2).toInt(&ok);
+        if (!ok || messageId <= 0 || nonce.size() != SignedBlock::kNonceSize || conversation.isEmpty()
+            || conversation.size() > 32)
+            continue;
+        Nonces &seen = m_nonces[conversation];
+        if (seen.messageOf.contains(nonce))
+            continue; // seen in this session already, or twice in the file
+        seen.messageOf.insert(nonce, messageId);
+        restoredOf[conversation].append(nonce);
+        restored.append({conversation, nonce});
+    }
+    for (auto it = restoredOf.begin(); it != restoredOf.end(); ++it) {
+        Nonces &seen = m_nonces[it.key()];
+        seen.order = it.value() + seen.order;
+        while (seen.order.size() > kMaxNonces)
+            seen.messageOf.remove(seen.order.takeFirst());
+    }
+    m_seenOrder = restored + m_seenOrder;
+    while (m_seenOrder.size() > kMaxKeptNonces)
+        m_seenOrder.removeFirst();
+    if (!restored.isEmpty())
+        qCInfo(lcCrypto) << restored.size() << "nonces of texts seen in earlier sessions taken";
 }
 
 TextVerifier::Verdict TextAuthenticity::verify(const Text &text)
 {
     if (!m_crypt.vouching() || !text.conversation)
         return Verdict::Plain;
+    restoreKept();
     ContactList *store = m_crypt.contactList();
     QByteArray visible;
     QByteArray afterZero;

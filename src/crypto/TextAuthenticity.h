@@ -3,6 +3,8 @@
 #include "TextVerifier.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -19,8 +21,11 @@ class ZK_Crypt;
 // writer's key is not held yet (a member who signed in for the first time
 // after the contact list came) reads as an older client's meanwhile; the
 // writer's key is asked for once, and the text is judged when it comes
-// (ZK_Crypt::textFoundNotAuthentic names one that fails). What it remembers
-// (nonces, who signed since when) lasts the session. GUI thread.
+// (ZK_Crypt::textFoundNotAuthentic names one that fails). The newest nonces
+// seen are kept from one session to the next with the contact key store
+// (ContactKeys::seenTexts), so that a text seen in an earlier session is a
+// replay under another message id after a restart too; who signed since
+// when lasts the session. GUI thread.
 class TextAuthenticity : public TextVerifier
 {
 public:
@@ -29,11 +34,16 @@ public:
     // The most texts kept to be judged once their writer's key comes; a
     // text beyond them stays read as an older client's.
     static constexpr int kMaxWaiting = 500;
+    // The most nonces kept from one session to the next, the newest seen
+    // (about 50 bytes each in the store's side file: 1 MiB at most).
+    static constexpr int kMaxKeptNonces = 20000;
 
     explicit TextAuthenticity(ZK_Crypt &crypt);
 
     Verdict verify(const Text &text) override;
-    // Forgets everything (the session is over).
+    // Hands what is to be kept to the store now (the program ends).
+    void flush();
+    // Forgets everything (the session is over), after handing it to the store.
     void clear();
 
 private:
@@ -50,6 +60,11 @@ private:
     // The answer about the writer's key came: judges what waited for it.
     void keyAnswered(int writer);
     void dropWaiting();
+    // Takes the nonces the open store kept (once per store).
+    void restoreKept();
+    // Hands the newest nonces to the store (once per event-loop turn).
+    void keepSoon();
+    void keep();
 
     struct Waiting
     {
@@ -66,4 +81,8 @@ private:
     QSet<int> m_keyAnswered;
     QHash<int, QVector<Waiting>> m_waiting; // by writer
     int m_waitingCount = 0;
+    // Every nonce remembered, in the order seen (newest last), at most kMaxKeptNonces.
+    QList<QPair<QString, QByteArray>> m_seenOrder;
+    QString m_restoredFrom; // the store whose nonces were taken
+    bool m_keepQueued = false;
 };

@@ -521,6 +521,64 @@ private Q_SLOTS:
         QCOMPARE(notice->text, kNotAuthentic);
     }
 
+    // Regression: the nonces seen lasted one session, so after a restart the
+    // server could hand bob's old signed text to alice again under a new id
+    // and her client took it as a new text of his. The text is replayed
+    // before she opens the dialog (only its notice can tell), and again
+    // with the dialog open.
+    void replayAfterARestartIsNotAuthentic()
+    {
+        ScriptedPrompt prompts;
+        const QString aliceName = nextName("alice");
+        auto alice = std::make_unique<Person>(aliceName, true);
+        QVERIFY(alice->client.signIn(*m_server, "alice", "alice-pass"));
+        Person bob(nextName("bob"), true);
+        QVERIFY(bob.client.signIn(*m_server, "bob", "bob-pass"));
+        UserMessageWidget *atAlice = alice->dialogWith(kBob);
+        QVERIFY(atAlice);
+        QTRY_VERIFY_WITH_TIMEOUT(!alice->client.contacts->findUserById(kBob)->lastGroupKey().isEmpty(),
+                                 QuorvelTest::kEventWait);
+        UserMessageWidget *atBob = bob.dialogWith(kAlice);
+        QVERIFY(atBob);
+        QTRY_VERIFY_WITH_TIMEOUT(!bob.client.contacts->findUserById(kAlice)->lastGroupKey().isEmpty(),
+                                 QuorvelTest::kEventWait);
+        const QString original = QStringLiteral("Перевести 100 рублей");
+        type(atBob->editor(), original);
+        QTRY_COMPARE_WITH_TIMEOUT(texts(atAlice->model()).values(), QStringList {original},
+                                  QuorvelTest::kEventWait);
+        const StoredMessage bobs = newestText(*m_server, kBob, kAlice);
+
+        // alice quits and starts again: a new crypto service from what was stored.
+        alice.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        alice = std::make_unique<Person>(aliceName, true);
+        QVERIFY(alice->client.signIn(*m_server, "alice", "alice-pass"));
+        ZK_User *bobAtAlice = alice->client.contacts->findUserById(kBob);
+        bool keysCame = false;
+        alice->client.crypt->getGroupKey(bobAtAlice, [&] { keysCame = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(keysCame, QuorvelTest::kEventWait);
+        QVERIFY(!bobAtAlice->groupKey(bobs.keyVersion).isEmpty());
+
+        const StoredMessage *replayed
+            = m_server->conversations().dialogText(kBob, kAlice, bobs.text, bobs.keyVersion);
+        QVERIFY(replayed);
+        const int replayedId = replayed->id;
+        AppSystemTray tray(alice->client.contacts.get(), alice->client.parameters.get());
+        tray.setContentChoice([] { return AppSystemTray::Content::SenderAndText; });
+        QJsonObject event = MessageStore::item(*replayed, kAlice);
+        event.insert("command", "newmsg");
+        const std::optional<AppSystemTray::Notice> notice = tray.noticeFor(event);
+        QVERIFY(notice);
+        QCOMPARE(notice->text, kNotAuthentic);
+
+        atAlice = alice->dialogWith(kBob);
+        QVERIFY(atAlice);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(atAlice->model()).contains(replayedId), QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(texts(atAlice->model()).value(bobs.id), original, QuorvelTest::kEventWait);
+        QCOMPARE(markedIds(atAlice->model()), QList<int> {replayedId});
+        QVERIFY(prompts.titles().isEmpty());
+    }
+
     // Regression: the mention check read the text before its verdict, so a
     // forged text naming alice marked the chat as mentioning her. A text of
     // bob's own (an older client's) still does.
