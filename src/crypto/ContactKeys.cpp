@@ -48,6 +48,12 @@ const QByteArray kMagic = QByteArrayLiteral("quorvel-contact-keys 1");
 const QByteArray kSealedMagic = QByteArrayLiteral("quorvel-contact-keys 2");
 const QByteArray kKeyLine = QByteArrayLiteral("key ");
 const QByteArray kHmacLine = QByteArrayLiteral("hmac ");
+// The texts seen before (ContactKeys::seenTexts), beside the store: a
+// header line, the HMAC line, then the body.
+//   quorvel-seen-texts 1
+//   hmac <hexadecimal HMAC-SHA256, under the store's sealing key, of the
+//         header line and the body>
+const QByteArray kSeenMagic = QByteArrayLiteral("quorvel-seen-texts 1");
 constexpr int kStoreKeySize = 32;
 
 QByteArray hmacOf(const QByteArray &key, const QByteArray &bytes)
@@ -204,8 +210,77 @@ ContactKeys::Decoded ContactKeys::decode(const QString &path, Read read, const Q
             qCWarning(lcCrypto) << "contact keys: cannot keep the damaged store aside as" << aside;
     } else {
         decoded.found = Found::Loaded;
+        if (!decoded.storeKey.isEmpty())
+            decoded.seen = readSeen(path, decoded.storeKey);
     }
     return decoded;
+}
+
+QByteArray ContactKeys::sealSeen(const QByteArray &body, const QByteArray &storeKey)
+{
+    return kSeenMagic + '\n' + kHmacLine + hmacOf(storeKey, kSeenMagic + '\n' + body) + '\n' + body;
+}
+
+QByteArray ContactKeys::readSeen(const QString &storePath, const QByteArray &storeKey)
+{
+    const QString path = seenPath(storePath);
+    QuorvelCommon::SafeFiles::removeLeftoversOf(path);
+    QByteArray bytes;
+    const Read read = readStore(path, &bytes);
+    if (read == Read::Missing)
+        return QByteArray();
+    const int magicEnd = bytes.indexOf('\n');
+    const int hmacEnd = magicEnd < 0 ? -1 : bytes.indexOf('\n', magicEnd + 1);
+    if (read != Read::Read || bytes.size() > kMaxSeenBytes || hmacEnd < 0
+        || bytes.left(magicEnd) != kSeenMagic) {
+        qCWarning(lcCrypto) << "contact keys: the texts seen before do not read; none are taken";
+        return QByteArray();
+    }
+    const QByteArray hmacLine = bytes.mid(magicEnd + 1, hmacEnd - magicEnd - 1);
+    const QByteArray body = bytes.mid(hmacEnd + 1);
+    const QByteArray expected = hmacOf(storeKey, kSeenMagic + '\n' + body);
+    if (!hmacLine.startsWith(kHmacLine) || expected.size() != hmacLine.size() - kHmacLine.size()
+        || CRYPTO_memcmp(expected.constData(), hmacLine.constData() + kHmacLine.size(),
+                         size_t(expected.size()))
+            != 0) {
+        qCWarning(lcCrypto)
+            << "contact keys: the seal of the texts seen before does not match; none are taken";
+        return QByteArray();
+    }
+    return body;
+}
+
+void ContactKeys::setSeenTexts(const QByteArray &bytes)
+{
+    if (m_path.isEmpty() || bytes.size() > kMaxSeenBytes - 256 || bytes == m_seen)
+        return;
+    m_seen = bytes;
+    m_seenDirty = true;
+    if (m_seenQueued)
+        return;
+    m_seenQueued = true;
+    // Many texts of a page are written once.
+    QTimer::singleShot(1000, this, [this] {
+        m_seenQueued = false;
+        if (m_seenDirty)
+            saveSeen();
+    });
+}
+
+void ContactKeys::saveSeen()
+{
+    m_seenDirty = false;
+    // Kept only under the seal of a store (its key is made with the store's first write).
+    if (m_path.isEmpty() || m_storeKey.isEmpty())
+        return;
+    // Sealed here: the store's key stays on this thread.
+    const QString path = seenPath(m_path);
+    const QByteArray sealed = sealSeen(m_seen, m_storeKey);
+    m_writer->start([path, sealed] {
+        QString error;
+        if (!QuorvelCommon::SafeFiles::writeWhole(path, sealed, kOwnerOnly, &error))
+            qCWarning(lcCrypto) << "contact keys: cannot write" << path << error;
+    });
 }
 
 QByteArray ContactKeys::wrappedKeyOf(const QByteArray &bytes)
@@ -237,6 +312,7 @@ ContactKeys::StoreState ContactKeys::apply(const QString &path, bool expected, b
         wipeStoreKey(m_storeKey);
         m_storeKey = std::exchange(decoded.storeKey, QByteArray());
         m_wrappedKey = decoded.wrappedKey;
+        m_seen = std::exchange(decoded.seen, QByteArray());
         m_storeState = StoreState::Loaded;
         break;
     }
@@ -303,6 +379,8 @@ void ContactKeys::close()
     m_recovering = false;
     m_lossWarningDue = false;
     m_dirty = false;
+    m_seen.clear();
+    m_seenDirty = false;
     if (m_storeState != StoreState::Memory) {
         m_storeState = StoreState::Memory;
         emit storeStateChanged(m_storeState);
@@ -313,6 +391,8 @@ void ContactKeys::flush()
 {
     if (m_dirty)
         save();
+    if (m_seenDirty)
+        saveSeen();
     m_writer->waitForDone();
 }
 

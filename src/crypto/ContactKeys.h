@@ -171,6 +171,17 @@ public:
     // The contacts with events (eventsOf not empty), in id order.
     QVector<int> contactsWithEvents() const;
 
+    // What the reader of signed texts keeps from one session to the next
+    // (the nonces it has seen), kept beside the store as "<store>.seen":
+    // owner-only, under an HMAC with the store's sealing key, at most
+    // kMaxSeenBytes; read with the store, written on the writer thread a
+    // moment after it changes and whenever the store is flushed. A file that
+    // does not check out is taken as empty. Nothing is kept for a store that
+    // is not sealed.
+    static constexpr int kMaxSeenBytes = 2 * 1024 * 1024;
+    QByteArray seenTexts() const { return m_seen; }
+    void setSeenTexts(const QByteArray &bytes);
+
     int verifiedCount() const;
     // The contacts whose change the user has to see, in id order.
     QVector<int> contactsNeedingAttention() const;
@@ -227,7 +238,14 @@ private:
         bool recovering = false;
         QByteArray storeKey;
         QByteArray wrappedKey;
+        QByteArray seen;
     };
+
+    static QString seenPath(const QString &storePath) { return storePath + QStringLiteral(".seen"); }
+    // The side file's body when its seal holds under storeKey; empty otherwise.
+    static QByteArray readSeen(const QString &storePath, const QByteArray &storeKey);
+    static QByteArray sealSeen(const QByteArray &body, const QByteArray &storeKey);
+    void saveSeen();
 
     static bool sameKey(const QByteArray &text, const QByteArray &otherText, QByteArray *otherDer);
     enum class Read { Read, Missing, Refused };
@@ -275,6 +293,9 @@ private:
     bool m_lossWarningDue = false;
     bool m_saveQueued = false;
     bool m_dirty = false;
+    QByteArray m_seen;
+    bool m_seenDirty = false;
+    bool m_seenQueued = false;
     quint64 m_openSerial = 0;
     QString m_openingPath;
     std::unique_ptr<QThreadPool> m_writer;

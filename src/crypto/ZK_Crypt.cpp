@@ -123,6 +123,8 @@ void ZK_Crypt::lendVerifier(ContactList *store)
 
 ZK_Crypt::~ZK_Crypt()
 {
+    // The nonces of the last texts read go to the store, which writes them as it closes.
+    m_authenticity->flush();
     // Batches not begun are dropped; a running one posts to this object,
     // whose destruction drops the post.
     m_unwrapPool->clear();

@@ -319,6 +319,9 @@ Q_SIGNALS:
     void sgSaveUserKeys(QByteArray public_key, QByteArray private_key);
     void sgUserKeysFailed();
     void sgReLogin();
+    // A text shown as an older client's while its writer's key was not
+    // held was checked once the key came, and is not authentic.
+    void textFoundNotAuthentic(ZKBaseChat *conversation, int messageId);
 
 private:
     // What a task asked the server for; None for a task that is not asked

@@ -259,7 +259,11 @@ void ZK_Crypt::gotPublicKeys(QJsonObject *message)
             ++unasked;
             continue;
         }
-        takePublicKey(contacts()->findUserById(*userId), Json::toString(it.value()).toLocal8Bit());
+        // A member of a chat who is not a contact is asked about too.
+        ZK_User *user = contacts()->findUserById(*userId);
+        if (!user)
+            user = contacts()->findOnlyForChatUser(*userId);
+        takePublicKey(user, Json::toString(it.value()).toLocal8Bit());
     }
     if (unasked > 0)
         qCWarning(lcCrypto) << "keys.public_key.fetch:" << unasked

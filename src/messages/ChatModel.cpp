@@ -1,6 +1,7 @@
 #include "ChatModel.h"
 
 #include "BaseUserMessage.h"
+#include "MessageConverter.h"
 #include "SystemCallMessage.h"
 #include "SystemDateDividerMessage.h"
 #include "SystemGkRequestMessage.h"
@@ -11,6 +12,7 @@
 #include "SystemSubscribeRequestMessage.h"
 #include "SystemUndecryptedMessage.h"
 #include "SystemUserNameMessage.h"
+#include "UserSimpleMessage.h"
 #include "messages_logging.h"
 
 #include <algorithm>
@@ -455,6 +457,25 @@ void ChatModel::updateMessage(BaseMessage *message)
         applyBookkeeping(message);
     signalRowChanged(at.row);
     refreshCallRows();
+}
+
+bool ChatModel::markNotAuthentic(int id)
+{
+    const Position at = find(id);
+    if (at.row < 0)
+        return false;
+    const auto *text = dynamic_cast<const UserSimpleMessage *>(m_rows[static_cast<size_t>(at.row)][at.index]);
+    if (!text)
+        return false;
+    if (text->isNotAuthentic())
+        return true;
+    qCInfo(lcChatModel) << "message" << id << "is not authentic";
+    auto *marked
+        = new UserSimpleMessage(id, text->time(), text->isFavorites(), text->readState(), text->senderId(),
+                                text->senderName(), MessageConverter::notAuthenticText(), text->avatar());
+    marked->setNotAuthentic(true);
+    updateMessage(marked);
+    return true;
 }
 
 void ChatModel::markMessageAsRead(int id)

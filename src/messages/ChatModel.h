@@ -65,6 +65,10 @@ public:
     // the topmost divider (at most kPageCap records), the rest to its place.
     void loadMoreMessages(const QVector<BaseMessage *> &messages);
     void updateMessage(BaseMessage *message);
+    // A text shown while its signature could not be checked yet turned out
+    // not authentic: its row says so instead of the text. False when no
+    // text of that id is held.
+    bool markNotAuthentic(int id);
     void markMessageAsRead(int id);
     void deleteMessage(int id);
     void prepareToLoadHistory();

@@ -587,6 +587,61 @@ private Q_SLOTS:
             QCOMPARE(keys.rememberedKey(kBob), publicA());
     }
 
+    // What the reader of signed texts keeps beside the store comes back
+    // from the next open as written, and not once another program changed it.
+    void seenTextsAreKeptUnderTheStoresSeal_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("as written") << "none" << true;
+        QTest::newRow("a line planted") << "planted" << false;
+    }
+
+    void seenTextsAreKeptUnderTheStoresSeal()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        const QByteArray privateA = testData("test-only-rsa4096-a.key.pem");
+        const QByteArray publicKey = publicA();
+        const auto seal = [&](ContactKeys &keys) {
+            keys.setKeyWrap(
+                [publicKey](const QByteArray &key) {
+                    return ZK_Crypt::RSA_Encrypt(key, publicKey).toBase64();
+                },
+                [privateA](const QByteArray &wrapped) {
+                    return ZK_Crypt::RSA_Decrypt(QByteArray::fromBase64(wrapped), privateA);
+                });
+        };
+        const QString path = storePath("seen/1-7.keys");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        QFile::remove(path + ".seen");
+        const QByteArray seen = "d1-2\tAAAAAAAAAAAAAAAAAAAAAA==\t5\n";
+        {
+            ContactKeys keys;
+            seal(keys);
+            keys.open(path, false);
+            keys.check(kBob, publicA());
+            keys.flush();
+            keys.setSeenTexts(seen);
+        } // written as the store closes
+        QFile file(path + ".seen");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        QVERIFY(bytes.endsWith(seen));
+        if (change == "planted")
+            bytes += "d1-2\tBBBBBBBBBBBBBBBBBBBBBB==\t6\n";
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+
+        ContactKeys keys;
+        seal(keys);
+        QCOMPARE(keys.open(path, true, true), ContactKeys::StoreState::Loaded);
+        QCOMPARE(keys.seenTexts(), kept ? seen : QByteArray());
+    }
+
     // A store of the earlier, unsealed format is taken once and written
     // sealed before the note says so: the next start reads it.
     void unsealedStoreIsSealedBeforeTheNote()

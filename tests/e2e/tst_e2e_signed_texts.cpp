@@ -283,12 +283,24 @@ private Q_SLOTS:
     }
 
     // bob signs in for the first time after alice's list came: her client
-    // holds no key of his, so his signature cannot be checked, and carol,
-    // in his chat too, has never signed in. bob still writes in the chat he
-    // owns (carol stays in it without a copy of the key), and alice reads
-    // his text as an older client's, never as a forgery.
-    void chatTextOfAWriterWithNoKeyYetReads()
+    // holds no key of his, and carol, in his chat too, has never signed in.
+    // bob still writes in the chat he owns (carol stays in it without a copy
+    // of the key). alice reads his text at once as an older client's, asks
+    // for his key and judges the text when it comes: his own text holds
+    // (an unsigned one after it is then a downgrade), a forgery under his
+    // name is marked. A key that never comes leaves the text as an older
+    // client's, never a forgery.
+    void chatTextOfAWriterWhoseKeyComesLater_data()
     {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("bob's own text") << "bob";
+        QTest::newRow("a forgery under bob's name") << "server";
+        QTest::newRow("bob's key never comes") << "no key";
+    }
+
+    void chatTextOfAWriterWhoseKeyComesLater()
+    {
+        QFETCH(QString, writer);
         constexpr int kBobsChat = 101;
         QString error;
         m_server
@@ -298,33 +310,82 @@ private Q_SLOTS:
                                       .fixture(),
                                   &error);
         QVERIFY2(m_server, qPrintable(error));
-        m_server->organisation().editChat(kBobsChat)->members.append(kAlice);
+        Organisation &organisation = m_server->organisation();
+        organisation.editChat(kBobsChat)->members.append(kAlice);
+        // The chat's first version, made by the server, as the demo's are.
+        KeyVersion first;
+        first.date = QDateTime::currentDateTimeUtc();
+        first.copies.insert(kAlice, PeerCrypto::wrapKey(kServerKey, TestKeys::pair(0).publicPem));
+        organisation.editChat(kBobsChat)->keys.insert(1, first);
         ScriptedPrompt prompts;
         Person alice(nextName("alice"), true);
         QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
         QVERIFY(!alice.client.contacts->findUserById(kBob)->isValidKey());
         ChatWidget *chatAtAlice = alice.chat(kBobsChat);
         QVERIFY(chatAtAlice);
+        QTRY_VERIFY_WITH_TIMEOUT(!alice.client.contacts->findChatById(kBobsChat)->groupKey(1).isEmpty(),
+                                 QuorvelTest::kEventWait);
+        const ChatModel *model = chatAtAlice->model();
 
-        Person bob(nextName("bob"), true);
-        QVERIFY(bob.client.signIn(*m_server, "bob", "bob-pass"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->organisation().userById(kBob)->publicKey.isEmpty(),
-                                 QuorvelTest::kEventWait);
-        // The chat's first version, made by the server, as the demo's are.
-        KeyVersion first;
-        first.date = QDateTime::currentDateTimeUtc();
-        first.copies.insert(
-            kBob, PeerCrypto::wrapKey(kServerKey, m_server->organisation().userById(kBob)->publicKey));
-        m_server->organisation().editChat(kBobsChat)->keys.insert(1, first);
-        ChatWidget *chatAtBob = bob.chat(kBobsChat);
-        QVERIFY(chatAtBob);
-        const QString fromBob = QStringLiteral("Привет, я новенький");
-        type(chatAtBob->findChild<ZKTextEdit *>("text_field"), fromBob);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf("chatSendMsg").isEmpty(), QuorvelTest::kEventWait);
-        QTRY_VERIFY_WITH_TIMEOUT(texts(chatAtAlice->model()).values().contains(fromBob),
-                                 QuorvelTest::kEventWait);
-        QVERIFY(markedIds(chatAtAlice->model()).isEmpty());
-        QVERIFY(m_server->organisation().chat(kBobsChat)->members.contains(3));
+        std::unique_ptr<Person> bob;
+        if (writer != QLatin1String("no key")) {
+            bob = std::make_unique<Person>(nextName("bob"), true);
+            QVERIFY(bob->client.signIn(*m_server, "bob", "bob-pass"));
+            QTRY_VERIFY_WITH_TIMEOUT(!organisation.userById(kBob)->publicKey.isEmpty(),
+                                     QuorvelTest::kEventWait);
+            organisation.editChat(kBobsChat)->keys[1].copies.insert(
+                kBob, PeerCrypto::wrapKey(kServerKey, organisation.userById(kBob)->publicKey));
+        }
+        const auto serverWrites = [&](const QByteArray &clear) {
+            const StoredMessage *stored = m_server->conversations().chatText(
+                kBobsChat, kBob, QString::fromLatin1(PeerCrypto::encryptBlob(clear, kServerKey).toBase64()),
+                1);
+            return stored ? stored->id : 0;
+        };
+
+        if (writer == QLatin1String("bob")) {
+            ChatWidget *chatAtBob = bob->chat(kBobsChat);
+            QVERIFY(chatAtBob);
+            const QString fromBob = QStringLiteral("Привет, я новенький");
+            type(chatAtBob->findChild<ZKTextEdit *>("text_field"), fromBob);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf("chatSendMsg").isEmpty(), QuorvelTest::kEventWait);
+            QTRY_VERIFY_WITH_TIMEOUT(texts(model).values().contains(fromBob), QuorvelTest::kEventWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!alice.client.crypt->contactKeys()->rememberedKey(kBob).isEmpty(),
+                                     QuorvelTest::kEventWait);
+            QVERIFY(markedIds(model).isEmpty());
+            QVERIFY(organisation.chat(kBobsChat)->members.contains(3));
+            // His text was judged once the key came: an unsigned one after it is a downgrade.
+            const int unsigned_ = serverWrites(QByteArrayLiteral("Без подписи от имени Бориса"));
+            QVERIFY(unsigned_ > 0);
+            QTRY_COMPARE_WITH_TIMEOUT(markedIds(model), QList<int> {unsigned_}, QuorvelTest::kEventWait);
+            QCOMPARE(texts(model).values().count(fromBob), 1);
+        } else {
+            QByteArray clear = QStringLiteral("Подделка от имени Бориса").toUtf8();
+            SignedBlock::Fields fields;
+            fields.sender = kBob;
+            fields.conversation = SignedBlock::chatConversation(kBobsChat);
+            fields.keyVersion = 1;
+            fields.keyDigest = QCryptographicHash::hash(kServerKey, QCryptographicHash::Sha256);
+            fields.nonce = PeerCrypto::randomBytes(SignedBlock::kNonceSize);
+            fields.time = QDateTime::currentSecsSinceEpoch();
+            clear += '\0' + SignedBlock::encode(fields, PeerCrypto::randomBytes(512));
+            const int forged = serverWrites(clear);
+            QVERIFY(forged > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(texts(model).contains(forged), QuorvelTest::kEventWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_server->framesOf("keys.public_key.fetch").isEmpty(),
+                                     QuorvelTest::kEventWait);
+            if (writer == QLatin1String("server")) {
+                QTRY_COMPARE_WITH_TIMEOUT(markedIds(model), QList<int> {forged}, QuorvelTest::kEventWait);
+                QCOMPARE(texts(model).value(forged), kNotAuthentic);
+                screenshot(alice.window, QStringLiteral("not-authentic-after-the-key"));
+            } else {
+                // The answer names no key: nothing to judge the text by.
+                QTest::qWait(300);
+                QVERIFY(alice.client.crypt->contactKeys()->rememberedKey(kBob).isEmpty());
+                QCOMPARE(texts(model).value(forged), QStringLiteral("Подделка от имени Бориса"));
+                QVERIFY(markedIds(model).isEmpty());
+            }
+        }
         QCOMPARE(prompts.titles(), QStringList());
     }
 
@@ -458,6 +519,64 @@ private Q_SLOTS:
         const std::optional<AppSystemTray::Notice> notice = tray.noticeFor(event);
         QVERIFY(notice);
         QCOMPARE(notice->text, kNotAuthentic);
+    }
+
+    // Regression: the nonces seen lasted one session, so after a restart the
+    // server could hand bob's old signed text to alice again under a new id
+    // and her client took it as a new text of his. The text is replayed
+    // before she opens the dialog (only its notice can tell), and again
+    // with the dialog open.
+    void replayAfterARestartIsNotAuthentic()
+    {
+        ScriptedPrompt prompts;
+        const QString aliceName = nextName("alice");
+        auto alice = std::make_unique<Person>(aliceName, true);
+        QVERIFY(alice->client.signIn(*m_server, "alice", "alice-pass"));
+        Person bob(nextName("bob"), true);
+        QVERIFY(bob.client.signIn(*m_server, "bob", "bob-pass"));
+        UserMessageWidget *atAlice = alice->dialogWith(kBob);
+        QVERIFY(atAlice);
+        QTRY_VERIFY_WITH_TIMEOUT(!alice->client.contacts->findUserById(kBob)->lastGroupKey().isEmpty(),
+                                 QuorvelTest::kEventWait);
+        UserMessageWidget *atBob = bob.dialogWith(kAlice);
+        QVERIFY(atBob);
+        QTRY_VERIFY_WITH_TIMEOUT(!bob.client.contacts->findUserById(kAlice)->lastGroupKey().isEmpty(),
+                                 QuorvelTest::kEventWait);
+        const QString original = QStringLiteral("Перевести 100 рублей");
+        type(atBob->editor(), original);
+        QTRY_COMPARE_WITH_TIMEOUT(texts(atAlice->model()).values(), QStringList {original},
+                                  QuorvelTest::kEventWait);
+        const StoredMessage bobs = newestText(*m_server, kBob, kAlice);
+
+        // alice quits and starts again: a new crypto service from what was stored.
+        alice.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        alice = std::make_unique<Person>(aliceName, true);
+        QVERIFY(alice->client.signIn(*m_server, "alice", "alice-pass"));
+        ZK_User *bobAtAlice = alice->client.contacts->findUserById(kBob);
+        bool keysCame = false;
+        alice->client.crypt->getGroupKey(bobAtAlice, [&] { keysCame = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(keysCame, QuorvelTest::kEventWait);
+        QVERIFY(!bobAtAlice->groupKey(bobs.keyVersion).isEmpty());
+
+        const StoredMessage *replayed
+            = m_server->conversations().dialogText(kBob, kAlice, bobs.text, bobs.keyVersion);
+        QVERIFY(replayed);
+        const int replayedId = replayed->id;
+        AppSystemTray tray(alice->client.contacts.get(), alice->client.parameters.get());
+        tray.setContentChoice([] { return AppSystemTray::Content::SenderAndText; });
+        QJsonObject event = MessageStore::item(*replayed, kAlice);
+        event.insert("command", "newmsg");
+        const std::optional<AppSystemTray::Notice> notice = tray.noticeFor(event);
+        QVERIFY(notice);
+        QCOMPARE(notice->text, kNotAuthentic);
+
+        atAlice = alice->dialogWith(kBob);
+        QVERIFY(atAlice);
+        QTRY_VERIFY_WITH_TIMEOUT(texts(atAlice->model()).contains(replayedId), QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(texts(atAlice->model()).value(bobs.id), original, QuorvelTest::kEventWait);
+        QCOMPARE(markedIds(atAlice->model()), QList<int> {replayedId});
+        QVERIFY(prompts.titles().isEmpty());
     }
 
     // Regression: the mention check read the text before its verdict, so a

@@ -140,6 +140,12 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
             if (userId == m_peerId)
                 showKeyMark();
         });
+        // The contact's text read before their key came, found not authentic once it did.
+        connect(m_crypt, &ZK_Crypt::textFoundNotAuthentic, this,
+                [this](ZKBaseChat *conversation, int messageId) {
+                    if (conversation && conversation == m_user.data())
+                        m_model->markNotAuthentic(messageId);
+                });
         // A call from here shows the security code with its window: the code's
         // hash is computed aside now, not after the press.
         if (user) {

@@ -223,6 +223,12 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
                     ids.append(record->id());
             m_keyRows->membersChanged(ids);
         });
+    // A member's text read before their key came, found not authentic once it did.
+    connect(m_services.crypt, &ZK_Crypt::textFoundNotAuthentic, this,
+            [this](ZKBaseChat *conversation, int messageId) {
+                if (conversation && conversation == m_chat.data())
+                    m_model->markNotAuthentic(messageId);
+            });
 }
 
 ChatWidget::~ChatWidget() = default;
