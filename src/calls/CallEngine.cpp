@@ -4,10 +4,14 @@
 #include "calls_logging.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QLibrary>
+#include <QMutex>
+#include <QPointer>
 #include <QThreadPool>
 
-#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,12 +48,9 @@ CallEngine linkedEngine()
 }
 #endif
 
-} // namespace
-
-const CallEngine *CallEngine::instance()
+// The program's own engine: loads its library on the first call (blocking).
+const CallEngine *programEngine()
 {
-    if (g_missing.loadAcquire())
-        return nullptr;
 #ifdef QUORVEL_CALL_ENGINE_LOADED
     static const std::unique_ptr<CallEngine> loaded = loadProgramEngine();
     return loaded.get();
@@ -59,12 +60,110 @@ const CallEngine *CallEngine::instance()
 #endif
 }
 
+struct Waiting
+{
+    QPointer<QObject> context;
+    std::function<void(const CallEngine *)> ready;
+};
+
+// What the process knows of its engine, under g_lock.
+QMutex g_lock;
+bool g_settled = false;
+bool g_loading = false;
+const CallEngine *g_engine = nullptr;
+std::vector<Waiting> g_waiting;
+std::function<const CallEngine *()> g_testLoader;
+// Bumped when a test changes the loader: a load started before is forgotten.
+int g_generation = 0;
+
+// A linked engine is there at once, with nothing to load.
+void settleLinkedLocked()
+{
+    if (!g_settled && !g_testLoader && CallEngine::linked()) {
+        g_engine = programEngine();
+        g_settled = true;
+    }
+}
+
+void startLoadingLocked()
+{
+    if (g_settled || g_loading)
+        return;
+    g_loading = true;
+    const int generation = g_generation;
+    std::function<const CallEngine *()> loader = g_testLoader ? g_testLoader : &programEngine;
+    QThreadPool::globalInstance()->start([loader = std::move(loader), generation] {
+        const CallEngine *engine = loader();
+        auto waiting = std::make_shared<std::vector<Waiting>>();
+        {
+            QMutexLocker lock(&g_lock);
+            if (generation != g_generation)
+                return;
+            g_engine = engine;
+            g_settled = true;
+            g_loading = false;
+            waiting->swap(g_waiting);
+        }
+        // The waiting are called on the main thread, which owns their contexts.
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application,
+                [waiting, engine] {
+                    for (Waiting &each : *waiting)
+                        if (each.context)
+                            each.ready(engine);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+void CallEngine::whenReady(QObject *context, std::function<void(const CallEngine *)> ready)
+{
+    if (g_missing.loadAcquire()) {
+        ready(nullptr);
+        return;
+    }
+    const CallEngine *engine = nullptr;
+    {
+        QMutexLocker lock(&g_lock);
+        settleLinkedLocked();
+        if (!g_settled) {
+            g_waiting.push_back({context, std::move(ready)});
+            startLoadingLocked();
+            return;
+        }
+        engine = g_engine;
+    }
+    ready(engine);
+}
+
 void CallEngine::loadAhead()
 {
-#ifdef QUORVEL_CALL_ENGINE_LOADED
-    static std::once_flag started;
-    std::call_once(started, [] { QThreadPool::globalInstance()->start([] { instance(); }); });
-#endif
+    QMutexLocker lock(&g_lock);
+    settleLinkedLocked();
+    startLoadingLocked();
+}
+
+bool CallEngine::settled()
+{
+    if (g_missing.loadAcquire())
+        return true;
+    QMutexLocker lock(&g_lock);
+    settleLinkedLocked();
+    return g_settled;
+}
+
+void CallEngine::setLoaderForTests(std::function<const CallEngine *()> loader)
+{
+    QMutexLocker lock(&g_lock);
+    g_testLoader = std::move(loader);
+    ++g_generation;
+    g_settled = false;
+    g_loading = false;
+    g_engine = nullptr;
+    g_waiting.clear();
 }
 
 std::unique_ptr<CallEngine> CallEngine::load(const QString &path, QString *error)

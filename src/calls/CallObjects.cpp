@@ -2,7 +2,6 @@
 
 #include "AudioInput.h"
 #include "AudioModule.h"
-#include "CallEngine.h"
 #include "CallWidget.h"
 #include "CallsDirector.h"
 #include "ChatCallWidget.h"
@@ -174,7 +173,8 @@ void CallObjects::loadAhead()
 {
     qCInfo(lcCalls) << Q_FUNC_INFO;
     AudioModule::loadAhead();
-    CallEngine::loadAhead();
+    // Not the call engine's library (its runtime holds about 14 MiB): a call
+    // has it loaded on a worker when it starts, while it rings.
     // Key pairs for the calls' signalling, made on workers.
     RsaKeyStorage::instance().startOnce();
     prepareCallWindowPart();

@@ -52,9 +52,9 @@ public:
     bool loadIceConfig(const QString &path);
 
     // Makes ahead what the first call and the first sound need: the audio
-    // module, the call engine's library and key pairs on worker threads, the
-    // call window's first show and its sounds (a part per turn), so that
-    // pressing Call shows the window at once.
+    // module and key pairs on worker threads, the call window's first show
+    // and its sounds (a part per turn), so that pressing Call shows the
+    // window at once. The call engine is loaded when a call starts.
     void loadAhead();
 
 private:

@@ -55,8 +55,15 @@ PionFacade::PionFacade(QJsonObject *iceServers, int sdpSemantics, QObject *paren
     qCInfo(lcPionFacade) << Q_FUNC_INFO << m_key;
     m_configuration.insert(QStringLiteral("SDPSemantics"), sdpSemantics);
     setIceServers(iceServers ? *iceServers : QJsonObject());
-    // The engine is loaded by the first facade (the first call), not at start.
-    m_engine = CallEngine::instance();
+    // The first facade (the first call) has the engine loaded, on a worker:
+    // what is asked of the connection meanwhile waits for it.
+    CallEngine::whenReady(this, [this](const CallEngine *engine) { useEngine(engine); });
+}
+
+void PionFacade::useEngine(const CallEngine *engine)
+{
+    m_engine = engine;
+    m_engineSettled = true;
     if (m_engine && g_callbacksFilled.testAndSetOrdered(0, 1)) {
         QrtcCallbacks *callbacks = m_engine->callbacks;
         callbacks->onLocalDescription = &PionFacade::OnAnswerSpd;
@@ -66,6 +73,18 @@ PionFacade::PionFacade(QJsonObject *iceServers, int sdpSemantics, QObject *paren
         callbacks->onIceCandidate = &PionFacade::OnIceCandidate;
         callbacks->onLog = &PionFacade::OnLog;
     }
+    const std::vector<std::function<void()>> waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (const std::function<void()> &each : waiting)
+        each();
+}
+
+bool PionFacade::waitsForEngine(std::function<void()> step)
+{
+    if (m_engineSettled)
+        return false;
+    m_waiting.push_back(std::move(step));
+    return true;
 }
 
 PionFacade::~PionFacade()
@@ -109,6 +128,8 @@ void PionFacade::connectAs(const char *side, qint64 result)
 void PionFacade::offer()
 {
     qCInfo(lcPionFacade) << Q_FUNC_INFO << m_key;
+    if (waitsForEngine([this] { offer(); }))
+        return;
     const QByteArray config = configuration();
     connectAs("offer", m_engine ? m_engine->offer(m_key, config.constData(), config.size()) : 0);
 }
@@ -116,6 +137,8 @@ void PionFacade::offer()
 void PionFacade::answer(QString caller)
 {
     qCInfo(lcPionFacade) << Q_FUNC_INFO;
+    if (waitsForEngine([this, caller] { answer(caller); }))
+        return;
     const QByteArray offerText = caller.toUtf8();
     const QByteArray config = configuration();
     connectAs("answer",
@@ -127,6 +150,8 @@ void PionFacade::answer(QString caller)
 void PionFacade::setAnswer(QString caller)
 {
     qCInfo(lcPionFacade) << Q_FUNC_INFO;
+    if (waitsForEngine([this, caller] { setAnswer(caller); }))
+        return;
     const QByteArray text = caller.toUtf8();
     if (m_engine)
         m_engine->setAnswerSdp(m_handle, text.constData(), text.size());
@@ -135,6 +160,8 @@ void PionFacade::setAnswer(QString caller)
 void PionFacade::addIceCandidate(QString candidate)
 {
     qCInfo(lcPionFacade) << Q_FUNC_INFO;
+    if (waitsForEngine([this, candidate] { addIceCandidate(candidate); }))
+        return;
     const QByteArray text = candidate.toUtf8();
     if (m_engine)
         m_engine->addIceCandidate(m_handle, text.constData(), text.size());

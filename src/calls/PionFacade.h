@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class CallEngine;
 
 // One peer connection of the WebRTC engine. The engine calls back on threads
@@ -13,7 +16,9 @@ class CallEngine;
 // the facade's receivers queued on their thread. Construction and destruction
 // change the table under the write lock, so a facade is never freed while a
 // callback emits for it. Receivers connected directly must never take the
-// write lock (destroy a facade) from inside a slot.
+// write lock (destroy a facade) from inside a slot. Offers, answers and
+// candidates asked for while the engine's library is still loading wait for
+// it, in their order (audio has no connection to go to until then).
 class PionFacade : public QObject
 {
     Q_OBJECT
@@ -55,8 +60,14 @@ Q_SIGNALS:
 
 private:
     void connectAs(const char *side, qint64 result);
+    void useEngine(const CallEngine *engine);
+    // Keeps step for when the engine is there; false when it is there now.
+    bool waitsForEngine(std::function<void()> step);
 
     const CallEngine *m_engine = nullptr;
+    bool m_engineSettled = false;
+    // Steps asked for while the engine loads, in their order.
+    std::vector<std::function<void()>> m_waiting;
     qint32 m_handle = -1;
     qint32 m_key = 0;
     QJsonObject m_configuration;

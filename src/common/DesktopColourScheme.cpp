@@ -2,42 +2,32 @@
 
 #include "common_logging.h"
 
+#include "ProgramModules.h"
+#include "StartupTrace.h"
+
 #include <QApplication>
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QThreadPool>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformtheme.h>
 
 namespace {
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
 const QString kGnomeInterface = QStringLiteral("org.gnome.desktop.interface");
 const QString kGnomeAccessibility = QStringLiteral("org.gnome.desktop.a11y.interface");
 
-// A value the portal sent, unwrapped from the variants around it.
-QVariant unwrapped(QVariant value)
+class NoPortal : public DesktopPortalReader
 {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
-        const QDBusArgument argument = value.value<QDBusArgument>();
-        if (argument.currentType() == QDBusArgument::VariantType) {
-            QDBusVariant inner;
-            argument >> inner;
-            return unwrapped(inner.variant());
-        }
+public:
+    void start(Setting, Done done) override
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done] { done(false); }, Qt::QueuedConnection);
     }
-    return value;
-}
+};
 
 bool highContrastTheme(const QString &theme)
 {
@@ -66,20 +56,77 @@ QPointer<DesktopColourScheme> g_active;
 
 } // namespace
 
-DesktopColourScheme::DesktopColourScheme(Choice choice, QObject *parent, const QDBusConnection &bus)
+std::unique_ptr<DesktopPortalReader> DesktopPortalReader::none()
+{
+    return std::make_unique<NoPortal>();
+}
+
+DesktopColourScheme::DesktopColourScheme(Choice choice, QObject *parent,
+                                         std::unique_ptr<DesktopPortalReader> reader)
     : QObject(parent)
-    , m_bus(bus)
     , m_choice(choice)
 {
     qApp->installEventFilter(this);
-    if (m_bus.isConnected()) {
-        m_bus.connect(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
-                      SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-        readPortal();
-    } else {
-        QMetaObject::invokeMethod(this, &DesktopColourScheme::portalRead, Qt::QueuedConnection);
-    }
+    if (reader)
+        read(std::move(reader));
+    else
+        loadModule();
     apply();
+}
+
+DesktopColourScheme::~DesktopColourScheme() = default;
+
+QString DesktopColourScheme::moduleFileName()
+{
+    return QStringLiteral("libquorvel_desktop_portal.so");
+}
+
+void DesktopColourScheme::loadModule()
+{
+    // QtDBus and the libraries it brings are mapped on a worker while the
+    // first window is made; the reader starts here once they are there.
+    QPointer<DesktopColourScheme> self(this);
+    QThreadPool::globalInstance()->start([self] {
+        QString failure;
+        const auto entry
+            = reinterpret_cast<DesktopPortalReaderEntry>(QuorvelCommon::ProgramModules::loadEntry(
+                moduleFileName(), QUORVEL_DESKTOP_PORTAL_ENTRY, &failure));
+        if (!entry)
+            qCInfo(lcCommon).noquote() << "no desktop portal module:" << failure;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, entry] {
+                if (self)
+                    self->read(entry ? std::unique_ptr<DesktopPortalReader>(entry())
+                                     : DesktopPortalReader::none());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DesktopColourScheme::read(std::unique_ptr<DesktopPortalReader> reader)
+{
+    m_reader = std::move(reader);
+    m_reading = true;
+    QPointer<DesktopColourScheme> self(this);
+    m_reader->start(
+        [self](const QString &group, const QString &key, const QVariant &value) {
+            if (!self)
+                return;
+            self->take(group, key, value);
+            // While the first read lasts, the scheme is set once at its end.
+            if (!self->m_reading)
+                self->apply();
+        },
+        [self](bool answered) {
+            if (!self)
+                return;
+            self->m_reading = false;
+            self->m_portalAnswered = answered;
+            self->apply();
+            QuorvelCommon::StartupTrace::mark("desktop colours");
+            Q_EMIT self->portalRead();
+        });
 }
 
 DesktopColourScheme *DesktopColourScheme::active()
@@ -142,46 +189,6 @@ bool DesktopColourScheme::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ThemeChange && watched->isWindowType())
         apply();
     return QObject::eventFilter(watched, event);
-}
-
-void DesktopColourScheme::onSettingChanged(const QString &group, const QString &key,
-                                           const QDBusVariant &value)
-{
-    take(group, key, unwrapped(value.variant()));
-    apply();
-}
-
-void DesktopColourScheme::readPortal()
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface,
-                                                       QStringLiteral("ReadAll"));
-    call << QStringList {kAppearance, kGnomeInterface, kGnomeAccessibility};
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
-        finished->deleteLater();
-        const QDBusMessage reply = finished->reply();
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-            qCInfo(lcCommon) << "no desktop portal settings:" << reply.errorName();
-            Q_EMIT portalRead();
-            return;
-        }
-        // a{sa{sv}}: each group with its keys.
-        const QDBusArgument groups = reply.arguments().constFirst().value<QDBusArgument>();
-        groups.beginMap();
-        while (!groups.atEnd()) {
-            QString group;
-            QVariantMap keys;
-            groups.beginMapEntry();
-            groups >> group >> keys;
-            groups.endMapEntry();
-            for (auto key = keys.constBegin(); key != keys.constEnd(); ++key)
-                take(group, key.key(), unwrapped(key.value()));
-        }
-        groups.endMap();
-        m_portalAnswered = true;
-        apply();
-        Q_EMIT portalRead();
-    });
 }
 
 void DesktopColourScheme::take(const QString &group, const QString &key, const QVariant &value)

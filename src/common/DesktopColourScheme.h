@@ -1,11 +1,12 @@
 #pragma once
 
+#include "DesktopPortalReader.h"
 #include "Palette.h"
 
-#include <QDBusConnection>
-#include <QDBusVariant>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 // Follows the colours the desktop asks for and sets the client's scheme
 // (Palette) from them and from the user's own choice, at start and whenever
@@ -13,7 +14,9 @@
 // - the desktop portal's settings on the session bus ("color-scheme" of
 //   org.freedesktop.appearance: 1 dark, 2 light; its "contrast": 1 high;
 //   the GNOME desktop's "high-contrast" and the name of its theme), read
-//   without waiting at start and followed through their change signal;
+//   without waiting at start and followed through their change signal (the
+//   reader, with QtDBus, is a module loaded on a worker: until it answers,
+//   the platform's palette and GTK_THEME count);
 // - where no portal answers, the platform theme's palette (a dark window
 //   colour is a dark desktop) and the GTK_THEME variable, followed through
 //   Qt's theme change events.
@@ -30,9 +33,14 @@ public:
         Dark,
     };
 
-    // Reads the portal on `bus` (the session bus unless a test gives another).
+    // Reads the portal with reader; without one, with the program's portal
+    // module (the session bus), loaded on a worker thread at once.
     explicit DesktopColourScheme(Choice choice, QObject *parent = nullptr,
-                                 const QDBusConnection &bus = QDBusConnection::sessionBus());
+                                 std::unique_ptr<DesktopPortalReader> reader = {});
+    ~DesktopColourScheme() override;
+
+    // The portal module's file name in the program's folder.
+    static QString moduleFileName();
 
     // The one the program follows the desktop with (the Settings page
     // changes its choice); null in tests that made none.
@@ -57,17 +65,16 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private Q_SLOTS:
-    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-
 private:
-    void readPortal();
+    void loadModule();
+    void read(std::unique_ptr<DesktopPortalReader> reader);
     void take(const QString &group, const QString &key, const QVariant &value);
     void apply();
 
-    QDBusConnection m_bus;
+    std::unique_ptr<DesktopPortalReader> m_reader;
     Choice m_choice = Choice::System;
     bool m_portalAnswered = false;
+    bool m_reading = false;
     // The portal's "color-scheme": 0 no preference, 1 dark, 2 light; -1 unknown.
     int m_portalScheme = -1;
     bool m_portalHighContrast = false;

@@ -1,3 +1,9 @@
+// The terms' HMAC-SHA-256 goes through the digest's own functions (SHA256_*,
+// deprecated in OpenSSL 3 in favour of EVP) from states taken once per key:
+// through EVP_MAC each term cost two context copies with their allocations
+// and the provider's dispatch, more than the hashing itself.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 #include "IndexKeys.h"
 
 #include "search_logging.h"
@@ -8,6 +14,7 @@
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <cstring>
 
@@ -18,8 +25,6 @@ template<auto Free> struct OsslFree
     template<class T> void operator()(T *p) const noexcept { Free(p); }
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, OsslFree<&EVP_CIPHER_CTX_free>>;
-using Mac = std::unique_ptr<EVP_MAC, OsslFree<&EVP_MAC_free>>;
-using MacCtx = std::unique_ptr<EVP_MAC_CTX, OsslFree<&EVP_MAC_CTX_free>>;
 using Kdf = std::unique_ptr<EVP_KDF, OsslFree<&EVP_KDF_free>>;
 using KdfCtx = std::unique_ptr<EVP_KDF_CTX, OsslFree<&EVP_KDF_CTX_free>>;
 
@@ -68,10 +73,55 @@ void base32(quint64 value, char *out)
 
 struct IndexKeys::Contexts
 {
-    MacCtx termMac;
+    // HMAC-SHA-256 under the term key: the digest's state after the key's
+    // inner block and after its outer block.
+    SHA256_CTX termInner {};
+    SHA256_CTX termOuter {};
     CipherCtx idCipher;
     CipherCtx sealer;
     CipherCtx opener;
+
+    ~Contexts()
+    {
+        OPENSSL_cleanse(&termInner, sizeof termInner);
+        OPENSSL_cleanse(&termOuter, sizeof termOuter);
+    }
+
+    bool keyTerms(const std::array<unsigned char, 32> &key)
+    {
+        unsigned char inner[SHA256_CBLOCK];
+        unsigned char outer[SHA256_CBLOCK];
+        for (size_t i = 0; i < sizeof inner; ++i) {
+            const unsigned char byte = i < key.size() ? key[i] : 0;
+            inner[i] = byte ^ 0x36;
+            outer[i] = byte ^ 0x5c;
+        }
+        const bool made = SHA256_Init(&termInner) == 1 && SHA256_Update(&termInner, inner, sizeof inner) == 1
+            && SHA256_Init(&termOuter) == 1 && SHA256_Update(&termOuter, outer, sizeof outer) == 1;
+        OPENSSL_cleanse(inner, sizeof inner);
+        OPENSSL_cleanse(outer, sizeof outer);
+        return made;
+    }
+
+    // The first 64 bits of HMAC-SHA-256(term key, first ‖ second).
+    quint64 termValue(const unsigned char *first, size_t firstSize, const unsigned char *second,
+                      size_t secondSize) const
+    {
+        SHA256_CTX ctx = termInner;
+        unsigned char digest[SHA256_DIGEST_LENGTH];
+        SHA256_Update(&ctx, first, firstSize);
+        if (secondSize > 0)
+            SHA256_Update(&ctx, second, secondSize);
+        SHA256_Final(digest, &ctx);
+        ctx = termOuter;
+        SHA256_Update(&ctx, digest, sizeof digest);
+        SHA256_Final(digest, &ctx);
+        OPENSSL_cleanse(&ctx, sizeof ctx);
+        quint64 value = 0;
+        for (int i = 0; i < 8; ++i)
+            value = (value << 8) | digest[i];
+        return value;
+    }
 };
 
 IndexKeys::IndexKeys() = default;
@@ -116,16 +166,11 @@ bool IndexKeys::derive(const QByteArray &masterKey)
         return false;
     }
     auto contexts = std::make_unique<Contexts>();
-    Mac mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
-    contexts->termMac.reset(mac ? EVP_MAC_CTX_new(mac.get()) : nullptr);
-    char digest[] = "SHA256";
-    OSSL_PARAM params[]
-        = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
     contexts->idCipher.reset(EVP_CIPHER_CTX_new());
     contexts->sealer.reset(EVP_CIPHER_CTX_new());
     contexts->opener.reset(EVP_CIPHER_CTX_new());
-    const bool made = contexts->termMac && contexts->idCipher && contexts->sealer && contexts->opener
-        && EVP_MAC_init(contexts->termMac.get(), m_termKey.data(), m_termKey.size(), params) == 1
+    const bool made = contexts->idCipher && contexts->sealer && contexts->opener
+        && contexts->keyTerms(m_termKey)
         && EVP_EncryptInit_ex(contexts->idCipher.get(), EVP_aes_256_ecb(), nullptr, m_idKey.data(), nullptr)
             == 1
         && EVP_CIPHER_CTX_set_padding(contexts->idCipher.get(), 0) == 1
@@ -154,46 +199,23 @@ quint64 IndexKeys::tokenValue(WordTerms::Kind kind, const QString &text)
 {
     if (!m_ready)
         return 0;
-    EVP_MAC_CTX *mac = m_contexts->termMac.get();
     const QByteArray utf8 = text.toUtf8();
     const unsigned char prefix[2] = {static_cast<unsigned char>(kind), 0};
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    size_t length = 0;
-    // Initialising again without a key starts over with the key set before.
-    if (EVP_MAC_init(mac, nullptr, 0, nullptr) != 1 || EVP_MAC_update(mac, prefix, sizeof prefix) != 1
-        || EVP_MAC_update(mac, reinterpret_cast<const unsigned char *>(utf8.constData()), size_t(utf8.size()))
-            != 1
-        || EVP_MAC_final(mac, digest, &length, sizeof digest) != 1 || length < 8) {
-        logErrors("HMAC");
-        return 0;
-    }
-    quint64 value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = (value << 8) | digest[i];
-    return value;
+    return m_contexts->termValue(prefix, sizeof prefix,
+                                 reinterpret_cast<const unsigned char *>(utf8.constData()),
+                                 size_t(utf8.size()));
 }
 
 quint64 IndexKeys::pairValue(quint64 firstSide, quint64 secondSide)
 {
     if (!m_ready)
         return 0;
-    EVP_MAC_CTX *mac = m_contexts->termMac.get();
     unsigned char input[18] = {static_cast<unsigned char>(WordTerms::Kind::Pair), 0};
     for (int i = 0; i < 8; ++i) {
         input[2 + i] = static_cast<unsigned char>(firstSide >> (56 - 8 * i));
         input[10 + i] = static_cast<unsigned char>(secondSide >> (56 - 8 * i));
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    size_t length = 0;
-    if (EVP_MAC_init(mac, nullptr, 0, nullptr) != 1 || EVP_MAC_update(mac, input, sizeof input) != 1
-        || EVP_MAC_final(mac, digest, &length, sizeof digest) != 1 || length < 8) {
-        logErrors("HMAC");
-        return 0;
-    }
-    quint64 value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = (value << 8) | digest[i];
-    return value;
+    return m_contexts->termValue(input, sizeof input, nullptr, 0);
 }
 
 QByteArray IndexKeys::tokenText(quint64 value)

@@ -410,6 +410,8 @@ void MessageIndex::close()
     m_tokenCache.squeeze();
     m_pairCache.clear();
     m_pairCache.squeeze();
+    m_termCache.clear();
+    m_termCache.squeeze();
     m_bucketPairs.clear();
     m_conversationTokens.clear();
     m_conversations.clear();
@@ -585,11 +587,24 @@ const MessageIndex::WordEntry &MessageIndex::wordEntry(const QString &folded)
     WordEntry entry;
     const QString stem = m_stemmer.stem(folded);
     for (const WordTerms::Term &term : WordTerms::ofWord(folded, stem))
-        entry.tokens.append(m_keys.tokenValue(term.kind, term.text));
+        entry.tokens.append(termToken(term.kind, term.text));
     for (const QString &side : WordTerms::pairSides(folded, stem))
-        entry.sides.append(m_keys.tokenValue(WordTerms::Kind::PairSide, side));
+        entry.sides.append(termToken(WordTerms::Kind::PairSide, side));
     entry.isShort = WordTerms::isShort(folded);
     return *m_tokenCache.insert(folded, entry);
+}
+
+quint64 MessageIndex::termToken(WordTerms::Kind kind, const QString &text)
+{
+    // A new word's shorter prefixes and its sides are mostly those of words
+    // seen before ("кол" of "коллега", "колонка", ...).
+    QString key;
+    key.reserve(text.size() + 1);
+    key.append(QChar(ushort(kind))).append(text);
+    auto it = m_termCache.constFind(key);
+    if (it != m_termCache.constEnd())
+        return *it;
+    return *m_termCache.insert(key, m_keys.tokenValue(kind, text));
 }
 
 quint64 MessageIndex::pairToken(quint64 firstSide, quint64 secondSide)
@@ -664,6 +679,8 @@ QByteArray MessageIndex::termsOf(const IndexedMessage &message, quint32 tag)
         m_tokenCache.clear();
     if (m_pairCache.size() >= kTokenCacheSize)
         m_pairCache.clear();
+    if (m_termCache.size() >= kTokenCacheSize)
+        m_termCache.clear();
     std::vector<quint64> &tokens = m_tokenScratch;
     tokens.clear();
     // The cache's entries stay where they are while it grows (it is only

@@ -146,6 +146,8 @@ private:
     };
     static int bucketOf(quint64 side) { return int(side % WordTerms::kPairBuckets); }
     const WordEntry &wordEntry(const QString &folded);
+    // A term's keyed value, remembered (key: the kind, then the text).
+    quint64 termToken(WordTerms::Kind kind, const QString &text);
     quint64 pairToken(quint64 firstSide, quint64 secondSide);
     quint64 bucketPairToken(quint64 firstSide, quint64 secondSide);
     // The terms two neighbouring words of a phrase have one of; empty when
@@ -167,6 +169,7 @@ private:
     quint32 m_nextTag = 1;
     QHash<QString, WordEntry> m_tokenCache;
     QHash<QPair<quint64, quint64>, quint64> m_pairCache;
+    QHash<QString, quint64> m_termCache;
     std::vector<quint64> m_bucketPairs; // 0: not made yet
     QHash<quint32, quint64> m_conversationTokens;
     std::vector<quint64> m_tokenScratch;

@@ -28,6 +28,8 @@
 
 #include <QJsonArray>
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -648,6 +650,60 @@ private Q_SLOTS:
         // The other side hears of the end through the server.
         QTRY_COMPARE_WITH_TIMEOUT(bobEnd.count(), 1, kWait);
         QVERIFY(!m_bob->direct->callInProgress());
+    }
+
+    // A program's call engine is a library loaded when the first call
+    // starts. A call that came before anything had loaded it loaded it on
+    // the GUI thread: the window froze while the callee's side rang. The
+    // library loads on a worker; the ring, the accept and the signalling go
+    // on meanwhile, and both sides connect once it is there.
+    void callConnectsOnceTheEngineHasLoadedOnAWorker()
+    {
+        static const CallEngine linked = [] {
+            CallEngine engine;
+            engine.offer = &::Offer;
+            engine.answer = &::Answer;
+            engine.setAnswerSdp = &::SetAnswerSDP;
+            engine.addIceCandidate = &::AddIceCandidate;
+            engine.sendAudioPacket = &::SendAudioPacket;
+            engine.sendVideoPacket = &::SendVideoPacket;
+            engine.deleteConnection = &::DeleteConnection;
+            engine.callbacks = &c_callbacks;
+            return engine;
+        }();
+        QSemaphore loaded;
+        QAtomicInt loads;
+        QAtomicInt loadedOnGuiThread;
+        QThread *const guiThread = QThread::currentThread();
+        CallEngine::setLoaderForTests([&] {
+            loads.fetchAndAddOrdered(1);
+            if (QThread::currentThread() == guiThread)
+                loadedOnGuiThread.storeRelease(1);
+            // Held until the test lets it go (never for ever on the GUI thread).
+            loaded.tryAcquire(1, kWait);
+            return &linked;
+        });
+        const auto restore = qScopeGuard([] { CallEngine::setLoaderForTests({}); });
+
+        QSignalSpy aliceUp(m_alice->direct.get(), &CallsDirector::connectionEstablished);
+        QSignalSpy bobUp(m_bob->direct.get(), &CallsDirector::connectionEstablished);
+        QSignalSpy ringing(m_bob->direct.get(), &CallsDirector::incomingCall);
+        m_alice->direct->createRequestCallInvite(2);
+        QVERIFY(ringing.wait(kWait));
+        QVERIFY(!CallEngine::settled());
+        m_bob->direct->createRequestCallAccept();
+        // The keys go both ways while the engine loads; the offer waits for it.
+        QTRY_COMPARE_WITH_TIMEOUT(sdpFrames(2, QStringLiteral("call_key")), 1, kWait);
+        QVERIFY(roundTrip(*m_alice));
+        QCOMPARE(sdpFrames(1, QStringLiteral("offer")), 0);
+        QCOMPARE(aliceUp.count(), 0);
+
+        loaded.release();
+        QTRY_VERIFY_WITH_TIMEOUT(aliceUp.count() == 1 && bobUp.count() == 1, kWait);
+        QCOMPARE(loadedOnGuiThread.loadAcquire(), 0);
+        QCOMPARE(loads.loadAcquire(), 1);
+        QCOMPARE(sdpFrames(1, QStringLiteral("offer")), 1);
+        QCOMPARE(sdpFrames(2, QStringLiteral("answer")), 1);
     }
 
     // A "chatCall.GetState" answer 65 s after the click still joined the

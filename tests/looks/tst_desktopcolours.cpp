@@ -6,6 +6,7 @@
 
 #include "DesktopColourScheme.h"
 #include "Palette.h"
+#include "PortalSettingsReader.h"
 #include "TestRunner.h"
 
 #include <QDBusConnection>
@@ -79,6 +80,12 @@ class TestDesktopColours : public QObject
                                              QStringLiteral("%1-%2").arg(purpose).arg(++m_connections));
     }
 
+    // The portal module's reader, given a connection of the test's own.
+    std::unique_ptr<DesktopPortalReader> reader()
+    {
+        return std::make_unique<PortalSettingsReader>(connect(QStringLiteral("client")));
+    }
+
     // A portal serving groups on a connection of its own.
     QDBusConnection startPortal(const Groups &groups)
     {
@@ -115,6 +122,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return m_daemon.canReadLine(); }, 10000));
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         QVERIFY(!m_address.isEmpty());
+        // The session bus of the program's own road (nothing used it yet).
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
     }
 
     void cleanupTestCase()
@@ -158,8 +167,7 @@ private Q_SLOTS:
         QFETCH(Groups, groups);
         QFETCH(Scheme, expected);
         QDBusConnection portal = startPortal(groups);
-        DesktopColourScheme colours(DesktopColourScheme::Choice::System, nullptr,
-                                    connect(QStringLiteral("client")));
+        DesktopColourScheme colours(DesktopColourScheme::Choice::System, nullptr, reader());
         QSignalSpy read(&colours, &DesktopColourScheme::portalRead);
         QVERIFY(read.wait());
         QVERIFY(colours.portalAnswered());
@@ -167,11 +175,26 @@ private Q_SLOTS:
         stopPortal(portal);
     }
 
+    // The program gives no reader: it loads the portal module from beside
+    // itself on a worker and reads the session bus's portal through it.
+    void followsThePortalThroughTheProgramsModule()
+    {
+        QDBusConnection portal = startPortal(scheme(1));
+        DesktopColourScheme colours(DesktopColourScheme::Choice::System);
+        QSignalSpy read(&colours, &DesktopColourScheme::portalRead);
+        QVERIFY(read.wait());
+        QVERIFY(colours.portalAnswered());
+        QCOMPARE(QuorvelCommon::Palette::scheme(), Scheme::Dark);
+        m_portal->change(portal, QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+                         2u);
+        QTRY_COMPARE(QuorvelCommon::Palette::scheme(), Scheme::Light);
+        stopPortal(portal);
+    }
+
     void followsChangesWhileRunning()
     {
         QDBusConnection portal = startPortal(scheme(2));
-        DesktopColourScheme colours(DesktopColourScheme::Choice::System, nullptr,
-                                    connect(QStringLiteral("client")));
+        DesktopColourScheme colours(DesktopColourScheme::Choice::System, nullptr, reader());
         QSignalSpy read(&colours, &DesktopColourScheme::portalRead);
         QVERIFY(read.wait());
         QCOMPARE(QuorvelCommon::Palette::scheme(), Scheme::Light);
@@ -194,8 +217,7 @@ private Q_SLOTS:
     void theUsersChoiceHoldsOverTheDesktop()
     {
         QDBusConnection portal = startPortal(scheme(1));
-        DesktopColourScheme colours(DesktopColourScheme::Choice::Light, nullptr,
-                                    connect(QStringLiteral("client")));
+        DesktopColourScheme colours(DesktopColourScheme::Choice::Light, nullptr, reader());
         QSignalSpy read(&colours, &DesktopColourScheme::portalRead);
         QVERIFY(read.wait());
         QCOMPARE(QuorvelCommon::Palette::scheme(), Scheme::Light);
@@ -229,8 +251,7 @@ private Q_SLOTS:
         if (!gtkTheme.isEmpty())
             qputenv("GTK_THEME", gtkTheme.toUtf8());
         QuorvelCommon::Palette::setScheme(expected == Scheme::Dark ? Scheme::Light : Scheme::Dark);
-        DesktopColourScheme colours(DesktopColourScheme::Choice::System, nullptr,
-                                    connect(QStringLiteral("client")));
+        DesktopColourScheme colours(DesktopColourScheme::Choice::System, nullptr, reader());
         QSignalSpy read(&colours, &DesktopColourScheme::portalRead);
         QVERIFY(read.wait());
         QVERIFY(!colours.portalAnswered());

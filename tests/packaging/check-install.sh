@@ -28,6 +28,7 @@ expected=(
   lib/quorvel/quorvel
   lib/quorvel/libquorvel_audio_qt.so
   lib/quorvel/libquorvel_search_index.so
+  lib/quorvel/libquorvel_desktop_portal.so
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg

@@ -3,6 +3,7 @@
 // its files; damage found; a writer killed in the middle of a batch leaves
 // an index that opens.
 
+#include "IndexKeys.h"
 #include "MessageIndex.h"
 #include "MessageMatcher.h"
 #include "SearchQuery.h"
@@ -92,6 +93,36 @@ private Q_SLOTS:
         QVERIFY(m_folder.isValid());
         m_key = IndexKeys::randomMasterKey();
         QCOMPARE(m_key.size(), IndexKeys::kMasterKeySize);
+    }
+
+    // A term's keyed value is what every index written before holds (values
+    // worked out apart from the index's code, from RFC 5869 and RFC 2104): a
+    // change would leave the terms of existing indexes unfound.
+    void termValuesStayTheSame_data()
+    {
+        QTest::addColumn<char>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint64>("expected");
+        QTest::newRow("prefix") << 'p' << QStringLiteral("кол") << Q_UINT64_C(0x59c003ebbb12d315);
+        QTest::newRow("stem") << 's' << QStringLiteral("happi") << Q_UINT64_C(0xdedb8aa4774e4967);
+        QTest::newRow("conversation") << 'c' << QStringLiteral("7") << Q_UINT64_C(0x604d8c755c8ceae2);
+        QTest::newRow("side") << 'j' << QStringLiteral("вст") << Q_UINT64_C(0xdb9e26aba9b6e457);
+        QTest::newRow("bucket pair") << 'm' << QStringLiteral("4095") << Q_UINT64_C(0xd05b6347482b644c);
+        QTest::newRow("longer than a block")
+            << 'p' << QString(40, QChar(0x0451)) << Q_UINT64_C(0x67dde28a3b0c8ed1);
+    }
+
+    void termValuesStayTheSame()
+    {
+        QFETCH(char, kind);
+        QFETCH(QString, text);
+        QFETCH(quint64, expected);
+        IndexKeys keys;
+        QVERIFY(keys.derive(QByteArray(IndexKeys::kMasterKeySize, '\x01')));
+        QCOMPARE(keys.tokenValue(static_cast<WordTerms::Kind>(kind), text), expected);
+        QCOMPARE(keys.pairValue(1, Q_UINT64_C(0xfedcba9876543210)), Q_UINT64_C(0x72946688c2cb0d17));
+        // The same again: nothing of one term stays in the next.
+        QCOMPARE(keys.tokenValue(static_cast<WordTerms::Kind>(kind), text), expected);
     }
 
     void newestFirstAcrossConversations()

@@ -881,7 +881,8 @@ private Q_SLOTS:
     void colourSchemeChoice()
     {
         // No desktop portal here: the desktop's scheme is the platform's light one.
-        DesktopColourScheme colours(DesktopColourScheme::Choice::System, nullptr, QDBusConnection(QString()));
+        DesktopColourScheme colours(DesktopColourScheme::Choice::System, nullptr,
+                                    DesktopPortalReader::none());
         colours.makeActive();
         QCOMPARE(QuorvelCommon::Palette::scheme(), QuorvelCommon::Palette::Scheme::Light);
         {
