@@ -60,6 +60,9 @@ SignInPage {
         function onPasswordUnanswered() {
             page.tryAgain(qsTr("Нет связи с сервером. Попробуйте ещё раз."))
         }
+        function onSignInNeeded() {
+            page.tryAgain(qsTr("Этот сеанс открывается только новым входом: нажмите «Выход»."))
+        }
     }
 
     ColumnLayout {

@@ -297,6 +297,10 @@ void MainWindow::showPincode()
         m_client->sendRelogin(password);
     });
     connect(m_client, &WSClient::checkPasswordError, page, &Wnd_PinCode::authFailed);
+    connect(m_client, &WSClient::keptSessionNeedsSignIn, page, [this, page] {
+        m_unlockRequested = false;
+        Q_EMIT page->signInNeeded();
+    });
     connect(m_client, &WSClient::connectionError, page, [this, page] {
         if (std::exchange(m_unlockRequested, false))
             Q_EMIT page->passwordUnanswered();
