@@ -273,7 +273,10 @@ void WSClient::saveAccountSettings(const QString &name, const QString &oldPasswo
     // session signed in with one. The new one is stretched under the policy,
     // which moves an account that signed in with the password's own form.
     const QString stretchedSession = m_parameters->getStretchLogin();
-    const QString login = stretchedSession.isEmpty() ? m_signInLogin : stretchedSession;
+    // A session not signed in by this run (resumed after a restart) has the
+    // login it was signed in with in the settings.
+    const QString signInLogin = m_signInLogin.isEmpty() ? m_settings->sessionLogin() : m_signInLogin;
+    const QString login = stretchedSession.isEmpty() ? signInLogin : stretchedSession;
     if ((!stretchNew && stretchedSession.isEmpty()) || login.isEmpty()) {
         sendAccountProps(name, oldPassword, newPassword, QString());
         return;

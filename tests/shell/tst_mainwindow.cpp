@@ -663,6 +663,9 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QVERIFY(signIn());
         const QString session = sessionId();
+        // As a session signed in with the password's stretch has it: the lock
+        // page of the next run must check the password in that form too.
+        QuorvelSettings::Parameters::getInstance()->setStretchLogin(QStringLiteral("alice"));
         {
             SessionHandOver open = m_window->sessionToHandOver();
             QVERIFY(open.isValid());
@@ -685,6 +688,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QuorvelSettings::Parameters::getInstance()->clearPasswordHash1();
         QuorvelSettings::Parameters::getInstance()->clearPrivateKey();
+        QuorvelSettings::Parameters::getInstance()->setStretchLogin(QString());
         if (handedOver == QLatin1String("forgotten"))
             m_server->sessions().forget(session);
         m_server->clearFrames();
@@ -704,6 +708,7 @@ private Q_SLOTS:
             QCOMPARE(logins.size(), 1);
             QCOMPARE(logins.first().json, QJsonObject());
             QVERIFY(!QuorvelSettings::Parameters::getInstance()->getPrivateKey().isEmpty());
+            QCOMPARE(QuorvelSettings::Parameters::getInstance()->getStretchLogin(), QStringLiteral("alice"));
         } else if (page == QLatin1String("lock")) {
             QVERIFY(QTest::qWaitFor([&] { return pinPage() != nullptr; }, kWait));
             QTest::qWait(300);
