@@ -60,6 +60,9 @@ SignInPage {
         function onPasswordUnanswered() {
             page.tryAgain(qsTr("Нет связи с сервером. Попробуйте ещё раз."))
         }
+        function onSignInNeeded() {
+            page.tryAgain(qsTr("Этот сеанс открывается только новым входом: нажмите «Выход»."))
+        }
     }
 
     ColumnLayout {
@@ -100,7 +103,8 @@ SignInPage {
             objectName: "passwordLoader"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 280
-            Layout.preferredHeight: 48
+            // A long message under the field wraps and takes its room.
+            Layout.preferredHeight: item ? Math.max(48, item.helpBottom) : 48
             focus: true
             sourceComponent: passwordComponent
             onLoaded: {
@@ -162,6 +166,7 @@ SignInPage {
             echoMode: TextInput.Password
             contextMenuEnabled: false
             validateOnFocusChange: false
+            helpWraps: true
             emptyText: qsTr("Пароль не может быть пустым")
             accessibleName: qsTr("Введите пароль")
             leftPadding: 24

@@ -130,6 +130,31 @@
         <source>Не удалось подготовить пароль: не хватило памяти. Закройте другие программы и попробуйте ещё раз.</source>
         <translation>The password could not be prepared: there was not enough memory. Close other programs and try again.</translation>
     </message>
+    <message>
+        <source>Ошибка в сохранении пароля!</source>
+        <translation>Error while saving password!</translation>
+    </message>
+</context>
+<context>
+    <name>logic::ou::Director</name>
+    <message>
+        <source>Не удалось подготовить пароль: не хватило памяти. Закройте другие программы и попробуйте ещё раз.</source>
+        <translation>The password could not be prepared: there was not enough memory. Close other programs and try again.</translation>
+    </message>
+</context>
+<context>
+    <name>pincode</name>
+    <message>
+        <source>Этот сеанс открывается только новым входом: нажмите «Выход».</source>
+        <translation>This session opens only with a new sign-in: press Exit.</translation>
+    </message>
+</context>
+<context>
+    <name>Wnd_ResetPwd</name>
+    <message>
+        <source>Логин</source>
+        <translation>Login</translation>
+    </message>
 </context>
 <context>
     <name>AccountWidget</name>

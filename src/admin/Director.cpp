@@ -15,8 +15,10 @@
 #include "OrganizationalUnit.h"
 #include "Parameters.h"
 #include "PasswordStrength.h"
+#include "PasswordStretch.h"
 #include "Presenter.h"
 #include "SecurityGroup.h"
+#include "Settings.h"
 #include "Storage.h"
 #include "UnitModel.h"
 #include "User.h"
@@ -43,8 +45,9 @@ QString loginOf(const User *user)
 
 } // namespace
 
-Director::Director(QObject *parent)
+Director::Director(QObject *parent, QuorvelSettings::Settings *settings)
     : QObject(parent)
+    , m_settings(settings ? settings : QuorvelSettings::Settings::getInstance())
     , m_storage(new Storage(this))
     , m_presenter(new presenter::ou::Presenter(*m_storage, this))
     , m_invite(new Invite(this))
@@ -346,7 +349,14 @@ void Director::createUserAsAdmin(User *user)
 
 void Director::sendCreateUser(User *user, bool adminOfFirstUnit)
 {
-    auto request = std::make_unique<command::ou::CreateUser>(user);
+    withPasswordForm(user, [this, adminOfFirstUnit](User *user, const QString &passwordForm) {
+        sendCreateUser(user, adminOfFirstUnit, passwordForm);
+    });
+}
+
+void Director::sendCreateUser(User *user, bool adminOfFirstUnit, const QString &passwordForm)
+{
+    auto request = std::make_unique<command::ou::CreateUser>(user, passwordForm);
     setShared(*request);
     QPointer<User> target(user);
     request->onDone = [this, target, adminOfFirstUnit](User *) {
@@ -410,19 +420,48 @@ void Director::changeUser(User *user)
     // A new password typed for the user meets the same rule as a new user's.
     if (!user->password().isEmpty() && !checkPassword(user))
         return;
-    auto request = std::make_unique<command::ou::ChangeUser>(user);
-    setShared(*request);
+    withPasswordForm(user, [this](User *user, const QString &passwordForm) {
+        auto request = std::make_unique<command::ou::ChangeUser>(user, passwordForm);
+        setShared(*request);
+        QPointer<User> target(user);
+        request->onDone = [this, target](User *) {
+            if (!target)
+                return;
+            target->setParent(m_storage);
+            target->setPassword(PasswordValue(QString(), true));
+            m_presenter->userModel()->change(target);
+            emit okMessage(tr("данные пользователя успешно изменены"));
+        };
+        request->onAlreadyRunning
+            = reportError(tr("Пользователь ") + nameOf(user) + tr(" уже модифицируется"));
+        send(std::move(request));
+    });
+}
+
+void Director::withPasswordForm(User *user, std::function<void(User *user, const QString &form)> then)
+{
+    const QString password = user->password().value();
+    const QuorvelSettings::OrganisationPolicy &policy = m_settings->policy();
+    if (password.isEmpty() || PasswordStretch::modeOf(policy) == PasswordStretch::Mode::Off) {
+        then(user, QString());
+        return;
+    }
+    // The user signs in with the stretch of the password for this login (the
+    // new one, when it is changed too): the server gets only that form.
     QPointer<User> target(user);
-    request->onDone = [this, target](User *) {
-        if (!target)
-            return;
-        target->setParent(m_storage);
-        target->setPassword(PasswordValue(QString(), true));
-        m_presenter->userModel()->change(target);
-        emit okMessage(tr("данные пользователя успешно изменены"));
-    };
-    request->onAlreadyRunning = reportError(tr("Пользователь ") + nameOf(user) + tr(" уже модифицируется"));
-    send(std::move(request));
+    PasswordStretch::inBackground(
+        {{password, m_settings->getCurrentServer(), user->login().value()}}, PasswordStretch::costOf(policy),
+        this, [this, target, then = std::move(then)](const QStringList &stretched) {
+            if (!target)
+                return;
+            const QString form = stretched.value(0);
+            if (form.isEmpty()) {
+                emit errorMessage(tr("Не удалось подготовить пароль: не хватило памяти. Закройте другие "
+                                     "программы и попробуйте ещё раз."));
+                return;
+            }
+            then(target, form);
+        });
 }
 
 void Director::deleteUnit(OrganizationalUnit *unit)

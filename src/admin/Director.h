@@ -10,6 +10,10 @@
 
 class ICommandHandler;
 
+namespace QuorvelSettings {
+class Settings;
+}
+
 namespace logic {
 class Invite;
 }
@@ -47,7 +51,9 @@ class Director : public QObject
     Q_PROPERTY(logic::ou::OrganizationalUnit *firstUnit READ firstUnit CONSTANT)
 
 public:
-    explicit Director(QObject *parent = nullptr);
+    // settings: the policy and the server address a typed password is
+    // stretched with; the process-wide ones when null.
+    explicit Director(QObject *parent = nullptr, QuorvelSettings::Settings *settings = nullptr);
     ~Director() override;
 
     Invite *invite() const { return m_invite; }
@@ -112,6 +118,12 @@ private:
     // Sends a checked new user; adminOfFirstUnit also makes the stored user an
     // administrator of the first unit the signed-in user may edit.
     void sendCreateUser(User *user, bool adminOfFirstUnit);
+    void sendCreateUser(User *user, bool adminOfFirstUnit, const QString &passwordForm);
+    // Calls then with the form a typed password is sent in: empty for the
+    // password itself, its stretch for the user's login under the
+    // organisation's stretch policy (made on the worker; nothing is called
+    // when the user is gone meanwhile or the stretch failed, which is said).
+    void withPasswordForm(User *user, std::function<void(User *user, const QString &form)> then);
     void sendAdmins(OrganizationalUnit *unit, CacheUserList *list, const QString &runningName, bool release);
     // The user joins or leaves the unit's administrators, as the user's admin flag says.
     void sendAdminFlag(OrganizationalUnit *unit, User *user, const QString &runningName);
@@ -133,6 +145,7 @@ private:
     void createGroupChain(SecurityGroup *group, CacheLinkUserList *users, CacheLinkGroupList *groups,
                           CacheLinkUnitList *units, Owned owned);
 
+    QuorvelSettings::Settings *m_settings;
     Storage *m_storage;
     presenter::ou::Presenter *m_presenter;
     Invite *m_invite;

@@ -24,6 +24,7 @@ const QString Settings::m_lastConnectedServer = QStringLiteral("lastConnectedSer
 const QString Settings::m_currentServer = QStringLiteral("currentServer");
 const QString Settings::m_servers = QStringLiteral("servers");
 const QString Settings::m_OTC = QStringLiteral("otc");
+const QString Settings::m_sessionLogin = QStringLiteral("login");
 const QString Settings::m_id = QStringLiteral("id");
 const QString Settings::m_collapseType = QStringLiteral("collapseType");
 const QString Settings::m_autoCollapse = QStringLiteral("autoCollapse");
@@ -394,6 +395,7 @@ void Settings::clearSession()
 {
     const QString hash = serverHash();
     setValue(hash, QString());
+    setValue(hash + m_sessionLogin, QString());
     write(hash + m_OTC, QString());
 }
 
@@ -405,6 +407,16 @@ QString Settings::sessionOTC() const
 void Settings::setSessionOTC(const QString &code)
 {
     writeLate(serverHash() + m_OTC, code);
+}
+
+QString Settings::sessionLogin() const
+{
+    return value(serverHash() + m_sessionLogin).toString();
+}
+
+void Settings::setSessionLogin(const QString &login)
+{
+    writeLate(serverHash() + m_sessionLogin, login);
 }
 
 void Settings::saveWidgetGeometry(QWidget *widget)

@@ -101,6 +101,11 @@ public:
     // The code is the setting's value at once; the file gets it a moment
     // later (writeLate()), after what the connection that set it brings first.
     void setSessionOTC(const QString &code);
+    // The login the server's session was signed in with: a session the server
+    // kept while the program was closed is unlocked with the password in the
+    // form sign-in sends, which may be stretched for this login.
+    QString sessionLogin() const;
+    void setSessionLogin(const QString &login);
 
     void saveWidgetGeometry(QWidget *widget);
     void restoreWidgetGeometry(QWidget *widget);
@@ -175,6 +180,7 @@ public:
     static const QString m_currentServer;
     static const QString m_servers;
     static const QString m_OTC;
+    static const QString m_sessionLogin;
     static const QString m_id;
     static const QString m_collapseType;
     static const QString m_autoCollapse;

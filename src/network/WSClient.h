@@ -121,11 +121,17 @@ public Q_SLOTS:
     void getContactList();
     void getUnreaded();
     void sendLogin(const QString &login, const QString &password);
+    // The lock page's password. In a session signed in here: the form the
+    // session signed in with (the lock page made it). In a session the server
+    // kept while the program was closed: the password itself, sent in the
+    // form sign-in would send for the session's login.
     void sendRelogin(const QString &password);
     void sendFakeRelogin();
     void proceedLogout();
     void passwordResetRequest(const QString &email);
-    void passwordReset(const QString &code, const QString &password);
+    // login: the account's, which the new password is stretched for under
+    // the stretch policy (the page asks for it there).
+    void passwordReset(const QString &code, const QString &password, const QString &login = QString());
     void checkRegistrationCode(const QString &code);
     void doRegistration(const QString &userName, const QString &login, const QString &password,
                         const QString &code);
@@ -219,6 +225,9 @@ Q_SIGNALS:
     void authError(QString error);
     void auth(QString code);
     void checkPasswordError();
+    // A session the server kept is to be unlocked with a stretched password,
+    // but its login is not known here: only signing in again can do it.
+    void keptSessionNeedsSignIn();
     void logout(QJsonObject *message);
     void login(bool isAdmin);
     void loginSuccess();
@@ -358,6 +367,10 @@ private:
     // While moving: the one try of the password's own form after the
     // stretched one was refused; false when there is none left.
     bool retryPlainLogin();
+    // The unlock frame with the hashes of a form of the password.
+    void sendReloginHashes(const QByteArray &hash1, const QString &hash2, const QString &stretchLogin);
+    // Unlocking a session the server kept: the forms sign-in would send.
+    void sendKeptSessionRelogin(const QString &password);
     // The form of the password this client feeds the hashes with for login:
     // done gets the password itself, or its stretch (empty when that failed).
     void passwordForm(const QString &login, const QString &password,
@@ -451,6 +464,8 @@ private:
     QString m_plainLogin;
     QByteArray m_plainHash1;
     QString m_plainHash2;
+    // Whether that one try unlocks a kept session (else it signs in).
+    bool m_plainRelogin = false;
     QString m_nextSessionOTC;
     // The server and account the held group keys belong to.
     QString m_groupKeysOwner;

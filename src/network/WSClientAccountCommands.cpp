@@ -71,6 +71,7 @@ void WSClient::sendLoginHashes(const QString &login, const QByteArray &hash1, co
 
 void WSClient::forgetPlainLogin()
 {
+    m_plainRelogin = false;
     m_plainLogin.clear();
     m_plainHash1.fill('\0');
     m_plainHash1.clear();
@@ -105,17 +106,64 @@ bool WSClient::retryPlainLogin()
     if (m_plainLogin.isEmpty())
         return false;
     qCInfo(wsClientLogger) << "sign-in: the stretched form was refused; the password's own form once";
-    sendLoginHashes(m_plainLogin, m_plainHash1, m_plainHash2, QString());
+    if (m_plainRelogin)
+        sendReloginHashes(m_plainHash1, m_plainHash2, QString());
+    else
+        sendLoginHashes(m_plainLogin, m_plainHash1, m_plainHash2, QString());
     forgetPlainLogin();
     return true;
 }
 
+void WSClient::sendReloginHashes(const QByteArray &hash1, const QString &hash2, const QString &stretchLogin)
+{
+    m_parameters->setPasswordHash1(hash1);
+    m_parameters->setStretchLogin(stretchLogin);
+    sendServerMessage(QStringLiteral("login"), QJsonObject({{QStringLiteral("pass"), hash2}}));
+}
+
 void WSClient::sendRelogin(const QString &password)
 {
+    if (!m_parameters->isLoggedIn()) {
+        sendKeptSessionRelogin(password);
+        return;
+    }
     // The lock page hands over the form the session signed in with.
-    m_parameters->setPasswordHash1(ZK_Crypt::passwordHash1(password));
-    sendServerMessage(QStringLiteral("login"),
-                      QJsonObject({{QStringLiteral("pass"), passwordHashText(password)}}));
+    sendReloginHashes(ZK_Crypt::passwordHash1(password), passwordHashText(password),
+                      m_parameters->getStretchLogin());
+}
+
+void WSClient::sendKeptSessionRelogin(const QString &password)
+{
+    forgetPlainLogin();
+    const PasswordStretch::Mode mode = PasswordStretch::modeOf(m_settings->policy());
+    const QString login = m_settings->sessionLogin();
+    if (mode != PasswordStretch::Mode::Off && login.isEmpty()) {
+        if (mode == PasswordStretch::Mode::Argon2id) {
+            // The password's own form is what the policy keeps from the server.
+            qCInfo(wsClientLogger) << "unlock: the kept session's login is not known; sign-in needed";
+            emit keptSessionNeedsSignIn();
+            return;
+        }
+        sendReloginHashes(ZK_Crypt::passwordHash1(password), passwordHashText(password), QString());
+        return;
+    }
+    if (!login.isEmpty())
+        m_signInLogin = login;
+    if (mode == PasswordStretch::Mode::Moving) {
+        m_plainLogin = login;
+        m_plainHash1 = ZK_Crypt::passwordHash1(password);
+        m_plainHash2 = passwordHashText(password);
+        m_plainRelogin = true;
+    }
+    passwordForm(login, password, [this, login](const QString &form, bool stretched) {
+        if (stretched && form.isEmpty()) {
+            forgetPlainLogin();
+            emit checkPasswordError();
+            return;
+        }
+        sendReloginHashes(ZK_Crypt::passwordHash1(form), passwordHashText(form),
+                          stretched ? login : QString());
+    });
 }
 
 void WSClient::sendFakeRelogin()
@@ -137,12 +185,29 @@ void WSClient::passwordResetRequest(const QString &email)
                       QJsonObject({{QStringLiteral("email"), email}}));
 }
 
-void WSClient::passwordReset(const QString &code, const QString &password)
+void WSClient::passwordReset(const QString &code, const QString &password, const QString &login)
 {
     startAccountRequest(AccountRequest::PasswordReset);
-    sendServerMessage(QStringLiteral("passwordReset"),
-                      QJsonObject({{QStringLiteral("code"), code},
-                                   {QStringLiteral("password"), passwordHashText(password)}}));
+    const bool stretch = PasswordStretch::modeOf(m_settings->policy()) != PasswordStretch::Mode::Off;
+    if (stretch && login.isEmpty()) {
+        // Without the login there is no stretch, and the password's own form
+        // is what the policy keeps from the server.
+        qCWarning(wsClientLogger) << "password reset: no login to stretch the password for; nothing sent";
+        failAccountRequest(tr("Ошибка в сохранении пароля!"));
+        return;
+    }
+    // Under the stretch policy the account gets the stretched form at once.
+    passwordForm(login, password, [this, code](const QString &form, bool stretched) {
+        if (stretched && form.isEmpty()) {
+            failAccountRequest(
+                tr("Не удалось подготовить пароль: не хватило памяти. Закройте другие программы "
+                   "и попробуйте ещё раз."));
+            return;
+        }
+        sendServerMessage(QStringLiteral("passwordReset"),
+                          QJsonObject({{QStringLiteral("code"), code},
+                                       {QStringLiteral("password"), passwordHashText(form)}}));
+    });
 }
 
 void WSClient::checkRegistrationCode(const QString &code)
@@ -208,7 +273,10 @@ void WSClient::saveAccountSettings(const QString &name, const QString &oldPasswo
     // session signed in with one. The new one is stretched under the policy,
     // which moves an account that signed in with the password's own form.
     const QString stretchedSession = m_parameters->getStretchLogin();
-    const QString login = stretchedSession.isEmpty() ? m_signInLogin : stretchedSession;
+    // A session not signed in by this run (resumed after a restart) has the
+    // login it was signed in with in the settings.
+    const QString signInLogin = m_signInLogin.isEmpty() ? m_settings->sessionLogin() : m_signInLogin;
+    const QString login = stretchedSession.isEmpty() ? signInLogin : stretchedSession;
     if ((!stretchNew && stretchedSession.isEmpty()) || login.isEmpty()) {
         sendAccountProps(name, oldPassword, newPassword, QString());
         return;

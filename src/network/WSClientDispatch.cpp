@@ -237,7 +237,7 @@ void WSClient::handleAuthFailed(QJsonObject &)
 {
     endSignInPhase();
     m_parameters->clearPasswordHash1();
-    if (retryPlainLogin())
+    if (!m_plainRelogin && retryPlainLogin())
         return;
     failSignIn(tr("Неправильный логин или пароль"));
 }
@@ -246,6 +246,8 @@ void WSClient::handleNotAuthorized(QJsonObject &)
 {
     endSignInPhase();
     m_parameters->clearPasswordHash1();
+    if (m_plainRelogin && retryPlainLogin())
+        return;
     QTimer::singleShot(kNotAuthorizedDelay, this, [this] { emit checkPasswordError(); });
 }
 
@@ -298,6 +300,10 @@ void WSClient::handleLogin(QJsonObject &message)
     }
 
     m_parameters->setId(Json::toIdOrZero(message.value(QLatin1String("id"))));
+    // A later start unlocks this session, if the server keeps it, with the
+    // form sign-in sends for this login.
+    if (!m_signInLogin.isEmpty() && m_settings->sessionLogin() != m_signInLogin)
+        m_settings->setSessionLogin(m_signInLogin);
     const QJsonValue admin = message.value(QLatin1String("admin"));
     const bool isAdmin = admin.isUndefined() || admin.isNull() ? false : Json::toBool(admin);
     emit login(isAdmin);

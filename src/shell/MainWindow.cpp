@@ -504,6 +504,14 @@ void MainWindow::createLatePages()
             [this](const QString &, const QString &login) { m_registeredLogin = login; });
     connect(m_client, &WSClient::registrationSuccess, this,
             [this] { authPage()->showRegistered(m_registeredLogin); });
+    // A reset under the stretch was made for the login typed there: the login
+    // page shows it, so a mistyped one is seen before the password is.
+    connect(m_resetPassword, &Wnd_ResetPwd::saveNewPassword, this,
+            [this](const QString &, const QString &, const QString &login) { m_resetLogin = login; });
+    connect(m_client, &WSClient::passwordResetResult, this, [this](bool result) {
+        if (result && !m_resetLogin.isEmpty())
+            authPage()->setLogin(m_resetLogin);
+    });
     QuorvelCommon::StartupTrace::mark("main window: pages not on show");
 }
 

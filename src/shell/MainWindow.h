@@ -276,6 +276,8 @@ private:
     bool m_restartQuestionOpen = false;
     // The login of the registration under way.
     QString m_registeredLogin;
+    // The login a password reset under the stretch was made for.
+    QString m_resetLogin;
     // Where the keyboard was in the workspace when the session locked.
     QPointer<QWidget> m_focusBeforeLock;
     QPointer<QWidget> m_previousPage;

@@ -297,6 +297,10 @@ void MainWindow::showPincode()
         m_client->sendRelogin(password);
     });
     connect(m_client, &WSClient::checkPasswordError, page, &Wnd_PinCode::authFailed);
+    connect(m_client, &WSClient::keptSessionNeedsSignIn, page, [this, page] {
+        m_unlockRequested = false;
+        Q_EMIT page->signInNeeded();
+    });
     connect(m_client, &WSClient::connectionError, page, [this, page] {
         if (std::exchange(m_unlockRequested, false))
             Q_EMIT page->passwordUnanswered();
@@ -345,7 +349,7 @@ SessionHandOver MainWindow::sessionToHandOver() const
     if (m_sessionState != SessionStarted || !m_parameters->isLoggedIn())
         return {};
     return SessionHandOver(m_settings->getCurrentServer(), m_parameters->getId(),
-                           m_parameters->getPasswordHash1());
+                           m_parameters->getPasswordHash1(), m_parameters->getStretchLogin());
 }
 
 void MainWindow::resumeHandedOverSession(SessionHandOver handOver)
@@ -367,6 +371,8 @@ void MainWindow::resumeSessionIfHandedOver()
     // As a reconnection resumes its session: the server knows it, the
     // password's hash opens the private key of its answer.
     m_parameters->setPasswordHash1(handOver.passwordHash1());
+    // The lock page of this run checks the password in the session's form.
+    m_parameters->setStretchLogin(handOver.stretchLogin());
     m_unlockRequested = true;
     m_client->sendFakeRelogin();
 }

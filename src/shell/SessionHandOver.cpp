@@ -15,8 +15,10 @@
 
 namespace {
 
-// What the pipe carries: a format number, then the three values.
-constexpr quint8 kFormat = 1;
+// What the pipe carries: a format number, then the values. Format 1 (of the
+// versions before) has no stretch login; it is still taken.
+constexpr quint8 kFormat = 2;
+constexpr quint8 kFormatWithoutStretch = 1;
 // A hand-over is a few hundred bytes; a pipe's buffer takes it whole
 // without a reader, and anything longer is not ours.
 constexpr int kLargest = 4096;
@@ -33,10 +35,11 @@ void overwrite(QByteArray &bytes)
 
 const char SessionHandOver::kVariable[] = "QUORVEL_SESSION_HANDOVER_FD";
 
-SessionHandOver::SessionHandOver(QString server, int userId, QByteArray passwordHash1)
+SessionHandOver::SessionHandOver(QString server, int userId, QByteArray passwordHash1, QString stretchLogin)
     : m_server(std::move(server))
     , m_userId(userId)
     , m_passwordHash1(std::move(passwordHash1))
+    , m_stretchLogin(std::move(stretchLogin))
 {
     // The hash is this object's own copy, wiped with it.
     m_passwordHash1.detach();
@@ -46,6 +49,7 @@ SessionHandOver::SessionHandOver(SessionHandOver &&other) noexcept
     : m_server(std::move(other.m_server))
     , m_userId(std::exchange(other.m_userId, 0))
     , m_passwordHash1(std::move(other.m_passwordHash1))
+    , m_stretchLogin(std::move(other.m_stretchLogin))
 {
 }
 
@@ -56,6 +60,7 @@ SessionHandOver &SessionHandOver::operator=(SessionHandOver &&other) noexcept
         m_server = std::move(other.m_server);
         m_userId = std::exchange(other.m_userId, 0);
         m_passwordHash1 = std::move(other.m_passwordHash1);
+        m_stretchLogin = std::move(other.m_stretchLogin);
     }
     return *this;
 }
@@ -69,6 +74,7 @@ void SessionHandOver::wipe()
 {
     overwrite(m_passwordHash1);
     m_server.clear();
+    m_stretchLogin.clear();
     m_userId = 0;
 }
 
@@ -80,7 +86,7 @@ bool SessionHandOver::passOnExec() const
     {
         QDataStream stream(&payload, QIODevice::WriteOnly);
         stream.setVersion(QDataStream::Qt_5_15);
-        stream << kFormat << m_server << qint32(m_userId) << m_passwordHash1;
+        stream << kFormat << m_server << qint32(m_userId) << m_passwordHash1 << m_stretchLogin;
     }
     int ends[2];
     if (payload.size() > kLargest || ::pipe2(ends, O_CLOEXEC) != 0) {
@@ -146,15 +152,19 @@ SessionHandOver SessionHandOver::takeFromEnvironment()
     QString server;
     qint32 userId = 0;
     QByteArray hash;
+    QString stretchLogin;
     {
         QDataStream stream(payload);
         stream.setVersion(QDataStream::Qt_5_15);
         stream >> format >> server >> userId >> hash;
+        if (format == kFormat)
+            stream >> stretchLogin;
         if (stream.status() != QDataStream::Ok || !stream.atEnd())
             format = 0;
     }
     overwrite(payload);
-    SessionHandOver handOver(format == kFormat ? server : QString(), userId, hash);
+    const bool known = format == kFormat || format == kFormatWithoutStretch;
+    SessionHandOver handOver(known ? server : QString(), userId, hash, stretchLogin);
     overwrite(hash);
     if (!handOver.isValid()) {
         qCWarning(lcMainWindow) << "the session handed over cannot be read: not taken";

@@ -5,8 +5,10 @@
 
 // The open session of a run that starts the newly installed version of the
 // program in its own place (exec), handed to that new run so that it comes
-// back signed in: the server, the account, and the password's hash 1 that
-// opens the account's private key. The server keeps the session itself,
+// back signed in: the server, the account, the password's hash 1 that
+// opens the account's private key, and the login the password is stretched
+// for when the session signed in with its stretch (the lock page of the new
+// run needs it). The server keeps the session itself,
 // locked, as after any restart; the new run resumes it as a reconnection
 // does, without the password. It travels through a pipe whose reading end
 // only this process holds across exec: never a file, never an argument, and
@@ -18,7 +20,7 @@ public:
     static const char kVariable[];
 
     SessionHandOver() = default;
-    SessionHandOver(QString server, int userId, QByteArray passwordHash1);
+    SessionHandOver(QString server, int userId, QByteArray passwordHash1, QString stretchLogin = QString());
     SessionHandOver(const SessionHandOver &) = delete;
     SessionHandOver &operator=(const SessionHandOver &) = delete;
     SessionHandOver(SessionHandOver &&other) noexcept;
@@ -29,6 +31,7 @@ public:
     QString server() const { return m_server; }
     int userId() const { return m_userId; }
     const QByteArray &passwordHash1() const { return m_passwordHash1; }
+    QString stretchLogin() const { return m_stretchLogin; }
     // Forgets all of it, the hash's bytes overwritten.
     void wipe();
 
@@ -45,4 +48,5 @@ private:
     QString m_server;
     int m_userId = 0;
     QByteArray m_passwordHash1;
+    QString m_stretchLogin;
 };

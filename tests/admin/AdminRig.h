@@ -2,6 +2,7 @@
 
 #include "ContactList.h"
 #include "NetworkGate.h"
+#include "OrganisationPolicy.h"
 #include "Parameters.h"
 #include "Settings.h"
 #include "TestServer.h"
@@ -17,12 +18,14 @@
 // section uses it: the process's parameters are the client's.
 struct AdminRig
 {
-    explicit AdminRig(const QString &name)
+    explicit AdminRig(const QString &name,
+                      const QuorvelSettings::OrganisationPolicy &policy
+                      = QuorvelSettings::OrganisationPolicy())
     {
         QCoreApplication::setApplicationName(QStringLiteral("quorvel-admin-") + name);
         parameters
             = std::make_unique<QuorvelSettings::Parameters>(QDir::tempPath() + QStringLiteral("/no-update"));
-        settings = std::make_unique<QuorvelSettings::Settings>(parameters.get());
+        settings = std::make_unique<QuorvelSettings::Settings>(parameters.get(), policy);
         contacts = std::make_unique<ContactList>();
         crypt = std::make_unique<ZK_Crypt>(parameters.get(), contacts.get());
         client = std::make_unique<WSClient>(settings.get(), parameters.get(), crypt.get(), contacts.get());

@@ -6,7 +6,9 @@
 #include "Director.h"
 #include "ErrorList.h"
 #include "FixtureEditor.h"
+#include "IndependentStretch.h"
 #include "ObjectCommands.h"
+#include "PeerCrypto.h"
 #include "Presenter.h"
 #include "SecurityGroup.h"
 #include "Storage.h"
@@ -15,6 +17,7 @@
 #include "User.h"
 
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 using namespace TestSupport;
@@ -263,6 +266,72 @@ private slots:
         }
         AdminRig oleg("oleg");
         QVERIFY(oleg.signIn(*m_server, "oleg", "Oleg-quiet-harbor-71x"));
+    }
+
+    // Under the stretch policy a password the administrator types reaches the
+    // server only as the stretch for the user's login: the server's copy
+    // costs an Argon2id a guess, and the user signs in from a client under
+    // the policy.
+    void typedPasswordGoesStretched_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("new user, moving") << true << QByteArray("moving");
+        QTest::newRow("new user, argon2id") << true << QByteArray("argon2id");
+        QTest::newRow("new password, moving") << false << QByteArray("moving");
+    }
+    void typedPasswordGoesStretched()
+    {
+        QFETCH(bool, create);
+        QFETCH(QByteArray, mode);
+        const QString password = QStringLiteral("Oleg-quiet-harbor-71x");
+        QTemporaryDir folder;
+        const auto policy = [&](const QByteArray &lines) {
+            QFile file(folder.filePath(QString::number(qHash(lines)) + QStringLiteral(".conf")));
+            file.open(QIODevice::WriteOnly);
+            file.write(lines);
+            file.close();
+            return QuorvelSettings::OrganisationPolicy::readFile(file.fileName());
+        };
+        {
+            // Alice's own account has not moved: moving signs her in with its plain form.
+            AdminRig alice("alice", policy(cheapStretchPolicy("moving")));
+            QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+            QuorvelSettings::Settings settings(alice.parameters.get(), policy(cheapStretchPolicy(mode)));
+            settings.setCurrentServer(alice.settings->getCurrentServer());
+            Director director(nullptr, &settings);
+            QVERIFY(load(director));
+            m_server->clearFrames();
+            User *user = nullptr;
+            if (create) {
+                user = newUser(&director, "oleg", "Олег", password);
+                user->setOwner(director.firstUnit(), false);
+                director.createUser(user);
+                QCOMPARE(outcome(director), QStringLiteral("ok:Пользователь oleg успешно создан"));
+            } else {
+                for (User *known : director.findChildren<User *>()) {
+                    if (known->login().value() == QLatin1String("bob"))
+                        user = known;
+                }
+                QVERIFY(user);
+                // The login changes too: the user signs in with the new one.
+                user->setLogin(LatinValue(QStringLiteral("Oleg")));
+                user->setPassword(PasswordValue(password, false));
+                director.changeUser(user);
+                QCOMPARE(outcome(director), QStringLiteral("ok:данные пользователя успешно изменены"));
+            }
+            const QString plain = PeerCrypto::passwordText(password);
+            for (const ReceivedFrame &frame : m_server->receivedFrames())
+                QVERIFY2(!frame.text.toLower().contains(plain), qPrintable(frame.command));
+            const QString stretched = PeerCrypto::passwordText(
+                independentStretch(password, QByteArrayLiteral("9:localhost4:oleg")));
+            QCOMPARE(m_server->organisation().userByLogin("oleg")->passwordText, stretched);
+            alice.client->stop();
+        }
+        if (create) {
+            AdminRig oleg("oleg", policy(cheapStretchPolicy("argon2id")));
+            QVERIFY(oleg.signIn(*m_server, "oleg", password));
+        }
     }
 
     void creationChecks_data()

@@ -68,6 +68,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTcpServer>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -663,6 +664,9 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QVERIFY(signIn());
         const QString session = sessionId();
+        // As a session signed in with the password's stretch has it: the lock
+        // page of the next run must check the password in that form too.
+        QuorvelSettings::Parameters::getInstance()->setStretchLogin(QStringLiteral("alice"));
         {
             SessionHandOver open = m_window->sessionToHandOver();
             QVERIFY(open.isValid());
@@ -685,6 +689,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QuorvelSettings::Parameters::getInstance()->clearPasswordHash1();
         QuorvelSettings::Parameters::getInstance()->clearPrivateKey();
+        QuorvelSettings::Parameters::getInstance()->setStretchLogin(QString());
         if (handedOver == QLatin1String("forgotten"))
             m_server->sessions().forget(session);
         m_server->clearFrames();
@@ -704,6 +709,7 @@ private Q_SLOTS:
             QCOMPARE(logins.size(), 1);
             QCOMPARE(logins.first().json, QJsonObject());
             QVERIFY(!QuorvelSettings::Parameters::getInstance()->getPrivateKey().isEmpty());
+            QCOMPARE(QuorvelSettings::Parameters::getInstance()->getStretchLogin(), QStringLiteral("alice"));
         } else if (page == QLatin1String("lock")) {
             QVERIFY(QTest::qWaitFor([&] { return pinPage() != nullptr; }, kWait));
             QTest::qWait(300);
@@ -1036,6 +1042,76 @@ private Q_SLOTS:
     // banner made the window 1205 px wide. Regression: with text twice as
     // large in the least window the profile's picture beside its form, the
     // Security page and the Calls page's folder row were wider than their view.
+    // The sign-in pages where a password is chosen, with the desktop's text
+    // twice as large in the least window, in both languages: nothing runs
+    // past the window's edge and every field shows its whole placeholder.
+    // Regression: the reset page's title ran past the right edge, and the
+    // confirmation fields showed "Подтверждени…" and "Повторите пар…".
+    void passwordPagesFitAtDoubleText_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("page");
+        for (const bool english : {false, true}) {
+            for (const char *page : {"reset", "registration"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(english ? "en" : "ru", page)))
+                    << english << QString::fromLatin1(page);
+        }
+    }
+    void passwordPagesFitAtDoubleText()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, page);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral(":/translations/en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        const DesktopFonts fonts(2.0);
+        fonts.setAtStart();
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        m_window->resize(m_window->minimumSize());
+        QWidget *shown = nullptr;
+        if (page == QLatin1String("reset")) {
+            m_window->showResetPassword();
+            m_window->resetPasswordPage()->onPasswordResetRequestResult(true);
+            shown = m_window->resetPasswordPage();
+        } else {
+            m_window->showRegistration();
+            shown = m_window->registrationPage();
+        }
+        QVERIFY(waitForPage(shown));
+        QTRY_VERIFY2(widerThanTheirView(m_window.get()).isEmpty(),
+                     qPrintable(widerThanTheirView(m_window.get()).join(", ")));
+        QTRY_VERIFY2(squeezedWidgets(shown).isEmpty(), qPrintable(squeezedWidgets(shown).join(", ")));
+        for (QLabel *label : shown->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(shown) || label->text().isEmpty())
+                continue;
+            const QRect drawn = label->contentsRect().translated(label->mapTo(m_window.get(), QPoint()));
+            const int needs = label->wordWrap() ? 0 : label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(drawn.left() >= 0 && drawn.right() < m_window->width() && needs <= drawn.width(),
+                     qPrintable(QStringLiteral("%1: %2 wide at %3..%4 in %5")
+                                    .arg(label->objectName())
+                                    .arg(needs)
+                                    .arg(drawn.left())
+                                    .arg(drawn.right())
+                                    .arg(m_window->width())));
+        }
+        for (QLineEdit *edit : shown->findChildren<QLineEdit *>()) {
+            if (!edit->isVisibleTo(shown) || edit->placeholderText().isEmpty())
+                continue;
+            const int needs = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
+            QVERIFY2(needs <= edit->contentsRect().width() - 4,
+                     qPrintable(QStringLiteral("%1: %2 in %3")
+                                    .arg(edit->objectName())
+                                    .arg(needs)
+                                    .arg(edit->contentsRect().width())));
+        }
+        saveScreenshot(m_window.get(), QStringLiteral("double-text-%1-%2").arg(english ? "en" : "ru", page));
+        m_window.reset();
+        QCoreApplication::removeTranslator(&translator);
+    }
+
     void panesFitTheWindow_data()
     {
         QTest::addColumn<QSize>("size");

@@ -5,11 +5,13 @@
 #include "SignInTestSupport.h"
 #include "TestRunner.h"
 #include "Wnd_Auth.h"
+#include "Wnd_ResetPwd.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -203,6 +205,50 @@ private Q_SLOTS:
         Wnd_Auth login(nullptr, store.get());
         QVERIFY(!shownLabel(selector, "policyNotice"));
         QVERIFY(!shownLabel(login, "policyNotice"));
+    }
+
+    // Under the stretch policy the reset's second step asks for the login the
+    // new password is stretched for, and will not go on without it; without
+    // the policy it asks nothing more than before.
+    void resetAsksTheLoginUnderTheStretch_data()
+    {
+        QTest::addColumn<QByteArray>("policy");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("sentLogin");
+        QTest::newRow("stretch, login typed") << QByteArray("[password]\nstretch=argon2id\n") << " Alice "
+                                              << ""
+                                              << "Alice";
+        QTest::newRow("moving, no login") << QByteArray("[password]\nstretch=moving\n") << ""
+                                          << "Fill in all the fields!"
+                                          << "";
+        QTest::newRow("no stretch") << QByteArray() << ""
+                                    << ""
+                                    << "";
+    }
+    void resetAsksTheLoginUnderTheStretch()
+    {
+        QFETCH(QByteArray, policy);
+        QFETCH(QString, login);
+        QFETCH(QString, error);
+        QFETCH(QString, sentLogin);
+        auto store = storeUnder(policy);
+        Wnd_ResetPwd page(nullptr, store.get());
+        page.show();
+        page.onPasswordResetRequestResult(true);
+        QLineEdit *loginEdit = SignInTest::edit(page, "loginEdit");
+        QCOMPARE(loginEdit->isVisibleTo(&page), !policy.isEmpty());
+        QSignalSpy save(&page, &Wnd_ResetPwd::saveNewPassword);
+        SignInTest::edit(page, "codeEdit")->setText(QStringLiteral("ABCD1234"));
+        if (loginEdit->isVisibleTo(&page))
+            QTest::keyClicks(loginEdit, login);
+        for (const char *field : {"passwdEdit", "confirmEdit"})
+            SignInTest::edit(page, field)->setText(QStringLiteral("plum-river-seven-cloak"));
+        page.checkCode();
+        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("restoreError"))->text(), error);
+        QCOMPARE(save.size(), error.isEmpty() ? 1 : 0);
+        if (!save.isEmpty())
+            QCOMPARE(save.first().at(2).toString(), sentLogin);
     }
 };
 

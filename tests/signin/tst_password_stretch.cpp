@@ -5,6 +5,7 @@
 
 #include "ContactList.h"
 #include "FixtureEditor.h"
+#include "IndependentStretch.h"
 #include "Organisation.h"
 #include "OrganisationPolicy.h"
 #include "PeerCrypto.h"
@@ -19,8 +20,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <argon2.h>
-
 namespace PasswordStretchTest {
 
 using namespace TestSupport;
@@ -30,9 +29,6 @@ constexpr int kAlice = 1;
 const QString kPassword = QStringLiteral("alice-pass");
 const QString kNewPassword = QStringLiteral("river-candle-orbit-mosaic-lantern");
 
-// Cheap parameters: the tests are about what is sent, the bench about the cost.
-const QByteArray kCheapCost = "stretchMemoryKiB=8192\nstretchIterations=1\nstretchLanes=1\n";
-
 QJsonObject fixture()
 {
     return FixtureEditor(Organisation::readFixtureFile(
@@ -41,18 +37,9 @@ QJsonObject fixture()
         .fixture();
 }
 
-// The form an account moved to the stretch is hashed with, computed here
-// from its description: Argon2id (8 MiB, one pass, one lane at the cheap
-// cost) of the password, salted with the length-prefixed host and login.
 QString stretchedForm(const QString &password, const QByteArray &salt)
 {
-    const QByteArray bytes = password.toUtf8();
-    unsigned char out[32];
-    if (argon2id_hash_raw(1, 8192, 1, bytes.constData(), size_t(bytes.size()), salt.constData(),
-                          size_t(salt.size()), out, sizeof out)
-        != ARGON2_OK)
-        return QString();
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(out), sizeof out).toHex());
+    return independentStretch(password, salt);
 }
 
 QByteArray aliceSalt()
@@ -76,7 +63,7 @@ private:
         if (!file.open(QIODevice::WriteOnly))
             return {};
         if (!mode.isEmpty())
-            file.write("[password]\nstretch=" + mode + "\n" + kCheapCost);
+            file.write(cheapStretchPolicy(mode));
         file.close();
         return QuorvelSettings::OrganisationPolicy::readFile(path);
     }
@@ -86,6 +73,8 @@ private:
     {
         UserRecord *alice = m_server->organisation().editUser(kAlice);
         alice->passwordText = PeerCrypto::passwordText(form);
+        // A reset takes the key pair away.
+        alice->publicKey = TestKeys::pair(0).publicPem;
         alice->privateKeyBlob
             = PeerCrypto::encryptBlob(TestKeys::pair(0).privatePem, PeerCrypto::hash1(form.toLocal8Bit()))
                   .toBase64();
@@ -221,6 +210,119 @@ private Q_SLOTS:
             frame.value(QStringLiteral("pass")).toString().toLower(),
             PeerCrypto::passwordText(stretchedForm(kNewPassword, QByteArrayLiteral("9:localhost5:darya"))));
         registering->client->stop();
+    }
+
+    // A reset by e-mail under the policy gives the account the stretched form
+    // for the login typed on the page (any case), and the password's own
+    // hash never leaves; without a login nothing is sent at all.
+    void resetMakesTheStretchedForm_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("login");
+        QTest::newRow("argon2id") << QByteArray("argon2id") << QStringLiteral("Alice");
+        QTest::newRow("moving") << QByteArray("moving") << QStringLiteral("alice");
+        QTest::newRow("argon2id, no login") << QByteArray("argon2id") << QString();
+    }
+    void resetMakesTheStretchedForm()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, login);
+        auto resetting = client(mode);
+        WSClient *link = resetting->client.get();
+        QSignalSpy auth(link, &WSClient::auth);
+        link->start(m_server->address());
+        QVERIFY(auth.wait(kWait));
+        QSignalSpy mailed(m_server.get(), &TestServer::passwordResetCodeSent);
+        QSignalSpy requested(link, &WSClient::passwordResetRequestResult);
+        link->passwordResetRequest(QStringLiteral("alice@test.invalid"));
+        QVERIFY(requested.wait(kWait));
+        QCOMPARE(mailed.size(), 1);
+        const QString code = mailed.first().at(1).toString();
+        const QString before = m_server->organisation().userById(kAlice)->passwordText;
+
+        QSignalSpy reset(link, &WSClient::passwordResetResult);
+        QSignalSpy failed(link, &WSClient::accountRequestFailed);
+        link->passwordReset(code, kNewPassword, login);
+        QTRY_VERIFY_WITH_TIMEOUT(!reset.isEmpty() || !failed.isEmpty(), kWait);
+        const QString plain = PeerCrypto::passwordText(kNewPassword);
+        for (const ReceivedFrame &frame : m_server->receivedFrames())
+            QVERIFY2(!frame.text.toLower().contains(plain), qPrintable(frame.command));
+        const QString stored = m_server->organisation().userById(kAlice)->passwordText;
+        if (login.isEmpty()) {
+            QCOMPARE(failed.size(), 1);
+            QVERIFY(m_server->framesOf(QStringLiteral("passwordReset")).isEmpty());
+            QCOMPARE(stored, before);
+        } else {
+            QCOMPARE(reset.size(), 1);
+            QCOMPARE(reset.first().first().toBool(), true);
+            QCOMPARE(stored, PeerCrypto::passwordText(stretchedForm(kNewPassword, aliceSalt())));
+        }
+        link->stop();
+    }
+
+    // A session the server kept while the program was closed: at the next
+    // start the lock page sends the password in the form sign-in would, for
+    // the login the session signed in with; while moving, the own form once
+    // after the stretched one was refused. Under argon2id, with the login not
+    // known (a session kept from before), nothing is sent and the page says
+    // that only a new sign-in opens it.
+    void keptSessionUnlocksAsSignInWould_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<bool>("loginKnown");
+        QTest::addColumn<QStringList>("forms");
+        const QString stretched = stretchedForm(kPassword, aliceSalt());
+        QTest::newRow("argon2id, moved") << QByteArray("argon2id") << true << true << QStringList {stretched};
+        QTest::newRow("moving, moved") << QByteArray("moving") << true << true << QStringList {stretched};
+        QTest::newRow("moving, not moved")
+            << QByteArray("moving") << false << true << QStringList {stretched, kPassword};
+        QTest::newRow("argon2id, login not known")
+            << QByteArray("argon2id") << true << false << QStringList();
+    }
+    void keptSessionUnlocksAsSignInWould()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(bool, moved);
+        QFETCH(bool, loginKnown);
+        QFETCH(QStringList, forms);
+        const QString stretched = stretchedForm(kPassword, aliceSalt());
+        setAccountForm(moved ? stretched : kPassword);
+        const QString name = QStringLiteral("kept-%1").arg(++m_clients);
+        {
+            SignedInClient first(name, policy(mode));
+            QCOMPARE(signIn(first, kPassword), QStringLiteral("in"));
+            // The program ends without signing out: the server keeps the session.
+            first.client->stop();
+        }
+        SignedInClient second(name, policy(mode));
+        if (!loginKnown)
+            second.settings->setSessionLogin(QString());
+        WSClient *link = second.client.get();
+        QSignalSpy auth(link, &WSClient::auth);
+        link->start(m_server->address());
+        QVERIFY(auth.wait(kWait));
+        QCOMPARE(auth.first().first().toString(), QStringLiteral("locked"));
+        m_server->clearFrames();
+
+        // As the window joins the lock page and the link.
+        Wnd_PinCode page(nullptr, second.settings.get(), second.parameters.get());
+        connect(&page, &Wnd_PinCode::checkPassword, link, &WSClient::sendRelogin);
+        connect(link, &WSClient::keptSessionNeedsSignIn, &page, &Wnd_PinCode::signInNeeded);
+        QSignalSpy ready(link, &WSClient::contactListReceived);
+        QSignalSpy needsSignIn(&page, &Wnd_PinCode::signInNeeded);
+        page.login(kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || !needsSignIn.isEmpty(), kWait);
+        QStringList sent;
+        for (const QString &form : forms)
+            sent << PeerCrypto::passwordText(form);
+        QCOMPARE(sentPasswords(), sent);
+        QCOMPARE(needsSignIn.size(), forms.isEmpty() ? 1 : 0);
+        if (!forms.isEmpty()) {
+            QVERIFY(!second.parameters->getPrivateKey().isEmpty());
+            QCOMPARE(second.parameters->getStretchLogin(), moved ? QStringLiteral("alice") : QString());
+        }
+        link->stop();
     }
 
     // The lock page of a stretched session checks the password against the

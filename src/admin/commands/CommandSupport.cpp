@@ -29,11 +29,13 @@ bool sameLogin(const logic::ou::User *a, const logic::ou::User *b)
     return a && b && a->login().value() == b->login().value();
 }
 
-QJsonObject userJson(const logic::ou::User *user)
+QJsonObject userJson(const logic::ou::User *user, const QString &passwordForm)
 {
     QJsonObject json = user->toJson().toObject();
     if (!user->password().isEmpty())
-        json.insert("password", QJsonValue(user->password()));
+        json.insert("password",
+                    passwordForm.isEmpty() ? QJsonValue(user->password())
+                                           : QJsonValue(PasswordValue(passwordForm, false)));
     return json;
 }
 

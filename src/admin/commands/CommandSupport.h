@@ -24,8 +24,9 @@ int ownerId(const logic::ou::BaseObject *object);
 bool sameName(const logic::QuorvelObject *a, const logic::QuorvelObject *b);
 bool sameLogin(const logic::ou::User *a, const logic::ou::User *b);
 
-// A user's JSON, with the password's Hash2 form when one was typed.
-QJsonObject userJson(const logic::ou::User *user);
+// A user's JSON, with the password's Hash2 form when one was typed: the Hash2
+// of passwordForm when given (the password's stretch), else of the password.
+QJsonObject userJson(const logic::ou::User *user, const QString &passwordForm = QString());
 
 // One number per element, in order: a link's effective id or a user's id.
 template<class List> QJsonArray ids(const List &list)

@@ -98,15 +98,16 @@ bool CreateGroup::isTheSame(const ICommandHandler *other) const
     return same && sameName(same->m_group, m_group);
 }
 
-CreateUser::CreateUser(logic::ou::User *user)
+CreateUser::CreateUser(logic::ou::User *user, const QString &passwordForm)
     : CommandHandler(QStringLiteral("admin.CreateUser"))
     , m_user(user)
+    , m_passwordForm(passwordForm)
 {
 }
 
 QJsonValue CreateUser::onSerialize() const
 {
-    QJsonObject json = userJson(m_user);
+    QJsonObject json = userJson(m_user, m_passwordForm);
     json.insert("ou_id", ownerId(m_user));
     return json;
 }

@@ -50,7 +50,9 @@ private:
 class CreateUser : public CommandHandler<logic::ou::User *>
 {
 public:
-    explicit CreateUser(logic::ou::User *user);
+    // passwordForm: what the password is sent as, when not the password
+    // itself (its stretch).
+    explicit CreateUser(logic::ou::User *user, const QString &passwordForm = QString());
 
 protected:
     QJsonValue onSerialize() const override;
@@ -59,6 +61,7 @@ protected:
 
 private:
     QPointer<logic::ou::User> m_user;
+    QString m_passwordForm;
 };
 
 } // namespace command::ou

@@ -41,14 +41,15 @@ bool ChangeGroup::isTheSame(const ICommandHandler *other) const
     return same && sameName(same->m_targets, m_targets);
 }
 
-ChangeUser::ChangeUser(logic::ou::User *user)
+ChangeUser::ChangeUser(logic::ou::User *user, const QString &passwordForm)
     : PassThroughCommand(QStringLiteral("admin.ChangeUser"), user)
+    , m_passwordForm(passwordForm)
 {
 }
 
 QJsonValue ChangeUser::onSerialize() const
 {
-    return userJson(m_targets);
+    return userJson(m_targets, m_passwordForm);
 }
 
 bool ChangeUser::isTheSame(const ICommandHandler *other) const

@@ -41,11 +41,16 @@ protected:
 class ChangeUser : public PassThroughCommand<logic::ou::User *>
 {
 public:
-    explicit ChangeUser(logic::ou::User *user);
+    // passwordForm: what a typed password is sent as, when not the password
+    // itself (its stretch).
+    explicit ChangeUser(logic::ou::User *user, const QString &passwordForm = QString());
 
 protected:
     QJsonValue onSerialize() const override;
     bool isTheSame(const ICommandHandler *other) const override;
+
+private:
+    QString m_passwordForm;
 };
 
 class MoveUnit : public PassThroughCommand<UnitPair>

@@ -41,6 +41,9 @@ QVBoxLayout *SignInPage::startColumn(const QString &titleObjectName, int bottomM
 
     m_logo = SignInForm::makeLabel(QStringLiteral("logo"), content);
     m_title = SignInForm::makeLabel(titleObjectName, content);
+    // A title wider than the window (large text, a narrow window) goes on a
+    // second line rather than past the window's edge.
+    m_title->setWordWrap(true);
     auto *column = new QVBoxLayout(content);
     column->setSpacing(20);
     column->setContentsMargins(0, 0, 0, bottomMargin);

@@ -20,7 +20,8 @@ Wnd_PinCode::Wnd_PinCode(QWidget *parent, QuorvelSettings::Settings *settings,
 {
     m_page->setName(QStringLiteral("pinCodeController"), this);
     m_page->load(QUrl(QStringLiteral("qrc:/qml/pincode.qml")));
-    for (auto signal : {&Wnd_PinCode::authFailed, &Wnd_PinCode::passwordUnanswered}) {
+    for (auto signal :
+         {&Wnd_PinCode::authFailed, &Wnd_PinCode::passwordUnanswered, &Wnd_PinCode::signInNeeded}) {
         connect(this, signal, this, [this] {
             if (isVisible())
                 setFocus(Qt::OtherFocusReason);

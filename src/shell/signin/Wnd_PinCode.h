@@ -37,6 +37,10 @@ Q_SIGNALS:
     // The password was not checked: the link to the server was down when it
     // was sent or went while its answer was awaited. The page accepts a new try.
     void passwordUnanswered();
+    // The password was not sent: this session the server kept opens only
+    // with a new sign-in (its login, which the password is stretched for, is
+    // not known here). The page says so.
+    void signInNeeded();
 
 private:
     // Checks the form of the password the session's hashes are made of (the

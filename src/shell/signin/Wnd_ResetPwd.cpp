@@ -4,6 +4,7 @@
 #include "ErrorLine.h"
 #include "PasswordStrength.h"
 #include "PasswordStrengthPanel.h"
+#include "PasswordStretch.h"
 #include "PasswordValue.h"
 #include "Settings.h"
 #include "SignInForm.h"
@@ -30,7 +31,7 @@ Wnd_ResetPwd::Wnd_ResetPwd(QWidget *parent, QuorvelSettings::Settings *settings)
     connect(m_emailEdit, &QLineEdit::returnPressed, this, &Wnd_ResetPwd::checkEmail);
     connect(m_sendCode, &QPushButton::clicked, this, &Wnd_ResetPwd::checkEmail);
 
-    for (QLineEdit *edit : {m_codeEdit, m_passwdEdit, m_confirmEdit}) {
+    for (QLineEdit *edit : {m_codeEdit, m_loginEdit, m_passwdEdit, m_confirmEdit}) {
         connect(edit, &QLineEdit::textChanged, m_restoreError, &ErrorLine::clear);
         connect(edit, &QLineEdit::returnPressed, this, &Wnd_ResetPwd::checkCode);
     }
@@ -86,6 +87,8 @@ QWidget *Wnd_ResetPwd::buildSaveStep()
     m_save->setObjectName(QStringLiteral("save"));
     m_codeIcon = SignInForm::makeLabel(QStringLiteral("codeIcon"), m_save);
     m_codeEdit = SignInForm::makeEdit(QStringLiteral("codeEdit"), m_save);
+    m_loginIcon = SignInForm::makeLabel(QStringLiteral("loginIcon"), m_save);
+    m_loginEdit = SignInForm::makeEdit(QStringLiteral("loginEdit"), m_save);
     m_passwdIcon = SignInForm::makeLabel(QStringLiteral("passwdIcon"), m_save);
     m_passwdEdit = SignInForm::makePasswordEdit(QStringLiteral("passwdEdit"), m_save);
     m_showPass = SignInForm::makeEye(QStringLiteral("showPass"), m_save);
@@ -97,15 +100,16 @@ QWidget *Wnd_ResetPwd::buildSaveStep()
         m_passwdEdit, m_confirmEdit, PasswordStrength::minimumGuessesLog10(m_settings->policy()), m_save);
     m_strength->setFixedWidth(ErrorLine::kWidth);
     m_strength->fitHeight();
-    m_strength->setUserWords([this] { return QStringList {m_email}; });
+    m_strength->setUserWords([this] { return QStringList {m_email, m_loginEdit->text()}; });
     m_restoreError = new ErrorLine(QStringLiteral("restoreError"), m_save);
-    m_restoreError->describe({m_codeEdit, m_passwdEdit, m_confirmEdit});
+    m_restoreError->describe({m_codeEdit, m_loginEdit, m_passwdEdit, m_confirmEdit});
     m_savePass = SignInForm::makeButton(QStringLiteral("savePass"), m_save);
 
     auto *column = new QVBoxLayout(m_save);
     column->setSpacing(20);
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(SignInForm::centredRow({m_codeIcon, m_codeEdit}));
+    column->addLayout(SignInForm::centredRow({m_loginIcon, m_loginEdit}));
     column->addLayout(SignInForm::centredRow({m_passwdIcon, m_passwdEdit, m_showPass}));
     column->addLayout(SignInForm::centredRow({m_confirmIcon, m_confirmEdit, m_showConfirm}));
     SignInForm::addCentred(column, m_strength);
@@ -121,6 +125,7 @@ void Wnd_ResetPwd::retranslateUi()
     m_emailEdit->setPlaceholderText(tr("Почта"));
     m_sendCode->setText(tr("Отправить"));
     m_codeEdit->setPlaceholderText(tr("Проверочный код"));
+    m_loginEdit->setPlaceholderText(tr("Логин"));
     m_passwdEdit->setPlaceholderText(tr("Новый пароль"));
     m_confirmEdit->setPlaceholderText(tr("Подтверждение пароля"));
     m_savePass->setText(tr("Сохранить"));
@@ -132,12 +137,20 @@ void Wnd_ResetPwd::retranslateUi()
 // stays right under the first step's shorter form.
 void Wnd_ResetPwd::showStep(QWidget *step)
 {
+    const bool login = asksLogin();
+    m_loginIcon->setVisible(login);
+    m_loginEdit->setVisible(login);
     for (QWidget *page : {m_request, m_save}) {
         const QSizePolicy::Policy policy = page == step ? QSizePolicy::Preferred : QSizePolicy::Ignored;
         page->setSizePolicy(policy, policy);
     }
     m_stackedWidget->setCurrentWidget(step);
     m_stackedWidget->adjustSize();
+}
+
+bool Wnd_ResetPwd::asksLogin() const
+{
+    return PasswordStretch::modeOf(m_settings->policy()) != PasswordStretch::Mode::Off;
 }
 
 void Wnd_ResetPwd::checkEmail()
@@ -157,7 +170,8 @@ void Wnd_ResetPwd::checkCode()
     const QString code = m_codeEdit->text();
     const QString password = m_passwdEdit->text();
     const QString confirm = m_confirmEdit->text();
-    if (code.isEmpty() || password.isEmpty() || confirm.isEmpty()) {
+    const QString login = asksLogin() ? m_loginEdit->text().trimmed() : QString();
+    if (code.isEmpty() || password.isEmpty() || confirm.isEmpty() || (asksLogin() && login.isEmpty())) {
         m_restoreError->setText(tr("Заполните все поля!"));
         return;
     }
@@ -183,7 +197,7 @@ void Wnd_ResetPwd::checkCode()
     m_codeEdit->clear();
     m_passwdEdit->clear();
     m_confirmEdit->clear();
-    Q_EMIT saveNewPassword(code, password);
+    Q_EMIT saveNewPassword(code, password, login);
 }
 
 void Wnd_ResetPwd::onPasswordResetRequestResult(bool result)
@@ -214,7 +228,7 @@ void Wnd_ResetPwd::showRequestError(const QString &error)
 
 void Wnd_ResetPwd::clearAll()
 {
-    for (QLineEdit *edit : {m_emailEdit, m_codeEdit, m_passwdEdit, m_confirmEdit})
+    for (QLineEdit *edit : {m_emailEdit, m_codeEdit, m_loginEdit, m_passwdEdit, m_confirmEdit})
         edit->clear();
     m_email.clear();
     m_requestError->clear();

@@ -15,7 +15,9 @@ class Settings;
 }
 
 // The two-step password reset: the e-mail address asks for a code, the code
-// with the new password saves it.
+// with the new password saves it. Under the organisation's stretch policy the
+// second step also asks for the login: the new password is stretched for it
+// before it leaves, and the server's answers do not name it.
 class Wnd_ResetPwd : public SignInPage
 {
     Q_OBJECT
@@ -31,7 +33,8 @@ public:
 
 Q_SIGNALS:
     void getCode(QString email);
-    void saveNewPassword(QString code, QString password);
+    // login: what the password is stretched for; empty without the stretch.
+    void saveNewPassword(QString code, QString password, QString login);
     void cancel();
 
 public Q_SLOTS:
@@ -53,6 +56,8 @@ private:
     QWidget *buildRequestStep();
     QWidget *buildSaveStep();
     void showStep(QWidget *step);
+    // Whether the new password is stretched, so the login is asked for.
+    bool asksLogin() const;
     void retranslateUi() override;
 
     QuorvelSettings::Settings *m_settings = nullptr;
@@ -67,6 +72,8 @@ private:
     QWidget *m_save = nullptr;
     QLabel *m_codeIcon = nullptr;
     QLineEdit *m_codeEdit = nullptr;
+    QLabel *m_loginIcon = nullptr;
+    QLineEdit *m_loginEdit = nullptr;
     QLabel *m_passwdIcon = nullptr;
     QLineEdit *m_passwdEdit = nullptr;
     ClickableLabel *m_showPass = nullptr;
