@@ -19,14 +19,19 @@ bool PictureThumbnail::fetchedOnItsOwn(const QString &name, qint64 size)
     return size > 0 && size <= kDownloadLimit && isPictureName(name);
 }
 
-QImage PictureThumbnail::fromFile(QIODevice *file)
+QImage PictureThumbnail::wholeFromFile(QIODevice *file)
 {
     if (!file || !file->seek(0))
         return {};
     const QByteArray bytes = file->read(kDownloadLimit + 1);
     if (bytes.size() > kDownloadLimit)
         return {};
-    const QImage picture = PictureDecoder::decode(bytes);
+    return PictureDecoder::decode(bytes);
+}
+
+QImage PictureThumbnail::fromFile(QIODevice *file)
+{
+    const QImage picture = wholeFromFile(file);
     if (picture.isNull())
         return {};
     if (picture.width() <= kSide && picture.height() <= kSide)
