@@ -72,11 +72,14 @@ ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &previe
     auto *buttons = new QDialogButtonBox(this);
     m_forward = buttons->addButton(tr("Переслать"), QDialogButtonBox::AcceptRole);
     m_forward->setObjectName(QStringLiteral("forwardButton"));
+    // The box polished the button as it took it: styled again under its name.
+    KitStyle::repolish(m_forward);
     // Room for the count from the start: the buttons never overlap as it grows.
     m_forward->setText(tr("Переслать (%1)").arg(99));
     m_forward->setMinimumWidth(m_forward->sizeHint().width());
-    buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("cancelButton"));
+    QPushButton *cancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    KitStyle::repolish(cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
