@@ -8,7 +8,6 @@
 #include "PictureThumbnail.h"
 #include "RecordRelay.h"
 #include "SharedDefaults.h"
-#include "TextScale.h"
 #include "TimeLabel.h"
 #include "ZKClickableFrame.h"
 #include "ZKElidedLabel.h"
@@ -260,7 +259,11 @@ void UserFileMessage::fetchThumbnail()
 
 QWidget *UserFileMessage::createWidget()
 {
-    fetchThumbnail();
+    // Started a turn later: a page of pictures builds its rows in one turn,
+    // and every download set up in it would lengthen that turn.
+    if (m_thumbnailState == Thumbnail::None)
+        QMetaObject::invokeMethod(
+            m_relay.get(), [this] { fetchThumbnail(); }, Qt::QueuedConnection);
     const FileInfo file = fileInfo();
     auto *row = new MessageWidget;
     auto *layout = new QVBoxLayout(row);
@@ -280,8 +283,6 @@ QWidget *UserFileMessage::createWidget()
     line->addWidget(icon);
     auto *bar = new ZKQuorvelProgressBar;
     bar->setObjectName(QStringLiteral("fileProgress"));
-    bar->setStyleSheet(QStringLiteral(
-        "qproperty-colorProgress: rgb(55, 97, 171);qproperty-colorContour: rgb(231, 233, 234);"));
     bar->setMinimumSize(48, 48);
     line->addWidget(bar);
     auto *texts = new QVBoxLayout;
@@ -302,7 +303,6 @@ QWidget *UserFileMessage::createWidget()
     failure->setObjectName(QStringLiteral("fileFailure"));
     failure->setTextFormat(Qt::PlainText);
     failure->setWordWrap(true);
-    failure->setStyleSheet(QuorvelCommon::TextScale::styleSheet(QStringLiteral("color: @error;")));
     frameLayout->addWidget(failure);
     frameLayout->addWidget(new TimeLabel(time()));
 

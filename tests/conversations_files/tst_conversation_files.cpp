@@ -854,7 +854,7 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> built(row->createWidget());
         auto *icon = built->findChild<QLabel *>(QStringLiteral("fileIcon"));
         QVERIFY(icon);
-        QVERIFY(row->thumbnailState() != UserFileMessage::Thumbnail::None);
+        QTRY_VERIFY(row->thumbnailState() != UserFileMessage::Thumbnail::None);
         QVERIFY(row->thumbnailLoader());
         if (shown) {
             QTRY_COMPARE_WITH_TIMEOUT(row->thumbnailState(), UserFileMessage::Thumbnail::Shown,
