@@ -205,6 +205,19 @@ int main(int argc, char *argv[])
     serverEnvironment.insert(QStringLiteral("TMPDIR"), dir.path());
     server.setProcessEnvironment(serverEnvironment);
     server.start(serverPath, {QStringLiteral("--fixture"), fixturePath});
+    // The server goes with the bench, whichever way it ends.
+    struct ServerStop
+    {
+        QProcess &process;
+        ~ServerStop()
+        {
+            process.terminate();
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+    } serverStop {server};
     QString address;
     QElapsedTimer waiting;
     waiting.start();
@@ -382,7 +395,6 @@ int main(int argc, char *argv[])
     if (load.open(QIODevice::ReadOnly))
         out() << "load " << load.readAll().split(' ').mid(0, 3).join(' ') << "\n";
     client->stop();
-    server.terminate();
-    server.waitForFinished(5000);
+    QCoreApplication::processEvents();
     return allMet ? 0 : 2;
 }
