@@ -23,6 +23,9 @@ PictureViewer::PictureViewer(const QString &fileName, const QImage &picture, QWi
     setWindowTitle(title);
     setAccessibleName(title);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Set before the content is built: the buttons the box makes are polished as it takes them.
+    setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Chat/ConversationDialogs.qss"))));
 
     m_picture = new QLabel;
     m_picture->setObjectName(QStringLiteral("picture"));
@@ -44,8 +47,10 @@ PictureViewer::PictureViewer(const QString &fileName, const QImage &picture, QWi
     auto *buttons = new QDialogButtonBox(this);
     m_save = buttons->addButton(tr("Сохранить…"), QDialogButtonBox::ActionRole);
     m_save->setObjectName(QStringLiteral("savePicture"));
+    KitStyle::repolish(m_save);
     QPushButton *close = buttons->addButton(tr("Закрыть"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("closePicture"));
+    KitStyle::repolish(close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] {
         Q_EMIT saveAsked();
@@ -55,8 +60,6 @@ PictureViewer::PictureViewer(const QString &fileName, const QImage &picture, QWi
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_area, 1);
     layout->addWidget(buttons);
-    setStyleSheet(KitStyle::readStyleSheet(
-        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Chat/ConversationDialogs.qss"))));
 
     // The picture at its size, within most of the screen.
     QSize room(1280, 960);
