@@ -349,7 +349,7 @@ int main(int argc, char *argv[])
             while (!settled() && quiet.elapsed() < 10000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
             // A step up through the page, as a wheel turn moves it.
-            QTimer::singleShot(0, &view, [bar] {
+            QTimer::singleShot(0, bar, [bar] {
                 if (bar)
                     bar->setValue(bar->value() - 120);
             });
