@@ -229,6 +229,10 @@
 <context>
     <name>UserFileMessage</name>
     <message>
+        <source>Открыть изображение</source>
+        <translation>Open picture</translation>
+    </message>
+    <message>
         <source>Изображение %1</source>
         <translation>Picture %1</translation>
     </message>
@@ -295,6 +299,10 @@
         <translation>Save file</translation>
     </message>
     <message>
+        <source>Открыть изображение</source>
+        <translation>Open picture</translation>
+    </message>
+    <message>
         <source>Действия с сообщением</source>
         <translation>Message actions</translation>
     </message>
@@ -334,6 +342,25 @@
     <message>
         <source>Ответ на сообщение: %1, %2: «%3».</source>
         <translation>Reply to the message of %1, %2: “%3”.</translation>
+    </message>
+</context>
+<context>
+    <name>PictureViewer</name>
+    <message>
+        <source>Изображение %1</source>
+        <translation>Picture %1</translation>
+    </message>
+    <message>
+        <source>%1 на %2 точек</source>
+        <translation>%1 by %2 pixels</translation>
+    </message>
+    <message>
+        <source>Сохранить…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
     </message>
 </context>
 </TS>

@@ -62,6 +62,16 @@ QImage PictureDecoder::decode(const QByteArray &bytes, Outcome *outcome)
     return decodeDevice(&buffer, outcome);
 }
 
+QImage PictureDecoder::decodeWithin(const QByteArray &bytes, int side, Outcome *outcome)
+{
+    if (bytes.isEmpty())
+        return refused(Outcome::Empty, outcome);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decodeDevice(&buffer, outcome, false, side);
+}
+
 QImage PictureDecoder::decodeFile(const QString &path, Outcome *outcome)
 {
     QFile file(path);
@@ -78,7 +88,7 @@ QImage PictureDecoder::decodeOwnFile(const QString &path, Outcome *outcome)
     return decodeDevice(&file, outcome, true);
 }
 
-QImage PictureDecoder::decodeDevice(QIODevice *device, Outcome *outcome, bool scaleDown)
+QImage PictureDecoder::decodeDevice(QIODevice *device, Outcome *outcome, bool scaleDown, int within)
 {
     const QByteArray head = device->peek(22);
     QImageReader reader(device);
@@ -108,6 +118,8 @@ QImage PictureDecoder::decodeDevice(QIODevice *device, Outcome *outcome, bool sc
         qCInfo(lcCommon) << "picture refused: size" << size << "format" << format;
         return refused(size.isValid() ? Outcome::TooLarge : Outcome::Broken, outcome);
     }
+    if (within > 0 && scalesWhileDecoding && !overSide && (size.width() > within || size.height() > within))
+        reader.setScaledSize(size.scaled(within, within, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();
     if (image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide) {
         qCInfo(lcCommon) << "picture refused:" << reader.errorString();

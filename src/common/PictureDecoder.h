@@ -32,6 +32,11 @@ public:
 
     // The picture in bytes; null for anything refused, the reason in outcome.
     [[nodiscard]] static QImage decode(const QByteArray &bytes, Outcome *outcome = nullptr);
+    // The picture in bytes through the same checks, no larger than side by
+    // side where its reader can scale it while decoding (a JPEG: far less
+    // work than decoding it whole); any other format comes whole, for the
+    // caller to scale. Null for anything refused.
+    [[nodiscard]] static QImage decodeWithin(const QByteArray &bytes, int side, Outcome *outcome = nullptr);
     // The picture of a data URL ("data:image/<format>;base64,<Base64>"): the
     // Base64 after the first comma, whatever the header names.
     [[nodiscard]] static QImage decodeDataUrl(const QByteArray &dataUrl, Outcome *outcome = nullptr);
@@ -49,5 +54,5 @@ public:
     [[nodiscard]] static bool isRasterFormat(const QByteArray &format);
 
 private:
-    static QImage decodeDevice(QIODevice *device, Outcome *outcome, bool scaleDown = false);
+    static QImage decodeDevice(QIODevice *device, Outcome *outcome, bool scaleDown = false, int within = 0);
 };

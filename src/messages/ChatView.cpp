@@ -11,6 +11,7 @@
 #include "HistoryItems.h"
 #include "HistoryReading.h"
 #include "MessagesAccessibility.h"
+#include "PictureViewer.h"
 #include "QuorvelEmitsRelay.h"
 #include "RecordRelay.h"
 #include "SharedDefaults.h"
@@ -745,6 +746,14 @@ void ChatView::adopt(const QVector<BaseMessage *> &messages)
         relay->adopter = this;
         connect(relay, &RecordRelay::uploadComplete, this, &ChatView::uploadComplete);
         connect(relay, &RecordRelay::fileDownloadCompleted, this, &ChatView::fileDownloadCompleted);
+        // A picture opened from its row is shown whole; saved from there as any file.
+        connect(relay, &RecordRelay::pictureDownloaded, this,
+                [this](const QString &name, QSharedPointer<QTemporaryFile> file) {
+                    PictureViewer::open(this, name, std::move(file),
+                                        [this](const QString &saved, QSharedPointer<QTemporaryFile> copy) {
+                                            Q_EMIT fileDownloadCompleted(saved, std::move(copy));
+                                        });
+                });
         connect(relay, &RecordRelay::requestInModelDestruction, this, &ChatView::onRequestInModelDestruction,
                 Qt::QueuedConnection);
         m_cursor->watchTransfer(message);

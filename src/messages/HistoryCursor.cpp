@@ -282,8 +282,10 @@ QString HistoryCursor::actionText(BaseMessage *record, const QString &action)
         return MessageSpeech::tr("Перейти к исходному сообщению");
     if (action == QAccessibleActionInterface::pressAction()) {
         UserFileMessage *file = asFile(record);
-        return file && file->hasFailed() ? MessageSpeech::tr("Повторить")
-                                         : MessageSpeech::tr("Сохранить файл");
+        if (file && file->hasFailed())
+            return MessageSpeech::tr("Повторить");
+        return file && file->opensAsPicture() ? MessageSpeech::tr("Открыть изображение")
+                                              : MessageSpeech::tr("Сохранить файл");
     }
     if (action == QAccessibleActionInterface::showMenuAction())
         return MessageSpeech::tr("Действия с сообщением");
@@ -301,8 +303,9 @@ bool HistoryCursor::perform(BaseMessage *record, const QString &action)
     }
     if (action == QAccessibleActionInterface::pressAction()) {
         // What a double-click on the file does: download (then the pane asks
-        // where to save it), or send again after a failed upload.
-        asFile(record)->startDownload();
+        // where to save it, or the picture is shown), or send again after a
+        // failed upload.
+        asFile(record)->activate();
         return true;
     }
     if (action == QAccessibleActionInterface::showMenuAction())

@@ -19,14 +19,27 @@ bool PictureThumbnail::fetchedOnItsOwn(const QString &name, qint64 size)
     return size > 0 && size <= kDownloadLimit && isPictureName(name);
 }
 
-QImage PictureThumbnail::fromFile(QIODevice *file)
+namespace {
+
+// The file's bytes from its start, empty when it is over the limit.
+QByteArray boundedBytes(QIODevice *file)
 {
     if (!file || !file->seek(0))
         return {};
-    const QByteArray bytes = file->read(kDownloadLimit + 1);
-    if (bytes.size() > kDownloadLimit)
-        return {};
-    const QImage picture = PictureDecoder::decode(bytes);
+    const QByteArray bytes = file->read(PictureThumbnail::kDownloadLimit + 1);
+    return bytes.size() > PictureThumbnail::kDownloadLimit ? QByteArray() : bytes;
+}
+
+} // namespace
+
+QImage PictureThumbnail::wholeFromFile(QIODevice *file)
+{
+    return PictureDecoder::decode(boundedBytes(file));
+}
+
+QImage PictureThumbnail::fromFile(QIODevice *file)
+{
+    const QImage picture = PictureDecoder::decodeWithin(boundedBytes(file), kSide);
     if (picture.isNull())
         return {};
     if (picture.width() <= kSide && picture.height() <= kSide)

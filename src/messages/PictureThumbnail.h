@@ -28,6 +28,9 @@ public:
     // than kDownloadLimit bytes): at most kSide a side; null when the decoder
     // refuses it (no picture, a vector one, one too large, broken). Any thread.
     [[nodiscard]] static QImage fromFile(QIODevice *file);
+    // The whole picture in the file, through the same checks; null when the
+    // decoder refuses it. Any thread.
+    [[nodiscard]] static QImage wholeFromFile(QIODevice *file);
     // The threads thumbnails are decoded on: two, so that a page of large
     // pictures decodes at most two whole pictures at a time.
     static QThreadPool *decoders();

@@ -27,6 +27,8 @@ Q_SIGNALS:
     // A transfer's progress to show, 0 to 100.
     void progress(int percent);
     void fileDownloadCompleted(const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile);
+    // A picture downloaded to be looked at (its row was activated), not saved.
+    void pictureDownloaded(const QString &fileName, QSharedPointer<QTemporaryFile> tmpFile);
     void uploadComplete(const QJsonObject &data, int fileUploadMsgId);
     // Emitted from a queued call, never from inside the countdown's own tick.
     void requestInModelDestruction(int messageId);

@@ -8,7 +8,6 @@
 #include "PictureThumbnail.h"
 #include "RecordRelay.h"
 #include "SharedDefaults.h"
-#include "TextScale.h"
 #include "TimeLabel.h"
 #include "ZKClickableFrame.h"
 #include "ZKElidedLabel.h"
@@ -20,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -39,6 +39,34 @@ int takeTemporaryId()
 {
     return UserFileMessage::m_userFileMsgId--;
 }
+
+// Calls back on a left click (the button released over the widget).
+class PictureClick : public QObject
+{
+public:
+    PictureClick(QObject *parent, std::function<void()> clicked)
+        : QObject(parent)
+        , m_clicked(std::move(clicked))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (mouse->button() == Qt::LeftButton && widget && widget->rect().contains(mouse->pos())) {
+                m_clicked();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_clicked;
+};
 
 } // namespace
 
@@ -102,7 +130,10 @@ void UserFileMessage::connectLoader()
                          m_isLoading = false;
                          m_failed = false;
                          Q_EMIT relay->changed();
-                         Q_EMIT relay->fileDownloadCompleted(fileInfo().name, file);
+                         if (std::exchange(m_opening, false))
+                             Q_EMIT relay->pictureDownloaded(fileInfo().name, file);
+                         else
+                             Q_EMIT relay->fileDownloadCompleted(fileInfo().name, file);
                      });
     QObject::connect(
         m_loader.get(), &FileLoader::sgUploadComplete, relay,
@@ -112,6 +143,7 @@ void UserFileMessage::connectLoader()
     QObject::connect(m_loader.get(), &FileLoader::sgInternalError, relay, [this, relay](FileLoader::Error) {
         m_isLoading = false;
         m_failed = true;
+        m_opening = false;
         Q_EMIT relay->changed();
     });
 }
@@ -179,6 +211,14 @@ void UserFileMessage::startDownload()
     m_loader->downloadFile(file.key, true, file.keyVersion, file.size);
 }
 
+void UserFileMessage::activate()
+{
+    if (m_isLoading)
+        return;
+    m_opening = opensAsPicture();
+    startDownload();
+}
+
 void UserFileMessage::setThumbnailsFetched(bool fetched)
 {
     thumbnailsFetched = fetched;
@@ -219,7 +259,11 @@ void UserFileMessage::fetchThumbnail()
 
 QWidget *UserFileMessage::createWidget()
 {
-    fetchThumbnail();
+    // Started a turn later: a page of pictures builds its rows in one turn,
+    // and every download set up in it would lengthen that turn.
+    if (m_thumbnailState == Thumbnail::None)
+        QMetaObject::invokeMethod(
+            m_relay.get(), [this] { fetchThumbnail(); }, Qt::QueuedConnection);
     const FileInfo file = fileInfo();
     auto *row = new MessageWidget;
     auto *layout = new QVBoxLayout(row);
@@ -239,8 +283,6 @@ QWidget *UserFileMessage::createWidget()
     line->addWidget(icon);
     auto *bar = new ZKQuorvelProgressBar;
     bar->setObjectName(QStringLiteral("fileProgress"));
-    bar->setStyleSheet(QStringLiteral(
-        "qproperty-colorProgress: rgb(55, 97, 171);qproperty-colorContour: rgb(231, 233, 234);"));
     bar->setMinimumSize(48, 48);
     line->addWidget(bar);
     auto *texts = new QVBoxLayout;
@@ -261,7 +303,6 @@ QWidget *UserFileMessage::createWidget()
     failure->setObjectName(QStringLiteral("fileFailure"));
     failure->setTextFormat(Qt::PlainText);
     failure->setWordWrap(true);
-    failure->setStyleSheet(QuorvelCommon::TextScale::styleSheet(QStringLiteral("color: @error;")));
     frameLayout->addWidget(failure);
     frameLayout->addWidget(new TimeLabel(time()));
 
@@ -276,6 +317,8 @@ QWidget *UserFileMessage::createWidget()
             icon->setFixedSize(m_thumbnail.size().expandedTo(QSize(48, 48)));
             icon->setAccessibleName(
                 QCoreApplication::translate("UserFileMessage", "Изображение %1").arg(name));
+            icon->setCursor(Qt::PointingHandCursor);
+            icon->setToolTip(QCoreApplication::translate("UserFileMessage", "Открыть изображение"));
             frame->layout()->invalidate();
             frame->updateGeometry();
             row->layout()->invalidate();
@@ -304,7 +347,12 @@ QWidget *UserFileMessage::createWidget()
     showState();
     QObject::connect(m_relay.get(), &RecordRelay::changed, row, showState);
     QObject::connect(m_relay.get(), &RecordRelay::progress, bar, &ZKQuorvelProgressBar::setProgress);
-    QObject::connect(frame, &ZKClickableFrame::dblclicked, row, [this] { startDownload(); });
+    QObject::connect(frame, &ZKClickableFrame::dblclicked, row, [this] { activate(); });
+    // A click on the picture opens it.
+    icon->installEventFilter(new PictureClick(icon, [this] {
+        if (opensAsPicture())
+            activate();
+    }));
     // A file the server holds can be forwarded (the menu key on it, or a right click).
     QObject::connect(row, &QWidget::customContextMenuRequested, row, [this, row](const QPoint &pos) {
         const int id = this->id();

@@ -63,6 +63,13 @@ public:
     // What a double-click asks for: downloads the file unless a transfer
     // runs; after a failed upload, sends the file again.
     void startDownload();
+    // What activating the row (a click on its picture, a double-click,
+    // Enter) asks for: a row showing its picture downloads the file again to
+    // show it whole (the relay's pictureDownloaded), any other does what a
+    // double-click does.
+    void activate();
+    // The row shows a picture, and activating it opens the picture.
+    bool opensAsPicture() const { return m_thumbnailState == Thumbnail::Shown; }
 
     // The thumbnail of a picture file of the history (PictureThumbnail):
     // fetched once its row is first built, decoded off the GUI thread, shown
@@ -91,6 +98,8 @@ private:
     bool m_isLoading = false;
     bool m_failed = false;
     bool m_uploading = false;
+    // The running download is for looking at the picture, not saving it.
+    bool m_opening = false;
     int m_progress = 0;
 };
 

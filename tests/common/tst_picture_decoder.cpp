@@ -66,6 +66,8 @@ private Q_SLOTS:
     void fileRefusedBeforeReading();
     void ownPhotoScaledDown_data();
     void ownPhotoScaledDown();
+    void decodedWithinASide_data();
+    void decodedWithinASide();
 };
 
 void TestPictureDecoder::decode_data()
@@ -200,6 +202,51 @@ void TestPictureDecoder::ownPhotoScaledDown()
     file.close();
     Outcome outcome = Outcome::Empty;
     const QImage image = PictureDecoder::decodeOwnFile(file.fileName(), &outcome);
+    QCOMPARE(outcome, expected);
+    QCOMPARE(image.isNull() ? QSize(0, 0) : image.size(), size);
+}
+
+namespace {
+
+QByteArray encoded(int width, int height, const char *format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(90, 140, 60));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+// A thumbnail's decode: a JPEG comes at most side by side (its reader scales
+// while decoding), any other format whole; the refusals stay the same.
+void TestPictureDecoder::decodedWithinASide_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Outcome>("expected");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("a photo, scaled") << encoded(1600, 1200, "JPEG") << Outcome::Decoded << QSize(240, 180);
+    QTest::newRow("a tall photo, scaled") << encoded(300, 2400, "JPEG") << Outcome::Decoded << QSize(30, 240);
+    QTest::newRow("a small photo, as it is")
+        << encoded(200, 100, "JPEG") << Outcome::Decoded << QSize(200, 100);
+    QTest::newRow("a PNG, whole") << encoded(600, 300, "PNG") << Outcome::Decoded << QSize(600, 300);
+    QTest::newRow("a photo over the side")
+        << encoded(PictureDecoder::kMaxSide + 8, 16, "JPEG") << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("a header claiming 100000x100000")
+        << HostilePictures::pngHeaderClaiming(100000, 100000) << Outcome::TooLarge << QSize(0, 0);
+    QTest::newRow("svg") << HostilePictures::svg() << Outcome::NotRaster << QSize(0, 0);
+}
+
+void TestPictureDecoder::decodedWithinASide()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Outcome, expected);
+    QFETCH(QSize, size);
+    Outcome outcome = Outcome::Empty;
+    const QImage image = PictureDecoder::decodeWithin(bytes, 240, &outcome);
     QCOMPARE(outcome, expected);
     QCOMPARE(image.isNull() ? QSize(0, 0) : image.size(), size);
 }

@@ -12,8 +12,11 @@
 #include "FileItemWidget.h"
 #include "FileLoader.h"
 #include "FileUploadConnection.h"
+#include "HistoryCursor.h"
+#include "HistoryItems.h"
 #include "HostilePictures.h"
 #include "MessageSpeech.h"
+#include "PictureViewer.h"
 #include "QZKLabel.h"
 #include "ScriptedPrompt.h"
 #include "TestKeys.h"
@@ -32,7 +35,10 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -848,7 +854,7 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> built(row->createWidget());
         auto *icon = built->findChild<QLabel *>(QStringLiteral("fileIcon"));
         QVERIFY(icon);
-        QVERIFY(row->thumbnailState() != UserFileMessage::Thumbnail::None);
+        QTRY_VERIFY(row->thumbnailState() != UserFileMessage::Thumbnail::None);
         QVERIFY(row->thumbnailLoader());
         if (shown) {
             QTRY_COMPARE_WITH_TIMEOUT(row->thumbnailState(), UserFileMessage::Thumbnail::Shown,
@@ -877,6 +883,117 @@ private Q_SLOTS:
         QVERIFY(row->thumbnail().isNull());
         QVERIFY(icon->accessibleName().isEmpty());
         QCOMPARE(icon->minimumSize(), QSize(48, 48));
+    }
+
+    static PictureViewer *shownViewer()
+    {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *viewer = qobject_cast<PictureViewer *>(window); viewer && viewer->isVisible())
+                return viewer;
+        return nullptr;
+    }
+
+    // Activating a picture's row (a click on its picture, Enter on the row)
+    // fetches the file again and shows the whole picture in a window named
+    // after it: Escape closes it, "Сохранить…" asks where to save as a
+    // double-click on any file does. A download that fails its check shows
+    // nothing.
+    void pictureOpensWhole_data()
+    {
+        addKinds();
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<int>("script");
+        const int none = int(FileService::Script::None);
+        QTest::newRow("dialog, a click on the picture, saved") << Kind::Dialog << false << none;
+        QTest::newRow("group, Enter on the row, Escape") << Kind::Group << true << none;
+        QTest::newRow("dialog, a download that fails its check")
+            << Kind::Dialog << true << int(FileService::Script::Corrupt);
+    }
+    void pictureOpensWhole()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, byKeyboard);
+        QFETCH(int, script);
+        m_panes->seen = true;
+        UserFileMessage::setThumbnailsFetched(true);
+        QImage photo(600, 300, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        const QString name = QStringLiteral("photo%1.png").arg(++m_fileNumber);
+        QVERIFY(m_panes->transfer(kind)->send(FilePaneRig::writeFile(m_dir.filePath(name), png)));
+        const int localId = localRows(kind).first()->id();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(kind, localId), QuorvelTest::kEventWait);
+        auto *row = const_cast<UserFileMessage *>(m_panes->files(kind).last());
+        QVERIFY(row->id() > 0);
+
+        // The history's own row, its thumbnail shown.
+        HistoryCursor *cursor = m_panes->view(kind)->cursor();
+        cursor->reveal(row);
+        QTRY_COMPARE_WITH_TIMEOUT(row->thumbnailState(), UserFileMessage::Thumbnail::Shown,
+                                  QuorvelTest::kEventWait);
+        QLabel *picture = nullptr;
+        QTRY_VERIFY([&] {
+            for (QLabel *label : m_panes->pane(kind)->findChildren<QLabel *>(QStringLiteral("fileIcon")))
+                if (label->isVisible() && label->accessibleName() == QStringLiteral("Изображение ") + name)
+                    picture = label;
+            return picture != nullptr;
+        }());
+        QCOMPARE(cursor->itemInterface(row)->actionInterface()->localizedActionName(
+                     QAccessibleActionInterface::pressAction()),
+                 QStringLiteral("Открыть изображение"));
+        // The thumbnails of the history's other pictures fetched: the
+        // download that opens the picture meets the script.
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->files().openConnections(), 0, QuorvelTest::kEventWait);
+        m_server->files().clearRequests();
+        m_server->files().script(FileService::Script(script));
+        if (byKeyboard) {
+            cursor->setFocus();
+            cursor->setCurrentIndex(cursor->items()->indexOf(row));
+            QCOMPARE(cursor->current(), row);
+            QTest::keyClick(cursor, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(picture, Qt::LeftButton);
+        }
+
+        if (script != int(FileService::Script::None)) {
+            QTRY_VERIFY_WITH_TIMEOUT(row->hasFailed(), QuorvelTest::kEventWait);
+            QTest::qWait(300);
+            QVERIFY(!shownViewer());
+            QCOMPARE(m_prompt->titles().size(), 0);
+            return;
+        }
+        QPointer<PictureViewer> viewer;
+        QTRY_VERIFY_WITH_TIMEOUT((viewer = shownViewer()), QuorvelTest::kEventWait);
+        // Fetched again, once; nothing asked yet.
+        QCOMPARE(m_server->files().requests().size(), 1);
+        QCOMPARE(m_prompt->titles().size(), 0);
+        const QString title = QStringLiteral("Изображение ") + name;
+        QCOMPARE(viewer->windowTitle(), title);
+        QCOMPARE(viewer->accessibleName(), title);
+        // The picture whole, pixel for pixel.
+        QCOMPARE(viewer->picture()->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32),
+                 photo);
+        QVERIFY(viewer->width() >= 600 && viewer->height() >= 300);
+        // The keyboard is in it, on the picture.
+        QTRY_COMPARE(QApplication::focusWidget(), viewer->area());
+        QVERIFY(viewer->area()->accessibleDescription().contains(QStringLiteral("600 на 300")));
+        if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR"); !folder.isEmpty())
+            viewer->grab().save(QDir(folder).filePath(QStringLiteral("picture-viewer.png")));
+
+        if (byKeyboard) {
+            QTest::keyClick(viewer->area(), Qt::Key_Escape);
+            QTRY_VERIFY(!viewer);
+            QCOMPARE(m_prompt->titles().size(), 0);
+        } else {
+            QTest::mouseClick(viewer->saveButton(), Qt::LeftButton);
+            QTRY_VERIFY(!viewer);
+            QTRY_COMPARE(m_prompt->titles(), QStringList {QStringLiteral("Сохранение файла")});
+        }
     }
 
     // An upload whose announcement went with a breaking link stayed at 100 %

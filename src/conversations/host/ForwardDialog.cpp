@@ -1,5 +1,8 @@
 #include "ForwardDialog.h"
 
+#include "KitStyle.h"
+#include "SharedDefaults.h"
+
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +26,9 @@ ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &previe
     setObjectName(QStringLiteral("forwardDialog"));
     setWindowTitle(tr("Переслать"));
     setAccessibleName(tr("Переслать сообщение"));
+    // The house's look, in the palette's colours; tick boxes as large as the text.
+    setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Chat/ConversationDialogs.qss"))));
 
     auto *what = new QLabel(preview, this);
     what->setObjectName(QStringLiteral("forwardPreview"));
@@ -57,9 +63,6 @@ ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &previe
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
     m_list->setSpacing(2);
-    // Tick boxes as large as the text, whatever its size.
-    const int tick = qMax(13, m_list->fontMetrics().height() * 3 / 4);
-    m_list->setStyleSheet(QStringLiteral("QListView::indicator { width: %1px; height: %1px; }").arg(tick));
     m_list->installEventFilter(this);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { toggle(index); });
 
@@ -69,14 +72,20 @@ ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &previe
     auto *buttons = new QDialogButtonBox(this);
     m_forward = buttons->addButton(tr("Переслать"), QDialogButtonBox::AcceptRole);
     m_forward->setObjectName(QStringLiteral("forwardButton"));
+    // The box polished the button as it took it: styled again under its name.
+    KitStyle::repolish(m_forward);
     // Room for the count from the start: the buttons never overlap as it grows.
     m_forward->setText(tr("Переслать (%1)").arg(99));
     m_forward->setMinimumWidth(m_forward->sizeHint().width());
-    buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    KitStyle::repolish(cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setSpacing(10);
     layout->addWidget(what);
     layout->addWidget(m_search);
     layout->addWidget(m_list, 1);
