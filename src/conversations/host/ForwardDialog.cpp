@@ -1,5 +1,7 @@
 #include "ForwardDialog.h"
 
+#include "TextScale.h"
+
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,7 +61,14 @@ ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &previe
     m_list->setSpacing(2);
     // Tick boxes as large as the text, whatever its size.
     const int tick = qMax(13, m_list->fontMetrics().height() * 3 / 4);
-    m_list->setStyleSheet(QStringLiteral("QListView::indicator { width: %1px; height: %1px; }").arg(tick));
+    // Drawn from the palette, as the other tick boxes: an edge that shows
+    // on the page in every scheme, the accent with a tick when ticked.
+    m_list->setStyleSheet(QuorvelCommon::TextScale::styleSheet(
+        QStringLiteral("QListView::indicator { width: %1px; height: %1px; border: 2px solid @fieldLine;"
+                       " border-radius: 3px; background: @paper; }"
+                       "QListView::indicator:checked { border-color: @accentText; background: @accent;"
+                       " image: url(:/style/newStyle/pics/form/tick.svg); }")
+            .arg(tick)));
     m_list->installEventFilter(this);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { toggle(index); });
 

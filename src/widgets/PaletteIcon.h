@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+class QAbstractButton;
+
+// A one-colour picture (a cross, an arrow, a glyph drawn in black or grey)
+// drawn in a colour of the palette, so that it shows in the dark and
+// high-contrast schemes as well as in the light one: what is opaque in the
+// picture keeps its shape and alpha and takes the role's colour.
+namespace PaletteIcon {
+
+// The icon's pictures at size (and twice it, for a screen at 200 %) in the
+// colour of role ("text", "onAccent", …) in the scheme of now.
+QIcon tinted(const QIcon &icon, const QString &role, const QSize &size);
+
+// Gives the button the icon in the role's colour now and again whenever
+// the scheme changes.
+void follow(QAbstractButton *button, const QIcon &icon, const QString &role = QStringLiteral("text"));
+
+} // namespace PaletteIcon
