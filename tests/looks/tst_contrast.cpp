@@ -483,6 +483,19 @@ void measureQml(QWidget *window, const QImage &drawn, Measure &measure)
                              over(colour.value<QColor>(), bg, opacityOf(item)), bg,
                              isLarge(item->property("font").value<QFont>()) ? kLarge : kText);
             }
+            // A small picture (an icon of a button, of the section bar): what
+            // is drawn of it against what it stands on.
+            // The section bar's other entries are live though their icons
+            // are items switched off (drawn muted).
+            bool inSectionBar = false;
+            for (QQuickItem *up = item; up && !inSectionBar; up = up->parentItem())
+                inSectionBar = up->objectName() == QLatin1String("sectionEntry");
+            if (item->inherits("QQuickImage") && (item->isEnabled() || inSectionBar) && box.width() <= 48
+                && box.height() <= 48 && item->property("status").toInt() == 1) {
+                measure.control(where,
+                                QStringLiteral("the picture %1").arg(item->property("source").toString()),
+                                strongestAgainst(drawn, box, aroundColour(drawn, box)));
+            }
             // A check box's mark against what is around it.
             if (type.contains("CheckBox") && item->isEnabled()) {
                 if (auto *mark = item->property("indicator").value<QQuickItem *>()) {
