@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <tuple>
+
 namespace PaletteIcon {
 
 QIcon tinted(const QIcon &icon, const QString &role, const QSize &size)
@@ -31,6 +33,23 @@ void follow(QAbstractButton *button, const QIcon &icon, const QString &role)
 {
     QuorvelCommon::Palette::follow(
         button, [button, icon, role] { button->setIcon(tinted(icon, role, button->iconSize())); });
+}
+
+void followChoice(QAbstractButton *button, const QString &offPicture, const QString &onPicture,
+                  const QString &offRole, const QString &onRole)
+{
+    QuorvelCommon::Palette::follow(button, [=] {
+        QIcon icon;
+        for (const auto &[picture, role, state] :
+             {std::tuple {offPicture, offRole, QIcon::Off}, std::tuple {onPicture, onRole, QIcon::On}}) {
+            // At the picture's own size, whatever size a style sheet gives the button later.
+            const QSize own = QImage(picture).size();
+            const QIcon drawn = tinted(QIcon(picture), role, own.isValid() ? own : button->iconSize());
+            for (const QSize &available : drawn.availableSizes())
+                icon.addPixmap(drawn.pixmap(available), QIcon::Normal, state);
+        }
+        button->setIcon(icon);
+    });
 }
 
 } // namespace PaletteIcon

@@ -19,4 +19,11 @@ QIcon tinted(const QIcon &icon, const QString &role, const QSize &size);
 // the scheme changes.
 void follow(QAbstractButton *button, const QIcon &icon, const QString &role = QStringLiteral("text"));
 
+// A checkable entry's picture (a menu's entry, a choice of list): the
+// picture in offRole while the entry is not chosen and onRole (on the
+// chosen entry's accent) while it is, now and whenever the scheme changes.
+void followChoice(QAbstractButton *button, const QString &offPicture, const QString &onPicture,
+                  const QString &offRole = QStringLiteral("textMuted"),
+                  const QString &onRole = QStringLiteral("onAccent"));
+
 } // namespace PaletteIcon

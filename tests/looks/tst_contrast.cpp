@@ -295,6 +295,27 @@ QString shownText(QWidget *widget)
     return QString();
 }
 
+// The highest contrast a solid pixel of the button's picture (for its state)
+// has against the colour.
+qreal strongestOfPicture(QAbstractButton *button, const QColor &against)
+{
+    const QImage picture
+        = button->icon()
+              .pixmap(button->iconSize(), button->isEnabled() ? QIcon::Normal : QIcon::Disabled,
+                      button->isChecked() ? QIcon::On : QIcon::Off)
+              .toImage()
+              .convertToFormat(QImage::Format_ARGB32);
+    qreal strongest = 1.0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qAlpha(pixel) > 200)
+                strongest = qMax(strongest, contrast(QColor::fromRgb(pixel), against));
+        }
+    }
+    return strongest;
+}
+
 // The rows of a list drawn by Qt's own delegate (a picker, a chooser): each
 // row's text in what it is drawn in against what the row stands on. Rows a
 // delegate of ours paints are held to the palette's pairs instead.
@@ -406,6 +427,11 @@ void measureWidgets(QWidget *window, const QImage &drawn, Measure &measure)
             && !static_cast<QLabel *>(widget)->pixmap(Qt::ReturnByValue).isNull();
         if (iconOnly || boxIcon)
             measure.control(where, QStringLiteral("the picture"), strongestAgainst(drawn, box, bg));
+        // Beside a text the picture is measured as the button draws it: its
+        // pixmap for the button's state, its solid pixels against the button.
+        if (pictureButton && !text.isEmpty() && !pictureButton->icon().isNull())
+            measure.control(where, QStringLiteral("the picture beside \"%1\"").arg(text.left(30)),
+                            strongestOfPicture(pictureButton, bg));
         if (auto *view = qobject_cast<QAbstractItemView *>(widget))
             measureRows(view, window, drawn, measure);
         const bool radio = qobject_cast<QRadioButton *>(widget);
