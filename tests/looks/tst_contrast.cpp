@@ -998,6 +998,7 @@ private Q_SLOTS:
         }
         walkEverySection();
         m_low.removeDuplicates();
+        qInfo().noquote() << m_pairs << "pairs measured";
         for (const QString &line : qAsConst(m_low))
             qWarning().noquote() << "low:" << line;
         QVERIFY2(m_low.isEmpty(),
@@ -1034,6 +1035,7 @@ private Q_SLOTS:
         walkAdministration();
         walkCallWindow();
         m_low.removeDuplicates();
+        qInfo().noquote() << m_pairs << "pairs measured";
         for (const QString &line : qAsConst(m_low))
             qWarning().noquote() << "low:" << line;
         QVERIFY2(m_low.isEmpty(),
