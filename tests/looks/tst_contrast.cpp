@@ -427,6 +427,18 @@ void measureWidgets(QWidget *window, const QImage &drawn, Measure &measure)
             && !static_cast<QLabel *>(widget)->pixmap(Qt::ReturnByValue).isNull();
         if (iconOnly || boxIcon)
             measure.control(where, QStringLiteral("the picture"), strongestAgainst(drawn, box, bg));
+        // A label or a button with neither text nor picture of its own shows
+        // the picture its style sheet names (a field's icon): what is drawn
+        // above the line it may have under it.
+        auto *label = qobject_cast<QLabel *>(widget);
+        const bool sheetPicture = text.isEmpty()
+            && !widget->styleSheet().contains(QLatin1String("background"))
+            && ((label && label->text().isEmpty() && label->pixmap(Qt::ReturnByValue).isNull()
+                 && !label->movie() && widget->objectName().endsWith(QLatin1String("Icon")))
+                || (pictureButton && pictureButton->icon().isNull() && !toolButton));
+        if (sheetPicture)
+            measure.control(where, QStringLiteral("the picture from the style sheet"),
+                            strongestAgainst(drawn, box.adjusted(0, 0, 0, -3), bg));
         // Beside a text the picture is measured as the button draws it: its
         // pixmap for the button's state, its solid pixels against the button.
         if (pictureButton && !text.isEmpty() && !pictureButton->icon().isNull())
