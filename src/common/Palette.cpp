@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -150,7 +151,12 @@ QString tintedPicture(const QString &path, const QColor &colour)
     const auto found = made.constFind(key);
     if (found != made.constEnd())
         return *found;
-    QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    // A drawing is made four times its own size: the style sheet draws
+    // the picture smaller where its place is, never larger.
+    QImageReader reader(path);
+    if (path.endsWith(QLatin1String(".svg")) && reader.size().isValid())
+        reader.setScaledSize(reader.size() * 4);
+    QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
     if (image.isNull() || !folder.isValid()) {
         qCWarning(lcCommon) << "no picture to draw in the palette's colours:" << path;
         return path;

@@ -295,6 +295,25 @@ QString shownText(QWidget *widget)
     return QString();
 }
 
+// Whether a style sheet over the widget gives it, by its name, a picture.
+bool sheetNamesPicture(QWidget *widget)
+{
+    if (widget->objectName().isEmpty())
+        return false;
+    static const QString image = QStringLiteral("image:");
+    const QString name = QLatin1Char('#') + widget->objectName();
+    for (QWidget *up = widget; up; up = up->parentWidget()) {
+        const QString sheet = up->styleSheet();
+        for (int at = sheet.indexOf(name); at >= 0; at = sheet.indexOf(name, at + 1)) {
+            const int rule = sheet.indexOf(QLatin1Char('{'), at);
+            const int end = sheet.indexOf(QLatin1Char('}'), rule);
+            if (rule >= 0 && end > rule && sheet.midRef(rule, end - rule).contains(image))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The highest contrast a solid pixel of the button's picture (for its state)
 // has against the colour.
 qreal strongestOfPicture(QAbstractButton *button, const QColor &against)
@@ -434,7 +453,8 @@ void measureWidgets(QWidget *window, const QImage &drawn, Measure &measure)
         const bool sheetPicture = text.isEmpty()
             && !widget->styleSheet().contains(QLatin1String("background"))
             && ((label && label->text().isEmpty() && label->pixmap(Qt::ReturnByValue).isNull()
-                 && !label->movie() && widget->objectName().endsWith(QLatin1String("Icon")))
+                 && !label->movie()
+                 && (widget->objectName().endsWith(QLatin1String("Icon")) || sheetNamesPicture(widget)))
                 || (pictureButton && pictureButton->icon().isNull() && !toolButton));
         if (sheetPicture)
             measure.control(where, QStringLiteral("the picture from the style sheet"),
