@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QImage>
+#include <QImageReader>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <array>
 
@@ -136,10 +139,59 @@ QStringList roles()
     return names;
 }
 
+namespace {
+
+// The one-colour picture of the resources in the colour, written once as a
+// file a style sheet's url() can name (a sheet reads pictures by path only).
+QString tintedPicture(const QString &path, const QColor &colour)
+{
+    static QTemporaryDir folder;
+    static QHash<QString, QString> made;
+    const QString key = path + colour.name();
+    const auto found = made.constFind(key);
+    if (found != made.constEnd())
+        return *found;
+    // A drawing is made four times its own size: the style sheet draws
+    // the picture smaller where its place is, never larger.
+    QImageReader reader(path);
+    if (path.endsWith(QLatin1String(".svg")) && reader.size().isValid())
+        reader.setScaledSize(reader.size() * 4);
+    QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull() || !folder.isValid()) {
+        qCWarning(lcCommon) << "no picture to draw in the palette's colours:" << path;
+        return path;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgba(colour.red(), colour.green(), colour.blue(), qAlpha(line[x]));
+    }
+    const QString file = folder.filePath(QStringLiteral("%1.png").arg(made.size()));
+    if (!image.save(file, "PNG")) {
+        qCWarning(lcCommon) << "could not keep a picture in the palette's colours:" << file;
+        return path;
+    }
+    made.insert(key, file);
+    return file;
+}
+
+} // namespace
+
 QString resolve(const QString &sheet)
 {
     if (!sheet.contains(QLatin1Char('@')))
         return sheet;
+    // "url(@tint(role):/picture.png)": the picture drawn in the role's colour.
+    static const QRegularExpression tint(QStringLiteral("@tint\\((\\w+)\\)(:[^)\\s]+)"));
+    if (sheet.contains(QLatin1String("@tint("))) {
+        QString tinted = sheet;
+        QRegularExpressionMatch match;
+        while ((match = tint.match(tinted)).hasMatch()) {
+            tinted.replace(match.capturedStart(), match.capturedLength(),
+                           tintedPicture(match.captured(2), colour(match.captured(1))));
+        }
+        return resolve(tinted);
+    }
     static const QRegularExpression token(QStringLiteral("@([A-Za-z]\\w*)"));
     QString resolved;
     resolved.reserve(sheet.size());

@@ -1,6 +1,7 @@
 #include "SettingsWidget.h"
 
 #include "KitStyle.h"
+#include "PaletteIcon.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
 #include "ScrollingBody.h"
@@ -19,21 +20,16 @@
 
 namespace {
 
-// The entry's picture, grey on white and white on the chosen entry's blue.
-// (A style sheet's icon for ":checked" is read once, when the entry is first
-// styled, and would not follow the choice.)
-QIcon menuIcon(const QString &picture)
-{
-    const QString folder = QStringLiteral(":/style/newStyle/pics/prop/");
-    QIcon icon;
-    icon.addFile(folder + picture + QStringLiteral(".png"), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(folder + picture + QStringLiteral("_active.png"), QSize(), QIcon::Normal, QIcon::On);
-    return icon;
-}
-
 QPushButton *menuEntry(QWidget *menu, const char *name, const QString &picture, const QString &text)
 {
-    auto *button = new QPushButton(menuIcon(picture), text, menu);
+    auto *button = new QPushButton(text, menu);
+    // The entry's picture in muted text, on the chosen entry's accent in its
+    // text colour, following the scheme (a style sheet's icon for ":checked"
+    // is read once, when the entry is first styled, and would not follow the
+    // choice).
+    const QString folder = QStringLiteral(":/style/newStyle/pics/prop/");
+    PaletteIcon::followChoice(button, folder + picture + QStringLiteral(".png"),
+                              folder + picture + QStringLiteral("_active.png"));
     button->setObjectName(QLatin1String(name));
     button->setMinimumHeight(60);
     // Tab reaches the entries; a click leaves focus where it was.

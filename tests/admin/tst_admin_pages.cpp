@@ -10,6 +10,7 @@
 #include "FilterProxyModels.h"
 #include "FixtureEditor.h"
 #include "GroupWidget.h"
+#include "ImageProvider.h"
 #include "Invite.h"
 #include "MarkupProbe.h"
 #include "Presenter.h"
@@ -250,6 +251,8 @@ private slots:
         director.getAllList();
         QVERIFY(loaded.wait(QuorvelTest::kEventWait));
         QQmlEngine engine;
+        // As the window's engine has it: the pictures drawn in the palette's colours.
+        engine.addImageProvider(ImageProvider::scheme(), new ImageProvider);
         QQmlContext *context = engine.rootContext();
         context->setContextProperty(QStringLiteral("Director"), &director);
         context->setContextProperty(QStringLiteral("Presenter"), director.presenter());

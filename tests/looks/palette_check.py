@@ -37,8 +37,6 @@ PAIRS += [(fg, bg, CONTROL) for fg in ("fieldLine", "accentText") for bg in ("pa
 # panel, a shadow is black in every scheme.
 ALLOWED = {
     "src/shell/tray/AppSystemTray.cpp",
-    # The conversation's find bar is restyled with its own rework.
-    "src/conversations/host/ConversationFindBar.cpp",
     "resources/qml/Component/Entity/ElevationEffect.qml",
 }
 COLOUR = re.compile(r"#[0-9a-fA-F]{6}\b|#[0-9a-fA-F]{3}\b|rgba?\(|\b(?:white|black|gr[ae]y|lightgr[ae]y|darkgr[ae]y)\b")

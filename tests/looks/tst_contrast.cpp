@@ -8,18 +8,28 @@
 // it. WCAG 2.1 AA: 4.5:1 for text, 3:1 for large text (24 px, or 18.7 px
 // bold) and for what shows where a control is.
 
+#include "AdminSection.h"
 #include "AppModule.h"
 #include "AppSectionController.h"
 #include "AppSectionInfo.h"
+#include "AppSystemTray.h"
 #include "AudioInput.h"
+#include "CallObjects.h"
+#include "CallWidget.h"
+#include "CallsDirector.h"
 #include "ChatSection.h"
 #include "ChatView.h"
+#include "ChatWidget.h"
+#include "ContactChatFlow.h"
+#include "ContactList.h"
 #include "ContactListWidgetV2.h"
 #include "DemoDialog.h"
 #include "DemoHistory.h"
 #include "DemoOrganisation.h"
 #include "DemoVault.h"
 #include "DoubleWidget.h"
+#include "ForwardDialog.h"
+#include "HistoryCursor.h"
 #include "MainWindow.h"
 #include "MutedPlaceholders.h"
 #include "Organisation.h"
@@ -34,6 +44,8 @@
 #include "TestServer.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
+#include "ZKTextEdit.h"
+#include "ZK_User.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -45,14 +57,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -71,6 +89,7 @@ const QString kPassword = QStringLiteral("alice-demo");
 constexpr int kDemoChat = 100;
 const QString kDemoChatName = QStringLiteral("Демо-команда");
 const QString kDemoPeer = QStringLiteral("Борис Петров");
+constexpr int kDemoPeerId = 2;
 const QString kDemoRecord = QStringLiteral("Список дел");
 constexpr int kWait = QuorvelTest::kEventWait;
 constexpr qreal kText = 4.5;
@@ -276,13 +295,110 @@ QString shownText(QWidget *widget)
     return QString();
 }
 
+// Whether a style sheet over the widget gives it, by its name, a picture.
+bool sheetNamesPicture(QWidget *widget)
+{
+    if (widget->objectName().isEmpty())
+        return false;
+    static const QString image = QStringLiteral("image:");
+    const QString name = QLatin1Char('#') + widget->objectName();
+    for (QWidget *up = widget; up; up = up->parentWidget()) {
+        const QString sheet = up->styleSheet();
+        for (int at = sheet.indexOf(name); at >= 0; at = sheet.indexOf(name, at + 1)) {
+            const int rule = sheet.indexOf(QLatin1Char('{'), at);
+            const int end = sheet.indexOf(QLatin1Char('}'), rule);
+            if (rule >= 0 && end > rule && sheet.midRef(rule, end - rule).contains(image))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The highest contrast a solid pixel of the button's picture (for its state)
+// has against the colour.
+qreal strongestOfPicture(QAbstractButton *button, const QColor &against)
+{
+    const QImage picture
+        = button->icon()
+              .pixmap(button->iconSize(), button->isEnabled() ? QIcon::Normal : QIcon::Disabled,
+                      button->isChecked() ? QIcon::On : QIcon::Off)
+              .toImage()
+              .convertToFormat(QImage::Format_ARGB32);
+    qreal strongest = 1.0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qAlpha(pixel) > 200)
+                strongest = qMax(strongest, contrast(QColor::fromRgb(pixel), against));
+        }
+    }
+    return strongest;
+}
+
+// The rows of a list drawn by Qt's own delegate (a picker, a chooser): each
+// row's text in what it is drawn in against what the row stands on. Rows a
+// delegate of ours paints are held to the palette's pairs instead.
+void measureRows(QAbstractItemView *view, QWidget *window, const QImage &drawn, Measure &measure)
+{
+    if (view->itemDelegate()->metaObject() != &QStyledItemDelegate::staticMetaObject || !view->model())
+        return;
+    const QRect shown = view->viewport()->rect();
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+        const QRect rect = view->visualRect(index) & shown;
+        const QString text = index.data(Qt::DisplayRole).toString().trimmed();
+        if (rect.height() < 4 || text.isEmpty())
+            continue;
+        const QRect box = rect.translated(view->viewport()->mapTo(window, QPoint()));
+        const QColor bg = commonColour(drawn, box);
+        measure.pair(pathOf(view), QStringLiteral("row \"%1\"").arg(text.left(30)),
+                     drawnForeground(drawn, box, bg, QColor()), bg, kText);
+        // A row's tick box: where it is shows, ticked or not.
+        if (index.flags() & Qt::ItemIsUserCheckable) {
+            QStyleOptionViewItem option;
+            option.initFrom(view->viewport());
+            option.rect = view->visualRect(index);
+            option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+            option.text = text;
+            option.checkState = index.data(Qt::CheckStateRole).value<Qt::CheckState>();
+            const QRect mark = view->style()
+                                   ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view)
+                                   .translated(view->viewport()->mapTo(window, QPoint()));
+            measure.control(pathOf(view), QStringLiteral("row \"%1\" tick box").arg(text.left(30)),
+                            strongestAgainst(drawn, mark, commonColour(drawn, box)));
+        }
+    }
+}
+
+// A menu's entries: their text against what the entry stands on.
+void measureMenu(QMenu *menu, const QImage &drawn, Measure &measure)
+{
+    for (QAction *action : menu->actions()) {
+        if (!action->isVisible() || action->isSeparator() || action->text().isEmpty())
+            continue;
+        const QRect box = menu->actionGeometry(action);
+        const QColor bg = commonColour(drawn, box);
+        const QColor named = menu->palette().color(
+            action->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+        measure.pair(pathOf(menu), QStringLiteral("entry \"%1\"").arg(action->text().left(30)),
+                     drawnForeground(drawn, box, bg, named), bg, kText);
+    }
+}
+
 void measureWidgets(QWidget *window, const QImage &drawn, Measure &measure)
 {
     for (QWidget *widget : window->findChildren<QWidget *>()) {
-        if (!widget->isVisible() || !widget->isEnabled() || widget->visibleRegion().isEmpty())
+        // A dialog made by a widget of the window is a window of its own.
+        if (!widget->isVisible() || !widget->isEnabled() || widget->visibleRegion().isEmpty()
+            || widget->window() != window)
             continue;
         const QRect box = widget->visibleRegion().boundingRect().translated(widget->mapTo(window, QPoint()));
         if (box.width() < 4 || box.height() < 4)
+            continue;
+        // Under a bar laid over it (the find bar over the history) it does
+        // not show.
+        if (QWidget *hit = window->childAt(box.center());
+            hit && hit != widget && !widget->isAncestorOf(hit) && !hit->isAncestorOf(widget))
             continue;
         const QString where = pathOf(widget);
         const QColor bg = commonColour(drawn, box);
@@ -319,6 +435,37 @@ void measureWidgets(QWidget *window, const QImage &drawn, Measure &measure)
                 measure.pair(where, QStringLiteral("typed text"), edit->palette().color(QPalette::Text),
                              commonColour(drawn, box), kText);
         }
+        // A picture that is the control (a button with no text) or says
+        // what a question is about (a message box's icon): 3:1 for what is
+        // drawn of it against what it stands on.
+        auto *pictureButton = qobject_cast<QAbstractButton *>(widget);
+        auto *toolButton = qobject_cast<QToolButton *>(widget);
+        const bool iconOnly = pictureButton && text.isEmpty()
+            && (!pictureButton->icon().isNull() || (toolButton && toolButton->arrowType() != Qt::NoArrow));
+        const bool boxIcon = widget->objectName() == QLatin1String("qt_msgboxex_icon_label")
+            && !static_cast<QLabel *>(widget)->pixmap(Qt::ReturnByValue).isNull();
+        if (iconOnly || boxIcon)
+            measure.control(where, QStringLiteral("the picture"), strongestAgainst(drawn, box, bg));
+        // A label or a button with neither text nor picture of its own shows
+        // the picture its style sheet names (a field's icon): what is drawn
+        // above the line it may have under it.
+        auto *label = qobject_cast<QLabel *>(widget);
+        const bool sheetPicture = text.isEmpty()
+            && !widget->styleSheet().contains(QLatin1String("background"))
+            && ((label && label->text().isEmpty() && label->pixmap(Qt::ReturnByValue).isNull()
+                 && !label->movie()
+                 && (widget->objectName().endsWith(QLatin1String("Icon")) || sheetNamesPicture(widget)))
+                || (pictureButton && pictureButton->icon().isNull() && !toolButton));
+        if (sheetPicture)
+            measure.control(where, QStringLiteral("the picture from the style sheet"),
+                            strongestAgainst(drawn, box.adjusted(0, 0, 0, -3), bg));
+        // Beside a text the picture is measured as the button draws it: its
+        // pixmap for the button's state, its solid pixels against the button.
+        if (pictureButton && !text.isEmpty() && !pictureButton->icon().isNull())
+            measure.control(where, QStringLiteral("the picture beside \"%1\"").arg(text.left(30)),
+                            strongestOfPicture(pictureButton, bg));
+        if (auto *view = qobject_cast<QAbstractItemView *>(widget))
+            measureRows(view, window, drawn, measure);
         const bool radio = qobject_cast<QRadioButton *>(widget);
         if (radio || qobject_cast<QCheckBox *>(widget)) {
             auto *button = static_cast<QAbstractButton *>(widget);
@@ -393,6 +540,19 @@ void measureQml(QWidget *window, const QImage &drawn, Measure &measure)
                 measure.pair(where, QStringLiteral("\"%1\"").arg(text.left(30)),
                              over(colour.value<QColor>(), bg, opacityOf(item)), bg,
                              isLarge(item->property("font").value<QFont>()) ? kLarge : kText);
+            }
+            // A small picture (an icon of a button, of the section bar): what
+            // is drawn of it against what it stands on.
+            // The section bar's other entries are live though their icons
+            // are items switched off (drawn muted).
+            bool inSectionBar = false;
+            for (QQuickItem *up = item; up && !inSectionBar; up = up->parentItem())
+                inSectionBar = up->objectName() == QLatin1String("sectionEntry");
+            if (item->inherits("QQuickImage") && (item->isEnabled() || inSectionBar) && box.width() <= 48
+                && box.height() <= 48 && item->property("status").toInt() == 1) {
+                measure.control(where,
+                                QStringLiteral("the picture %1").arg(item->property("source").toString()),
+                                strongestAgainst(drawn, box, aroundColour(drawn, box)));
             }
             // A check box's mark against what is around it.
             if (type.contains("CheckBox") && item->isEnabled()) {
@@ -486,15 +646,25 @@ class TestContrast : public QObject
         // One that stays open is measured as it covers the page.
         const bool closed = QTest::qWaitFor([this] { return !popupOpen(); }, 2000);
         Q_UNUSED(closed)
-        const QImage drawn = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        measureShown(m_window.get(), place);
+    }
+
+    // Measures a window of its own (a menu, a dialog, the call window) or
+    // the main window as it is drawn now.
+    void measureShown(QWidget *top, const QString &place)
+    {
+        QCoreApplication::processEvents();
+        const QImage drawn = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (!qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR"))
             drawn.save(qEnvironmentVariable("QUORVEL_SHOT_DIR")
                        + QStringLiteral("/contrast-%1-%2.png")
                              .arg(QuorvelCommon::Palette::schemeName(QuorvelCommon::Palette::scheme()))
                              .arg(QString(place).replace(QLatin1Char(':'), QLatin1Char('-'))));
         Measure measure;
-        measureWidgets(m_window.get(), drawn, measure);
-        measureQml(m_window.get(), drawn, measure);
+        if (auto *menu = qobject_cast<QMenu *>(top))
+            measureMenu(menu, drawn, measure);
+        measureWidgets(top, drawn, measure);
+        measureQml(top, drawn, measure);
         m_pairs += measure.pairs;
         for (const QString &line : qAsConst(measure.low))
             m_low << place + QLatin1Char(' ') + line;
@@ -594,6 +764,210 @@ class TestContrast : public QObject
         }
     }
 
+    template<typename T> T *shownChild() const
+    {
+        for (T *child : m_window->findChildren<T *>()) {
+            if (child->isVisible())
+                return child;
+        }
+        return nullptr;
+    }
+
+    template<typename T> T *shownWindow() const
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<T *>(top); found && found->isVisible())
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The message menu, opened from the keyboard on the message `up` rows
+    // above the last.
+    QMenu *openMessageMenu(int up)
+    {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        auto *view = shownChild<ChatView>();
+        if (!view)
+            return nullptr;
+        HistoryCursor *cursor = view->cursor();
+        cursor->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cursor, Qt::Key_End);
+        for (int step = 0; step < up; ++step)
+            QTest::keyClick(cursor, Qt::Key_Up);
+        QTest::keyClick(cursor, Qt::Key_Menu);
+        QMenu *menu = nullptr;
+        const bool open = QTest::qWaitFor(
+            [&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 1000);
+        return open ? menu : nullptr;
+    }
+
+    static QAction *entry(QMenu *menu, const QString &text)
+    {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    }
+
+    // The dialog with the demo peer: the find bar, the message menu, the
+    // forward dialog and the question before a message is deleted.
+    void walkDialog()
+    {
+        if (!openConversation(kDemoPeer)) {
+            m_low << QStringLiteral("%1 did not open in Chats").arg(kDemoPeer);
+            return;
+        }
+        auto *view = shownChild<ChatView>();
+        view->cursor()->setFocus(Qt::TabFocusReason);
+        if (m_window->workspace()->hub().openFindBar(view->cursor())) {
+            if (auto *field = view->findChild<QLineEdit *>(QStringLiteral("conversationFindField"))) {
+                field->setText(QStringLiteral("а"));
+                QTest::qWait(600);
+            }
+            measureWindow(QStringLiteral("find bar"));
+            if (QWidget *focus = QApplication::focusWidget())
+                QTest::keyClick(focus, Qt::Key_Escape);
+        } else {
+            m_low << QStringLiteral("the find bar did not open");
+        }
+
+        // From the last message up (a call's row has no menu): the user's
+        // own message asks before it is deleted for everyone, an earlier one
+        // is forwarded.
+        const QString remove = QCoreApplication::translate("QObject", "Удалить для всех");
+        const QString forward = QCoreApplication::translate("QObject", "Переслать");
+        bool asked = false;
+        bool forwarded = false;
+        for (int up = 0; up < 8 && !forwarded; ++up) {
+            QMenu *menu = openMessageMenu(up);
+            if (!menu)
+                continue;
+            measureShown(menu, QStringLiteral("message menu"));
+            if (QAction *action = entry(menu, remove); action && !asked) {
+                action->trigger();
+                menu->close();
+                QMessageBox *box = nullptr;
+                asked = QTest::qWaitFor([&] { return (box = shownWindow<QMessageBox>()); }, kWait);
+                if (asked) {
+                    measureShown(box, QStringLiteral("question"));
+                    box->reject();
+                }
+                continue;
+            }
+            QAction *action = entry(menu, forward);
+            if (!action || !asked) {
+                menu->close();
+                continue;
+            }
+            action->trigger();
+            menu->close();
+            ForwardDialog *chooser = nullptr;
+            forwarded = QTest::qWaitFor([&] { return (chooser = shownWindow<ForwardDialog>()); }, kWait);
+            if (forwarded) {
+                // One conversation ticked, as a person leaves it before forwarding.
+                chooser->list()->setCurrentIndex(chooser->list()->model()->index(0, 0));
+                QTest::keyClick(chooser->list(), Qt::Key_Space);
+                measureShown(chooser, QStringLiteral("forward dialog"));
+                chooser->reject();
+            }
+        }
+        if (!asked)
+            m_low << QStringLiteral("no question before deleting a message");
+        if (!forwarded)
+            m_low << QStringLiteral("the forward dialog did not open");
+    }
+
+    // The demo group chat: the member picker over the editor and the
+    // chat's page with its members.
+    void walkGroupChat()
+    {
+        if (!openConversation(kDemoChatName)) {
+            m_low << QStringLiteral("%1 did not open in Chats").arg(kDemoChatName);
+            return;
+        }
+        ChatWidget *chat = nullptr;
+        if (!QTest::qWaitFor([&] { return (chat = shownChild<ChatWidget>()); }, kWait)) {
+            m_low << QStringLiteral("%1 did not show").arg(kDemoChatName);
+            return;
+        }
+        chat->editor()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(chat->editor(), QStringLiteral("@"));
+        auto *picker = m_window->findChild<QListWidget *>(QStringLiteral("mentionPicker"));
+        if (picker && picker->isVisible())
+            measureWindow(QStringLiteral("mention picker"));
+        else
+            m_low << QStringLiteral("the mention picker did not open");
+        QTest::keyClick(chat->editor(), Qt::Key_Escape);
+        chat->editor()->clear();
+
+        chat->openChatInfo();
+        measureWindow(QStringLiteral("chat members"));
+        chat->closeChatInfo();
+
+        // The Chats row's menu, on the chat's row.
+        auto *list = shownChild<ContactListWidgetV2>();
+        QListView *rows = list->listView();
+        list->contextMenuShow(rows->currentIndex(),
+                              rows->mapToGlobal(rows->visualRect(rows->currentIndex()).center()));
+        if (list->contextMenu()->isVisible())
+            measureShown(list->contextMenu(), QStringLiteral("row menu"));
+        else
+            m_low << QStringLiteral("the row menu did not open");
+        list->contextMenu()->close();
+    }
+
+    // The tray's menu as a right click on the icon shows it.
+    void walkTrayMenu()
+    {
+        QMenu *menu = static_cast<QSystemTrayIcon *>(m_window->tray())->contextMenu();
+        menu->popup(QPoint(200, 200));
+        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, kWait))
+            measureShown(menu, QStringLiteral("tray menu"));
+        else
+            m_low << QStringLiteral("the tray menu did not open");
+        menu->close();
+    }
+
+    // Administration: a user chosen in the tree, their page open.
+    void walkAdministration()
+    {
+        AppSectionController *controller = m_window->workspace()->controller();
+        AdminSection *admin = m_window->workspace()->adminSection();
+        if (!admin) {
+            m_low << QStringLiteral("no Administration");
+            return;
+        }
+        controller->setCurrent(admin->id());
+        QTest::qWait(300);
+        const bool shown = QTest::qWaitFor([this] { return clickQmlText(kDemoPeer); }, kWait);
+        if (!shown) {
+            m_low << QStringLiteral("%1 is not in Administration's tree").arg(kDemoPeer);
+            return;
+        }
+        QTest::qWait(500);
+        measureWindow(QStringLiteral("administration user"));
+    }
+
+    // The call window, calling the demo peer.
+    void walkCallWindow()
+    {
+        ZK_User *peer = ContactList::getInstance()->findUserById(kDemoPeerId);
+        if (!peer) {
+            m_low << QStringLiteral("%1 is not a contact").arg(kDemoPeer);
+            return;
+        }
+        m_window->callsDirector()->createRequestCallInvite(peer->id());
+        Calls::CallWidget *window = m_window->callObjects()->callWidget();
+        if (QTest::qWaitFor([window] { return window->isVisible(); }, kWait))
+            measureShown(window, QStringLiteral("call window"));
+        else
+            m_low << QStringLiteral("the call window did not open");
+        window->close();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -656,6 +1030,7 @@ private Q_SLOTS:
         }
         walkEverySection();
         m_low.removeDuplicates();
+        qInfo().noquote() << m_pairs << "pairs measured";
         for (const QString &line : qAsConst(m_low))
             qWarning().noquote() << "low:" << line;
         QVERIFY2(m_low.isEmpty(),
@@ -665,6 +1040,41 @@ private Q_SLOTS:
         // Enough was measured to mean something: texts, fields and marks of
         // every section.
         QVERIFY2(m_pairs > 100, qPrintable(QString::number(m_pairs)));
+    }
+
+    // What opens over the sections: menus, dialogs and message boxes, the
+    // member picker and a chat's members, a user's page in Administration
+    // and the call window.
+    void everySurfaceMeetsTheMinimum_data()
+    {
+        QTest::addColumn<Scheme>("scheme");
+        QTest::newRow("light") << Scheme::Light;
+        QTest::newRow("dark") << Scheme::Dark;
+        QTest::newRow("high contrast") << Scheme::HighContrast;
+    }
+
+    void everySurfaceMeetsTheMinimum()
+    {
+        QFETCH(Scheme, scheme);
+        m_low.clear();
+        m_pairs = 0;
+        QuorvelCommon::Palette::setScheme(scheme);
+        QVERIFY(signIn());
+        m_window->workspace()->controller()->setCurrent(m_window->workspace()->chatsSection()->id());
+        walkDialog();
+        walkGroupChat();
+        walkTrayMenu();
+        walkAdministration();
+        walkCallWindow();
+        m_low.removeDuplicates();
+        qInfo().noquote() << m_pairs << "pairs measured";
+        for (const QString &line : qAsConst(m_low))
+            qWarning().noquote() << "low:" << line;
+        QVERIFY2(m_low.isEmpty(),
+                 qPrintable(QStringLiteral("%1 of %2 pairs below their bound (\"low:\" above)")
+                                .arg(m_low.size())
+                                .arg(m_pairs)));
+        QVERIFY2(m_pairs > 60, qPrintable(QString::number(m_pairs)));
     }
 };
 

@@ -1,4 +1,7 @@
 #include "AppModule.h"
+#include "ImageProvider.h"
+
+#include <QQmlEngine>
 
 #include <QQuickStyle>
 #include <QtQuickTest>
@@ -12,6 +15,11 @@ public Q_SLOTS:
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
         Quorvel::AppModule::registerQmlTypes();
+    }
+    // As the window's engine has it: the pictures drawn in the palette's colours.
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImageProvider(ImageProvider::scheme(), new ImageProvider);
     }
 };
 

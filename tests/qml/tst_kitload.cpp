@@ -1,4 +1,5 @@
 #include "AppModule.h"
+#include "ImageProvider.h"
 #include "TestRunner.h"
 
 #include <QDirIterator>
@@ -78,6 +79,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QQmlEngine engine;
+        // As the window's engine has it: the pictures drawn in the palette's colours.
+        engine.addImageProvider(ImageProvider::scheme(), new ImageProvider);
         QQuickWindow window;
         window.resize(640, 480);
 

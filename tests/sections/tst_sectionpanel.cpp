@@ -4,6 +4,7 @@
 #include "ApplicationEngineFixture.h"
 #include "ContactList.h"
 #include "IconSection.h"
+#include "Palette.h"
 #include "TestRunner.h"
 #include "WSClient.h"
 
@@ -39,6 +40,18 @@ IconPixels iconPixels(const QImage &panel, QQuickItem *item)
         }
     }
     return pixels;
+}
+
+// How many pixels of the item's box are drawn in exactly that colour.
+int pixelsOf(const QImage &panel, QQuickItem *item, const QColor &colour)
+{
+    int count = 0;
+    const QRect box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toRect();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            count += panel.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+    }
+    return count;
 }
 
 } // namespace
@@ -116,8 +129,9 @@ private Q_SLOTS:
         QVERIFY(!badges.at(0)->isVisible());
         QVERIFY(badges.at(1)->isVisible());
 
-        // The current section's icon in colour, the others in grey (drawn
-        // without a shader, so the software renderer shows them too).
+        // The current section's icon in the accent's text colour, the others
+        // in muted text, both of the palette (drawn without a shader, so the
+        // software renderer shows them too).
         const QList<QQuickItem *> icons = itemsNamed(root, QStringLiteral("picture"));
         QCOMPARE(icons.size(), 3);
         const auto ready = [](QQuickItem *icon) { return icon->property("status").toInt() == 1; };
@@ -126,8 +140,14 @@ private Q_SLOTS:
         const IconPixels otherIcon = iconPixels(drawn, icons.at(0));
         const IconPixels currentIcon = iconPixels(drawn, icons.at(1));
         QVERIFY(otherIcon.drawn > 20);
-        QCOMPARE(otherIcon.coloured, 0);
         QVERIFY(currentIcon.coloured > 20);
+        const QColor muted = QuorvelCommon::Palette::colour(QStringLiteral("textMuted"));
+        const QColor accent = QuorvelCommon::Palette::colour(QStringLiteral("accentText"));
+        // A thin 24 px picture: its inside only is drawn in the colour itself.
+        QVERIFY(pixelsOf(drawn, icons.at(0), muted) > 8);
+        QCOMPARE(pixelsOf(drawn, icons.at(0), accent), 0);
+        QVERIFY(pixelsOf(drawn, icons.at(1), accent) > 8);
+        QCOMPARE(pixelsOf(drawn, icons.at(1), muted), 0);
 
         // A click on the first entry makes its section current.
         QSignalSpy current(&controller, &AppSectionController::currentChanged);

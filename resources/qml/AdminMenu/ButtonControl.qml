@@ -1,8 +1,9 @@
 import QtQuick 2.12
+import Quorvel.Common 1.0
 import "../Component"
 import "../Component/Entity"
 
-// Selectable action row: icon and caption; hovering shows the selected icon until clicked.
+// Selectable action row: icon and caption; hovering draws the icon in the accent until clicked.
 Rectangle {
     id: control
 
@@ -43,7 +44,10 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: dp(16)
         anchors.verticalCenter: parent.verticalCenter
-        source: control.state === "normal" && area.containsMouse ? control.image_select : control.image_normal
+        source: QuorvelStyle.tinted(control.image_normal,
+                                    !control.enabled ? Colours.disabled
+                                    : control.state === "normal" && area.containsMouse ? Colours.accentText
+                                    : Colours.textMuted)
     }
 
     BoldText {

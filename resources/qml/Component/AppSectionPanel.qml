@@ -138,6 +138,7 @@ Item {
                         sourceSize: Qt.size(size, size)
                         source: modelData ? modelData.icon : ""
                         enabled: entry.current || mouse.containsMouse
+                        tint: enabled ? Colours.accentText : Colours.textMuted
 
                         Behavior on size {
                             NumberAnimation {

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import Quorvel.Common 1.0
 
 // Square picture drawn in grey while disabled. The grey form of an
 // "image://icons/" picture comes from that picture provider (no shader, so
@@ -9,6 +10,8 @@ Item {
     property int size: 36
     property url source
     property size sourceSize
+    // Set: the one-colour picture drawn in this colour of the palette.
+    property color tint: "transparent"
     readonly property alias status: picture.status
 
     function greyForm(url) {
@@ -25,6 +28,7 @@ Item {
         objectName: "picture"
         anchors.fill: parent
         sourceSize: image.sourceSize
-        source: image.enabled ? image.source : image.greyForm(image.source)
+        source: image.tint.a > 0 ? QuorvelStyle.tinted(image.source, image.tint)
+                                 : image.enabled ? image.source : image.greyForm(image.source)
     }
 }

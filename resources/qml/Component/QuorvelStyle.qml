@@ -11,6 +11,18 @@ QtObject {
     readonly property color accentTextColor: Colours.accentText
     readonly property bool darkTheme: Colours.scheme === "dark"
 
+    // A one-colour picture ("qrc:/…" or "image://icons/…") drawn in a colour
+    // of the palette, its white parts in the page's colour: icons that show
+    // in every scheme. Other pictures are given back as they are.
+    function tinted(url, colour) {
+        var text = String(url)
+        if (text.indexOf("qrc:/") === 0)
+            text = "image://icons/" + text.substring(5)
+        else if (text.indexOf("image://icons/") !== 0)
+            return url
+        return text + "?tint=" + String(colour).substring(1) + "," + String(Colours.paper).substring(1)
+    }
+
     readonly property color backgroundColor: Colours.panel
     readonly property color paperColor: Colours.paper
     readonly property color selectColor: Colours.accent

@@ -44,7 +44,7 @@ Rectangle {
         anchors.bottomMargin: dp(22)
         width: height
         fillMode: Image.PreserveAspectFit
-        source: "qrc:/style/newStyle/pics/administration/search.png"
+        source: QuorvelStyle.tinted("qrc:/style/newStyle/pics/administration/search.png", Colours.textMuted)
     }
 
     TextInput {

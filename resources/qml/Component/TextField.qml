@@ -149,8 +149,8 @@ FocusScope {
         anchors.right: parent.right
         y: input.y + input.height + 1
         height: 1
-        color: field.labelColor
-        opacity: 0.5
+        // Where the field is: 3:1 against the page in every scheme.
+        color: field.enabled ? Colours.fieldLine : Colours.disabled
     }
 
     Rectangle {

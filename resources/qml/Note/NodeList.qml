@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import quorvel 1.0
 import "../Component" as Kit
+import Quorvel.Common 1.0
 
 // The rows of the folder on show, with ".." above them below the root.
 Kit.ListView {
@@ -62,7 +63,7 @@ Kit.ListView {
         enabled: !Director.nodeModel.isRoot
         text: ".."
         Accessible.name: qsTr("На уровень выше")
-        icon.source: "qrc:/style/newStyle/pics/note/folder_small.png"
+        icon.source: Kit.QuorvelStyle.tinted("qrc:/style/newStyle/pics/note/folder_small.png", Colours.accentText)
         canErase: false
         isEditable: false
         onClicked: list.backFolder()
@@ -73,7 +74,8 @@ Kit.ListView {
         width: list.width
         height: 64
         text: model.name
-        icon.source: model.smallIcon
+        // A folder's yellow is too light on a light page: drawn in the accent.
+        icon.source: model.isFolder ? Kit.QuorvelStyle.tinted(model.smallIcon, Colours.accentText) : model.smallIcon
         isSelect: ListView.isCurrentItem
         onClicked: {
             list.currentIndex = index

@@ -4,12 +4,16 @@
 
 // "image://icons/<resource path>": a picture of the resources drawn at the size the
 // QML item asks for (SVG rendered, bitmaps scaled; both stretched to the full size).
-// "image://icons/<resource path>?grey" is the same picture in grey.
+// "image://icons/<resource path>?grey" is the same picture in grey;
+// "image://icons/<resource path>?tint=RRGGBB[,RRGGBB]" the same one-colour
+// picture in that colour (its white parts in the second), at its own size
+// unless the item asks for another.
 class ImageProvider : public QQuickImageProvider
 {
 public:
     static constexpr int kDefaultSize = 256;
     static const QString kGreySuffix;
+    static const QString kTintSuffix;
 
     ImageProvider();
 

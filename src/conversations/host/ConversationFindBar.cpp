@@ -4,6 +4,8 @@
 #include "ChatView.h"
 #include "HistoryCursor.h"
 #include "MessageSearch.h"
+#include "PaletteIcon.h"
+#include "TextScale.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -98,9 +100,12 @@ ConversationFindBar::ConversationFindBar(ChatView *view, MessageSearch *search,
     setAccessibleName(tr("Поиск в беседе"));
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("#conversationFindBar { background: #ffffff; border: 1px solid #c4cad3;"
-                                 " border-radius: 6px; }"
-                                 "#conversationFindBar QLabel { color: #4a5260; }"));
+    setStyleSheet(QuorvelCommon::TextScale::styleSheet(
+        QStringLiteral("#conversationFindBar { background: @paper; border: 1px solid @fieldLine;"
+                       " border-radius: 6px; }"
+                       "#conversationFindBar QLabel { color: @textMuted; }"
+                       "#conversationFindBar QLineEdit { background: @paper; color: @text;"
+                       " border: 1px solid @fieldLine; border-radius: 4px; padding: 2px 4px; }")));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 4, 4);
@@ -130,7 +135,7 @@ ConversationFindBar::ConversationFindBar(ChatView *view, MessageSearch *search,
     m_newer->setArrowType(Qt::DownArrow);
     row->addWidget(m_newer);
     m_close = makeButton(this, tr("Закрыть поиск"), tr("Закрыть поиск (Escape)"), "conversationFindClose");
-    m_close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    PaletteIcon::follow(m_close, style()->standardIcon(QStyle::SP_DialogCloseButton));
     row->addWidget(m_close);
 
     m_settle.setSingleShot(true);

@@ -2,6 +2,7 @@
 
 #include "Functions.h"
 #include "KitStyle.h"
+#include "PaletteIcon.h"
 #include "SharedDefaults.h"
 
 #include <QEvent>
@@ -19,13 +20,11 @@ QPushButton *typeButton(QWidget *parent, const char *name, const QString &pictur
     button->setFixedHeight(60);
     button->setCheckable(true);
     button->setFlat(true);
-    QIcon icon;
-    icon.addFile(SharedDefaults::picturePath(QStringLiteral("file-system/%1.png").arg(picture)),
-                 QSize(28, 28), QIcon::Normal, QIcon::Off);
-    icon.addFile(SharedDefaults::picturePath(QStringLiteral("file-system/%1_active.png").arg(picture)),
-                 QSize(28, 28), QIcon::Normal, QIcon::On);
-    button->setIcon(icon);
     button->setIconSize(QSize(28, 28));
+    // Drawn in the palette's colours, so that it shows in every scheme.
+    PaletteIcon::followChoice(
+        button, SharedDefaults::picturePath(QStringLiteral("file-system/%1.png").arg(picture)),
+        SharedDefaults::picturePath(QStringLiteral("file-system/%1_active.png").arg(picture)));
     return button;
 }
 

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtTest 1.12
+import Quorvel.Common 1.0
 import "qrc:/qml/AdminMenu" as AdminMenu
 import "qrc:/qml/Component" as Quorvel
 import "qrc:/qml/Component/Button" as Buttons
@@ -89,19 +90,23 @@ Utils.MainItem {
 
         function test_controlStopsFollowingHoverAfterClick() {
             var icon = findChild(control, "icon")
+            // Under the pointer the picture is drawn in the accent, else in muted text.
+            var hovered = Quorvel.QuorvelStyle.tinted(control.image_normal, Colours.accentText)
+            var resting = Quorvel.QuorvelStyle.tinted(control.image_normal, Colours.textMuted)
+            verify(hovered !== resting)
             mouseMove(control, 150, 24)
-            compare(String(icon.source), control.image_select)
+            compare(String(icon.source), hovered)
             mouseMove(page, 5, 5)
-            compare(String(icon.source), control.image_normal)
+            compare(String(icon.source), resting)
 
             mouseClick(control, 150, 24)
             compare(control.state, "select")
-            compare(String(icon.source), control.image_normal)
+            compare(String(icon.source), resting)
             mouseMove(control, 160, 20)
-            compare(String(icon.source), control.image_normal)
+            compare(String(icon.source), resting)
 
             control.unSelect()
-            compare(String(icon.source), control.image_select)
+            compare(String(icon.source), hovered)
         }
 
         // The press's circle is painted while the button is held, and its
