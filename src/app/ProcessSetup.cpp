@@ -11,6 +11,7 @@
 #include "ButtonEnterKey.h"
 #include "ComboBoxAccessibility.h"
 #include "FocusMark.h"
+#include "FocusToldFirst.h"
 #include "FontConfiguration.h"
 #include "FrameAccessibility.h"
 #include "KeyboardMenuEntry.h"
@@ -91,6 +92,8 @@ void ProcessSetup::afterApplication()
     ButtonEnterKey::install();
     // Scroll bars and lists that change fast are told at a pace a person follows.
     AccessibleEventPacer::install();
+    // A field that gets the keyboard is told focused before its caret.
+    FocusToldFirst::install();
     // A menu opened from the keyboard starts on its first entry, which is said.
     KeyboardMenuEntry::install();
 }

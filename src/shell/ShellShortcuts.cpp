@@ -88,16 +88,27 @@ bool ShellShortcuts::stepConversation(int step)
     if (!view)
         return false;
     QAbstractItemModel *model = view->model();
-    const int rows = model->rowCount(view->rootIndex());
     const QModelIndex current = view->currentIndex();
-    int row = current.isValid() ? current.row() : (step > 0 ? -1 : rows);
+    if (view != m_stepView || !m_stepLast.isValid() || current != QModelIndex(m_stepLast)) {
+        // A new run: the rows as the list shows them now.
+        m_stepView = view;
+        m_stepOrder.clear();
+        const int rows = model->rowCount(view->rootIndex());
+        for (int row = 0; row < rows; ++row)
+            m_stepOrder.append(QPersistentModelIndex(model->index(row, 0, view->rootIndex())));
+    }
+    const int rows = m_stepOrder.size();
+    int position = current.isValid() ? m_stepOrder.indexOf(QPersistentModelIndex(current)) : -1;
+    if (position < 0)
+        position = step > 0 ? -1 : rows;
     for (int tries = 0; tries < rows; ++tries) {
-        row += step;
-        if (row < 0 || row >= rows)
+        position += step;
+        if (position < 0 || position >= rows)
             return false;
-        const QModelIndex next = model->index(row, 0, view->rootIndex());
-        if (!(next.flags() & Qt::ItemIsEnabled) || !(next.flags() & Qt::ItemIsSelectable))
+        const QModelIndex next = m_stepOrder.at(position);
+        if (!next.isValid() || !(next.flags() & Qt::ItemIsEnabled) || !(next.flags() & Qt::ItemIsSelectable))
             continue;
+        m_stepLast = next;
         view->setCurrentIndex(next);
         view->scrollTo(next);
         // The list opens a row when it is clicked.

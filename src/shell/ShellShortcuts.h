@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 #include <functional>
@@ -18,6 +20,10 @@ class QWidget;
 //   Ctrl+Tab, Ctrl+PgDown      the next conversation (row) of the current
 //                              section's list
 //   Ctrl+Shift+Tab, Ctrl+PgUp  the previous one
+// A run of these steps goes through the rows in the order the list had when
+// it began, although opening a row may sort it elsewhere (a chat read goes
+// below the unread ones): the run goes on while the row it opened last is
+// the list's current one.
 // They work on what the sections show (the section bar's controller, the
 // kit's search field, the list view of the section's left pane), so no
 // section needs to know them.
@@ -42,6 +48,12 @@ public:
 private:
     QWidget *currentLeftPane() const;
     QAbstractItemView *conversationList() const;
+
+    // The run of conversation steps under way: its list, the rows in the
+    // order they had when it began, and the row it opened last.
+    QPointer<QAbstractItemView> m_stepView;
+    QList<QPersistentModelIndex> m_stepOrder;
+    QPersistentModelIndex m_stepLast;
 
     QPointer<QWidget> m_workspace;
     QPointer<AppSectionController> m_controller;

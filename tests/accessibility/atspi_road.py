@@ -405,6 +405,37 @@ def expect_announcement(what, contains, since_time, since_log, timeout=WAIT):
     return found
 
 
+def seconds_of_day(clock):
+    """Seconds since midnight of a time written as Orca's log writes it."""
+    hours, minutes, seconds = clock.split(":")
+    return int(hours) * 3600 + int(minutes) * 60 + float(seconds)
+
+
+def said_in_time(what, contains, act, bound=2.0):
+    """Does `act`, which has the client announce something, and waits for
+    the announcement (see expect_announcement); with a screen reader
+    listening, it must have been spoken within `bound` seconds of the act.
+    Returns the text announced."""
+    since_time, since_log = time.monotonic(), listener_mark()
+    started = seconds_of_day(stamp())
+    act()
+    said = expect_announcement(what, contains, since_time, since_log)
+    if LISTENER_LOG:
+        parts = [part if isinstance(part, tuple) else (part,) for part in contains]
+        with open(LISTENER_LOG, "rb") as orca:
+            orca.seek(since_log)
+            text = orca.read().decode("utf-8", "replace")
+        for clock, line in re.findall(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*)'(?: voice=\w+)?(?: ?\{.*\})?$",
+                                      text, re.MULTILINE):
+            if all(any(choice in line for choice in part) for part in parts):
+                took = (seconds_of_day(clock) - started) % 86400
+                log("  heard %.1f s after: %s" % (took, line))
+                if took > bound:
+                    raise RoadFailure("%s was spoken %.1f s after, more than %.0f s" % (what, took, bound))
+                break
+    return said
+
+
 def expect_words(what, since_time, since_log):
     """Waits for an announcement (see expect_announcement) that has words,
     and returns them."""
@@ -782,6 +813,14 @@ def main():
         # From the login page to the registration, a code the server does
         # not know: the refusal is said; Cancel leads back to the login page.
         login_field()
+        # The first Tab after the start reaches the password field: it is
+        # said by its name (told its caret before its focus, it was said as
+        # "tab" alone).
+        since = listener_mark()
+        press_until("Tab", named((pyatspi.ROLE_PASSWORD_TEXT,), PASSWORD), "the password field")
+        if LISTENER_LOG:
+            wait_for("the screen reader to say the password field (it spoke %s)" % spoken_since(since)[-4:],
+                     lambda: any(line.startswith(PASSWORD) for line in spoken_since(since)), 10)
         press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), REGISTRATION), "the Registration button")
         press_and_listen("Return")
         field = wait_focus("the registration code field", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY),
@@ -818,7 +857,11 @@ def main():
     def open_dialog():
         # As a keyboard user does: Tab into the list, down to the row, Enter.
         rows = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)
-        press_until("Tab", lambda node: node.getRole() in rows + (pyatspi.ROLE_LIST,), "the list of chats")
+        here = press_until("Tab", lambda node: node.getRole() in rows + (pyatspi.ROLE_LIST,), "the list of chats")
+        if not named(rows, contains=(peer,))(here):
+            # A conversation with news goes up the list, above the row the
+            # keyboard was left on: from the top.
+            press_and_listen("Home", 5)
         row = press_until("Down", named(rows, contains=(peer,)), "a row named with '%s'" % peer)
         log("  the row: '%s'" % row.name)
         since_time, since_log = time.monotonic(), listener_mark()
@@ -945,6 +988,17 @@ def main():
             raise RoadFailure("the link was back before anything said it had dropped")
         return True
 
+    def forged_text_said():
+        # The server hands alice's newest text back to her as the peer's:
+        # its signature does not hold, and what is said is that, not the text.
+        if not server:
+            raise RoadFailure("no demo server to forge a text (QUORVEL_ROAD_SERVER_PID)")
+        said = said_in_time("a text the server forged", (("подлинность", "authenticity"),),
+                            lambda: os.kill(server, signal.SIGRTMIN + 1))
+        log("  said: '%s'" % said)
+        return True
+
+    step("a text the server forged is said as not confirmed", forged_text_said)
     step("hear the link to the server drop and come back", link_drops_and_comes_back)
 
     def create_group():
@@ -1031,6 +1085,18 @@ def main():
         return True
 
     step("rename a note and save it: the save is said", note_saved)
+
+    def arrival_elsewhere_said():
+        # Notes in front, the peer writes in the dialog left open behind it:
+        # who wrote is said.
+        if not server:
+            raise RoadFailure("no demo server to have the peer write (QUORVEL_ROAD_SERVER_PID)")
+        said = said_in_time("a message arriving while Notes is in front", (("Новое сообщение", "New message"),),
+                            lambda: os.kill(server, signal.SIGRTMIN))
+        log("  said: '%s'" % said)
+        return True
+
+    step("a message arriving in a conversation not in front is said", arrival_elsewhere_said)
     # Back to Chats from the note: the keyboard goes from the note's page to
     # the conversation's editor, both in the right pane, named by the section
     # shown; which section it is now must be said.

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -20,7 +21,7 @@ namespace {
 class ListSection : public IconSection
 {
 public:
-    ListSection(const QString &title, QStandardItemModel *model)
+    ListSection(const QString &title, QAbstractItemModel *model)
         : IconSection(QStringLiteral("image://icons/style/newStyle/pics/panel/chats_new_active.png"), title)
         , m_pane(new QWidget)
     {
@@ -45,6 +46,22 @@ protected:
 
 private:
     QPointer<QWidget> m_pane;
+};
+
+// Unread rows first, then in their given order, as the Chats list sorts.
+constexpr int kUnreadRole = Qt::UserRole;
+constexpr int kOrderRole = Qt::UserRole + 1;
+class UnreadFirst : public QSortFilterProxyModel
+{
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        const bool leftUnread = left.data(kUnreadRole).toBool();
+        const bool rightUnread = right.data(kUnreadRole).toBool();
+        if (leftUnread != rightUnread)
+            return leftUnread;
+        return left.data(kOrderRole).toInt() < right.data(kOrderRole).toInt();
+    }
 };
 
 } // namespace
@@ -131,6 +148,59 @@ private Q_SLOTS:
         QTest::keyClick(chats->list, Qt::Key_F, Qt::ControlModifier);
         QCOMPARE(findBars, 1);
         QTRY_COMPARE(QApplication::focusWidget(), chats->search);
+    }
+
+    // Opening a chat reads it, and a chat read goes below the unread ones:
+    // Ctrl+Tab still visits every row once, in the order the list had when
+    // the steps began, and Ctrl+Shift+Tab goes back the same way.
+    void conversationStepsVisitEveryRowWhileTheListSorts()
+    {
+        ApplicationEngineFixture application;
+        ContactList store;
+        WSClient link(nullptr, nullptr, nullptr, &store);
+        link.setFrameSink([](const QString &) {});
+        AppSectionController controller(nullptr, &link);
+        QStandardItemModel model;
+        const QStringList names {"Команда", "Борис", "Карина", "Дмитрий", "Елена"};
+        for (int row = 0; row < names.size(); ++row) {
+            auto *item = new QStandardItem(names.at(row));
+            item->setData(row < 3, kUnreadRole);
+            item->setData(row, kOrderRole);
+            model.appendRow(item);
+        }
+        UnreadFirst sorted;
+        sorted.setSourceModel(&model);
+        sorted.setDynamicSortFilter(true);
+        sorted.sort(0);
+        auto *chats = new ListSection(QStringLiteral("Chats"), &sorted);
+        controller.append(chats);
+        controller.setCurrent(chats->id());
+        QStringList opened;
+        QObject::connect(chats->list, &QAbstractItemView::clicked, [&](const QModelIndex &index) {
+            opened << index.data().toString();
+            sorted.setData(index, false, kUnreadRole);
+        });
+
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *left = new QWidget(&window);
+        left->setLayout(controller.leftLayout());
+        row->addWidget(left);
+        ShellShortcuts keys(&window, &controller);
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        chats->search->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), chats->search);
+
+        for (int step = 0; step < names.size(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(opened, names);
+        opened.clear();
+        for (int step = 0; step < names.size() - 1; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(opened, (QStringList {"Дмитрий", "Карина", "Борис", "Команда"}));
     }
 };
 

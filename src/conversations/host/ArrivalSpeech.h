@@ -19,7 +19,7 @@ class ArrivalSpeech : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kGatherMs = 1500;
+    static constexpr int kGatherMs = 1000;
     // Senders and conversations a burst names; the rest is "and others".
     static constexpr int kMaxNamed = 3;
 
