@@ -1,4 +1,5 @@
 #include "AccessibleEventPacer.h"
+#include "AccessibleUpdateChain.h"
 
 #include <QAbstractSlider>
 #include <QElapsedTimer>
@@ -16,13 +17,7 @@ bool s_installed = false;
 
 void forward(QAccessibleEvent *event)
 {
-    if (s_previous) {
-        s_previous(event);
-        return;
-    }
-    QAccessible::UpdateHandler ours = QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(ours);
+    AccessibleUpdateChain::handOn(s_previous, event);
 }
 
 // One object whose changes are told at a pace: when it was told last, and

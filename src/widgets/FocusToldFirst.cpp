@@ -1,4 +1,5 @@
 #include "FocusToldFirst.h"
+#include "AccessibleUpdateChain.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -32,13 +33,7 @@ bool s_releaseQueued = false;
 
 void forward(QAccessibleEvent *event)
 {
-    if (s_previous) {
-        s_previous(event);
-        return;
-    }
-    QAccessible::UpdateHandler ours = QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(ours);
+    AccessibleUpdateChain::handOn(s_previous, event);
 }
 
 void release()

@@ -113,7 +113,8 @@ struct SearchWireRig
     bool walked() const
     {
         const HistoryWalk::Progress progress = search()->walk().progress();
-        return searchReady() && !progress.walking && progress.pending.isEmpty();
+        // Before the first walk begins (a moment after the index opens) nothing is pending either.
+        return searchReady() && progress.ended && !progress.walking && progress.pending.isEmpty();
     }
 
     // The answer of one query through the search's own channel.

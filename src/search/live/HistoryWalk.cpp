@@ -46,6 +46,7 @@ void HistoryWalk::setStates(const QHash<ConversationRef, WalkState> &states)
     stop();
     m_states = states;
     m_order.clear();
+    m_ended = false;
     emit progressChanged();
 }
 
@@ -125,6 +126,7 @@ void HistoryWalk::advance()
     if (!m_hasJob) {
         if (m_running) {
             m_running = false;
+            m_ended = true;
             qCInfo(lcSearchLive) << "HistoryWalk: every conversation is walked";
         }
         emit progressChanged();
@@ -276,5 +278,6 @@ HistoryWalk::Progress HistoryWalk::progress() const
             ++progress.done;
     }
     progress.walking = m_running && !m_paused;
+    progress.ended = m_ended;
     return progress;
 }

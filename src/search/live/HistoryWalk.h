@@ -39,6 +39,9 @@ public:
         int done = 0;
         int total = 0;
         bool walking = false;
+        // A walk went through every conversation since the index's states were
+        // set (at its opening; before the first walk begins nothing is done yet).
+        bool ended = false;
         // Not walked to their first message or not up to date yet.
         QVector<ConversationRef> pending;
         // Walked, but with texts that could not be opened (no key for them).
@@ -115,6 +118,7 @@ private:
     Job m_job;
     bool m_hasJob = false;
     bool m_running = false;
+    bool m_ended = false;
     bool m_paused = false;
     quint64 m_lastTicket = 0;
     QTimer m_pause;
