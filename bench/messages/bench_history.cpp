@@ -12,10 +12,17 @@
 // current item and the ten items around it read, so that item interfaces
 // exist and follow every change).
 //
-// Usage: bench_history [rows] [--screen-reader off|on|both]   (default 50000, both)
+// With --screen-reader bus the reader is a real one: the platform's bridge on
+// the accessibility bus of the session (an X display and the bus's registry
+// needed; bench/messages/run-history-atspi.sh starts them with a listener
+// that reads every event's source back over the bus), the history cursor
+// focused as above, nothing read in this process.
+//
+// Usage: bench_history [rows] [--screen-reader off|on|both|bus]   (default 50000, both)
 //        bench_history --grab DIR   pictures of small histories, no timing
 
 #include "../support/ProgramEnvironment.h"
+#include "AtSpiBridgeStart.h"
 #include "BaseUserMessage.h"
 #include "ChatModel.h"
 #include "ChatView.h"
@@ -137,6 +144,8 @@ int visibleRows(const ContentsWidget &contents)
 namespace ScreenReader {
 
 bool g_on = false;
+// The platform's bridge on the accessibility bus reads, not this process.
+bool g_bus = false;
 // Items read so far, and text read (so that nothing is optimised away).
 long g_itemsRead = 0;
 long g_characters = 0;
@@ -167,7 +176,7 @@ void attach()
 // each item's name, state and place on screen.
 void read(ChatView &view)
 {
-    if (!g_on)
+    if (!g_on && !g_bus)
         return;
     HistoryCursor *cursor = view.cursor();
     // The reader's window is the active one, with the keyboard in the history.
@@ -177,6 +186,8 @@ void read(ChatView &view)
         cursor->setFocus(Qt::OtherFocusReason);
     ++g_reads;
     g_readsWithFocus += cursor->hasFocus() ? 1 : 0;
+    if (g_bus)
+        return;
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(cursor);
     const int count = list->childCount();
     QAccessibleInterface *current = list->focusChild();
@@ -297,10 +308,12 @@ void grabHistories(const QString &folder)
 // One whole run in this process, with or without a screen reader.
 int run(int rows, bool screenReader)
 {
-    if (screenReader)
+    if (screenReader && !ScreenReader::g_bus)
         ScreenReader::attach();
     std::printf("--- %s (accessibility %s, history cursor %s) ---\n",
-                screenReader ? "with a screen reader" : "without a screen reader",
+                ScreenReader::g_bus ? "with a screen reader on the accessibility bus"
+                    : screenReader  ? "with a screen reader"
+                                    : "without a screen reader",
                 QAccessible::isActive() ? "on" : "off", screenReader ? "focused" : "as the window leaves it");
 
     History big(1);
@@ -456,7 +469,10 @@ int run(int rows, bool screenReader)
     std::printf("200 read marks in one block: %.2f ms  [goal <= 100 ms: %s]\n", marks, verdict(marks <= 100));
     std::printf("live widgets beyond the rows touching the window: at most %d  [goal <= 2: %s]\n", excess,
                 verdict(excess <= 2));
-    if (screenReader)
+    if (ScreenReader::g_bus)
+        std::printf("screen reader on the bus: the history cursor had the focus in %d of %d steps\n",
+                    ScreenReader::g_readsWithFocus, ScreenReader::g_reads);
+    else if (screenReader)
         std::printf(
             "screen reader: %ld items read, %ld characters; the history cursor had the focus in %d of "
             "%d reads\n",
@@ -474,7 +490,12 @@ int run(int rows, bool screenReader)
 int main(int argc, char **argv)
 {
     bench::setTimeZoneLikeTheProgram();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The bus's reader needs the platform's bridge, which the X platform has.
+    bool bus = false;
+    for (int i = 1; i + 1 < argc; ++i)
+        bus |= QByteArray(argv[i]) == "--screen-reader" && QByteArray(argv[i + 1]) == "bus";
+    if (!bus)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--grab") {
         QuorvelSettings::Parameters::getInstance()->setId(1);
@@ -492,6 +513,18 @@ int main(int argc, char **argv)
     }
     QLoggingCategory::setFilterRules(QStringLiteral("quorvel.*=false"));
     QuorvelSettings::Parameters::getInstance()->setId(1);
+    if (screenReader == "bus") {
+        ScreenReader::g_bus = true;
+        // As the program starts its bridge: before any event is processed,
+        // so that it shows on the accessibility bus; it turns accessibility
+        // on when the bus says a screen reader is on.
+        QuorvelApp::AtSpiBridgeStart::settle();
+        QElapsedTimer waited;
+        waited.start();
+        while (!QAccessible::isActive() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return run(rows, true);
+    }
     if (screenReader == "off" || screenReader == "on")
         return run(rows, screenReader == "on");
     // Each in a process of its own, so that memory and caches start alike.

@@ -35,6 +35,20 @@ void AudioBackend::install(AudioBackend *backend)
     g_installed.storeRelease(backend);
 }
 
+bool AudioBackend::isReady()
+{
+    return g_installed.loadAcquire() || AudioModule::isSettled();
+}
+
+void AudioBackend::whenReady(QObject *context, std::function<void()> ready)
+{
+    if (isReady()) {
+        ready();
+        return;
+    }
+    AudioModule::whenLoaded(context, [ready = std::move(ready)](AudioSystem *) { ready(); });
+}
+
 QString AudioBackend::unavailableReason()
 {
     return g_installed.loadAcquire() ? QString() : AudioModule::failure();

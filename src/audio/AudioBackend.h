@@ -95,6 +95,13 @@ public:
     static AudioBackend *system();
     // Tests: a backend of their own (not owned), or null for the system's again.
     static void install(AudioBackend *backend);
+    // Whether system() answers without loading anything (a test's backend,
+    // or the audio module already loaded or refused).
+    static bool isReady();
+    // Calls ready on context's thread (the main thread) once system() is
+    // ready: at once when it is, else when the audio module, loaded on a
+    // worker, is there; never when context is gone by then.
+    static void whenReady(QObject *context, std::function<void()> ready);
     // Why system() has no devices: the audio module's failure when system()
     // is the module's and it could not be loaded; "" otherwise (also before
     // the module was first asked for).

@@ -95,6 +95,7 @@ struct Waiting
 };
 QMutex g_waitingLock;
 std::vector<Waiting> g_waiting;
+std::function<AudioSystem *()> g_testLoader;
 
 void callWaiting()
 {
@@ -110,6 +111,12 @@ void callWaiting()
 
 AudioSystem *loadSystem()
 {
+    if (g_testLoader) {
+        AudioSystem *system = g_testLoader();
+        g_loaded.storeRelease(1);
+        g_tried.storeRelease(1);
+        return system;
+    }
     QString failure;
     QString place;
     const auto entry = reinterpret_cast<AudioSystemEntry>(QuorvelCommon::ProgramModules::loadEntry(
@@ -143,6 +150,11 @@ AudioSystem *system()
 bool isLoaded()
 {
     return g_loaded.loadAcquire() != 0;
+}
+
+bool isSettled()
+{
+    return g_settled.loadAcquire() != 0;
 }
 
 void loadAhead()
@@ -186,6 +198,11 @@ QString failure()
 QString fileName()
 {
     return QStringLiteral("libquorvel_audio_qt.so");
+}
+
+void setLoaderForTests(std::function<AudioSystem *()> loader)
+{
+    g_testLoader = std::move(loader);
 }
 
 } // namespace AudioModule

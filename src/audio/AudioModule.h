@@ -22,6 +22,9 @@ namespace AudioModule {
 AudioSystem *system();
 // Whether system() has loaded the module by now.
 bool isLoaded();
+// Whether system() has answered by now (with the module's system or the
+// silent one): asking it then loads nothing.
+bool isSettled();
 // Starts loading the module on a worker thread, unless it is loaded or
 // loading already: its libraries are mapped while nobody waits for them.
 void loadAhead();
@@ -34,5 +37,8 @@ void whenLoaded(QObject *context, std::function<void(AudioSystem *)> ready);
 QString failure();
 // The module's file name in the program's folder.
 QString fileName();
+// Tests: what system() calls instead of loading the module from the
+// program's folder (on whichever thread loads it). Set before the first use.
+void setLoaderForTests(std::function<AudioSystem *()> loader);
 
 } // namespace AudioModule

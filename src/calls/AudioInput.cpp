@@ -122,8 +122,19 @@ void AudioInput::setAudioInput(const QString &audioInput)
 
 void AudioInput::open()
 {
-    if (micEnabled())
+    if (micEnabled() || m_waitingForBackend)
         return;
+    if (!m_backend && !AudioBackend::isReady()) {
+        // Never loaded on this (the window's) thread: capture starts once the
+        // module is there, if it is still wanted then.
+        m_waitingForBackend = true;
+        AudioBackend::whenReady(this, [this] {
+            m_waitingForBackend = false;
+            if (m_wanted)
+                open();
+        });
+        return;
+    }
     AudioBackend *devices = backend();
     AudioFormat format = AudioBackend::callFormat();
     // Watching the device list from here on: a microphone plugged in or

@@ -80,4 +80,5 @@ private:
     bool m_wanted = false; // capture should run (it may have failed)
     bool m_available = true;
     bool m_opening = false;
+    bool m_waitingForBackend = false; // the audio module loads on a worker
 };

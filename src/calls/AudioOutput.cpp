@@ -62,6 +62,16 @@ void AudioOutput::start(AudioDevice device, int timeToBuffer)
         this, [this, device, timeToBuffer] { startPrivate(device, timeToBuffer); }, Qt::QueuedConnection);
 }
 
+void AudioOutput::startNamed(const QString &deviceName, int timeToBuffer)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, deviceName, timeToBuffer] {
+            startPrivate(backend()->choose(AudioMode::Output, deviceName), timeToBuffer);
+        },
+        Qt::QueuedConnection);
+}
+
 void AudioOutput::write(QByteArray data)
 {
     QMetaObject::invokeMethod(

@@ -29,6 +29,10 @@ public:
 
 public Q_SLOTS:
     void start(AudioDevice device, int timeToBuffer);
+    // Starts on the device named so (the default one when none is), chosen
+    // on the playback thread: the audio module, when not loaded yet, is
+    // loaded there and never on the caller's.
+    void startNamed(const QString &deviceName, int timeToBuffer);
     void write(QByteArray data);
 
 Q_SIGNALS:

@@ -1,7 +1,6 @@
 #include "CallObjects.h"
 
 #include "AudioInput.h"
-#include "AudioModule.h"
 #include "CallWidget.h"
 #include "CallsDirector.h"
 #include "ChatCallWidget.h"
@@ -14,16 +13,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 namespace Calls {
-
-namespace {
-
-// Between two parts of the call window made ahead.
-constexpr int kCallWindowPartMs = 20;
-
-} // namespace
 
 CallObjects::CallObjects(WSClient *client, QuorvelSettings::Settings *settings, QObject *parent,
                          ContactList *contacts, QuorvelSettings::Parameters *parameters)
@@ -172,20 +163,12 @@ void CallObjects::switchMicrophone(bool on)
 void CallObjects::loadAhead()
 {
     qCInfo(lcCalls) << Q_FUNC_INFO;
-    AudioModule::loadAhead();
-    // Not the call engine's library (its runtime holds about 14 MiB): a call
-    // has it loaded on a worker when it starts, while it rings.
-    // Key pairs for the calls' signalling, made on workers.
+    // Key pairs for the calls' signalling, made on workers. Nothing else: the
+    // call engine and the audio module (with the sound server's libraries)
+    // are loaded on workers when a call or a sound first comes, and the call
+    // window's native window and backing store are made at its first show;
+    // a client signed in and not calling keeps them out of its memory.
     RsaKeyStorage::instance().startOnce();
-    prepareCallWindowPart();
-}
-
-void CallObjects::prepareCallWindowPart()
-{
-    // One part per turn, a while apart: a frame may be drawn and input
-    // handled in between.
-    if (m_callWidget->prepareStep())
-        QTimer::singleShot(kCallWindowPartMs, this, &CallObjects::prepareCallWindowPart);
 }
 
 bool CallObjects::loadIceConfig(const QString &path)

@@ -51,15 +51,13 @@ public:
     // stay in charge).
     bool loadIceConfig(const QString &path);
 
-    // Makes ahead what the first call and the first sound need: the audio
-    // module and key pairs on worker threads, the call window's first show
-    // and its sounds (a part per turn), so that pressing Call shows the
-    // window at once. The call engine is loaded when a call starts.
+    // Makes the calls' signalling key pairs ahead, on worker threads. The
+    // call engine and the audio module are loaded on workers when a call or
+    // a sound first needs them, the call window's parts at its first show.
     void loadAhead();
 
 private:
     void switchMicrophone(bool on);
-    void prepareCallWindowPart();
 
     QPointer<WSClient> m_client;
     AudioInput *m_audioInput = nullptr;

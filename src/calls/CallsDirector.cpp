@@ -1,6 +1,7 @@
 #include "CallsDirector.h"
 
 #include "AudioInput.h"
+#include "AudioModule.h"
 #include "CallEngine.h"
 #include "CallsSPD.h"
 #include "Json.h"
@@ -152,8 +153,9 @@ void CallsDirector::createRequestCallInvite(int interlocutorId)
     m_isCaller = true;
     m_peerAccepted = false;
     m_inviteId.clear();
-    // Loaded on a worker while the peer's side rings.
+    // Loaded on workers while the peer's side rings.
     CallEngine::loadAhead();
+    AudioModule::loadAhead();
     checkStreamerInfo();
     Q_EMIT outcomingCall(interlocutorId, m_usedStreamer);
     if (m_linkLost) {

@@ -62,9 +62,7 @@ WebRTC::~WebRTC()
 void WebRTC::restartPlayback()
 {
     connect(m_decoder, &OpusDecoderFacade::decoded, m_playback, &AudioOutput::write);
-    const AudioDevice device = AudioBackend::system()->choose(
-        AudioMode::Output, QuorvelSettings::Settings::getInstance()->preferredAudioOutput());
-    m_playback->start(device, 0);
+    m_playback->startNamed(QuorvelSettings::Settings::getInstance()->preferredAudioOutput(), 0);
 }
 
 void WebRTC::replacePlayback()

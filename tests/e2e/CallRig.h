@@ -115,10 +115,11 @@ inline bool hears(const Ear &ear, double frequency)
 }
 
 // One signed-in program: its own link and stores, with the call objects the
-// main window makes, made the same way.
+// main window makes, made the same way. Its windows' sounds are recorded,
+// unless ownSounds keeps the windows' own (played through the audio module).
 struct Member
 {
-    explicit Member(const QString &name, int id)
+    explicit Member(const QString &name, int id, bool ownSounds = false)
         : login(name)
         , userId(id)
     {
@@ -132,6 +133,8 @@ struct Member
         client = std::make_unique<WSClient>(settings.get(), parameters.get(), crypt.get(), contacts.get());
         calls = std::make_unique<Calls::CallObjects>(client.get(), settings.get(), nullptr, contacts.get(),
                                                      parameters.get());
+        if (ownSounds)
+            return;
         sounds = new RecordingSounds;
         calls->callWidget()->setSounds(sounds);
         groupSounds = new RecordingSounds;

@@ -31,6 +31,7 @@
 #include <QWindow>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -405,10 +406,23 @@ void AppSystemTray::onMessageClicked()
 void AppSystemTray::playSound()
 {
     // The player (and the media framework behind it) is made for the first
-    // sound rather than at start-up. Without a usable audio output the sound
-    // is skipped quietly: a notification does not depend on it.
-    if (!m_player)
-        m_player = AudioModule::system()->createSoundPlayer(kSoundVolume, this);
+    // sound rather than at start-up, once the audio module has loaded on a
+    // worker: the notification shows meanwhile and the sound follows (sounds
+    // that come while it loads play once). Without a usable audio output the
+    // sound is skipped quietly: a notification does not depend on it.
+    if (!m_player) {
+        m_soundWanted = true;
+        if (m_waitingForPlayer)
+            return;
+        m_waitingForPlayer = true;
+        AudioModule::whenLoaded(this, [this](AudioSystem *system) {
+            m_waitingForPlayer = false;
+            m_player = system->createSoundPlayer(kSoundVolume, this);
+            if (std::exchange(m_soundWanted, false))
+                playSound();
+        });
+        return;
+    }
     if (!m_player->isAvailable()) {
         qCInfo(lcTraySound) << "sound unavailable: no media service";
         return;

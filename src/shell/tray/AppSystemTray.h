@@ -163,6 +163,9 @@ private:
     QMenu *m_menu;
     QList<QPointer<QWidgetClick>> m_popups;
     SoundPlayer *m_player = nullptr; // made for the first sound
+    // A sound came while the audio module loads: it plays once it is there.
+    bool m_waitingForPlayer = false;
+    bool m_soundWanted = false;
     QTimer m_blinkTimer;
     int m_blinkInterval = kBlinkInterval;
     int m_notificationDuration = kNotificationDuration;
