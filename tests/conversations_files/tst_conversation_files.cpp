@@ -903,6 +903,11 @@ private Q_SLOTS:
         QVERIFY(sent->id() > 0);
         m_server->files().clearRequests();
         m_server->files().setStalledDownloads(6);
+        // However the test ends, the next one meets a service that answers.
+        const auto answering = qScopeGuard([this] {
+            m_server->files().setStalledDownloads(0);
+            m_server->files().cutTransfers();
+        });
         const auto downloads = [this] {
             int count = 0;
             for (const FileService::Request &request : m_server->files().requests())
@@ -941,8 +946,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(downloads(), 5, QuorvelTest::kEventWait);
         for (const auto &record : records)
             QVERIFY(record->thumbnailLoader());
-        m_server->files().cutTransfers();
-        m_server->files().setStalledDownloads(0);
     }
 
     static PictureViewer *shownViewer()
