@@ -306,13 +306,16 @@ int main(int argc, char *argv[])
         std::vector<double> builtAt(rows.size(), -1);
         std::vector<double> shownAt(rows.size(), -1);
         std::vector<double> downloadedAt(rows.size(), -1);
+        std::vector<bool> watched(rows.size(), false);
         app.afterDelivery = [&] {
             for (size_t i = 0; i < rows.size(); ++i) {
-                if (builtAt[i] < 0 && rows[i]->thumbnailState() != UserFileMessage::Thumbnail::None) {
+                if (builtAt[i] < 0 && rows[i]->thumbnailState() != UserFileMessage::Thumbnail::None)
                     builtAt[i] = clock.nsecsElapsed() / 1e6;
-                    if (FileLoader *loader = rows[i]->thumbnailLoader())
-                        QObject::connect(loader, &FileLoader::sgDownloadCompleted, &view,
-                                         [&, i] { downloadedAt[i] = clock.nsecsElapsed() / 1e6; });
+                // A download waits for its place while others run.
+                if (!watched[i] && rows[i]->thumbnailLoader()) {
+                    watched[i] = true;
+                    QObject::connect(rows[i]->thumbnailLoader(), &FileLoader::sgDownloadCompleted, &view,
+                                     [&, i] { downloadedAt[i] = clock.nsecsElapsed() / 1e6; });
                 }
                 if (shownAt[i] < 0 && rows[i]->thumbnailState() == UserFileMessage::Thumbnail::Shown)
                     shownAt[i] = clock.nsecsElapsed() / 1e6;

@@ -66,8 +66,8 @@
         <translation>An update is available.</translation>
     </message>
     <message>
-        <source>Доступно обновление до выпуска %1</source>
-        <translation>An update to release %1 is available.</translation>
+        <source>Доступно обновление до выпуска %1 (сейчас %2)</source>
+        <translation>An update to release %1 is available (now %2).</translation>
     </message>
     <message>
         <source>Нажмите «ОБНОВИТЬ»: Quorvel закроется, установит обновление и запустится снова</source>

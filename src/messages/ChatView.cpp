@@ -19,6 +19,7 @@
 #include "TextBubble.h"
 #include "TextBubbleMeasurer.h"
 #include "TextScale.h"
+#include "UserFileMessage.h"
 #include "UserSdMessage.h"
 #include "UserSimpleMessage.h"
 #include "messages_logging.h"
@@ -607,6 +608,20 @@ int ChatView::measureRecord(BaseMessage *message, bool blockChild, int width)
         message->setCachedHeight(key, m_loadingRowHeight);
         return m_loadingRowHeight;
     }
+    // A file row showing its icon is as high whatever the file (its name is
+    // drawn on one line): one is built to be measured, not every one of a
+    // page of files.
+    int *fileRowHeight = nullptr;
+    if (blockChild && message->kind() == BaseMessage::User
+        && static_cast<BaseUserMessage *>(message)->userType() == BaseUserMessage::File) {
+        const auto *file = static_cast<UserFileMessage *>(message);
+        if (file->thumbnailState() != UserFileMessage::Thumbnail::Shown && !file->hasFailed())
+            fileRowHeight = &m_fileRowHeight[file->fileInfo().size != 0 ? 1 : 0];
+    }
+    if (fileRowHeight && *fileRowHeight >= 0) {
+        message->setCachedHeight(key, *fileRowHeight);
+        return *fileRowHeight;
+    }
     // Text bubbles are measured without building them (an empty text keeps
     // the label without a document: built as it is).
     if (blockChild && isPaintedText(message)) {
@@ -626,6 +641,8 @@ int ChatView::measureRecord(BaseMessage *message, bool blockChild, int width)
     message->setCachedHeight(key, height);
     if (loadingRow)
         m_loadingRowHeight = height;
+    if (fileRowHeight)
+        *fileRowHeight = height;
     if (nameLine && m_nameLineHeight < 0) {
         const QString name = static_cast<SystemUserNameMessage *>(message)->userInfo().userName;
         if (!name.isEmpty() && !name.contains(QLatin1Char('\n')))

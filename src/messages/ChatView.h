@@ -186,6 +186,9 @@ private:
     int m_nameLineHeight = -1;
     // The measured height of the loading row, once known.
     int m_loadingRowHeight = -1;
+    // The measured height of a file row in a block showing its icon and no
+    // failure, without and with its size line, once known.
+    int m_fileRowHeight[2] = {-1, -1};
     // Rows changed in this event-loop turn, and those changed again since,
     // applied once at the end of the turn with the scroll mode they came with.
     QSet<int> m_changedThisTurn;

@@ -68,6 +68,22 @@ private:
     std::function<void()> m_clicked;
 };
 
+// Thumbnails downloaded at once: a page of pictures shares the link, and
+// the rows in sight wait for no more than two others.
+constexpr int kThumbnailDownloads = 3;
+// A download that has not ended by then (a link gone quiet) keeps running
+// but lets the next one start.
+constexpr int kThumbnailPlaceMs = 15000;
+
+QList<UserFileMessage *> &waitingThumbnails()
+{
+    static QList<UserFileMessage *> waiting;
+    return waiting;
+}
+
+int runningThumbnails = 0;
+bool startQueued = false;
+
 } // namespace
 
 UserFileMessage::UserFileMessage(const ZKBaseChat *chat, const QDateTime &time, bool favorites, int senderId,
@@ -107,6 +123,13 @@ UserFileMessage::~UserFileMessage()
     // The loaders go first: their last signals must not reach a half-gone record.
     m_thumbnailLoader.reset();
     m_loader.reset();
+    waitingThumbnails().removeAll(this);
+    if (m_thumbnailPlace) {
+        --runningThumbnails;
+        // A page of records may be going: the next download starts after it.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &UserFileMessage::startWaitingThumbnails,
+                                  Qt::QueuedConnection);
+    }
 }
 
 RecordRelay *UserFileMessage::relay()
@@ -231,6 +254,55 @@ void UserFileMessage::fetchThumbnail()
         || !m_chat || !PictureThumbnail::fetchedOnItsOwn(file.name, file.size))
         return;
     m_thumbnailState = Thumbnail::Fetching;
+    waitingThumbnails().append(this);
+    // Once the turn that queued a page's rows is over, so those in sight go first.
+    if (!startQueued) {
+        startQueued = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                startQueued = false;
+                startWaitingThumbnails();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool UserFileMessage::rowInSight() const
+{
+    return m_row && m_row->isVisible() && !m_row->visibleRegion().isEmpty();
+}
+
+void UserFileMessage::startWaitingThumbnails()
+{
+    QList<UserFileMessage *> &waiting = waitingThumbnails();
+    while (runningThumbnails < kThumbnailDownloads && !waiting.isEmpty()) {
+        int next = 0;
+        for (int i = 0; i < waiting.size(); ++i) {
+            if (waiting.at(i)->rowInSight()) {
+                next = i;
+                break;
+            }
+        }
+        UserFileMessage *record = waiting.takeAt(next);
+        ++runningThumbnails;
+        record->m_thumbnailPlace = true;
+        record->downloadThumbnail();
+    }
+}
+
+void UserFileMessage::releaseThumbnailPlace()
+{
+    if (!m_thumbnailPlace)
+        return;
+    m_thumbnailPlace = false;
+    --runningThumbnails;
+    startWaitingThumbnails();
+}
+
+void UserFileMessage::downloadThumbnail()
+{
+    const FileInfo file = fileInfo();
     m_thumbnailLoader = std::make_unique<FileLoader>(
         m_chat, QuorvelSettings::Parameters::getInstance()->getId(), QString(), nullptr);
     RecordRelay *relay = m_relay.get();
@@ -239,6 +311,7 @@ void UserFileMessage::fetchThumbnail()
     QObject::connect(
         m_thumbnailLoader.get(), &FileLoader::sgDownloadCompleted, relay,
         [this, relay](QSharedPointer<QTemporaryFile> downloaded) {
+            releaseThumbnailPlace();
             auto *decoding = new QFutureWatcher<QImage>(relay);
             QObject::connect(decoding, &QFutureWatcher<QImage>::finished, relay, [this, relay, decoding] {
                 decoding->deleteLater();
@@ -252,8 +325,11 @@ void UserFileMessage::fetchThumbnail()
                 return PictureThumbnail::fromFile(downloaded.data());
             }));
         });
-    QObject::connect(m_thumbnailLoader.get(), &FileLoader::sgInternalError, relay,
-                     [this](FileLoader::Error) { m_thumbnailState = Thumbnail::Refused; });
+    QObject::connect(m_thumbnailLoader.get(), &FileLoader::sgInternalError, relay, [this](FileLoader::Error) {
+        m_thumbnailState = Thumbnail::Refused;
+        releaseThumbnailPlace();
+    });
+    QTimer::singleShot(kThumbnailPlaceMs, relay, [this] { releaseThumbnailPlace(); });
     m_thumbnailLoader->downloadFile(file.key, true, file.keyVersion, file.size);
 }
 
@@ -266,6 +342,9 @@ QWidget *UserFileMessage::createWidget()
             m_relay.get(), [this] { fetchThumbnail(); }, Qt::QueuedConnection);
     const FileInfo file = fileInfo();
     auto *row = new MessageWidget;
+    // A row built only to be measured, and gone, leaves the shown one here.
+    if (!m_row)
+        m_row = row;
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);

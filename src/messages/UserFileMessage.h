@@ -3,6 +3,7 @@
 #include "BaseUserMessage.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QSharedPointer>
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 class QObject;
 class QTemporaryFile;
+class QWidget;
 
 class FileLoader;
 class ZKBaseChat;
@@ -86,6 +88,13 @@ public:
 private:
     void connectLoader();
     void fetchThumbnail();
+    void downloadThumbnail();
+    // The thumbnail's download gave its place to the next one waiting.
+    void releaseThumbnailPlace();
+    // Starts waiting thumbnail downloads while fewer than the bound run,
+    // those of rows in sight first.
+    static void startWaitingThumbnails();
+    bool rowInSight() const;
     void onProgress(qint64 done, qint64 total);
 
     std::unique_ptr<RecordRelay> m_relay;
@@ -94,6 +103,10 @@ private:
     std::unique_ptr<FileLoader> m_thumbnailLoader;
     QImage m_thumbnail;
     Thumbnail m_thumbnailState = Thumbnail::None;
+    // The thumbnail's download holds one of the places of those run at once.
+    bool m_thumbnailPlace = false;
+    // The row last built for the record (null once it is gone).
+    QPointer<QWidget> m_row;
     QString m_localPath; // an outgoing file's, for a retry
     bool m_isLoading = false;
     bool m_failed = false;

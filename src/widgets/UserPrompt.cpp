@@ -215,7 +215,8 @@ QString UserPrompt::saveFileName(QWidget *parent, const QString &title, const QS
         false);
 }
 
-void UserPrompt::warning(QWidget *parent, const QString &title, const QString &text)
+void UserPrompt::warning(QWidget *parent, const QString &title, const QString &text,
+                         std::function<void(QWidget *)> dress)
 {
     if (g_answerer) {
         g_answerer->answer({Kind::Warning, title, text, {QStringLiteral("OK")}, false, {}});
@@ -224,6 +225,8 @@ void UserPrompt::warning(QWidget *parent, const QString &title, const QString &t
     auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
+    if (dress)
+        dress(box);
     box->open();
 }
 

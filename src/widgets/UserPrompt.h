@@ -64,8 +64,10 @@ public:
     static QString saveFileName(QWidget *parent, const QString &title, const QString &file,
                                 const QString &filter = QString());
 
-    // A warning box with one OK button, opened without waiting.
-    static void warning(QWidget *parent, const QString &title, const QString &text);
+    // A warning box with one OK button, opened without waiting. dress, when
+    // set, is called with the box before it opens (a name, a look).
+    static void warning(QWidget *parent, const QString &title, const QString &text,
+                        std::function<void(QWidget *)> dress = {});
     // An information box with one OK button, opened without waiting.
     static void information(QWidget *parent, const QString &title, const QString &text);
     // The same, and closed() later, once the box is closed; nothing when

@@ -885,6 +885,69 @@ private Q_SLOTS:
         QCOMPARE(icon->minimumSize(), QSize(48, 48));
     }
 
+    // A page of pictures fetches its thumbnails a few at a time, those of
+    // rows in sight first: ten downloads at once shared the link, and the
+    // rows a person looks at waited for all of them.
+    void thumbnailsFewAtATimeRowsInSightFirst()
+    {
+        m_panes->seen = true;
+        UserFileMessage::setThumbnailsFetched(true);
+        m_server->files().script(FileService::Script::None);
+        const QString path
+            = FilePaneRig::writeFile(m_dir.filePath(QStringLiteral("picture%1.png").arg(++m_fileNumber)),
+                                     HostilePictures::png(64, 64));
+        QVERIFY(m_panes->transfer(Kind::Dialog)->send(path));
+        const int localId = localRows(Kind::Dialog).first()->id();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(Kind::Dialog, localId), QuorvelTest::kEventWait);
+        const UserFileMessage *sent = m_panes->files(Kind::Dialog).last();
+        QVERIFY(sent->id() > 0);
+        m_server->files().clearRequests();
+        m_server->files().setStalledDownloads(6);
+        // However the test ends, the next one meets a service that answers.
+        const auto answering = qScopeGuard([this] {
+            m_server->files().setStalledDownloads(0);
+            m_server->files().cutTransfers();
+        });
+        const auto downloads = [this] {
+            int count = 0;
+            for (const FileService::Request &request : m_server->files().requests())
+                count += request.method == "GET" ? 1 : 0;
+            return count;
+        };
+
+        // Five picture rows of one page, built in one turn: the last in
+        // sight, the others out of it.
+        std::vector<std::unique_ptr<UserFileMessage>> records;
+        std::vector<std::unique_ptr<QWidget>> rows;
+        for (int i = 0; i < 5; ++i) {
+            records.push_back(std::make_unique<UserFileMessage>(
+                m_panes->conversation(Kind::Dialog), QDateTime::currentDateTime(), false, FilePaneRig::kBob,
+                QStringLiteral("Борис"), sent->fileInfo(), sent->id() + 1000 + i, QPixmap()));
+            rows.emplace_back(records.back()->createWidget());
+        }
+        QWidget sight;
+        rows.back().release()->setParent(&sight);
+        sight.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sight));
+
+        QTRY_COMPARE_WITH_TIMEOUT(downloads(), 3, QuorvelTest::kEventWait);
+        QTest::qWait(300);
+        QCOMPARE(downloads(), 3);
+        QVERIFY(records.back()->thumbnailLoader());
+        int started = 0;
+        for (const auto &record : records) {
+            QCOMPARE(record->thumbnailState(), UserFileMessage::Thumbnail::Fetching);
+            started += record->thumbnailLoader() ? 1 : 0;
+        }
+        QCOMPARE(started, 3);
+
+        // The three end (the link cut): the two waiting start.
+        QCOMPARE(m_server->files().cutTransfers(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads(), 5, QuorvelTest::kEventWait);
+        for (const auto &record : records)
+            QVERIFY(record->thumbnailLoader());
+    }
+
     static PictureViewer *shownViewer()
     {
         for (QWidget *window : QApplication::topLevelWidgets())

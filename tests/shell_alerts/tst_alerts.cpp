@@ -1,6 +1,7 @@
 #include "AlertsWidget.h"
 #include "ConnectionAlertWidget.h"
 #include "ScriptedPrompt.h"
+#include "ShownVersion.h"
 #include "TestRunner.h"
 #include "UpdateAlertWidget.h"
 #include "Updater.h"
@@ -335,8 +336,16 @@ private Q_SLOTS:
         // The banner offered "an update" without saying which version.
         UpdateAlertWidget banner;
         banner.startUpdater();
+        // Beside the running version and release: "release 7" alone, under
+        // a version "3.8.7", read as an older program.
+        const QString before = QCoreApplication::applicationVersion();
+        const auto restore = qScopeGuard([before] { QCoreApplication::setApplicationVersion(before); });
+        QCoreApplication::setApplicationVersion(QStringLiteral("v3.8.7"));
         banner.updater()->onReadyToUpdate(QStringLiteral("7"));
-        QCOMPARE(labelText(&banner, "textLabel"), QStringLiteral("Доступно обновление до выпуска 7"));
+        const QString running = QStringLiteral("3.8.7, выпуск %1")
+                                    .arg(ShownVersion::release(QCoreApplication::applicationDirPath()));
+        QCOMPARE(labelText(&banner, "textLabel"),
+                 QStringLiteral("Доступно обновление до выпуска 7 (сейчас %1)").arg(running));
     }
 };
 

@@ -50,6 +50,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -650,7 +651,7 @@ bool ChatWidget::readyToWrite(std::function<void()> go)
     case ZK_Crypt::WriteKeyState::NotOwner:
         qCWarning(lcChatWidget) << "chat" << m_chatId
                                 << ": no key version a member vouched for; nothing sent";
-        UserPrompt::warning(this, tr("Сообщение не отправлено"), notVouchedText());
+        UserPrompt::warning(this, tr("Сообщение не отправлено"), notVouchedText(), dressKeyWarning);
         return false;
     case ZK_Crypt::WriteKeyState::MakeOwn:
         break;
@@ -674,7 +675,8 @@ bool ChatWidget::readyToWrite(std::function<void()> go)
         UserPrompt::warning(
             guard, tr("Сообщение не отправлено"),
             tr("Сервер не принял новый ключ чата, а ключом, который он выдал сам, мессенджер не "
-               "шифрует. Сообщение осталось в поле ввода: попробуйте ещё раз."));
+               "шифрует. Сообщение осталось в поле ввода: попробуйте ещё раз."),
+            dressKeyWarning);
     });
     return false;
 }
@@ -732,6 +734,19 @@ QString ChatWidget::forwardFile(const QString &author, const QString &path, bool
     if (reason.isEmpty())
         m_transfer->send(path);
     return reason;
+}
+
+void ChatWidget::dressKeyWarning(QWidget *box)
+{
+    // The conversation's dialogs' look in the palette's colours, not the
+    // desktop style's (whose buttons carry icons of their own).
+    box->setObjectName(QStringLiteral("keyWarningBox"));
+    box->setStyleSheet(KitStyle::readStyleSheet(
+        SharedDefaults::styleSheetPath(QStringLiteral("Forms/Chat/ConversationDialogs.qss"))));
+    for (auto *button : box->findChildren<QPushButton *>()) {
+        button->setIcon(QIcon());
+        KitStyle::repolish(button);
+    }
 }
 
 QString ChatWidget::notVouchedText()

@@ -208,6 +208,8 @@ private:
     // the user is told why nothing goes.
     bool readyToWrite(std::function<void()> go);
     static QString notVouchedText();
+    // A warning of the chat's key in the conversation dialogs' look.
+    static void dressKeyWarning(QWidget *box);
     void unlockFooter();
     void fillMenu();
     // Back from the files or the information page: the keyboard goes back

@@ -1,6 +1,7 @@
 #include "UpdateAlertWidget.h"
 
 #include "Parameters.h"
+#include "ShownVersion.h"
 #include "TextScale.h"
 #include "Updater.h"
 #include "UserPrompt.h"
@@ -91,10 +92,14 @@ bool UpdateAlertWidget::eventFilter(QObject *watched, QEvent *event)
 void UpdateAlertWidget::showInstallTexts()
 {
     // The release comes from the signed statement: a number, named as the
-    // release Settings shows beside the version.
+    // release Settings shows beside the version. The running one is said
+    // beside it: under the sign-in page's "v3.8.7", "release 2" alone read
+    // as an older program.
     const QString version = m_updater ? m_updater->readyVersion() : QString();
-    m_textLabel->setText(version.isEmpty() ? tr("Доступно обновление")
-                                           : tr("Доступно обновление до выпуска %1").arg(version));
+    m_textLabel->setText(version.isEmpty()
+                             ? tr("Доступно обновление")
+                             : tr("Доступно обновление до выпуска %1 (сейчас %2)")
+                                   .arg(version, ShownVersion::text(QCoreApplication::applicationDirPath())));
     m_helpLabel->setText(
         tr("Нажмите «ОБНОВИТЬ»: Quorvel закроется, установит обновление и запустится снова"));
     m_button->setText(tr("ОБНОВИТЬ"));
