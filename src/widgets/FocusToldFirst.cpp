@@ -23,6 +23,9 @@ QPointer<QObject> s_toldFocused;
 struct Held
 {
     QPointer<QObject> object;
+    // Its class when held: a widget being destroyed is a plain QWidget again
+    // before the pointer above clears, and has no text left to tell of.
+    const QMetaObject *kind;
     QAccessible::Event type;
     int cursor;
     int start;
@@ -40,7 +43,10 @@ void release()
 {
     const QVector<Held> held = std::exchange(s_held, {});
     for (const Held &change : held) {
-        if (!change.object)
+        if (!change.object || change.object->metaObject() != change.kind)
+            continue;
+        QAccessibleInterface *told = QAccessible::queryAccessibleInterface(change.object);
+        if (!told || !told->isValid() || !told->textInterface())
             continue;
         if (change.type == QAccessible::TextCaretMoved) {
             QAccessibleTextCursorEvent moved(change.object, change.cursor);
@@ -62,7 +68,7 @@ bool notYetToldFocused(QObject *object)
 
 void hold(QAccessibleEvent *event)
 {
-    Held change {event->object(), event->type(), -1, -1, -1};
+    Held change {event->object(), event->object()->metaObject(), event->type(), -1, -1, -1};
     if (event->type() == QAccessible::TextCaretMoved) {
         change.cursor = static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition();
     } else {
