@@ -466,6 +466,28 @@ private slots:
         }
     }
 
+    // A new password typed for a user meets the same minimum as a new user's:
+    // a weak one never leaves, and the user keeps the old one.
+    void weakNewPasswordForAUserNeverLeaves()
+    {
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        QVERIFY(load(director));
+        User *user = director.storage()->findUser(3);
+        QVERIFY(user);
+        const QString before = m_server->organisation().userById(3)->passwordText;
+        m_server->clearFrames();
+        user->setPassword(PasswordValue(QStringLiteral("carol1987"), false));
+        QCOMPARE(
+            outcome(director, [&] { director.changeUser(user); }),
+            QStringLiteral("error:Пароль слишком простой: одна видеокарта подбирает его за доли секунды. "
+                           "Пароль должен выдерживать подбор на одной видеокарте хотя бы год."));
+        QTest::qWait(100);
+        QVERIFY(adminCommands().isEmpty());
+        QCOMPARE(m_server->organisation().userById(3)->passwordText, before);
+    }
+
     void closedUnitChainInOrder()
     {
         AdminRig alice("alice");
