@@ -141,6 +141,14 @@
         <source>Не удалось подготовить пароль: не хватило памяти. Закройте другие программы и попробуйте ещё раз.</source>
         <translation>The password could not be prepared: there was not enough memory. Close other programs and try again.</translation>
     </message>
+    <message>
+        <source>Логин не изменён: пароль пользователя защищён вместе с логином и с новым логином не подойдёт. Задайте новый пароль вместе с новым логином.</source>
+        <translation>The login was not changed: the user&apos;s password is protected together with the login and will not work with a new one. Set a new password together with the new login.</translation>
+    </message>
+    <message>
+        <source>Логин не изменён: если пользователь уже перешёл на защищённый пароль, с новым логином старый пароль не подойдёт, а проверить это отсюда нельзя. Задайте новый пароль вместе с новым логином.</source>
+        <translation>The login was not changed: if the user has already moved to the protected password, the old password will not work with the new login, and this cannot be checked from here. Set a new password together with the new login.</translation>
+    </message>
 </context>
 <context>
     <name>pincode</name>

@@ -362,6 +362,7 @@ void Director::sendCreateUser(User *user, bool adminOfFirstUnit, const QString &
     request->onDone = [this, target, adminOfFirstUnit](User *) {
         if (!target)
             return;
+        target->setServerLogin(target->login().value());
         m_storage->addUser(target);
         m_presenter->userModel()->append(target);
         emit userCreated(target);
@@ -420,6 +421,8 @@ void Director::changeUser(User *user)
     // A new password typed for the user meets the same rule as a new user's.
     if (!user->password().isEmpty() && !checkPassword(user))
         return;
+    if (!checkLoginChange(user))
+        return;
     withPasswordForm(user, [this](User *user, const QString &passwordForm) {
         auto request = std::make_unique<command::ou::ChangeUser>(user, passwordForm);
         setShared(*request);
@@ -428,6 +431,7 @@ void Director::changeUser(User *user)
             if (!target)
                 return;
             target->setParent(m_storage);
+            target->setServerLogin(target->login().value());
             target->setPassword(PasswordValue(QString(), true));
             m_presenter->userModel()->change(target);
             emit okMessage(tr("данные пользователя успешно изменены"));
@@ -436,6 +440,28 @@ void Director::changeUser(User *user)
             = reportError(tr("Пользователь ") + nameOf(user) + tr(" уже модифицируется"));
         send(std::move(request));
     });
+}
+
+bool Director::checkLoginChange(User *user)
+{
+    const PasswordStretch::Mode mode = PasswordStretch::modeOf(m_settings->policy());
+    const QString before = user->serverLogin();
+    // The stretch is salted with the lower-cased login: a change of case
+    // keeps the password working.
+    if (mode == PasswordStretch::Mode::Off || !user->password().isEmpty() || before.isEmpty()
+        || before.toLower() == user->login().value().toLower())
+        return true;
+    // The password the server has was stretched for the old login (certainly
+    // under argon2id; under moving nobody here can tell whether the account
+    // has moved): alone, the new login would lock the user out.
+    emit errorMessage(mode == PasswordStretch::Mode::Argon2id
+                          ? tr("Логин не изменён: пароль пользователя защищён вместе с логином и с новым "
+                               "логином не подойдёт. Задайте новый пароль вместе с новым логином.")
+                          : tr("Логин не изменён: если пользователь уже перешёл на защищённый пароль, "
+                               "с новым логином старый пароль не подойдёт, а проверить это отсюда "
+                               "нельзя. Задайте новый пароль вместе с новым логином."));
+    user->setLogin(LatinValue(before));
+    return false;
 }
 
 void Director::withPasswordForm(User *user, std::function<void(User *user, const QString &form)> then)

@@ -119,6 +119,9 @@ private:
     // administrator of the first unit the signed-in user may edit.
     void sendCreateUser(User *user, bool adminOfFirstUnit);
     void sendCreateUser(User *user, bool adminOfFirstUnit, const QString &passwordForm);
+    // Refuses (and undoes, said why) a new login without a new password while
+    // passwords are stretched, for which the login is part of the salt.
+    bool checkLoginChange(User *user);
     // Calls then with the form a typed password is sent in: empty for the
     // password itself, its stretch for the user's login under the
     // organisation's stretch policy (made on the worker; nothing is called

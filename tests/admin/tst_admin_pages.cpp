@@ -19,10 +19,13 @@
 #include "Storage.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
+#include "TextScale.h"
 #include "UnitWidget.h"
 #include "User.h"
 #include "UserWidget.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDirIterator>
 #include <QHBoxLayout>
 #include <QQmlComponent>
@@ -32,6 +35,7 @@
 #include <QQuickWindow>
 #include <QStackedWidget>
 #include <QTcpServer>
+#include <QTranslator>
 
 using namespace TestSupport;
 
@@ -417,6 +421,84 @@ private slots:
         QVERIFY(!child(userPage, "activeBox")->isEnabled());
         QVERIFY(!child(userPage, "adminBox")->isEnabled());
         QVERIFY(!child(userPage, "loginField")->isEnabled());
+    }
+
+    // The controller's longest refusal (a new login without a new password
+    // under the stretch) is shown whole on the user's page, in either
+    // language and at double text, and names the popup for screen readers.
+    void longRefusalShownWhole_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<qreal>("textScale");
+        QTest::newRow("ru, text x1") << false << 1.0;
+        QTest::newRow("ru, text x2") << false << 2.0;
+        QTest::newRow("en, text x1") << true << 1.0;
+        QTest::newRow("en, text x2") << true << 2.0;
+    }
+    void longRefusalShownWhole()
+    {
+        QFETCH(bool, english);
+        QFETCH(qreal, textScale);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral(":/translations/en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        const QFont desktop = QApplication::font();
+        QFont larger = desktop;
+        larger.setPointSizeF(desktop.pointSizeF() * textScale);
+        // As the desktop sets it at start: the shared engine keeps the fonts it was made with.
+        if (SharedQmlEngine::exists())
+            delete SharedQmlEngine::engine();
+        QApplication::setFont(larger);
+        QuorvelCommon::TextScale::setFactor(textScale);
+        const auto restore = qScopeGuard([&] {
+            if (SharedQmlEngine::exists())
+                delete SharedQmlEngine::engine();
+            QApplication::setFont(desktop);
+            QuorvelCommon::TextScale::setFactor(1);
+            QCoreApplication::removeTranslator(&translator);
+        });
+        QWidget window;
+        std::unique_ptr<AdminSection> section = openSection(window);
+        QVERIFY(section);
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        userPage->setUser(section->director()->storage()->findUser(3));
+        userPage->setMainPage();
+        QTRY_VERIFY(child(userPage, "nameField"));
+        const QString refusal = QCoreApplication::translate(
+            "logic::ou::Director",
+            "Логин не изменён: если пользователь уже перешёл на защищённый пароль, с новым логином старый "
+            "пароль не подойдёт, а проверить это отсюда нельзя. Задайте новый пароль вместе с новым "
+            "логином.");
+        QCOMPARE(refusal.startsWith(QLatin1String("The login was not changed")), english);
+        emit section->director()->errorMessage(refusal);
+        QObject *popup = userPage->rootObject()->findChild<QObject *>(QStringLiteral("errorPopup"));
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        settle();
+        auto *message = popup->findChild<QQuickItem *>(QStringLiteral("popupMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->property("text").toString(), refusal);
+        // Every line inside the popup's box, the box inside the page.
+        auto *box = message->parentItem();
+        QVERIFY(box);
+        const qreal linesHeight = message->property("contentHeight").toReal();
+        const QRectF lines = message->mapRectToItem(
+            box, QRectF(0, (message->height() - linesHeight) / 2, message->width(), linesHeight));
+        QVERIFY2(lines.top() >= 0 && lines.bottom() <= box->height() + 0.5,
+                 qPrintable(
+                     QStringLiteral("%1..%2 in %3").arg(lines.top()).arg(lines.bottom()).arg(box->height())));
+        const QRectF onPage = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+        QVERIFY2(onPage.top() >= 0 && onPage.bottom() <= userPage->height(),
+                 qPrintable(QStringLiteral("%1..%2 in %3")
+                                .arg(onPage.top())
+                                .arg(onPage.bottom())
+                                .arg(userPage->height())));
+        QAccessibleInterface *said = QAccessible::queryAccessibleInterface(message);
+        QVERIFY(said);
+        QCOMPARE(said->text(QAccessible::Name), refusal);
+        save(&window, QStringLiteral("login_refusal_%1_x%2").arg(english ? "en" : "ru").arg(int(textScale)));
     }
 
     // The user page names the day of the last sign-in; a user who never

@@ -334,6 +334,86 @@ private slots:
         }
     }
 
+    // Under the stretch the login is part of the password's salt: a new login
+    // goes only with a new password, or the user could no longer sign in.
+    void loginChangeTakesANewPassword_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("refusal");
+        const QString argon2idRefusal = QStringLiteral(
+            "Логин не изменён: пароль пользователя защищён вместе с логином и с новым логином не "
+            "подойдёт. Задайте новый пароль вместе с новым логином.");
+        const QString movingRefusal = QStringLiteral(
+            "Логин не изменён: если пользователь уже перешёл на защищённый пароль, с новым логином "
+            "старый пароль не подойдёт, а проверить это отсюда нельзя. Задайте новый пароль вместе "
+            "с новым логином.");
+        QTest::newRow("argon2id, login alone")
+            << QByteArray("argon2id") << "karina" << QString() << argon2idRefusal;
+        QTest::newRow("moving, login alone")
+            << QByteArray("moving") << "karina" << QString() << movingRefusal;
+        QTest::newRow("argon2id, login and password") << QByteArray("argon2id") << "karina"
+                                                      << "Karina-lantern-meadow-58q" << QString();
+        QTest::newRow("argon2id, case of the login")
+            << QByteArray("argon2id") << "Carol" << QString() << QString();
+        QTest::newRow("off, login alone") << QByteArray("off") << "karina" << QString() << QString();
+    }
+    void loginChangeTakesANewPassword()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, refusal);
+        QTemporaryDir folder;
+        const auto policy = [&](const QByteArray &lines) {
+            QFile file(folder.filePath(QString::number(qHash(lines)) + QStringLiteral(".conf")));
+            file.open(QIODevice::WriteOnly);
+            file.write(lines);
+            file.close();
+            return QuorvelSettings::OrganisationPolicy::readFile(file.fileName());
+        };
+        const QByteArray lines = mode == "off" ? QByteArray() : cheapStretchPolicy(mode);
+        // Carol's account has moved (under off, it never did).
+        const QString oldPassword = QStringLiteral("carol-demo");
+        UserRecord *carol = m_server->organisation().editUser(3);
+        QVERIFY(carol);
+        if (mode != "off")
+            carol->passwordText = PeerCrypto::passwordText(
+                independentStretch(oldPassword, QByteArrayLiteral("9:localhost5:carol")));
+        {
+            // Alice's own account has not moved: moving signs her in with its plain form.
+            AdminRig alice("alice", policy(mode == "off" ? lines : cheapStretchPolicy("moving")));
+            QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+            QuorvelSettings::Settings settings(alice.parameters.get(), policy(lines));
+            settings.setCurrentServer(alice.settings->getCurrentServer());
+            Director director(nullptr, &settings);
+            QVERIFY(load(director));
+            User *user = director.storage()->findUser(3);
+            QVERIFY(user);
+            m_server->clearFrames();
+            user->setLogin(LatinValue(login));
+            if (!password.isEmpty())
+                user->setPassword(PasswordValue(password, false));
+            const QString said = outcome(director, [&] { director.changeUser(user); });
+            if (!refusal.isEmpty()) {
+                QCOMPARE(said, QStringLiteral("error:") + refusal);
+                QVERIFY(!adminCommands().contains(QStringLiteral("admin.ChangeUser")));
+                QCOMPARE(m_server->organisation().userById(3)->login, QStringLiteral("carol"));
+                // The page's user is the server's again: the next change of
+                // another field does not carry the refused login.
+                QCOMPARE(user->login().value(), QStringLiteral("carol"));
+                return;
+            }
+            QCOMPARE(said, QStringLiteral("ok:данные пользователя успешно изменены"));
+            QCOMPARE(m_server->organisation().userById(3)->login, login);
+            alice.client->stop();
+        }
+        // The renamed user signs in under the new login, from a client of the same policy.
+        AdminRig renamed("renamed", policy(lines));
+        QVERIFY(renamed.signIn(*m_server, login.toLower(), password.isEmpty() ? oldPassword : password));
+    }
+
     void creationChecks_data()
     {
         QTest::addColumn<QString>("password");
@@ -384,6 +464,28 @@ private slots:
             QTest::qWait(100);
             QVERIFY(adminCommands().isEmpty());
         }
+    }
+
+    // A new password typed for a user meets the same minimum as a new user's:
+    // a weak one never leaves, and the user keeps the old one.
+    void weakNewPasswordForAUserNeverLeaves()
+    {
+        AdminRig alice("alice");
+        QVERIFY(alice.signIn(*m_server, "alice", "alice-demo"));
+        Director director;
+        QVERIFY(load(director));
+        User *user = director.storage()->findUser(3);
+        QVERIFY(user);
+        const QString before = m_server->organisation().userById(3)->passwordText;
+        m_server->clearFrames();
+        user->setPassword(PasswordValue(QStringLiteral("carol1987"), false));
+        QCOMPARE(
+            outcome(director, [&] { director.changeUser(user); }),
+            QStringLiteral("error:Пароль слишком простой: одна видеокарта подбирает его за доли секунды. "
+                           "Пароль должен выдерживать подбор на одной видеокарте хотя бы год."));
+        QTest::qWait(100);
+        QVERIFY(adminCommands().isEmpty());
+        QCOMPARE(m_server->organisation().userById(3)->passwordText, before);
     }
 
     void closedUnitChainInOrder()

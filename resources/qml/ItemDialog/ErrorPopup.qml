@@ -5,7 +5,7 @@ import Quorvel.Common 1.0
 MessagePopup {
     id: popup
 
-    height: dp(160)
+    leastHeight: dp(160)
     messageColor: Colours.error
     messageBottomMargin: closeButton.height + 8
 

@@ -15,9 +15,15 @@ Popup {
     property real startY: finishY
     property int duration: 225
     property real messageBottomMargin: 0
+    // The popup's height with a short message; a longer one (or larger text)
+    // makes it taller, as far as the page lets it.
+    property real leastHeight: dp(120)
+    readonly property real room: parent ? parent.height - dp(16) : 100000
 
-    width: dp(400)
-    height: dp(120)
+    // Wider with larger text, so that a message keeps about its lines.
+    width: Math.min(dp(400) * Math.max(1, TextScale.factor), parent ? parent.width - dp(16) : 100000)
+    height: Math.min(room, Math.max(leastHeight, text.implicitHeight + topPadding + bottomPadding
+                                                 + messageBottomMargin))
     x: finishX
     y: finishY
     modal: true
@@ -63,6 +69,7 @@ Popup {
 
     RegularText {
         id: text
+        objectName: "popupMessage"
         anchors.fill: parent
         anchors.bottomMargin: popup.messageBottomMargin
         text: popup.message

@@ -49,6 +49,7 @@ void User::fromJson(const QJsonValue &value)
     const auto *parameters = QuorvelSettings::Parameters::getInstance();
     m_id = json::id(json, QStringLiteral("id"), 0);
     m_login = json::string(json, QStringLiteral("login"));
+    m_serverLogin = m_login.value();
     storeNameWithMinimum(json::string(json, QStringLiteral("name")),
                          parameters ? parameters->getMinNameLength() : 0);
     m_isEditable = json::boolean(json, QStringLiteral("editable"), true);
@@ -91,6 +92,7 @@ User *User::clone()
     copy->m_isEditable = m_isEditable;
     copy->m_owner = m_owner;
     copy->m_login = m_login;
+    copy->m_serverLogin = m_serverLogin;
     copy->m_email = m_email;
     copy->m_isEnable = m_isEnable;
     copy->m_isAdmin = m_isAdmin;

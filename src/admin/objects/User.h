@@ -58,6 +58,10 @@ public:
     StringValue department() const { return m_department; }
     bool showLogin() const;
     Q_INVOKABLE bool isCurrentUser() const;
+    // The login the server knows the user by: read with the user, kept when
+    // the server has taken a change; empty before the user is created.
+    QString serverLogin() const { return m_serverLogin; }
+    void setServerLogin(const QString &login) { m_serverLogin = login; }
 
     LinkUnitList adminInUnits;
     GroupList groups;
@@ -101,6 +105,7 @@ protected:
 
 private:
     LatinValue m_login;
+    QString m_serverLogin;
     EmailValue m_email;
     bool m_isEnable = true;
     bool m_isAdmin = false;
