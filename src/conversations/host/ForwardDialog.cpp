@@ -1,5 +1,6 @@
 #include "ForwardDialog.h"
 
+#include "CurrentRowFocus.h"
 #include "KitStyle.h"
 #include "SharedDefaults.h"
 
@@ -64,6 +65,9 @@ ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &previe
     m_list->setUniformItemSizes(true);
     m_list->setSpacing(2);
     m_list->installEventFilter(this);
+    // Down from the search gives the list the keyboard on the row it had:
+    // that row is told, not only the list.
+    CurrentRowFocus::watch(m_list);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { toggle(index); });
 
     m_empty = new QLabel(tr("Ни одна беседа не подходит"), this);
