@@ -4,6 +4,7 @@
 #include "KitStyle.h"
 #include "SharedDefaults.h"
 
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -144,6 +145,19 @@ void ForwardDialog::toggle(const QModelIndex &index)
         return;
     QStandardItem *item = m_model->itemFromIndex(m_filter->mapToSource(index));
     item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    // Qt tells assistive tools of no row's new check state: told here, so
+    // that a screen reader says the row ticked or unticked.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list);
+    // The list's rows are its children in row order (one column).
+    QAccessibleInterface *row = list ? list->child(index.row()) : nullptr;
+    if (!row || !row->isValid())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent told(row, changed);
+    QAccessible::updateAccessibility(&told);
 }
 
 void ForwardDialog::showCount()
