@@ -12,12 +12,15 @@ the one chosen said), sign in (a wrong password first: the error is said),
 open Chats, open the dialog with the peer, hear a message of the peer
 arrive, read the last message with its author, send a reply, find it with
 the conversation's find bar (Ctrl+F: its field and the count said, Escape
-back, said), hear the link
+back, said), answer the peer's message from its menu and follow the answer's
+quote back to it (said), open the forward dialog from the same menu (its
+name, its list, a row ticked said; Escape), hear the link
 to the server drop and come back, create a group chat with two members,
 switch to Notes, rename a note and save it (the save is said) and back to
 Chats, where no stack of pages stands between the window and the control
 with focus as a "layered pane", open a group chat's information from its row
-in the Chats panel and go back to the row, reach a list of stored files
+in the Chats panel (mute the chat for an hour and turn it on again there,
+each said) and go back to the row, reach a list of stored files
 (said by what it holds), open a new user's page in Administration and leave
 its first field empty (the error is said), open last month's decision in
 the demo's 3,000-message chat from the Chats search (the client sends at
@@ -25,7 +28,8 @@ most 50 events meanwhile, and the message is told focused), type a weak new
 password on
 Settings' profile page (its estimate is said when typing pauses, and saving
 it is refused with the reason, said), then tick and untick check boxes
-of Settings, turn auto-minimizing on and save (the save is said), and wait
+of Settings, turn "Do not disturb" on for an hour and off again (each
+said), turn auto-minimizing on and save (the save is said), and wait
 for the session to lock: a wrong password on the lock page is said, the
 right one opens the workspace. Along the whole road, every focus event must
 come from an object the client still has when asked. Every step prints one
@@ -118,6 +122,25 @@ FOUND_MESSAGE = ("Решили на встрече",)
 # Events the client may send while a found message a month back opens in the
 # demo's 3,000-message chat (pages loaded back to it, one after another).
 FOUND_EVENTS_AT_MOST = 50
+# What the demo server has the peer write on the road (SIGRTMIN).
+ARRIVED = "Сообщение с дороги"
+# A message's menu: its answer with a quote, and its forwarding.
+REPLY_ENTRY = ("Ответить", "Reply", "Answer")
+QUOTED_ANSWER = "Answered with its quote"
+FORWARD_ENTRY = ("Переслать", "Forward")
+FORWARD_DIALOG = ("Переслать сообщение", "Forward the message")
+FORWARD_SEARCH = ("Поиск беседы", "Search conversations")
+FORWARD_LIST = ("Беседы", "Conversations")
+# A group chat's notifications (its information page) and the whole
+# client's (Settings, Security): turned off for an hour, then on again.
+MUTE = ("Отключить уведомления", "Mute notifications")
+UNMUTE = ("Включить уведомления", "Turn notifications on")
+AN_HOUR = ("На 1 час", "For 1 hour")
+MUTED = ("Уведомления отключены до", "Notifications muted until")
+UNMUTED = ("Уведомления включены", "Notifications on")
+DND_OFF = ("Выключено", "Off")
+DND_UNTIL = ("Не беспокоить до", "Do not disturb until")
+DND_ENDED = ("Не беспокоить выключено", "Do not disturb is off")
 
 
 class RoadFailure(Exception):
@@ -411,6 +434,33 @@ def seconds_of_day(clock):
     return int(hours) * 3600 + int(minutes) * 60 + float(seconds)
 
 
+def first_spoken(contains, since_log):
+    """The first utterance after the log position `since_log` holding all
+    the parts `contains` (each a text or pattern, or a tuple of them one of
+    which will do), as (seconds of the day, text); None when there is none
+    yet."""
+    parts = [part if isinstance(part, tuple) else (part,) for part in contains]
+    with open(LISTENER_LOG, "rb") as orca:
+        orca.seek(since_log)
+        text = orca.read().decode("utf-8", "replace")
+    for clock, line in re.findall(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*)'(?: voice=\w+)?(?: ?\{.*\})?$",
+                                  text, re.MULTILINE):
+        if all(any(choice.search(line) if hasattr(choice, "search") else choice in line for choice in part)
+               for part in parts):
+            return seconds_of_day(clock), line
+    return None
+
+
+def in_time(what, heard, started, bound):
+    """Fails unless what was heard (see first_spoken) came within `bound`
+    seconds of `started` (seconds of the day)."""
+    clock, line = heard
+    took = (clock - started) % 86400
+    log("  heard %.1f s after: %s" % (took, line))
+    if took > bound:
+        raise RoadFailure("%s was spoken %.1f s after, more than %.0f s" % (what, took, bound))
+
+
 def said_in_time(what, contains, act, bound=2.0):
     """Does `act`, which has the client announce something, and waits for
     the announcement (see expect_announcement); with a screen reader
@@ -421,19 +471,24 @@ def said_in_time(what, contains, act, bound=2.0):
     act()
     said = expect_announcement(what, contains, since_time, since_log)
     if LISTENER_LOG:
-        parts = [part if isinstance(part, tuple) else (part,) for part in contains]
-        with open(LISTENER_LOG, "rb") as orca:
-            orca.seek(since_log)
-            text = orca.read().decode("utf-8", "replace")
-        for clock, line in re.findall(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*)'(?: voice=\w+)?(?: ?\{.*\})?$",
-                                      text, re.MULTILINE):
-            if all(any(choice in line for choice in part) for part in parts):
-                took = (seconds_of_day(clock) - started) % 86400
-                log("  heard %.1f s after: %s" % (took, line))
-                if took > bound:
-                    raise RoadFailure("%s was spoken %.1f s after, more than %.0f s" % (what, took, bound))
-                break
+        in_time(what, first_spoken(contains, since_log), started, bound)
     return said
+
+
+def heard_in_time(what, contains, act, bound=2.0):
+    """Does `act`, which moves focus or changes what has it, and, with a
+    screen reader listening, waits until it spoke an utterance holding all
+    the parts `contains` (see first_spoken), which must come within `bound`
+    seconds of the act. Without one, only acts."""
+    since_log = listener_mark()
+    started = seconds_of_day(stamp())
+    act()
+    if not LISTENER_LOG:
+        return None
+    heard = wait_for("the screen reader to say %s (it spoke %s)" % (what, spoken_since(since_log)[-6:]),
+                     lambda: first_spoken(contains, since_log), 20)
+    in_time(what, heard, started, bound)
+    return heard[1]
 
 
 def expect_words(what, since_time, since_log):
@@ -973,6 +1028,104 @@ def main():
 
     step("find in the conversation (Ctrl+F), the count said, and back (Escape)", find_in_the_conversation)
 
+    def in_history(node):
+        if node.getRole() == pyatspi.ROLE_LIST and node.name in HISTORY:
+            return True
+        return node.getRole() == pyatspi.ROLE_LIST_ITEM and node.parent.name in HISTORY
+
+    def to_the_peers_message():
+        """From the editor to the history, up to the peer's message that
+        arrived on the road; returns its row."""
+        press_until("shift+Tab", in_history, "the message history")
+        return press_until("Up", named((pyatspi.ROLE_LIST_ITEM,), contains=(ARRIVED,)),
+                           "the message of %s" % peer)
+
+    def choose_from_the_message_menu(names):
+        key("Menu")
+        press_until("Down", named((pyatspi.ROLE_MENU_ITEM,), names), "the menu entry %s" % (names,))
+        press_and_listen("Return")
+
+    def reply_quote_leads_to_the_original():
+        # The peer's message, its menu (the menu key), "Reply": the editor
+        # takes the keyboard with the quote in it; the answer sent, Enter on
+        # it (what a click on its quote does) takes the keyboard to the
+        # message answered, which is said.
+        original = to_the_peers_message()
+        log("  answering: '%s'" % original.name)
+        choose_from_the_message_menu(REPLY_ENTRY)
+        field = wait_focus("the message editor with the quote", named(
+            (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PARAGRAPH), EDITOR))
+        key("End")
+        enter_text(field, QUOTED_ANSWER)
+        key("Return")
+        wait_for("the answer as the newest message", lambda: QUOTED_ANSWER in (
+            history.getChildAtIndex(history.childCount - 1).name or ""))
+        answer = history.getChildAtIndex(history.childCount - 1)
+        log("  the answer: '%s'" % answer.name)
+        press_until("shift+Tab", in_history, "the message history")
+        if not answer.getState().contains(pyatspi.STATE_FOCUSED):
+            press_and_listen("End")
+            wait_for("the answer focused", lambda: answer.getState().contains(pyatspi.STATE_FOCUSED), 30)
+        settle()
+        # Said by the row's own name (author, time, text), which the
+        # answer's quote does not start with.
+        heard = heard_in_time("the message answered", (original.name[:60],), lambda: key("Return"))
+        wait_focus("the message answered", lambda node: node.getRole() == pyatspi.ROLE_LIST_ITEM
+                   and node.name == original.name)
+        log("  back on: '%s'%s" % (original.name, "" if heard is None else ", heard"))
+        settle()
+        return True
+
+    def forward_dialog_said():
+        # The same message's menu, "Forward": the dialog is said by its
+        # name; Down from its search goes to the list of conversations, whose
+        # row is said; Space ticks it; Escape closes the dialog, nothing
+        # forwarded.
+        here = focused["node"]
+        if not (here is not None and named((pyatspi.ROLE_LIST_ITEM,), contains=(ARRIVED,))(here)):
+            to_the_peers_message()
+        key("Menu")
+        press_until("Down", named((pyatspi.ROLE_MENU_ITEM,), FORWARD_ENTRY), "the menu entry %s" % (FORWARD_ENTRY,))
+        since = listener_mark()
+        started = seconds_of_day(stamp())
+        key("Return")
+        wait_focus("the dialog's search %s" % (FORWARD_SEARCH,), named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY),
+                                                                       FORWARD_SEARCH))
+        if LISTENER_LOG:
+            heard = wait_for("the screen reader to say the dialog (it spoke %s)" % spoken_since(since)[-6:],
+                             lambda: first_spoken((FORWARD_DIALOG,), since), 20)
+            in_time("the forward dialog", heard, started, 2.0)
+        settle()
+        heard_in_time("the list of conversations and its row", (FORWARD_LIST,), lambda: key("Down"))
+        row = wait_focus("a row of the conversations", lambda node: node.getRole() in (
+            pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_TABLE_CELL))
+        log("  the row: '%s'" % row.name)
+        settle()
+        # Ticked by Space, on the bus. Orca 43 says the state of a list row
+        # only when the row is told checkable, which Qt 5.15's bridge never
+        # does: what it said is logged, not required.
+        since = listener_mark()
+        key("space")
+        wait_for("'%s' ticked" % row.name, lambda: row.getState().contains(pyatspi.STATE_CHECKED), 20)
+        settle()
+        if LISTENER_LOG:
+            log("  ticked: heard %s" % " | ".join(spoken_since(since)))
+        key("Escape")
+        wait_for("the dialog closed", lambda: not is_showing(find(
+            app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), FORWARD_SEARCH)), 20)
+        # The run's X server has no window manager to give the keyboard
+        # back to the main window once the dialog went, as a desktop does.
+        moves = focused["moves"]
+        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quorvel$", "windowfocus"], check=False)
+        wait_for("focus back in the main window", lambda: focused["moves"] != moves, 20)
+        settle()
+        log("  closed; focus back on %s" % label(focused["node"]))
+        press_until("Tab", lambda node: node.name in EDITOR, "the message editor")
+        return True
+
+    step("a reply's quote, Enter on it: the message answered is said", reply_quote_leads_to_the_original)
+    step("the forward dialog: its name and its list's row said, a row ticked", forward_dialog_said)
+
     def link_drops_and_comes_back():
         # The server restarts: every link drops, the client comes back
         # signed in; the banner that says so, and the return, are said.
@@ -1148,6 +1301,28 @@ def main():
         key("Return")
         wait_focus("the page's way back %s" % (BACK_TO_CHAT,), named((pyatspi.ROLE_PUSH_BUTTON,), BACK_TO_CHAT))
         heard_after(since, "the way back", BACK_TO_CHAT)
+        return True
+
+    def muted_and_back_said():
+        # On the chat's information page: its notifications muted for an
+        # hour (the button's menu), then on again (the same button), each
+        # said with the state it leaves.
+        press_until("Tab", named((pyatspi.ROLE_PUSH_BUTTON,), MUTE), "the button %s" % (MUTE,))
+        settle()
+        key("space")
+        press_until("Down", named((pyatspi.ROLE_MENU_ITEM,), AN_HOUR), "the menu entry %s" % (AN_HOUR,))
+        log("  said: '%s'" % said_in_time("the chat muted", (MUTED,), lambda: key("Return")))
+        wait_focus("the button %s" % (UNMUTE,), named((pyatspi.ROLE_PUSH_BUTTON,), UNMUTE), 20)
+        settle()
+        log("  said: '%s'" % said_in_time("the chat's notifications on again", (UNMUTED,), lambda: key("space")))
+        wait_focus("the button %s" % (MUTE,), named((pyatspi.ROLE_PUSH_BUTTON,), MUTE), 20)
+        settle()
+        return True
+
+    def back_to_the_row():
+        rows = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)
+        press_until("shift+Tab", named((pyatspi.ROLE_PUSH_BUTTON,), BACK_TO_CHAT), "the way back %s" % (BACK_TO_CHAT,))
+        settle()
         since = listener_mark()
         key("space")
         back = wait_focus("the row of %s again" % DEMO_CHAT, named(rows, contains=(DEMO_CHAT,)))
@@ -1155,7 +1330,9 @@ def main():
         heard_after(since, "the row", (DEMO_CHAT,))
         return True
 
-    step("chat information from a row of the Chats panel, and back to the row", chat_information_from_the_row)
+    step("chat information from a row of the Chats panel", chat_information_from_the_row)
+    step("the chat muted for an hour and on again: each said", muted_and_back_said)
+    step("and back to the row", back_to_the_row)
 
     def file_list_named():
         # The stored files: the list is said by the files it holds.
@@ -1361,6 +1538,21 @@ def main():
     for names in CHECK_BOXES:
         step("the check box '%s' said and changed by Space" % names[-1],
              lambda names=names: check_box_said_and_changed(names))
+
+    def do_not_disturb_said():
+        # "Do not disturb": Tab reaches its choice, "Off"; Down chooses an
+        # hour, said with its end; Up "Off" again, said as well.
+        press_until("Tab", named((pyatspi.ROLE_RADIO_BUTTON,), DND_OFF), "the choice %s" % (DND_OFF,))
+        settle()
+        log("  said: '%s'" % said_in_time("Do not disturb on", (DND_UNTIL,), lambda: key("Down")))
+        wait_focus("the choice %s" % (AN_HOUR,), named((pyatspi.ROLE_RADIO_BUTTON,), AN_HOUR), 20)
+        settle()
+        log("  said: '%s'" % said_in_time("Do not disturb off", (DND_ENDED,), lambda: key("Up")))
+        wait_focus("the choice %s" % (DND_OFF,), named((pyatspi.ROLE_RADIO_BUTTON,), DND_OFF), 20)
+        settle()
+        return True
+
+    step("Do not disturb for an hour and off again: each said (Settings, Security)", do_not_disturb_said)
 
     def settings_saved():
         # Auto-minimizing turned on and saved: the save is said. The session

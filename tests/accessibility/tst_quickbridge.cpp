@@ -13,6 +13,9 @@
 
 namespace {
 
+// TextInput.Password as an echo mode.
+constexpr int kPasswordEcho = 2;
+
 // A page of two named buttons and one item without a name, in a widget window
 // beside a line edit.
 const char *kPage = R"(
@@ -321,6 +324,51 @@ TextInput {
         int end = 0;
         QVERIFY(
             !text->textAtOffset(2, QAccessible::LineBoundary, &start, &end).contains(QLatin1String("cre")));
+    }
+
+    // Guards against a field that hides what is typed going nameless: Qt
+    // Quick answers no name for a text field it has marked as a password
+    // edit (its echo mode set while a screen reader listens), whatever its
+    // Accessible.name says. Shown and hidden again (the eye of a password),
+    // the field keeps its name and stays a password edit.
+    void hiddenFieldKeepsItsName_data()
+    {
+        QTest::addColumn<int>("createdWith");
+        QTest::newRow("hidden from the start") << kPasswordEcho;
+        QTest::newRow("shown from the start") << 0;
+    }
+    void hiddenFieldKeepsItsName()
+    {
+        QFETCH(int, createdWith);
+        QQuickWidget quick;
+        QQmlComponent component(quick.engine());
+        component.setData(R"(
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+TextField {
+    width: 200; height: 40
+    text: "secret"
+    property string accessibleName: "Password"
+    Accessible.name: accessibleName
+}
+)",
+                          QUrl(QStringLiteral("file:///hidden.qml")));
+        QVERIFY(QAccessible::isActive());
+        auto *root = qobject_cast<QQuickItem *>(component.beginCreate(quick.engine()->rootContext()));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        root->setProperty("echoMode", createdWith);
+        component.completeCreate();
+        quick.setContent(QUrl(QStringLiteral("file:///hidden.qml")), &component, root);
+        quick.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&quick));
+        // The eye: shown, hidden.
+        root->setProperty("echoMode", 0);
+        root->setProperty("echoMode", kPasswordEcho);
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(root);
+        QVERIFY(field->state().passwordEdit);
+        QCOMPARE(field->role(), QAccessible::EditableText);
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Password"));
+        QVERIFY(!field->text(QAccessible::Value).contains(QLatin1String("secret")));
     }
 
     // Guards against every question about a page's children walking its

@@ -16,6 +16,7 @@
 #include "ContactSelectionWidget.h"
 #include "FilesWidget.h"
 #include "FocusMark.h"
+#include "ForwardDialog.h"
 #include "HistoryCursor.h"
 #include "Parameters.h"
 #include "PopupKeys.h"
@@ -137,6 +138,36 @@ private Q_SLOTS:
 
     void init() { AccessibleEvents::listen(); }
     void cleanup() { QAccessible::installUpdateHandler(nullptr); }
+
+    // Down from the forward dialog's search puts the keyboard on the list's
+    // first row, which is told focused, and Down on the next; Space ticks
+    // the row, which is told as well. Regression: only the list was told (a
+    // screen reader said "Беседы" alone), and a row ticked was not.
+    void forwardDialogTellsTheRow()
+    {
+        ForwardDialog dialog({{ContactList::Dialog, kPaneBob, QStringLiteral("Bob")},
+                              {ContactList::GroupChat, kPaneChat, QStringLiteral("Демо-команда")}},
+                             QStringLiteral("Привет"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTRY_VERIFY(dialog.searchField()->hasFocus());
+        AccessibleEvents::listen();
+        QTest::keyClick(dialog.searchField(), Qt::Key_Down);
+        QTRY_VERIFY(dialog.list()->hasFocus());
+        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), QStringLiteral("ListItem 'Bob'"));
+        QTest::keyClick(dialog.list(), Qt::Key_Down);
+        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), QStringLiteral("ListItem 'Демо-команда'"));
+        // Space ticks it and unticks it: each change of its state is told.
+        for (const bool ticked : {true, false}) {
+            AccessibleEvents::heard().clear();
+            QTest::keyClick(dialog.list(), Qt::Key_Space);
+            QCOMPARE(dialog.chosen().size(), ticked ? 1 : 0);
+            QCOMPARE(AccessibleEvents::namesOf(QAccessible::StateChanged, QAccessible::ListItem),
+                     QStringList {QStringLiteral("Демо-команда")});
+            const AccessibleEvents::Heard told = AccessibleEvents::heard().constLast();
+            QCOMPARE(told.iface->state().checked, ticked);
+        }
+    }
 
     // The dialog pane: its picture buttons named by their tooltips, the
     // editor named, and Tab through the header, the history and the editor's row.

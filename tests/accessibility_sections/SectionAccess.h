@@ -104,18 +104,12 @@ inline QStringList missedControls(const AccessibilityAudit::TabWalk &walk)
     return missed;
 }
 
-// The names of what focus visited (a password field's label, see problemsOf).
+// The names of what focus visited.
 inline QStringList visitedNames(const AccessibilityAudit::TabWalk &walk)
 {
     QStringList names;
-    for (const AccessibilityAudit::Object &object : walk.visited) {
-        QAccessibleInterface *iface
-            = object.object ? QAccessible::queryAccessibleInterface(object.object) : nullptr;
-        if (object.name.isEmpty() && iface && iface->state().passwordEdit)
-            names << iface->text(QAccessible::Description);
-        else
-            names << object.name;
-    }
+    for (const AccessibilityAudit::Object &object : walk.visited)
+        names << object.name;
     return names;
 }
 
@@ -136,28 +130,10 @@ inline QStringList visitedLabels(const AccessibilityAudit::TabWalk &walk)
     return names;
 }
 
-// The audit's findings less one that Qt Quick 5.15 makes for every password
-// field: it reads out no name for one (QQuickAccessibleAttached::name() is
-// empty while passwordEdit is set). Such a field carries its label as its
-// description, which screen readers read with it.
+// What the audit finds wrong: a control without a role, a name or its action.
 inline QStringList problemsOf(QWidget *root)
 {
-    QStringList problems;
-    for (const QString &line : AccessibilityAudit::problems(root)) {
-        if (line.startsWith(QStringLiteral("no name: "))) {
-            bool passwordWithLabel = false;
-            for (QAccessibleInterface *iface : shownInterfaces(root)) {
-                if (iface->role() == QAccessible::EditableText && iface->state().passwordEdit
-                    && !iface->text(QAccessible::Description).isEmpty()
-                    && line.endsWith(AccessibilityAudit::pathOf(iface)))
-                    passwordWithLabel = true;
-            }
-            if (passwordWithLabel)
-                continue;
-        }
-        problems << line;
-    }
-    return problems;
+    return AccessibilityAudit::problems(root);
 }
 
 // With QUORVEL_GRAB_DIR set, keeps what `window` shows as NAME.png there, to

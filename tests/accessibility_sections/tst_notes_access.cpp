@@ -353,6 +353,10 @@ private Q_SLOTS:
         key(Qt::Key_Return);
         QTRY_COMPARE(secret->property("echoMode").toInt(), hidden);
         QVERIFY(!eye->state().checked);
+        // Hidden again, the field is still named by its label.
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(secret);
+        QVERIFY(field->state().passwordEdit);
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Пароль"));
         // A screen reader's toggle does the same.
         act(eye, QAccessibleActionInterface::toggleAction());
         QTRY_COMPARE(secret->property("echoMode").toInt(), 0);
@@ -441,8 +445,7 @@ private Q_SLOTS:
         SECTION_WALK_OK(walk);
         const QStringList visited = visitedNames(walk);
         for (const QString &field : fields) {
-            QVERIFY2(SectionAccess::find(m_rig.window.get(), QAccessible::EditableText, field)
-                         || field == QStringLiteral("Пароль") || field == QStringLiteral("CVV/CVC"),
+            QVERIFY2(SectionAccess::find(m_rig.window.get(), QAccessible::EditableText, field),
                      qPrintable(field + QLatin1Char('\n') + listing(m_rig.window.get())));
             QVERIFY2(visited.contains(field), qPrintable(field + QLatin1Char('\n') + walk.report()));
         }

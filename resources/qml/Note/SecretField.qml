@@ -8,12 +8,6 @@ NoteField {
     echoMode: eyeArea.pressed || eye.shown ? TextInput.Normal : TextInput.Password
     inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
     rightPadding: 40
-    // Qt Quick 5.15 reads out no name for a password field; its label goes
-    // in the description, which screen readers read with the field.
-    Accessible.description: labelText
-    // Qt Quick Controls set a field's description as it completes: the
-    // label goes in after that.
-    Component.onCompleted: field.Accessible.description = labelText
 
     Image {
         id: eye

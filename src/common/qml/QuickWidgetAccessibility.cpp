@@ -280,11 +280,21 @@ public:
 
     // A field that hides what is typed (a password) shows on the bus what it
     // shows on the screen: Qt Quick's own interface would give the text.
+    // Qt Quick also answers no name for an item it marks as a password edit
+    // (once its echo mode changes while a screen reader listens), whatever
+    // its Accessible.name says; such a field names itself again through its
+    // "accessibleName" property, which the page's field declares for that.
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value && isMasked())
             return shownText();
-        return QAccessibleQuickItem::text(kind);
+        const QString own = QAccessibleQuickItem::text(kind);
+        if (kind == QAccessible::Name && own.isEmpty()) {
+            const QQuickAccessibleAttached *attached = QQuickAccessibleAttached::attachedProperties(item());
+            if (attached && attached->passwordEdit())
+                return item()->property("accessibleName").toString();
+        }
+        return own;
     }
     QString text(int startOffset, int endOffset) const override
     {

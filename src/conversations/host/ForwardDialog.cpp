@@ -1,8 +1,10 @@
 #include "ForwardDialog.h"
 
+#include "CurrentRowFocus.h"
 #include "KitStyle.h"
 #include "SharedDefaults.h"
 
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -64,6 +66,9 @@ ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &previe
     m_list->setUniformItemSizes(true);
     m_list->setSpacing(2);
     m_list->installEventFilter(this);
+    // Down from the search gives the list the keyboard on the row it had:
+    // that row is told, not only the list.
+    CurrentRowFocus::watch(m_list);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { toggle(index); });
 
     m_empty = new QLabel(tr("Ни одна беседа не подходит"), this);
@@ -140,6 +145,19 @@ void ForwardDialog::toggle(const QModelIndex &index)
         return;
     QStandardItem *item = m_model->itemFromIndex(m_filter->mapToSource(index));
     item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    // Qt tells assistive tools of no row's new check state: told here, so
+    // that a screen reader says the row ticked or unticked.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list);
+    // The list's rows are its children in row order (one column).
+    QAccessibleInterface *row = list ? list->child(index.row()) : nullptr;
+    if (!row || !row->isValid())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent told(row, changed);
+    QAccessible::updateAccessibility(&told);
 }
 
 void ForwardDialog::showCount()

@@ -31,8 +31,11 @@ TextField {
     }
 
     implicitWidth: 280
-    // The floating label is the field's name for screen readers.
-    Accessible.name: labelText.length > 0 ? labelText : placeholderText
+    // The floating label is the field's name for screen readers (also read
+    // from here while the field hides what is typed: Qt Quick then drops
+    // the Accessible name).
+    property string accessibleName: labelText.length > 0 ? labelText : placeholderText
+    Accessible.name: accessibleName
     Accessible.description: errorText.length > 0 && inputState === "ValidateError" ? errorText : helpText
     // Tall enough for a line of text between the floating label and the line below.
     implicitHeight: Math.max(64, topPadding + bottomPadding + contentHeight)
