@@ -855,7 +855,9 @@ private Q_SLOTS:
         auto *icon = built->findChild<QLabel *>(QStringLiteral("fileIcon"));
         QVERIFY(icon);
         QTRY_VERIFY(row->thumbnailState() != UserFileMessage::Thumbnail::None);
-        QVERIFY(row->thumbnailLoader());
+        // Queued first: it starts once one of the few places is free (the
+        // pane's own row of the picture may hold one a while).
+        QTRY_VERIFY_WITH_TIMEOUT(row->thumbnailLoader(), QuorvelTest::kEventWait);
         if (shown) {
             QTRY_COMPARE_WITH_TIMEOUT(row->thumbnailState(), UserFileMessage::Thumbnail::Shown,
                                       QuorvelTest::kEventWait);
@@ -901,6 +903,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_panes->fileRecord(Kind::Dialog, localId), QuorvelTest::kEventWait);
         const UserFileMessage *sent = m_panes->files(Kind::Dialog).last();
         QVERIFY(sent->id() > 0);
+        // The pane's own row of the picture has its thumbnail before the
+        // count starts: the three places of the queue are the test's rows'
+        // alone, however slow the machine.
+        QTRY_COMPARE_WITH_TIMEOUT(sent->thumbnailState(), UserFileMessage::Thumbnail::Shown,
+                                  QuorvelTest::kEventWait);
         m_server->files().clearRequests();
         m_server->files().setStalledDownloads(6);
         // However the test ends, the next one meets a service that answers.
