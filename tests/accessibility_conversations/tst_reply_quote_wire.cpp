@@ -104,9 +104,11 @@ private Q_SLOTS:
         QVERIFY(m_answeredId > 0);
         QTRY_VERIFY(pane->model()->contains(m_answeredId));
         // More of bob's notes before alice answers: the reply's page does not reach back to it.
+        int lastNote = 0;
         for (int i = 0; i < 25; ++i)
-            QVERIFY(bobWrites(QStringLiteral("Ранняя заметка %1").arg(i)) > 0);
-        QTRY_VERIFY(pane->model()->newestNumberedId() > m_answeredId + 20);
+            QVERIFY((lastNote = bobWrites(QStringLiteral("Ранняя заметка %1").arg(i))) > 0);
+        // Every one of them in, so that the next numbered message is alice's answer.
+        QTRY_VERIFY(pane->model()->contains(lastNote));
 
         // Answered through the message's menu (the menu key on it in the history).
         HistoryCursor *cursor = pane->view()->cursor();
@@ -137,7 +139,7 @@ private Q_SLOTS:
                                           bob()->groupKey(sent.value("key_version").toInt()));
         clear = clear.left(clear.indexOf(QChar(0)) < 0 ? clear.size() : clear.indexOf(QChar(0)));
         QCOMPARE(clear, quote + kAnswer);
-        QTRY_VERIFY((m_replyId = pane->model()->newestNumberedId()) > m_answeredId);
+        QTRY_VERIFY((m_replyId = pane->model()->newestNumberedId()) > lastNote);
 
         // Three pages of bob's notes after it: the answered message is far back.
         for (int i = 0; i < 30; ++i)
