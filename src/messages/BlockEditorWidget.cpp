@@ -322,6 +322,23 @@ bool BlockEditorWidget::syncMessages(const QVector<BaseMessage *> &messages)
     if (removed > 1 && added > 1)
         return false;
 
+    // Records going in (or out) wholly above the children shown (an older
+    // page reaching the block) push those children down, and the view keeps
+    // them where the reader sees them: the shown span moves with them, and
+    // what went in above is not built against the span it had before.
+    int anchor = -1;
+    if (m_measure && (removed || added)) {
+        for (int i = qMax(0, m_builtFirst); i <= m_builtLast && i < oldCount; ++i) {
+            if (m_children[i].widget) {
+                anchor = i;
+                break;
+            }
+        }
+        if (anchor < prefix + removed)
+            anchor = -1;
+    }
+    const int anchorTop = anchor >= 0 ? m_children[anchor].top : 0;
+
     int firstChanged = -1;
     // Remove, then insert the differing run.
     for (int i = 0; i < removed; ++i) {
@@ -368,6 +385,13 @@ bool BlockEditorWidget::syncMessages(const QVector<BaseMessage *> &messages)
     }
     if (firstChanged >= 0)
         restackFrom(firstChanged);
+    if (anchor >= 0) {
+        const int moved = m_children[anchor - removed + added].top - anchorTop;
+        if (m_spanTop != std::numeric_limits<int>::min())
+            m_spanTop += moved;
+        if (m_spanBottom != std::numeric_limits<int>::max())
+            m_spanBottom += moved;
+    }
     refreshShown();
     return true;
 }

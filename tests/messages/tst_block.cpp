@@ -352,6 +352,40 @@ private Q_SLOTS:
         qDeleteAll(records);
     }
 
+    void olderRecordsAboveTheShownChildrenAreNotBuilt()
+    {
+        // An older page going into a block whose children are in sight: the
+        // view keeps those children where the reader sees them, so the
+        // records coming in above get no widget, and the shown ones stay.
+        int built = 0;
+        QVector<BaseMessage *> records;
+        for (int i = 11; i <= 20; ++i)
+            records << new Record(i, 50, &built);
+        const auto cleanup = qScopeGuard([&] { qDeleteAll(records); });
+        BlockEditorWidget block(ChatView::Dialog, false, QStringLiteral("Anna"));
+        block.setMeasurer([](BaseMessage *) { return 50; });
+        block.setShownSpan(10, 300);
+        for (BaseMessage *record : records)
+            block.addMessage(record);
+        const QStringList shown = builtChildren(block);
+        QCOMPARE(shown, (QStringList {"11", "12", "13", "14", "15", "16"}));
+        const int before = built;
+
+        QVector<BaseMessage *> page;
+        for (int i = 1; i <= 10; ++i)
+            page << new Record(i, 50, &built);
+        records = page + records;
+        QVERIFY(block.syncMessages(records));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(built, before);
+        QCOMPARE(builtChildren(block), shown);
+        QCOMPARE(block.messages(), records);
+        // The contents then tell the block the span they moved to: nothing changes.
+        block.setShownSpan(550, 840);
+        QCOMPARE(built, before);
+        QCOMPARE(builtChildren(block), shown);
+    }
+
     void relaysRowSignals()
     {
         BlockEditorWidget block(ChatView::Dialog, false, QStringLiteral("Anna"));
