@@ -6,6 +6,7 @@
 #include "MessageWidget.h"
 #include "Palette.h"
 #include "QuorvelEmitsRelay.h"
+#include "RowBuildPacer.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -13,6 +14,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOption>
+
+#include <utility>
 
 int BlockEditorWidget::m_divideWidth = 780;
 
@@ -166,9 +169,13 @@ void BlockEditorWidget::addMessage(BaseMessage *message)
     m_children.append({nullptr, message, top, measure(message), stampOf(message)});
     const int index = m_children.size() - 1;
     if (isShown(m_children.last())) {
-        build(index);
-        if (QWidget *widget = m_children.last().widget)
-            m_children.last().height = widget->height();
+        if (RowBuildPacer::mayBuild()) {
+            build(index);
+            if (QWidget *widget = m_children.last().widget)
+                m_children.last().height = widget->height();
+        } else {
+            buildLater();
+        }
     }
     m_bubbleRect.setBottom(m_children.last().top + m_children.last().height + 11);
 }
@@ -273,10 +280,15 @@ void BlockEditorWidget::refreshShown()
     m_builtFirst = m_children.size();
     m_builtLast = -1;
     int changedFrom = -1;
+    bool owed = false;
     for (int i = first; i <= last; ++i) {
         Child &child = m_children[i];
         if (!child.message)
             continue;
+        if (!child.widget && !RowBuildPacer::mayBuild()) {
+            owed = true;
+            continue;
+        }
         build(i);
         if (child.widget && child.widget->height() != child.height && changedFrom < 0)
             changedFrom = i;
@@ -285,11 +297,47 @@ void BlockEditorWidget::refreshShown()
             m_builtLast = qMax(m_builtLast, i);
         }
     }
-    if (changedFrom < 0)
+    if (owed)
+        buildLater();
+    if (changedFrom >= 0)
+        heightChangedFrom(changedFrom);
+}
+
+void BlockEditorWidget::buildLater()
+{
+    if (std::exchange(m_buildPending, true))
         return;
-    // A child came out of another height than measured: restack, and have
-    // the contents measure the block again once the current operation is over.
-    restackFrom(changedFrom);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_buildPending = false;
+            // A block the contents dropped (hidden, its deletion to come)
+            // may hold records the model deleted since.
+            if (!isHidden())
+                refreshShown();
+        },
+        Qt::QueuedConnection);
+}
+
+QWidget *BlockEditorWidget::shownChildWidget(const BaseMessage *message)
+{
+    for (int i = 0; i < m_children.size(); ++i) {
+        Child &child = m_children[i];
+        if (child.message != message)
+            continue;
+        if (child.widget || !m_measure || !isShown(child))
+            return child.widget;
+        build(i);
+        if (child.widget && child.widget->height() != child.height)
+            heightChangedFrom(i);
+        return child.widget;
+    }
+    return nullptr;
+}
+
+void BlockEditorWidget::heightChangedFrom(int index)
+{
+    restackFrom(index);
     if (!m_relayoutPending) {
         m_relayoutPending = true;
         QMetaObject::invokeMethod(

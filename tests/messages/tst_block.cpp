@@ -1,6 +1,7 @@
 #include "BaseUserMessage.h"
 #include "BlockEditorWidget.h"
 #include "MessageWidget.h"
+#include "RowBuildPacer.h"
 #include "TestRunner.h"
 #include "TextScale.h"
 
@@ -85,6 +86,10 @@ class TestBlock : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // These tests are of which children a block builds, not of how many in
+    // a turn: however slow the machine, a turn builds all of them here.
+    void initTestCase() { RowBuildPacer::setBudget(60000); }
+
     void sizeHints_data()
     {
         QTest::addColumn<QList<int>>("heights");
