@@ -279,23 +279,31 @@ void BlockEditorWidget::refreshShown()
             drop(i);
     m_builtFirst = m_children.size();
     m_builtLast = -1;
-    int changedFrom = -1;
+    // The children wholly inside the span first, then those it cuts: when
+    // a turn's budget runs out, what the reader sees whole is there.
     bool owed = false;
+    for (const bool whole : {true, false}) {
+        for (int i = first; i <= last; ++i) {
+            const Child &child = m_children[i];
+            if (!child.message || child.widget
+                || (child.top >= m_spanTop && child.top + child.height <= m_spanBottom) != whole)
+                continue;
+            if (!RowBuildPacer::mayBuild()) {
+                owed = true;
+                continue;
+            }
+            build(i);
+        }
+    }
+    int changedFrom = -1;
     for (int i = first; i <= last; ++i) {
-        Child &child = m_children[i];
-        if (!child.message)
+        const Child &child = m_children[i];
+        if (!child.message || !child.widget)
             continue;
-        if (!child.widget && !RowBuildPacer::mayBuild()) {
-            owed = true;
-            continue;
-        }
-        build(i);
-        if (child.widget && child.widget->height() != child.height && changedFrom < 0)
+        if (child.widget->height() != child.height && changedFrom < 0)
             changedFrom = i;
-        if (child.widget) {
-            m_builtFirst = qMin(m_builtFirst, i);
-            m_builtLast = qMax(m_builtLast, i);
-        }
+        m_builtFirst = qMin(m_builtFirst, i);
+        m_builtLast = qMax(m_builtLast, i);
     }
     if (owed)
         buildLater();

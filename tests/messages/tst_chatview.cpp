@@ -665,6 +665,9 @@ private Q_SLOTS:
         }
         QVERIFY(block);
         QCOMPARE(block->builtChildren(), 1);
+        const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QVERIFY(view.grab().save(QStringLiteral("%1/history-files-building.png").arg(folder)));
 
         // The records the window shows, and one of them still without its widget.
         QScrollBar *bar = view.scrollBar();
@@ -676,6 +679,11 @@ private Q_SLOTS:
                 inWindow << model.messagesAt(blockRow)[place]->id();
         }
         QVERIFY2(inWindow.size() >= 4, qPrintable(QString::number(inWindow.size())));
+        // The one built first is a row the window shows whole.
+        for (int id : inWindow) {
+            if (QWidget *row = block->childWidget(model.record(id)))
+                QVERIFY(contents->rect().contains(QRect(row->mapTo(contents, QPoint(0, 0)), row->size())));
+        }
         const int found = inWindow[inWindow.size() / 2];
         BaseMessage *record = model.record(found);
         QVERIFY(!block->childWidget(record));
@@ -705,6 +713,8 @@ private Q_SLOTS:
         }
         QVERIFY(view.cursor()->isInSight(record));
         QVERIFY(markedOnItsRow());
+        if (!folder.isEmpty())
+            QVERIFY(view.grab().save(QStringLiteral("%1/history-files-built.png").arg(folder)));
     }
 
     // A found message shown while a page was on its way went out of sight
@@ -958,6 +968,7 @@ private Q_SLOTS:
         view.addMessage(new UnknownMessage(17, day.addDays(1), QStringLiteral("x")));
         model.prepareToLoadHistory();
         QCoreApplication::processEvents();
+        QTRY_VERIFY(windowBuilt(*view.contents()));
         checkLiveRows(view, model);
         const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
         if (!folder.isEmpty())
