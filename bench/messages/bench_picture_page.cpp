@@ -33,6 +33,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -84,6 +85,11 @@ public:
         if (!recording || m_depth > 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         ++m_depth;
+        // The delivery may delete its receiver (a deferred delete, a
+        // finished watcher): what is told of it is taken before.
+        const char *const className = receiver->metaObject()->className();
+        const int type = int(event->type());
+        const QPointer<QObject> alive(receiver);
         QElapsedTimer wall;
         wall.start();
         const double cpu = threadMs();
@@ -94,8 +100,8 @@ public:
         if (spentWall > longest.wallMs || spentCpu > heaviest.cpuMs) {
             const QString what
                 = QStringLiteral("event %1 to %2 %3")
-                      .arg(int(event->type()))
-                      .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName());
+                      .arg(type)
+                      .arg(QString::fromLatin1(className), alive ? alive->objectName() : QString());
             if (spentWall > longest.wallMs)
                 longest = {spentWall, spentCpu, what};
             if (spentCpu > heaviest.cpuMs)

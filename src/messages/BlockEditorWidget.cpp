@@ -6,6 +6,7 @@
 #include "MessageWidget.h"
 #include "Palette.h"
 #include "QuorvelEmitsRelay.h"
+#include "RowBuildPacer.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -13,6 +14,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOption>
+
+#include <utility>
 
 int BlockEditorWidget::m_divideWidth = 780;
 
@@ -166,9 +169,13 @@ void BlockEditorWidget::addMessage(BaseMessage *message)
     m_children.append({nullptr, message, top, measure(message), stampOf(message)});
     const int index = m_children.size() - 1;
     if (isShown(m_children.last())) {
-        build(index);
-        if (QWidget *widget = m_children.last().widget)
-            m_children.last().height = widget->height();
+        if (RowBuildPacer::mayBuild()) {
+            build(index);
+            if (QWidget *widget = m_children.last().widget)
+                m_children.last().height = widget->height();
+        } else {
+            buildLater();
+        }
     }
     m_bubbleRect.setBottom(m_children.last().top + m_children.last().height + 11);
 }
@@ -272,24 +279,73 @@ void BlockEditorWidget::refreshShown()
             drop(i);
     m_builtFirst = m_children.size();
     m_builtLast = -1;
-    int changedFrom = -1;
-    for (int i = first; i <= last; ++i) {
-        Child &child = m_children[i];
-        if (!child.message)
-            continue;
-        build(i);
-        if (child.widget && child.widget->height() != child.height && changedFrom < 0)
-            changedFrom = i;
-        if (child.widget) {
-            m_builtFirst = qMin(m_builtFirst, i);
-            m_builtLast = qMax(m_builtLast, i);
+    // The children wholly inside the span first, then those it cuts: when
+    // a turn's budget runs out, what the reader sees whole is there.
+    bool owed = false;
+    for (const bool whole : {true, false}) {
+        for (int i = first; i <= last; ++i) {
+            const Child &child = m_children[i];
+            if (!child.message || child.widget
+                || (child.top >= m_spanTop && child.top + child.height <= m_spanBottom) != whole)
+                continue;
+            if (!RowBuildPacer::mayBuild()) {
+                owed = true;
+                continue;
+            }
+            build(i);
         }
     }
-    if (changedFrom < 0)
+    int changedFrom = -1;
+    for (int i = first; i <= last; ++i) {
+        const Child &child = m_children[i];
+        if (!child.message || !child.widget)
+            continue;
+        if (child.widget->height() != child.height && changedFrom < 0)
+            changedFrom = i;
+        m_builtFirst = qMin(m_builtFirst, i);
+        m_builtLast = qMax(m_builtLast, i);
+    }
+    if (owed)
+        buildLater();
+    if (changedFrom >= 0)
+        heightChangedFrom(changedFrom);
+}
+
+void BlockEditorWidget::buildLater()
+{
+    if (std::exchange(m_buildPending, true))
         return;
-    // A child came out of another height than measured: restack, and have
-    // the contents measure the block again once the current operation is over.
-    restackFrom(changedFrom);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_buildPending = false;
+            // A block the contents dropped (hidden, its deletion to come)
+            // may hold records the model deleted since.
+            if (!isHidden())
+                refreshShown();
+        },
+        Qt::QueuedConnection);
+}
+
+QWidget *BlockEditorWidget::shownChildWidget(const BaseMessage *message)
+{
+    for (int i = 0; i < m_children.size(); ++i) {
+        Child &child = m_children[i];
+        if (child.message != message)
+            continue;
+        if (child.widget || !m_measure || !isShown(child))
+            return child.widget;
+        build(i);
+        if (child.widget && child.widget->height() != child.height)
+            heightChangedFrom(i);
+        return child.widget;
+    }
+    return nullptr;
+}
+
+void BlockEditorWidget::heightChangedFrom(int index)
+{
+    restackFrom(index);
     if (!m_relayoutPending) {
         m_relayoutPending = true;
         QMetaObject::invokeMethod(
@@ -321,6 +377,23 @@ bool BlockEditorWidget::syncMessages(const QVector<BaseMessage *> &messages)
     const int added = newCount - prefix - suffix;
     if (removed > 1 && added > 1)
         return false;
+
+    // Records going in (or out) wholly above the children shown (an older
+    // page reaching the block) push those children down, and the view keeps
+    // them where the reader sees them: the shown span moves with them, and
+    // what went in above is not built against the span it had before.
+    int anchor = -1;
+    if (m_measure && (removed || added)) {
+        for (int i = qMax(0, m_builtFirst); i <= m_builtLast && i < oldCount; ++i) {
+            if (m_children[i].widget) {
+                anchor = i;
+                break;
+            }
+        }
+        if (anchor < prefix + removed)
+            anchor = -1;
+    }
+    const int anchorTop = anchor >= 0 ? m_children[anchor].top : 0;
 
     int firstChanged = -1;
     // Remove, then insert the differing run.
@@ -368,6 +441,13 @@ bool BlockEditorWidget::syncMessages(const QVector<BaseMessage *> &messages)
     }
     if (firstChanged >= 0)
         restackFrom(firstChanged);
+    if (anchor >= 0) {
+        const int moved = m_children[anchor - removed + added].top - anchorTop;
+        if (m_spanTop != std::numeric_limits<int>::min())
+            m_spanTop += moved;
+        if (m_spanBottom != std::numeric_limits<int>::max())
+            m_spanBottom += moved;
+    }
     refreshShown();
     return true;
 }

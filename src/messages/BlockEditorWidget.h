@@ -59,9 +59,14 @@ public:
     void setShownSpan(int top, int bottom);
     // Children that have a widget now.
     int builtChildren() const;
+    // Children of the shown span wait for a later turn to be built.
+    bool isBuilding() const { return m_buildPending; }
     // The widget showing a record (null while outside the shown span) and
     // the record's place in the block (invalid when the block does not hold it).
     QWidget *childWidget(const BaseMessage *message) const;
+    // The same, built now when the record is in the shown span and its widget
+    // is still to come (a page's children are built over a few turns).
+    QWidget *shownChildWidget(const BaseMessage *message);
     QRect childRect(const BaseMessage *message) const;
 
     QSize sizeHint() const override;
@@ -118,6 +123,11 @@ private:
     void refreshShown();
     bool isShown(const Child &child) const;
     void build(int index);
+    // The children of the shown span left for a later turn are built then.
+    void buildLater();
+    // A child came out of another height than measured: restacks from it and
+    // has the contents measure the block again once the operation is over.
+    void heightChangedFrom(int index);
     // The initials circle (without its letters), prepared once per whole pixel ratio.
     static QImage circleImage(qreal ratio);
     static void drawCircle(QPainter &painter, const QRect &circle);
@@ -141,4 +151,5 @@ private:
     int m_builtFirst = 0;
     int m_builtLast = -1;
     bool m_relayoutPending = false;
+    bool m_buildPending = false;
 };

@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -733,12 +734,17 @@ BlockEditorWidget *ChatView::createBlock(int row, bool own, const QString &name,
     block->setParent(m_contents);
     block->setMeasurer([this](BaseMessage *message) { return measureRecord(message, true, 0); });
     block->setBuilder([this](BaseMessage *message) { return createBlockChild(message); });
-    if (row >= 0 && row < m_contents->sizeHints().size()) {
+    // The records go in with nothing in sight, then the window's span
+    // comes: the children wholly in sight are built first.
+    const bool spanned = row >= 0 && row < m_contents->sizeHints().size();
+    if (spanned)
+        block->setShownSpan(std::numeric_limits<int>::min(), std::numeric_limits<int>::min());
+    for (BaseMessage *message : messages)
+        block->addMessage(message);
+    if (spanned) {
         const QPair<int, int> span = m_contents->shownSpanOfRow(row);
         block->setShownSpan(span.first, span.second);
     }
-    for (BaseMessage *message : messages)
-        block->addMessage(message);
     return block;
 }
 

@@ -156,7 +156,7 @@ QWidget *HistoryCursor::liveWidgetOf(BaseMessage *record)
         return nullptr;
     QWidget *row = m_view->contents()->liveWidget(m_items->rowOf(index));
     if (auto *block = qobject_cast<BlockEditorWidget *>(row))
-        return block->childWidget(record);
+        return block->shownChildWidget(record);
     return row;
 }
 

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -270,7 +271,9 @@ void UserFileMessage::fetchThumbnail()
 
 bool UserFileMessage::rowInSight() const
 {
-    return m_row && m_row->isVisible() && !m_row->visibleRegion().isEmpty();
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [](const QPointer<QWidget> &row) {
+        return row && row->isVisible() && !row->visibleRegion().isEmpty();
+    });
 }
 
 void UserFileMessage::startWaitingThumbnails()
@@ -342,9 +345,8 @@ QWidget *UserFileMessage::createWidget()
             m_relay.get(), [this] { fetchThumbnail(); }, Qt::QueuedConnection);
     const FileInfo file = fileInfo();
     auto *row = new MessageWidget;
-    // A row built only to be measured, and gone, leaves the shown one here.
-    if (!m_row)
-        m_row = row;
+    m_rows.removeAll(QPointer<QWidget>());
+    m_rows.append(row);
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -105,8 +106,9 @@ private:
     Thumbnail m_thumbnailState = Thumbnail::None;
     // The thumbnail's download holds one of the places of those run at once.
     bool m_thumbnailPlace = false;
-    // The row last built for the record (null once it is gone).
-    QPointer<QWidget> m_row;
+    // The rows built for the record and not yet gone (a row dropped and
+    // built again lives on until its deletion comes).
+    QVector<QPointer<QWidget>> m_rows;
     QString m_localPath; // an outgoing file's, for a retry
     bool m_isLoading = false;
     bool m_failed = false;

@@ -923,13 +923,16 @@ private Q_SLOTS:
         };
 
         // Five picture rows of one page, built in one turn: the last in
-        // sight, the others out of it.
+        // sight, the others out of it. The last record's row in sight is the
+        // second built for it: the first went as its block was built again.
         std::vector<std::unique_ptr<UserFileMessage>> records;
         std::vector<std::unique_ptr<QWidget>> rows;
         for (int i = 0; i < 5; ++i) {
             records.push_back(std::make_unique<UserFileMessage>(
                 m_panes->conversation(Kind::Dialog), QDateTime::currentDateTime(), false, FilePaneRig::kBob,
                 QStringLiteral("Борис"), sent->fileInfo(), sent->id() + 1000 + i, QPixmap()));
+            if (i == 4)
+                records.back()->createWidget()->deleteLater();
             rows.emplace_back(records.back()->createWidget());
         }
         QWidget sight;

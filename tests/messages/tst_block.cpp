@@ -1,6 +1,7 @@
 #include "BaseUserMessage.h"
 #include "BlockEditorWidget.h"
 #include "MessageWidget.h"
+#include "RowBuildPacer.h"
 #include "TestRunner.h"
 #include "TextScale.h"
 
@@ -85,6 +86,10 @@ class TestBlock : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // These tests are of which children a block builds, not of how many in
+    // a turn: however slow the machine, a turn builds all of them here.
+    void initTestCase() { RowBuildPacer::setBudget(60000); }
+
     void sizeHints_data()
     {
         QTest::addColumn<QList<int>>("heights");
@@ -350,6 +355,40 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(builtChildren(block), childrenTouching(heights, 100, 700, ids));
         qDeleteAll(records);
+    }
+
+    void olderRecordsAboveTheShownChildrenAreNotBuilt()
+    {
+        // An older page going into a block whose children are in sight: the
+        // view keeps those children where the reader sees them, so the
+        // records coming in above get no widget, and the shown ones stay.
+        int built = 0;
+        QVector<BaseMessage *> records;
+        for (int i = 11; i <= 20; ++i)
+            records << new Record(i, 50, &built);
+        const auto cleanup = qScopeGuard([&] { qDeleteAll(records); });
+        BlockEditorWidget block(ChatView::Dialog, false, QStringLiteral("Anna"));
+        block.setMeasurer([](BaseMessage *) { return 50; });
+        block.setShownSpan(10, 300);
+        for (BaseMessage *record : records)
+            block.addMessage(record);
+        const QStringList shown = builtChildren(block);
+        QCOMPARE(shown, (QStringList {"11", "12", "13", "14", "15", "16"}));
+        const int before = built;
+
+        QVector<BaseMessage *> page;
+        for (int i = 1; i <= 10; ++i)
+            page << new Record(i, 50, &built);
+        records = page + records;
+        QVERIFY(block.syncMessages(records));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(built, before);
+        QCOMPARE(builtChildren(block), shown);
+        QCOMPARE(block.messages(), records);
+        // The contents then tell the block the span they moved to: nothing changes.
+        block.setShownSpan(550, 840);
+        QCOMPARE(built, before);
+        QCOMPARE(builtChildren(block), shown);
     }
 
     void relaysRowSignals()

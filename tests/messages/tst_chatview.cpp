@@ -9,6 +9,7 @@
 #include "MessageWidget.h"
 #include "Parameters.h"
 #include "QZKLabel.h"
+#include "RowBuildPacer.h"
 #include "SystemCallMessage.h"
 #include "SystemChatUpdateMessage.h"
 #include "SystemContactDeleteMessage.h"
@@ -119,6 +120,16 @@ private:
                          - contents->offset());
             QVERIFY(it.value()->isVisibleTo(contents));
         }
+    }
+
+    // The live blocks have built what the window shows (over a few turns
+    // where a turn's budget ran out).
+    static bool windowBuilt(ContentsWidget &contents)
+    {
+        for (QWidget *live : contents.liveWidgets())
+            if (auto *block = qobject_cast<BlockEditorWidget *>(live); block && block->isBuilding())
+                return false;
+        return true;
     }
 
     // The children a live block has built are those touching the window,
@@ -253,8 +264,9 @@ private Q_SLOTS:
             else
                 view.updateMessage(longer);
         }
-        QCoreApplication::processEvents();
-        QVERIFY(contents->sizeHints().itemHeight(last) > rowHeight);
+        // The row grows once its widget is built and says so (a page's
+        // rows may still be being built over a few turns).
+        QTRY_VERIFY_WITH_TIMEOUT(contents->sizeHints().itemHeight(last) > rowHeight, QuorvelTest::kEventWait);
         QVERIFY(bar->isVisible());
         if (scrolledUp) {
             QCOMPARE(bar->value(), before);
@@ -369,6 +381,7 @@ private Q_SLOTS:
         for (int id = 1; id <= 300; ++id)
             view.addMessage(viewText(id, 1, 0, 1 + id % 3));
         QCoreApplication::processEvents();
+        QTRY_VERIFY(windowBuilt(*view.contents()));
         QCOMPARE(model.rowCount(), 2);
         ContentsWidget *contents = view.contents();
         checkBuiltChildren(*contents);
@@ -390,6 +403,7 @@ private Q_SLOTS:
                 break;
             }
             QCoreApplication::processEvents();
+            QTRY_VERIFY(windowBuilt(*contents));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             checkLiveRows(view, model);
             checkBuiltChildren(*contents);
@@ -400,6 +414,7 @@ private Q_SLOTS:
         // The measured height of the block is what its children stack to.
         view.scrollBar()->setValue(view.scrollBar()->maximum());
         QCoreApplication::processEvents();
+        QTRY_VERIFY(windowBuilt(*contents));
         auto *block = qobject_cast<BlockEditorWidget *>(contents->liveWidget(1));
         QVERIFY(block);
         QCOMPARE(contents->sizeHints().itemHeight(1), block->sizeHint().height());
@@ -615,6 +630,91 @@ private Q_SLOTS:
         QCOMPARE(counter.built, fresh);
         if (!atTop)
             QCOMPARE(fresh, 0);
+    }
+
+    // A page of file rows is built a slice a turn (one widget a turn here):
+    // the turn the page comes in builds one row, the next turns fill the
+    // window in the page's order, and a found message of the page stands
+    // in sight, marked on its own row, while the page is still being built.
+    void pageOfFilesBuiltOverTurns()
+    {
+        RowBuildPacer::setBudget(0);
+        const auto paced = qScopeGuard([] { RowBuildPacer::setBudget(RowBuildPacer::kDefaultBudget); });
+        ChatModel model(ChatView::Dialog);
+        ChatView view(1, ChatView::Dialog, &model);
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(model.checkAndSetReadyToLoad());
+        QCoreApplication::processEvents();
+        QVector<BaseMessage *> page;
+        for (int id = 1; id <= 12; ++id)
+            page.append(new UserFileMessage(
+                nullptr, QDateTime(kViewDay, QTime(10, id)), false, 2, QStringLiteral("User 2"),
+                UserFileMessage::FileInfo {QStringLiteral("report%1.pdf").arg(id), 1000 * id, "k", 1}, id,
+                QPixmap()));
+        view.loadMoreMessages(page);
+        ContentsWidget *contents = view.contents();
+        BlockEditorWidget *block = nullptr;
+        int blockRow = -1;
+        for (auto it = contents->liveWidgets().cbegin(); it != contents->liveWidgets().cend(); ++it) {
+            if (auto *live = qobject_cast<BlockEditorWidget *>(it.value())) {
+                block = live;
+                blockRow = it.key();
+            }
+        }
+        QVERIFY(block);
+        QCOMPARE(block->builtChildren(), 1);
+        const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QVERIFY(view.grab().save(QStringLiteral("%1/history-files-building.png").arg(folder)));
+
+        // The records the window shows, and one of them still without its widget.
+        QScrollBar *bar = view.scrollBar();
+        QVERIFY(bar->isVisible() && bar->value() == bar->maximum());
+        QList<int> inWindow;
+        for (int place = 0; place < model.messagesAt(blockRow).size(); ++place) {
+            const QPair<int, int> span = view.recordSpan(blockRow, place);
+            if (span.first + span.second >= bar->value() && span.first <= bar->value() + contents->height())
+                inWindow << model.messagesAt(blockRow)[place]->id();
+        }
+        QVERIFY2(inWindow.size() >= 4, qPrintable(QString::number(inWindow.size())));
+        // The one built first is a row the window shows whole.
+        for (int id : inWindow) {
+            if (QWidget *row = block->childWidget(model.record(id)))
+                QVERIFY(contents->rect().contains(QRect(row->mapTo(contents, QPoint(0, 0)), row->size())));
+        }
+        const int found = inWindow[inWindow.size() / 2];
+        BaseMessage *record = model.record(found);
+        QVERIFY(!block->childWidget(record));
+        QVERIFY(FoundMessageMark::show(&view, found, false));
+        QTRY_VERIFY(FoundMessageMark::of(&view) && FoundMessageMark::of(&view)->isVisible());
+        QVERIFY(view.cursor()->isInSight(record));
+        const auto markedOnItsRow = [&] {
+            QWidget *row = block->childWidget(record);
+            if (!row || !row->isVisible())
+                return false;
+            const QRect rect(view.mapFromGlobal(row->mapToGlobal(QPoint(0, 0))), row->size());
+            return FoundMessageMark::of(&view)->geometry()
+                == rect.adjusted(-3, -3, 3, 3).intersected(view.rect());
+        };
+        QVERIFY(markedOnItsRow());
+
+        // The rest of the window comes in the next turns, stacked in the page's order.
+        QTRY_COMPARE(block->builtChildren(), inWindow.size());
+        checkLiveRows(view, model);
+        checkBuiltChildren(*contents);
+        int above = -1;
+        for (int id : inWindow) {
+            QWidget *row = block->childWidget(model.record(id));
+            QVERIFY(row && row->isVisible());
+            QVERIFY(row->y() > above);
+            above = row->y();
+        }
+        QVERIFY(view.cursor()->isInSight(record));
+        QVERIFY(markedOnItsRow());
+        if (!folder.isEmpty())
+            QVERIFY(view.grab().save(QStringLiteral("%1/history-files-built.png").arg(folder)));
     }
 
     // A found message shown while a page was on its way went out of sight
@@ -868,6 +968,7 @@ private Q_SLOTS:
         view.addMessage(new UnknownMessage(17, day.addDays(1), QStringLiteral("x")));
         model.prepareToLoadHistory();
         QCoreApplication::processEvents();
+        QTRY_VERIFY(windowBuilt(*view.contents()));
         checkLiveRows(view, model);
         const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
         if (!folder.isEmpty())
