@@ -92,6 +92,15 @@ Dialog {
         duration: popup.duration
     }
 
+    // The scheme's paper, as the message pop-ups: the style's own white left
+    // the dark scheme's light texts unreadable on it.
+    background: Rectangle {
+        color: Colours.paper
+        border.width: 1
+        border.color: Colours.fieldLine
+        radius: 4
+    }
+
     // The title wraps where the dialog is narrower than it (large text).
     header: Item {
         implicitHeight: Math.max(48, caption.height + 16)

@@ -78,6 +78,7 @@ BasePopup {
                 readOnly: true
                 selectByMouse: true
                 font.pixelSize: TextScale.px(18)
+                color: Colours.text
                 text: typeof Director !== "undefined" && Director.invite ? Director.invite.code : ""
             }
 
