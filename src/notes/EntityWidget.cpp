@@ -59,6 +59,19 @@ void EntityWidget::setNode(logic::note::Node *node, bool isCreate)
     page->forceActiveFocus();
 }
 
+void EntityWidget::takeKeyboard()
+{
+    QQuickItem *page = rootObject();
+    if (!page || !isVisible() || !isEnabled())
+        return;
+    // In the page's own scene first, so that the widget's focus lands on the
+    // field and not on the page around the fields.
+    QQuickItem *first = page->nextItemInFocusChain(true);
+    if (first && page->isAncestorOf(first) && first->isVisible() && first->isEnabled())
+        first->forceActiveFocus(Qt::OtherFocusReason);
+    setFocus(Qt::OtherFocusReason);
+}
+
 void EntityWidget::createNode()
 {
     if (!m_node)

@@ -27,6 +27,10 @@ public:
     // its add button, an item of the list's page): a page closed while it
     // has the keyboard gives it back there, not to the empty page.
     void setOpener(QQuickWidget *list, QQuickItem *control);
+    // Gives the keyboard to the record's first field (a record opened with
+    // Return from its row, or a new one): the widget takes it, and with it
+    // the field, which is what assistive tools are told.
+    void takeKeyboard();
 
 public Q_SLOTS:
     void setNode(logic::note::Node *node, bool isCreate = false);

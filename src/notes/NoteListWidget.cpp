@@ -46,7 +46,7 @@ void NoteListWidget::connectPage()
         {SIGNAL(addFile()), SIGNAL(addFile())},
         {SIGNAL(backFolder()), SIGNAL(backFolder())},
         {SIGNAL(homeFolder()), SIGNAL(homeFolder())},
-        {SIGNAL(selectNode(logic::note::Node *)), SIGNAL(selectNode(logic::note::Node *))},
+        {SIGNAL(selectNode(logic::note::Node *, bool)), SIGNAL(selectNode(logic::note::Node *, bool))},
         {SIGNAL(deleteNode(logic::note::Node *)), SIGNAL(deleteNode(logic::note::Node *))},
     };
     for (const auto &relay : relays) {

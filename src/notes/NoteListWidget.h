@@ -31,7 +31,8 @@ Q_SIGNALS:
     void addFile();
     void backFolder();
     void homeFolder();
-    void selectNode(logic::note::Node *node);
+    // byKeyboard: opened with Return or Enter (the keyboard goes on into a record).
+    void selectNode(logic::note::Node *node, bool byKeyboard);
     void deleteNode(logic::note::Node *node);
 
 private:

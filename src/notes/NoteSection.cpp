@@ -84,18 +84,23 @@ void NoteSection::onBuildWidgets()
         m_entity->closePage();
         m_director.selectHomeFolder();
     });
-    QObject::connect(m_list, &NoteListWidget::selectNode, &m_director, [this](logic::note::Node *node) {
-        if (!node)
-            return;
-        if (auto *folder = qobject_cast<logic::note::Folder *>(node)) {
-            m_entity->closePage();
-            m_director.selectOldFolder(folder);
-        } else {
-            // Opened from its row: the keyboard comes back to the row.
-            m_entity->setOpener(m_list, m_list->quickWindow()->activeFocusItem());
-            m_entity->setNode(node, false);
-        }
-    });
+    QObject::connect(m_list, &NoteListWidget::selectNode, &m_director,
+                     [this](logic::note::Node *node, bool byKeyboard) {
+                         if (!node)
+                             return;
+                         if (auto *folder = qobject_cast<logic::note::Folder *>(node)) {
+                             m_entity->closePage();
+                             m_director.selectOldFolder(folder);
+                         } else {
+                             // Opened from its row: the keyboard comes back to the row.
+                             m_entity->setOpener(m_list, m_list->quickWindow()->activeFocusItem());
+                             m_entity->setNode(node, false);
+                             // Return goes on into the record; a click leaves the keyboard on
+                             // the row it hit.
+                             if (byKeyboard)
+                                 m_entity->takeKeyboard();
+                         }
+                     });
     QObject::connect(m_list, &NoteListWidget::deleteNode, &m_director, [this](logic::note::Node *node) {
         m_entity->closePage();
         m_director.deleteOldNode(node);
@@ -130,6 +135,8 @@ template<class Record> void NoteSection::addRecord()
     m_entity->setOpener(m_list, root ? root->findChild<QQuickItem *>(QStringLiteral("addButton")) : nullptr);
     // A QObject child of the folder on show; it joins the folder's list when created.
     m_entity->setNode(new Record(folder), true);
+    // A new record starts with its name typed in.
+    m_entity->takeKeyboard();
 }
 
 void NoteSection::onDescribe(AppSectionInfo *info) const

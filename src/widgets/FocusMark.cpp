@@ -191,7 +191,22 @@ void FocusMark::follow(QWidget *widget)
     if (auto *quick = qobject_cast<QQuickWidget *>(widget); quick && quick->quickWindow()) {
         m_quickWindow = quick->quickWindow();
         connect(quick->quickWindow(), &QQuickWindow::activeFocusItemChanged, this, &FocusMark::update);
+        // A page lays itself out after its item took focus (a record page
+        // opened with the keyboard in its first field), and items move
+        // while the page animates or scrolls: the ring goes with the item.
+        connect(quick->quickWindow(), &QQuickWindow::afterSynchronizing, this, &FocusMark::followItem,
+                Qt::QueuedConnection);
     }
+}
+
+void FocusMark::followItem()
+{
+    if (!m_frame || !m_frame->isVisible() || !focusedItem(m_focus))
+        return;
+    // Only a move: the ring's own repaint draws the page again, which must
+    // not move it again.
+    if (QWidget *window = m_focus->window(); targetRect(window) != m_frame->geometry())
+        update();
 }
 
 void FocusMark::scheduleUpdate()

@@ -49,6 +49,7 @@ private:
     void onFocusChanged(QWidget *now);
     void follow(QWidget *widget);
     void scheduleUpdate();
+    void followItem();
     void update();
     QRect targetRect(QWidget *window) const;
 

@@ -24,6 +24,33 @@ using namespace logic::note;
 using namespace TestSupport;
 using namespace SectionAccess;
 
+namespace {
+
+// "Role 'name'" of each focus event as it leaves for the platform (installed
+// below the QML bridge, which drops or passes on Qt Quick's own).
+QStringList s_notesFocusTold;
+
+void recordNotesFocusTold(QAccessibleEvent *event)
+{
+    QAccessibleInterface *iface = event->accessibleInterface();
+    if (event->type() == QAccessible::Focus && iface)
+        s_notesFocusTold << QStringLiteral("%1 '%2'").arg(roleName(iface->role()),
+                                                          iface->text(QAccessible::Name));
+}
+
+// "Role 'name'" of every shown object under `root` whose state says focused.
+QStringList sayFocused(QWidget *root)
+{
+    QStringList focused;
+    for (QAccessibleInterface *iface : shownInterfaces(root)) {
+        if (iface->state().focused)
+            focused << QStringLiteral("%1 '%2'").arg(roleName(iface->role()), iface->text(QAccessible::Name));
+    }
+    return focused;
+}
+
+} // namespace
+
 class TestNotesAccess : public QObject
 {
     Q_OBJECT
@@ -76,6 +103,7 @@ private Q_SLOTS:
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
         Quorvel::AppModule::registerQmlTypes();
+        QAccessible::installUpdateHandler(&recordNotesFocusTold);
         AccessibilityAudit::activate();
         FocusMark::install();
     }
@@ -233,6 +261,118 @@ private Q_SLOTS:
         // The box opened from the add menu: the keyboard is back on the
         // button that opened the menu, not on the list around it.
         QTRY_COMPARE(focusName(), QStringLiteral("Добавить запись"));
+    }
+
+    // A record opened from its row or made from the add menu: what is told
+    // last is where the keyboard is, the focus mark is round it and keys act
+    // on it. Return (or Enter) goes on into the record's first field, as a
+    // new record does; a click leaves the keyboard on the row it hit. The
+    // page around the fields is never told: it was, as a page tab, while
+    // the keyboard and its mark stayed on the row.
+    void openingTellsWhereTheKeyboardIs_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("focusAfter");
+        const QString field = QStringLiteral("EditableText 'Название'");
+        QTest::newRow("Return on the row") << "Return" << field;
+        QTest::newRow("Enter on the row") << "Enter" << field;
+        QTest::newRow("new memo, add menu") << "Заметка" << field;
+        QTest::newRow("click on the row") << "click" << QStringLiteral("ListItem 'Список дел'");
+    }
+    void openingTellsWhereTheKeyboardIs()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, focusAfter);
+        m_rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_rig.window.get()));
+        m_rig.section->listWidget()->setFocus(Qt::TabFocusReason);
+        if (road == QLatin1String("click")) {
+            QQuickItem *list = m_rig.section->listWidget()->rootObject()->findChild<QQuickItem *>(
+                QStringLiteral("nodeList"));
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 1));
+            QVERIFY(row);
+            s_notesFocusTold.clear();
+            QTest::mouseClick(m_rig.section->listWidget(), Qt::LeftButton, Qt::NoModifier,
+                              row->mapToScene(QPointF(row->width() / 3, row->height() / 2)).toPoint());
+        } else if (road == QLatin1String("Return") || road == QLatin1String("Enter")) {
+            QVERIFY(tabTo(QStringLiteral("Работа")));
+            key(Qt::Key_Down);
+            QTRY_COMPARE(focusName(), QStringLiteral("Список дел"));
+            s_notesFocusTold.clear();
+            key(road == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Enter);
+        } else {
+            QVERIFY(tabTo(QStringLiteral("Добавить запись")));
+            s_notesFocusTold.clear();
+            chooseFromAddMenu(road);
+            QVERIFY(!QTest::currentTestFailed());
+        }
+        QTRY_VERIFY(page()->rootObject());
+        QTest::qWait(200);
+        const QString told = s_notesFocusTold.join(QStringLiteral(" | "));
+        QVERIFY2(!told.contains(QStringLiteral("PageTab")), qPrintable(told));
+        QCOMPARE(AccessibilityAudit::focusedControl(), focusAfter);
+        QVERIFY2(s_notesFocusTold.value(s_notesFocusTold.size() - 1) == focusAfter
+                     || (road == QLatin1String("click") && s_notesFocusTold.isEmpty()),
+                 qPrintable(told));
+        // The mark is round that control (it shows from the keyboard's use).
+        QObject *focused = AccessibilityAudit::focusObject(m_rig.window.get());
+        QVERIFY(focused);
+        keepPicture(m_rig.window.get(), QStringLiteral("opened-") + road);
+        if (road != QLatin1String("click")) {
+            QVERIFY(FocusMark::instance()->isShown());
+            const QRect control = QAccessible::queryAccessibleInterface(focused)->rect();
+            const QRect ring = FocusMark::instance()->markedRect();
+            const QPoint ringCentre = m_rig.window->mapToGlobal(ring.center());
+            QVERIFY2(control.adjusted(-4, -4, 4, 4).contains(ringCentre),
+                     qPrintable(QStringLiteral("ring round %1,%2 %3x%4, control %5,%6 %7x%8")
+                                    .arg(ring.x())
+                                    .arg(ring.y())
+                                    .arg(ring.width())
+                                    .arg(ring.height())
+                                    .arg(m_rig.window->mapFromGlobal(control.topLeft()).x())
+                                    .arg(m_rig.window->mapFromGlobal(control.topLeft()).y())
+                                    .arg(control.width())
+                                    .arg(control.height())));
+        }
+        // The keys act there.
+        if (road == QLatin1String("click")) {
+            s_notesFocusTold.clear();
+            key(Qt::Key_Up);
+            QTRY_COMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("ListItem 'Работа'"));
+            QCOMPARE(s_notesFocusTold.value(s_notesFocusTold.size() - 1),
+                     QStringLiteral("ListItem 'Работа'"));
+        } else {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Xy"));
+            QVERIFY2(focused->property("text").toString().contains(QStringLiteral("Xy")),
+                     qPrintable(focused->property("text").toString()));
+        }
+    }
+
+    // Only the control the keyboard is on says it is focused: not the list
+    // around its row, not the row around its erase button, not the record
+    // page's own field while the keyboard is in the list.
+    void onlyTheKeyboardsControlSaysFocused()
+    {
+        m_rig.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_rig.window.get()));
+        m_rig.section->listWidget()->setFocus(Qt::TabFocusReason);
+        QVERIFY(tabTo(QStringLiteral("Работа")));
+        QCOMPARE(sayFocused(m_rig.window.get()), QStringList {"ListItem 'Работа'"});
+        key(Qt::Key_Tab);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("Button 'Удалить'"));
+        QCOMPARE(sayFocused(m_rig.window.get()), QStringList {"Button 'Удалить'"});
+        QVERIFY(tabTo(QStringLiteral("Работа")));
+        key(Qt::Key_Down);
+        QTRY_COMPARE(focusName(), QStringLiteral("Список дел"));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("EditableText 'Название'"));
+        QCOMPARE(sayFocused(m_rig.window.get()), QStringList {"EditableText 'Название'"});
+        // Back in the list (Shift+Tab, onto the row's erase button), the
+        // page's field keeps its place in the page but not the keyboard.
+        key(Qt::Key_Backtab);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("Button 'Удалить'"));
+        QCOMPARE(sayFocused(m_rig.window.get()), QStringList {"Button 'Удалить'"});
     }
 
     // Saved with the keyboard from its Create or Change button (which goes

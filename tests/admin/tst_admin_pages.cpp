@@ -33,6 +33,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTranslator>
@@ -129,6 +130,120 @@ int userRow(const logic::ou::Director &director, const QString &name)
     return -1;
 }
 
+// The rectangle of `item` in its scene that its clipping ancestors leave in
+// sight, and whether one of them scrolls up and down (a list, a flicking
+// area), which brings the rest into sight.
+QRectF shownPart(QQuickItem *item, const QRectF &inItem, bool *scrolls)
+{
+    QRectF shown = item->mapRectToScene(inItem);
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        // A page that scrolls up and down (the swiped pages only sideways).
+        if (up->inherits("QQuickFlickable") && up->property("contentHeight").toReal() > up->height() + 1)
+            *scrolls = true;
+        if (up->clip())
+            shown &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+    }
+    return shown;
+}
+
+bool shown(QQuickItem *item)
+{
+    for (QQuickItem *up = item; up; up = up->parentItem()) {
+        if (!up->isVisible() || qFuzzyIsNull(up->opacity()))
+            return false;
+    }
+    return true;
+}
+
+// What a person cannot read on a page: a text cut short with "…", cut off
+// by what holds it or by the page's edge, drawn over another text or a
+// picture, or running out of the button it names. One line each.
+QStringList unreadable(QQuickWidget *page)
+{
+    struct Drawn
+    {
+        QQuickItem *item;
+        QRectF rect;
+        QString what;
+    };
+    QList<Drawn> drawn;
+    QStringList faults;
+    const QRectF pageRect(0, 0, page->width(), page->height());
+    // Down the items as drawn (list rows and dialogs have no QObject parent
+    // on the page).
+    QList<QQuickItem *> items;
+    QList<QQuickItem *> next {page->quickWindow()->contentItem()};
+    while (!next.isEmpty()) {
+        QQuickItem *item = next.takeLast();
+        items << item;
+        next << item->childItems();
+    }
+    // With a dialog open, what it covers is not read: only the dialog.
+    QList<QQuickItem *> overDialog;
+    for (QQuickItem *item : qAsConst(items)) {
+        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (up->inherits("QQuickPopupItem") && shown(up)) {
+                overDialog << item;
+                break;
+            }
+        }
+    }
+    if (!overDialog.isEmpty())
+        items = overDialog;
+    for (QQuickItem *item : qAsConst(items)) {
+        if (item->window() != page->quickWindow() || !shown(item) || item->width() < 1 || item->height() < 1)
+            continue;
+        const bool isText = item->inherits("QQuickText") || item->inherits("QQuickTextInput");
+        const bool isPicture = item->inherits("QQuickImage") && !item->property("source").toUrl().isEmpty();
+        if (!isText && !isPicture)
+            continue;
+        const QString text = item->property("text").toString();
+        if (isText && text.trimmed().isEmpty())
+            continue;
+        const QString what = isText ? QStringLiteral("'%1'").arg(text) : item->property("source").toString();
+        QRectF inItem = QRectF(0, 0, item->width(), item->height());
+        if (item->inherits("QQuickText")) {
+            inItem = item->boundingRect();
+            if (item->property("truncated").toBool())
+                faults << QStringLiteral("cut short: %1").arg(what);
+        }
+        if (item->clip())
+            inItem &= QRectF(0, 0, item->width(), item->height());
+        bool scrolls = false;
+        const QRectF whole = item->mapRectToScene(inItem);
+        const QRectF visible = shownPart(item, inItem, &scrolls) & pageRect;
+        if (visible.isEmpty())
+            continue;
+        if (!scrolls && (visible.height() < whole.height() - 1 || visible.width() < whole.width() - 1))
+            faults << QStringLiteral("cut off: %1 (%2 of %3 px high)")
+                          .arg(what)
+                          .arg(visible.height())
+                          .arg(whole.height());
+        if (isText) {
+            QQuickItem *holder = item->parentItem();
+            QAccessibleInterface *told = holder ? QAccessible::queryAccessibleInterface(holder) : nullptr;
+            if (told && told->role() == QAccessible::Button) {
+                const QRectF button = holder->mapRectToScene(QRectF(0, 0, holder->width(), holder->height()));
+                if (!button.adjusted(-1, -1, 1, 1).contains(whole))
+                    faults << QStringLiteral("out of its button: %1").arg(what);
+            }
+        }
+        drawn.append({item, visible, what});
+    }
+    for (int a = 0; a < drawn.size(); ++a) {
+        for (int b = a + 1; b < drawn.size(); ++b) {
+            const Drawn &one = drawn.at(a);
+            const Drawn &other = drawn.at(b);
+            if (one.item->isAncestorOf(other.item) || other.item->isAncestorOf(one.item))
+                continue;
+            const QRectF both = one.rect & other.rect;
+            if (both.width() > 2 && both.height() > 2)
+                faults << QStringLiteral("%1 over %2").arg(one.what, other.what);
+        }
+    }
+    return faults;
+}
+
 void settle()
 {
     QTest::qWait(900);
@@ -160,25 +275,37 @@ class TestAdminPages : public QObject
         return commands;
     }
 
-    // The section shown as the workspace shows it, not yet activated.
-    static std::unique_ptr<AdminSection> shownSection(QWidget &window)
+    // The section shown as the workspace shows it, not yet activated; split
+    // as the workspace splits its panes (each as wide as it asks for, the
+    // list's at least 300 px), or with the page taking what the list leaves.
+    static std::unique_ptr<AdminSection> shownSection(QWidget &window, bool split = false)
     {
         auto section = std::make_unique<AdminSection>();
         const IAppSectionHandler::Data data = section->load();
         auto *layout = new QHBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        data.leftWidget->setMinimumWidth(320);
-        layout->addWidget(data.leftWidget);
-        layout->addWidget(data.rightWidget, 1);
+        if (split) {
+            auto *splitter = new QSplitter;
+            data.leftWidget->setMinimumWidth(300);
+            splitter->addWidget(data.leftWidget);
+            splitter->addWidget(data.rightWidget);
+            splitter->setChildrenCollapsible(false);
+            splitter->setHandleWidth(1);
+            layout->addWidget(splitter);
+        } else {
+            data.leftWidget->setMinimumWidth(320);
+            layout->addWidget(data.leftWidget);
+            layout->addWidget(data.rightWidget, 1);
+        }
         window.resize(1200, 760);
         window.show();
         return section;
     }
 
     // The section shown as the workspace shows it, activated and loaded.
-    std::unique_ptr<AdminSection> openSection(QWidget &window)
+    std::unique_ptr<AdminSection> openSection(QWidget &window, bool split = false)
     {
-        std::unique_ptr<AdminSection> section = shownSection(window);
+        std::unique_ptr<AdminSection> section = shownSection(window, split);
         QSignalSpy loaded(section->director(), &logic::ou::Director::endResetData);
         section->setActive(true);
         if (!loaded.wait(QuorvelTest::kEventWait))
@@ -499,6 +626,89 @@ private slots:
         QVERIFY(said);
         QCOMPARE(said->text(QAccessible::Name), refusal);
         save(&window, QStringLiteral("login_refusal_%1_x%2").arg(english ? "en" : "ru").arg(int(textScale)));
+    }
+
+    // Administration as a person with large text meets it: the desktop's
+    // text twice as large on a 1024x600 screen, and a 1600x1000 screen at
+    // 200 % (800x440 for the window), in either language, the panes as the
+    // workspace gives them. The user list, a user's page, a new user's page
+    // and the invitation: no text cut short or off, none over another text
+    // or a picture, none out of its button. Regression: the page's caption
+    // ran over the avatar, the fields' labels over their values,
+    // "Активный" was cut short, "Сохранить" ran out of its button and was
+    // cut off, and the list's names over the logins.
+    void pagesReadableAtLargeText_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<qreal>("textScale");
+        QTest::addColumn<QSize>("window");
+        for (const bool english : {false, true}) {
+            const char *language = english ? "en" : "ru";
+            QTest::newRow(qPrintable(QStringLiteral("%1, text x2, 1024x600").arg(language)))
+                << english << 2.0 << QSize(1024, 540);
+            QTest::newRow(qPrintable(QStringLiteral("%1, 1600x1000 at 200 %").arg(language)))
+                << english << 1.0 << QSize(800, 440);
+        }
+    }
+    void pagesReadableAtLargeText()
+    {
+        QFETCH(bool, english);
+        QFETCH(qreal, textScale);
+        QFETCH(QSize, window);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QStringLiteral(":/translations/en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        const QFont desktop = QApplication::font();
+        QFont larger = desktop;
+        larger.setPointSizeF(desktop.pointSizeF() * textScale);
+        // As the desktop sets it at start: the shared engine keeps the fonts it was made with.
+        if (SharedQmlEngine::exists())
+            delete SharedQmlEngine::engine();
+        QApplication::setFont(larger);
+        QuorvelCommon::TextScale::setFactor(textScale);
+        const auto restore = qScopeGuard([&] {
+            if (SharedQmlEngine::exists())
+                delete SharedQmlEngine::engine();
+            QApplication::setFont(desktop);
+            QuorvelCommon::TextScale::setFactor(1);
+            QCoreApplication::removeTranslator(&translator);
+        });
+        QWidget shown;
+        shown.resize(window);
+        std::unique_ptr<AdminSection> section = openSection(shown, true);
+        QVERIFY(section);
+        shown.resize(window);
+        settle();
+        const QString tag
+            = QStringLiteral("%1_x%2_%3").arg(english ? "en" : "ru").arg(int(textScale)).arg(window.width());
+        AdministrationWidget *view = section->administrationView();
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        okPopupClosed(userPage);
+        QStringList faults = unreadable(view);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(" | "))));
+
+        userPage->setUser(section->director()->storage()->findUser(3));
+        userPage->setMainPage();
+        QTRY_VERIFY(child(userPage, "nameField"));
+        save(&shown, "large_user_" + tag);
+        faults = unreadable(userPage);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(" | "))));
+
+        userPage->setEmptyUser();
+        userPage->setMainPage();
+        QTRY_VERIFY(child(userPage, "nameField"));
+        save(&shown, "large_new_user_" + tag);
+        faults = unreadable(userPage);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(" | "))));
+
+        QSignalSpy code(section->director()->invite(), &logic::Invite::codeChanged);
+        click(view, child(view, "inviteButton"));
+        QVERIFY(code.wait(QuorvelTest::kEventWait));
+        save(&shown, "large_invitation_" + tag);
+        faults = unreadable(userPage);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral(" | "))));
     }
 
     // The user page names the day of the last sign-in; a user who never

@@ -931,7 +931,8 @@ class TestContrast : public QObject
         menu->close();
     }
 
-    // Administration: a user chosen in the tree, their page open.
+    // Administration: a user chosen in the tree, their page open, then the
+    // invitation over it.
     void walkAdministration()
     {
         AppSectionController *controller = m_window->workspace()->controller();
@@ -949,6 +950,15 @@ class TestContrast : public QObject
         }
         QTest::qWait(500);
         measureWindow(QStringLiteral("administration user"));
+        // The invitation, a dialog over the user's page.
+        if (!clickQmlText(QCoreApplication::translate("UserControl", "Пригласить пользователя"))) {
+            m_low << QStringLiteral("no invitation button in Administration");
+            return;
+        }
+        QTest::qWait(800);
+        measureWindow(QStringLiteral("administration invitation"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::qWait(300);
     }
 
     // The call window, calling the demo peer.

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "../Component" as Quorvel
 import "../Component/Delegate"
+import Quorvel.Common 1.0
 
 // The organisation's users; choosing one opens its page. Users are never erased here.
 // The highlight belongs to the chosen user object, not to a row number: it
@@ -45,7 +46,7 @@ Quorvel.ListView {
 
     delegate: UserEraseDelegate {
         width: list.width
-        height: 68
+        height: TextScale.px(68)
         firstText: model.name
         secondText: model.login
         showLogin: model.showLogin

@@ -39,6 +39,13 @@ FocusScope {
     // then takes helpBottom as its height where its page lets it.
     property bool helpWraps: false
     readonly property real helpBottom: help.visible ? help.y + help.height : baseLine.y + baseLine.height
+    // The height the label above the text, the text, its line and one line
+    // of help take at the text size of now: a page gives the field at least
+    // this much, so that nothing in it runs into the next (large text).
+    readonly property real naturalHeight: input.y + input.height + 1 + 4 + Math.ceil(helpMetrics.height)
+    // Where the text is drawn, for what a page lays over the field.
+    readonly property real textTop: input.y
+    readonly property real textHeight: input.height
 
     function isEmptyText() {
         return !object || object.isEmpty(dataText)
@@ -98,11 +105,19 @@ FocusScope {
         color: field.backgroundColor
     }
 
+    FontMetrics {
+        id: helpMetrics
+        font.pixelSize: field.helpSize
+    }
+
     Text {
         id: label
         textFormat: Text.PlainText
         x: input.leftPadding
         y: (field.height - height) / 2
+        // Never under what a page lays over the field's end (the eye).
+        width: Math.min(implicitWidth, Math.max(0, field.width - x - field.trailingSpace))
+        elide: Text.ElideRight
         text: field.labelText
         color: field.labelColor
         font.pixelSize: field.textSize
@@ -113,7 +128,8 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.rightMargin: field.trailingSpace
-        y: 12
+        // Below the label drawn small above the text, however large the text.
+        y: Math.max(12, Math.ceil(helpMetrics.height))
         height: field.textSize + 6
         focus: true
         clip: true

@@ -37,7 +37,17 @@ Dialog {
     onAboutToShow: buttonsActive = false
     onOpened: {
         buttonsActive = true
+        popup.keepCentred()
         popup.focusFirstControl()
+    }
+    // A dialog whose content is laid out as it opens (a large text) grows
+    // after the opening moved it: it stays in the middle of its page.
+    onHeightChanged: if (opened) keepCentred()
+    onWidthChanged: if (opened) keepCentred()
+
+    function keepCentred() {
+        x = finishX
+        y = finishY
     }
     onAboutToHide: buttonsActive = false
 
@@ -82,17 +92,31 @@ Dialog {
         duration: popup.duration
     }
 
+    // The scheme's paper, as the message pop-ups: the style's own white left
+    // the dark scheme's light texts unreadable on it.
+    background: Rectangle {
+        color: Colours.paper
+        border.width: 1
+        border.color: Colours.fieldLine
+        radius: 4
+    }
+
+    // The title wraps where the dialog is narrower than it (large text).
     header: Item {
-        implicitHeight: 48
+        implicitHeight: Math.max(48, caption.height + 16)
 
         DialogCaptionLabel {
+            id: caption
             anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 16)
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
             text: popup.title
         }
     }
 
     footer: Item {
-        implicitHeight: 40
+        implicitHeight: Math.max(40, acceptButton.height + 12)
 
         ActionButton {
             id: acceptButton
@@ -101,7 +125,7 @@ Dialog {
             anchors.leftMargin: popup.buttonMargin * 2
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width / 2 - popup.buttonMargin * 3
-            height: 28
+            height: Math.max(28, Math.ceil(font.pixelSize * 1.6))
             font.pixelSize: TextScale.px(14)
             focus: !popup.opensOnReject
             text: popup.acceptButtonName
@@ -116,7 +140,7 @@ Dialog {
             anchors.rightMargin: popup.buttonMargin * 2
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width / 2 - popup.buttonMargin * 3
-            height: 28
+            height: Math.max(28, Math.ceil(font.pixelSize * 1.6))
             font.pixelSize: TextScale.px(14)
             focus: popup.opensOnReject
             text: popup.rejectButtonName

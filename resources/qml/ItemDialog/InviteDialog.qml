@@ -9,17 +9,21 @@ BasePopup {
     id: dialog
 
     title: qsTr("Пригласить пользователя")
-    height: 384
+    // As large as it was, within the page it opens over; what does not fit
+    // (large text, a small window) scrolls.
+    width: parent ? Math.min(Math.max(400, TextScale.px(320)), parent.width - 16) : 400
+    height: parent ? Math.min(Math.max(384, implicitHeight), parent.height - 16) : 384
     onAboutToShow: emailField.dataText = ""
 
     footer: Item {
-        implicitHeight: 40
+        implicitHeight: Math.max(40, closeButton.height + 10)
 
         ActionButton {
+            id: closeButton
             objectName: "closeButton"
             anchors.centerIn: parent
-            width: 180
-            height: 30
+            width: Math.min(Math.max(180, implicitWidth), dialog.availableWidth)
+            height: Math.max(30, Math.ceil(font.pixelSize * 1.6))
             font.pixelSize: TextScale.px(14)
             text: qsTr("Закрыть")
             onClicked: dialog.close()
@@ -40,77 +44,94 @@ BasePopup {
         id: clipboard
     }
 
-    Column {
+    Flickable {
+        id: body
         anchors.fill: parent
-        spacing: 8
+        implicitHeight: column.height
+        contentWidth: width
+        contentHeight: column.height
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
 
-        RegularText {
-            anchors.horizontalCenter: parent.horizontalCenter
-            font.pixelSize: TextScale.px(16)
-            text: qsTr("Код приглашения:")
-        }
+        Column {
+            id: column
+            width: body.width
+            spacing: 8
 
-        TextEdit {
-            objectName: "inviteCode"
-            textFormat: TextEdit.PlainText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: qsTr("Код приглашения:") + " " + text
-            anchors.horizontalCenter: parent.horizontalCenter
-            readOnly: true
-            selectByMouse: true
-            font.pixelSize: TextScale.px(18)
-            text: typeof Director !== "undefined" && Director.invite ? Director.invite.code : ""
-        }
+            RegularText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                font.pixelSize: TextScale.px(16)
+                text: qsTr("Код приглашения:")
+            }
 
-        ActionButton {
-            objectName: "copyButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 180
-            height: 30
-            font.pixelSize: TextScale.px(14)
-            text: qsTr("Скопировать в буфер")
-            enabled: typeof Director !== "undefined" && Director.invite && Director.invite.code !== ""
-            onClicked: clipboard.text = Director.invite.code
-        }
+            TextEdit {
+                objectName: "inviteCode"
+                textFormat: TextEdit.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: qsTr("Код приглашения:") + " " + text
+                anchors.horizontalCenter: parent.horizontalCenter
+                // A long code breaks where the dialog ends.
+                width: Math.min(implicitWidth, parent.width)
+                wrapMode: TextEdit.WrapAnywhere
+                horizontalAlignment: TextEdit.AlignHCenter
+                readOnly: true
+                selectByMouse: true
+                font.pixelSize: TextScale.px(18)
+                color: Colours.text
+                text: typeof Director !== "undefined" && Director.invite ? Director.invite.code : ""
+            }
 
-        ActionButton {
-            objectName: "regenerateButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 180
-            height: 30
-            font.pixelSize: TextScale.px(14)
-            text: qsTr("Перегенерировать")
-            onClicked: Director.createInvite()
-        }
+            ActionButton {
+                objectName: "copyButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(Math.max(180, implicitWidth), dialog.availableWidth)
+                height: Math.max(30, Math.ceil(font.pixelSize * 1.6))
+                font.pixelSize: TextScale.px(14)
+                text: qsTr("Скопировать в буфер")
+                enabled: typeof Director !== "undefined" && Director.invite && Director.invite.code !== ""
+                onClicked: clipboard.text = Director.invite.code
+            }
 
-        Quorvel.TextField {
+            ActionButton {
+                objectName: "regenerateButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(Math.max(180, implicitWidth), dialog.availableWidth)
+                height: Math.max(30, Math.ceil(font.pixelSize * 1.6))
+                font.pixelSize: TextScale.px(14)
+                text: qsTr("Перегенерировать")
+                onClicked: Director.createInvite()
+            }
 
-            activeFocusOnTab: true
-            id: emailField
-            objectName: "inviteEmailField"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 280 * 0.7 + 60
-            height: 60 * 0.7
-            object: typeof Director !== "undefined" && Director.invite ? Director.invite.email : undefined
-            labelText: "E-mail"
-            helpText: qsTr("Укажите email")
-            errorText: qsTr("Неверный")
-            emptyText: qsTr("Не может быть пустым")
-            Keys.onReturnPressed: dialog.send()
-            Keys.onEnterPressed: dialog.send()
-        }
+            Quorvel.TextField {
 
-        ActionButton {
-            id: sendButton
-            objectName: "sendButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 180
-            height: 30
-            font.pixelSize: TextScale.px(14)
-            text: qsTr("Отправить email")
-            enabled: emailField.dataText !== "" && typeof Director !== "undefined" && Director.invite
-                     && Director.invite.code !== ""
-            onClicked: dialog.send()
+                activeFocusOnTab: true
+                id: emailField
+                objectName: "inviteEmailField"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(280 * 0.7 + 60, parent.width)
+                height: Math.max(60 * 0.7, naturalHeight)
+                object: typeof Director !== "undefined" && Director.invite ? Director.invite.email : undefined
+                labelText: "E-mail"
+                helpText: qsTr("Укажите email")
+                errorText: qsTr("Неверный")
+                emptyText: qsTr("Не может быть пустым")
+                Keys.onReturnPressed: dialog.send()
+                Keys.onEnterPressed: dialog.send()
+            }
+
+            ActionButton {
+                id: sendButton
+                objectName: "sendButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(Math.max(180, implicitWidth), dialog.availableWidth)
+                height: Math.max(30, Math.ceil(font.pixelSize * 1.6))
+                font.pixelSize: TextScale.px(14)
+                text: qsTr("Отправить email")
+                enabled: emailField.dataText !== "" && typeof Director !== "undefined" && Director.invite
+                         && Director.invite.code !== ""
+                onClicked: dialog.send()
+            }
         }
     }
 }

@@ -112,8 +112,9 @@ Utils.MainItem {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: dp(24)
         anchors.horizontalCenter: parent.horizontalCenter
-        width: 104
-        height: 32
+        // Its caption whole at any text size.
+        width: Math.max(104, implicitWidth)
+        height: Math.max(32, Math.ceil(font.pixelSize * 1.6))
         font.pixelSize: TextScale.px(14)
         focus: true
         text: qsTr("Сохранить")

@@ -21,7 +21,7 @@ Item {
     signal addFolder(string name)
     signal backFolder()
     signal homeFolder()
-    signal selectNode(Node node)
+    signal selectNode(Node node, bool byKeyboard)
     signal deleteNode(Node node)
 
     function openFolderDialog() {
@@ -80,7 +80,7 @@ Item {
         clip: true
         onSelected: {
             addButton.unSelect()
-            control.selectNode(node)
+            control.selectNode(node, byKeyboard)
         }
         onDeleted: {
             control.nodeToDelete = node

@@ -7,7 +7,8 @@ import Quorvel.Common 1.0
 Kit.ListView {
     id: list
 
-    signal selected(Node node)
+    // byKeyboard: opened with Return or Enter, whose user goes on into what opened.
+    signal selected(Node node, bool byKeyboard)
     signal deleted(Node node)
     signal renamed(Node node, string name)
     signal backFolder()
@@ -18,7 +19,7 @@ Kit.ListView {
     // Return on a row: a folder opens, a record shows on the page.
     function openCurrent() {
         if (currentItem)
-            list.selected(currentItem.node)
+            list.selected(currentItem.node, true)
     }
 
     // One Tab stop for the rows: the arrow keys move, Return opens,
@@ -80,7 +81,7 @@ Kit.ListView {
         onClicked: {
             list.currentIndex = index
             if (!model.isFolder)
-                list.selected(model.node)
+                list.selected(model.node, false)
         }
         onDoubleClicked: {
             // Only a row that took the first click of the pair: a double
@@ -88,7 +89,7 @@ Kit.ListView {
             // click must not open the row that moved under the pointer.
             if (list.currentIndex !== index)
                 return
-            list.selected(model.node)
+            list.selected(model.node, false)
         }
         onDeleteItem: list.deleted(model.node)
         onRename: {

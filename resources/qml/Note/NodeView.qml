@@ -15,7 +15,7 @@ MainItem {
     signal addFolder(string name)
     signal backFolder()
     signal homeFolder()
-    signal selectNode(Node node)
+    signal selectNode(Node node, bool byKeyboard)
     signal deleteNode(Node node)
     signal renameNode(Node node, string name)
 
@@ -37,7 +37,7 @@ MainItem {
         onAddFolder: view.addFolder(name)
         onBackFolder: view.backFolder()
         onHomeFolder: view.homeFolder()
-        onSelectNode: view.selectNode(node)
+        onSelectNode: view.selectNode(node, byKeyboard)
         onDeleteNode: view.deleteNode(node)
     }
 }

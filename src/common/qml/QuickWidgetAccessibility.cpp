@@ -249,12 +249,18 @@ public:
         return own;
     }
 
+    // Only what the keyboard is on says it is focused: Qt Quick marks every
+    // item on the way down to the active focus item (the list around its
+    // row, the row around its erase button), and the page of a widget that
+    // does not have the keyboard keeps its own active focus item.
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleQuickItem::state();
         if (QQuickWidget *widget = host()) {
             state.invisible = !widget->isVisible() || !item()->isVisible() || qFuzzyIsNull(item()->opacity());
         }
+        if (state.focused)
+            state.focused = holdsKeyboard();
         return state;
     }
     QAccessibleInterface *parent() const override
@@ -328,6 +334,15 @@ public:
     }
 
 private:
+    bool holdsKeyboard() const
+    {
+        QQuickWindow *scene = item()->window();
+        if (!scene || !item()->hasActiveFocus())
+            return false;
+        if (QQuickWidget *widget = host(); widget && !widget->hasFocus())
+            return false;
+        return accessibleItemAt(scene->activeFocusItem(), scene->contentItem()) == item();
+    }
     // TextInput.Normal is 0; Password, NoEcho and PasswordEchoOnEdit hide the text.
     bool isMasked() const
     {
@@ -571,6 +586,15 @@ void quickBridgeUpdateHandler(QAccessibleEvent *event)
             }
         }
     } else if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        // An item of a page whose widget does not have the keyboard takes
+        // focus only inside its page (a record page opened beside the list
+        // the keyboard stays in): the keyboard, and its mark, are elsewhere.
+        // It is told when its widget takes the keyboard.
+        if (event->type() == QAccessible::Focus) {
+            QQuickWidget *widget = QuickWidgetAccessibility::hostOf(item->window());
+            if (widget && !widget->hasFocus())
+                return;
+        }
         // An item taken out of its scene (its page being destroyed, a parent
         // at a time) counts as shown again once no parent hides it: nothing
         // comes into view, and a notification among them would be spoken,

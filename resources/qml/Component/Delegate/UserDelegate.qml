@@ -14,7 +14,8 @@ BaseListDelegate {
     readonly property color textColor: isSelect ? QuorvelStyle.userDelegateNameFontSelectedColor
                                                 : (isEditable ? Colours.textMuted : QuorvelStyle.userDelegateNameFontColor)
 
-    height: 68
+    // The name and the login under it keep their room at any text size.
+    height: TextScale.px(68)
     Accessible.name: showLogin && secondText.length > 0 ? firstText + ", " + secondText : firstText
 
     UserAvatar {
@@ -33,7 +34,7 @@ BaseListDelegate {
         anchors.right: parent.right
         anchors.rightMargin: 48
         anchors.baseline: parent.top
-        anchors.baselineOffset: 26
+        anchors.baselineOffset: TextScale.px(26)
         elide: Text.ElideRight
         font.pixelSize: TextScale.px(14)
         font.bold: true
@@ -45,7 +46,7 @@ BaseListDelegate {
         anchors.left: name.left
         anchors.right: name.right
         anchors.baseline: name.baseline
-        anchors.baselineOffset: 20
+        anchors.baselineOffset: TextScale.px(20)
         visible: delegate.showLogin
         font.pixelSize: TextScale.px(12)
         color: delegate.textColor
