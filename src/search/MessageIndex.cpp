@@ -179,9 +179,9 @@ MessageIndex::Status MessageIndex::open(const QString &path)
         && exec("PRAGMA synchronous=NORMAL") && exec("PRAGMA secure_delete=ON")
         && exec("PRAGMA temp_store=MEMORY")
         && exec("PRAGMA cache_size=-16000")
-        // Fewer checkpoints (each writes the pages a second time), and a
-        // journal cut back after one.
-        && exec("PRAGMA wal_autocheckpoint=4000") && exec("PRAGMA journal_size_limit=16777216")
+        // Fewer checkpoints (each writes the pages a second time: one per
+        // 16 MB of journal), and a journal cut back after one.
+        && exec("PRAGMA wal_autocheckpoint=1000") && exec("PRAGMA journal_size_limit=16777216")
         && exec("CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID");
     const std::optional<QByteArray> format = made ? storedFormat() : std::nullopt;
     if (format && !format->isEmpty() && *format != QByteArray::number(kFormat)) {
