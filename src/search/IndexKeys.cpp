@@ -61,12 +61,9 @@ bool hkdf(const QByteArray &master, const char *info, unsigned char *out, size_t
 void base32(quint64 value, char *out)
 {
     static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz234567";
-    // 13 characters of 5 bits: the 64 bits and one zero bit.
-    for (int i = 0; i < IndexKeys::kTokenSize; ++i) {
-        const int shift = 64 - 5 * (i + 1);
-        const unsigned index = shift >= 0 ? unsigned(value >> shift) & 31u : unsigned(value << -shift) & 31u;
-        out[i] = kAlphabet[index];
-    }
+    // Characters of 5 bits, the value's highest first.
+    for (int i = 0; i < IndexKeys::kTokenSize; ++i)
+        out[i] = kAlphabet[unsigned(value >> (64 - 5 * (i + 1))) & 31u];
 }
 
 } // namespace

@@ -17,8 +17,11 @@ class IndexKeys
 {
 public:
     static constexpr int kMasterKeySize = 32;
-    // Characters of a keyed term: 64 bits in base32.
-    static constexpr int kTokenSize = 13;
+    // Characters of a keyed term as the index holds it: the value's first
+    // 40 bits in base32 (shorter terms cost FTS5 less to write and merge; a
+    // value that shares them with another only adds candidates, which the
+    // check on the texts removes).
+    static constexpr int kTokenSize = 8;
 
     IndexKeys();
     ~IndexKeys();
@@ -39,7 +42,7 @@ public:
 
     // The keyed form of a term, kTokenSize lower-case base32 characters.
     QByteArray token(WordTerms::Kind kind, const QString &text) { return tokenText(tokenValue(kind, text)); }
-    // The same as 64 bits (0 when the keys are not ready), and its text.
+    // The term's value, 64 bits (0 when the keys are not ready), and its text.
     quint64 tokenValue(WordTerms::Kind kind, const QString &text);
     static QByteArray tokenText(quint64 value);
     // The keyed term of two neighbouring words, from the values of their sides.

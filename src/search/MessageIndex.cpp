@@ -17,8 +17,9 @@
 namespace {
 
 // 2: the keyed references in two tables of their own instead of a unique
-// index of the body. 3: a term for every two neighbouring words.
-constexpr int kFormat = 3;
+// index of the body. 3: a term for every two neighbouring words. 4: terms of
+// 40 bits, pages of 16 KiB.
+constexpr int kFormat = 4;
 constexpr int kRecordVersion = 1;
 // Row numbers are the time in seconds times this, plus a slot.
 constexpr qint64 kSlotsPerSecond = 32;
@@ -171,13 +172,16 @@ MessageIndex::Status MessageIndex::open(const QString &path)
     sqliteFunctions().busy_timeout(m_database, 2000);
     sqliteFunctions().extended_result_codes(m_database, 1);
     // The journal first: it is the first read of the file, where a file
-    // that is no database shows.
-    const bool made = exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL")
-        && exec("PRAGMA secure_delete=ON") && exec("PRAGMA temp_store=MEMORY")
+    // that is no database shows. Before it the page size, which counts only
+    // for a new file: FTS5's pages of terms fill SQLite's pages (below), and
+    // larger ones cost it fewer pages to write and merge.
+    const bool made = exec("PRAGMA page_size=16384") && exec("PRAGMA journal_mode=WAL")
+        && exec("PRAGMA synchronous=NORMAL") && exec("PRAGMA secure_delete=ON")
+        && exec("PRAGMA temp_store=MEMORY")
         && exec("PRAGMA cache_size=-16000")
-        // Fewer checkpoints (each writes the pages a second time), and a
-        // journal cut back after one.
-        && exec("PRAGMA wal_autocheckpoint=4000") && exec("PRAGMA journal_size_limit=16777216")
+        // Fewer checkpoints (each writes the pages a second time: one per
+        // 16 MB of journal), and a journal cut back after one.
+        && exec("PRAGMA wal_autocheckpoint=1000") && exec("PRAGMA journal_size_limit=16777216")
         && exec("CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID");
     const std::optional<QByteArray> format = made ? storedFormat() : std::nullopt;
     if (format && !format->isEmpty() && *format != QByteArray::number(kFormat)) {
@@ -315,7 +319,12 @@ MessageIndex::Status MessageIndex::initialise(const QByteArray &masterKey, const
     const QByteArray check = m_keys.checkValue();
     bool stored = exec("BEGIN") && exec("DELETE FROM body") && exec("DELETE FROM recent_ref")
         && exec("DELETE FROM settled_ref") && exec("DELETE FROM conversation")
-        && exec("INSERT INTO terms(terms) VALUES('delete-all')") && exec("DELETE FROM meta")
+        && exec("INSERT INTO terms(terms) VALUES('delete-all')")
+        // FTS5's own pages as large as SQLite's; its segments merged eight at
+        // a time instead of four (fewer passes over the terms while indexing,
+        // a few more segments for a query to walk).
+        && exec("INSERT INTO terms(terms, rank) VALUES('pgsz', 16000)")
+        && exec("INSERT INTO terms(terms, rank) VALUES('automerge', 8)") && exec("DELETE FROM meta")
         && this->check(insert.prepare(m_database, "INSERT INTO meta(name, value) VALUES(?1, ?2)"),
                        "preparing");
     const QList<QPair<QByteArray, QByteArray>> rows {
@@ -698,8 +707,12 @@ QByteArray MessageIndex::termsOf(const IndexedMessage &message, quint32 tag)
         }
         previous = &entry;
     }
+    // Values the same in the bits a term holds are one term.
     std::sort(tokens.begin(), tokens.end());
-    tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+    constexpr int kDropped = 64 - 5 * IndexKeys::kTokenSize;
+    tokens.erase(std::unique(tokens.begin(), tokens.end(),
+                             [](quint64 a, quint64 b) { return (a >> kDropped) == (b >> kDropped); }),
+                 tokens.end());
     // The conversation's token first, then the others, one space between.
     QByteArray terms(int(tokens.size() + 1) * (IndexKeys::kTokenSize + 1) - 1, Qt::Uninitialized);
     char *out = terms.data();

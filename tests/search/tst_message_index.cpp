@@ -423,22 +423,40 @@ private Q_SLOTS:
         QVERIFY(!index->isDamaged());
     }
 
-    // An index written by an earlier version, with its own tables: the
-    // opening says so and changes nothing; once deleted, a new one opens.
+    // An index written by an earlier version: the opening says so and changes
+    // nothing; once deleted, a new one opens.
+    void earlierFormatIsToBeRebuilt_data()
+    {
+        QTest::addColumn<QByteArray>("tables");
+        const QByteArray fts
+            = "CREATE VIRTUAL TABLE terms USING fts5(t, content='', detail=none, columnsize=0, "
+              "tokenize='ascii');";
+        const QByteArray meta = "CREATE TABLE meta(name TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;"
+                                "CREATE TABLE conversation(tag INTEGER PRIMARY KEY, data BLOB NOT NULL);";
+        QTest::newRow("format 1, a unique index of the body") << meta
+                + "CREATE TABLE body(row INTEGER PRIMARY KEY, ref INTEGER NOT NULL UNIQUE, "
+                  "data BLOB NOT NULL);"
+                + fts
+                + "INSERT INTO meta VALUES('format', '1'), ('key', 'wrapped-for-the-account'), "
+                  "('check', zeroblob(16));";
+        QTest::newRow("format 3, terms of 64 bits") << meta
+                + "CREATE TABLE body(row INTEGER PRIMARY KEY, ref INTEGER NOT NULL, data BLOB NOT NULL);"
+                  "CREATE TABLE recent_ref(ref INTEGER PRIMARY KEY, row INTEGER NOT NULL) WITHOUT ROWID;"
+                  "CREATE TABLE settled_ref(ref INTEGER PRIMARY KEY, row INTEGER NOT NULL) WITHOUT ROWID;"
+                + fts
+                + "INSERT INTO meta VALUES('format', '3'), ('key', 'wrapped-for-the-account'), "
+                  "('check', zeroblob(16));"
+                  "INSERT INTO settled_ref VALUES(4294967297, 54400000000);"
+                  "INSERT INTO terms(rowid, t) VALUES(54400000000, 'mfrggzdfmztwq aebagbafaydqq');";
+    }
+
     void earlierFormatIsToBeRebuilt()
     {
+        QFETCH(QByteArray, tables);
         MessageIndex::removeFiles(path());
-        QVERIFY(onFile(path(),
-                       "PRAGMA journal_mode=WAL;"
-                       "CREATE TABLE meta(name TEXT PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID;"
-                       "CREATE TABLE conversation(tag INTEGER PRIMARY KEY, data BLOB NOT NULL);"
-                       "CREATE TABLE body(row INTEGER PRIMARY KEY, ref INTEGER NOT NULL UNIQUE, "
-                       "data BLOB NOT NULL);"
-                       "CREATE VIRTUAL TABLE terms USING fts5(t, content='', detail=none, columnsize=0, "
-                       "tokenize='ascii');"
-                       "INSERT INTO meta VALUES('format', '1'), ('key', 'wrapped-for-the-account'), "
-                       "('check', zeroblob(16));"
-                       "INSERT INTO body VALUES(54400000000, 4294967297, x'00112233');"));
+        const QByteArray made = "PRAGMA journal_mode=WAL;" + tables
+            + "INSERT INTO body VALUES(54400000000, 4294967297, x'00112233');";
+        QVERIFY(onFile(path(), made.constData()));
         {
             MessageIndex index;
             QCOMPARE(index.open(path()), MessageIndex::Status::Outdated);
@@ -446,7 +464,8 @@ private Q_SLOTS:
             QVERIFY(!index.isDamaged());
         }
         QVERIFY(onFile(path(), "SELECT ref FROM body"));
-        QVERIFY(!onFile(path(), "SELECT ref FROM recent_ref"));
+        // No table of today's format was added to it.
+        QCOMPARE(onFile(path(), "SELECT ref FROM recent_ref"), tables.contains("recent_ref"));
         QVERIFY(MessageIndex::removeFiles(path()));
         MessageIndex index;
         QCOMPARE(index.open(path()), MessageIndex::Status::NoKey);
