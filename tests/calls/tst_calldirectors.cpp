@@ -659,18 +659,11 @@ private Q_SLOTS:
     // on meanwhile, and both sides connect once it is there.
     void callConnectsOnceTheEngineHasLoadedOnAWorker()
     {
-        static const CallEngine linked = [] {
-            CallEngine engine;
-            engine.offer = &::Offer;
-            engine.answer = &::Answer;
-            engine.setAnswerSdp = &::SetAnswerSDP;
-            engine.addIceCandidate = &::AddIceCandidate;
-            engine.sendAudioPacket = &::SendAudioPacket;
-            engine.sendVideoPacket = &::SendVideoPacket;
-            engine.deleteConnection = &::DeleteConnection;
-            engine.callbacks = &c_callbacks;
-            return engine;
-        }();
+        // The engine this program links (the loopback one), handed out by the loader below.
+        QVERIFY(CallEngine::linked());
+        const CallEngine *linked = nullptr;
+        CallEngine::whenReady(this, [&linked](const CallEngine *engine) { linked = engine; });
+        QVERIFY(linked);
         QSemaphore loaded;
         QAtomicInt loads;
         QAtomicInt loadedOnGuiThread;
@@ -681,7 +674,7 @@ private Q_SLOTS:
                 loadedOnGuiThread.storeRelease(1);
             // Held until the test lets it go (never for ever on the GUI thread).
             loaded.tryAcquire(1, kWait);
-            return &linked;
+            return linked;
         });
         const auto restore = qScopeGuard([] { CallEngine::setLoaderForTests({}); });
 
