@@ -8,6 +8,7 @@
 #include "ContactChatFlow.h"
 #include "ContactList.h"
 #include "FixtureEditor.h"
+#include "FixtureUser.h"
 #include "QuietRules.h"
 #include "Settings.h"
 #include "SignedInClient.h"
@@ -31,14 +32,8 @@ const QByteArray kChatKey(32, '\x31');
 // alice has bob in her book; chat 100 holds both, its key version 1 given to alice.
 QJsonObject arrivalFixture()
 {
-    const auto person = [](int id, const char *login, const char *name) {
-        return QJsonObject {{"id", id},
-                            {"login", login},
-                            {"name", QString::fromUtf8(name)},
-                            {"password", QStringLiteral("%1-pass").arg(login)}};
-    };
     const QJsonObject organisation {
-        {"users", QJsonArray {person(1, "alice", "Алиса"), person(2, "bob", "Борис")}},
+        {"users", QJsonArray {fixtureUser(1, "alice", "Алиса"), fixtureUser(2, "bob", "Борис")}},
         {"chats",
          QJsonArray {QJsonObject {{"id", 100},
                                   {"name", "Команда"},

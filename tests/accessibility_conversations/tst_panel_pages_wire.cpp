@@ -11,6 +11,7 @@
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
 #include "FixtureEditor.h"
+#include "FixtureUser.h"
 #include "Parameters.h"
 #include "PopupKeys.h"
 #include "Settings.h"
@@ -34,14 +35,8 @@ namespace {
 // alice has bob in her book; chat 100 is hers, with its key given to her.
 QJsonObject panelPagesFixture()
 {
-    const auto person = [](int id, const char *login, const char *name) {
-        return QJsonObject {{"id", id},
-                            {"login", login},
-                            {"name", QString::fromUtf8(name)},
-                            {"password", QStringLiteral("%1-pass").arg(login)}};
-    };
     const QJsonObject organisation {
-        {"users", QJsonArray {person(1, "alice", "Алиса"), person(2, "bob", "Борис")}},
+        {"users", QJsonArray {fixtureUser(1, "alice", "Алиса"), fixtureUser(2, "bob", "Борис")}},
         {"chats",
          QJsonArray {QJsonObject {{"id", 100},
                                   {"name", "Команда"},

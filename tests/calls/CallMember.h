@@ -85,6 +85,15 @@ struct CallMember
         return true;
     }
 
+    // A request and its answer: the server has read everything this member
+    // sent before it; false without an answer in `wait` ms.
+    bool roundTrip(int wait)
+    {
+        QSignalSpy answered(client.get(), &WSClient::contactListReceived);
+        client->getUnreaded();
+        return answered.wait(wait);
+    }
+
     QString login;
     std::unique_ptr<QuorvelSettings::Parameters> parameters;
     std::unique_ptr<QuorvelSettings::Settings> settings;

@@ -21,6 +21,7 @@
 #include "SyntheticAudioBackend.h"
 #include "TestRunner.h"
 #include "TestServer.h"
+#include "TrioOrganisation.h"
 #include "WSClient.h"
 #include "WebRTC.h"
 #include "ZK_Crypt.h"
@@ -54,15 +55,7 @@ QString slippedKey()
 // alice (1), bob (2) and carol (3) with key pairs; chat 102 holds all three.
 QJsonObject fixture()
 {
-    QJsonObject organisation
-        = Organisation::readFixtureFile(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json"));
-    QJsonArray chats = organisation.value("chats").toArray();
-    chats.append(QJsonObject {{"id", kTrio},
-                              {"name", "Trio"},
-                              {"owner", "alice"},
-                              {"members", QJsonArray {"alice", "bob", "carol"}}});
-    organisation.insert("chats", chats);
-    return FixtureEditor(organisation)
+    return FixtureEditor(organisationWithTrio(kTrio))
         .withKeyPair("alice", PeerCrypto::generateKeyPair(1024))
         .withKeyPair("bob", PeerCrypto::generateKeyPair(1024))
         .withKeyPair("carol", PeerCrypto::generateKeyPair(1024))
@@ -96,12 +89,7 @@ private:
     }
 
     // A request and its answer: the server has read everything the member sent before it.
-    static bool roundTrip(CallMember &member)
-    {
-        QSignalSpy answered(member.client.get(), &WSClient::contactListReceived);
-        member.client->getUnreaded();
-        return answered.wait(kWait);
-    }
+    static bool roundTrip(CallMember &member) { return member.roundTrip(kWait); }
 
     QString sessionOf(int userId) const { return m_server->sessionsOf(userId).value(0); }
 
@@ -659,18 +647,11 @@ private Q_SLOTS:
     // on meanwhile, and both sides connect once it is there.
     void callConnectsOnceTheEngineHasLoadedOnAWorker()
     {
-        static const CallEngine linked = [] {
-            CallEngine engine;
-            engine.offer = &::Offer;
-            engine.answer = &::Answer;
-            engine.setAnswerSdp = &::SetAnswerSDP;
-            engine.addIceCandidate = &::AddIceCandidate;
-            engine.sendAudioPacket = &::SendAudioPacket;
-            engine.sendVideoPacket = &::SendVideoPacket;
-            engine.deleteConnection = &::DeleteConnection;
-            engine.callbacks = &c_callbacks;
-            return engine;
-        }();
+        // The engine this program links (the loopback one), handed out by the loader below.
+        QVERIFY(CallEngine::linked());
+        const CallEngine *linked = nullptr;
+        CallEngine::whenReady(this, [&linked](const CallEngine *engine) { linked = engine; });
+        QVERIFY(linked);
         QSemaphore loaded;
         QAtomicInt loads;
         QAtomicInt loadedOnGuiThread;
@@ -681,7 +662,7 @@ private Q_SLOTS:
                 loadedOnGuiThread.storeRelease(1);
             // Held until the test lets it go (never for ever on the GUI thread).
             loaded.tryAcquire(1, kWait);
-            return &linked;
+            return linked;
         });
         const auto restore = qScopeGuard([] { CallEngine::setLoaderForTests({}); });
 

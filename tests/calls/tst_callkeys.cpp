@@ -22,6 +22,7 @@
 #include "SyntheticAudioBackend.h"
 #include "TestRunner.h"
 #include "TestServer.h"
+#include "TrioOrganisation.h"
 #include "WSClient.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
@@ -51,15 +52,7 @@ const PeerCrypto::KeyPair &serverPair()
 
 QJsonObject callKeysFixture()
 {
-    QJsonObject organisation
-        = Organisation::readFixtureFile(QStringLiteral(QUORVEL_SOURCE_DIR "/tests/server/organisation.json"));
-    QJsonArray chats = organisation.value("chats").toArray();
-    chats.append(QJsonObject {{"id", kKeysTrio},
-                              {"name", "Trio"},
-                              {"owner", "alice"},
-                              {"members", QJsonArray {"alice", "bob", "carol"}}});
-    organisation.insert("chats", chats);
-    return FixtureEditor(organisation)
+    return FixtureEditor(organisationWithTrio(kKeysTrio))
         .withKeyPair("alice", PeerCrypto::generateKeyPair(1024))
         .withKeyPair("bob", PeerCrypto::generateKeyPair(1024))
         .withChatKeys(kKeysChat, {{1, QByteArray(32, 'c')}})
@@ -81,12 +74,7 @@ private:
     bool signIn(CallMember &member) { return member.signIn(*m_server, kKeysWait); }
 
     // A request and its answer: the server has read everything the member sent before it.
-    static bool roundTrip(CallMember &member)
-    {
-        QSignalSpy answered(member.client.get(), &WSClient::contactListReceived);
-        member.client->getUnreaded();
-        return answered.wait(kKeysWait);
-    }
+    static bool roundTrip(CallMember &member) { return member.roundTrip(kKeysWait); }
 
     QString sessionOf(int userId) const { return m_server->sessionsOf(userId).value(0); }
 

@@ -13,6 +13,7 @@
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
 #include "FixtureEditor.h"
+#include "FixtureUser.h"
 #include "Parameters.h"
 #include "Settings.h"
 #include "TestKeys.h"
@@ -43,10 +44,7 @@ constexpr int kFriends = 10;
 QJsonObject idsFixture()
 {
     const QJsonObject organisation {
-        {"users",
-         QJsonArray {
-             QJsonObject {{"id", 1}, {"login", "alice"}, {"name", "Алиса"}, {"password", "alice-pass"}},
-             QJsonObject {{"id", 2}, {"login", "bob"}, {"name", "Борис"}, {"password", "bob-pass"}}}},
+        {"users", QJsonArray {fixtureUser(1, "alice", "Алиса"), fixtureUser(2, "bob", "Борис")}},
         {"groups", QJsonArray {QJsonObject {{"id", kFriends}, {"owner", "alice"}, {"name", "Друзья"}}}},
         {"chats",
          QJsonArray {QJsonObject {{"id", kTeam},

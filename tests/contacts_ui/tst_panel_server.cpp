@@ -6,6 +6,7 @@
 #include "ContactListWidgetV2.h"
 #include "DemoOrganisation.h"
 #include "FixtureEditor.h"
+#include "FixtureUser.h"
 #include "Parameters.h"
 #include "SearchProxyModel.h"
 #include "Settings.h"
@@ -42,12 +43,8 @@ QJsonObject panelFixture()
     const QJsonObject organisation {
         {"server_info", QJsonObject {{"SEARCH_LENGTH", 2}}},
         {"users",
-         QJsonArray {
-             QJsonObject {{"id", 1}, {"login", "alice"}, {"name", "Алиса"}, {"password", "alice-pass"}},
-             QJsonObject {{"id", 2}, {"login", "bob"}, {"name", "Борис"}, {"password", "bob-pass"}},
-             QJsonObject {{"id", 3}, {"login", "carol"}, {"name", "Карина"}, {"password", "carol-pass"}},
-             QJsonObject {
-                 {"id", 4}, {"login", "dave"}, {"name", "Дарья Каменева"}, {"password", "dave-pass"}}}},
+         QJsonArray {fixtureUser(1, "alice", "Алиса"), fixtureUser(2, "bob", "Борис"),
+                     fixtureUser(3, "carol", "Карина"), fixtureUser(4, "dave", "Дарья Каменева")}},
         {"chats",
          QJsonArray {QJsonObject {{"id", 100},
                                   {"name", "Команда"},

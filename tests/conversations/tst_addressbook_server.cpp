@@ -1,5 +1,6 @@
 #include "DemoOrganisation.h"
 #include "FileSeeder.h"
+#include "FixtureUser.h"
 #include "PeerCrypto.h"
 #include "RawClient.h"
 #include "TestRunner.h"
@@ -18,10 +19,7 @@ namespace {
 QJsonObject fixture()
 {
     const auto user = [](int id, const char *login) {
-        return QJsonObject {{"id", id},
-                            {"login", login},
-                            {"name", QString::fromLatin1(login).toUpper()},
-                            {"password", QStringLiteral("%1-pass").arg(login)}};
+        return fixtureUser(id, login, QString::fromLatin1(login).toUpper());
     };
     return QJsonObject {
         {"users",

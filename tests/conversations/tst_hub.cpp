@@ -4,6 +4,7 @@
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
 #include "FixtureEditor.h"
+#include "FixtureUser.h"
 #include "IContactChatCallback.h"
 #include "Parameters.h"
 #include "PeerCrypto.h"
@@ -36,16 +37,11 @@ const QByteArray kChatKey(32, '\x31');
 // book; dave is no contact of hers. Chat 100 is hers, chat 101 bob's.
 QJsonObject hubFixture()
 {
-    const auto user = [](int id, const char *login, const char *name) {
-        return QJsonObject {{"id", id},
-                            {"login", login},
-                            {"name", QString::fromUtf8(name)},
-                            {"password", QStringLiteral("%1-pass").arg(login)}};
-    };
     const QJsonObject organisation {
         {"users",
-         QJsonArray {user(1, "alice", "Алиса"), user(2, "bob", "Борис"), user(3, "carol", "Карина"),
-                     user(4, "dave", "Денис"), user(5, "erin", "Эрин"), user(6, "fay", "Фая")}},
+         QJsonArray {fixtureUser(1, "alice", "Алиса"), fixtureUser(2, "bob", "Борис"),
+                     fixtureUser(3, "carol", "Карина"), fixtureUser(4, "dave", "Денис"),
+                     fixtureUser(5, "erin", "Эрин"), fixtureUser(6, "fay", "Фая")}},
         {"groups",
          QJsonArray {QJsonObject {
              {"id", 10}, {"owner", "alice"}, {"name", "Друзья"}, {"members", QJsonArray {"bob"}}}}},

@@ -7,7 +7,7 @@
 #include "AudioModule.h"
 #include "AudioSystem.h"
 #include "CallRig.h"
-#include "SoundPlayer.h"
+#include "ListeningPlayer.h"
 #include "SyntheticAudioBackend.h"
 #include "TestRunner.h"
 #include "TestServer.h"
@@ -29,20 +29,14 @@ constexpr int kWait = QuorvelTest::kEventWait;
 // What the players of the module played, in order (GUI thread only).
 QStringList g_played;
 
-class ListeningPlayer : public SoundPlayer
-{
-public:
-    using SoundPlayer::SoundPlayer;
-    bool isAvailable() const override { return true; }
-    void play(const QUrl &sound, Repeat) override { g_played.append(sound.fileName()); }
-    void stop() override { }
-};
-
 class HeldSystem : public AudioSystem
 {
 public:
     AudioBackend *backend() override { return &devices; }
-    SoundPlayer *createSoundPlayer(int, QObject *parent) override { return new ListeningPlayer(parent); }
+    SoundPlayer *createSoundPlayer(int, QObject *parent) override
+    {
+        return new TestSupport::ListeningPlayer(&g_played, parent);
+    }
 
     SyntheticAudioBackend devices;
 };

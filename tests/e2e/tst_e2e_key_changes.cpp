@@ -778,6 +778,58 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(dialog->securityCodePage()->isVisible(), QuorvelTest::kEventWait);
     }
 
+    // Regression (seen on a loaded machine): a change noted while the
+    // dialog's history was being loaded anew had only its time to go by, and
+    // message times are whole seconds: a text written after it in the same
+    // second went above it the next time the history was loaded. The server
+    // here names the new key just as the history is asked for.
+    void changeNotedWhileTheHistoryLoadsStaysWhereItWasWritten()
+    {
+        ScriptedPrompt prompts;
+        Person alice(nextName("alice"));
+        QVERIFY(alice.client.signIn(*m_server, "alice", "alice-pass"));
+        UserMessageWidget *dialog = alice.dialogWith(kBob);
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!alice.contact(kBob)->lastGroupKey().isEmpty(), QuorvelTest::kEventWait);
+        const QString before = QStringLiteral("до смены");
+        type(dialog, before);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendMsg").size(), 1, QuorvelTest::kEventWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->model()->isLoading() && dialog->model()->newestNumberedId() > 0,
+                                 QuorvelTest::kEventWait);
+
+        // Away to the chat and back: the key is swapped as the dialog asks for its history.
+        bool swapped = false;
+        QMetaObject::Connection swap;
+        swap = connect(m_server.get(), &TestServer::frameReceived, this, [&](const ReceivedFrame &frame) {
+            if (frame.userId != kAlice || frame.command != QLatin1String("historyLoad"))
+                return;
+            disconnect(swap);
+            swapped = m_server->swapPublicKey(kBob, impostorKey());
+        });
+        alice.hub->openConversation(alice.client.contacts->findChatById(kTeam));
+        QVERIFY(alice.chat(kTeam));
+        alice.hub->openConversation(alice.contact(kBob));
+        QTRY_VERIFY_WITH_TIMEOUT(swapped, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(historyOf(dialog->model()), (QStringList {before, kChangedRow}),
+                                  QuorvelTest::kEventWait);
+
+        // Written at once, most likely within the second of the change.
+        prompts.clickNext(QStringLiteral("Продолжить"));
+        const QString after = QStringLiteral("после смены");
+        type(dialog, after);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->framesOf("sendMsg").size(), 2, QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(historyOf(dialog->model()), (QStringList {before, kChangedRow, after}),
+                                  QuorvelTest::kEventWait);
+        alice.hub->openConversation(alice.client.contacts->findChatById(kTeam));
+        QVERIFY(alice.chat(kTeam));
+        alice.hub->openConversation(alice.contact(kBob));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->model()->isLoading()
+                                     && plainTextsOf(dialog->model()) == (QStringList {before, after}),
+                                 QuorvelTest::kEventWait);
+        QTRY_COMPARE_WITH_TIMEOUT(historyOf(dialog->model()), (QStringList {before, kChangedRow, after}),
+                                  QuorvelTest::kEventWait);
+    }
+
     // Guards: a verified contact's row only said so; a key the server named
     // again changed nothing anyone saw. Each held key's row accepts its own
     // key and no other, and the verified key named again is a row too.

@@ -66,6 +66,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QTcpServer>
 #include <QTranslator>
@@ -1197,6 +1198,43 @@ private Q_SLOTS:
                                         .arg(m_window->minimumWidth())
                                         .arg(m_window->minimumHeight())));
             }
+        }
+    }
+
+    // Regression: the pane beside a section's page goes no narrower than
+    // 300 px, where its handle (or a window at its least width) leaves it; the
+    // Files title needed more with larger text and was cut there. What each
+    // section shows in that pane fits 300 px.
+    void sidePaneDraggedNarrowestStillFits_data()
+    {
+        QTest::addColumn<qreal>("textScale");
+        QTest::newRow("the desktop's text") << 1.0;
+        QTest::newRow("larger text") << 1.5;
+    }
+    void sidePaneDraggedNarrowestStillFits()
+    {
+        QFETCH(qreal, textScale);
+        const DesktopFonts fonts(textScale);
+        fonts.setAtStart();
+        QVERIFY(signIn());
+        auto *splitter = m_window->workspace()->findChild<QSplitter *>();
+        QVERIFY(splitter);
+        QWidget *left = m_window->workspace()->findChild<QWidget *>(QStringLiteral("leftWidget"));
+        QVERIFY(left);
+        AppSectionController *controller = m_window->workspace()->controller();
+        for (int section = 0; section < controller->infos().count(); ++section) {
+            if (!controller->infos().at(section)->visible())
+                continue;
+            controller->setCurrent(controller->infos().at(section)->id());
+            // As far to the left as the handle goes.
+            splitter->setSizes({0, splitter->width()});
+            QTRY_VERIFY2(squeezedWidgets(left).isEmpty(),
+                         qPrintable(QStringLiteral("section %1: %2")
+                                        .arg(section)
+                                        .arg(squeezedWidgets(left).join(QStringLiteral(", ")))));
+            QVERIFY2(left->width() >= 300, qPrintable(QString::number(left->width())));
+            saveScreenshot(m_window.get(),
+                           QStringLiteral("side-pane-narrowest-%1-section%2").arg(textScale).arg(section));
         }
     }
 

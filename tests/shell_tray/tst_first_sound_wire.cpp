@@ -8,8 +8,9 @@
 #include "AudioModule.h"
 #include "AudioSystem.h"
 #include "FixtureEditor.h"
+#include "FixtureUser.h"
+#include "ListeningPlayer.h"
 #include "SignedInClient.h"
-#include "SoundPlayer.h"
 #include "TestKeys.h"
 #include "TestRunner.h"
 #include "TestServer.h"
@@ -29,32 +30,20 @@ constexpr int kWait = QuorvelTest::kEventWait;
 // What the module's players played (GUI thread only).
 QStringList g_played;
 
-class ListeningPlayer : public SoundPlayer
-{
-public:
-    using SoundPlayer::SoundPlayer;
-    bool isAvailable() const override { return true; }
-    void play(const QUrl &sound, Repeat) override { g_played.append(sound.fileName()); }
-    void stop() override { }
-};
-
 class PlayersOnly : public AudioSystem
 {
 public:
     AudioBackend *backend() override { return nullptr; }
-    SoundPlayer *createSoundPlayer(int, QObject *parent) override { return new ListeningPlayer(parent); }
+    SoundPlayer *createSoundPlayer(int, QObject *parent) override
+    {
+        return new TestSupport::ListeningPlayer(&g_played, parent);
+    }
 };
 
 QJsonObject twoPeople()
 {
-    const auto person = [](int id, const char *login, const char *name) {
-        return QJsonObject {{"id", id},
-                            {"login", login},
-                            {"name", QString::fromUtf8(name)},
-                            {"password", QStringLiteral("%1-pass").arg(login)}};
-    };
     const QJsonObject organisation {
-        {"users", QJsonArray {person(1, "alice", "Алиса"), person(2, "bob", "Борис")}},
+        {"users", QJsonArray {fixtureUser(1, "alice", "Алиса"), fixtureUser(2, "bob", "Борис")}},
         {"books",
          QJsonArray {
              QJsonObject {{"owner", "alice"},

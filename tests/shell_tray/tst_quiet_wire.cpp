@@ -8,6 +8,7 @@
 #include "ContactChatFlow.h"
 #include "ContactList.h"
 #include "FixtureEditor.h"
+#include "FixtureUser.h"
 #include "QWidgetClick.h"
 #include "QuietRules.h"
 #include "Settings.h"
@@ -39,14 +40,8 @@ QString sealed(const QString &text)
 
 QJsonObject quietFixture()
 {
-    const auto person = [](int id, const char *login, const char *name) {
-        return QJsonObject {{"id", id},
-                            {"login", login},
-                            {"name", QString::fromUtf8(name)},
-                            {"password", QStringLiteral("%1-pass").arg(login)}};
-    };
     const QJsonObject organisation {
-        {"users", QJsonArray {person(1, "alice", "Алиса"), person(2, "bob", "Борис")}},
+        {"users", QJsonArray {fixtureUser(1, "alice", "Алиса"), fixtureUser(2, "bob", "Борис")}},
         {"chats",
          QJsonArray {QJsonObject {{"id", 100},
                                   {"name", "Команда"},

@@ -28,6 +28,21 @@ SystemKeyChangeMessage::Kind kindOf(ContactKeys::EventKind kind)
     return SystemKeyChangeMessage::Kind::Changed;
 }
 
+// The numbered message right above the record in the model; 0 when none is.
+int numberedAbove(const ChatModel *model, const BaseMessage *record)
+{
+    int above = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (const BaseMessage *message : model->messagesAt(row)) {
+            if (message == record)
+                return above;
+            if (message->id() > 0)
+                above = message->id();
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 KeyChangeRows::KeyChangeRows(ChatView *view, ChatModel *model, ContactKeys *keys,
@@ -116,9 +131,14 @@ void KeyChangeRows::placeWaiting()
 
 void KeyChangeRows::onKeyEvent(const ContactKeys::KeyEvent &event)
 {
-    // Before the first page, the row comes with the others at its time.
-    if (!m_historyShown || m_nameOf(event.userId).isEmpty())
+    if (m_nameOf(event.userId).isEmpty())
         return;
+    // Before the first page, the row comes with the others at its time, and
+    // stays after the message it follows then.
+    if (!m_historyShown) {
+        m_anchorWhenPlaced.insert(identity(event));
+        return;
+    }
     place(event, true);
 }
 
@@ -174,6 +194,8 @@ bool KeyChangeRows::place(const ContactKeys::KeyEvent &event, bool live)
     m_placed.insert(identity(event));
     if (live)
         m_anchors.insert(identity(event), m_model->newestNumberedId());
+    else if (m_anchorWhenPlaced.remove(identity(event)))
+        m_anchors.insert(identity(event), numberedAbove(m_model, row));
     const QString text = row->text();
     if (!timeKnown)
         m_view->addMessage(row);

@@ -59,4 +59,8 @@ private:
     QVector<ContactKeys::KeyEvent> m_waiting; // events whose time is not among the loaded history yet
     QSet<qint64> m_placed; // events with a row in the model now
     QHash<qint64, int> m_anchors; // the newest message held when a row was written live
+    // Events noted while the history loaded: once placed at their time, the
+    // message above the row is their anchor (message times are whole
+    // seconds, and a text written later in the same second would go above).
+    QSet<qint64> m_anchorWhenPlaced;
 };

@@ -43,7 +43,10 @@ SelectFileTypeWidget::SelectFileTypeWidget(QWidget *parent)
     layout->setContentsMargins(0, 0, 1, 0);
     m_header = new QLabel(this);
     m_header->setObjectName(QStringLiteral("header"));
-    m_header->setFixedHeight(56);
+    // With larger text the title takes two lines rather than more than the
+    // pane's least width, where it would be cut.
+    m_header->setMinimumHeight(56);
+    m_header->setWordWrap(true);
     QFont font(QStringLiteral("Open Sans"));
     font.setBold(true);
     font.setWeight(75);
