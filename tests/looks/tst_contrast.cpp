@@ -525,6 +525,13 @@ void measureChatRows(ContactListWidgetV2 *list, QWidget *window, const QImage &d
                                                        ? (online ? QStringLiteral(" online")
                                                                  : QStringLiteral(" offline, not authorised"))
                                                        : QString());
+                    if (!qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR") && row == 0)
+                        canvas.save(
+                            qEnvironmentVariable("QUORVEL_SHOT_DIR")
+                            + QStringLiteral("/row-%1-%2-%3-%4.png")
+                                  .arg(QuorvelCommon::Palette::schemeName(QuorvelCommon::Palette::scheme()),
+                                       QLatin1String(looks[look]), QLatin1String(marks.what),
+                                       online ? QStringLiteral("online") : QStringLiteral("offline")));
                     measureRecord(record, QPoint(), canvas, QRegion(canvas.rect()), where, measure);
                 }
             }
