@@ -63,6 +63,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QRadioButton>
@@ -581,6 +582,14 @@ void measureWidgets(QWidget *window, const QImage &drawn, Measure &measure)
                 : drawnForeground(drawn, box, bg, named);
             measure.pair(where, QStringLiteral("\"%1\"").arg(text.left(30)), fg, bg,
                          isLarge(widget->font()) ? kLarge : kText);
+        }
+        // A push button whose filling is near what is around it shows where
+        // it is by its edge alone (one filled in a colour of its own, by its
+        // filling; a flat one, a link, by its text).
+        if (auto *push = qobject_cast<QPushButton *>(widget); push && !push->isFlat()) {
+            const QColor around = aroundColour(drawn, box);
+            if (contrast(bg, around) < 1.5)
+                measure.control(where, QStringLiteral("the button's edge"), edgeContrast(drawn, box, around));
         }
         auto *edit = qobject_cast<QLineEdit *>(widget);
         // A spin box's or combo box's field is drawn by the box around it.
