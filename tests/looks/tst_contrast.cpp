@@ -415,18 +415,56 @@ void measureRecord(const PaintRecord &record, const QPoint &origin, const QImage
         measure.pair(where, QStringLiteral("painted \"%1\"").arg(text.text.left(30)), fg, bg,
                      isLarge(text.font) ? kLarge : kText);
     }
-    const auto picture = [&](const QRectF &painted, int smallest, const QString &what) {
+    // The colour most of a picture's solid pixels have.
+    const auto bodyOf = [](const QImage &source) {
+        const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) > 200)
+                    ++counts[pixel | 0xff000000];
+            }
+        }
+        QRgb best = 0;
+        int most = 0;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                best = it.key();
+            }
+        }
+        return most > 0 ? QColor::fromRgb(best) : QColor();
+    };
+    const auto picture = [&](const QRectF &painted, int smallest, const QString &what, const QColor &body) {
         const QRect box = painted.toAlignedRect().translated(origin) & drawn.rect();
         if (box.width() < smallest || box.height() < smallest || box.width() > 64 || box.height() > 64
             || !shown.contains(box.center()))
             return;
+        const QColor around = aroundColour(drawn, box);
         measure.control(where, QStringLiteral("%1 at %2,%3").arg(what).arg(box.x()).arg(box.y()),
-                        strongestAgainst(drawn, box, aroundColour(drawn, box)));
+                        strongestAgainst(drawn, box, around));
+        // A picture of two colours (an arrow with a line cut into it) shows
+        // its shape by the colour most of it is drawn in.
+        if (body.isValid() && shows(drawn, box, body)) {
+            // What the picture stands on: what its box shows besides it (a
+            // tick on the box's filling, an arrow on the page).
+            const QColor under = commonColour(drawn, box, body);
+            measure.pair(where, QStringLiteral("%1 at %2,%3, its shape").arg(what).arg(box.x()).arg(box.y()),
+                         body, under, kControl);
+        }
+    };
+    // A picture a text is painted on (an avatar's disc under its initials)
+    // is that text's background, measured with the text.
+    const auto underText = [&record](const QRectF &box) {
+        return std::any_of(record.texts.begin(), record.texts.end(),
+                           [&box](const PaintRecord::Text &text) { return box.contains(text.box.center()); });
     };
     for (const PaintRecord::Picture &painted : record.pictures)
-        picture(painted.box, 8, QStringLiteral("painted picture"));
+        picture(painted.box, 8, QStringLiteral("painted picture"),
+                underText(painted.box) ? QColor() : bodyOf(painted.image));
     for (const QRectF &mark : record.marks)
-        picture(mark, 4, QStringLiteral("painted mark"));
+        picture(mark, 4, QStringLiteral("painted mark"), QColor());
 }
 
 // What the widget paints itself (its children apart), as recorded.
