@@ -287,6 +287,18 @@ private Q_SLOTS:
         QVERIFY(!row.container()->isVisible());
     }
 
+    // A group's header band stands on a colour of the scheme.
+    void groupHeaderInThePalette()
+    {
+        ZkGroupView row(m_store->findGroupById(10));
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const QColor shown = row.header()->grab().toImage().pixelColor(2, 2);
+        QVERIFY2(shown == QuorvelCommon::Palette::colour(QStringLiteral("panel"))
+                     || shown == QuorvelCommon::Palette::colour(QStringLiteral("paper")),
+                 qPrintable(shown.name()));
+    }
+
     void memberListRowsPerKind()
     {
         ContactListWidget list;
