@@ -44,7 +44,7 @@ QPushButton {
     qproperty-icon: url(:/style/newStyle/pics/call/call.png);
 }
 #reject {
-    qproperty-icon: url(:/style/newStyle/pics/call/style_newStyle_pics_call_hangup.png);
+    qproperty-icon: url(@tint(onAccent,danger):/style/newStyle/pics/call/style_newStyle_pics_call_hangup.png);
 }
 #mute {
     border: 1px solid @paper;

@@ -141,13 +141,15 @@ QStringList roles()
 
 namespace {
 
-// The one-colour picture of the resources in the colour, written once as a
-// file a style sheet's url() can name (a sheet reads pictures by path only).
-QString tintedPicture(const QString &path, const QColor &colour)
+// The picture of the resources in the colour, written once as a file a
+// style sheet's url() can name (a sheet reads pictures by path only). With a
+// second colour, its white parts (a line cut into an arrow, a handset on a
+// disc) take that one.
+QString tintedPicture(const QString &path, const QColor &colour, const QColor &second)
 {
     static QTemporaryDir folder;
     static QHash<QString, QString> made;
-    const QString key = path + colour.name();
+    const QString key = path + colour.name() + (second.isValid() ? second.name() : QString());
     const auto found = made.constFind(key);
     if (found != made.constEnd())
         return *found;
@@ -163,8 +165,12 @@ QString tintedPicture(const QString &path, const QColor &colour)
     }
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgba(colour.red(), colour.green(), colour.blue(), qAlpha(line[x]));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int low = qMin(qMin(qRed(pixel), qGreen(pixel)), qBlue(pixel));
+            const QColor &taken = second.isValid() && qAlpha(pixel) > 0 && low > 200 ? second : colour;
+            line[x] = qRgba(taken.red(), taken.green(), taken.blue(), qAlpha(pixel));
+        }
     }
     const QString file = folder.filePath(QStringLiteral("%1.png").arg(made.size()));
     if (!image.save(file, "PNG")) {
@@ -181,14 +187,16 @@ QString resolve(const QString &sheet)
 {
     if (!sheet.contains(QLatin1Char('@')))
         return sheet;
-    // "url(@tint(role):/picture.png)": the picture drawn in the role's colour.
-    static const QRegularExpression tint(QStringLiteral("@tint\\((\\w+)\\)(:[^)\\s]+)"));
+    // "url(@tint(role):/picture.png)": the picture drawn in the role's colour;
+    // "@tint(role,second)" draws its white parts in the second role's.
+    static const QRegularExpression tint(QStringLiteral("@tint\\((\\w+)(?:,\\s*(\\w+))?\\)(:[^)\\s]+)"));
     if (sheet.contains(QLatin1String("@tint("))) {
         QString tinted = sheet;
         QRegularExpressionMatch match;
         while ((match = tint.match(tinted)).hasMatch()) {
             tinted.replace(match.capturedStart(), match.capturedLength(),
-                           tintedPicture(match.captured(2), colour(match.captured(1))));
+                           tintedPicture(match.captured(3), colour(match.captured(1)),
+                                         match.captured(2).isEmpty() ? QColor() : colour(match.captured(2))));
         }
         return resolve(tinted);
     }

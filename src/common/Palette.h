@@ -41,6 +41,8 @@ QStringList roles();
 
 // The sheet with each "@role" replaced by its colour as "#rrggbb" (or
 // "rgba(…)" where the colour has alpha); an unknown name stays as it is.
+// "@tint(role):/picture" names the picture drawn in the role's colour,
+// "@tint(role,second):/picture" the same with its white parts in the second.
 QString resolve(const QString &sheet);
 
 // Qt's palette for widgets that paint with it (trees, menus, message boxes).

@@ -509,7 +509,10 @@ void AccountWidget::showAccountSettingsChangeResult(QJsonObject *reply)
         qCInfo(lcSettingsSection) << "account_props: unhandled status" << status;
         return;
     }
-    m_form->msg->setStyleSheet(isError ? QStringLiteral("QLabel { color : red; }") : QString());
+    // An error in the palette's error colour (4.5:1 on the page in every scheme).
+    m_form->msg->setStyleSheet(
+        isError ? QuorvelCommon::TextScale::styleSheet(QStringLiteral("QLabel { color: @error; }"))
+                : QString());
     m_form->msg->setText(text);
     m_form->msg->show();
     m_form->saveBtn->hide();

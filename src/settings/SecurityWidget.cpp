@@ -517,7 +517,10 @@ void SecurityWidget::onBlockPass(const QJsonObject &response)
 
 void SecurityWidget::setBlockPassStatus(QString text, bool isError)
 {
-    m_form->statusBlockPass->setStyleSheet(isError ? QStringLiteral("QLabel { color : red; }") : QString());
+    // An error in the palette's error colour (4.5:1 on the page in every scheme).
+    m_form->statusBlockPass->setStyleSheet(
+        isError ? QuorvelCommon::TextScale::styleSheet(QStringLiteral("QLabel { color: @error; }"))
+                : QString());
     m_form->statusBlockPass->setText(text);
     m_form->statusBlockPass->show();
     Announcer::announce(this, text);

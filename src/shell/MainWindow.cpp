@@ -8,6 +8,7 @@
 #include "ContactList.h"
 #include "DoubleWidget.h"
 #include "Functions.h"
+#include "KitStyle.h"
 #include "NetworkGate.h"
 #include "PageFocus.h"
 #include "Parameters.h"
@@ -126,8 +127,11 @@ private:
 MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
 {
-    setStyleSheet(QString::fromUtf8(QuorvelCommon::Functions::getResFile(
-        SharedDefaults::styleSheetPath(QStringLiteral("MainWindow.qss")))));
+    // Through the palette and the text scale, as every page's sheet.
+    setStyleSheet(QuorvelCommon::TextScale::styleSheet(
+        QString::fromUtf8(QuorvelCommon::Functions::getResFile(
+            SharedDefaults::styleSheetPath(QStringLiteral("MainWindow.qss"))))
+        + KitStyle::framedButtonRules(QStringLiteral("QMessageBox QPushButton"))));
     setMinimumSize(leastPages());
     setContextMenuPolicy(Qt::NoContextMenu);
     setObjectName(QStringLiteral("MainWindow"));

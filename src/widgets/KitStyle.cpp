@@ -20,6 +20,16 @@ QString readStyleSheet(const QString &path)
     return QuorvelCommon::TextScale::styleSheet(QString::fromUtf8(bytes));
 }
 
+QString framedButtonRules(const QString &selector)
+{
+    return QStringLiteral("%1 { background: @panel; color: @text; border: 1px solid @fieldLine;"
+                          " border-radius: 3px; padding: 5px 14px; min-width: 64px; }"
+                          "%1:hover { background: @accentSoft; }"
+                          "%1:focus { border: 2px solid @accentText; padding: 4px 13px; }"
+                          "%1:disabled { color: @textMuted; border-color: @disabled; }")
+        .arg(selector);
+}
+
 void repolish(QWidget *widget)
 {
     widget->style()->unpolish(widget);

@@ -1,6 +1,7 @@
 #include "PasswordStrengthPanel.h"
 
 #include "Announcer.h"
+#include "KitStyle.h"
 #include "Passphrase.h"
 #include "PasswordStrength.h"
 #include "TextScale.h"
@@ -63,7 +64,8 @@ PasswordStrengthPanel::PasswordStrengthPanel(QLineEdit *password, QLineEdit *con
     setStyleSheet(QuorvelCommon::TextScale::styleSheet(
         QStringLiteral("QLabel#passwordEstimate[weak=\"true\"] { color: @error; }"
                        "QLabel#passwordEstimate[weak=\"false\"] { color: @success; }"
-                       "QLabel#passphrase { font-family: monospace; }")));
+                       "QLabel#passphrase { font-family: monospace; }")
+        + KitStyle::framedButtonRules(QStringLiteral("QPushButton#generatePassphrase"))));
 
     m_announce.setSingleShot(true);
     m_announce.setInterval(kAnnounceDelayMs);

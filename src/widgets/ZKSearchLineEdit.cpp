@@ -1,6 +1,7 @@
 #include "ZKSearchLineEdit.h"
 
 #include "Functions.h"
+#include "Palette.h"
 #include "SharedDefaults.h"
 
 #include <QPainter>
@@ -21,7 +22,7 @@ void ZKSearchLineEdit::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     QuorvelCommon::Functions::drawColoredImage(
         &painter, SharedDefaults::picturePath(QStringLiteral("contact-list/search.svg")), iconRect,
-        palette().color(QPalette::Highlight));
+        QuorvelCommon::Palette::colour(QStringLiteral("textMuted")));
 }
 
 void ZKSearchLineEdit::resizeEvent(QResizeEvent *event)

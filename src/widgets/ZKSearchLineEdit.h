@@ -2,8 +2,8 @@
 
 #include <QLineEdit>
 
-// A line edit with a search icon, tinted in the palette's highlight colour,
-// at its left end.
+// A line edit with a search icon at its left end, in the palette's muted
+// text colour (3:1 against the field in every scheme).
 class ZKSearchLineEdit : public QLineEdit
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "ContactListItem.h"
 #include "ContactListModel.h"
 #include "ContactListWidgetV2.h"
+#include "Palette.h"
 #include "PanelFixture.h"
 #include "SearchProxyModel.h"
 #include "TestRunner.h"
@@ -458,7 +459,10 @@ private Q_SLOTS:
         QVERIFY(ring);
         const QRect bob = rowRect(3);
         const QPoint bobDot(bob.left() + 13 + s - d + d / 2, bob.top() + 11 + s - d + d / 2);
-        QVERIFY(colourNear(image.pixelColor(bobDot), QColor(0, 0, 200)));
+        // Online: the palette's accent text colour, 3:1 against the paper
+        // ring round it in every scheme.
+        QVERIFY(colourNear(image.pixelColor(bobDot),
+                           QuorvelCommon::Palette::colour(QStringLiteral("accentText"))));
         // The badge: the house's red (4.5:1 under its white count), 14 px
         // inside the right edge, vertically centred.
         const QColor badge(0xc6, 0x28, 0x28);

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace StoreFixture;
@@ -187,39 +188,53 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("status");
-        QTest::addColumn<QColor>("dot");
-        // The palette's colours for a switched-off control and the accent.
-        const QColor offline = QuorvelCommon::Palette::colour(QStringLiteral("disabled"));
-        const QColor online = QuorvelCommon::Palette::colour(QStringLiteral("accent"));
-        QTest::newRow("initials, offline") << QByteArray() << "offline" << offline;
-        QTest::newRow("picture, offline") << dataUrl(pngOf({8, 8}, Qt::green)) << "offline" << offline;
-        QTest::newRow("picture, online") << dataUrl(pngOf({8, 8}, Qt::green)) << "online" << online;
+        QTest::addColumn<QuorvelCommon::Palette::Scheme>("scheme");
+        using QuorvelCommon::Palette::Scheme;
+        QTest::newRow("initials, offline") << QByteArray() << "offline" << Scheme::Light;
+        QTest::newRow("picture, offline") << dataUrl(pngOf({8, 8}, Qt::green)) << "offline" << Scheme::Light;
+        QTest::newRow("picture, online") << dataUrl(pngOf({8, 8}, Qt::green)) << "online" << Scheme::Light;
+        // Dark chosen while the row shows: the dot takes the new colours.
+        QTest::newRow("online, dark chosen later") << QByteArray() << "online" << Scheme::Dark;
+        QTest::newRow("offline, dark chosen later") << QByteArray() << "offline" << Scheme::Dark;
     }
     void statusDot()
     {
         QFETCH(QByteArray, data);
         QFETCH(QString, status);
-        QFETCH(QColor, dot);
+        QFETCH(QuorvelCommon::Palette::Scheme, scheme);
         ZK_User *anna = m_store->findUserById(2);
         anna->setIconData(data);
         anna->update(QJsonObject {{"status", status}});
         ZkUserView row(anna);
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const auto restore
+            = qScopeGuard([] { QuorvelCommon::Palette::setScheme(QuorvelCommon::Palette::Scheme::Light); });
+        QuorvelCommon::Palette::setScheme(scheme);
         ZkIconWidget *icon = row.icon();
-        // The dot fills the bottom-right quarter; its centre has the status colour.
+        const auto colour
+            = [](const char *role) { return QuorvelCommon::Palette::colour(QLatin1String(role)); };
+        // The dot fills the bottom-right quarter: online a dot in the accent
+        // text's colour, offline a ring in the muted text's colour round a
+        // hole of the paper's (not told by colour alone).
         const QPoint centre(icon->width() - icon->width() / 8 - 1, icon->height() - icon->height() / 8 - 1);
-        QVERIFY2(near(probe(icon, centre), dot), qPrintable(probe(icon, centre).name()));
+        const auto shows = [&](bool online) {
+            if (online)
+                return near(probe(icon, centre), colour("accentText"));
+            bool ring = false;
+            for (int x = centre.x() - icon->width() / 8; x <= centre.x() && !ring; ++x)
+                ring = near(probe(icon, QPoint(x, centre.y())), colour("textMuted"));
+            return ring && near(probe(icon, centre), colour("paper"));
+        };
+        QVERIFY2(shows(status == "online"), qPrintable(probe(icon, centre).name()));
         // The initials path still paints its disc (the label ran as well as the dot).
         if (data.isEmpty()) {
-            QVERIFY(near(probe(icon, QPoint(icon->width() / 2, 4)), QColor(54, 97, 171)));
+            QVERIFY(near(probe(icon, QPoint(icon->width() / 2, 4)), colour("accent")));
             QCOMPARE(icon->text(), QStringLiteral("AB"));
         }
         // A change of presence repaints the dot at once.
         anna->setStatus(status == "online" ? CLDeclarations::Offline : CLDeclarations::Online);
-        QCOMPARE(
-            icon->statusColor(),
-            ZkUserView::statusColor(status == "online" ? CLDeclarations::Offline : CLDeclarations::Online));
+        QVERIFY2(shows(status != "online"), qPrintable(probe(icon, centre).name()));
     }
 
     // D14: a name from the server is shown as it stands, never as markup.
@@ -270,6 +285,18 @@ private Q_SLOTS:
         QTest::mousePress(row.header(), Qt::LeftButton);
         QCOMPARE(row.state(), int(ZkGroupView::Collapsed));
         QVERIFY(!row.container()->isVisible());
+    }
+
+    // A group's header band stands on a colour of the scheme.
+    void groupHeaderInThePalette()
+    {
+        ZkGroupView row(m_store->findGroupById(10));
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const QColor shown = row.header()->grab().toImage().pixelColor(2, 2);
+        QVERIFY2(shown == QuorvelCommon::Palette::colour(QStringLiteral("panel"))
+                     || shown == QuorvelCommon::Palette::colour(QStringLiteral("paper")),
+                 qPrintable(shown.name()));
     }
 
     void memberListRowsPerKind()

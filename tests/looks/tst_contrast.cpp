@@ -33,6 +33,7 @@
 #include "MainWindow.h"
 #include "MutedPlaceholders.h"
 #include "Organisation.h"
+#include "PaintRecord.h"
 #include "Palette.h"
 #include "SectionQmlTypes.h"
 #include "Settings.h"
@@ -53,6 +54,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHash>
+#include <QIdentityProxyModel>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +62,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QRadioButton>
@@ -126,15 +130,19 @@ QColor over(const QColor &colour, const QColor &under, qreal opacity = 1.0)
                             colour.blueF() * alpha + under.blueF() * (1 - alpha));
 }
 
-// The colour most pixels of the box show.
-QColor commonColour(const QImage &image, const QRect &box)
+// The colour most pixels of the box show (those of the colour `apart`, a
+// text's, not counted: on a gradient no one colour of it outnumbers a text).
+QColor commonColour(const QImage &image, const QRect &box, const QColor &apart = QColor())
 {
     const QRect inside = box & image.rect();
+    const QRgb skipped = apart.isValid() ? apart.rgb() | 0xff000000 : 0;
     QHash<QRgb, int> counts;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[line[x] | 0xff000000];
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if ((line[x] | 0xff000000) != skipped)
+                ++counts[line[x] | 0xff000000];
+        }
     }
     QRgb best = 0;
     int most = -1;
@@ -370,6 +378,206 @@ void measureRows(QAbstractItemView *view, QWidget *window, const QImage &drawn, 
     }
 }
 
+// Whether the colour shows among the box's pixels (a text painted there and
+// not covered since).
+bool shows(const QImage &image, const QRect &box, const QColor &colour)
+{
+    const QRect inside = box & image.rect();
+    int found = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAbs(qRed(pixel) - colour.red()) <= 10 && qAbs(qGreen(pixel) - colour.green()) <= 10
+                && qAbs(qBlue(pixel) - colour.blue()) <= 10 && ++found >= 3)
+                return true;
+        }
+    }
+    return false;
+}
+
+// What a widget or a delegate painted itself, measured on the pixels it
+// made: each text in its pen's colour over what its line stands on, each
+// small picture and mark (a presence dot) against what is around it.
+void measureRecord(const PaintRecord &record, const QPoint &origin, const QImage &drawn, const QRegion &shown,
+                   const QString &where, Measure &measure)
+{
+    for (const PaintRecord::Text &text : record.texts) {
+        const QRect box = text.box.toAlignedRect().translated(origin) & drawn.rect();
+        if (box.width() < 3 || box.height() < 3 || !shown.contains(box.center())
+            || text.colour.alphaF() < 0.05)
+            continue;
+        QColor bg = commonColour(drawn, box);
+        if (text.colour.alpha() == 255)
+            bg = commonColour(drawn, box, text.colour);
+        const QColor fg = over(text.colour, bg);
+        if (!shows(drawn, box, fg))
+            continue;
+        measure.pair(where, QStringLiteral("painted \"%1\"").arg(text.text.left(30)), fg, bg,
+                     isLarge(text.font) ? kLarge : kText);
+    }
+    // The colour most of a picture's solid pixels have.
+    const auto bodyOf = [](const QImage &source) {
+        const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) > 200)
+                    ++counts[pixel | 0xff000000];
+            }
+        }
+        QRgb best = 0;
+        int most = 0;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                best = it.key();
+            }
+        }
+        return most > 0 ? QColor::fromRgb(best) : QColor();
+    };
+    const auto picture = [&](const QRectF &painted, int smallest, const QString &what, const QColor &body) {
+        const QRect box = painted.toAlignedRect().translated(origin) & drawn.rect();
+        if (box.width() < smallest || box.height() < smallest || box.width() > 64 || box.height() > 64
+            || !shown.contains(box.center()))
+            return;
+        const QColor around = aroundColour(drawn, box);
+        measure.control(where, QStringLiteral("%1 at %2,%3").arg(what).arg(box.x()).arg(box.y()),
+                        strongestAgainst(drawn, box, around));
+        // A picture of two colours (an arrow with a line cut into it) shows
+        // its shape by the colour most of it is drawn in.
+        if (body.isValid() && shows(drawn, box, body)) {
+            // What the picture stands on: what its box shows besides it (a
+            // tick on the box's filling, an arrow on the page).
+            const QColor under = commonColour(drawn, box, body);
+            measure.pair(where, QStringLiteral("%1 at %2,%3, its shape").arg(what).arg(box.x()).arg(box.y()),
+                         body, under, kControl);
+        }
+    };
+    // A picture a text is painted on (an avatar's disc under its initials)
+    // is that text's background, measured with the text.
+    const auto underText = [&record](const QRectF &box) {
+        return std::any_of(record.texts.begin(), record.texts.end(),
+                           [&box](const PaintRecord::Text &text) { return box.contains(text.box.center()); });
+    };
+    for (const PaintRecord::Picture &painted : record.pictures)
+        picture(painted.box, 8, QStringLiteral("painted picture"),
+                underText(painted.box) ? QColor() : bodyOf(painted.image));
+    for (const QRectF &mark : record.marks)
+        picture(mark, 4, QStringLiteral("painted mark"), QColor());
+}
+
+// What the widget paints itself (its children apart), as recorded.
+void measurePainted(QWidget *widget, QWidget *window, const QImage &drawn, Measure &measure)
+{
+    PaintRecord record(widget->size());
+    {
+        QPainter painter(&record);
+        widget->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
+    }
+    const QPoint origin = widget->mapTo(window, QPoint());
+    measureRecord(record, origin, drawn, widget->visibleRegion().translated(origin), pathOf(widget), measure);
+}
+
+// The model's rows with some of their data set otherwise: a row in a state
+// the demo does not bring about (unread, mentioned, muted, online).
+class RowState : public QIdentityProxyModel
+{
+public:
+    QHash<int, QVariant> set;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto found = set.constFind(role);
+        return found != set.constEnd() ? *found : QIdentityProxyModel::data(index, role);
+    }
+};
+
+// The Chats list's first rows painted by its delegate in each state a person
+// meets them in: as they are, under the pointer and chosen; read, unread,
+// mentioning the user and muted; a contact online and one offline and not
+// authorised; on what the list stands on in the drawn window.
+void measureChatRows(ContactListWidgetV2 *list, QWidget *window, const QImage &drawn, Measure &measure)
+{
+    using Panel = ContactListWidgetV2;
+    QListView *view = list->listView();
+    if (!view->model())
+        return;
+    const QColor under
+        = commonColour(drawn, QRect(view->viewport()->mapTo(window, QPoint()), view->viewport()->size()));
+    RowState states;
+    states.setSourceModel(view->model());
+    struct Marks
+    {
+        int unread;
+        bool mention;
+        bool muted;
+        const char *what;
+    };
+    const Marks allMarks[] = {{0, false, false, "read"},
+                              {3, false, false, "unread"},
+                              {3, true, false, "mentioned"},
+                              {3, false, true, "muted"}};
+    const char *looks[] = {"plain", "hovered", "chosen"};
+    for (int row = 0; row < qMin(6, states.rowCount()); ++row) {
+        const QModelIndex source = view->model()->index(row, 0);
+        const int type = source.data(Panel::TypeRole).toInt();
+        const QSize size = view->visualRect(source).size();
+        if ((type != Panel::UserItem && type != Panel::ChatItem) || size.height() < 8)
+            continue;
+        for (const Marks &marks : allMarks) {
+            for (int look = 0; look < 3; ++look) {
+                for (const bool online : {true, false}) {
+                    if (!online && type != Panel::UserItem)
+                        continue;
+                    states.set = {{Panel::UnreadRole, marks.unread},
+                                  {Panel::MentionRole, marks.mention},
+                                  {Panel::MutedRole, marks.muted},
+                                  {Panel::StatusRole, online ? 1 : 0},
+                                  {Panel::AuthTypeRole, online ? 1 : 0}};
+                    const QModelIndex index = states.index(row, 0);
+                    QStyleOptionViewItem option;
+                    option.initFrom(view->viewport());
+                    option.font = view->font();
+                    option.rect = QRect(QPoint(), size);
+                    option.state
+                        &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+                    if (look == 1)
+                        option.state |= QStyle::State_MouseOver;
+                    if (look == 2)
+                        option.state |= QStyle::State_Selected;
+                    QImage canvas(size, QImage::Format_RGB32);
+                    canvas.fill(under);
+                    {
+                        QPainter painter(&canvas);
+                        view->itemDelegate()->paint(&painter, option, index);
+                    }
+                    PaintRecord record(size);
+                    {
+                        QPainter painter(&record);
+                        view->itemDelegate()->paint(&painter, option, index);
+                    }
+                    const QString where = QStringLiteral("chat row \"%1\" %2 %3%4")
+                                              .arg(source.data(Qt::DisplayRole).toString().left(20),
+                                                   QLatin1String(looks[look]), QLatin1String(marks.what),
+                                                   type == Panel::UserItem
+                                                       ? (online ? QStringLiteral(" online")
+                                                                 : QStringLiteral(" offline, not authorised"))
+                                                       : QString());
+                    if (!qEnvironmentVariableIsEmpty("QUORVEL_SHOT_DIR") && row == 0)
+                        canvas.save(
+                            qEnvironmentVariable("QUORVEL_SHOT_DIR")
+                            + QStringLiteral("/row-%1-%2-%3-%4.png")
+                                  .arg(QuorvelCommon::Palette::schemeName(QuorvelCommon::Palette::scheme()),
+                                       QLatin1String(looks[look]), QLatin1String(marks.what),
+                                       online ? QStringLiteral("online") : QStringLiteral("offline")));
+                    measureRecord(record, QPoint(), canvas, QRegion(canvas.rect()), where, measure);
+                }
+            }
+        }
+    }
+}
+
 // A menu's entries: their text against what the entry stands on.
 void measureMenu(QMenu *menu, const QImage &drawn, Measure &measure)
 {
@@ -412,6 +620,14 @@ void measureWidgets(QWidget *window, const QImage &drawn, Measure &measure)
                 : drawnForeground(drawn, box, bg, named);
             measure.pair(where, QStringLiteral("\"%1\"").arg(text.left(30)), fg, bg,
                          isLarge(widget->font()) ? kLarge : kText);
+        }
+        // A push button whose filling is near what is around it shows where
+        // it is by its edge alone (one filled in a colour of its own, by its
+        // filling; a flat one, a link, by its text).
+        if (auto *push = qobject_cast<QPushButton *>(widget); push && !push->isFlat()) {
+            const QColor around = aroundColour(drawn, box);
+            if (contrast(bg, around) < 1.5)
+                measure.control(where, QStringLiteral("the button's edge"), edgeContrast(drawn, box, around));
         }
         auto *edit = qobject_cast<QLineEdit *>(widget);
         // A spin box's or combo box's field is drawn by the box around it.
@@ -466,6 +682,10 @@ void measureWidgets(QWidget *window, const QImage &drawn, Measure &measure)
                             strongestOfPicture(pictureButton, bg));
         if (auto *view = qobject_cast<QAbstractItemView *>(widget))
             measureRows(view, window, drawn, measure);
+        if (auto *list = qobject_cast<ContactListWidgetV2 *>(widget))
+            measureChatRows(list, window, drawn, measure);
+        if (!qobject_cast<QQuickWidget *>(widget))
+            measurePainted(widget, window, drawn, measure);
         const bool radio = qobject_cast<QRadioButton *>(widget);
         if (radio || qobject_cast<QCheckBox *>(widget)) {
             auto *button = static_cast<QAbstractButton *>(widget);

@@ -57,6 +57,15 @@ using TestSupport::ScriptedPrompt;
 
 namespace {
 
+// Whether the label shows its text in the palette's error colour (4.5:1 on
+// the page in every scheme; plain red is 4.0:1 on white).
+bool inErrorColour(QLabel *label)
+{
+    label->ensurePolished();
+    return label->palette().color(label->foregroundRole())
+        == QuorvelCommon::Palette::colour(QStringLiteral("error"));
+}
+
 constexpr int kOwnId = 1;
 const QString kToken = QStringLiteral("Tok3nOfTheCurrentSession0123456789");
 
@@ -378,7 +387,7 @@ private Q_SLOTS:
         }
         QCOMPARE(msg->text(), text);
         QVERIFY(!msg->isHidden());
-        QCOMPARE(msg->styleSheet().contains(QLatin1String("red")), red);
+        QCOMPARE(inErrorColour(msg), red);
         // The field shows the stored name; the password fields are emptied.
         QCOMPARE(name->text(), storedName);
         QVERIFY(child<QLineEdit>(page.get(), "oldPassEdit")->text().isEmpty());
@@ -750,7 +759,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(sent.count(), 0);
             QCOMPARE(status->text(), error);
-            QVERIFY(status->styleSheet().contains(QLatin1String("red")));
+            QVERIFY(inErrorColour(status));
         }
     }
 
@@ -778,7 +787,7 @@ private Q_SLOTS:
         page.onBlockPass(reply);
         auto *status = child<QLabel>(&page, "statusBlockPass");
         QCOMPARE(status->text(), text);
-        QCOMPARE(status->styleSheet().contains(QLatin1String("red")), red);
+        QCOMPARE(inErrorColour(status), red);
     }
 
     void sessionRows()

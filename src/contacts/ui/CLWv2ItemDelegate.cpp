@@ -64,6 +64,11 @@ QColor mentionColour()
 {
     return QuorvelCommon::Palette::colour(QStringLiteral("accent"));
 }
+// An online contact's dot: it stands out 3:1 from the paper ring around it.
+QColor presenceColour()
+{
+    return QuorvelCommon::Palette::colour(QStringLiteral("accentText"));
+}
 QColor paperColour()
 {
     return QuorvelCommon::Palette::colour(QStringLiteral("paper"));
@@ -239,7 +244,7 @@ void CLWv2ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         if (type == Panel::UserItem) {
             // Not by colour alone: online is a filled dot, offline a ring.
             const bool online = index.data(Panel::StatusRole).toInt() == 1;
-            drawBorderedCircle(painter, dot, 2, paperColour(), online ? c.bgSelected : c.header);
+            drawBorderedCircle(painter, dot, 2, paperColour(), online ? presenceColour() : c.header);
             if (!online) {
                 // Inside the white edge (2 px), a third of what is left is the ring.
                 const int hole = 2 + qMax(1, (dot.width() - 4) / 3);

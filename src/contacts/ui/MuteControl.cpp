@@ -1,7 +1,9 @@
 #include "MuteControl.h"
 
 #include "Announcer.h"
+#include "KitStyle.h"
 #include "QuietRules.h"
+#include "TextScale.h"
 #include "ZKBaseChat.h"
 
 #include <QHBoxLayout>
@@ -27,6 +29,11 @@ MuteControl::MuteControl(QuietRules *rules, ZKBaseChat *record, QWidget *parent)
     m_state->setWordWrap(true);
     row->addWidget(m_button);
     row->addWidget(m_state, 1);
+    // Room at the right for the arrow of the button's menu.
+    setStyleSheet(QuorvelCommon::TextScale::styleSheet(
+        KitStyle::framedButtonRules(QStringLiteral("QPushButton#muteButton"))
+        + QStringLiteral("QPushButton#muteButton { padding-right: 24px; }"
+                         "QPushButton#muteButton:focus { padding-right: 23px; }")));
     const auto offer = [this](const QString &text, QuietRules::Span span) {
         QAction *action = m_spans->addAction(text);
         connect(action, &QAction::triggered, this, [this, span] {

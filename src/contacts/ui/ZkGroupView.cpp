@@ -2,6 +2,7 @@
 
 #include "HeadersClickHandler.h"
 #include "SharedDefaults.h"
+#include "TextScale.h"
 #include "ZK_Group.h"
 #include "ZK_User.h"
 #include "ZkUserView.h"
@@ -26,7 +27,9 @@ ZkGroupView::ZkGroupView(ZK_Group *group, QWidget *parent)
     layout->setObjectName(QStringLiteral("verticalLayout"));
 
     m_header->setObjectName(QStringLiteral("header"));
-    m_header->setStyleSheet(QStringLiteral("background-color: red;\n"));
+    // The group's band in the scheme's header colour.
+    m_header->setStyleSheet(
+        QuorvelCommon::TextScale::styleSheet(QStringLiteral("background-color: @panel;")));
     auto *headerLayout = new QHBoxLayout(m_header);
     headerLayout->setObjectName(QStringLiteral("horizontalLayout"));
     m_name->setObjectName(QStringLiteral("name"));

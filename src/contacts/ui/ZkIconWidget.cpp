@@ -1,5 +1,6 @@
 #include "ZkIconWidget.h"
 
+#include "CLWv2ItemDelegate.h"
 #include "Initials.h"
 #include "Palette.h"
 #include "PictureDecoder.h"
@@ -93,9 +94,18 @@ void ZkIconWidget::paintStatus(QPainter &painter) const
         return;
     const int w = width();
     const int h = height();
-    painter.setPen(QPen(QuorvelCommon::Palette::colour(QStringLiteral("onAccent"))));
-    painter.setBrush(QBrush(m_statusColor, Qt::SolidPattern));
-    painter.drawEllipse(QRect(QPoint(w - w / 4, h - h / 4), QPoint(w - 1, h - 1)));
+    // A ring of the paper's colour sets the dot off the avatar; the dot in
+    // it stands out 3:1 from that ring in every scheme.
+    const QColor paper = QuorvelCommon::Palette::colour(QStringLiteral("paper"));
+    const QRect dot(QPoint(w - w / 4, h - h / 4), QPoint(w - 1, h - 1));
+    const int edge = dot.width() >= 10 ? 2 : 1;
+    drawBorderedCircle(&painter, dot, edge, paper,
+                       QuorvelCommon::Palette::colour(m_online ? QStringLiteral("accentText")
+                                                               : QStringLiteral("textMuted")));
+    if (!m_online) {
+        const int hole = edge + qMax(1, (dot.width() - 2 * edge) / 3);
+        drawBorderedCircle(&painter, dot.adjusted(hole, hole, -hole, -hole), 0, paper, paper);
+    }
 }
 
 #include "moc_ZkIconWidget.cpp"

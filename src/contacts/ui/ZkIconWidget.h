@@ -30,8 +30,10 @@ public:
     // first characters of the first two words; upper-cased.
     static QString initialsOf(const QString &name);
 
-    void setStatusColor(QColor color) { m_statusColor = color; }
-    QColor statusColor() const { return m_statusColor; }
+    // Online shows a filled dot, offline a ring (not told by colour alone),
+    // both in the palette's colours when painted.
+    void setOnline(bool online) { m_online = online; }
+    bool online() const { return m_online; }
     void setDrawStatus(bool draw) { m_drawStatus = draw; }
     bool drawStatus() const { return m_drawStatus; }
 
@@ -47,5 +49,5 @@ private:
     void paintStatus(QPainter &painter) const;
 
     bool m_drawStatus = false;
-    QColor m_statusColor = Qt::white;
+    bool m_online = false;
 };

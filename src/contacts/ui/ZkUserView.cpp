@@ -1,7 +1,6 @@
 #include "ZkUserView.h"
 
 #include "KeyMark.h"
-#include "Palette.h"
 #include "Parameters.h"
 #include "StyleSheetCache.h"
 #include "TextScale.h"
@@ -75,12 +74,6 @@ ZKModelAbstract *ZkUserView::getModel() const
     return m_user.data();
 }
 
-QColor ZkUserView::statusColor(CLDeclarations::Status status)
-{
-    return status == CLDeclarations::Online ? QuorvelCommon::Palette::colour(QStringLiteral("accent"))
-                                            : QuorvelCommon::Palette::colour(QStringLiteral("disabled"));
-}
-
 void ZkUserView::initUi()
 {
     if (!m_user)
@@ -89,7 +82,7 @@ void ZkUserView::initUi()
     m_login->setText(m_user->login());
     initIcon(m_icon, m_user->iconData(), m_user->name());
     m_icon->setDrawStatus(true);
-    m_icon->setStatusColor(statusColor(m_user->status()));
+    m_icon->setOnline(m_user->status() == CLDeclarations::Online);
     m_icon->update();
     updateAuthed(CLDeclarations::authTypeToString(m_user->authType()));
 }
@@ -101,7 +94,7 @@ void ZkUserView::setKeyMark(int mark)
 
 void ZkUserView::updateStatus(ZK_User *, CLDeclarations::Status status)
 {
-    m_icon->setStatusColor(statusColor(status));
+    m_icon->setOnline(status == CLDeclarations::Online);
     m_icon->update();
 }
 

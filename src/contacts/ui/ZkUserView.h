@@ -26,8 +26,6 @@ public:
     void setKeyMark(int mark);
     QLabel *keyMark() const { return m_keyMark; }
 
-    static QColor statusColor(CLDeclarations::Status status);
-
 public Q_SLOTS:
     void updateStatus(ZK_User *user, CLDeclarations::Status status);
     // Marks the name authorised for exactly "authed" or "self".

@@ -3,6 +3,7 @@
 #include "CurrentRowFocus.h"
 #include "KitStyle.h"
 #include "SharedDefaults.h"
+#include "TextScale.h"
 
 #include <QAccessible>
 #include <QDialogButtonBox>
@@ -65,6 +66,14 @@ ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &previe
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
     m_list->setSpacing(2);
+    // Tick boxes square and as large as the text at any scale, also after a
+    // change while the dialog is open (a sheet's heights grow only as far as
+    // a line of its text).
+    QuorvelCommon::TextScale::follow(m_list, [this] {
+        m_list->setStyleSheet(
+            QStringLiteral("QListView#forwardList::indicator { width: %1px; height: %1px; }")
+                .arg(QuorvelCommon::TextScale::pixels(14)));
+    });
     m_list->installEventFilter(this);
     // Down from the search gives the list the keyboard on the row it had:
     // that row is told, not only the list.
