@@ -136,6 +136,8 @@ TICKED = (re.compile(r"(?<!not )(?<!не )checked|(?<!не )отмечен"),)
 UNTICKED = ("not checked", "не отмечен")
 # The @mention picker says a member as "name, login, 1 of 2".
 MENTION_PLACE = (re.compile(r"\d+ (из|of) \d+"),)
+# The picture the demo chat ends with, said by its thumbnail.
+PICTURE = ("Изображение Вид из офиса.png", "Picture Вид из офиса.png")
 # A group chat's notifications (its information page) and the whole
 # client's (Settings, Security): turned off for an hour, then on again.
 MUTE = ("Отключить уведомления", "Mute notifications")
@@ -424,13 +426,18 @@ def expect_announcement(what, contains, since_time, since_log, timeout=WAIT):
     parts = [part if isinstance(part, tuple) else (part,) for part in contains]
 
     def match(text):
-        return all(any(choice in text for choice in part) for part in parts)
+        return all(any(holds(text, choice) for choice in part) for part in parts)
     found = wait_for("an announcement of %s (%s)" % (what, parts), lambda: next(
         (text for when, text in announced if when >= since_time and match(text)), None), timeout)
     if LISTENER_LOG:
         wait_for("the screen reader to speak %s (it spoke %s)" % (what, spoken_since(since_log)[-8:]),
                  lambda: any(match(line) for line in spoken_since(since_log)), 30)
     return found
+
+
+def holds(text, choice):
+    """Whether the text holds the choice: a text, or a pattern it matches."""
+    return bool(choice.search(text)) if hasattr(choice, "search") else choice in text
 
 
 def seconds_of_day(clock):
@@ -450,8 +457,7 @@ def first_spoken(contains, since_log):
         text = orca.read().decode("utf-8", "replace")
     for clock, line in re.findall(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*)'(?: voice=\w+)?(?: ?\{.*\})?$",
                                   text, re.MULTILINE):
-        if all(any(choice.search(line) if hasattr(choice, "search") else choice in line for choice in part)
-               for part in parts):
+        if all(any(holds(line, choice) for choice in part) for part in parts):
             return seconds_of_day(clock), line
     return None
 
@@ -1370,6 +1376,34 @@ def main():
         return True
 
     step("the @mention picker in the group chat: its members said, one chosen", mention_picker_said)
+
+    def thumbnail_said():
+        # Shift+Tab from the group chat's editor to its history, End to
+        # its newest message, the picture the demo chat ends with: once its
+        # thumbnail shows, the row is said as a picture by its name.
+        def in_history(node):
+            if node.getRole() == pyatspi.ROLE_LIST and node.name in HISTORY:
+                return True
+            return node.getRole() == pyatspi.ROLE_LIST_ITEM and node.parent.name in HISTORY
+        reached = press_until("shift+Tab", in_history, "the message history")
+        history = reached if reached.getRole() == pyatspi.ROLE_LIST else reached.parent
+        newest = history.getChildAtIndex(history.childCount - 1)
+        if not newest.getState().contains(pyatspi.STATE_FOCUSED):
+            press_and_listen("End")
+            wait_for("the newest message '%s' focused" % newest.name,
+                     lambda: newest.getState().contains(pyatspi.STATE_FOCUSED), 30)
+        wait_for("the picture's thumbnail in '%s'" % newest.name,
+                 lambda: any(name in (newest.name or "") for name in PICTURE), 30)
+        log("  the picture: '%s'" % newest.name)
+        press_and_listen("Up")
+        settle()
+        log("  heard: '%s'" % heard_in_time("the picture by its thumbnail's name", (PICTURE,),
+                                            lambda: key("Down")))
+        wait_focus("the picture's row", lambda node: any(name in (node.name or "") for name in PICTURE), 20)
+        settle()
+        return True
+
+    step("a picture in the group chat said by its thumbnail's name", thumbnail_said)
 
     def file_list_named():
         # The stored files: the list is said by the files it holds.
