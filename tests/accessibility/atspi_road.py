@@ -923,7 +923,10 @@ def main():
     def open_dialog():
         # As a keyboard user does: Tab into the list, down to the row, Enter.
         rows = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)
-        here = press_until("Tab", lambda node: node.getRole() in rows + (pyatspi.ROLE_LIST,), "the list of chats")
+        # The panel's list, not the history the keyboard may have been left
+        # in (a message there is a row named with its author as well).
+        here = press_until("Tab", lambda node: (node.getRole() == pyatspi.ROLE_LIST and node.name in CHATS) or (
+            node.getRole() in rows and node.parent.name in CHATS), "the list of chats")
         if not named(rows, contains=(peer,))(here):
             # A conversation with news goes up the list, above the row the
             # keyboard was left on: from the top.
