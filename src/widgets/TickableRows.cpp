@@ -1,5 +1,6 @@
 #include "TickableRows.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QListWidget>
 #include <QPersistentModelIndex>
@@ -16,27 +17,27 @@ constexpr const char *kTogglerName = "quorvelTickableRows";
 class RowToggler : public QObject
 {
 public:
-    RowToggler(QListWidget *list, std::function<void(QListWidgetItem *)> toggle)
+    RowToggler(QAbstractItemView *list, std::function<void(const QModelIndex &)> toggle)
         : QObject(list)
         , m_toggle(std::move(toggle))
     {
         setObjectName(QLatin1String(kTogglerName));
     }
 
-    void toggle(QListWidgetItem *item) const
+    void toggle(const QModelIndex &row) const
     {
         if (m_toggle)
-            m_toggle(item);
+            m_toggle(row);
     }
 
 private:
-    std::function<void(QListWidgetItem *)> m_toggle;
+    std::function<void(const QModelIndex &)> m_toggle;
 };
 
 class RowInterface : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    RowInterface(QListWidget *list, const QModelIndex &index)
+    RowInterface(QAbstractItemView *list, const QModelIndex &index)
         : m_list(list)
         , m_index(index)
     {
@@ -113,22 +114,21 @@ public:
     {
         if (action != toggleAction() || !isValid() || state().disabled)
             return;
-        QListWidgetItem *item = m_list->item(m_index.row());
         if (auto *toggler
             = m_list->findChild<RowToggler *>(QLatin1String(kTogglerName), Qt::FindDirectChildrenOnly))
-            toggler->toggle(item);
+            toggler->toggle(m_index);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QPointer<QListWidget> m_list;
+    QPointer<QAbstractItemView> m_list;
     QPersistentModelIndex m_index;
 };
 
 class TickableListInterface : public QAccessibleWidget
 {
 public:
-    explicit TickableListInterface(QListWidget *list)
+    explicit TickableListInterface(QAbstractItemView *list)
         : QAccessibleWidget(list, QAccessible::List)
     {
     }
@@ -139,13 +139,17 @@ public:
             QAccessible::deleteAccessibleInterface(made.id);
     }
 
-    QListWidget *list() const { return static_cast<QListWidget *>(widget()); }
+    QAbstractItemView *list() const { return static_cast<QAbstractItemView *>(widget()); }
 
-    int childCount() const override { return list()->count(); }
+    int childCount() const override
+    {
+        return list()->model() ? list()->model()->rowCount(list()->rootIndex()) : 0;
+    }
     QAccessibleInterface *child(int index) const override
     {
         forgetGoneRows();
-        const QModelIndex wanted = list()->model()->index(index, 0);
+        const QModelIndex wanted
+            = list()->model() ? list()->model()->index(index, 0, list()->rootIndex()) : QModelIndex();
         if (!wanted.isValid())
             return nullptr;
         for (const Made &made : qAsConst(m_rows))
@@ -197,16 +201,25 @@ private:
 
 QAccessibleInterface *tickableListFactory(const QString &className, QObject *object)
 {
-    if (className != QLatin1String("QListWidget"))
+    // Asked for the object's own class first: whichever view it is.
+    Q_UNUSED(className)
+    auto *list = qobject_cast<QAbstractItemView *>(object);
+    if (!list || !list->findChild<RowToggler *>(QLatin1String(kTogglerName), Qt::FindDirectChildrenOnly))
         return nullptr;
-    if (!object->findChild<RowToggler *>(QLatin1String(kTogglerName), Qt::FindDirectChildrenOnly))
-        return nullptr;
-    return new TickableListInterface(static_cast<QListWidget *>(object));
+    return new TickableListInterface(list);
 }
 
 } // namespace
 
 void TickableRows::mark(QListWidget *list, std::function<void(QListWidgetItem *)> toggle)
+{
+    mark(static_cast<QAbstractItemView *>(list), [list, toggle = std::move(toggle)](const QModelIndex &row) {
+        if (toggle)
+            toggle(list->item(row.row()));
+    });
+}
+
+void TickableRows::mark(QAbstractItemView *list, std::function<void(const QModelIndex &)> toggle)
 {
     static const bool installed = [] {
         QAccessible::installFactory(tickableListFactory);

@@ -2,10 +2,13 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QListWidget;
 class QListWidgetItem;
+class QModelIndex;
 
-// A list whose rows are ticked (a member list) tells its rows as check boxes.
+// A list whose rows are ticked (a member list, the conversations a message
+// is forwarded to) tells its rows as check boxes.
 //
 // Qt 5.15's AT-SPI bridge carries no "checkable" state, and Orca says the
 // state of a list row only when the row is checkable or ticked: a row not yet
@@ -23,4 +26,7 @@ public:
     // right after making the list, before anything else asks for its
     // interface (an earlier one is dropped).
     static void mark(QListWidget *list, std::function<void(QListWidgetItem *)> toggle);
+    // The same for a list view over any model (one column); toggle gets the
+    // view's own index of the row.
+    static void mark(QAbstractItemView *list, std::function<void(const QModelIndex &)> toggle);
 };

@@ -131,6 +131,13 @@ FORWARD_ENTRY = ("Переслать", "Forward")
 FORWARD_DIALOG = ("Переслать сообщение", "Forward the message")
 FORWARD_SEARCH = ("Поиск беседы", "Search conversations")
 FORWARD_LIST = ("Беседы", "Conversations")
+# What Orca says of a check box ticked, and of one not ticked.
+TICKED = (re.compile(r"(?<!not )(?<!не )checked|(?<!не )отмечен"),)
+UNTICKED = ("not checked", "не отмечен")
+# The @mention picker says a member as "name, login, 1 of 2".
+MENTION_PLACE = (re.compile(r"\d+ (из|of) \d+"),)
+# The picture the demo chat ends with, said by its thumbnail.
+PICTURE = ("Изображение Вид из офиса.png", "Picture Вид из офиса.png")
 # A group chat's notifications (its information page) and the whole
 # client's (Settings, Security): turned off for an hour, then on again.
 MUTE = ("Отключить уведомления", "Mute notifications")
@@ -419,13 +426,18 @@ def expect_announcement(what, contains, since_time, since_log, timeout=WAIT):
     parts = [part if isinstance(part, tuple) else (part,) for part in contains]
 
     def match(text):
-        return all(any(choice in text for choice in part) for part in parts)
+        return all(any(holds(text, choice) for choice in part) for part in parts)
     found = wait_for("an announcement of %s (%s)" % (what, parts), lambda: next(
         (text for when, text in announced if when >= since_time and match(text)), None), timeout)
     if LISTENER_LOG:
         wait_for("the screen reader to speak %s (it spoke %s)" % (what, spoken_since(since_log)[-8:]),
                  lambda: any(match(line) for line in spoken_since(since_log)), 30)
     return found
+
+
+def holds(text, choice):
+    """Whether the text holds the choice: a text, or a pattern it matches."""
+    return bool(choice.search(text)) if hasattr(choice, "search") else choice in text
 
 
 def seconds_of_day(clock):
@@ -445,8 +457,7 @@ def first_spoken(contains, since_log):
         text = orca.read().decode("utf-8", "replace")
     for clock, line in re.findall(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*)'(?: voice=\w+)?(?: ?\{.*\})?$",
                                   text, re.MULTILINE):
-        if all(any(choice.search(line) if hasattr(choice, "search") else choice in line for choice in part)
-               for part in parts):
+        if all(any(holds(line, choice) for choice in part) for part in parts):
             return seconds_of_day(clock), line
     return None
 
@@ -912,7 +923,10 @@ def main():
     def open_dialog():
         # As a keyboard user does: Tab into the list, down to the row, Enter.
         rows = (pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM)
-        here = press_until("Tab", lambda node: node.getRole() in rows + (pyatspi.ROLE_LIST,), "the list of chats")
+        # The panel's list, not the history the keyboard may have been left
+        # in (a message there is a row named with its author as well).
+        here = press_until("Tab", lambda node: (node.getRole() == pyatspi.ROLE_LIST and node.name in CHATS) or (
+            node.getRole() in rows and node.parent.name in CHATS), "the list of chats")
         if not named(rows, contains=(peer,))(here):
             # A conversation with news goes up the list, above the row the
             # keyboard was left on: from the top.
@@ -1101,23 +1115,26 @@ def main():
             pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_TABLE_CELL))
         log("  the row: '%s'" % row.name)
         settle()
-        # Ticked by Space, on the bus. Orca 43 says the state of a list row
-        # only when the row is told checkable, which Qt 5.15's bridge never
-        # does: what it said is logged, not required.
+        # Ticked by Space and unticked again: on the bus, and said by the
+        # screen reader ("checked", "not checked"; the rows are check boxes).
         since = listener_mark()
-        key("space")
+        heard_in_time("the row ticked", (TICKED,), lambda: key("space"))
         wait_for("'%s' ticked" % row.name, lambda: row.getState().contains(pyatspi.STATE_CHECKED), 20)
         settle()
+        heard_in_time("the row unticked", (UNTICKED,), lambda: key("space"))
+        wait_for("'%s' unticked" % row.name, lambda: not row.getState().contains(pyatspi.STATE_CHECKED), 20)
+        settle()
         if LISTENER_LOG:
-            log("  ticked: heard %s" % " | ".join(spoken_since(since)))
-        key("Escape")
+            log("  ticked and unticked: heard %s" % " | ".join(spoken_since(since)))
+        # Escape: the keyboard back on the message the dialog came from, in
+        # the main window (given back by the client: the run's X server has
+        # no window manager to do it), said.
+        moves = focused["moves"]
+        heard_in_time("the message the dialog came from", (ARRIVED,), lambda: key("Escape"))
         wait_for("the dialog closed", lambda: not is_showing(find(
             app, (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY), FORWARD_SEARCH)), 20)
-        # The run's X server has no window manager to give the keyboard
-        # back to the main window once the dialog went, as a desktop does.
-        moves = focused["moves"]
-        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quorvel$", "windowfocus"], check=False)
         wait_for("focus back in the main window", lambda: focused["moves"] != moves, 20)
+        wait_focus("the message the dialog came from", named((pyatspi.ROLE_LIST_ITEM,), contains=(ARRIVED,)), 20)
         settle()
         log("  closed; focus back on %s" % label(focused["node"]))
         press_until("Tab", lambda node: node.name in EDITOR, "the message editor")
@@ -1333,6 +1350,63 @@ def main():
     step("chat information from a row of the Chats panel", chat_information_from_the_row)
     step("the chat muted for an hour and on again: each said", muted_and_back_said)
     step("and back to the row", back_to_the_row)
+
+    def mention_picker_said():
+        # Enter on the row of the chat on show behind it: its editor has
+        # the keyboard, said. "@" there offers the chat's members, the first
+        # said with its place, Down the next; Enter writes the mention into
+        # the text, which is emptied again.
+        heard_in_time("the group chat's editor", (EDITOR,), lambda: key("Return"))
+        editor = wait_focus("the group chat's editor", named((pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,
+                                                              pyatspi.ROLE_PARAGRAPH), EDITOR), 20)
+        settle()
+        first = said_in_time("the first member offered", (MENTION_PLACE,), lambda: type_character("@"))
+        log("  said: '%s'" % first)
+        settle()
+        second = said_in_time("the next member offered", (MENTION_PLACE,), lambda: key("Down"))
+        log("  said: '%s'" % second)
+        if second == first:
+            raise RoadFailure("Down said the same member again: '%s'" % second)
+        login = second.split(",")[1].strip() if second.count(",") >= 2 else ""
+        settle()
+        key("Return")
+        wait_for("the mention of @%s in the text" % login, lambda: ("@%s " % login) in text_of(editor), 20)
+        log("  the text: '%s'" % text_of(editor))
+        key("ctrl+a")
+        key("BackSpace")
+        wait_for("the editor empty again", lambda: not text_of(editor).strip(), 20)
+        settle()
+        return True
+
+    step("the @mention picker in the group chat: its members said, one chosen", mention_picker_said)
+
+    def thumbnail_said():
+        # Shift+Tab from the group chat's editor to its history, End to
+        # its newest message, the picture the demo chat ends with: once its
+        # thumbnail shows, the row is said as a picture by its name.
+        def in_history(node):
+            if node.getRole() == pyatspi.ROLE_LIST and node.name in HISTORY:
+                return True
+            return node.getRole() == pyatspi.ROLE_LIST_ITEM and node.parent.name in HISTORY
+        reached = press_until("shift+Tab", in_history, "the message history")
+        history = reached if reached.getRole() == pyatspi.ROLE_LIST else reached.parent
+        newest = history.getChildAtIndex(history.childCount - 1)
+        if not newest.getState().contains(pyatspi.STATE_FOCUSED):
+            press_and_listen("End")
+            wait_for("the newest message '%s' focused" % newest.name,
+                     lambda: newest.getState().contains(pyatspi.STATE_FOCUSED), 30)
+        wait_for("the picture's thumbnail in '%s'" % newest.name,
+                 lambda: any(name in (newest.name or "") for name in PICTURE), 30)
+        log("  the picture: '%s'" % newest.name)
+        press_and_listen("Up")
+        settle()
+        log("  heard: '%s'" % heard_in_time("the picture by its thumbnail's name", (PICTURE,),
+                                            lambda: key("Down")))
+        wait_focus("the picture's row", lambda node: any(name in (node.name or "") for name in PICTURE), 20)
+        settle()
+        return True
+
+    step("a picture in the group chat said by its thumbnail's name", thumbnail_said)
 
     def file_list_named():
         # The stored files: the list is said by the files it holds.

@@ -278,6 +278,57 @@ private Q_SLOTS:
         QCOMPARE(AccessibilityAudit::focusedControl(), rowControl);
     }
 
+    // Enter on the row of the chat already on show (the keyboard came back
+    // to the row from its information page, or by Shift+Tab from its
+    // editor) gives the keyboard to the chat's editor, told as such, as a
+    // first opening does; Tab from the row goes on into the conversation.
+    // Regression: the keyboard stayed on a row the list had rebuilt with
+    // nothing told, and Tab then stayed on the hidden tab list of the
+    // conversations.
+    void enterOnTheRowOfTheChatOnShow_data()
+    {
+        QTest::addColumn<bool>("fromInformation");
+        QTest::newRow("back from its information page") << true;
+        QTest::newRow("Shift+Tab from its editor") << false;
+    }
+    void enterOnTheRowOfTheChatOnShow()
+    {
+        QFETCH(bool, fromInformation);
+        const QString editor = QStringLiteral("EditableText 'Сообщение'");
+        const QString row = QStringLiteral("ListItem 'Команда");
+        Workspace workspace(services());
+        QVERIFY(QTest::qWaitForWindowActive(&workspace.window));
+        workspace.rows()->setFocus(Qt::TabFocusReason);
+        QVERIFY(rowTo(QStringLiteral("Команда")));
+        if (fromInformation) {
+            rowMenuEntry(&workspace.window, QStringLiteral("Информация о чате"));
+            QTRY_COMPARE(AccessibilityAudit::focusedControl(), QStringLiteral("Button 'К чату'"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        } else {
+            QTest::keyClick(workspace.rows(), Qt::Key_Return);
+            QTRY_COMPARE(AccessibilityAudit::focusedControl(), editor);
+            workspace.rows()->setFocus(Qt::BacktabFocusReason);
+        }
+        QTRY_VERIFY(AccessibilityAudit::focusedControl().startsWith(row));
+        QTest::qWait(50);
+
+        AccessibleEvents::heard().clear();
+        QTest::keyClick(workspace.rows(), Qt::Key_Return);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), editor);
+        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), editor);
+
+        workspace.rows()->setFocus(Qt::BacktabFocusReason);
+        QTRY_VERIFY(AccessibilityAudit::focusedControl().startsWith(row));
+        QStringList walked;
+        for (int press = 0; press < 12 && AccessibilityAudit::focusedControl() != editor; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << AccessibilityAudit::focusedControl();
+        }
+        QVERIFY2(AccessibilityAudit::focusedControl() == editor,
+                 qPrintable(walked.join(QStringLiteral(" | "))));
+        QVERIFY2(!walked.constFirst().startsWith(row), qPrintable(walked.join(QStringLiteral(" | "))));
+    }
+
     // The group chat page left with Escape or its "Отмена": the keyboard is
     // back on what opened it, the panel's "Создать групповой чат" or the
     // chat's row whose menu asked to edit it, told as such. Regression: it

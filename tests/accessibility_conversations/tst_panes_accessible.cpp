@@ -14,6 +14,7 @@
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
 #include "ContactSelectionWidget.h"
+#include "CurrentRowFocus.h"
 #include "FilesWidget.h"
 #include "FocusMark.h"
 #include "ForwardDialog.h"
@@ -38,7 +39,9 @@
 #include <QListView>
 #include <QListWidget>
 #include <QLocale>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace StoreFixture;
@@ -141,8 +144,11 @@ private Q_SLOTS:
 
     // Down from the forward dialog's search puts the keyboard on the list's
     // first row, which is told focused, and Down on the next; Space ticks
-    // the row, which is told as well. Regression: only the list was told (a
-    // screen reader said "Беседы" alone), and a row ticked was not.
+    // the row, which is told as well. The rows are check boxes, told
+    // checkable, so that a screen reader says "checked" or "not checked" of
+    // each (it says no state of a list row). Regression: only the list was
+    // told (a screen reader said "Беседы" alone), a row ticked was not, and
+    // the rows were list rows whose ticks went unsaid.
     void forwardDialogTellsTheRow()
     {
         ForwardDialog dialog({{ContactList::Dialog, kPaneBob, QStringLiteral("Bob")},
@@ -154,19 +160,90 @@ private Q_SLOTS:
         AccessibleEvents::listen();
         QTest::keyClick(dialog.searchField(), Qt::Key_Down);
         QTRY_VERIFY(dialog.list()->hasFocus());
-        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), QStringLiteral("ListItem 'Bob'"));
+        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), QStringLiteral("CheckBox 'Bob'"));
         QTest::keyClick(dialog.list(), Qt::Key_Down);
-        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), QStringLiteral("ListItem 'Демо-команда'"));
+        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), QStringLiteral("CheckBox 'Демо-команда'"));
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(dialog.list())->child(1);
+        QVERIFY(row->state().checkable && !row->state().checked && row->state().focused);
         // Space ticks it and unticks it: each change of its state is told.
         for (const bool ticked : {true, false}) {
             AccessibleEvents::heard().clear();
             QTest::keyClick(dialog.list(), Qt::Key_Space);
             QCOMPARE(dialog.chosen().size(), ticked ? 1 : 0);
-            QCOMPARE(AccessibleEvents::namesOf(QAccessible::StateChanged, QAccessible::ListItem),
+            QCOMPARE(AccessibleEvents::namesOf(QAccessible::StateChanged, QAccessible::CheckBox),
                      QStringList {QStringLiteral("Демо-команда")});
             const AccessibleEvents::Heard told = AccessibleEvents::heard().constLast();
             QCOMPARE(told.iface->state().checked, ticked);
         }
+        // The row's toggle action ticks it as Space does, the search
+        // narrowing the list in between.
+        dialog.searchField()->setText(QStringLiteral("демо"));
+        QAccessibleInterface *only = QAccessible::queryAccessibleInterface(dialog.list())->child(0);
+        QCOMPARE(only->text(QAccessible::Name), QStringLiteral("Демо-команда"));
+        only->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(dialog.chosen().size(), 1);
+        QCOMPARE(dialog.chosen().constFirst().id, kPaneChat);
+        QVERIFY(only->state().checked);
+    }
+
+    // The forward dialog closed (Escape, "Отмена", or forwarding) gives the
+    // keyboard back to what opened it, in the window it came from, told to
+    // assistive tools: the row of the list it was asked from, or the field.
+    // Regression: nothing was told after Escape (the window it came from was
+    // left without the keyboard until the desktop gave it back).
+    void forwardDialogGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<bool>("fromRow");
+        QTest::addColumn<int>("how");
+        QTest::newRow("a row, Escape") << true << 0;
+        QTest::newRow("a row, Cancel") << true << 1;
+        QTest::newRow("a field, Escape") << false << 0;
+        QTest::newRow("a field, forwarded") << false << 2;
+    }
+    void forwardDialogGivesTheKeyboardBack()
+    {
+        QFETCH(bool, fromRow);
+        QFETCH(int, how);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *rows = new QListWidget(&window);
+        rows->setAccessibleName(QStringLiteral("История сообщений"));
+        rows->addItems({QStringLiteral("Первое"), QStringLiteral("Второе")});
+        CurrentRowFocus::watch(rows);
+        auto *field = new QLineEdit(&window);
+        field->setAccessibleName(QStringLiteral("Сообщение"));
+        layout->addWidget(rows);
+        layout->addWidget(field);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        rows->setCurrentRow(1);
+        QWidget *opener = fromRow ? static_cast<QWidget *>(rows) : field;
+        opener->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(opener->hasFocus());
+        const QString told
+            = fromRow ? QStringLiteral("ListItem 'Второе'") : QStringLiteral("EditableText 'Сообщение'");
+        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), told);
+
+        auto *dialog = new ForwardDialog({{ContactList::Dialog, kPaneBob, QStringLiteral("Bob")}},
+                                         QStringLiteral("Привет"), &window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<ForwardDialog> open(dialog);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_VERIFY(dialog->searchField()->hasFocus());
+        AccessibleEvents::heard().clear();
+        if (how == 0) {
+            QTest::keyClick(dialog->searchField(), Qt::Key_Escape);
+        } else if (how == 1) {
+            QTest::keyClick(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::Key_Space);
+        } else {
+            QVERIFY(dialog->setTicked(QStringLiteral("Bob"), true));
+            QTest::keyClick(dialog->forwardButton(), Qt::Key_Space);
+        }
+        QTRY_VERIFY(!open || !open->isVisible());
+        QTRY_VERIFY(window.isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), opener);
+        QTRY_COMPARE(AccessibleEvents::lastFocusTold(), told);
     }
 
     // The dialog pane: its picture buttons named by their tooltips, the

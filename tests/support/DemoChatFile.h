@@ -7,10 +7,11 @@ namespace TestSupport {
 
 class TestServer;
 
-// The demo chat's newest message: a file a member sent, stored by the file
-// service under the chat's first key (made by the server's own crypto code)
-// and announced in the chat, so that the demo user can download and save it
-// from the history as well as from the file lists.
+// The demo chat's newest messages: a file and then a picture a member sent,
+// stored by the file service under the chat's first key (made by the
+// server's own crypto code) and announced in the chat, so that the demo user
+// can download and save them from the history as well as from the file
+// lists, and sees the picture's thumbnail in the history.
 class DemoChatFile
 {
 public:

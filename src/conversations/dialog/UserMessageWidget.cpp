@@ -604,8 +604,16 @@ void UserMessageWidget::showEvent(QShowEvent *event)
             m_contacts->countSumUnread();
     }
     event->accept();
-    m_editor->setFocus();
+    takeKeyboard();
     showFiles(false);
+}
+
+void UserMessageWidget::takeKeyboard()
+{
+    if (m_codePage && m_codePage->isVisibleTo(this))
+        m_codePage->backButton()->setFocus(Qt::OtherFocusReason);
+    else
+        m_editor->setFocus(Qt::OtherFocusReason);
 }
 
 void UserMessageWidget::paintEvent(QPaintEvent *)

@@ -227,6 +227,9 @@ public Q_SLOTS:
     // its "К диалогу" (or Escape), which gives the keyboard to returnTo (a
     // panel's row) when given, else to the header's button.
     void showSecurityCode(QWidget *returnTo = nullptr);
+    // The keyboard to the page on show: the security code page's way back,
+    // else the editor.
+    void takeKeyboard();
 
     // A local row's upload finished: the file goes to the contact.
     void fileUploadComplete(const QJsonObject &obj, int fileUploadMsgId);

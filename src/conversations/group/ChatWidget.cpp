@@ -1049,11 +1049,16 @@ void ChatWidget::showEvent(QShowEvent *event)
     if (m_chat && m_chat->unreadCount() != 0)
         m_services.contacts->countSumUnread();
     event->accept();
+    takeKeyboard();
+    QWidget::showEvent(event);
+}
+
+void ChatWidget::takeKeyboard()
+{
     if (m_info && m_info->isVisibleTo(this))
         m_info->backButton()->setFocus(Qt::OtherFocusReason);
     else
         m_editor->setFocus(Qt::OtherFocusReason);
-    QWidget::showEvent(event);
 }
 
 ZK_User *ChatWidget::member(int userId) const

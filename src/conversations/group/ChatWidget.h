@@ -154,6 +154,9 @@ public Q_SLOTS:
     // button).
     void openChatInfo(QWidget *returnTo = nullptr);
     void closeChatInfo();
+    // The keyboard to the page on show: the information page's way back,
+    // else the editor.
+    void takeKeyboard();
     void saveToFavorites(const QString &msg);
     void loadHistory();
     void clearHistory();

@@ -10,6 +10,11 @@ ConversationTabs::ConversationTabs(QWidget *parent)
     : QTabWidget(parent)
 {
     tabBar()->hide();
+    // No tab to choose by keyboard either: Tab passes on into the page on
+    // show (the widget hands the keyboard to its hidden bar, which would
+    // keep it, with a screen reader told of a tab list nobody sees).
+    setFocusPolicy(Qt::NoFocus);
+    tabBar()->setFocusPolicy(Qt::NoFocus);
 }
 
 QSize ConversationTabs::sizeHint() const

@@ -4,8 +4,10 @@
 #include "KitStyle.h"
 #include "SharedDefaults.h"
 #include "TextScale.h"
+#include "TickableRows.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +27,7 @@ constexpr int kTargetRole = Qt::UserRole + 1;
 ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &preview, QWidget *parent)
     : QDialog(parent)
     , m_targets(targets)
+    , m_opener(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("forwardDialog"));
     setWindowTitle(tr("Переслать"));
@@ -60,6 +63,9 @@ ForwardDialog::ForwardDialog(const QList<Target> &targets, const QString &previe
     m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
 
     m_list = new QListView(this);
+    // Its rows are check boxes to a screen reader, which says each ticked
+    // or not, and ticked by their action as by Space.
+    TickableRows::mark(m_list, [this](const QModelIndex &index) { toggle(index); });
     m_list->setObjectName(QStringLiteral("forwardList"));
     m_list->setModel(m_filter);
     m_list->setAccessibleName(tr("Беседы"));
@@ -167,6 +173,20 @@ void ForwardDialog::toggle(const QModelIndex &index)
     changed.checked = true;
     QAccessibleStateChangeEvent told(row, changed);
     QAccessible::updateAccessibility(&told);
+}
+
+void ForwardDialog::done(int result)
+{
+    hide();
+    // The desktop may give the window it came from the keyboard again, or
+    // may not (then nothing has it, and a screen reader hears nothing after
+    // the dialog): it is given back here, and told.
+    QWidget *opener = m_opener;
+    if (opener && opener->isVisible() && opener->isEnabled() && !isAncestorOf(opener)) {
+        opener->activateWindow();
+        opener->setFocus(Qt::OtherFocusReason);
+    }
+    QDialog::done(result);
 }
 
 void ForwardDialog::showCount()

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -42,6 +43,12 @@ public:
     // Ticks (or unticks) the conversation of that name, as Space on it does; false when none has it.
     bool setTicked(const QString &name, bool ticked);
 
+public Q_SLOTS:
+    // Closed (forwarded, cancelled, Escape): the keyboard goes back to the
+    // control that had it when the dialog was made, in its window, before
+    // anything the closing causes is said.
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -56,4 +63,5 @@ private:
     QListView *m_list = nullptr;
     QLabel *m_empty = nullptr;
     QPushButton *m_forward = nullptr;
+    QPointer<QWidget> m_opener;
 };

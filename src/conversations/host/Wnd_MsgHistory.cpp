@@ -130,29 +130,49 @@ void Wnd_MsgHistory::openChat(ZKBaseChat *chat, bool reset)
     if (auto *user = qobject_cast<ZK_User *>(chat)) {
         if (!user->groupKeys().isEmpty()) {
             openDialog(user, reset);
+            paneTakesKeyboard(findUserIndex(user));
             return;
         }
         QPointer<ZK_User> record(user);
         crypt()->getGroupKey(
             user,
             [host, record, reset] {
-                if (host && record)
-                    host->openDialog(record, reset);
+                if (!host || !record)
+                    return;
+                host->openDialog(record, reset);
+                host->paneTakesKeyboard(host->findUserIndex(record));
             },
             this);
     } else if (auto *groupChat = qobject_cast<ZK_Chat *>(chat)) {
         if (!groupChat->groupKeys().isEmpty()) {
             openGroupChat(groupChat, reset, false);
+            paneTakesKeyboard(findChatIndex(groupChat));
             return;
         }
         QPointer<ZK_Chat> record(groupChat);
         crypt()->getChatKey(
             groupChat,
             [host, record, reset] {
-                if (host && record)
-                    host->openGroupChat(record, reset, false);
+                if (!host || !record)
+                    return;
+                host->openGroupChat(record, reset, false);
+                host->paneTakesKeyboard(host->findChatIndex(record));
             },
             this);
+    }
+}
+
+void Wnd_MsgHistory::paneTakesKeyboard(int index)
+{
+    // A pane coming on show takes the keyboard itself; one on show already
+    // (its row activated again, the keyboard back on the row from a side
+    // page) is given it here, or the keyboard would stay on the row.
+    if (UserMessageWidget *pane = dialogPane(index)) {
+        if (pane->isVisible())
+            pane->takeKeyboard();
+    } else if (ChatWidget *pane = chatPane(index)) {
+        if (pane->isVisible())
+            pane->takeKeyboard();
     }
 }
 

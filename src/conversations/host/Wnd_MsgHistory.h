@@ -258,6 +258,8 @@ private:
     ZK_Crypt *crypt() const;
 
     void openDialog(ZK_User *user, bool reset);
+    // The conversation at index, once opened, has the keyboard.
+    void paneTakesKeyboard(int index);
     // Makes the page at index current and, when that changes which
     // conversation shows, says with whom it is.
     void showPane(int index);
