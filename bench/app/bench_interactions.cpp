@@ -40,7 +40,11 @@
 //
 // --conversations-only times sign-in and the opens of the two conversations
 // alone (no section visits, wheel, paste, send or file), for work on them.
-// --first-visits-only signs in and visits each section once, nothing else.
+// --first-visits-only signs in and visits each section once, nothing else;
+// after the walk it says where the resident memory is (the main heap, the
+// other threads' heaps, the mapped Qt, libcrypto and program files), how much
+// the allocator holds in free chunks, and the resident memory once it gave
+// its free pages back (malloc_trim, done by the bench only).
 // --visit-wait MS: idle time after the sign-in has settled before the first
 // visits (0: at once), as a person who reads the chats first.
 // What the window says to a screen reader is a see-through pixel at its
@@ -108,6 +112,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -531,7 +541,89 @@ private:
         m_app.idle(2000);
         sayResident(QStringLiteral("2 s after the walk through the sections"));
         sayLargestMappings(12);
+        saySplit();
+        sayFreeHeapKept();
         return true;
+    }
+
+    // Where the resident memory is: the heap of the main thread, the other
+    // threads' heaps (the allocator's arenas), other memory of our own
+    // (threads' stacks, the script engine, pictures), and the mapped files:
+    // Qt, libcrypto, the program with the modules beside it, the rest.
+    void saySplit()
+    {
+        QFile smaps(QStringLiteral("/proc/self/smaps"));
+        if (!smaps.open(QIODevice::ReadOnly))
+            return;
+        constexpr quint64 kArenaSize = quint64(64) << 20;
+        const QString programDir = QCoreApplication::applicationDirPath();
+        std::map<QString, double> parts;
+        QString part;
+        for (const QByteArray &line : smaps.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 5 && fields.at(0).contains('-') && !fields.at(0).endsWith(':')) {
+                const QList<QByteArray> range = fields.at(0).split('-');
+                const quint64 low = range.at(0).toULongLong(nullptr, 16);
+                const quint64 size = range.at(1).toULongLong(nullptr, 16) - low;
+                const QString name = fields.size() >= 6 ? QString::fromUtf8(fields.at(5)) : QString();
+                if (name == QLatin1String("[heap]"))
+                    part = QStringLiteral("heap");
+                else if (name.isEmpty())
+                    part = low % kArenaSize == 0 && size <= kArenaSize
+                        ? QStringLiteral("other threads' heaps")
+                        : QStringLiteral("other own memory");
+                else if (!name.startsWith(QLatin1Char('/')))
+                    part = QStringLiteral("other own memory");
+                else if (name.contains(QLatin1String("libQt5")))
+                    part = QStringLiteral("files: Qt");
+                else if (name.contains(QLatin1String("libcrypto")))
+                    part = QStringLiteral("files: libcrypto");
+                else if (name.startsWith(programDir) || name.contains(QLatin1String("quorvel")))
+                    part = QStringLiteral("files: the program");
+                else
+                    part = QStringLiteral("files: other");
+            } else if (line.startsWith("Rss:") && fields.size() >= 2) {
+                parts[part] += fields.at(1).toDouble() / 1024;
+            }
+        }
+        QStringList text;
+        for (const auto &each : parts)
+            text << QStringLiteral("%1 %2").arg(each.first).arg(each.second, 0, 'f', 1);
+        say(QStringLiteral("info\tresident split (MiB)\t%1").arg(text.join(QStringLiteral(", "))));
+    }
+
+    // What the allocator keeps freed in its arenas: handed back here, after
+    // everything else was measured, and the resident memory read again.
+    void sayFreeHeapKept()
+    {
+#if defined(__GLIBC__)
+        char *info = nullptr;
+        size_t length = 0;
+        if (FILE *stream = open_memstream(&info, &length)) {
+            malloc_info(0, stream);
+            std::fclose(stream);
+            const QString xml = QString::fromUtf8(info, int(length));
+            std::free(info);
+            const int arenas = xml.count(QStringLiteral("<heap nr="));
+            // The totals of all arenas come last: free chunks, small and large.
+            double freeBytes = 0;
+            for (const char *type : {"fast", "rest"}) {
+                QRegularExpressionMatchIterator each
+                    = QRegularExpression(QStringLiteral("<total type=\"%1\" count=\"\\d+\" size=\"(\\d+)\"")
+                                             .arg(QLatin1String(type)))
+                          .globalMatch(xml);
+                QRegularExpressionMatch last;
+                while (each.hasNext())
+                    last = each.next();
+                freeBytes += last.hasMatch() ? last.captured(1).toDouble() : 0;
+            }
+            say(QStringLiteral("info\tallocator\t%1 arenas, %2 MiB in free chunks")
+                    .arg(arenas)
+                    .arg(freeBytes / (1 << 20), 0, 'f', 1));
+        }
+        malloc_trim(0);
+        sayResident(QStringLiteral("once the allocator gave its free pages back (malloc_trim)"));
+#endif
     }
 
     // The files (and heaps) that hold the most of the resident memory.

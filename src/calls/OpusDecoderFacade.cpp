@@ -2,7 +2,7 @@
 
 #include "calls_logging.h"
 
-#include <opus.h>
+#include "OpusLibrary.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ constexpr int kDecoderSampleRate = 48000;
 
 QString decoderErrorText(int code)
 {
-    return QString::fromLatin1(opus_strerror(code));
+    return OpusLibrary::errorText(code);
 }
 
 } // namespace
@@ -19,12 +19,13 @@ OpusDecoderFacade::OpusDecoderFacade(QObject *parent)
     : QObject(parent)
 {
     qCInfo(lcAudioDecoder) << Q_FUNC_INFO;
+    m_opus = OpusLibrary::get();
     int code = OPUS_OK;
-    m_decoder = opus_decoder_create(kDecoderSampleRate, m_channels, &code);
+    m_decoder = m_opus ? m_opus->decoderCreate(kDecoderSampleRate, m_channels, &code) : nullptr;
     if (code != OPUS_OK || !m_decoder) {
         qCCritical(lcAudioDecoder) << decoderErrorText(code);
         if (m_decoder)
-            opus_decoder_destroy(m_decoder);
+            m_opus->decoderDestroy(m_decoder);
         m_decoder = nullptr;
         Q_EMIT error(QStringLiteral("Failed to create Opus decoder: %0").arg(decoderErrorText(code)));
     }
@@ -34,7 +35,7 @@ OpusDecoderFacade::~OpusDecoderFacade()
 {
     qCInfo(lcAudioDecoder) << Q_FUNC_INFO;
     if (m_decoder)
-        opus_decoder_destroy(m_decoder);
+        m_opus->decoderDestroy(m_decoder);
 }
 
 void OpusDecoderFacade::decode(const QByteArray &data)
@@ -44,8 +45,9 @@ void OpusDecoderFacade::decode(const QByteArray &data)
         return;
     }
     QByteArray pcm(m_frameBytes, '\0');
-    const int samples = opus_decode(m_decoder, reinterpret_cast<const unsigned char *>(data.constData()),
-                                    data.size(), reinterpret_cast<opus_int16 *>(pcm.data()), m_frameSize, 0);
+    const int samples
+        = m_opus->decode(m_decoder, reinterpret_cast<const unsigned char *>(data.constData()), data.size(),
+                         reinterpret_cast<opus_int16 *>(pcm.data()), m_frameSize, 0);
     if (samples < 0) {
         qCCritical(lcAudioDecoder) << "Decode error:" << decoderErrorText(samples);
         Q_EMIT error(QStringLiteral("Opus decoder failed: %0").arg(decoderErrorText(samples)));

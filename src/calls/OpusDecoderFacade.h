@@ -5,6 +5,7 @@
 #include <QString>
 
 struct OpusDecoder;
+struct OpusLibrary;
 
 // Turns one Opus packet of at most 20 ms into PCM (48 kHz, stereo, 16-bit).
 class OpusDecoderFacade : public QObject
@@ -25,6 +26,7 @@ Q_SIGNALS:
     void error(QString text);
 
 private:
+    const OpusLibrary *m_opus = nullptr;
     OpusDecoder *m_decoder = nullptr;
     qint32 m_channels = 2;
     qint32 m_frameSize = 960;

@@ -2,7 +2,7 @@
 
 #include "calls_logging.h"
 
-#include <opus.h>
+#include "OpusLibrary.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr int kMaxPacket = 4096;
 
 QString opusText(int code)
 {
-    return QString::fromLatin1(opus_strerror(code));
+    return OpusLibrary::errorText(code);
 }
 
 } // namespace
@@ -21,17 +21,19 @@ OpusEncoderFacade::OpusEncoderFacade(QObject *parent)
     : QObject(parent)
 {
     qCInfo(lcAudioEncoder) << Q_FUNC_INFO;
+    m_opus = OpusLibrary::get();
     int code = OPUS_OK;
-    m_encoder = opus_encoder_create(kSampleRate, m_channels, OPUS_APPLICATION_AUDIO, &code);
+    m_encoder
+        = m_opus ? m_opus->encoderCreate(kSampleRate, m_channels, OPUS_APPLICATION_AUDIO, &code) : nullptr;
     if (code != OPUS_OK || !m_encoder) {
         qCCritical(lcAudioEncoder) << opusText(code);
         if (m_encoder)
-            opus_encoder_destroy(m_encoder);
+            m_opus->encoderDestroy(m_encoder);
         m_encoder = nullptr;
         Q_EMIT error(QStringLiteral("Failed to create an Opus encoder: %0").arg(opusText(code)));
         return;
     }
-    code = opus_encoder_ctl(m_encoder, OPUS_SET_BITRATE(kBitrate));
+    code = m_opus->encoderCtl(m_encoder, OPUS_SET_BITRATE(kBitrate));
     if (code != OPUS_OK)
         Q_EMIT error(QStringLiteral("Failed to set Opus bitrate: %0").arg(opusText(code)));
 }
@@ -39,7 +41,7 @@ OpusEncoderFacade::OpusEncoderFacade(QObject *parent)
 OpusEncoderFacade::~OpusEncoderFacade()
 {
     if (m_encoder)
-        opus_encoder_destroy(m_encoder);
+        m_opus->encoderDestroy(m_encoder);
 }
 
 void OpusEncoderFacade::encode(const QByteArray &data)
@@ -55,8 +57,8 @@ void OpusEncoderFacade::encode(const QByteArray &data)
         const QByteArray frame = m_pending.left(frameBytes);
         m_pending.remove(0, frameBytes);
         const opus_int32 length
-            = opus_encode(m_encoder, reinterpret_cast<const opus_int16 *>(frame.constData()), m_frameSize,
-                          packet, kMaxPacket);
+            = m_opus->encode(m_encoder, reinterpret_cast<const opus_int16 *>(frame.constData()), m_frameSize,
+                             packet, kMaxPacket);
         if (length < 0) {
             Q_EMIT error(QStringLiteral("Opus encode failed: %0").arg(opusText(length)));
             return;

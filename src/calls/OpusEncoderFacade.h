@@ -5,6 +5,7 @@
 #include <QString>
 
 struct OpusEncoder;
+struct OpusLibrary;
 
 // Turns captured PCM (48 kHz, stereo, 16-bit) into Opus packets of one 20 ms
 // frame each; a remainder waits for the next call.
@@ -29,6 +30,7 @@ Q_SIGNALS:
     void error(QString text);
 
 private:
+    const OpusLibrary *m_opus = nullptr;
     OpusEncoder *m_encoder = nullptr;
     qint32 m_channels = 2;
     qint32 m_frameSize = 960;

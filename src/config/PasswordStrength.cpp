@@ -1,8 +1,10 @@
 #include "PasswordStrength.h"
 
 #include "OrganisationPolicy.h"
+#include "settings_logging.h"
 
 #include <QHash>
+#include <QLibrary>
 #include <QRegularExpression>
 
 #include <zxcvbn.h>
@@ -53,13 +55,44 @@ QString onLatinLayout(const QString &text, bool *changed)
     return latin;
 }
 
-double bitsOf(const QString &password, const std::vector<const char *> &words)
+// Debian's libzxcvbn0, loaded for each estimate and let go after it: its
+// tables (1.4 MB) would otherwise stay resident for the whole session after
+// the one estimate of the sign-in.
+class LoadedEstimator
 {
-    QByteArray bytes = password.left(PasswordStrength::kMaxEstimatedLength).toUtf8();
-    const double bits = ZxcvbnMatch(bytes.constData(), const_cast<const char **>(words.data()), nullptr);
-    bytes.fill('\0');
-    return bits;
-}
+public:
+    LoadedEstimator()
+        : m_library(QStringLiteral("zxcvbn"), 0)
+    {
+        m_match = reinterpret_cast<Match>(m_library.resolve("ZxcvbnMatch"));
+        if (!m_match)
+            qCCritical(lcSettings).noquote() << "no password estimator:" << m_library.errorString();
+    }
+    ~LoadedEstimator()
+    {
+        if (m_library.isLoaded())
+            m_library.unload();
+    }
+    LoadedEstimator(const LoadedEstimator &) = delete;
+    LoadedEstimator &operator=(const LoadedEstimator &) = delete;
+
+    // The password's strength in bits; 0 without the estimator, so that no
+    // password passes for strong unchecked.
+    double bitsOf(const QString &password, const std::vector<const char *> &words) const
+    {
+        if (!m_match)
+            return 0.0;
+        QByteArray bytes = password.left(PasswordStrength::kMaxEstimatedLength).toUtf8();
+        const double bits = m_match(bytes.constData(), const_cast<const char **>(words.data()), nullptr);
+        bytes.fill('\0');
+        return bits;
+    }
+
+private:
+    using Match = double (*)(const char *, const char *[], ZxcMatch_t **);
+    QLibrary m_library;
+    Match m_match = nullptr;
+};
 
 } // namespace
 
@@ -100,11 +133,12 @@ double PasswordStrength::guessesLog10(const QString &password, const QStringList
         words.push_back(word.constData());
     words.push_back(nullptr);
 
-    double bits = bitsOf(password, words);
+    const LoadedEstimator estimator;
+    double bits = estimator.bitsOf(password, words);
     bool changed = false;
     QString latin = onLatinLayout(password, &changed);
     if (changed)
-        bits = std::min(bits, bitsOf(latin, words));
+        bits = std::min(bits, estimator.bitsOf(latin, words));
     latin.fill(QLatin1Char('\0'));
     return std::max(0.0, bits * kLog10Of2);
 }

@@ -4,6 +4,7 @@
 #include "settings_logging.h"
 
 #include <QCoreApplication>
+#include <QLibrary>
 #include <QPointer>
 #include <QThreadPool>
 #include <QUrl>
@@ -30,6 +31,34 @@ QThreadPool *stretchPool()
         return made;
     }();
     return pool;
+}
+
+// Debian's libargon2-1, loaded by the first stretch (on its worker) rather
+// than mapped with the program at start: most organisations never ask for it.
+struct Argon2
+{
+    using HashRaw
+        = int (*)(uint32_t, uint32_t, uint32_t, const void *, size_t, const void *, size_t, void *, size_t);
+    using ErrorMessage = const char *(*)(int);
+    HashRaw hashRaw = nullptr;
+    ErrorMessage errorMessage = nullptr;
+};
+
+const Argon2 *argon2()
+{
+    static const Argon2 *const loaded = [] {
+        // A QLibrary leaves what it loaded loaded when it goes.
+        QLibrary library(QStringLiteral("argon2"), 1);
+        static Argon2 functions;
+        functions.hashRaw = reinterpret_cast<Argon2::HashRaw>(library.resolve("argon2id_hash_raw"));
+        functions.errorMessage
+            = reinterpret_cast<Argon2::ErrorMessage>(library.resolve("argon2_error_message"));
+        if (functions.hashRaw && functions.errorMessage)
+            return static_cast<const Argon2 *>(&functions);
+        qCWarning(lcSettings).noquote() << "no Argon2 library:" << library.errorString();
+        return static_cast<const Argon2 *>(nullptr);
+    }();
+    return loaded;
 }
 
 quint32 valueOr(const QuorvelSettings::OrganisationPolicy &policy, const QString &key, quint32 fallback)
@@ -71,13 +100,18 @@ QString PasswordStretch::stretched(const Input &input, const Cost &cost)
 {
     QByteArray password = input.password.toUtf8();
     const QByteArray salt = saltOf(input.server, input.login);
+    const Argon2 *library = argon2();
+    if (!library) {
+        OPENSSL_cleanse(password.data(), size_t(password.size()));
+        return QString();
+    }
     unsigned char out[kStretchBytes];
-    const int result = argon2id_hash_raw(cost.iterations, cost.memoryKiB, cost.lanes, password.constData(),
-                                         size_t(password.size()), salt.constData(), size_t(salt.size()), out,
-                                         kStretchBytes);
+    const int result = library->hashRaw(cost.iterations, cost.memoryKiB, cost.lanes, password.constData(),
+                                        size_t(password.size()), salt.constData(), size_t(salt.size()), out,
+                                        kStretchBytes);
     OPENSSL_cleanse(password.data(), size_t(password.size()));
     if (result != ARGON2_OK) {
-        qCWarning(lcSettings) << "password stretch failed:" << argon2_error_message(result);
+        qCWarning(lcSettings) << "password stretch failed:" << library->errorMessage(result);
         OPENSSL_cleanse(out, sizeof out);
         return QString();
     }

@@ -405,6 +405,12 @@ bool MessageIndex::loadConversations()
     return check(code, "reading conversations");
 }
 
+void MessageIndex::releaseMemory()
+{
+    if (m_database)
+        exec("PRAGMA shrink_memory");
+}
+
 void MessageIndex::close()
 {
     if (m_inBatch)

@@ -74,6 +74,9 @@ public:
     bool isUnlocked() const { return m_keys.isReady(); }
     // Closes the file and wipes every key and the term cache.
     void close();
+    // Hands the pages SQLite keeps in memory back (the next reads come from
+    // the file); for a quiet moment.
+    void releaseMemory();
     bool isDamaged() const { return m_damaged; }
     // Deletes the file with its journal files; false when one remains.
     static bool removeFiles(const QString &path);

@@ -61,16 +61,20 @@ if [ "$(readlink "$prefix/bin/quorvel")" != "../lib/quorvel/quorvel" ]; then
 fi
 [ -x "$prefix/bin/quorvel" ] || fail "bin/quorvel does not lead to an executable"
 # SQLite and the stemmers come with the search index module, not with the
-# program's start; the module's own libraries are all found.
+# program's start; the module's own libraries are all found. The codec, the
+# password stretch and the password estimator are loaded when first used.
 program_libraries=$(ldd "$prefix/lib/quorvel/quorvel" 2>&1) || fail "ldd cannot read the program"
 if echo "$program_libraries" | grep -E 'libsqlite3|libstemmer' >/dev/null; then
   fail "the program loads SQLite or the stemmer at start"
 fi
+if echo "$program_libraries" | grep -E 'libopus|libargon2|libzxcvbn' >/dev/null; then
+  fail "the program loads Opus, Argon2 or the password estimator at start"
+fi
 module_libraries=$(ldd "$prefix/lib/quorvel/libquorvel_search_index.so" 2>&1) \
   || fail "ldd cannot read the search index module"
-echo "$module_libraries" | grep -q 'libsqlite3' || fail "the search index module does not link SQLite"
-echo "$module_libraries" | grep -q 'libstemmer' || fail "the search index module does not link the stemmer"
-if echo "$module_libraries" | grep -q 'not found'; then
+grep -q 'libsqlite3' <<<"$module_libraries" || fail "the search index module does not link SQLite"
+grep -q 'libstemmer' <<<"$module_libraries" || fail "the search index module does not link the stemmer"
+if grep -q 'not found' <<<"$module_libraries"; then
   fail "a library of the search index module is not found"
 fi
 [ -d "$prefix/etc/quorvel/policy.d" ] || fail "etc/quorvel/policy.d is not made"
@@ -124,7 +128,7 @@ manual=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l -Tutf8 "$prefix/share/man/man1/quorv
 template="$prefix/share/doc/quorvel/examples/policy.conf"
 # ("keys=" of [Locked] is the list of locks, not a setting.)
 for key in $(sed -n 's/^#\([A-Za-z0-9]*\)=.*/\1/p' "$template" | grep -vx keys); do
-  echo "$manual" | grep -qw -- "$key" || fail "the manual page leaves out the policy key $key"
+  grep -qw -- "$key" <<<"$manual" || fail "the manual page leaves out the policy key $key"
   grep -q "\`\(.*/\)\{0,1\}$key\`" "$source_dir/docs/PACKAGING.md" || fail "docs/PACKAGING.md leaves out the policy key $key"
 done
 out=$("$prefix/lib/quorvel/quorvel" --check-policy "$template" 2>&1) \

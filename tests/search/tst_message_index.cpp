@@ -496,6 +496,25 @@ private Q_SLOTS:
         QCOMPARE(index.conversations(), QVector<ConversationRef> {kBobDialog});
     }
 
+    // Memory handed back in a quiet moment, even while a batch is open,
+    // loses nothing of the batch and leaves every text findable.
+    void memoryHandedBackMidBatch()
+    {
+        auto index = freshIndex();
+        QVERIFY(index);
+        QVERIFY(index->begin());
+        for (int id = 1; id <= 300; ++id)
+            QVERIFY(
+                index->add(textOf(kTeamChat, id, 1700000000 + id, QStringLiteral("отчёт номер %1").arg(id))));
+        index->releaseMemory();
+        QVERIFY(index->add(textOf(kBobDialog, 7, 1700009000, QStringLiteral("отчёт готов"))));
+        QVERIFY(index->commit());
+        index->releaseMemory();
+        QCOMPARE(index->messageCount(), 301);
+        QCOMPARE(texts(search(*index, QStringLiteral("готов"))), QStringList {"отчёт готов"});
+        QCOMPARE(texts(search(*index, QStringLiteral("номер 150"))), QStringList {"отчёт номер 150"});
+    }
+
     // Whatever is read from the folder without the key tells no word, no
     // name and no number that was written.
     void compactTextRoundTrip_data()

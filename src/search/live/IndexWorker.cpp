@@ -9,9 +9,15 @@
 
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// How long after the last write the index hands back the memory it kept.
+constexpr int kQuietMilliseconds = 5000;
 
 } // namespace
 
@@ -23,6 +29,15 @@ IndexWorker::IndexWorker(std::shared_ptr<const std::atomic<bool>> stopping)
     m_commitTimer.setSingleShot(true);
     m_commitTimer.setInterval(kBatchMilliseconds);
     connect(&m_commitTimer, &QTimer::timeout, this, &IndexWorker::commit);
+    m_quietTimer.setParent(this);
+    m_quietTimer.setSingleShot(true);
+    m_quietTimer.setInterval(kQuietMilliseconds);
+    connect(&m_quietTimer, &QTimer::timeout, this, [this] {
+        m_index.releaseMemory();
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    });
 }
 
 IndexWorker::~IndexWorker()
@@ -162,6 +177,7 @@ void IndexWorker::commit()
     if (!m_index.isOpen())
         return;
     if (m_index.commit()) {
+        m_quietTimer.start();
         emit committed();
         return;
     }

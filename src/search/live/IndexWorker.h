@@ -101,6 +101,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QString m_folder;
     QTimer m_commitTimer;
+    QTimer m_quietTimer;
     int m_pending = 0;
     int m_reportedCount = -1;
     // The ids the index holds of the conversation the walk is in.
