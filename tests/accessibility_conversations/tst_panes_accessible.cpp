@@ -34,6 +34,7 @@
 
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QListView>
@@ -105,6 +106,25 @@ void closePopups()
     for (QWidget *window : QApplication::topLevelWidgets())
         if (window->isVisible() && window->isModal())
             window->close();
+}
+
+// "Role 'name'" of every shown object under `iface` whose state says focused.
+void collectFocused(QAccessibleInterface *iface, QStringList &focused, int depth = 0)
+{
+    if (!iface || !iface->isValid() || iface->state().invisible || depth > 40)
+        return;
+    if (iface->state().focused)
+        focused << AccessibleEvents::roleAndName(
+            {QAccessible::Focus, iface->role(), iface->text(QAccessible::Name), iface});
+    for (int i = 0; i < iface->childCount(); ++i)
+        collectFocused(iface->child(i), focused, depth + 1);
+}
+
+QStringList sayFocused(QWidget *root)
+{
+    QStringList focused;
+    collectFocused(ifaceOf(root), focused);
+    return focused;
 }
 
 } // namespace
@@ -556,6 +576,62 @@ private Q_SLOTS:
             contactNames << ifaceOf(list)->child(i)->text(QAccessible::Name);
         QVERIFY2(contactNames.contains(QStringLiteral("Carol, не в сети, не авторизован")),
                  qPrintable(contactNames.join('|')));
+    }
+
+    // Only the control the keyboard is in says it is focused: the row the
+    // keyboard left in a list (Chats, Contacts) stays the list's current row
+    // but no longer says so once the keyboard is in the search field or the
+    // other list. Regression: the Chats row went on saying "focused" beside
+    // the search field and beside the Contacts row.
+    void onlyTheKeyboardsRowSaysFocused()
+    {
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *chats = new ContactListWidgetV2(&window);
+        chats->setData(m_store.get());
+        chats->setMode(ContactListWidgetV2::Chats);
+        auto *contacts = new ContactListWidgetV2(&window);
+        contacts->setData(m_store.get());
+        contacts->setMode(ContactListWidgetV2::Contacts);
+        layout->addWidget(chats);
+        layout->addWidget(contacts);
+        window.resize(700, 500);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QString team = QStringLiteral("ListItem 'Демо-команда'");
+        const QString dave = QStringLiteral("ListItem 'Dave, не в сети'");
+
+        auto *chatsSearch = chats->findChild<ZKSearchLineEdit *>();
+        chatsSearch->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(chatsSearch->hasFocus());
+        for (int press = 0; press < 12 && AccessibilityAudit::focusedControl() != team; ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(AccessibilityAudit::focusedControl(), team);
+        QCOMPARE(sayFocused(&window), QStringList {team});
+
+        // Shift+Tab back to the search field, past the buttons above the list.
+        for (int press = 0; press < 6 && !chatsSearch->hasFocus(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(sayFocused(&window), QStringList {AccessibilityAudit::focusedControl()});
+        }
+        QVERIFY(chatsSearch->hasFocus());
+        const QString search = QStringLiteral("EditableText 'Поиск'");
+        QCOMPARE(AccessibilityAudit::focusedControl(), search);
+        QCOMPARE(sayFocused(&window), QStringList {search});
+
+        auto *contactsSearch = contacts->findChild<ZKSearchLineEdit *>();
+        contactsSearch->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(contactsSearch->hasFocus());
+        for (int press = 0; press < 12 && AccessibilityAudit::focusedControl() != dave; ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(AccessibilityAudit::focusedControl(), dave);
+        QCOMPARE(sayFocused(&window), QStringList {dave});
+
+        // Back into the Chats list: its row says it again, the Contacts row no more.
+        chats->listView()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(AccessibilityAudit::focusedControl(), team);
+        QCOMPARE(sayFocused(&window), QStringList {team});
     }
 
     // The stored-files lists say what files they hold (a screen reader read

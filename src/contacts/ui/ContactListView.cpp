@@ -1,6 +1,14 @@
 #include "ContactListView.h"
 
+#include "ContactListAccessible.h"
+
 #include <QMouseEvent>
+
+ContactListView::ContactListView(QWidget *parent)
+    : QListView(parent)
+{
+    ContactListAccessible::install();
+}
 
 void ContactListView::mousePressEvent(QMouseEvent *event)
 {
