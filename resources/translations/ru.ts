@@ -129,4 +129,22 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>ContactChatFlow</name>
+    <message>
+        <source>Favorites</source>
+        <translation>Избранное</translation>
+    </message>
+</context>
+<context>
+    <name>FileSystem::FilesWidget</name>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+</context>
 </TS>

@@ -58,10 +58,9 @@ private:
         return entries;
     }
 
-private Q_SLOTS:
-    void everyTextHasEnglish()
+    // What lupdate finds in our sources: every text passed to tr() and qsTr().
+    static QList<Entry> extractedTexts(const QTemporaryDir &dir)
     {
-        QTemporaryDir dir;
         const QString extracted = dir.filePath(QStringLiteral("extracted.ts"));
         QStringList arguments {QStringLiteral("-silent"), QStringLiteral("-no-obsolete"),
                                QStringLiteral("-extensions"), QStringLiteral("cpp,h,qml,js,ui")};
@@ -72,8 +71,17 @@ private Q_SLOTS:
         QProcess lupdate;
         lupdate.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         lupdate.start(QStringLiteral(QUORVEL_LUPDATE), arguments);
-        QVERIFY(lupdate.waitForFinished(120000));
-        QCOMPARE(lupdate.exitCode(), 0);
+        if (!lupdate.waitForFinished(120000) || lupdate.exitCode() != 0)
+            return {};
+        return readCatalogue(extracted);
+    }
+
+private Q_SLOTS:
+    void everyTextHasEnglish()
+    {
+        QTemporaryDir dir;
+        const QList<Entry> texts = extractedTexts(dir);
+        QVERIFY(!texts.isEmpty());
 
         QSet<QString> finished;
         for (const QString &path :
@@ -83,12 +91,47 @@ private Q_SLOTS:
                     finished.insert(entry.context + QLatin1Char('\x1f') + entry.source);
 
         QStringList missing;
-        for (const Entry &entry : readCatalogue(extracted))
+        for (const Entry &entry : texts)
             if (!finished.contains(entry.context + QLatin1Char('\x1f') + entry.source))
                 missing << entry.context + QStringLiteral(": ") + entry.source;
         if (!missing.isEmpty())
             qWarning().noquote() << "texts without an English entry:\n" << missing.join(QLatin1Char('\n'));
         QVERIFY(missing.isEmpty());
+    }
+
+    // A text written in English in the sources reads in Russian in the Russian
+    // interface: the search results named one's own dialog "Favorites" and the
+    // question after a download offered "No" and "Yes". Kept in English in
+    // both: window titles and labels a page replaces before it shows, file
+    // name patterns, a date format, "Ok", and the few texts the product shows
+    // as they are.
+    void englishSourcesReadInRussian()
+    {
+        const QSet<QString> kept {QStringLiteral("Form"),       QStringLiteral("Dialog"),
+                                  QStringLiteral("Icon"),       QStringLiteral("Name"),
+                                  QStringLiteral("countUsers"), QStringLiteral("title"),
+                                  QStringLiteral("subTitle"),   QStringLiteral("(*.png *.jpg)"),
+                                  QStringLiteral("d MMMM"),     QStringLiteral("Ok"),
+                                  QStringLiteral("Email: "),    QStringLiteral("Value can't be set"),
+                                  QStringLiteral("online"),     QStringLiteral("offline"),
+                                  QStringLiteral("save"),       QStringLiteral("Quorvel Private Room")};
+        QTemporaryDir dir;
+        const QList<Entry> texts = extractedTexts(dir);
+        QVERIFY(!texts.isEmpty());
+        QSet<QString> russian;
+        for (const Entry &entry : readCatalogue(QStringLiteral(QUORVEL_SOURCE_DIR)
+                                                + QStringLiteral("/resources/translations/ru.ts")))
+            if (entry.finished)
+                russian.insert(entry.context + QLatin1Char('\x1f') + entry.source);
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]{2}"));
+        const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+        QStringList missing;
+        for (const Entry &entry : texts)
+            if (entry.source.contains(latin) && !entry.source.contains(cyrillic)
+                && !kept.contains(entry.source)
+                && !russian.contains(entry.context + QLatin1Char('\x1f') + entry.source))
+                missing << entry.context + QStringLiteral(": ") + entry.source;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
     // A screen reader tells a record page's fields by their labels: no two
