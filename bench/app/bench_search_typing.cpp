@@ -356,6 +356,9 @@ private:
         ZKSearchLineEdit *line = list ? list->searchLine() : nullptr;
         if (!line)
             return fail(QStringLiteral("no search field on screen")), 1;
+        // Without a window manager (Xvfb) nothing activates the window.
+        m_window->activateWindow();
+        QApplication::setActiveWindow(m_window);
         QTest::mouseClick(line, Qt::LeftButton);
         m_app.idle(300);
         if (!line->hasFocus())
