@@ -55,6 +55,21 @@ private Q_SLOTS:
         QVERIFY(text.at(text.indexOf(fitted.text.mid(1, 5)) - 1) == QLatin1Char(' '));
     }
 
+    // The cut falls inside a long word before the mark: the word stays whole
+    // when the mark still fits after it.
+    void wordBeforeTheMarkStays()
+    {
+        const QFontMetrics metrics(m_font);
+        const QString text = m_lead + QStringLiteral("переговорной задачи и сроки");
+        const int at = text.indexOf(QStringLiteral("задачи"));
+        const int width = metrics.horizontalAdvance(QChar(0x2026) + text.mid(at - 13)) + 10;
+        QVERIFY(metrics.horizontalAdvance(QStringLiteral("переговорной ")) > width / 4);
+
+        const SnippetFit::Fitted fitted = SnippetFit::fit(text, {QPoint(at, 6)}, metrics, width);
+        QCOMPARE(fitted.text, QChar(0x2026) + QStringLiteral("переговорной задачи и сроки"));
+        QCOMPARE(marked(fitted), QStringLiteral("задачи"));
+    }
+
     // A mark that fits stays where it is; only the tail is elided.
     void markInSightStays()
     {

@@ -20,8 +20,14 @@ Fitted fit(const QString &text, const QVector<QPoint> &marks, const QFontMetrics
             int cut = markStart;
             while (cut > 0 && metrics.horizontalAdvance(text.mid(cut - 1, markStart - cut + 1)) <= before)
                 --cut;
+            // From a word's start: the one the cut fell in when the mark still fits after it, else the next.
+            const int wordStart = cut > 0 ? text.lastIndexOf(QLatin1Char(' '), cut - 1) + 1 : 0;
             const int space = text.indexOf(QLatin1Char(' '), cut);
-            if (cut > 0 && space >= 0 && space < markStart)
+            if (wordStart > 0
+                && metrics.horizontalAdvance(QChar(0x2026) + text.mid(wordStart, markEnd - wordStart))
+                    <= width)
+                cut = wordStart;
+            else if (cut > 0 && space >= 0 && space < markStart)
                 cut = space + 1;
             if (cut > 0 && cut < text.size() && text.at(cut).isLowSurrogate())
                 ++cut;
