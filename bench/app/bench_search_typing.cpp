@@ -294,6 +294,10 @@ private:
     {
         double wallMs = -1;
         double cpuMs = -1;
+        double answeredMs = -1; // the index's answer reached the GUI thread
+        // The GUI thread's longest single delivery until then, and what it was.
+        double longestMs = 0;
+        QString longestWhat;
     };
 
     // One character into the field, measured until the answer for the
@@ -326,6 +330,11 @@ private:
         QTest::sendKeyEvent(QTest::Click, line, code, QString(character), Qt::NoModifier);
         const bench::Interaction interaction = m_app.waitSettled(kSettleMs);
         QObject::disconnect(connection);
+        figure->answeredMs = answeredMs;
+        figure->longestMs
+            = interaction.longestUntilProbeMs >= 0 ? interaction.longestUntilProbeMs : interaction.longestMs;
+        figure->longestWhat = interaction.longestUntilProbeMs >= 0 ? interaction.longestUntilProbeWhat
+                                                                   : interaction.longestWhat;
         if (interaction.probeMs < 0 && answered && *hits == 0 && interaction.firstPaintMs >= 0) {
             // Nothing found where nothing was shown: the list stays as the key's paint left it.
             figure->wallMs = std::max(answeredMs, interaction.firstPaintMs);
@@ -391,11 +400,14 @@ private:
                     return 1;
                 wall.push_back(figure.wallMs);
                 cpu.push_back(figure.cpuMs);
-                say(QStringLiteral("char\t%1\t%2\t%3 ms\tGUI CPU %4 ms\t%5 found")
+                say(QStringLiteral("char\t%1\t%2\t%3 ms\tGUI CPU %4 ms\t%5 found\tanswer after %8 ms\tlongest delivery %6 ms %7")
                         .arg(QString::fromUtf8(query.kind), line->text())
                         .arg(figure.wallMs, 0, 'f', 1)
                         .arg(figure.cpuMs, 0, 'f', 1)
-                        .arg(hits));
+                        .arg(hits)
+                        .arg(figure.longestMs, 0, 'f', 1)
+                        .arg(figure.longestWhat)
+                        .arg(figure.answeredMs, 0, 'f', 1));
             }
             summary(QString::fromUtf8(query.kind), wall, cpu);
             allWall.insert(allWall.end(), wall.begin(), wall.end());
