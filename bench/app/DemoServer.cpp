@@ -33,8 +33,17 @@ bool DemoServer::start(const QString &path, QString *error)
         *error = QStringLiteral("no server at %1 (configure with -DQUORVEL_BUILD_TESTS=ON)").arg(program);
         return false;
     }
+    QStringList arguments {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")};
+    // Each tree makes its own development authority, and the client trusts
+    // its tree's only: a server of another tree shows this tree's certificate.
+    const QString certificates = QCoreApplication::applicationDirPath() + QStringLiteral("/../../devcerts/");
+    if (!path.isEmpty() && QFile::exists(certificates + QStringLiteral("server.crt"))
+        && QFile::exists(certificates + QStringLiteral("server.key"))) {
+        arguments << QStringLiteral("--certificate") << certificates + QStringLiteral("server.crt")
+                  << QStringLiteral("--key") << certificates + QStringLiteral("server.key");
+    }
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(program, {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")});
+    m_process.start(program, arguments);
     QByteArray output;
     QElapsedTimer waiting;
     waiting.start();

@@ -20,7 +20,8 @@ public:
     DemoServer(const DemoServer &) = delete;
     DemoServer &operator=(const DemoServer &) = delete;
 
-    // Starts the server (path empty: the tree's own) and waits until it
+    // Starts the server (path empty: the tree's own; another tree's serves
+    // this tree's development certificate) and waits until it
     // listens; false with a line for the bench's output when it does not.
     bool start(const QString &path, QString *error);
     // host:port

@@ -8,6 +8,7 @@
 #include "Palette.h"
 #include "Parameters.h"
 #include "SharedDefaults.h"
+#include "SnippetFit.h"
 #include "TextScale.h"
 
 #include <QIcon>
@@ -383,12 +384,15 @@ void CLWv2ItemDelegate::paintMessage(QPainter *painter, const QStyleOptionViewIt
                       Qt::AlignLeft | Qt::AlignVCenter,
                       boldMetrics.elidedText(who, Qt::ElideRight, qMax(0, room - whenWidth - 8)));
 
-    // Second line: the text around the match, the matched words marked.
-    const QString snippet
-        = plainMetrics.elidedText(index.data(Panel::SubtitleRole).toString(), Qt::ElideRight, qMax(0, room));
+    // Second line: the text around the match, the matched words marked and in sight.
+    QVector<QPoint> marks;
+    for (const QVariant &value : index.data(Panel::MarksRole).toList())
+        marks.append(value.toPoint());
+    const SnippetFit::Fitted fitted
+        = SnippetFit::fit(index.data(Panel::SubtitleRole).toString(), marks, plainMetrics, room);
+    const QString &snippet = fitted.text;
     QVector<QTextLayout::FormatRange> formats;
-    for (const QVariant &value : index.data(Panel::MarksRole).toList()) {
-        const QPoint mark = value.toPoint();
+    for (const QPoint &mark : fitted.marks) {
         const int start = mark.x();
         const int length = qMin(mark.y(), snippet.size() - start);
         if (start < 0 || length <= 0)
