@@ -634,6 +634,68 @@ private Q_SLOTS:
         QCOMPARE(sayFocused(&window), QStringList {team});
     }
 
+    // The same in the forward dialog's list (rows told as check boxes) and
+    // the Files section's list: only the control the keyboard is in says
+    // focused, from the field before the list, on a row, and at each Tab on
+    // past it. Regression: the forward dialog's list said focused beside its
+    // row, and a Files row went on saying it after the keyboard left.
+    void aListsRowSaysFocusedOnlyWithTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("forward"); // else the Files section
+        QTest::addColumn<int>("into"); // the key from the field to the list
+        QTest::addColumn<QString>("row");
+        QTest::newRow("forward dialog") << true << int(Qt::Key_Down) << QStringLiteral("CheckBox 'Bob'");
+        QTest::newRow("files section") << false << int(Qt::Key_Tab) << QStringLiteral("ListItem 'a.txt'");
+    }
+    void aListsRowSaysFocusedOnlyWithTheKeyboard()
+    {
+        QFETCH(bool, forward);
+        QFETCH(int, into);
+        QFETCH(QString, row);
+        std::unique_ptr<QWidget> window;
+        QWidget *field = nullptr;
+        QWidget *list = nullptr;
+        if (forward) {
+            auto dialog = std::make_unique<ForwardDialog>(
+                QList<ForwardDialog::Target> {
+                    {ContactList::Dialog, kPaneBob, QStringLiteral("Bob")},
+                    {ContactList::GroupChat, kPaneChat, QStringLiteral("Демо-команда")}},
+                QStringLiteral("Привет"));
+            field = dialog->searchField();
+            list = dialog->list();
+            window = std::move(dialog);
+        } else {
+            auto files = std::make_unique<FileSystem::FilesWidget>();
+            QJsonObject listed {{"files", QJsonArray {fileRecord(1, "a.txt"), fileRecord(2, "b.txt")}}};
+            files->setData(&listed);
+            files->showListType(FileSystem::Incomings);
+            files->resize(700, 400);
+            field = files->searchField();
+            list = files->list();
+            window = std::move(files);
+        }
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(sayFocused(window.get()), QStringList {AccessibilityAudit::focusedControl()});
+
+        for (int press = 0; press < 8 && !list->hasFocus(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(into));
+            QCOMPARE(sayFocused(window.get()), QStringList {AccessibilityAudit::focusedControl()});
+        }
+        QCOMPARE(AccessibilityAudit::focusedControl(), row);
+
+        // Tab on past the list (its buttons, its filters) until the keyboard
+        // is back in the field: the row, still current, no longer says it.
+        for (int press = 0; press < 8 && (press == 0 || !field->hasFocus()); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(!list->hasFocus());
+            QCOMPARE(sayFocused(window.get()), QStringList {AccessibilityAudit::focusedControl()});
+        }
+    }
+
     // The stored-files lists say what files they hold (a screen reader read
     // "list" with no name): the Files section's list by the kind chosen, a
     // conversation's by its page.

@@ -1,13 +1,13 @@
 #include "ContactListView.h"
 
-#include "ContactListAccessible.h"
+#include "KeyboardRows.h"
 
 #include <QMouseEvent>
 
 ContactListView::ContactListView(QWidget *parent)
     : QListView(parent)
 {
-    ContactListAccessible::install();
+    KeyboardRows::mark(this);
 }
 
 void ContactListView::mousePressEvent(QMouseEvent *event)

@@ -7,7 +7,7 @@
 // press, to tell a click from a double-click) would repaint that row once
 // more after the conversation has shown, so the row is scrolled into sight
 // at the press instead. Its rows say they are focused only while the list
-// has the keyboard (ContactListAccessible).
+// has the keyboard (KeyboardRows).
 class ContactListView : public QListView
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "FileItemWidget.h"
 #include "Functions.h"
 #include "Json.h"
+#include "KeyboardRows.h"
 #include "KitStyle.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
@@ -193,6 +194,7 @@ void ChatFilesWidget::buildForm()
     layout->addWidget(subWgt2);
 
     m_files = new ZKListWidget(this);
+    KeyboardRows::mark(m_files);
     m_files->setObjectName(QStringLiteral("files"));
     m_files->setFrameShape(QFrame::NoFrame);
     m_files->setFrameShadow(QFrame::Sunken);

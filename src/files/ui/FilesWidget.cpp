@@ -5,6 +5,7 @@
 #include "FileItemWidget.h"
 #include "Functions.h"
 #include "Json.h"
+#include "KeyboardRows.h"
 #include "KitStyle.h"
 #include "Settings.h"
 #include "SharedDefaults.h"
@@ -63,6 +64,7 @@ FilesWidget::FilesWidget(const Services &services, QWidget *parent)
     row->addSpacing(30);
     layout->addWidget(subWgt);
     m_files = new ZKListWidget(this);
+    KeyboardRows::mark(m_files);
     m_files->setObjectName(QStringLiteral("files"));
     m_files->setFrameShape(QFrame::NoFrame);
     layout->addWidget(m_files);

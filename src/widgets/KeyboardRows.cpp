@@ -1,21 +1,55 @@
-#include "ContactListAccessible.h"
+#include "KeyboardRows.h"
 
-#include "ContactListView.h"
-
+#include <QAbstractItemView>
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QVector>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
+
+constexpr const char *kMarkName = "quorvelKeyboardRows";
+
+// Marks its list, as a child of it; for ticked rows it holds what a row's
+// toggle action does.
+class RowsMark : public QObject
+{
+public:
+    RowsMark(QAbstractItemView *list, bool tickable, std::function<void(const QModelIndex &)> toggle)
+        : QObject(list)
+        , m_tickable(tickable)
+        , m_toggle(std::move(toggle))
+    {
+        setObjectName(QLatin1String(kMarkName));
+    }
+
+    bool tickable() const { return m_tickable; }
+    void toggle(const QModelIndex &row) const
+    {
+        if (m_toggle)
+            m_toggle(row);
+    }
+
+private:
+    bool m_tickable;
+    std::function<void(const QModelIndex &)> m_toggle;
+};
+
+const RowsMark *markOf(const QAbstractItemView *list)
+{
+    return list ? list->findChild<RowsMark *>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly) : nullptr;
+}
 
 class RowInterface : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    RowInterface(QListView *list, const QModelIndex &index)
+    RowInterface(QAbstractItemView *list, const QModelIndex &index)
         : m_list(list)
         , m_index(index)
     {
@@ -61,7 +95,10 @@ public:
         const QRect area = m_list->visualRect(m_index);
         return QRect(m_list->viewport()->mapToGlobal(area.topLeft()), area.size());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override
+    {
+        return tickable() ? QAccessible::CheckBox : QAccessible::ListItem;
+    }
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -71,17 +108,22 @@ public:
         }
         const Qt::ItemFlags flags = m_index.flags();
         state.disabled = !(flags & Qt::ItemIsEnabled) || !m_list->isEnabled();
-        if (flags & Qt::ItemIsSelectable) {
-            state.selectable = true;
-            state.focusable = true;
-            state.multiSelectable = m_list->selectionMode() == QAbstractItemView::MultiSelection;
-            state.extSelectable = m_list->selectionMode() == QAbstractItemView::ExtendedSelection;
-        }
         const QItemSelectionModel *selection = m_list->selectionModel();
-        state.selected = selection && selection->isSelected(m_index);
-        state.focused = m_list->hasFocus() && selection && selection->currentIndex() == m_index;
-        state.checkable = (flags & Qt::ItemIsUserCheckable) && (flags & Qt::ItemIsSelectable);
+        if (tickable()) {
+            state.focusable = true;
+            state.checkable = true;
+        } else {
+            if (flags & Qt::ItemIsSelectable) {
+                state.selectable = true;
+                state.focusable = true;
+                state.multiSelectable = m_list->selectionMode() == QAbstractItemView::MultiSelection;
+                state.extSelectable = m_list->selectionMode() == QAbstractItemView::ExtendedSelection;
+            }
+            state.selected = selection && selection->isSelected(m_index);
+            state.checkable = (flags & Qt::ItemIsUserCheckable) && (flags & Qt::ItemIsSelectable);
+        }
         state.checked = m_index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        state.focused = m_list->hasFocus() && selection && selection->currentIndex() == m_index;
         const QRect area = m_list->visualRect(m_index);
         state.invisible = !m_list->isVisible() || !m_list->viewport()->rect().intersects(area);
         state.offscreen = state.invisible;
@@ -94,15 +136,18 @@ public:
                                                     : nullptr;
     }
 
-    // Selects the row, or takes it out of the selection, as Ctrl+click does.
     QStringList actionNames() const override { return {toggleAction()}; }
     void doAction(const QString &action) override
     {
-        if (action != toggleAction() || !isValid()
-            || m_list->selectionMode() == QAbstractItemView::NoSelection)
+        if (action != toggleAction() || !isValid())
             return;
+        if (tickable()) {
+            if (!state().disabled)
+                markOf(m_list)->toggle(m_index);
+            return;
+        }
         QItemSelectionModel *selection = m_list->selectionModel();
-        if (!selection)
+        if (!selection || m_list->selectionMode() == QAbstractItemView::NoSelection)
             return;
         if (selection->isSelected(m_index))
             selection->select(m_index, QItemSelectionModel::Deselect);
@@ -114,14 +159,20 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QPointer<QListView> m_list;
+    bool tickable() const
+    {
+        const RowsMark *mark = markOf(m_list);
+        return mark && mark->tickable();
+    }
+
+    QPointer<QAbstractItemView> m_list;
     QPersistentModelIndex m_index;
 };
 
 class ListInterface : public QAccessibleWidget
 {
 public:
-    explicit ListInterface(QListView *list)
+    explicit ListInterface(QAbstractItemView *list)
         : QAccessibleWidget(list, QAccessible::List)
     {
     }
@@ -132,7 +183,7 @@ public:
             QAccessible::deleteAccessibleInterface(made.id);
     }
 
-    QListView *list() const { return static_cast<QListView *>(widget()); }
+    QAbstractItemView *list() const { return static_cast<QAbstractItemView *>(widget()); }
 
     // While its current row has the keyboard, that row is what is focused.
     QAccessible::State state() const override
@@ -191,7 +242,10 @@ private:
     QModelIndex indexOfRow(int row) const
     {
         const QAbstractItemModel *model = list()->model();
-        return model ? model->index(row, list()->modelColumn(), list()->rootIndex()) : QModelIndex();
+        if (!model)
+            return {};
+        const auto *view = qobject_cast<const QListView *>(list());
+        return model->index(row, view ? view->modelColumn() : 0, list()->rootIndex());
     }
     QModelIndex currentIndex() const
     {
@@ -213,20 +267,39 @@ private:
     mutable QVector<Made> m_rows;
 };
 
-QAccessibleInterface *contactListFactory(const QString &className, QObject *object)
+QAccessibleInterface *keyboardRowsFactory(const QString &className, QObject *object)
 {
-    if (className != QLatin1String(ContactListView::staticMetaObject.className()))
-        return nullptr;
-    return new ListInterface(static_cast<ContactListView *>(object));
+    // Asked for the object's own class first: whichever view it is.
+    Q_UNUSED(className)
+    auto *list = qobject_cast<QAbstractItemView *>(object);
+    return markOf(list) ? new ListInterface(list) : nullptr;
+}
+
+void markList(QAbstractItemView *list, bool tickable, std::function<void(const QModelIndex &)> toggle)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(keyboardRowsFactory);
+        return true;
+    }();
+    Q_UNUSED(installed)
+    delete markOf(list);
+    new RowsMark(list, tickable, std::move(toggle));
+    if (!QAccessible::isActive())
+        return;
+    // An interface made before the mark is dropped: the next one is ours.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(list);
+        made && !dynamic_cast<ListInterface *>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 } // namespace
 
-void ContactListAccessible::install()
+void KeyboardRows::mark(QAbstractItemView *list)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(contactListFactory);
-        return true;
-    }();
-    Q_UNUSED(installed)
+    markList(list, false, {});
+}
+
+void KeyboardRows::markTickable(QAbstractItemView *list, std::function<void(const QModelIndex &)> toggle)
+{
+    markList(list, true, std::move(toggle));
 }
