@@ -255,6 +255,45 @@ void save(QWidget *widget, const QString &name)
     widget->grab().save(QStringLiteral("/tmp/admin_%1.png").arg(name));
 }
 
+// The interface's language and the desktop's text size as a person has
+// chosen them before the section opens; both back as they were at the end.
+class LanguageAndTextScale
+{
+public:
+    LanguageAndTextScale(bool english, qreal textScale)
+        : m_desktop(QApplication::font())
+    {
+        if (english) {
+            m_ready = m_translator.load(QStringLiteral(":/translations/en.qm"));
+            QCoreApplication::installTranslator(&m_translator);
+        }
+        QFont larger = m_desktop;
+        larger.setPointSizeF(m_desktop.pointSizeF() * textScale);
+        // As the desktop sets it at start: the shared engine keeps the fonts it was made with.
+        if (SharedQmlEngine::exists())
+            delete SharedQmlEngine::engine();
+        QApplication::setFont(larger);
+        QuorvelCommon::TextScale::setFactor(textScale);
+    }
+    ~LanguageAndTextScale()
+    {
+        if (SharedQmlEngine::exists())
+            delete SharedQmlEngine::engine();
+        QApplication::setFont(m_desktop);
+        QuorvelCommon::TextScale::setFactor(1);
+        QCoreApplication::removeTranslator(&m_translator);
+    }
+    LanguageAndTextScale(const LanguageAndTextScale &) = delete;
+    LanguageAndTextScale &operator=(const LanguageAndTextScale &) = delete;
+
+    bool ready() const { return m_ready; }
+
+private:
+    QTranslator m_translator;
+    const QFont m_desktop;
+    bool m_ready = true;
+};
+
 } // namespace
 
 // The administration section and its QML pages, offscreen.
@@ -566,26 +605,8 @@ private slots:
     {
         QFETCH(bool, english);
         QFETCH(qreal, textScale);
-        QTranslator translator;
-        if (english) {
-            QVERIFY(translator.load(QStringLiteral(":/translations/en.qm")));
-            QCoreApplication::installTranslator(&translator);
-        }
-        const QFont desktop = QApplication::font();
-        QFont larger = desktop;
-        larger.setPointSizeF(desktop.pointSizeF() * textScale);
-        // As the desktop sets it at start: the shared engine keeps the fonts it was made with.
-        if (SharedQmlEngine::exists())
-            delete SharedQmlEngine::engine();
-        QApplication::setFont(larger);
-        QuorvelCommon::TextScale::setFactor(textScale);
-        const auto restore = qScopeGuard([&] {
-            if (SharedQmlEngine::exists())
-                delete SharedQmlEngine::engine();
-            QApplication::setFont(desktop);
-            QuorvelCommon::TextScale::setFactor(1);
-            QCoreApplication::removeTranslator(&translator);
-        });
+        const LanguageAndTextScale chosen(english, textScale);
+        QVERIFY(chosen.ready());
         QWidget window;
         std::unique_ptr<AdminSection> section = openSection(window);
         QVERIFY(section);
@@ -655,26 +676,8 @@ private slots:
         QFETCH(bool, english);
         QFETCH(qreal, textScale);
         QFETCH(QSize, window);
-        QTranslator translator;
-        if (english) {
-            QVERIFY(translator.load(QStringLiteral(":/translations/en.qm")));
-            QCoreApplication::installTranslator(&translator);
-        }
-        const QFont desktop = QApplication::font();
-        QFont larger = desktop;
-        larger.setPointSizeF(desktop.pointSizeF() * textScale);
-        // As the desktop sets it at start: the shared engine keeps the fonts it was made with.
-        if (SharedQmlEngine::exists())
-            delete SharedQmlEngine::engine();
-        QApplication::setFont(larger);
-        QuorvelCommon::TextScale::setFactor(textScale);
-        const auto restore = qScopeGuard([&] {
-            if (SharedQmlEngine::exists())
-                delete SharedQmlEngine::engine();
-            QApplication::setFont(desktop);
-            QuorvelCommon::TextScale::setFactor(1);
-            QCoreApplication::removeTranslator(&translator);
-        });
+        const LanguageAndTextScale chosen(english, textScale);
+        QVERIFY(chosen.ready());
         QWidget shown;
         shown.resize(window);
         std::unique_ptr<AdminSection> section = openSection(shown, true);
