@@ -34,6 +34,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -159,6 +160,11 @@ private Q_SLOTS:
         // test of thumbnails: elsewhere the file service's scripts are the
         // test's own requests'.
         UserFileMessage::setThumbnailsFetched(false);
+        // The clients' info lines of every test filled the log's budget and
+        // pushed out a failure's details; the file service's lines say which
+        // request met which script.
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("quorvel.*.info=false\nquorvel.testserver.info=true"));
         TestKeys::prepare(2);
         QString error;
         m_server = TestServer::started(FilePaneRig::fixture(kLimit), &error);
@@ -204,6 +210,7 @@ private Q_SLOTS:
     {
         m_bob.reset();
         link()->stop();
+        QLoggingCategory::setFilterRules(QString());
     }
 
     void sizeCheck_data()
@@ -841,9 +848,11 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         m_panes->seen = true;
         UserFileMessage::setThumbnailsFetched(true);
-        // The upload goes as it should; the thumbnail's download meets the script.
-        m_server->files().script(FileService::Script::None);
-        m_server->files().script(FileService::Script(script));
+        // The upload goes as it should; this picture's thumbnail download
+        // meets the script. It is bound to the file: rows of the history's
+        // earlier pictures built meanwhile fetch their thumbnails too, and
+        // one of them may ask first.
+        m_server->files().scriptFirstDownloadOfNextUpload(FileService::Script(script));
         const QString path = FilePaneRig::writeFile(
             m_dir.filePath(QStringLiteral("picture%1.png").arg(++m_fileNumber)), bytes);
         QVERIFY(m_panes->transfer(kind)->send(path));

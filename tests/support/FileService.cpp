@@ -571,6 +571,8 @@ void FileService::finishUpload(Exchange &exchange)
 
     int errorCode = 0;
     const Script script = takeScript(&errorCode);
+    if (script != Script::None)
+        qCInfo(lcTestServer) << "file service: the upload meets script" << int(script);
     if (script == Script::ErrorJson || script == Script::Dropped) {
         QFile::remove(bodyPath);
         if (script == Script::Dropped) {
@@ -591,6 +593,10 @@ void FileService::finishUpload(Exchange &exchange)
     stored.blobSize = blobSize;
     stored.time = QDateTime::currentDateTime();
     m_files.insert(stored.key, stored);
+    if (m_nextUploadScripted) {
+        m_nextUploadScripted = false;
+        m_keyScripts.insert(stored.key, m_nextUploadsScript);
+    }
     emit fileStored(stored.key);
 
     QString xml;
@@ -643,7 +649,17 @@ void FileService::startDownload(Exchange &exchange, const QString &key)
         return;
     }
     int errorCode = 0;
-    Script script = takeScript(&errorCode);
+    Script script = Script::None;
+    if (const auto bound = m_keyScripts.find(key); bound != m_keyScripts.end()) {
+        script = bound->first;
+        errorCode = bound->second;
+        m_keyScripts.erase(bound);
+    } else {
+        script = takeScript(&errorCode);
+    }
+    if (script != Script::None)
+        qCInfo(lcTestServer) << "file service: the download of file" << it->id << "meets script"
+                             << int(script);
     qint64 stallAfter = kStalledAfter;
     if (script == Script::None && m_stalledDownloads > 0) {
         --m_stalledDownloads;

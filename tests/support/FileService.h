@@ -94,7 +94,17 @@ public:
     // Answers the update requests ("last_version_info", ...) of this address.
     void setUpdateService(UpdateService *updates) { m_updates = updates; }
 
+    // Scripts go to the requests in the order the requests come, uploads and
+    // downloads alike.
     void script(Script script, int errorCode = 0, int times = 1);
+    // The first download of the file the next upload stores meets this
+    // script, whatever other downloads come before it; the upload itself and
+    // the other downloads take the queue above.
+    void scriptFirstDownloadOfNextUpload(Script script, int errorCode = 0)
+    {
+        m_nextUploadsScript = {script, errorCode};
+        m_nextUploadScripted = true;
+    }
     // The next count downloads that no script names go quiet (Script::Stalled)
     // after `after` bytes of the blob; uploads leave them be.
     void setStalledDownloads(int count, qint64 after = kStalledAfter)
@@ -106,7 +116,12 @@ public:
     // Cuts every connection of the service now, mid-transfer or idle (a
     // network fault); returns how many there were.
     int cutTransfers();
-    void clearScripts() { m_scripts.clear(); }
+    void clearScripts()
+    {
+        m_scripts.clear();
+        m_keyScripts.clear();
+        m_nextUploadScripted = false;
+    }
     void setSlowMs(int ms) { m_slowMs = ms; }
     // Reads an upload's body no faster than this (0, the default: as fast as
     // it comes): a service that takes its time yet keeps reading.
@@ -178,6 +193,9 @@ private:
     QHash<QString, StoredFile> m_files;
     QList<Request> m_requests;
     QList<QPair<Script, int>> m_scripts;
+    QPair<Script, int> m_nextUploadsScript;
+    bool m_nextUploadScripted = false;
+    QHash<QString, QPair<Script, int>> m_keyScripts; // a stored file's key: its first download's script
     int m_slowMs = 1500;
     qint64 m_uploadReadRate = 0;
     qint64 m_oversizeBytes = 64 * 1024 * 1024;
