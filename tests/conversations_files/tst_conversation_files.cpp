@@ -1212,6 +1212,10 @@ private Q_SLOTS:
         QFETCH(Kind, kind);
         QFETCH(int, sender);
         QFETCH(bool, pageAfter);
+        // Each pane's window is activated as it is shown, the group's last. Its
+        // activation comes in later than the show; made inactive before it
+        // comes, the group's window would be active again once it does.
+        QVERIFY(QTest::qWaitForWindowActive(m_panes->pane(Kind::Group)));
         QApplication::setActiveWindow(nullptr);
         const QByteArray blob = PeerCrypto::encryptBlob("x", FilePaneRig::kChatKey);
         const QString key = m_server->files().store(sender, QStringLiteral("elsewhere.txt"), blob);
