@@ -672,7 +672,10 @@ private:
                 .arg(kib("RssFile"), 0, 'f', 1));
     }
 
-    ContactListWidgetV2 *contactList() const { return visibleChild<ContactListWidgetV2>(m_window); }
+    ContactListWidgetV2 *contactList() const
+    {
+        return visibleChild<ContactListWidgetV2>(m_window);
+    }
 
     QModelIndex rowNamed(QAbstractItemModel *model, const QString &name, const QModelIndex &parent = {}) const
     {
@@ -734,7 +737,10 @@ private:
         return true;
     }
 
-    ChatView *historyView() const { return visibleChild<ChatView>(m_window); }
+    ChatView *historyView() const
+    {
+        return visibleChild<ChatView>(m_window);
+    }
 
     // Notes the call window's first paint after it was armed.
     class PaintWatch : public QObject

@@ -400,7 +400,8 @@ private:
                     return 1;
                 wall.push_back(figure.wallMs);
                 cpu.push_back(figure.cpuMs);
-                say(QStringLiteral("char\t%1\t%2\t%3 ms\tGUI CPU %4 ms\t%5 found\tanswer after %8 ms\tlongest delivery %6 ms %7")
+                say(QStringLiteral("char\t%1\t%2\t%3 ms\tGUI CPU %4 ms\t%5 found\t"
+                                   "answer after %8 ms\tlongest delivery %6 ms %7")
                         .arg(QString::fromUtf8(query.kind), line->text())
                         .arg(figure.wallMs, 0, 'f', 1)
                         .arg(figure.cpuMs, 0, 'f', 1)
