@@ -31,6 +31,7 @@
 // bench_interactions); --server points at another tree's.
 
 #include "../support/Chatter.h"
+#include "../support/FreshHome.h"
 #include "Application.h"
 #include "ContactList.h"
 #include "ContactListWidgetV2.h"
@@ -470,13 +471,9 @@ private:
 
 int main(int argc, char **argv)
 {
-    // A home of its own: no settings, no index.
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!bench::useFreshHome(home))
         return 1;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     QuorvelApp::ProcessSetup::beforeApplication();
     bench::MeteredApplication app(argc, argv);
     QuorvelApp::ProcessSetup::afterApplication();

@@ -22,6 +22,7 @@
 // more. The platform is the environment's (QT_QPA_PLATFORM; offscreen works).
 // The server is built only in a tree with tests (see bench_interactions).
 
+#include "../support/FreshHome.h"
 #include "Application.h"
 #include "DemoServer.h"
 #include "DoubleWidget.h"
@@ -252,13 +253,9 @@ int walk(bench::MeteredApplication &app, MainWindow *window, int pause)
 
 int main(int argc, char **argv)
 {
-    // A home of its own: no settings, no index.
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!bench::useFreshHome(home))
         return 1;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     QuorvelApp::ProcessSetup::beforeApplication();
     bench::MeteredApplication app(argc, argv);
     QuorvelApp::ProcessSetup::afterApplication();
