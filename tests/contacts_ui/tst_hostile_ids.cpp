@@ -51,10 +51,7 @@ QJsonObject idsFixture()
                                   {"name", "Команда"},
                                   {"owner", "alice"},
                                   {"members", QJsonArray {"alice", "bob"}}}}},
-        {"books",
-         QJsonArray {
-             QJsonObject {{"owner", "alice"},
-                          {"contacts", QJsonArray {QJsonObject {{"user", "bob"}, {"auth", "authed"}}}}}}}};
+        {"books", QJsonArray {addressBook("alice", {"bob"})}}};
     return FixtureEditor(organisation).withKeyPair("alice", TestKeys::pair(0)).fixture();
 }
 

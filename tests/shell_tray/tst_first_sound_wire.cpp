@@ -44,10 +44,7 @@ QJsonObject twoPeople()
 {
     const QJsonObject organisation {
         {"users", QJsonArray {fixtureUser(1, "alice", "Алиса"), fixtureUser(2, "bob", "Борис")}},
-        {"books",
-         QJsonArray {
-             QJsonObject {{"owner", "alice"},
-                          {"contacts", QJsonArray {QJsonObject {{"user", "bob"}, {"auth", "authed"}}}}}}}};
+        {"books", QJsonArray {addressBook("alice", {"bob"})}}};
     return FixtureEditor(organisation)
         .withKeyPair("alice", TestKeys::pair(0))
         .withKeyPair("bob", TestKeys::pair(1))
