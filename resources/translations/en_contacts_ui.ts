@@ -34,6 +34,10 @@
 <context>
     <name>ContactListWidgetV2</name>
     <message>
+        <source>Ничего не найдено</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message>
         <source>Cоздать групповой чат</source>
         <translation>Create a group chat</translation>
     </message>

@@ -26,6 +26,7 @@
 #include "Organisation.h"
 #include "PeerCrypto.h"
 #include "ScriptedPrompt.h"
+#include "SearchResultSpeech.h"
 #include "SearchSettings.h"
 #include "Settings.h"
 #include "SystemDateDividerMessage.h"
@@ -273,6 +274,17 @@ private Q_SLOTS:
         QTRY_VERIFY2(
             !newUtterances(m_rig.list(), saidBefore).filter(QStringLiteral("Ничего не найдено")).isEmpty(),
             qPrintable(newUtterances(m_rig.list(), saidBefore).join(QStringLiteral(" | "))));
+        // A person sees it too, above the empty list, until the next answer has rows.
+        const auto *notice = m_rig.list()->findChild<QLabel *>(QStringLiteral("empty_result_notice"));
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("Ничего не найдено"));
+        grab(QStringLiteral("chats-search-nothing-found.png"));
+        QTest::keyClick(m_rig.list()->searchLine(), Qt::Key_Backspace);
+        QVERIFY(!notice->isVisible());
+        QTRY_COMPARE(m_rig.messageRows().size(), 1);
+        QTest::qWait(SearchResultSpeech::kSettleMs * 2);
+        QVERIFY(!notice->isVisible());
     }
 
     void removalsLeaveTheIndex_data()

@@ -14,6 +14,7 @@
 #include "QuietRules.h"
 #include "RowOrderHold.h"
 #include "SearchProxyModel.h"
+#include "SearchResultSpeech.h"
 #include "SharedDefaults.h"
 #include "StyleSheetCache.h"
 #include "UserPrompt.h"
@@ -28,6 +29,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
@@ -125,6 +127,22 @@ void ContactListWidgetV2::initWidget()
             [this] { emit sgCreateGroupEditBox(nullptr); });
     layout->addWidget(m_createGroupButton);
 
+    m_emptyResultNotice = new QLabel(tr("Ничего не найдено"), this);
+    m_emptyResultNotice->setObjectName(QStringLiteral("empty_result_notice"));
+    m_emptyResultNotice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_emptyResultNotice->setWordWrap(true);
+    // On the list's own ground: it reads as the list's first line.
+    m_emptyResultNotice->setBackgroundRole(QPalette::Base);
+    m_emptyResultNotice->setAutoFillBackground(true);
+    m_emptyResultNotice->hide();
+    auto *listColumn = new QVBoxLayout;
+    listColumn->setSpacing(0);
+    listColumn->addWidget(m_emptyResultNotice);
+    const auto noticeAgain = [this] { showEmptyResultNotice(); };
+    connect(m_searchProxy, &QAbstractItemModel::rowsInserted, this, noticeAgain);
+    connect(m_searchProxy, &QAbstractItemModel::rowsRemoved, this, noticeAgain);
+    connect(m_searchProxy, &QAbstractItemModel::modelReset, this, noticeAgain);
+
     m_listView = new ContactListView(this);
     CurrentRowFocus::watch(m_listView);
     // The row being pressed stays under the pointer until the click is done.
@@ -137,7 +155,8 @@ void ContactListWidgetV2::initWidget()
     // Context-menu requests reach the viewport, not the view.
     m_listView->installEventFilter(this);
     m_listView->viewport()->installEventFilter(this);
-    layout->addWidget(m_listView, 1);
+    listColumn->addWidget(m_listView, 1);
+    layout->addLayout(listColumn, 1);
 
     m_menu = new QMenu;
     m_menu->setStyleSheet(StyleSheetCache::get(QStringLiteral("contactlist.qss")));
@@ -211,6 +230,7 @@ void ContactListWidgetV2::setMode(const Mode &requested)
     static const char *const kListNames[]
         = {QT_TR_NOOP("Контакты"), QT_TR_NOOP("Группы"), QT_TR_NOOP("Чаты"), QT_TR_NOOP("Результаты поиска")};
     m_listView->setAccessibleName(tr(kListNames[mode]));
+    showEmptyResultNotice();
     if (m_listView->model() != proxy) {
         QItemSelectionModel *old = m_listView->selectionModel();
         m_listView->setModel(proxy);
@@ -728,6 +748,12 @@ bool ContactListWidgetV2::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ContactListWidgetV2::showEmptyResultNotice()
+{
+    const bool complete = m_searchSpeech && m_searchSpeech->saidFor(m_searchLine->text());
+    m_emptyResultNotice->setVisible(m_mode == Search && complete && m_searchProxy->rowCount() == 0);
 }
 
 #include "moc_ContactListWidgetV2.cpp"

@@ -20,6 +20,7 @@ class CLWv2ItemDelegate;
 class QAbstractItemModel;
 class QAbstractProxyModel;
 class QButtonGroup;
+class QLabel;
 class SearchResultSpeech;
 class QAbstractButton;
 class QListView;
@@ -265,6 +266,8 @@ private:
     void markQuiet(const QList<QStandardItem *> *rows = nullptr);
     // Sorts the conversations, or, while a row is being pressed, once it is released.
     void sortChats();
+    // "Ничего не найдено" above the empty list once a search for the field's text is complete.
+    void showEmptyResultNotice();
 
     ZKSearchLineEdit *m_searchLine = nullptr;
     ZKTextIconButton *m_createChatButton = nullptr;
@@ -274,6 +277,7 @@ private:
     QButtonGroup *m_toggleGroup = nullptr;
     ZKTextIconButton *m_createGroupButton = nullptr;
     QListView *m_listView = nullptr;
+    QLabel *m_emptyResultNotice = nullptr;
     QMenu *m_menu = nullptr;
     CLWv2ItemDelegate *m_delegate = nullptr;
     RowOrderHold *m_rowHold = nullptr;

@@ -74,8 +74,10 @@ void ContactListWidgetV2::searchLineEditChanged(const QString &text)
 {
     if (!m_searchSpeech) {
         m_searchSpeech = new SearchResultSpeech(this, [this] { return countsOf(m_searchModel); });
+        connect(m_searchSpeech, &SearchResultSpeech::said, this, &ContactListWidgetV2::showEmptyResultNotice);
     }
     m_searchSpeech->typed(text);
+    showEmptyResultNotice();
     emit sgSearchMessages(text);
     if (text.isEmpty()) {
         if (m_searching) {

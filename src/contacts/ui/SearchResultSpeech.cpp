@@ -73,4 +73,5 @@ void SearchResultSpeech::say()
                         parts.isEmpty() ? tr("Ничего не найдено") : parts.join(QStringLiteral(". ")));
     m_saidFor = m_text;
     m_saidWithMessages = m_messagesFor == m_text;
+    emit said();
 }

@@ -37,6 +37,11 @@ public:
     void typed(const QString &text);
     // The found messages for text are in the list (none included).
     void messagesPlaced(const QString &text);
+    // What was found for text has been said: the search for it is complete.
+    bool saidFor(const QString &text) const { return !text.isEmpty() && m_saidFor == text; }
+
+signals:
+    void said();
 
 private:
     void settled();
