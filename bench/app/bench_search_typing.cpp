@@ -12,12 +12,13 @@
 //
 // For each character typed it measures, from the key event, until the answer
 // of the index for the field's text is in the list and painted (the
-// "Сообщения" group of that text, or its absence when nothing is found;
-// when nothing was shown and nothing is found, until the answer came or the
-// key's own paint, whichever is later): the wall time and the GUI thread's
-// processor time. Each character is measured
-// on its own (the bench waits until the window has settled before the next
-// one). Prints every character, then per kind of query and over all the
+// "Сообщения" group of that text, or its absence when nothing is found: the
+// first paint of the list after the answer came; when the answer changes
+// nothing on screen, until the answer came or the key's own paint, whichever
+// is later; a paint elsewhere in the window, such as the alerts bar's, is no
+// answer): the wall time and the GUI thread's processor time. Each character
+// is measured on its own (the bench waits until the window has settled before
+// the next one). Prints every character, then per kind of query and over all the
 // median, the 90th percentile and the worst, beside the goal (30 ms).
 //
 //   bench_search_typing [--messages N] [--server PATH] [--screenshots DIR] [--trace]
@@ -58,6 +59,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListView>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -110,6 +112,43 @@ double percentile(std::vector<double> values, double p)
     const size_t at = std::min(values.size() - 1, size_t(std::ceil(p * double(values.size()))) - 1);
     return values[at];
 }
+
+// Notes each paint of a widget once armed: the search list's viewport,
+// painted after the answer came.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget *watched)
+        : m_watched(watched)
+    {
+        watched->installEventFilter(this);
+    }
+    ~PaintWatch() override
+    {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+    }
+    void arm()
+    {
+        m_armed = true;
+        m_painted = false;
+    }
+    void disarm() { m_armed = false; }
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_armed && watched == m_watched && event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_watched;
+    bool m_armed = false;
+    bool m_painted = false;
+};
 
 template<class T> T *visibleChild(QWidget *root)
 {
@@ -302,9 +341,13 @@ private:
     };
 
     // One character into the field, measured until the answer for the
-    // field's new text is in the list and painted.
-    bool typeOne(ZKSearchLineEdit *line, QChar character, Figure *figure, int *hits)
+    // field's new text is in the list and painted: the first paint of the
+    // list after the answer came. Another part of the window painted
+    // meanwhile (the alerts bar, say) is not the answer; where the answer
+    // changes nothing on screen, its arrival is the figure.
+    bool typeOne(ZKSearchLineEdit *line, PaintWatch *list, QChar character, Figure *figure, int *hits)
     {
+        list->disarm();
         bool answered = false;
         double answeredMs = -1;
         double cpuAtAnswer = -1;
@@ -314,6 +357,7 @@ private:
                 // After the list took it (its connection came first).
                 if (answer.text == line->text()) {
                     answered = true;
+                    list->arm();
                     *hits = answer.hits.size();
                     answeredMs = m_app.sinceBeginMs();
                     cpuAtAnswer = bench::threadCpuMs();
@@ -321,9 +365,11 @@ private:
             });
         double cpuAtProbe = -1;
         m_app.begin([&] {
-            if (answered && cpuAtProbe < 0)
+            if (!answered || !list->painted())
+                return false;
+            if (cpuAtProbe < 0)
                 cpuAtProbe = bench::threadCpuMs();
-            return answered;
+            return true;
         });
         cpuAtBegin = bench::threadCpuMs();
         const Qt::Key code
@@ -331,6 +377,7 @@ private:
         QTest::sendKeyEvent(QTest::Click, line, code, QString(character), Qt::NoModifier);
         const bench::Interaction interaction = m_app.waitSettled(kSettleMs);
         QObject::disconnect(connection);
+        list->disarm();
         figure->answeredMs = answeredMs;
         figure->longestMs
             = interaction.longestUntilProbeMs >= 0 ? interaction.longestUntilProbeMs : interaction.longestMs;
@@ -364,8 +411,9 @@ private:
         m_app.idle(1500);
         ContactListWidgetV2 *list = visibleChild<ContactListWidgetV2>(m_window);
         ZKSearchLineEdit *line = list ? list->searchLine() : nullptr;
-        if (!line)
+        if (!line || !list->listView())
             return fail(QStringLiteral("no search field on screen")), 1;
+        PaintWatch listPaints(list->listView()->viewport());
         // Without a window manager (Xvfb) nothing activates the window.
         m_window->activateWindow();
         QApplication::setActiveWindow(m_window);
@@ -397,7 +445,7 @@ private:
                 }
                 Figure figure;
                 int hits = 0;
-                if (!typeOne(line, character, &figure, &hits))
+                if (!typeOne(line, &listPaints, character, &figure, &hits))
                     return 1;
                 wall.push_back(figure.wallMs);
                 cpu.push_back(figure.cpuMs);

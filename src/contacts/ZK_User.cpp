@@ -38,8 +38,13 @@ void ZK_User::update(const QJsonObject &json)
     if (it != json.constEnd())
         setStatus(statusFromString(Json::toString(*it)));
     it = json.constFind(QStringLiteral("pub_key"));
-    if (it != json.constEnd())
-        m_publicKey = Json::toString(*it).toLocal8Bit();
+    if (it != json.constEnd()) {
+        // The same text keeps the buffer it had: that one is shared with the
+        // remembered key, so each reload's key check finds it equal at once.
+        const QByteArray key = Json::toString(*it).toLocal8Bit();
+        if (key != m_publicKey)
+            m_publicKey = key;
+    }
     it = json.constFind(QStringLiteral("last_time_msg"));
     if (it != json.constEnd())
         setLastMessageTime(Json::toDateTime(*it));

@@ -406,7 +406,8 @@ void ContactKeys::contactListChecked()
 
 bool ContactKeys::sameKey(const QByteArray &text, const QByteArray &otherText, QByteArray *otherDer)
 {
-    if (text == otherText)
+    // One buffer is one text; otherwise the texts are compared byte by byte.
+    if (text.isSharedWith(otherText) || text == otherText)
         return true;
     if (text.isEmpty() || otherText.isEmpty())
         return false;
@@ -435,6 +436,12 @@ ContactKeys::KeyState ContactKeys::check(int userId, const QByteArray &publicKey
         return entry.state;
     }
     Entry &entry = *found;
+    if (!publicKey.isSharedWith(entry.key) && publicKey == entry.key) {
+        // The same text in a buffer of its own: the remembered one takes the
+        // caller's, which the contact's record holds, so both are kept once
+        // and the next reload compares the buffers only.
+        entry.key = publicKey;
+    }
     if (sameKey(publicKey, entry.key, &entry.keyDer)) {
         if (entry.state == KeyState::Held) {
             // The server names the verified key again: nothing is held aside any more.

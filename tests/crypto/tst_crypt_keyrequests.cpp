@@ -695,6 +695,62 @@ private Q_SLOTS:
         QVERIFY(me()->publicKey().isEmpty());
     }
 
+    // Each reconnect brings the whole list again, every key in a text of its
+    // own: the same text, or the same key in another layout, is no change;
+    // another key is one, however often the same text came before.
+    void reloadedListsAreCheckedKeyByKey_data()
+    {
+        QTest::addColumn<QByteArray>("named");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<QByteArray>("remembered");
+        const auto known = int(ContactKeys::KeyState::Known);
+        QTest::newRow("same text") << publicA() << known << 0 << publicA();
+        QTest::newRow("same key, another layout")
+            << keyRequestData("test-only-rsa4096-a.pub-spki.pem") << known << 0 << publicA();
+        QTest::newRow("another key") << publicB() << int(ContactKeys::KeyState::Changed) << 1 << publicB();
+        QTest::newRow("no key") << QByteArray(
+            "-----BEGIN RSA PUBLIC KEY-----\nnone\n-----END RSA PUBLIC KEY-----\n")
+                                << known << 0 << publicA();
+    }
+    void reloadedListsAreCheckedKeyByKey()
+    {
+        QFETCH(QByteArray, named);
+        QFETCH(int, state);
+        QFETCH(int, changes);
+        QFETCH(QByteArray, remembered);
+        // Bob's key is pair a's here: what counts is the text the server names.
+        const auto reload = [this](const QByteArray &bobsKey) {
+            const QJsonObject list {
+                {"users",
+                 QJsonArray {QJsonObject {{"id", kMe}, {"name", "Me"}, {"auth", "authed"}},
+                             QJsonObject {{"id", kBob},
+                                          {"name", "Bob"},
+                                          {"auth", "authed"},
+                                          {"pub_key", QString::fromLatin1(bobsKey)}}}},
+                {"chats", QJsonArray {QJsonObject {{"id", kChat}, {"name", "Team"}}}}};
+            m_store->loadContactList(list, kMe);
+            m_crypt->takeContactKeys();
+        };
+        ContactKeys *keys = m_crypt->contactKeys();
+        QSignalSpy changed(keys, &ContactKeys::keyChanged);
+        reload(publicA());
+        reload(publicA());
+        QCOMPARE(keys->state(kBob), ContactKeys::KeyState::Known);
+        QCOMPARE(changed.count(), 0);
+
+        const bool readable = !ZK_Crypt::publicKeyDer(named).isEmpty();
+        for (int round = 0; round < 2; ++round) {
+            if (!readable)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("names no readable key"));
+            reload(named);
+            QCOMPARE(bob()->publicKey(), named);
+            QCOMPARE(int(keys->state(kBob)), state);
+            QCOMPARE(changed.count(), changes);
+            QCOMPARE(keys->rememberedKey(kBob), remembered);
+        }
+    }
+
     // The own public key is the half of the session's private key, in either PEM form.
     void ownPublicKey()
     {
