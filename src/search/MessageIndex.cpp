@@ -18,13 +18,17 @@ namespace {
 
 // 2: the keyed references in two tables of their own instead of a unique
 // index of the body. 3: a term for every two neighbouring words. 4: terms of
-// 40 bits, pages of 16 KiB.
-constexpr int kFormat = 4;
+// 40 bits, pages of 16 KiB. 5: a word's 4- and 5-letter beginnings as one
+// term (the first four letters and the class of the fifth).
+constexpr int kFormat = 5;
 constexpr int kRecordVersion = 1;
 // Row numbers are the time in seconds times this, plus a slot.
 constexpr qint64 kSlotsPerSecond = 32;
 constexpr qint64 kLatestTime = qint64(1) << 40;
 constexpr int kTokenCacheSize = 200000;
+// Slots of the pair terms' table: its first size and the most it grows to.
+constexpr size_t kFirstPairSlots = size_t(1) << 12;
+constexpr size_t kMostPairSlots = size_t(1) << 18;
 constexpr int kCandidateChunk = 256;
 
 void appendNumber(QByteArray &bytes, quint64 value)
@@ -423,8 +427,9 @@ void MessageIndex::close()
     m_keys.wipe();
     m_tokenCache.clear();
     m_tokenCache.squeeze();
-    m_pairCache.clear();
-    m_pairCache.squeeze();
+    m_pairSlots.clear();
+    m_pairSlots.shrink_to_fit();
+    m_pairsHeld = 0;
     m_termCache.clear();
     m_termCache.squeeze();
     m_bucketPairs.clear();
@@ -624,11 +629,45 @@ quint64 MessageIndex::termToken(WordTerms::Kind kind, const QString &text)
 
 quint64 MessageIndex::pairToken(quint64 firstSide, quint64 secondSide)
 {
-    const QPair<quint64, quint64> key(firstSide, secondSide);
-    auto it = m_pairCache.constFind(key);
-    if (it != m_pairCache.constEnd())
-        return *it;
-    return *m_pairCache.insert(key, m_keys.pairValue(firstSide, secondSide));
+    // The sides' values are keyed hashes already: their bits place the pair.
+    const auto slotOf = [](quint64 first, quint64 second, size_t mask) {
+        return size_t(first ^ ((second << 17) | (second >> 47))) & mask;
+    };
+    if (m_pairsHeld >= int(m_pairSlots.size() / 4 * 3)) {
+        const size_t size = m_pairSlots.empty() ? kFirstPairSlots : m_pairSlots.size() * 2;
+        std::vector<PairSlot> held;
+        held.swap(m_pairSlots);
+        m_pairsHeld = 0;
+        if (size > kMostPairSlots) {
+            m_pairSlots.assign(held.size(), PairSlot {});
+        } else {
+            m_pairSlots.assign(size, PairSlot {});
+            for (const PairSlot &slot : held) {
+                if (slot.value == 0)
+                    continue;
+                size_t at = slotOf(slot.first, slot.second, size - 1);
+                while (m_pairSlots[at].value != 0)
+                    at = (at + 1) & (size - 1);
+                m_pairSlots[at] = slot;
+                ++m_pairsHeld;
+            }
+        }
+    }
+    const size_t mask = m_pairSlots.size() - 1;
+    size_t at = slotOf(firstSide, secondSide, mask);
+    for (;; at = (at + 1) & mask) {
+        PairSlot &slot = m_pairSlots[at];
+        if (slot.value == 0)
+            break;
+        if (slot.first == firstSide && slot.second == secondSide)
+            return slot.value;
+    }
+    const quint64 value = m_keys.pairValue(firstSide, secondSide);
+    if (value != 0) {
+        m_pairSlots[at] = {firstSide, secondSide, value};
+        ++m_pairsHeld;
+    }
+    return value;
 }
 
 quint64 MessageIndex::bucketPairToken(quint64 firstSide, quint64 secondSide)
@@ -692,8 +731,6 @@ QByteArray MessageIndex::termsOf(const IndexedMessage &message, quint32 tag)
     // would only fold the repeats together again.
     if (m_tokenCache.size() >= kTokenCacheSize)
         m_tokenCache.clear();
-    if (m_pairCache.size() >= kTokenCacheSize)
-        m_pairCache.clear();
     if (m_termCache.size() >= kTokenCacheSize)
         m_termCache.clear();
     std::vector<quint64> &tokens = m_tokenScratch;

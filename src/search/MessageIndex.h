@@ -171,7 +171,17 @@ private:
     QHash<quint32, ConversationRef> m_byTag;
     quint32 m_nextTag = 1;
     QHash<QString, WordEntry> m_tokenCache;
-    QHash<QPair<quint64, quint64>, quint64> m_pairCache;
+    // The pair terms made, by their sides' values: open addressing (an empty
+    // slot has value 0), doubled when three quarters full up to a cap, then
+    // emptied; cheaper per neighbour than a hash of nodes.
+    struct PairSlot
+    {
+        quint64 first = 0;
+        quint64 second = 0;
+        quint64 value = 0;
+    };
+    std::vector<PairSlot> m_pairSlots;
+    int m_pairsHeld = 0;
     QHash<QString, quint64> m_termCache;
     std::vector<quint64> m_bucketPairs; // 0: not made yet
     QHash<quint32, quint64> m_conversationTokens;

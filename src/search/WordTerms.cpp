@@ -22,15 +22,20 @@ bool beginsWith(const QString &word, const QString &start)
     return word.startsWith(start);
 }
 
-// The longest prefix length held that a word of that many letters has.
-int heldPrefixLength(int letters)
+// The code point at units of a word.
+char32_t codePointAt(const QString &word, int units)
 {
-    int held = letters;
-    for (const int length : kPrefixLengths) {
-        if (length <= letters)
-            held = length;
-    }
-    return held;
+    const QChar first = word.at(units);
+    if (first.isHighSurrogate() && units + 1 < word.size() && word.at(units + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(first, word.at(units + 1));
+    return first.unicode();
+}
+
+// The text of a FourAndNext term: the four letters, "/" (never part of a
+// word) and the class of the next letter, "-" for none.
+QString fourAndNext(const QString &four, int nextClass)
+{
+    return four + QLatin1Char('/') + (nextClass < 0 ? QStringLiteral("-") : QString::number(nextClass));
 }
 
 void addOnce(QVector<Term> &terms, Kind kind, const QString &text)
@@ -38,6 +43,33 @@ void addOnce(QVector<Term> &terms, Kind kind, const QString &text)
     const Term term {kind, text};
     if (!text.isEmpty() && !terms.contains(term))
         terms.append(term);
+}
+
+// A message word's beginnings (every term below), or those a query word asks
+// for (one of them, or, for four letters, those of every class of a fifth).
+void addBeginnings(QVector<Term> &terms, const QString &word, bool query)
+{
+    const int letters = letterCount(word);
+    if (letters < kShortestPrefix) {
+        addOnce(terms, Kind::Prefix, word);
+        return;
+    }
+    if (!query || letters == kShortestPrefix)
+        addOnce(terms, Kind::Prefix, leading(word, kShortestPrefix));
+    if (letters >= 4 && (!query || letters < kLongestPrefix)) {
+        const QString four = leading(word, 4);
+        if (letters > 4)
+            addOnce(terms, Kind::FourAndNext,
+                    fourAndNext(four, int(codePointAt(word, four.size()) % kNextClasses)));
+        else
+            addOnce(terms, Kind::FourAndNext, fourAndNext(four, -1));
+        if (query && letters == 4) {
+            for (int nextClass = 0; nextClass < kNextClasses; ++nextClass)
+                addOnce(terms, Kind::FourAndNext, fourAndNext(four, nextClass));
+        }
+    }
+    if (letters >= kLongestPrefix)
+        addOnce(terms, Kind::Prefix, leading(word, kLongestPrefix));
 }
 
 } // namespace
@@ -53,15 +85,7 @@ QString leading(const QString &word, int count)
 QVector<Term> ofWord(const QString &folded, const QString &stem)
 {
     QVector<Term> terms;
-    const int letters = letterCount(folded);
-    if (letters < kShortestPrefix) {
-        addOnce(terms, Kind::Prefix, folded);
-    } else {
-        for (const int length : kPrefixLengths) {
-            if (length <= letters)
-                addOnce(terms, Kind::Prefix, leading(folded, length));
-        }
-    }
+    addBeginnings(terms, folded, false);
     // The stem needs a term of its own where no prefix term stands for it:
     // it is no beginning of the word, or too short a beginning to be one.
     if (!stem.isEmpty() && stem != folded
@@ -73,9 +97,9 @@ QVector<Term> ofWord(const QString &folded, const QString &stem)
 QVector<Term> forQueryWord(const QString &folded, const QString &stem)
 {
     QVector<Term> terms;
-    addOnce(terms, Kind::Prefix, leading(folded, heldPrefixLength(letterCount(folded))));
+    addBeginnings(terms, folded, true);
     if (!stem.isEmpty() && stem != folded) {
-        addOnce(terms, Kind::Prefix, leading(stem, heldPrefixLength(letterCount(stem))));
+        addBeginnings(terms, stem, true);
         addOnce(terms, Kind::Stem, stem);
     }
     return terms;

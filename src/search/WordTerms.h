@@ -6,17 +6,22 @@
 // Which terms stand for a word in the index, and which a query word looks
 // for. A query word q matches a message word w when w begins with q (for a q
 // of one or two letters: w is q), or when q's stem s differs from q and w
-// begins with s (the same rule) or has the stem s. The index holds a term for
-// the prefixes of 3, 4, 5 and 7 letters of every word (a word of one or two
-// letters: the word itself) and, where no prefix stands for it, its stem; a
-// query word asks for the longest of those prefixes it has (and the same of
-// its stem, and the stem): a superset, which the check on the text narrows.
+// begins with s (the same rule) or has the stem s. The index holds for every
+// word of three letters or more a term for its first 3 letters, one for its
+// first 4 letters with the class of its fifth (one of kNextClasses, or none
+// for a word of four letters) and one for its first 7 letters; for a word of
+// one or two letters the word itself; and, where no prefix stands for it, its
+// stem. A query word asks for what every word beginning with it holds (the
+// same of its stem, and the stem): one of 3 letters, its first 4 with any
+// class of the fifth, its first 4 with the class of its fifth (5 or 6
+// letters), its first 7 (7 or more): a superset, which the check on the text
+// narrows.
 namespace WordTerms {
 
 constexpr int kShortestPrefix = 3;
 constexpr int kLongestPrefix = 7;
-// The prefix lengths held; 6 is left out, its words are found by 5.
-constexpr int kPrefixLengths[] = {3, 4, 5, 7};
+// Classes of a fifth letter (its code point modulo this), besides "none".
+constexpr int kNextClasses = 8;
 
 // PairSide and Pair: two words standing next to each other (below).
 enum class Kind : char {
@@ -25,7 +30,9 @@ enum class Kind : char {
     Conversation = 'c',
     PairSide = 'j',
     Pair = 'n',
-    PairBucket = 'm'
+    PairBucket = 'm',
+    // The first four letters and the class of the fifth.
+    FourAndNext = 'f'
 };
 
 struct Term

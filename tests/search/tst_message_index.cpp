@@ -448,6 +448,15 @@ private Q_SLOTS:
                   "('check', zeroblob(16));"
                   "INSERT INTO settled_ref VALUES(4294967297, 54400000000);"
                   "INSERT INTO terms(rowid, t) VALUES(54400000000, 'mfrggzdfmztwq aebagbafaydqq');";
+        QTest::newRow("format 4, separate 4- and 5-letter beginnings") << meta
+                + "CREATE TABLE body(row INTEGER PRIMARY KEY, ref INTEGER NOT NULL, data BLOB NOT NULL);"
+                  "CREATE TABLE recent_ref(ref INTEGER PRIMARY KEY, row INTEGER NOT NULL) WITHOUT ROWID;"
+                  "CREATE TABLE settled_ref(ref INTEGER PRIMARY KEY, row INTEGER NOT NULL) WITHOUT ROWID;"
+                + fts
+                + "INSERT INTO meta VALUES('format', '4'), ('key', 'wrapped-for-the-account'), "
+                  "('check', zeroblob(16));"
+                  "INSERT INTO settled_ref VALUES(4294967297, 54400000000);"
+                  "INSERT INTO terms(rowid, t) VALUES(54400000000, 'mfrggzdf aebagbaf');";
     }
 
     void earlierFormatIsToBeRebuilt()
