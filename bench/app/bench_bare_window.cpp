@@ -11,6 +11,10 @@
 //
 //   bench_bare_window [--websocket wss://HOST:PORT --ca FILE]
 //
+// Built as bench_bare_raster_window (QUORVEL_BARE_RASTER_ONLY) it is the
+// bare window alone, linking Qt Widgets and nothing of the network: the
+// floor of the client's first window.
+//
 // With --websocket it is the floor of the client's login page: it shows a
 // loading line, opens the same TLS WebSocket the client opens (the TLS
 // library set up on a worker from the start of main(), the system's
@@ -23,16 +27,18 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkRequest>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+#ifndef QUORVEL_BARE_RASTER_ONLY
+#include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
 #include <QSslSocket>
-#include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWebSocket>
-#include <QWidget>
+#endif
 
 #include <cstdio>
 #include <future>
@@ -77,6 +83,7 @@ QWidget *form()
     return page;
 }
 
+#ifndef QUORVEL_BARE_RASTER_ONLY
 QByteArray randomText(int length)
 {
     static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -107,21 +114,28 @@ QString argument(const QStringList &arguments, const QString &name)
     const int at = arguments.indexOf(name);
     return at >= 0 ? arguments.value(at + 1) : QString();
 }
+#endif
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     g_clock.start();
+#ifndef QUORVEL_BARE_RASTER_ONLY
     // The TLS library is set up on a worker from the start, as the client does.
     std::future<bool> tls = std::async(std::launch::async, [] { return QSslSocket::supportsSsl(); });
+#endif
     // Raster windows, as the client's (a window able to take OpenGL content
     // would load the OpenGL driver first).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
     say("QApplication");
+#ifdef QUORVEL_BARE_RASTER_ONLY
+    const QString address;
+#else
     const QStringList arguments = QCoreApplication::arguments();
     const QString address = argument(arguments, QStringLiteral("--websocket"));
+#endif
     QWidget window;
     window.setWindowTitle(QStringLiteral("Bare window"));
     window.setMinimumSize(800, 600);
@@ -138,6 +152,9 @@ int main(int argc, char **argv)
     window.show();
     say("window shown");
 
+#ifdef QUORVEL_BARE_RASTER_ONLY
+    return app.exec();
+#else
     QWebSocket socket;
     if (!address.isEmpty()) {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, &window, [pages] {
@@ -168,4 +185,5 @@ int main(int argc, char **argv)
     if (tls.valid())
         tls.wait();
     return result;
+#endif
 }

@@ -12,7 +12,6 @@
 #include "ZK_Crypt.h"
 #include "files_logging.h"
 
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -20,11 +19,67 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QUrlQuery>
+#include <QXmlStreamReader>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
 namespace {
+
+// The file service's answer to an upload:
+// <upload><response>success</response><info><key/><name/><size/></info></upload>.
+// The first element of each name counts, with all the text inside it.
+struct UploadAnswer
+{
+    bool wellFormed = false;
+    QString response;
+    QString key;
+    QString name;
+    QString size;
+};
+
+UploadAnswer readUploadAnswer(const QString &text)
+{
+    UploadAnswer answer;
+    QXmlStreamReader xml(text);
+    // Names are compared as written, prefixes and all.
+    xml.setNamespaceProcessing(false);
+    const auto readOnce = [&xml](QString &into, bool &read) {
+        if (read) {
+            xml.skipCurrentElement();
+            return;
+        }
+        read = true;
+        into = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    };
+    bool response = false, info = false, key = false, name = false, size = false;
+    if (xml.readNextStartElement()) {
+        while (xml.readNextStartElement()) {
+            if (xml.qualifiedName() == QLatin1String("response")) {
+                readOnce(answer.response, response);
+            } else if (xml.qualifiedName() == QLatin1String("info") && !info) {
+                info = true;
+                while (xml.readNextStartElement()) {
+                    if (xml.qualifiedName() == QLatin1String("key"))
+                        readOnce(answer.key, key);
+                    else if (xml.qualifiedName() == QLatin1String("name"))
+                        readOnce(answer.name, name);
+                    else if (xml.qualifiedName() == QLatin1String("size"))
+                        readOnce(answer.size, size);
+                    else
+                        xml.skipCurrentElement();
+                }
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
+    }
+    // The whole of it must be XML, as a document.
+    while (!xml.atEnd())
+        xml.readNext();
+    answer.wellFormed = !xml.hasError();
+    return answer;
+}
 
 constexpr qint64 kChunkSize = ZK_Crypt::kChunkSize;
 constexpr int kCrcSize = 4;
@@ -429,27 +484,22 @@ void FileLoader::uploadAnswered(bool failed, const QString &errorString, QByteAr
     const int nul = body.indexOf('\0');
     if (nul >= 0)
         body.truncate(nul);
-    QDomDocument document;
-    if (!document.setContent(QString::fromUtf8(body))) {
+    const UploadAnswer answer = readUploadAnswer(QString::fromUtf8(body));
+    if (!answer.wellFormed) {
         qCCritical(lcFileLoader) << "the upload answer is not XML";
         setErrorState(UploadNetworkError);
         return;
     }
-    const QDomElement root = document.documentElement();
-    if (!root.hasChildNodes()
-        || root.firstChildElement(QStringLiteral("response")).text() != QLatin1String("success")) {
+    if (answer.response != QLatin1String("success")) {
         // Not stored: said like any other failed upload.
         qCCritical(lcFileLoader) << "the file service did not store the upload";
         setErrorState(UploadNetworkError);
         return;
     }
-    const QDomElement info = root.firstChildElement(QStringLiteral("info"));
     emit sgUploadComplete(
-        QJsonObject {{"key", info.firstChildElement(QStringLiteral("key")).text()},
-                     {"name", info.firstChildElement(QStringLiteral("name")).text()},
-                     {"size",
-                      m_plainSize >= 0 ? QString::number(m_plainSize)
-                                       : info.firstChildElement(QStringLiteral("size")).text()}});
+        QJsonObject {{"key", answer.key},
+                     {"name", answer.name},
+                     {"size", m_plainSize >= 0 ? QString::number(m_plainSize) : answer.size}});
     reset();
 }
 

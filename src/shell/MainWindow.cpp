@@ -405,19 +405,15 @@ void MainWindow::createSignInPages()
     // (a page made apart is styled again, all of it, when it joins the
     // window); where the login page's fields stand in the focus chain
     // decides that a page shown at a session's end takes no keystroke.
-    // Nothing else joins the window before them, and the pages not on show
-    // at start-up come after them (createLatePages).
-    m_serverSelector = new ServerSelector(m_stack);
-    m_stack->addWidget(m_serverSelector);
+    // Nothing else joins the window before it, and the pages not on show
+    // at start-up come after it (createLatePages). The server choice is made
+    // with it only where no server is being connected to: otherwise when it
+    // is first shown.
+    if (!m_connectionStarted && !m_tlsWait)
+        createServerSelector();
     m_auth = new Wnd_Auth(m_stack);
     m_stack->addWidget(m_auth);
-    recursiveDisableFocusFrame(m_serverSelector);
     recursiveDisableFocusFrame(m_auth);
-
-    connect(m_serverSelector, &ServerSelector::openServerEditor, this, &MainWindow::showServerEditor);
-    connect(m_serverSelector, &ServerSelector::connectToServer, this,
-            &MainWindow::showLoadingWithDisconnectButton);
-    connect(m_serverSelector, &ServerSelector::connectToServer, m_client, &WSClient::start);
 
     connect(m_auth, &Wnd_Auth::sgForgotPassword, this, &MainWindow::showResetPassword);
     connect(m_auth, &Wnd_Auth::regButtonClicked, this, &MainWindow::showRegistrationCode);
@@ -433,14 +429,29 @@ void MainWindow::createSignInPages()
     connect(m_auth, &Wnd_Auth::loginData, m_client, &WSClient::sendLogin);
     // Styled and laid out now, as the window's show did for the pages made
     // before it: the login page comes to the front as fast.
-    m_serverSelector->ensurePolished();
     m_auth->ensurePolished();
     QuorvelCommon::StartupTrace::mark("main window: sign-in pages");
+}
+
+void MainWindow::createServerSelector()
+{
+    if (m_serverSelector || !m_stack)
+        return;
+    m_serverSelector = new ServerSelector(m_stack);
+    m_stack->addWidget(m_serverSelector);
+    recursiveDisableFocusFrame(m_serverSelector);
+
+    connect(m_serverSelector, &ServerSelector::openServerEditor, this, &MainWindow::showServerEditor);
+    connect(m_serverSelector, &ServerSelector::connectToServer, this,
+            &MainWindow::showLoadingWithDisconnectButton);
+    connect(m_serverSelector, &ServerSelector::connectToServer, m_client, &WSClient::start);
+    m_serverSelector->ensurePolished();
 }
 
 ServerSelector *MainWindow::serverSelector()
 {
     createSignInPages();
+    createServerSelector();
     return m_serverSelector;
 }
 

@@ -199,9 +199,13 @@ private:
     // notifications), making the icon when something comes for it.
     void connectTray();
     void createAllWindows();
-    // Builds the server choice and the login page in the page stack, with
-    // their wiring; later calls do nothing.
+    // Builds the login page in the page stack, with its wiring, and the
+    // server choice where no server is being connected to; later calls do
+    // nothing.
     void createSignInPages();
+    // Builds the server choice in the page stack, with its wiring; later
+    // calls do nothing.
+    void createServerSelector();
     // Builds the server list editor, the password reset and the registration
     // pages in the page stack; later calls do nothing.
     void createLatePages();

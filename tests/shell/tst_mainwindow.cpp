@@ -2042,9 +2042,10 @@ private Q_SLOTS:
         QCOMPARE(m_window->tray()->unreadCount(), count);
     }
 
-    // The first picture needs the loading page only: the server choice and
-    // the login page are built after it, behind it, while the server has
-    // not answered yet.
+    // The first picture needs the loading page only: the login page is built
+    // after it, behind it, while the server has not answered yet; the server
+    // choice, not needed while the last server is being connected to, when
+    // the user asks for it.
     void signInPagesFollowTheFirstPaint()
     {
         // A server that never answers keeps the loading page on.
@@ -2062,11 +2063,18 @@ private Q_SLOTS:
         QVERIFY(painted.wait(60000));
         QCOMPARE(pagesAtFirstPaint, 1);
         QVERIFY(qobject_cast<Wnd_Loading *>(m_window->pageStack()->widget(0)));
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->pageStack()->count(), 3, kWait);
-        // In the order they always had, behind the loading page.
-        QCOMPARE(m_window->pageStack()->indexOf(m_window->serverSelector()), 1);
-        QCOMPARE(m_window->pageStack()->indexOf(m_window->authPage()), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->pageStack()->count(), 2, kWait);
+        QVERIFY(qobject_cast<Wnd_Auth *>(m_window->pageStack()->widget(1)));
+        QVERIFY(!m_window->pageStack()->findChild<ServerSelector *>());
         QVERIFY(qobject_cast<Wnd_Loading *>(m_window->currentPage()));
+        // Asked for from the login page, it comes at once, with the keyboard.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        Q_EMIT m_window->authPage()->changeServerButtonClicked();
+        auto *servers = qobject_cast<ServerSelector *>(m_window->currentPage());
+        QVERIFY(servers);
+        QVERIFY(servers->isVisible());
+        QTRY_VERIFY(servers->isAncestorOf(QApplication::focusWidget()));
     }
 
     // A refused connection can be told before the pages after the loading
