@@ -6,7 +6,9 @@
 //   - signing in (the click on "Вход" until the workspace settled; its
 //     longest delivery is the sign-in stall),
 //   - each section switch by a click on the navigation bar, first visit and
-//     later visits (Chats is current after sign-in: later visits only),
+//     later visits (Chats is current after sign-in: later visits only);
+//     Administration's probe is its load's notice shown whole, and each run
+//     says when that notice, which closes itself, had gone,
 //   - opening the demo chat "Демо-команда" and the 3,000-message dialog with
 //     carol (first and later opens),
 //   - 50 wheel steps up at the top of the dialog's history (older pages
@@ -472,6 +474,18 @@ private:
         return nullptr;
     }
 
+    // The success pop-up of Administration's page on show.
+    QObject *adminNotice() const
+    {
+        for (QQuickWidget *page : m_window->findChildren<QQuickWidget *>()) {
+            if (!page->isVisible() || !page->rootObject())
+                continue;
+            if (QObject *notice = page->rootObject()->findChild<QObject *>(QStringLiteral("okPopup")))
+                return notice;
+        }
+        return nullptr;
+    }
+
     bool switchTo(const Section &section, const QString &label)
     {
         QQuickItem *entry = sectionEntry(section);
@@ -479,7 +493,16 @@ private:
             return fail(QStringLiteral("no entry for %1 in the navigation bar").arg(section.name)), false;
         AppSectionPanel *panel = m_window->workspace()->panel();
         const QPointF centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2));
-        m_app.begin();
+        // Administration tells every load's success in a pop-up on its page:
+        // the probe holds once that notice shows whole.
+        const bool admin = qstrcmp(section.name, "Administration") == 0;
+        if (admin)
+            m_app.begin([this] {
+                QObject *notice = adminNotice();
+                return notice && notice->property("opened").toBool();
+            });
+        else
+            m_app.begin();
         bench::Interaction figures;
         {
             PerfWindow perf(label);
@@ -489,6 +512,23 @@ private:
         if (!entry->property("current").toBool())
             return fail(QStringLiteral("the click did not make %1 current").arg(section.name)), false;
         report(label, figures);
+        if (admin) {
+            // The notice closes itself; when after the click it has gone
+            // (by then at the latest, when it went before the settle).
+            const bool gone = m_app.waitFor(
+                [this] {
+                    QObject *notice = adminNotice();
+                    return notice && !notice->property("visible").toBool();
+                },
+                3000);
+            say(QStringLiteral(
+                    "info\t%1\tthe load's notice shown whole after %2 ms, gone after %3 ms (settled "
+                    "%4 ms)")
+                    .arg(label)
+                    .arg(figures.probeMs, 0, 'f', 1)
+                    .arg(gone ? QString::number(m_app.sinceBeginMs(), 'f', 1) : QStringLiteral("-"))
+                    .arg(figures.settledMs, 0, 'f', 1));
+        }
         say(QStringLiteral("stall\t%1, GUI CPU of its heaviest delivery\t%2\t%3")
                 .arg(label)
                 .arg(figures.heaviestCpuMs, 0, 'f', 1)
@@ -1607,7 +1647,8 @@ int runParent(const Options &options)
     std::printf(
         "\nplatform %s, %d runs, quiet period %d ms; figures in ms from the input event: settled "
         "min / median / max, first paint and probe (workspace painted, conversation shown, bubble shown, "
-        "text in the editor) medians, longest single delivery (max), GUI-thread CPU (median)\n\n",
+        "text in the editor, Administration's notice shown whole) medians, longest single delivery (max), "
+        "GUI-thread CPU (median)\n\n",
         options.platform.toUtf8().constData(), options.runs, options.quietMs);
     std::printf("%-50s %4s %22s %8s %8s %9s %7s  %s\n", "interaction", "n", "settled min/med/max", "1st pnt",
                 "probe", "longest", "CPU", "goal 100 ms (median)");

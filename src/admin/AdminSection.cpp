@@ -87,7 +87,9 @@ void AdminSection::onLoaded(IAppSectionHandler::Data *data) const
 
 void AdminSection::onActivated()
 {
-    m_director->getAllList();
+    // Every visit loads the organisation anew; its success is told without
+    // growing a pop-up over the list the visit has just shown.
+    m_director->loadOnVisit();
 }
 
 UserWidget *AdminSection::setupUser()

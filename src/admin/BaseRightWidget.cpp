@@ -21,8 +21,9 @@ BaseRightWidget::BaseRightWidget(logic::ou::Director *director, QWidget *parent)
     QuickWidgetTabEntry::attach(this);
     setName(QStringLiteral("Director"), director);
     setName(QStringLiteral("Presenter"), director->presenter());
-    connect(director, &logic::ou::Director::okMessage, this,
-            [this](const QString &message) { keepWhileBuilding("showOk", message); });
+    connect(director, &logic::ou::Director::okMessage, this, [this](const QString &message) {
+        keepWhileBuilding(m_director->noticeInPlace() ? "showNotice" : "showOk", message);
+    });
     connect(director, &logic::ou::Director::errorMessage, this,
             [this](const QString &message) { keepWhileBuilding("showError", message); });
 }

@@ -130,14 +130,26 @@ template<class Request> void Director::releaseWith(Request &request, QObject *ed
 
 void Director::getAllList()
 {
+    load(false);
+}
+
+void Director::loadOnVisit()
+{
+    load(true);
+}
+
+void Director::load(bool onVisit)
+{
     emit beginResetData();
     auto request = std::make_unique<command::ou::GetAllList>(m_storage);
     setShared(*request);
-    request->onDone = [this](command::ou::AllLists &&lists) {
+    request->onDone = [this, onVisit](command::ou::AllLists &&lists) {
         auto &[units, groups, users] = lists;
         m_storage->setList(units, groups, users);
         m_invite->setUnit(nullptr);
+        m_noticeInPlace = onVisit;
         emit okMessage(tr("Данные успешно получены"));
+        m_noticeInPlace = false;
         emit endResetData();
     };
     request->onAlreadyRunning = reportError(tr("Данные в процессе получения"));

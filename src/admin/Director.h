@@ -49,6 +49,10 @@ class Director : public QObject
     Q_PROPERTY(logic::Invite *invite READ invite CONSTANT)
     Q_PROPERTY(logic::ou::OrganizationalUnit *rootUnit READ rootUnit CONSTANT)
     Q_PROPERTY(logic::ou::OrganizationalUnit *firstUnit READ firstUnit CONSTANT)
+    // True while okMessage tells the outcome of a load the section made on
+    // its own (a visit): the pages show that notice at once, in its place,
+    // rather than growing it over what the visit has just shown.
+    Q_PROPERTY(bool noticeInPlace READ noticeInPlace)
 
 public:
     // settings: the policy and the server address a typed password is
@@ -61,9 +65,12 @@ public:
     OrganizationalUnit *firstUnit() const;
     presenter::ou::Presenter *presenter() const { return m_presenter; }
     Storage *storage() const { return m_storage; }
+    bool noticeInPlace() const { return m_noticeInPlace; }
 
 public slots:
     void getAllList();
+    // The load of a visit of the section: as getAllList, its success told in place.
+    void loadOnVisit();
     void createUnit(logic::ou::OrganizationalUnit *unit);
     void createUnitClose(logic::ou::OrganizationalUnit *unit, logic::ou::CacheUserList *list);
     void createGroup(logic::ou::SecurityGroup *group);
@@ -102,6 +109,7 @@ signals:
     void userCreated(logic::ou::User *user);
 
 private:
+    void load(bool onVisit);
     // Sends unless an equal request is pending (then only its onAlreadyRunning runs).
     void send(std::unique_ptr<ICommandHandler> request);
     // Shared callbacks: failures show the request's text (a server error code
@@ -152,6 +160,7 @@ private:
     Storage *m_storage;
     presenter::ou::Presenter *m_presenter;
     Invite *m_invite;
+    bool m_noticeInPlace = false;
 };
 
 } // namespace logic::ou

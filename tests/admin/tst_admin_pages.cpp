@@ -38,6 +38,8 @@
 #include <QTcpServer>
 #include <QTranslator>
 
+#include <algorithm>
+
 using namespace TestSupport;
 
 namespace {
@@ -573,6 +575,92 @@ private slots:
         QCOMPARE(popup("okPopup"), ok);
         QCOMPARE(ok->property("message").toString(), QStringLiteral("второе"));
         QVERIFY(error->property("visible").toBool());
+    }
+
+    void visitTellsItsLoadInPlace_data()
+    {
+        QTest::addColumn<QString>("load");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("first visit, the page built meanwhile") << QStringLiteral("first") << true;
+        QTest::newRow("later visit") << QStringLiteral("later") << true;
+        QTest::newRow("reload asked for") << QStringLiteral("reload") << false;
+    }
+    // A visit loads the organisation on its own: the success is told at once,
+    // drawn whole where it stands, and goes at once, so the list the visit
+    // showed is not drawn over for a quarter of a second each time. A load
+    // the person asked for grows its pop-up as every outcome does.
+    void visitTellsItsLoadInPlace()
+    {
+        QFETCH(QString, load);
+        QFETCH(bool, inPlace);
+        QWidget window;
+        std::unique_ptr<AdminSection> section
+            = load == QLatin1String("first") ? shownSection(window) : openSection(window);
+        QVERIFY(section);
+        auto *userPage = qobject_cast<UserWidget *>(section->rightPane()->currentWidget());
+        QVERIFY(userPage);
+        const auto okPopup = [userPage]() -> QObject * {
+            return userPage->rootObject() ? userPage->rootObject()->findChild<QObject *>("okPopup") : nullptr;
+        };
+        if (load != QLatin1String("first"))
+            okPopupClosed(userPage);
+        // An outcome grown and shrunk before the visit leaves nothing of its run.
+        if (load == QLatin1String("later")) {
+            emit section->director()->okMessage(QStringLiteral("данные пользователя успешно изменены"));
+            QTRY_VERIFY_WITH_TIMEOUT(!okPopup()->property("visible").toBool(), QuorvelTest::kEventWait);
+        }
+
+        // Every frame the page draws with the popup on show, and whether the
+        // popup was fully open in the very call that showed it.
+        double smallest = 2;
+        int framesShown = 0;
+        bool shownWithTheAnswer = false;
+        bool openWithTheAnswer = false;
+        QObject watch;
+        connect(
+            userPage->quickWindow(), &QQuickWindow::beforeSynchronizing, &watch,
+            [&] {
+                QObject *ok = okPopup();
+                if (!ok || !ok->property("visible").toBool())
+                    return;
+                ++framesShown;
+                smallest = std::min(
+                    {smallest, ok->property("scale").toDouble(), ok->property("opacity").toDouble()});
+            },
+            Qt::DirectConnection);
+        connect(section->director(), &logic::ou::Director::endResetData, &watch, [&] {
+            if (QObject *ok = okPopup()) {
+                shownWithTheAnswer = ok->property("visible").toBool();
+                openWithTheAnswer = ok->property("opened").toBool();
+            }
+        });
+
+        QSignalSpy loaded(section->director(), &logic::ou::Director::endResetData);
+        if (load == QLatin1String("reload")) {
+            section->director()->getAllList();
+        } else {
+            if (load == QLatin1String("later"))
+                section->setActive(false);
+            section->setActive(true);
+        }
+        QVERIFY(loaded.wait(QuorvelTest::kEventWait));
+        QTRY_VERIFY_WITH_TIMEOUT(okPopup() && okPopup()->property("visible").toBool(),
+                                 QuorvelTest::kEventWait);
+        QCOMPARE(okPopup()->property("message").toString(), QStringLiteral("Данные успешно получены"));
+        QTRY_VERIFY_WITH_TIMEOUT(!okPopup()->property("visible").toBool(), QuorvelTest::kEventWait);
+        QVERIFY(framesShown > 0);
+        QCOMPARE(smallest == 1.0, inPlace);
+        if (load != QLatin1String("first")) {
+            QVERIFY(shownWithTheAnswer);
+            QCOMPARE(openWithTheAnswer, inPlace);
+        }
+        // A growing outcome after an in-place one grows from its start again.
+        if (inPlace) {
+            smallest = 2;
+            emit section->director()->okMessage(QStringLiteral("Пользователь bob успешно создан"));
+            QTRY_VERIFY_WITH_TIMEOUT(!okPopup()->property("visible").toBool(), QuorvelTest::kEventWait);
+            QVERIFY(smallest < 1.0);
+        }
     }
 
     void ownAccountBoxesAreDisabled()

@@ -15,16 +15,22 @@ Page {
         messages.showError(message)
     }
 
+    function showNotice(message) {
+        messages.showNotice(message)
+    }
+
     QtObject {
         id: okShown
 
         property string message
+        property bool inPlace
 
         function open() {
             if (!okLoader.item) {
                 okLoader.active = true
                 return
             }
+            okLoader.item.inPlace = inPlace
             okLoader.item.message = message
             okLoader.item.open()
         }

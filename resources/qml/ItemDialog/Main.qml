@@ -45,6 +45,10 @@ Utils.MainItem {
         messages.showError(message)
     }
 
+    function showNotice(message) {
+        messages.showNotice(message)
+    }
+
     // The keyboard on the first field of the page on show (where a page
     // opened to create something starts), not on the pages around it.
     function focusFirstField() {

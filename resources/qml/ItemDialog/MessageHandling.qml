@@ -10,6 +10,14 @@ Item {
     signal error()
 
     function showOk(message) {
+        okPopup.inPlace = false
+        okPopup.message = message
+        okPopup.open()
+    }
+
+    // The outcome of what the page did on its own (a visit's load): shown in place.
+    function showNotice(message) {
+        okPopup.inPlace = true
         okPopup.message = message
         okPopup.open()
     }
@@ -23,7 +31,12 @@ Item {
     Connections {
         target: typeof Director !== "undefined" ? Director : null
         enabled: handling.enabledMessages
-        function onOkMessage(message) { handling.showOk(message) }
+        function onOkMessage(message) {
+            if (Director.noticeInPlace === true)
+                handling.showNotice(message)
+            else
+                handling.showOk(message)
+        }
         function onErrorMessage(message) { handling.showError(message) }
     }
 }

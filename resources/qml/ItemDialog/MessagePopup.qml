@@ -41,7 +41,21 @@ Popup {
             popup.contentItem.parent.Accessible.name = popup.message
     }
 
-    enter: GrowTransition {
+    // Shown at once where it stands, and gone at once: a notice of what the
+    // page did on its own, over what a person has just opened.
+    property bool inPlace: false
+
+    enter: inPlace ? null : growing
+    exit: inPlace ? null : shrinking
+    // What a growing run left behind when the popup next shows in place.
+    onAboutToShow: {
+        if (inPlace) {
+            scale = 1
+            opacity = 1
+        }
+    }
+
+    property Transition growing: GrowTransition {
         opening: true
         startX: popup.startX
         startY: popup.startY
@@ -49,7 +63,7 @@ Popup {
         finishY: popup.finishY
         duration: popup.duration
     }
-    exit: GrowTransition {
+    property Transition shrinking: GrowTransition {
         opening: false
         startX: popup.startX
         startY: popup.startY
