@@ -424,9 +424,9 @@ void Settings::saveWidgetGeometry(QWidget *widget)
     write(widget->objectName(), widget->saveGeometry());
 }
 
-void Settings::restoreWidgetGeometry(QWidget *widget)
+bool Settings::restoreWidgetGeometry(QWidget *widget)
 {
-    widget->restoreGeometry(value(widget->objectName()).toByteArray());
+    return widget->restoreGeometry(value(widget->objectName()).toByteArray());
 }
 
 QString Settings::getLanguage() const

@@ -108,7 +108,8 @@ public:
     void setSessionLogin(const QString &login);
 
     void saveWidgetGeometry(QWidget *widget);
-    void restoreWidgetGeometry(QWidget *widget);
+    // False when nothing was saved for the widget (or what was saved cannot be read).
+    bool restoreWidgetGeometry(QWidget *widget);
 
     QString getLanguage() const;
     void setLanguage(const QString &language);

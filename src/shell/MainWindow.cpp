@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QStyleOption>
@@ -69,6 +70,18 @@ constexpr QSize kLeastPagesLargerText(800, 450);
 QSize leastPages()
 {
     return QuorvelCommon::TextScale::factor() > 1.0 ? kLeastPagesLargerText : kLeastPages;
+}
+
+// The size of a first start, when nothing was saved: the login page and an
+// open conversation show whole, as far as the screen allows.
+constexpr QSize kFirstStart(1024, 700);
+
+QSize firstStartSize(const QWidget *window)
+{
+    QSize size = kFirstStart.expandedTo(window->sizeHint());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
+    return size.expandedTo(window->minimumSize());
 }
 // How long a window that is not drawn waits before it connects anyway.
 constexpr int kFirstPaintWaitMs = 1000;
@@ -156,7 +169,8 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
     m_client = WSClient::getInstance();
     m_settings = QuorvelSettings::Settings::getInstance();
     m_parameters = QuorvelSettings::Parameters::getInstance();
-    m_settings->restoreWidgetGeometry(this);
+    if (!m_settings->restoreWidgetGeometry(this))
+        resize(firstStartSize(this));
     m_quiet = new QuietRules(this);
 
     QPointer<WSClient> client(m_client);
@@ -165,7 +179,6 @@ MainWindow::MainWindow(QWidget *parent, Qt::WindowFlags flags)
             client->sendServerMessage(command, object);
     });
     m_gate->listenTo(m_client, &WSClient::response);
-    m_gate->setLinkCheck([client] { return client && client->isLinkOpen(); });
     m_gate->setLinkCheck([client] { return client && client->isLinkOpen(); });
     // A file of ours that could not be written is said once, in words.
     connect(

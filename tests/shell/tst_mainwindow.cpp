@@ -65,7 +65,9 @@
 #include <QQuickWidget>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTcpServer>
@@ -441,6 +443,40 @@ private Q_SLOTS:
         m_window.reset();
         link()->stop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A first start (no size saved) shows the login page whole, an update's
+    // banner above it, not in a window of the pages' least size with the page
+    // scrolled; a saved size is kept as it was.
+    void firstStartShowsTheLoginPageWhole()
+    {
+        QVERIFY(showUntilFirstPaint(m_server->address()));
+        QVERIFY(waitForPage(m_window->authPage()));
+        // The server may announce an update at once: its banner takes its row above the pages.
+        auto *update = m_window->alerts()->findChild<UpdateAlertWidget *>();
+        QVERIFY(update);
+        Q_EMIT update->readyToUpdate();
+        QVERIFY(update->isVisible());
+        QTest::qWait(50);
+        const QSize available = QGuiApplication::primaryScreen()->availableSize();
+        QVERIFY2(m_window->width() <= available.width() && m_window->height() <= available.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(m_window->width()).arg(m_window->height())));
+        for (const QScrollArea *area : m_window->findChildren<QScrollArea *>()) {
+            const bool aroundOrIn
+                = area->isAncestorOf(m_window->authPage()) || m_window->authPage()->isAncestorOf(area);
+            if (area->isVisible() && aroundOrIn)
+                QVERIFY2(!area->verticalScrollBar()->isVisible(),
+                         qPrintable(QStringLiteral("%1 in %2x%3")
+                                        .arg(area->objectName())
+                                        .arg(m_window->width())
+                                        .arg(m_window->height())));
+        }
+        m_window->resize(m_window->minimumSize() + QSize(10, 20));
+        const QSize chosen = m_window->size();
+        settings()->saveWidgetGeometry(m_window.get());
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>();
+        QCOMPARE(m_window->size(), chosen);
     }
 
     void startUp_data()
