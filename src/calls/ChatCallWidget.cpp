@@ -3,6 +3,7 @@
 #include "Announcer.h"
 #include "CallAnnouncement.h"
 #include "ContactList.h"
+#include "HiddenViewPicture.h"
 #include "Initials.h"
 #include "MediaCallSounds.h"
 #include "PaletteProxy.h"
@@ -39,6 +40,7 @@ ChatCallWidget::ChatCallWidget()
     setResizeMode(QQuickWidget::SizeRootObjectToView);
     QuickWidgetTabEntry::attach(this);
     QuickSceneTextures::attach(this);
+    HiddenViewPicture::attach(this);
     setMinimumSize(300, 600);
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     m_sounds = new MediaCallSounds(this);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QResource>
 
 namespace QuorvelCommon {
 
@@ -14,12 +15,25 @@ const QString kFamily = QStringLiteral("Open Sans");
 // Debian's fonts-noto-color-emoji.
 const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
 
+// A font of the program's resources. Stored uncompressed, it is read where
+// it lies in the program's file; by its path, Qt would keep a copy of the file
+// on the heap, and a second one for each face it draws with.
+void addResourceFont(const QString &path)
+{
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), int(resource.size())));
+    else
+        QFontDatabase::addApplicationFont(path);
+}
+
 } // namespace
 
 void installApplicationFont()
 {
-    QFontDatabase::addApplicationFont(QStringLiteral(":/ttf/OpenSans-Regular.ttf"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/ttf/OpenSans-SemiBold.ttf"));
+    addResourceFont(QStringLiteral(":/ttf/OpenSans-Regular.ttf"));
+    addResourceFont(QStringLiteral(":/ttf/OpenSans-SemiBold.ttf"));
     // Glyphs the family lacks are looked up in its substitutes first, and only
     // then in the system's fallbacks (which draw some emoji in black or not
     // at all).

@@ -12,9 +12,11 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSGTexture>
+#include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QtQuickWidgets/private/qquickwidget_p.h>
 #include <QtTest>
 
 namespace {
@@ -44,6 +46,11 @@ const char kPictures[] = "import QtQuick 2.12\n"
                          "    }\n"
                          "    Image { x: 60; source: \"square.png\" }\n"
                          "}\n";
+
+// A page all in the colour its host publishes.
+const char kPaint[] = R"(import QtQuick 2.12
+Rectangle { color: paint }
+)";
 
 const char kBroken[] = R"(import QtQuick 2.12
 Item { nonsense:
@@ -345,6 +352,64 @@ private Q_SLOTS:
         QCOMPARE(drawn.size(), 6);
         for (const QPointer<QSGTexture> &texture : drawn)
             QVERIFY(texture.isNull());
+    }
+
+    void hiddenPageGivesItsPictureBack_data()
+    {
+        QTest::addColumn<QSize>("resizedTo");
+        QTest::newRow("shown again") << QSize();
+        QTest::newRow("window resized while it was hidden") << QSize(260, 140);
+    }
+
+    // A view hidden behind another page keeps no picture of its page; shown
+    // again, its first paint shows the page, and then the page as it
+    // became while hidden, at the view's size.
+    void hiddenPageGivesItsPictureBack()
+    {
+        QFETCH(QSize, resizedTo);
+        QWidget window;
+        window.resize(200, 100);
+        auto *stack = new QStackedLayout(&window);
+        auto *view = new QQuickWidget(SharedQmlEngine::engine(), &window);
+        view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+        auto *host = new QmlPage(view);
+        host->setName(QStringLiteral("paint"), QColor(Qt::red));
+        QVERIFY(host->load(page(QStringLiteral("Paint.qml"), kPaint)));
+        if (view->quickWindow()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+            QSKIP("Qt Quick does not draw with its software renderer here");
+        auto *other = new QWidget(&window);
+        stack->addWidget(view);
+        stack->addWidget(other);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto centre = [view] {
+            const QImage shown = view->grab().toImage();
+            return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        };
+        QTRY_COMPARE(centre(), QColor(Qt::red));
+        const QQuickWidgetPrivate *drawn = QQuickWidgetPrivate::get(view);
+        QVERIFY(!drawn->softwareImage.isNull());
+
+        stack->setCurrentWidget(other);
+        QVERIFY(drawn->softwareImage.isNull());
+        host->setName(QStringLiteral("paint"), QColor(Qt::blue));
+        if (resizedTo.isValid())
+            window.resize(resizedTo);
+        QTest::qWait(50);
+        QVERIFY(drawn->softwareImage.isNull());
+
+        stack->setCurrentWidget(view);
+        // Before any event: the page, not an empty picture.
+        QVERIFY(!drawn->softwareImage.isNull());
+        QCOMPARE(drawn->softwareImage.size(), view->size() * view->devicePixelRatioF());
+        const QColor atOnce = centre();
+        QVERIFY2(atOnce == QColor(Qt::red) || atOnce == QColor(Qt::blue), qPrintable(atOnce.name()));
+        QTRY_COMPARE(centre(), QColor(Qt::blue));
+        QTRY_COMPARE(view->size(), resizedTo.isValid() ? resizedTo : QSize(200, 100));
+        QTRY_COMPARE(drawn->softwareImage.size(), view->size() * view->devicePixelRatioF());
+        QTRY_COMPARE(centre(), QColor(Qt::blue));
+        const QImage whole = view->grab().toImage();
+        QCOMPARE(whole.pixelColor(whole.width() - 2, whole.height() - 2), QColor(Qt::blue));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "QmlPage.h"
 
+#include "HiddenViewPicture.h"
 #include "QuickSceneTextures.h"
 
 #include <QCoreApplication>
@@ -75,6 +76,7 @@ QmlPage::QmlPage(QQuickWidget *view)
     , m_context(new QQmlContext(view->engine()->rootContext(), this))
 {
     QuickSceneTextures::attach(view);
+    HiddenViewPicture::attach(view);
 }
 
 QmlPage::~QmlPage()

@@ -17,7 +17,8 @@ class QVariant;
 // shows) are properties of a context of its own, a child of the engine's root
 // context, so that pages share the engine and its compiled types but never
 // see one another's names. The pictures the view drew are freed when its
-// scene ends (QuickSceneTextures). Owned by the view.
+// scene ends (QuickSceneTextures), and its picture of the page while it is
+// hidden (HiddenViewPicture). Owned by the view.
 //
 // A page loaded while an Ahead object lives (a section built in idle time
 // before its first visit) builds its objects a slice at a time between other
