@@ -2,11 +2,13 @@
 // quorvel-testserver --demo in its own process, visits Notes and
 // Administration (the sections whose pages are QML on the shared engine),
 // signs out, and does it again, in the client's real main window in this
-// process. Prints the resident memory after the first sign-out and after
-// every tenth, and the growth per cycle from the eleventh on, beside the
-// goal: a session leaves nothing behind that adds up (at most 32 KiB a cycle;
-// the pictures each session's pages drew, kept by Qt's software renderer,
-// made it about 150 KiB).
+// process. The update check the program makes once, 15 s after the server's
+// greeting, is waited for on the login page first. Prints the resident
+// memory after the first sign-out and after every tenth, and the growth per
+// cycle from the eleventh on, beside the goal: a session leaves nothing
+// behind that adds up (at most 32 KiB a cycle; the pictures each session's
+// pages drew, kept by Qt's software renderer, made it about 150 KiB, and
+// those its buttons drew, kept by Qt's pixmap cache, about 90).
 //
 //   bench_sessions [--cycles N] [--server PATH]
 //
@@ -21,6 +23,7 @@
 #include "MainWindow.h"
 #include "ProcessSetup.h"
 #include "Settings.h"
+#include "Updater.h"
 #include "WSClient.h"
 #include "Wnd_Auth.h"
 
@@ -42,6 +45,8 @@ constexpr int kWaitMs = 120000;
 constexpr int kAdministration = 2;
 constexpr int kNotes = 4;
 constexpr double kGoalKiBPerCycle = 32;
+// The update check starts 15 s after the server's greeting.
+constexpr int kUpdateCheckWaitMs = 30000;
 
 double residentMiB()
 {
@@ -103,6 +108,22 @@ int main(int argc, char **argv)
                 .arg(QGuiApplication::platformName())
                 .arg(cycles));
         say(QStringLiteral("rss\tat the login page\t%1 MiB").arg(residentMiB(), 0, 'f', 1));
+        // What the program does once, some seconds after the server's greeting
+        // (the update check: its thread, network access and TLS, about 4 MiB),
+        // is done before the first cycle, not counted as the sessions' growth.
+        bool checking = false;
+        const bool checked = waitFor(
+            [&] {
+                const Updater *updater = window->findChild<Updater *>();
+                if (updater && updater->state() == Updater::Checking)
+                    checking = true;
+                return updater
+                    && (updater->state() == Updater::Ready
+                        || (checking && updater->state() == Updater::Idle));
+            },
+            kUpdateCheckWaitMs);
+        say(checked ? QStringLiteral("rss\tafter the update check\t%1 MiB").arg(residentMiB(), 0, 'f', 1)
+                    : QStringLiteral("info\tno update check on the login page"));
         double atTen = -1;
         for (int cycle = 1; cycle <= cycles; ++cycle) {
             Q_EMIT window->authPage()->loginData(QStringLiteral("alice"), QStringLiteral("alice-demo"));

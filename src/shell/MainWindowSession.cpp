@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPixmapCache>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -202,6 +203,10 @@ void MainWindow::initDoubleWidget()
         m_workspace = new DoubleWidget(m_stack, m_client, DoubleWidget::Build::InParts);
     }
     m_workspaceUserId = m_parameters->getId();
+    // Qt's pixmap cache keeps what an icon drew after the icon is gone (each
+    // icon made anew has entries of its own, up to 10 MB in all): the
+    // pictures of the session's pages go with them.
+    connect(m_workspace, &QObject::destroyed, this, [] { QPixmapCache::clear(); });
     m_workspace->setQuietRules(m_quiet);
     m_workspace->onLogin(m_isAdmin);
     connect(m_workspace, &DoubleWidget::requestChatCall, m_chatCallsDirector,

@@ -53,6 +53,7 @@
 #include "ZKTextEdit.h"
 #include "ZK_Crypt.h"
 
+#include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -577,6 +578,37 @@ private Q_SLOTS:
         QCOMPARE(m_window->sessionState(), int(MainWindow::SessionStarted));
         QCOMPARE(started.count(), 1);
         QVERIFY(workspace);
+    }
+
+    // Regression: Qt's pixmap cache kept every picture a session's buttons
+    // drew after the buttons had gone (each sign-in made its icons anew and
+    // added its own entries, about 90 KiB a session): after the sign-out
+    // nothing but the test holds them.
+    void sessionPicturesGoWithTheSession()
+    {
+        QVERIFY(signIn());
+        QPointer<DoubleWidget> workspace = m_window->workspace();
+        QList<QPixmap> drawn;
+        for (QAbstractButton *button : workspace->findChildren<QAbstractButton *>()) {
+            // As a paint of the button asks for it.
+            const QPixmap pixmap = button->icon().pixmap(button->iconSize());
+            if (!pixmap.isNull())
+                drawn.append(pixmap);
+        }
+        QVERIFY(!drawn.isEmpty());
+
+        link()->proceedLogout();
+        QVERIFY(waitForPage(m_window->authPage()));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return workspace.isNull();
+            },
+            kWait));
+        int kept = 0;
+        for (const QPixmap &pixmap : drawn)
+            kept += pixmap.isDetached() ? 0 : 1;
+        QCOMPARE(kept, 0);
     }
 
     // Guards against a minimise that locks although the password request
