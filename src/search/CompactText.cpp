@@ -45,6 +45,12 @@ QByteArray encode(const QString &text)
 {
     QByteArray bytes;
     bytes.reserve(text.size() + 8);
+    appendEncoded(text, bytes);
+    return bytes;
+}
+
+void appendEncoded(const QString &text, QByteArray &bytes)
+{
     int i = 0;
     while (i < text.size()) {
         const char16_t c = text.at(i).unicode();
@@ -64,7 +70,6 @@ QByteArray encode(const QString &text)
         bytes.append(run);
         i = end;
     }
-    return bytes;
 }
 
 std::optional<QString> decode(const QByteArray &bytes)

@@ -13,6 +13,8 @@
 namespace CompactText {
 
 QByteArray encode(const QString &text);
+// encode() at the end of bytes.
+void appendEncoded(const QString &text, QByteArray &bytes);
 // Nothing for bytes that no text encodes to.
 std::optional<QString> decode(const QByteArray &bytes);
 

@@ -26,6 +26,7 @@ constexpr int kRecordVersion = 1;
 constexpr qint64 kSlotsPerSecond = 32;
 constexpr qint64 kLatestTime = qint64(1) << 40;
 constexpr int kTokenCacheSize = 200000;
+constexpr size_t kFirstWordSlots = size_t(1) << 12;
 // Slots of the pair terms' table: its first size and the most it grows to.
 constexpr size_t kFirstPairSlots = size_t(1) << 12;
 constexpr size_t kMostPairSlots = size_t(1) << 18;
@@ -68,13 +69,15 @@ QByteArray conversationAssociated(quint32 tag)
 QByteArray record(const IndexedMessage &message)
 {
     QByteArray plain;
+    // The numbers (at most 30 bytes) and the text, mostly one byte a letter.
+    plain.reserve(32 + message.text.size() + 8);
     plain.append(char(kRecordVersion));
     plain.append(char(message.conversation.kind));
     appendNumber(plain, quint32(message.conversation.id));
     appendNumber(plain, quint32(message.messageId));
     appendNumber(plain, quint32(message.authorId));
     appendNumber(plain, quint64(qBound<qint64>(0, message.time, kLatestTime)));
-    plain.append(CompactText::encode(message.text));
+    CompactText::appendEncoded(message.text, plain);
     return plain;
 }
 
@@ -425,8 +428,13 @@ void MessageIndex::close()
         m_database = nullptr;
     }
     m_keys.wipe();
-    m_tokenCache.clear();
-    m_tokenCache.squeeze();
+    forgetWords();
+    m_words.shrink_to_fit();
+    m_wordChars.shrink_to_fit();
+    m_wordTokens.shrink_to_fit();
+    m_wordSlots.clear();
+    m_wordSlots.shrink_to_fit();
+    m_termsText.clear();
     m_pairSlots.clear();
     m_pairSlots.shrink_to_fit();
     m_pairsHeld = 0;
@@ -599,19 +607,74 @@ qint64 MessageIndex::freeRow(qint64 time)
     }
 }
 
-const MessageIndex::WordEntry &MessageIndex::wordEntry(const QString &folded)
+namespace {
+
+// A folded word's place in the word cache: FNV-1a, its bits mixed (the
+// slots are taken by the low bits).
+uint wordHash(QStringView word)
 {
-    auto it = m_tokenCache.constFind(folded);
-    if (it != m_tokenCache.constEnd())
-        return *it;
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const QChar c : word)
+        hash = (hash ^ c.unicode()) * 0x100000001b3ULL;
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    return uint(hash);
+}
+
+} // namespace
+
+int MessageIndex::wordEntry(const QString &folded)
+{
+    const uint hash = wordHash(QStringView(folded));
+    if (m_wordSlots.empty())
+        m_wordSlots.assign(kFirstWordSlots, WordSlot {});
+    size_t mask = m_wordSlots.size() - 1;
+    size_t at = hash & mask;
+    for (;; at = (at + 1) & mask) {
+        const WordSlot &slot = m_wordSlots[at];
+        if (slot.entry < 0)
+            break;
+        if (slot.hash == hash && isWordOf(m_words[size_t(slot.entry)], folded))
+            return slot.entry;
+    }
     WordEntry entry;
+    entry.firstChar = quint32(m_wordChars.size());
+    entry.length = quint32(folded.size());
+    m_wordChars.insert(m_wordChars.end(), folded.cbegin(), folded.cend());
     const QString stem = m_stemmer.stem(folded);
+    entry.firstToken = quint32(m_wordTokens.size());
     for (const WordTerms::Term &term : WordTerms::ofWord(folded, stem))
-        entry.tokens.append(termToken(term.kind, term.text));
+        m_wordTokens.push_back(termToken(term.kind, term.text));
+    entry.tokenCount = quint32(m_wordTokens.size()) - entry.firstToken;
     for (const QString &side : WordTerms::pairSides(folded, stem))
-        entry.sides.append(termToken(WordTerms::Kind::PairSide, side));
+        entry.sides[size_t(entry.sideCount++)] = termToken(WordTerms::Kind::PairSide, side);
     entry.isShort = WordTerms::isShort(folded);
-    return *m_tokenCache.insert(folded, entry);
+    const int index = int(m_words.size());
+    m_words.push_back(std::move(entry));
+    // Half full at most: doubled, every entry placed again.
+    if (m_words.size() * 2 > m_wordSlots.size()) {
+        m_wordSlots.assign(m_wordSlots.size() * 2, WordSlot {});
+        mask = m_wordSlots.size() - 1;
+        for (int held = 0; held < int(m_words.size()); ++held) {
+            const uint heldHash = held == index ? hash : wordHash(wordOf(m_words[size_t(held)]));
+            size_t free = heldHash & mask;
+            while (m_wordSlots[free].entry >= 0)
+                free = (free + 1) & mask;
+            m_wordSlots[free] = {heldHash, held};
+        }
+    } else {
+        m_wordSlots[at] = {hash, index};
+    }
+    return index;
+}
+
+void MessageIndex::forgetWords()
+{
+    m_words.clear();
+    m_wordChars.clear();
+    m_wordTokens.clear();
+    std::fill(m_wordSlots.begin(), m_wordSlots.end(), WordSlot {});
 }
 
 quint64 MessageIndex::termToken(WordTerms::Kind kind, const QString &text)
@@ -725,30 +788,37 @@ quint64 MessageIndex::conversationToken(quint32 tag)
     return token;
 }
 
-QByteArray MessageIndex::termsOf(const IndexedMessage &message, quint32 tag)
+const QByteArray &MessageIndex::termsOf(const IndexedMessage &message, quint32 tag)
 {
     // Each token once: the same word twice in a text is common, and FTS5
     // would only fold the repeats together again.
-    if (m_tokenCache.size() >= kTokenCacheSize)
-        m_tokenCache.clear();
+    if (int(m_words.size()) >= kTokenCacheSize)
+        forgetWords();
     if (m_termCache.size() >= kTokenCacheSize)
         m_termCache.clear();
     std::vector<quint64> &tokens = m_tokenScratch;
     tokens.clear();
-    // The cache's entries stay where they are while it grows (it is only
-    // emptied above), so the word before is kept by its address.
-    const WordEntry *previous = nullptr;
-    for (const SearchText::Word &word : SearchText::words(message.text)) {
-        const WordEntry &entry = wordEntry(word.folded);
-        tokens.insert(tokens.end(), entry.tokens.cbegin(), entry.tokens.cend());
-        if (previous) {
-            const bool shortPair = entry.isShort || previous->isShort;
-            for (const quint64 first : previous->sides) {
-                for (const quint64 second : entry.sides)
-                    tokens.push_back(shortPair ? pairToken(first, second) : bucketPairToken(first, second));
+    // The word before: its sides and whether it is short (the entries move
+    // while the cache grows).
+    std::array<quint64, 2> previousSides {};
+    int previousSideCount = 0;
+    bool previousShort = false;
+    SearchText::WordCursor cursor(message.text, m_foldedScratch);
+    while (cursor.next()) {
+        const WordEntry &entry = m_words[size_t(wordEntry(cursor.folded()))];
+        const quint64 *own = m_wordTokens.data() + entry.firstToken;
+        tokens.insert(tokens.end(), own, own + entry.tokenCount);
+        const bool shortPair = entry.isShort || previousShort;
+        for (int a = 0; a < previousSideCount; ++a) {
+            for (int b = 0; b < entry.sideCount; ++b) {
+                const quint64 first = previousSides[size_t(a)];
+                const quint64 second = entry.sides[size_t(b)];
+                tokens.push_back(shortPair ? pairToken(first, second) : bucketPairToken(first, second));
             }
         }
-        previous = &entry;
+        previousSides = entry.sides;
+        previousSideCount = entry.sideCount;
+        previousShort = entry.isShort;
     }
     // Values the same in the bits a term holds are one term.
     std::sort(tokens.begin(), tokens.end());
@@ -757,7 +827,8 @@ QByteArray MessageIndex::termsOf(const IndexedMessage &message, quint32 tag)
                              [](quint64 a, quint64 b) { return (a >> kDropped) == (b >> kDropped); }),
                  tokens.end());
     // The conversation's token first, then the others, one space between.
-    QByteArray terms(int(tokens.size() + 1) * (IndexKeys::kTokenSize + 1) - 1, Qt::Uninitialized);
+    QByteArray &terms = m_termsText;
+    terms.resize(int(tokens.size() + 1) * (IndexKeys::kTokenSize + 1) - 1);
     char *out = terms.data();
     IndexKeys::writeTokenText(conversationToken(tag), out);
     out += IndexKeys::kTokenSize;
@@ -813,7 +884,7 @@ bool MessageIndex::store(const IndexedMessage &message, quint32 tag, qint64 refe
     SqliteStatement &terms = m_statements->insertTerms;
     terms.reset();
     terms.bind(1, row);
-    const QByteArray text = termsOf(message, tag);
+    const QByteArray &text = termsOf(message, tag);
     terms.bindTextInPlace(2, text);
     code = terms.step();
     terms.reset();

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -139,16 +141,34 @@ private:
     // Seals and stores a message not held yet, with its reference and terms.
     bool store(const IndexedMessage &message, quint32 tag, qint64 reference);
     quint64 conversationToken(quint32 tag);
-    QByteArray termsOf(const IndexedMessage &message, quint32 tag);
-    // A word's terms and the values of its sides as a neighbour.
+    // The message's terms as FTS5 is given them; valid until the next call.
+    const QByteArray &termsOf(const IndexedMessage &message, quint32 tag);
+    // A word's terms (in m_wordTokens) and the values of its sides as a
+    // neighbour.
     struct WordEntry
     {
-        QVector<quint64> tokens;
-        QVector<quint64> sides;
+        quint32 firstChar = 0; // in m_wordChars
+        quint32 length = 0;
+        quint32 firstToken = 0;
+        quint32 tokenCount = 0;
+        std::array<quint64, 2> sides {};
+        int sideCount = 0;
         bool isShort = false;
     };
     static int bucketOf(quint64 side) { return int(side % WordTerms::kPairBuckets); }
-    const WordEntry &wordEntry(const QString &folded);
+    // The entry of a folded word in m_words, made when new.
+    int wordEntry(const QString &folded);
+    void forgetWords();
+    QStringView wordOf(const WordEntry &entry) const
+    {
+        return QStringView(m_wordChars.data() + entry.firstChar, qsizetype(entry.length));
+    }
+    bool isWordOf(const WordEntry &entry, const QString &folded) const
+    {
+        return int(entry.length) == folded.size()
+            && memcmp(m_wordChars.data() + entry.firstChar, folded.constData(), entry.length * sizeof(QChar))
+            == 0;
+    }
     // A term's keyed value, remembered (key: the kind, then the text).
     quint64 termToken(WordTerms::Kind kind, const QString &text);
     quint64 pairToken(quint64 firstSide, quint64 secondSide);
@@ -170,7 +190,19 @@ private:
     QHash<ConversationRef, Conversation> m_conversations;
     QHash<quint32, ConversationRef> m_byTag;
     quint32 m_nextTag = 1;
-    QHash<QString, WordEntry> m_tokenCache;
+    // The words seen, found through m_wordSlots (open addressing: the word's
+    // hash and its entry, -1 for an empty slot), emptied when full.
+    std::vector<WordEntry> m_words;
+    std::vector<QChar> m_wordChars;
+    std::vector<quint64> m_wordTokens;
+    struct WordSlot
+    {
+        uint hash = 0;
+        int entry = -1;
+    };
+    std::vector<WordSlot> m_wordSlots;
+    QString m_foldedScratch;
+    QByteArray m_termsText;
     // The pair terms made, by their sides' values: open addressing (an empty
     // slot has value 0), doubled when three quarters full up to a cap, then
     // emptied; cheaper per neighbour than a hash of nodes.

@@ -1,5 +1,7 @@
 #include "SearchText.h"
 
+#include <algorithm>
+
 namespace SearchText {
 
 namespace {
@@ -8,6 +10,11 @@ constexpr char16_t kCombiningBreve = 0x0306;
 
 bool isWordCharacter(char32_t code)
 {
+    // ASCII and the Russian alphabet, most of every text, without a look-up.
+    if (code < 0x80)
+        return (code >= '0' && code <= '9') || ((code | 0x20) >= 'a' && (code | 0x20) <= 'z');
+    if (code >= 0x0410 && code <= 0x044F)
+        return true;
     const QChar::Category category = QChar::category(code);
     return QChar::isLetterOrNumber(code) || category == QChar::Mark_NonSpacing
         || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
@@ -39,6 +46,22 @@ bool isPlain(QStringView word)
         return false;
     }
     return true;
+}
+
+// fold() of a word isPlain() holds, into out: only ASCII's and the Russian
+// capitals have another case.
+void foldPlain(QStringView word, QString &out)
+{
+    out.resize(word.size());
+    QChar *to = out.data();
+    for (const QChar c : word) {
+        char16_t u = c.unicode();
+        if (u >= 'A' && u <= 'Z')
+            u = char16_t(u + 0x20);
+        else if (u >= 0x0410 && u <= 0x042F)
+            u = char16_t(u + 0x20);
+        *to++ = QChar(u);
+    }
 }
 
 } // namespace
@@ -74,8 +97,29 @@ QString fold(QStringView word)
 QVector<Word> words(const QString &text)
 {
     QVector<Word> result;
-    int i = 0;
-    int previousEnd = -1;
+    QString folded;
+    WordCursor cursor(text, folded);
+    while (cursor.next()) {
+        Word word;
+        word.start = cursor.start();
+        word.length = cursor.length();
+        word.folded = cursor.folded();
+        word.joinedToPrevious = cursor.joinedToPrevious();
+        result.append(word);
+    }
+    return result;
+}
+
+WordCursor::WordCursor(const QString &text, QString &folded)
+    : m_text(text)
+    , m_folded(folded)
+{
+}
+
+bool WordCursor::next()
+{
+    const QString &text = m_text;
+    int i = m_at;
     while (i < text.size()) {
         int units = 1;
         if (!isWordCharacter(codePointAt(text, i, &units))) {
@@ -89,24 +133,33 @@ QVector<Word> words(const QString &text)
                 break;
             i += units;
         }
-        Word word;
-        word.start = start;
-        word.length = i - start;
-        int foldedLength = std::min(word.length, kLongestWord);
-        if (foldedLength < word.length && text.at(start + foldedLength - 1).isHighSurrogate())
+        const int length = i - start;
+        int foldedLength = std::min(length, kLongestWord);
+        if (foldedLength < length && text.at(start + foldedLength - 1).isHighSurrogate())
             --foldedLength;
-        word.folded = fold(QStringView(text).mid(start, foldedLength));
-        if (previousEnd >= 0) {
+        const QStringView word = QStringView(text).mid(start, foldedLength);
+        if (isPlain(word))
+            foldPlain(word, m_folded);
+        else
+            m_folded = fold(word);
+        bool joined = false;
+        if (m_previousEnd >= 0) {
             bool spaced = false;
-            for (int j = previousEnd; j < start && !spaced; ++j)
+            for (int j = m_previousEnd; j < start && !spaced; ++j)
                 spaced = text.at(j).isSpace();
-            word.joinedToPrevious = !spaced;
+            joined = !spaced;
         }
-        previousEnd = i;
-        if (!word.folded.isEmpty())
-            result.append(word);
+        m_previousEnd = i;
+        if (m_folded.isEmpty())
+            continue;
+        m_at = i;
+        m_start = start;
+        m_length = length;
+        m_joinedToPrevious = joined;
+        return true;
     }
-    return result;
+    m_at = i;
+    return false;
 }
 
 } // namespace SearchText

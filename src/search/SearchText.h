@@ -29,4 +29,30 @@ QString fold(QStringView word);
 // The runs of letters and digits of a text (marks inside a run belong to it).
 QVector<Word> words(const QString &text);
 
+// The words of a text one by one, each folded into the caller's buffer (kept
+// between texts, so that a common word costs no allocation): what words()
+// returns, without a list and a string per word.
+class WordCursor
+{
+public:
+    WordCursor(const QString &text, QString &folded);
+
+    // Moves to the next word; false after the last.
+    bool next();
+    int start() const { return m_start; }
+    int length() const { return m_length; }
+    // The word folded; valid until the next call.
+    const QString &folded() const { return m_folded; }
+    bool joinedToPrevious() const { return m_joinedToPrevious; }
+
+private:
+    const QString &m_text;
+    QString &m_folded;
+    int m_at = 0;
+    int m_previousEnd = -1;
+    int m_start = 0;
+    int m_length = 0;
+    bool m_joinedToPrevious = false;
+};
+
 } // namespace SearchText

@@ -59,6 +59,30 @@ private Q_SLOTS:
         QCOMPARE(joined, (QList<bool> {false, false, false, true, false, false, true}));
     }
 
+    // Words of ASCII and of the Russian alphabet are folded on a short road
+    // of their own: it must give what full case folding gives.
+    void plainLettersFoldAsAnyOther()
+    {
+        QString letters;
+        for (char16_t c = 0x21; c < 0x7F; ++c)
+            letters.append(QChar(c));
+        for (char16_t c = 0x0410; c <= 0x044F; ++c)
+            letters.append(QChar(c));
+        for (const QChar c : qAsConst(letters)) {
+            const QString word = QStringLiteral("x") + c + QStringLiteral("Z");
+            const QVector<SearchText::Word> words = SearchText::words(word);
+            QStringList folded;
+            for (const SearchText::Word &found : words)
+                folded << found.folded;
+            QStringList expected;
+            if (c.isLetterOrNumber())
+                expected << word.toCaseFolded();
+            else
+                expected << QStringLiteral("x") << QStringLiteral("z");
+            QCOMPARE(folded, expected);
+        }
+    }
+
     void emojiAndSurrogatesAreNoWords()
     {
         const QString text = QStringLiteral("ok \U0001F600 да \U0001D400bc");
