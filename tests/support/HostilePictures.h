@@ -45,16 +45,24 @@ inline quint32 crc32Of(const QByteArray &bytes)
     return ~crc;
 }
 
+// Four bytes, most significant first.
+inline QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
 // A PNG whose header claims width by height while its data holds one pixel.
 inline QByteArray pngHeaderClaiming(quint32 width, quint32 height)
 {
     QByteArray bytes = png(1, 1);
     // Signature (8), IHDR length (4) and type (4), then width and height.
     constexpr int kWidthAt = 16;
-    qToBigEndian(width, bytes.data() + kWidthAt);
-    qToBigEndian(height, bytes.data() + kWidthAt + 4);
+    bytes.replace(kWidthAt, 4, bigEndian(width));
+    bytes.replace(kWidthAt + 4, 4, bigEndian(height));
     const quint32 crc = crc32Of(bytes.mid(12, 4 + 13));
-    qToBigEndian(crc, bytes.data() + 12 + 4 + 13);
+    bytes.replace(12 + 4 + 13, 4, bigEndian(crc));
     return bytes;
 }
 
