@@ -472,7 +472,14 @@ def in_time(what, heard, started, bound):
         raise RoadFailure("%s was spoken %.1f s after, more than %.0f s" % (what, took, bound))
 
 
-def said_in_time(what, contains, act, bound=2.0):
+# How soon after an act its speech must come: soon enough to be the act's
+# (not something said later for another reason), with room for the screen
+# reader itself on a loaded two-core machine, which took 2.2 s there. How
+# fast the client announces is the benches' to measure.
+SPEECH_BOUND = 5.0
+
+
+def said_in_time(what, contains, act, bound=SPEECH_BOUND):
     """Does `act`, which has the client announce something, and waits for
     the announcement (see expect_announcement); with a screen reader
     listening, it must have been spoken within `bound` seconds of the act.
@@ -486,7 +493,7 @@ def said_in_time(what, contains, act, bound=2.0):
     return said
 
 
-def heard_in_time(what, contains, act, bound=2.0):
+def heard_in_time(what, contains, act, bound=SPEECH_BOUND):
     """Does `act`, which moves focus or changes what has it, and, with a
     screen reader listening, waits until it spoke an utterance holding all
     the parts `contains` (see first_spoken), which must come within `bound`
@@ -1108,7 +1115,7 @@ def main():
         if LISTENER_LOG:
             heard = wait_for("the screen reader to say the dialog (it spoke %s)" % spoken_since(since)[-6:],
                              lambda: first_spoken((FORWARD_DIALOG,), since), 20)
-            in_time("the forward dialog", heard, started, 2.0)
+            in_time("the forward dialog", heard, started, SPEECH_BOUND)
         settle()
         heard_in_time("the list of conversations and its row", (FORWARD_LIST,), lambda: key("Down"))
         row = wait_focus("a row of the conversations", lambda node: node.getRole() in (
