@@ -37,6 +37,23 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Whether this process runs on its own thread and the test library's
+// watchdog only. A thread that has just been joined may still be ending (its
+// allocator caches handed back under the allocator's lock); a child forked
+// then inherits that lock held and hangs at its first allocation on another
+// thread. The children are forked only once those threads are gone.
+bool noOtherThreads()
+{
+    // The watchdog that times test functions (absent under a debugger).
+    constexpr int kOwnAndWatchdog = 2;
+    return QTest::qWaitFor(
+        [] {
+            return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()
+                <= kOwnAndWatchdog;
+        },
+        10000);
+}
+
 // Before the n-th step: the process ends where it stands.
 void step()
 {
@@ -177,6 +194,7 @@ private Q_SLOTS:
         for (int kill = 0; kill < 200; ++kill) {
             const QString path = folder.filePath(QStringLiteral("keys-%1/account.keys").arg(kill));
             QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QVERIFY(noOtherThreads());
             const pid_t child = ::fork();
             QVERIFY(child >= 0);
             if (child == 0) {
