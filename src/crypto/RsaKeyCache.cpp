@@ -1,5 +1,7 @@
 #include "RsaKeyCache.h"
 
+#include "VectorRegisters.h"
+
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -25,6 +27,7 @@ RsaKeyCache::~RsaKeyCache()
 
 SharedRsaKey RsaKeyCache::key(Half half, const QByteArray &text, SharedRsaKey (*decode)(const QByteArray &))
 {
+    const VectorRegistersWipe wipe(half == Half::Private);
     if (text.isEmpty())
         return nullptr;
     // OpenSSL wipes its digest state; QCryptographicHash would leave the

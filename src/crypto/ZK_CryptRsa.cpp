@@ -5,6 +5,7 @@
 #include "PrivateKeyCodec.h"
 #include "RsaKeyCache.h"
 #include "SecurityCode.h"
+#include "VectorRegisters.h"
 #include "crypto_logging.h"
 
 #include <QMetaObject>
@@ -279,6 +280,7 @@ int ZK_Crypt::decodedKeyCount()
 
 bool ZK_Crypt::decryptPrivateKey(const QByteArray &stored, QByteArray *out) const
 {
+    const VectorRegistersWipe wipe;
     if (!out || !out->isEmpty())
         return false;
     out->append(decrypt(QByteArray::fromBase64(stored), m_parameters->getPasswordHash1()));

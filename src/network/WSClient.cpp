@@ -6,6 +6,7 @@
 #include "Parameters.h"
 #include "Settings.h"
 #include "TrustedTls.h"
+#include "VectorRegisters.h"
 #include "ZK_Crypt.h"
 #include "network_logging.h"
 
@@ -487,6 +488,7 @@ bool WSClient::decryptPrivateKey(const QByteArray &stored)
     if (!m_crypt->decryptPrivateKey(stored, &privateKey))
         return false;
     m_parameters->setPrivateKey(privateKey);
+    QuorvelCrypto::wipeVectorRegisters();
     return true;
 }
 

@@ -179,11 +179,11 @@ private Q_SLOTS:
 
         for (int i = 0; i < 3; ++i)
             QVERIFY(runsAsSecond(key));
-        QTRY_VERIFY_WITH_TIMEOUT(raised.count() >= 1, kWait);
-        // The mark is cleared by the poll: no further raise without a new start.
-        const int count = raised.count();
+        // Each start asks once, however its request and the others' are
+        // read; none asks again after it has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(raised.count(), 3, kWait);
         QVERIFY(!raised.wait(1500));
-        QCOMPARE(raised.count(), count);
+        QCOMPARE(raised.count(), 3);
     }
 
     void otherProcessFirstThenFreeAfterItQuits()
