@@ -124,8 +124,8 @@ private Q_SLOTS:
 
     // Qt Quick draws in software unless the environment names another
     // renderer, and a software-drawn program keeps OpenGL out of its widget
-    // windows and makes them opaque; "opengl" asks for Qt's default without a
-    // warning, and surfaces with an alpha channel.
+    // windows and makes them opaque (but for translucent ones); "opengl" asks
+    // for Qt's default without a warning, and surfaces with an alpha channel.
     void quickRenderingChoice_data()
     {
         QTest::addColumn<QByteArray>("requested");
@@ -167,6 +167,12 @@ private Q_SLOTS:
         QWidget window;
         window.winId();
         const bool windowAlpha = window.windowHandle()->requestedFormat().hasAlpha();
+        // A window that is translucent itself (the tray's pop-up, the framed
+        // dialogs) keeps its alpha channel whatever draws the pages.
+        QWidget translucent;
+        translucent.setAttribute(Qt::WA_TranslucentBackground);
+        translucent.winId();
+        const bool translucentAlpha = translucent.windowHandle()->requestedFormat().hasAlpha();
 
         qputenv("QT_QUICK_BACKEND", saved);
         QQuickWindow::setSceneGraphBackend(savedBackend);
@@ -176,6 +182,7 @@ private Q_SLOTS:
         QCOMPARE(raster, rasterWidgets);
         QCOMPARE(environment, left);
         QCOMPARE(windowAlpha, alpha);
+        QVERIFY(translucentAlpha);
     }
 };
 
