@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
-#include <QSurfaceFormat>
 
 namespace QuorvelApp {
 
@@ -47,9 +46,6 @@ void ProcessSetup::beforeApplication()
 
     FontConfiguration::startLoading();
 
-    QSurfaceFormat format;
-    format.setAlphaBufferSize(8);
-    QSurfaceFormat::setDefaultFormat(format);
     // The QML pages inside widgets join their window's accessibility tree.
     QuickWidgetAccessibility::install();
     // Qt reads these when the application object is made, not later.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSurfaceFormat>
 
 namespace QuorvelApp {
 
@@ -23,13 +24,23 @@ void QuickRendering::choose()
     if (requested == "opengl") {
         // Qt knows no renderer of that name: without one it takes OpenGL.
         qunsetenv("QT_QUICK_BACKEND");
+        useSurfacesWithAlpha();
         return;
     }
-    if (!isSoftware(requested))
+    if (!isSoftware(requested)) {
+        useSurfacesWithAlpha();
         return;
+    }
     if (requested.isEmpty())
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+}
+
+void QuickRendering::useSurfacesWithAlpha()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setAlphaBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
 }
 
 } // namespace QuorvelApp

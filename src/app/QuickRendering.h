@@ -10,7 +10,9 @@ namespace QuorvelApp {
 // no OpenGL at all, so its widget windows are then plain raster windows: a
 // window able to take OpenGL content loads the OpenGL driver when it is
 // created (under Xvfb, Mesa's software rasteriser: about 50 MiB and 150 ms
-// before the first window shows).
+// before the first window shows). Drawn in software, the windows are opaque
+// too: a window with an alpha channel (where a page is not translucent
+// itself) costs the X server and the first show more than a plain one.
 class QuickRendering
 {
 public:
@@ -22,6 +24,8 @@ private:
     static bool isSoftware(const QByteArray &requested);
     // The renderer named by QT_QUICK_BACKEND or QMLSCENE_DEVICE; empty when neither is set.
     static QByteArray requestedByEnvironment();
+    // Surfaces made from now on, OpenGL ones above all, have an alpha channel.
+    static void useSurfacesWithAlpha();
 };
 
 } // namespace QuorvelApp

@@ -13,8 +13,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QQuickWindow>
+#include <QSurfaceFormat>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -122,17 +124,20 @@ private Q_SLOTS:
 
     // Qt Quick draws in software unless the environment names another
     // renderer, and a software-drawn program keeps OpenGL out of its widget
-    // windows; "opengl" asks for Qt's default without a warning.
+    // windows and makes them opaque (but for translucent ones); "opengl" asks
+    // for Qt's default without a warning, and surfaces with an alpha channel.
     void quickRenderingChoice_data()
     {
         QTest::addColumn<QByteArray>("requested");
         QTest::addColumn<QString>("backend");
         QTest::addColumn<bool>("rasterWidgets");
         QTest::addColumn<QByteArray>("left");
-        QTest::newRow("nothing named") << QByteArray() << "software" << true << QByteArray();
-        QTest::newRow("software") << QByteArray("software") << "" << true << QByteArray("software");
-        QTest::newRow("opengl") << QByteArray("opengl") << "" << false << QByteArray();
-        QTest::newRow("another renderer") << QByteArray("d3d12") << "" << false << QByteArray("d3d12");
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("nothing named") << QByteArray() << "software" << true << QByteArray() << false;
+        QTest::newRow("software") << QByteArray("software") << "" << true << QByteArray("software") << false;
+        QTest::newRow("opengl") << QByteArray("opengl") << "" << false << QByteArray() << true;
+        QTest::newRow("another renderer")
+            << QByteArray("d3d12") << "" << false << QByteArray("d3d12") << true;
     }
     void quickRenderingChoice()
     {
@@ -140,9 +145,12 @@ private Q_SLOTS:
         QFETCH(QString, backend);
         QFETCH(bool, rasterWidgets);
         QFETCH(QByteArray, left);
+        QFETCH(bool, alpha);
         const QByteArray saved = qgetenv("QT_QUICK_BACKEND");
         const QString savedBackend = QQuickWindow::sceneGraphBackend();
         const bool savedRaster = QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets);
+        const QSurfaceFormat savedFormat = QSurfaceFormat::defaultFormat();
+        QSurfaceFormat::setDefaultFormat(QSurfaceFormat());
         qunsetenv("QMLSCENE_DEVICE");
         if (requested.isNull())
             qunsetenv("QT_QUICK_BACKEND");
@@ -155,13 +163,26 @@ private Q_SLOTS:
         const QString chosen = QQuickWindow::sceneGraphBackend();
         const bool raster = QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets);
         const QByteArray environment = qgetenv("QT_QUICK_BACKEND");
+        // A window made after the choice, as the program's are.
+        QWidget window;
+        window.winId();
+        const bool windowAlpha = window.windowHandle()->requestedFormat().hasAlpha();
+        // A window that is translucent itself (the tray's pop-up, the framed
+        // dialogs) keeps its alpha channel whatever draws the pages.
+        QWidget translucent;
+        translucent.setAttribute(Qt::WA_TranslucentBackground);
+        translucent.winId();
+        const bool translucentAlpha = translucent.windowHandle()->requestedFormat().hasAlpha();
 
         qputenv("QT_QUICK_BACKEND", saved);
         QQuickWindow::setSceneGraphBackend(savedBackend);
         QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, savedRaster);
+        QSurfaceFormat::setDefaultFormat(savedFormat);
         QCOMPARE(chosen, backend);
         QCOMPARE(raster, rasterWidgets);
         QCOMPARE(environment, left);
+        QCOMPARE(windowAlpha, alpha);
+        QVERIFY(translucentAlpha);
     }
 };
 
