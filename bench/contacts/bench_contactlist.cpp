@@ -4,7 +4,7 @@
 // store change of each kind (unread count, last-message time, presence).
 // Prints medians of wall time with, in brackets, the medians of the main
 // thread's processor time (steadier on a busy machine), and the ratio of the
-// reload between sizes; then, at the largest size, the reload's phases.
+// reload between sizes; then the reload's phases at each size.
 
 #include "../support/ProgramEnvironment.h"
 #include "ContactList.h"
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -186,10 +187,17 @@ int main(int argc, char *argv[])
     };
     double previous = 0;
     int previousSize = 0;
-    Phases phases {};
-    for (int size : {1000, 2000, 5000, 10000}) {
+    std::vector<std::pair<int, Phases>> phases;
+    // Sizes may be given (e.g. one size to profile); the default is the table's.
+    std::vector<int> sizes;
+    for (const QString &arg : app.arguments().mid(1))
+        if (arg.toInt() > 1)
+            sizes.push_back(arg.toInt());
+    if (sizes.empty())
+        sizes = {1000, 2000, 5000, 10000};
+    for (int size : sizes) {
         const Figures f = measure(size);
-        phases = f.phases;
+        phases.emplace_back(size, f.phases);
         char ratio[32] = "-";
         if (previousSize)
             std::snprintf(ratio, sizeof ratio, "%.2f (x%.1f)", f.reload.cpu / previous,
@@ -201,8 +209,10 @@ int main(int argc, char *argv[])
         previous = f.reload.cpu;
         previousSize = size;
     }
-    std::printf("reload of %d in parts, ms: contacts %s, groups %s, chats %s, view %s\n", previousSize,
-                qPrintable(cell(phases.contacts, 1)), qPrintable(cell(phases.groups, 1)),
-                qPrintable(cell(phases.chats, 1)), qPrintable(cell(phases.view, 1)));
+    // The parts at every size, so that the one growing faster than the rest shows.
+    for (const auto &[size, parts] : phases)
+        std::printf("reload of %d in parts, ms: contacts %s, groups %s, chats %s, view %s\n", size,
+                    qPrintable(cell(parts.contacts, 2)), qPrintable(cell(parts.groups, 2)),
+                    qPrintable(cell(parts.chats, 2)), qPrintable(cell(parts.view, 2)));
     return 0;
 }

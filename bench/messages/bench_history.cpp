@@ -126,6 +126,34 @@ double threadMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+// Time this thread spent runnable but waiting for a core (the kernel's
+// schedstat), in ms; -1 where the kernel does not keep it.
+double threadQueuedMs()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+    bool ok = false;
+    const double queued = fields.size() >= 2 ? fields.at(1).toLongLong(&ok) / 1e6 : 0;
+    return ok ? queued : -1;
+}
+
+// Queued calls delivered on this thread: among them the accessibility
+// bridge's answers to what a screen reader asks over the bus.
+class QueuedCallCount : public QObject
+{
+public:
+    QueuedCallCount() { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+    int count = 0;
+};
+
 const char *verdict(bool met)
 {
     return met ? "met" : "NOT MET";
@@ -384,11 +412,16 @@ int run(int rows, bool screenReader)
     }
     bar->setValue(bar->maximum() / 3);
     finishTurn();
+    Stats wheelQueued;
+    Stats wheelCalls;
+    QueuedCallCount calls;
     for (int i = 0; i < 200; ++i) {
         // Mostly downwards, now and then back up.
         const int delta = i % 4 == 3 ? 120 : -120;
         QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(0, 0), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        const double queued = threadQueuedMs();
+        const int callsBefore = calls.count;
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadMs();
@@ -397,6 +430,8 @@ int run(int rows, bool screenReader)
         ScreenReader::read(big.view);
         wheelCpu.add(threadMs() - cpu);
         wheels.add(elapsedMs(timer));
+        wheelQueued.add(queued < 0 ? -1 : threadQueuedMs() - queued);
+        wheelCalls.add(calls.count - callsBefore);
         checkLive();
     }
     std::printf("jump top<->bottom: median %.2f ms, slowest %.2f ms (processor: median %.2f, slowest %.2f)  "
@@ -408,6 +443,18 @@ int run(int rows, bool screenReader)
                 "slowest %.2f at step %d)  [goal <= 5 ms: %s]\n",
                 wheels.median(), wheels.max(), wheels.slowest() + 1, int(wheels.ms.size()), wheelCpu.median(),
                 wheelCpu.max(), wheelCpu.slowest() + 1, verdict(wheels.max() <= 5));
+    // The slowest step's wall time in parts: working, runnable but waiting
+    // for a core (other programs on the same cores), and the rest (asleep:
+    // waiting for an answer, a lock, the disk).
+    const size_t slowestWheel = size_t(wheels.slowest());
+    if (wheelQueued.ms.at(slowestWheel) >= 0)
+        std::printf("wheel step's slowest in parts: %.2f ms = processor %.2f + waiting for a core %.2f + "
+                    "asleep %.2f; queued calls in it %d (median step %d, most %d at step %d)\n",
+                    wheels.ms.at(slowestWheel), wheelCpu.ms.at(slowestWheel), wheelQueued.ms.at(slowestWheel),
+                    wheels.ms.at(slowestWheel) - wheelCpu.ms.at(slowestWheel)
+                        - wheelQueued.ms.at(slowestWheel),
+                    int(wheelCalls.ms.at(slowestWheel)), int(wheelCalls.median()), int(wheelCalls.max()),
+                    wheelCalls.slowest() + 1);
 
     // Live appends at the full history: a new block each time.
     bar->setValue(bar->maximum());

@@ -7,7 +7,8 @@
 //   bench_picture_page [--runs N] [--side PX] [--no-thumbnails] [path of quorvel-testserver]
 //
 // --no-thumbnails: the same page and steps with no thumbnail fetched (what
-// the file rows cost by themselves).
+// the file rows cost by themselves). BENCH_PICTURE_ROWS=1 in the environment
+// prints each row's way (built, download started and ended, shown).
 //
 // Goals: no delivery over 16 ms; a thumbnail within 100 ms of its row on a
 // quiet machine. Needs the release tree configured with
@@ -158,6 +159,17 @@ QByteArray photo(int side, int seed)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 85);
     return bytes;
+}
+
+// One pass of the event loop, asleep until something arrives (at the latest
+// after ms). The bounded processEvents(flags, ms) ignores WaitForMoreEvents:
+// a loop of it spins, and took a core from the downloads and decoders.
+void waitForEvents(int ms)
+{
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(ms);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 double percentile(std::vector<double> values, double p)
@@ -311,6 +323,7 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         std::vector<double> builtAt(rows.size(), -1);
         std::vector<double> shownAt(rows.size(), -1);
+        std::vector<double> startedAt(rows.size(), -1);
         std::vector<double> downloadedAt(rows.size(), -1);
         std::vector<bool> watched(rows.size(), false);
         app.afterDelivery = [&] {
@@ -320,6 +333,7 @@ int main(int argc, char *argv[])
                 // A download waits for its place while others run.
                 if (!watched[i] && rows[i]->thumbnailLoader()) {
                     watched[i] = true;
+                    startedAt[i] = clock.nsecsElapsed() / 1e6;
                     QObject::connect(rows[i]->thumbnailLoader(), &FileLoader::sgDownloadCompleted, &view,
                                      [&, i] { downloadedAt[i] = clock.nsecsElapsed() / 1e6; });
                 }
@@ -341,10 +355,18 @@ int main(int argc, char *argv[])
             view.loadMoreMessages(page.mid(0, kPictures / 2));
         });
         QScrollBar *bar = view.scrollBar();
+        // Settled: the rows built asked for their thumbnails and none is on
+        // its way. Before the first row asks (the page's rows are built and
+        // ask a turn later), nothing is on its way either, but a step then
+        // would scroll the rows in sight away before any of their thumbnails
+        // were asked for.
         const auto settled = [&] {
-            return std::all_of(rows.begin(), rows.end(), [](UserFileMessage *row) {
-                return row->thumbnailState() != UserFileMessage::Thumbnail::Fetching;
+            const bool asked = !thumbnails || std::any_of(rows.begin(), rows.end(), [](UserFileMessage *row) {
+                return row->thumbnailState() != UserFileMessage::Thumbnail::None;
             });
+            return asked && std::all_of(rows.begin(), rows.end(), [](UserFileMessage *row) {
+                       return row->thumbnailState() != UserFileMessage::Thumbnail::Fetching;
+                   });
         };
         const auto allShown
             = [&] { return std::all_of(shownAt.begin(), shownAt.end(), [](double at) { return at >= 0; }); };
@@ -356,7 +378,7 @@ int main(int argc, char *argv[])
             QElapsedTimer quiet;
             quiet.start();
             while (!settled() && quiet.elapsed() < 10000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                waitForEvents(20);
             // A step up through the page, as a wheel turn moves it.
             QTimer::singleShot(0, bar, [bar] {
                 if (bar)
@@ -365,7 +387,7 @@ int main(int argc, char *argv[])
             QElapsedTimer turn;
             turn.start();
             while (turn.elapsed() < 50)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+                waitForEvents(10);
         }
         app.recording = false;
         app.afterDelivery = nullptr;
@@ -383,6 +405,21 @@ int main(int argc, char *argv[])
         }
         const double worstThumbnail
             = latencies.empty() ? -1 : *std::max_element(latencies.begin(), latencies.end());
+        // The slowest row's way: built, its download started (after others
+        // ahead of it), downloaded, shown; ms from the page's first delivery.
+        QString slowestRow;
+        if (qEnvironmentVariableIsSet("BENCH_PICTURE_ROWS"))
+            for (size_t i = 0; i < rows.size(); ++i)
+                out() << "  row " << i + 1 << ": built " << builtAt[i] << ", download from " << startedAt[i]
+                      << " to " << downloadedAt[i] << ", shown " << shownAt[i] << " ms\n";
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (shownAt[i] >= 0 && shownAt[i] - builtAt[i] == worstThumbnail)
+                slowestRow = QStringLiteral("row %1 built at %2, download from %3 to %4, shown at %5 ms; ")
+                                 .arg(i + 1)
+                                 .arg(builtAt[i], 0, 'f', 1)
+                                 .arg(startedAt[i], 0, 'f', 1)
+                                 .arg(downloadedAt[i], 0, 'f', 1)
+                                 .arg(shownAt[i], 0, 'f', 1);
         const bool met
             = (shown == kPictures || !thumbnails) && app.overGoal == 0 && worstThumbnail <= kThumbnailGoalMs;
         allMet = allMet && met;
@@ -397,7 +434,7 @@ int main(int argc, char *argv[])
               << QString::number(percentile(downloads, 0.5), 'f', 1) << " ms, slowest "
               << QString::number(
                      downloads.empty() ? -1 : *std::max_element(downloads.begin(), downloads.end()), 'f', 1)
-              << " ms) -> " << (met ? "met" : "NOT met") << "\n";
+              << " ms); slowest: " << slowestRow << "-> " << (met ? "met" : "NOT met") << "\n";
         out().flush();
     }
     QFile load(QStringLiteral("/proc/loadavg"));
