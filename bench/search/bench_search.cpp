@@ -13,10 +13,12 @@
 // word of three letters or more as a prefix ("word"*), a shorter one as it
 // is, a phrase as its words in order (stems are ours only).
 //
-// Usage: bench_search [messages] [--folder DIR] [--keep] [--no-plain] [--query Q ...]
+// Usage: bench_search [messages] [--folder DIR] [--keep] [--no-plain] [--walk-order] [--query Q ...]
 //   --folder DIR  where the indexes go (default: a temporary folder)
 //   --keep        indexes already in DIR of that size are queried, not rebuilt
 //   --no-plain    our index only
+//   --walk-order  ours is given each batch newest first, as the history walk
+//                 hands it pages (the plain side still oldest first, its best)
 //   --query Q     only this query (again and again), its times under "very common"
 
 #include "../support/Chatter.h"
@@ -230,6 +232,7 @@ int main(int argc, char **argv)
     QString folder;
     bool keep = false;
     bool withPlain = true;
+    bool walkOrder = false;
     QStringList only;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
@@ -239,6 +242,8 @@ int main(int argc, char **argv)
             keep = true;
         else if (argument == QLatin1String("--no-plain"))
             withPlain = false;
+        else if (argument == QLatin1String("--walk-order"))
+            walkOrder = true;
         else if (argument == QLatin1String("--query") && i + 1 < argc)
             only << QString::fromLocal8Bit(argv[++i]);
         else
@@ -310,7 +315,7 @@ int main(int argc, char **argv)
                 bench::Stopwatch watch;
                 index.begin();
                 for (int i = 0; i < n; ++i)
-                    index.add(messages[size_t(i)]);
+                    index.add(messages[size_t(walkOrder ? n - 1 - i : i)]);
                 index.commit();
                 const bench::Sample took = watch.elapsed();
                 spent.wall += took.wall;

@@ -31,6 +31,9 @@ constexpr size_t kFirstWordSlots = size_t(1) << 12;
 constexpr size_t kFirstPairSlots = size_t(1) << 12;
 constexpr size_t kMostPairSlots = size_t(1) << 18;
 constexpr int kCandidateChunk = 256;
+// New messages that wait for the batch's end at most; past it they are
+// written in between.
+constexpr size_t kMostPending = 4000;
 
 void appendNumber(QByteArray &bytes, quint64 value)
 {
@@ -116,6 +119,7 @@ struct MessageIndex::Statements
     SqliteStatement findReference;
     SqliteStatement isHeld;
     SqliteStatement insertReference;
+    SqliteStatement moveReference;
     SqliteStatement deleteRecentReference;
     SqliteStatement deleteSettledReference;
     SqliteStatement findRow;
@@ -277,6 +281,8 @@ bool MessageIndex::prepareStatements()
                  "preparing")
         && check(statements->insertReference.prepare(m_database,
                                                      "INSERT INTO recent_ref(ref, row) VALUES(?1, ?2)"),
+                 "preparing")
+        && check(statements->moveReference.prepare(m_database, "UPDATE recent_ref SET row=?2 WHERE ref=?1"),
                  "preparing")
         && check(statements->deleteRecentReference.prepare(m_database, "DELETE FROM recent_ref WHERE ref=?1"),
                  "preparing")
@@ -475,7 +481,7 @@ bool MessageIndex::commit()
 {
     if (!m_inBatch)
         return false;
-    if (exec("COMMIT")) {
+    if (!m_pendingLost && writePending() && exec("COMMIT")) {
         m_inBatch = false;
         return true;
     }
@@ -488,6 +494,9 @@ void MessageIndex::rollback()
     if (!m_inBatch)
         return;
     m_inBatch = false;
+    m_pendingLost = false;
+    m_pending.clear();
+    m_pendingBytes.clear();
     exec("ROLLBACK");
     // What the batch added to the conversations and the count is undone too.
     if (!isUnlocked())
@@ -856,43 +865,84 @@ bool MessageIndex::store(const IndexedMessage &message, quint32 tag, qint64 refe
     const QByteArray box = m_keys.seal(record(message), referenceBytes(reference));
     if (box.isEmpty())
         return false;
-    SqliteStatement &body = m_statements->insertBody;
-    // The first row of its second is free as a rule; the constraint tells
-    // when it is not.
-    qint64 row = qBound<qint64>(0, message.time, kLatestTime) * kSlotsPerSecond;
-    int code = SQLITE_CONSTRAINT_PRIMARYKEY;
-    for (int attempt = 0; attempt < 2 && code == SQLITE_CONSTRAINT_PRIMARYKEY && row >= 0; ++attempt) {
-        if (attempt > 0)
-            row = freeRow(message.time);
-        body.reset();
-        body.bind(1, row);
-        body.bind(2, reference);
-        body.bindBlobInPlace(3, box);
-        code = row >= 0 ? body.step() : SQLITE_ERROR;
-    }
-    body.reset();
-    if (!check(code, "adding a message"))
-        return false;
+    // The first row of its second is free as a rule; the row is written with
+    // the batch's others, and placed again there when it is not.
+    const qint64 row = qBound<qint64>(0, message.time, kLatestTime) * kSlotsPerSecond;
     SqliteStatement &insertReference = m_statements->insertReference;
     insertReference.reset();
     insertReference.bind(1, reference);
     insertReference.bind(2, row);
-    code = insertReference.step();
+    const int code = insertReference.step();
     insertReference.reset();
     if (!check(code, "adding a reference"))
         return false;
-    SqliteStatement &terms = m_statements->insertTerms;
-    terms.reset();
-    terms.bind(1, row);
-    const QByteArray &text = termsOf(message, tag);
-    terms.bindTextInPlace(2, text);
-    code = terms.step();
-    terms.reset();
-    if (!check(code, "adding terms"))
+    PendingMessage pending;
+    pending.row = row;
+    pending.reference = reference;
+    pending.boxOffset = m_pendingBytes.size();
+    pending.boxSize = box.size();
+    m_pendingBytes.append(box);
+    const QByteArray &terms = termsOf(message, tag);
+    pending.termsOffset = m_pendingBytes.size();
+    pending.termsSize = terms.size();
+    m_pendingBytes.append(terms);
+    m_pending.push_back(pending);
+    if (m_pending.size() >= kMostPending && !writePending())
         return false;
     if (++m_recentReferences >= kRecentReferences)
-        return settleReferences();
+        return writePending() && settleReferences();
     return true;
+}
+
+bool MessageIndex::writePending()
+{
+    std::stable_sort(m_pending.begin(), m_pending.end(),
+                     [](const PendingMessage &a, const PendingMessage &b) { return a.row < b.row; });
+    SqliteStatement &body = m_statements->insertBody;
+    SqliteStatement &terms = m_statements->insertTerms;
+    SqliteStatement &moveReference = m_statements->moveReference;
+    bool written = true;
+    for (const PendingMessage &pending : m_pending) {
+        const QByteArray box
+            = QByteArray::fromRawData(m_pendingBytes.constData() + pending.boxOffset, pending.boxSize);
+        qint64 row = pending.row;
+        int code = SQLITE_CONSTRAINT_PRIMARYKEY;
+        for (int attempt = 0; attempt < 2 && code == SQLITE_CONSTRAINT_PRIMARYKEY && row >= 0; ++attempt) {
+            if (attempt > 0)
+                row = freeRow(pending.row / kSlotsPerSecond);
+            body.reset();
+            body.bind(1, row);
+            body.bind(2, pending.reference);
+            body.bindBlobInPlace(3, box);
+            code = row >= 0 ? body.step() : SQLITE_ERROR;
+        }
+        body.reset();
+        if (code == SQLITE_DONE && row != pending.row) {
+            moveReference.reset();
+            moveReference.bind(1, pending.reference);
+            moveReference.bind(2, row);
+            code = moveReference.step();
+            moveReference.reset();
+        }
+        if (code == SQLITE_DONE) {
+            terms.reset();
+            terms.bind(1, row);
+            terms.bindTextInPlace(
+                2,
+                QByteArray::fromRawData(m_pendingBytes.constData() + pending.termsOffset, pending.termsSize));
+            code = terms.step();
+            terms.reset();
+        }
+        if (!check(code, "adding a message")) {
+            written = false;
+            break;
+        }
+    }
+    m_pending.clear();
+    m_pendingBytes.clear();
+    if (!written)
+        m_pendingLost = true;
+    return written;
 }
 
 bool MessageIndex::add(const IndexedMessage &message)
@@ -970,7 +1020,7 @@ bool MessageIndex::remove(const ConversationRef &conversation, int messageId)
     if (!isUnlocked())
         return false;
     const quint32 tag = tagOf(conversation, false);
-    if (tag == 0 || messageId <= 0)
+    if (tag == 0 || messageId <= 0 || !readable())
         return false;
     const qint64 reference = referenceOf(tag, messageId);
     SqliteStatement &find = m_statements->findReference;
@@ -1001,7 +1051,7 @@ int MessageIndex::removeConversation(const ConversationRef &conversation)
     if (!isUnlocked())
         return 0;
     const quint32 tag = tagOf(conversation, false);
-    if (tag == 0)
+    if (tag == 0 || !readable())
         return 0;
     struct Row
     {
@@ -1042,7 +1092,7 @@ QVector<int> MessageIndex::messageIds(const ConversationRef &conversation)
 {
     QVector<int> ids;
     const quint32 tag = isUnlocked() ? tagOf(conversation, false) : 0;
-    if (tag == 0)
+    if (tag == 0 || !readable())
         return ids;
     SqliteStatement &select = m_statements->conversationRows;
     select.reset();
@@ -1063,7 +1113,7 @@ QVector<int> MessageIndex::messageIds(const ConversationRef &conversation)
 std::optional<IndexedMessage> MessageIndex::message(const ConversationRef &conversation, int messageId)
 {
     const quint32 tag = isUnlocked() ? tagOf(conversation, false) : 0;
-    if (tag == 0 || messageId <= 0)
+    if (tag == 0 || messageId <= 0 || !readable())
         return std::nullopt;
     const qint64 reference = referenceOf(tag, messageId);
     SqliteStatement &find = m_statements->findReference;
@@ -1120,6 +1170,9 @@ MessageIndex::Page MessageIndex::search(const SearchQuery &query, const SearchSc
     if (!isUnlocked() || query.isEmpty() || limit <= 0)
         return page;
     if (!scope.isEverywhere() && tagOf(scope.conversation, false) == 0)
+        return page;
+    // Within a batch, what it added is found too.
+    if (!readable())
         return page;
     const QByteArray expression = matchExpression(query, scope);
     SqliteStatement &candidates = m_statements->candidates;

@@ -138,8 +138,13 @@ private:
     qint64 referenceOf(quint32 tag, int messageId);
     qint64 freeRow(qint64 time);
     bool isHeld(qint64 reference);
-    // Seals and stores a message not held yet, with its reference and terms.
+    // Seals a message not held yet and stores its reference; its row and
+    // terms wait in m_pending.
     bool store(const IndexedMessage &message, quint32 tag, qint64 reference);
+    // Writes the batch's waiting rows and terms, oldest row first.
+    bool writePending();
+    // Writes them when there are any: before the rows or terms are read.
+    bool readable() { return m_pending.empty() || writePending(); }
     quint64 conversationToken(quint32 tag);
     // The message's terms as FTS5 is given them; valid until the next call.
     const QByteArray &termsOf(const IndexedMessage &message, quint32 tag);
@@ -218,8 +223,25 @@ private:
     std::vector<quint64> m_bucketPairs; // 0: not made yet
     QHash<quint32, quint64> m_conversationTokens;
     std::vector<quint64> m_tokenScratch;
+    // The batch's new messages, written at its end in row order: the walk
+    // hands pages (and their messages) newest first, and FTS5 writes out
+    // what it holds whenever a row comes below the one before, as a table
+    // given rows from the top down leaves its pages half full.
+    struct PendingMessage
+    {
+        qint64 row = 0; // the first of its second; another when that is taken
+        qint64 reference = 0;
+        int boxOffset = 0; // in m_pendingBytes
+        int boxSize = 0;
+        int termsOffset = 0;
+        int termsSize = 0;
+    };
+    std::vector<PendingMessage> m_pending;
+    QByteArray m_pendingBytes;
     int m_messageCount = 0;
     int m_recentReferences = 0;
     bool m_damaged = false;
     bool m_inBatch = false;
+    // Waiting messages of this batch were not written: it cannot be committed.
+    bool m_pendingLost = false;
 };

@@ -37,6 +37,21 @@ bool onFile(const QString &path, const char *sql)
     return done;
 }
 
+// The first column of the first row of a statement on the file; -1 on error.
+qint64 numberOnFile(const QString &path, const char *sql)
+{
+    sqlite3 *database = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    qint64 number = -1;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &database) == SQLITE_OK
+        && sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        number = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
+    return number;
+}
+
 } // namespace
 
 class TestMessageIndex : public QObject
@@ -307,6 +322,101 @@ private Q_SLOTS:
             QVERIFY(pages < 10);
         }
         QCOMPARE(seen.size(), 130);
+    }
+
+    // The history walk hands a batch its pages, and their messages, newest
+    // first: the index stores them as it would oldest first, in as many
+    // pages, each found by its id, removed, and the terms whole.
+    void aBatchNewestFirstAsOldestFirst()
+    {
+        const auto build = [this](const QString &file, bool newestFirst) -> std::unique_ptr<MessageIndex> {
+            auto index = freshIndex(file);
+            if (!index || !index->begin())
+                return nullptr;
+            for (int n = 0; n < 600; ++n) {
+                const int i = newestFirst ? 599 - n : n;
+                // Three messages in one second every thirty: the later two take
+                // other rows of it.
+                const qint64 time = 1700000000 + 7 * (i % 30 < 3 ? i - i % 30 : i);
+                const QString text = QStringLiteral("заметка %1 про встречу отдела номер %2 и отчёт %3")
+                                         .arg(i)
+                                         .arg(i % 17)
+                                         .arg(i % 5);
+                if (!index->add(textOf(i % 2 ? kTeamChat : kBobDialog, i + 1, time, text)))
+                    return nullptr;
+            }
+            return index->commit() ? std::move(index) : nullptr;
+        };
+        const QString oldestFirstPath = m_folder.filePath(QStringLiteral("oldest-first.db"));
+        auto oldestFirst = build(oldestFirstPath, false);
+        auto newestFirst = build(path(), true);
+        QVERIFY(oldestFirst);
+        QVERIFY(newestFirst);
+        oldestFirst.reset();
+        newestFirst.reset();
+        // FTS5 writes out what it holds whenever a row comes below the one
+        // before, and a table given rows from the top down leaves its pages
+        // half full.
+        const char *segments = "SELECT count(*) FROM terms_data";
+        const char *pages = "PRAGMA page_count";
+        QCOMPARE(numberOnFile(path(), segments), numberOnFile(oldestFirstPath, segments));
+        QCOMPARE(numberOnFile(path(), pages), numberOnFile(oldestFirstPath, pages));
+        newestFirst = reopened();
+        QVERIFY(newestFirst);
+        QCOMPARE(newestFirst->messageCount(), 600);
+        for (const int i : {0, 1, 2, 30, 31, 32, 599}) {
+            const std::optional<IndexedMessage> held
+                = newestFirst->message(i % 2 ? kTeamChat : kBobDialog, i + 1);
+            QVERIFY(held);
+            QVERIFY(held->text.startsWith(QStringLiteral("заметка %1 ").arg(i)));
+        }
+        QCOMPARE(search(*newestFirst, QStringLiteral("\"встречу отдела номер 16\"")).hits.size(), 35);
+        // The second of three in one second.
+        QVERIFY(newestFirst->remove(kTeamChat, 32));
+        QVERIFY(!newestFirst->message(kTeamChat, 32));
+        QVERIFY(newestFirst->message(kBobDialog, 31));
+        QVERIFY(search(*newestFirst, QStringLiteral("заметка 31")).hits.isEmpty());
+        QCOMPARE(texts(search(*newestFirst, QStringLiteral("заметка 30"))),
+                 QStringList {"заметка 30 про встречу отдела номер 13 и отчёт 0"});
+        QVERIFY(!newestFirst->isDamaged());
+        newestFirst.reset();
+        QVERIFY(onFile(path(), "INSERT INTO terms(terms, rank) VALUES('integrity-check', 0)"));
+    }
+
+    // What a batch added is read, found and removed before it is committed,
+    // and a batch undone leaves nothing of it.
+    void readWithinTheBatch()
+    {
+        auto index = freshIndex();
+        QVERIFY(index);
+        QVERIFY(index->add(textOf(kTeamChat, 1, 1700000000, QStringLiteral("старый план"))));
+        QVERIFY(index->begin());
+        QVERIFY(index->add(textOf(kTeamChat, 3, 1700000300, QStringLiteral("новый план встречи"))));
+        QVERIFY(index->add(textOf(kTeamChat, 2, 1700000200, QStringLiteral("план отпуска"))));
+        QCOMPARE(texts(search(*index, QStringLiteral("план"))),
+                 (QStringList {"новый план встречи", "план отпуска", "старый план"}));
+        QVERIFY(index->add(textOf(kTeamChat, 5, 1700000500, QStringLiteral("план обеда"))));
+        QVERIFY(index->add(textOf(kTeamChat, 4, 1700000400, QStringLiteral("план на завтра"))));
+        QCOMPARE(index->messageIds(kTeamChat).size(), 5);
+        QVERIFY(index->message(kTeamChat, 4));
+        QVERIFY(index->remove(kTeamChat, 5));
+        QVERIFY(index->add(textOf(kTeamChat, 7, 1700000700, QStringLiteral("план ремонта"))));
+        QVERIFY(index->add(textOf(kTeamChat, 6, 1700000600, QStringLiteral("план выпуска"))));
+        QVERIFY(index->commit());
+        QCOMPARE(texts(search(*index, QStringLiteral("план"))),
+                 (QStringList {"план ремонта", "план выпуска", "план на завтра", "новый план встречи",
+                               "план отпуска", "старый план"}));
+        QVERIFY(index->begin());
+        QVERIFY(index->add(textOf(kBobDialog, 8, 1700000900, QStringLiteral("план побега"))));
+        QVERIFY(index->add(textOf(kBobDialog, 9, 1700000800, QStringLiteral("план Б"))));
+        index->rollback();
+        QCOMPARE(index->messageCount(), 6);
+        QVERIFY(search(*index, QStringLiteral("побега")).hits.isEmpty());
+        QVERIFY(index->add(textOf(kBobDialog, 9, 1700000800, QStringLiteral("план Б"))));
+        QCOMPARE(index->messageIds(kBobDialog), QVector<int> {9});
+        QVERIFY(!index->isDamaged());
+        index.reset();
+        QVERIFY(onFile(path(), "INSERT INTO terms(terms, rank) VALUES('integrity-check', 0)"));
     }
 
     void withinOneConversation()
