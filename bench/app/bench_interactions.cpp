@@ -54,6 +54,8 @@
 // section's visit): its paint changes nothing a person sees and is not
 // counted (--count-announcements counts it).
 // --screenshots DIR: the window after each first visit, as run<N>-<section>.png,
+// after the first opening of the demo chat and of the dialog (run<N>-demo-chat.png,
+// run<N>-dialog.png),
 // and the call window as the X server shows it once each call has settled,
 // as run<N>-call<K>.png.
 // --calls N: calls made after the conversations are opened (3: the first and
@@ -762,13 +764,23 @@ private:
         return true;
     }
 
+    // The window as it is now, as run<N>-<name>.png, when asked for.
+    void shoot(const QString &name)
+    {
+        if (!m_screenshots.isEmpty())
+            m_window->grab().save(QStringLiteral("%1/run%2-%3.png").arg(m_screenshots).arg(m_run).arg(name));
+    }
+
     bool openConversations()
     {
         if (!switchTo(section("Chats"), QStringLiteral("switch to Chats, later visit")))
             return false;
-        if (!open(kDemoChat, QStringLiteral("open the demo chat, first time"))
-            || !open(kCarol, QStringLiteral("open the 3,000-message dialog, first time")))
+        if (!open(kDemoChat, QStringLiteral("open the demo chat, first time")))
             return false;
+        shoot(QStringLiteral("demo-chat"));
+        if (!open(kCarol, QStringLiteral("open the 3,000-message dialog, first time")))
+            return false;
+        shoot(QStringLiteral("dialog"));
         for (int visit = 0; visit < m_visits; ++visit) {
             if (!open(kDemoChat, QStringLiteral("open the demo chat again"))
                 || !open(kCarol, QStringLiteral("open the 3,000-message dialog again")))

@@ -2,6 +2,7 @@
 
 #include "PaletteNotifier.h"
 #include "TextScale.h"
+#include "WorkAhead.h"
 #include "common_logging.h"
 
 #include <QApplication>
@@ -10,9 +11,12 @@
 #include <QImageReader>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <array>
+#include <condition_variable>
+#include <mutex>
 
 namespace QuorvelCommon::Palette {
 
@@ -141,47 +145,135 @@ QStringList roles()
 
 namespace {
 
-// The picture of the resources in the colour, written once as a file a
-// style sheet's url() can name (a sheet reads pictures by path only). With a
-// second colour, its white parts (a line cut into an arrow, a handset on a
-// disc) take that one.
-QString tintedPicture(const QString &path, const QColor &colour, const QColor &second)
+// A picture of the resources in one or two colours, as a tint names it.
+struct Tint
 {
-    static QTemporaryDir folder;
-    static QHash<QString, QString> made;
-    const QString key = path + colour.name() + (second.isValid() ? second.name() : QString());
-    const auto found = made.constFind(key);
-    if (found != made.constEnd())
-        return *found;
+    QString path;
+    QColor colour;
+    QColor second;
+
+    QString key() const { return path + colour.name() + (second.isValid() ? second.name() : QString()); }
+};
+
+// The pictures drawn in the palette's colours so far, each written once as
+// a file a style sheet's url() can name (a sheet reads pictures by path
+// only). The GUI thread makes one when a sheet first names it; a worker may
+// make some ahead (makeTintsAhead). A picture one of them is making is not
+// made twice: the other waits for it.
+struct TintedPictures
+{
+    std::mutex mutex;
+    std::condition_variable madeOne;
+    QHash<QString, QString> files;
+    QSet<QString> inMaking;
+    int named = 0;
+    QTemporaryDir folder;
+};
+
+TintedPictures &tintedPictures()
+{
+    static TintedPictures pictures;
+    return pictures;
+}
+
+// Draws the picture in its colours into `file`. With a second colour, its
+// white parts (a line cut into an arrow, a handset on a disc) take that one.
+// Any thread.
+bool drawTinted(const Tint &tint, const QString &file)
+{
     // A drawing is made four times its own size: the style sheet draws
     // the picture smaller where its place is, never larger.
-    QImageReader reader(path);
-    if (path.endsWith(QLatin1String(".svg")) && reader.size().isValid())
+    QImageReader reader(tint.path);
+    if (tint.path.endsWith(QLatin1String(".svg")) && reader.size().isValid())
         reader.setScaledSize(reader.size() * 4);
     QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull() || !folder.isValid()) {
-        qCWarning(lcCommon) << "no picture to draw in the palette's colours:" << path;
-        return path;
+    if (image.isNull()) {
+        qCWarning(lcCommon) << "no picture to draw in the palette's colours:" << tint.path;
+        return false;
     }
+    const bool twoColours = tint.second.isValid();
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = line[x];
             const int low = qMin(qMin(qRed(pixel), qGreen(pixel)), qBlue(pixel));
-            const QColor &taken = second.isValid() && qAlpha(pixel) > 0 && low > 200 ? second : colour;
+            const QColor &taken = twoColours && qAlpha(pixel) > 0 && low > 200 ? tint.second : tint.colour;
             line[x] = qRgba(taken.red(), taken.green(), taken.blue(), qAlpha(pixel));
         }
     }
-    const QString file = folder.filePath(QStringLiteral("%1.png").arg(made.size()));
     if (!image.save(file, "PNG")) {
         qCWarning(lcCommon) << "could not keep a picture in the palette's colours:" << file;
-        return path;
+        return false;
     }
-    made.insert(key, file);
-    return file;
+    return true;
+}
+
+// The file of the tinted picture, made now unless it was made before; empty
+// when it cannot be made. `waitForOthers` false: a picture someone else is
+// making is left to them (empty).
+QString tintedFile(const Tint &tint, bool waitForOthers)
+{
+    TintedPictures &pictures = tintedPictures();
+    const QString key = tint.key();
+    std::unique_lock<std::mutex> lock(pictures.mutex);
+    if (pictures.inMaking.contains(key)) {
+        if (!waitForOthers)
+            return QString();
+        pictures.madeOne.wait(lock, [&] { return !pictures.inMaking.contains(key); });
+    }
+    const auto found = pictures.files.constFind(key);
+    if (found != pictures.files.constEnd())
+        return *found;
+    if (!pictures.folder.isValid()) {
+        qCWarning(lcCommon) << "no folder for the pictures in the palette's colours";
+        return QString();
+    }
+    const QString file = pictures.folder.filePath(QStringLiteral("%1.png").arg(pictures.named++));
+    pictures.inMaking.insert(key);
+    lock.unlock();
+    const bool drawn = drawTinted(tint, file);
+    lock.lock();
+    pictures.inMaking.remove(key);
+    if (drawn)
+        pictures.files.insert(key, file);
+    lock.unlock();
+    pictures.madeOne.notify_all();
+    return drawn ? file : QString();
+}
+
+const QRegularExpression &tintPattern()
+{
+    static const QRegularExpression tint(QStringLiteral("@tint\\((\\w+)(?:,\\s*(\\w+))?\\)(:[^)\\s]+)"));
+    return tint;
+}
+
+Tint tintOf(const QRegularExpressionMatch &match)
+{
+    return {match.captured(3), colour(match.captured(1)),
+            match.captured(2).isEmpty() ? QColor() : colour(match.captured(2))};
 }
 
 } // namespace
+
+void makeTintsAhead(const QStringList &sheets)
+{
+    // Once a process: the sheets of what opens first after signing in.
+    static QuorvelCommon::WorkAhead making;
+    if (making.wasStarted())
+        return;
+    QVector<Tint> tints;
+    for (const QString &sheet : sheets) {
+        QRegularExpressionMatchIterator matches = tintPattern().globalMatch(sheet);
+        while (matches.hasNext())
+            tints.append(tintOf(matches.next()));
+    }
+    if (tints.isEmpty())
+        return;
+    making.start([tints] {
+        for (const Tint &tint : tints)
+            tintedFile(tint, false);
+    });
+}
 
 QString resolve(const QString &sheet)
 {
@@ -189,14 +281,13 @@ QString resolve(const QString &sheet)
         return sheet;
     // "url(@tint(role):/picture.png)": the picture drawn in the role's colour;
     // "@tint(role,second)" draws its white parts in the second role's.
-    static const QRegularExpression tint(QStringLiteral("@tint\\((\\w+)(?:,\\s*(\\w+))?\\)(:[^)\\s]+)"));
     if (sheet.contains(QLatin1String("@tint("))) {
         QString tinted = sheet;
         QRegularExpressionMatch match;
-        while ((match = tint.match(tinted)).hasMatch()) {
-            tinted.replace(match.capturedStart(), match.capturedLength(),
-                           tintedPicture(match.captured(3), colour(match.captured(1)),
-                                         match.captured(2).isEmpty() ? QColor() : colour(match.captured(2))));
+        while ((match = tintPattern().match(tinted)).hasMatch()) {
+            const Tint tint = tintOf(match);
+            const QString file = tintedFile(tint, true);
+            tinted.replace(match.capturedStart(), match.capturedLength(), file.isEmpty() ? tint.path : file);
         }
         return resolve(tinted);
     }

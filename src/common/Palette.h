@@ -44,6 +44,10 @@ QStringList roles();
 // "@tint(role):/picture" names the picture drawn in the role's colour,
 // "@tint(role,second):/picture" the same with its white parts in the second.
 QString resolve(const QString &sheet);
+// Draws the pictures the sheets' "@tint" name, in the current scheme, on a
+// worker, so that the first resolve() of one of them finds them drawn (or
+// waits for the one being drawn). Once per process.
+void makeTintsAhead(const QStringList &sheets);
 
 // Qt's palette for widgets that paint with it (trees, menus, message boxes).
 QPalette qtPalette(Scheme scheme);

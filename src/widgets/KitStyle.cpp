@@ -1,6 +1,7 @@
 #include "KitStyle.h"
 
 #include "Functions.h"
+#include "Palette.h"
 #include "TextScale.h"
 #include "widgets_logging.h"
 
@@ -18,6 +19,14 @@ QString readStyleSheet(const QString &path)
     if (zero >= 0)
         bytes.truncate(zero);
     return QuorvelCommon::TextScale::styleSheet(QString::fromUtf8(bytes));
+}
+
+void drawPicturesAhead(const QStringList &paths)
+{
+    QStringList sheets;
+    for (const QString &path : paths)
+        sheets << QString::fromUtf8(QuorvelCommon::Functions::getFileContent(path));
+    QuorvelCommon::Palette::makeTintsAhead(sheets);
 }
 
 QString framedButtonRules(const QString &selector)

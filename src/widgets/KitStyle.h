@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -10,6 +11,10 @@ namespace KitStyle {
 // first zero byte as UTF-8 text, its font sizes at the text scale
 // (TextScale); empty when the file cannot be read.
 QString readStyleSheet(const QString &path);
+// Draws ahead, on a worker, the pictures the style sheets at `paths` show in
+// the palette's colours, so that the first widget given one of those sheets
+// does not draw them (once per process).
+void drawPicturesAhead(const QStringList &paths);
 // Style-sheet rules (palette names unresolved) for the push buttons the
 // selector picks: the panel's filling inside an edge in the field line's
 // colour (3:1 against the page in every scheme), a wider edge in the accent

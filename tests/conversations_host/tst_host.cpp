@@ -255,10 +255,12 @@ private Q_SLOTS:
 
         QJsonObject answer = keyAnswer(m_rig->frames.first(), 3, 0, HostRig::dialogKey());
         m_rig->crypt->gotGroupKey(&answer);
-        QCOMPARE(tabs()->count(), 2);
+        // The pane is built in a turn of its own, after the answer's.
+        QTRY_COMPARE(tabs()->count(), 2);
         QCOMPARE(host()->dialogPane(tabs()->currentIndex())->peerId(), 3);
         answer = keyAnswer(m_rig->frames.at(1), 3, 0, HostRig::dialogKey());
         m_rig->crypt->gotGroupKey(&answer);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(tabs()->count(), 2);
     }
 
@@ -281,6 +283,19 @@ private Q_SLOTS:
                                          1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_rig->crypt->gotGroupKey(&answer);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(tabs()->count(), 1);
+
+        // The record goes after its key came, before the pane's turn.
+        m_rig = std::make_unique<HostRig>();
+        m_rig->user(3)->setGroupKeys({});
+        host()->openChat(m_rig->user(3));
+        answer = keyAnswer(m_rig->frames.last(), 3, 0, HostRig::dialogKey());
+        m_rig->crypt->gotGroupKey(&answer);
+        m_rig->contacts->loadContactList(StoreFixture::contactList({StoreFixture::user(1, "Я", "authed")}),
+                                         1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(tabs()->count(), 1);
     }
 

@@ -6,6 +6,7 @@
 // sides end up with when its first save is lost or raced.
 
 #include "Announcer.h"
+#include "ChatWidget.h"
 #include "Director.h"
 #include "HostE2eRig.h"
 #include "ModelTexts.h"
@@ -232,6 +233,46 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!Announcer::gathering(&host), QuorvelTest::kEventWait);
         host.openChat(record, false);
         QTRY_COMPARE_WITH_TIMEOUT(Announcer::lastAnnouncement(&host), said, QuorvelTest::kEventWait);
+    }
+
+    // A conversation whose key is asked for first opens once its key is
+    // there: on show, with the keyboard in its editor.
+    void paneOpenedOnItsKeyTakesTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("groupChat");
+        QTest::newRow("dialog") << false;
+        QTest::newRow("group chat") << true;
+    }
+
+    void paneOpenedOnItsKeyTakesTheKeyboard()
+    {
+        QFETCH(bool, groupChat);
+        SignedInClient &alice = *m_alice;
+        Wnd_MsgHistory &host = *m_host;
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.window()));
+        ZKBaseChat *record = groupChat ? static_cast<ZKBaseChat *>(alice.contacts->findChatById(100))
+                                       : static_cast<ZKBaseChat *>(alice.contacts->findUserById(2));
+        QVERIFY(record);
+        QVERIFY(record->groupKeys().isEmpty());
+        host.openChat(record, false);
+        QWidget *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const int index = host.tabs()->currentIndex();
+                if (groupChat) {
+                    ChatWidget *pane = host.chatPane(index);
+                    editor = pane && pane->chat() == record ? pane->editor() : nullptr;
+                } else {
+                    UserMessageWidget *pane = host.dialogPane(index);
+                    editor = pane && pane->getUser() == record ? pane->editor() : nullptr;
+                }
+                return editor != nullptr;
+            }(),
+            QuorvelTest::kEventWait);
+        QVERIFY(!record->groupKeys().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), editor, QuorvelTest::kEventWait);
+        QVERIFY(editor->isVisible());
     }
 
     void groupChatThroughThePane()

@@ -4,7 +4,9 @@
 #include "ArrivalSpeech.h"
 #include "ContactList.h"
 #include "ConversationTabs.h"
+#include "KitStyle.h"
 #include "QPaintedWidgetClick.h"
+#include "SharedDefaults.h"
 #include "ZK_Chat.h"
 #include "ZK_Crypt.h"
 #include "ZK_User.h"
@@ -63,6 +65,9 @@ Wnd_MsgHistory::Wnd_MsgHistory(const Services &services, QWidget *parent)
     connect(this, &Wnd_MsgHistory::sgMarkReadedChat, this, [this](int chatId, const QList<int> &ids) {
         m_readMarks.sent(ReadMarkLedger::Kind::Chat, chatId, ids);
     });
+    // The first pane opened would otherwise draw its buttons' pictures.
+    KitStyle::drawPicturesAhead({SharedDefaults::styleSheetPath(QStringLiteral("message_header.qss")),
+                                 SharedDefaults::styleSheetPath(QStringLiteral("message_footer.qss"))});
 }
 
 Wnd_MsgHistory::~Wnd_MsgHistory() = default;
@@ -134,13 +139,22 @@ void Wnd_MsgHistory::openChat(ZKBaseChat *chat, bool reset)
             return;
         }
         QPointer<ZK_User> record(user);
+        // The key's answer spends its turn on opening the key; the pane is
+        // built in a turn of its own.
         crypt()->getGroupKey(
             user,
             [host, record, reset] {
-                if (!host || !record)
+                if (!host)
                     return;
-                host->openDialog(record, reset);
-                host->paneTakesKeyboard(host->findUserIndex(record));
+                QMetaObject::invokeMethod(
+                    host,
+                    [host, record, reset] {
+                        if (!record)
+                            return;
+                        host->openDialog(record, reset);
+                        host->paneTakesKeyboard(host->findUserIndex(record));
+                    },
+                    Qt::QueuedConnection);
             },
             this);
     } else if (auto *groupChat = qobject_cast<ZK_Chat *>(chat)) {
@@ -153,10 +167,17 @@ void Wnd_MsgHistory::openChat(ZKBaseChat *chat, bool reset)
         crypt()->getChatKey(
             groupChat,
             [host, record, reset] {
-                if (!host || !record)
+                if (!host)
                     return;
-                host->openGroupChat(record, reset, false);
-                host->paneTakesKeyboard(host->findChatIndex(record));
+                QMetaObject::invokeMethod(
+                    host,
+                    [host, record, reset] {
+                        if (!record)
+                            return;
+                        host->openGroupChat(record, reset, false);
+                        host->paneTakesKeyboard(host->findChatIndex(record));
+                    },
+                    Qt::QueuedConnection);
             },
             this);
     }
