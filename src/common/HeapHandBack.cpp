@@ -8,18 +8,19 @@
 
 namespace QuorvelCommon {
 
-HeapHandBack::HeapHandBack(QObject *parent, Work handBack, int quietMs)
+HeapHandBack::HeapHandBack(QObject *parent, Work handBack, int quietMs, int leastGapMs)
     : QObject(parent)
     , m_work(handBack ? std::move(handBack) : Work(&giveFreeHeapBack))
+    , m_quietMs(quietMs)
+    , m_leastGapMs(leastGapMs)
 {
     m_quiet.setSingleShot(true);
-    m_quiet.setInterval(quietMs);
     connect(&m_quiet, &QTimer::timeout, this, &HeapHandBack::handBack);
     connect(&m_running, &QFutureWatcher<void>::finished, this, [this] {
         Q_EMIT handedBack();
         if (m_pokedWhileRunning) {
             m_pokedWhileRunning = false;
-            m_quiet.start();
+            m_quiet.start(m_quietMs);
         }
     });
 }
@@ -43,7 +44,7 @@ void HeapHandBack::poke()
     if (m_running.isRunning())
         m_pokedWhileRunning = true;
     else
-        m_quiet.start();
+        m_quiet.start(m_quietMs);
 }
 
 bool HeapHandBack::eventFilter(QObject *watched, QEvent *event)
@@ -63,6 +64,11 @@ bool HeapHandBack::eventFilter(QObject *watched, QEvent *event)
 
 void HeapHandBack::handBack()
 {
+    if (m_sinceLast.isValid() && !m_sinceLast.hasExpired(m_leastGapMs)) {
+        m_quiet.start(int(m_leastGapMs - m_sinceLast.elapsed()));
+        return;
+    }
+    m_sinceLast.start();
     m_running.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), m_work));
 }
 

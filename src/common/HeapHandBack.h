@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QTimer>
@@ -15,18 +16,23 @@ namespace QuorvelCommon {
 // pages between blocks still in use, in every thread's heap. Once no input
 // came for quietMs, they are handed back on a worker thread, once per spell
 // of input; while a person clicks or types nothing is handed back, so the
-// pages the next step needs are still there.
+// pages the next step needs are still there. Pages handed back cost a fault
+// each when the heap grows again (a later visit of a section after a pause
+// takes 10-20 ms more of the GUI thread), so hand-backs come at least
+// leastGapMs apart: one that falls sooner waits for that.
 class HeapHandBack : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int kQuietMs = 1000;
+    static constexpr int kLeastGapMs = 5 * 60 * 1000;
     using Work = std::function<void()>;
 
     // handBack runs on a thread of the global pool; by default it gives the
     // allocator's free pages back.
-    explicit HeapHandBack(QObject *parent = nullptr, Work handBack = {}, int quietMs = kQuietMs);
+    explicit HeapHandBack(QObject *parent = nullptr, Work handBack = {}, int quietMs = kQuietMs,
+                          int leastGapMs = kLeastGapMs);
     // A hand-back that runs is waited for: it never outlives this object.
     ~HeapHandBack() override;
 
@@ -49,6 +55,10 @@ private:
     void handBack();
 
     Work m_work;
+    const int m_quietMs;
+    const int m_leastGapMs;
+    // Since the last hand-back started (invalid before the first).
+    QElapsedTimer m_sinceLast;
     QTimer m_quiet;
     QFutureWatcher<void> m_running;
     // Input came while a hand-back ran: another follows the next quiet spell.

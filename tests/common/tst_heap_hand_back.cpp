@@ -10,8 +10,10 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 using QuorvelCommon::HeapHandBack;
 
@@ -68,7 +70,7 @@ private slots:
                 ranOn = QThread::currentThread();
                 ++runs;
             },
-            kHandBackQuietMs);
+            kHandBackQuietMs, 0);
         qApp->installEventFilter(&handBack);
         QLineEdit field;
         field.show();
@@ -133,7 +135,7 @@ private slots:
                 released.wait(lock, [&] { return mayFinish; });
                 --atOnce;
             },
-            kHandBackQuietMs);
+            kHandBackQuietMs, 0);
         qApp->installEventFilter(&handBack);
         QLineEdit field;
         field.show();
@@ -154,6 +156,38 @@ private slots:
         QTest::qWait(kSpellsOfQuietMs);
         QCOMPARE(runs.load(), 2);
         QCOMPARE(mostAtOnce.load(), 1);
+    }
+
+    void handBacksComeNoCloserThanTheLeastGap()
+    {
+        // Each page handed back costs the next step a fault: a spell of
+        // input soon after a hand-back waits for the gap, and is then
+        // handed back without new input.
+        constexpr int kGapMs = 1000;
+        using Clock = std::chrono::steady_clock;
+        std::mutex mutex;
+        std::vector<Clock::time_point> starts;
+        HeapHandBack handBack(
+            nullptr,
+            [&] {
+                const std::lock_guard<std::mutex> lock(mutex);
+                starts.push_back(Clock::now());
+            },
+            kHandBackQuietMs, kGapMs);
+        qApp->installEventFilter(&handBack);
+        QLineEdit field;
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QSignalSpy handedBack(&handBack, &HeapHandBack::handedBack);
+        giveInput(&field, HandBackInput::Key);
+        QVERIFY(handedBack.wait());
+        giveInput(&field, HandBackInput::Click);
+        QTRY_COMPARE_WITH_TIMEOUT(handedBack.count(), 2, 10 * kGapMs);
+        const std::lock_guard<std::mutex> lock(mutex);
+        QCOMPARE(starts.size(), size_t(2));
+        // Half the gap at least, whatever the load: the gap is counted from
+        // just before the first hand-back was handed to its worker.
+        QVERIFY(starts[1] - starts[0] >= std::chrono::milliseconds(kGapMs / 2));
     }
 };
 
