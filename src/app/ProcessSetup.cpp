@@ -14,6 +14,7 @@
 #include "FocusToldFirst.h"
 #include "FontConfiguration.h"
 #include "FrameAccessibility.h"
+#include "HeapHandBack.h"
 #include "KeyboardMenuEntry.h"
 #include "QmlDiskCache.h"
 #include "QuickRendering.h"
@@ -92,6 +93,9 @@ void ProcessSetup::afterApplication()
     FocusToldFirst::install();
     // A menu opened from the keyboard starts on its first entry, which is said.
     KeyboardMenuEntry::install();
+    // What a click or a key built and dropped goes back to the system once
+    // the person pauses.
+    QuorvelCommon::HeapHandBack::install();
 }
 
 } // namespace QuorvelApp

@@ -18,4 +18,11 @@ void tuneAllocator()
 #endif
 }
 
+void giveFreeHeapBack()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace QuorvelCommon

@@ -11,4 +11,9 @@ namespace QuorvelCommon {
 // the benchmarks, so they measure what the client does.
 void tuneAllocator();
 
+// Gives the free pages of every thread's heap back to the system: the free
+// top tuneAllocator lets the heap keep, and whole free pages between blocks
+// in use. For quiet moments after work that freed much (HeapHandBack).
+void giveFreeHeapBack();
+
 } // namespace QuorvelCommon

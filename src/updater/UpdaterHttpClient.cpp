@@ -1,5 +1,6 @@
 #include "UpdaterHttpClient.h"
 
+#include "AllocatorTuning.h"
 #include "FileDigest.h"
 #include "InstallFiles.h"
 #include "InstalledVersion.h"
@@ -15,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <cerrno>
@@ -94,6 +96,7 @@ void UpdaterHttpClient::checkUpdates()
 {
     qCInfo(updaterClientLogger) << Q_FUNC_INFO;
     // Whatever the previous check still waits for is dropped with it.
+    ++m_checkNumber;
     m_check = std::make_unique<QObject>();
     m_downloads.clear();
     m_manager = new QNetworkAccessManager(m_check.get());
@@ -147,7 +150,24 @@ void UpdaterHttpClient::watchSize(QNetworkReply *reply, qint64 limit)
 void UpdaterHttpClient::endCheck(const char *reason)
 {
     qCInfo(updaterClientLogger) << "check ended:" << reason;
+    letGoOfCheck();
     emit checkEnded();
+}
+
+void UpdaterHttpClient::letGoOfCheck()
+{
+    // After the reply that ended it has been handled: its slot is still running.
+    QTimer::singleShot(0, this, [this, ended = m_checkNumber] {
+        if (ended != m_checkNumber)
+            return;
+        // The replies go with the manager before the downloads they wrote.
+        m_check.reset();
+        m_downloads.clear();
+        m_signed = SignedUpdate();
+        m_statement = UpdateStatement();
+        m_manifest = UpdateManifest();
+        QuorvelCommon::giveFreeHeapBack();
+    });
 }
 
 void UpdaterHttpClient::onListFinished(QNetworkReply *reply)
@@ -257,9 +277,10 @@ void UpdaterHttpClient::processList()
         startDownload(entry);
     }
     if (!installs) {
-        if (differs && !m_checkFailed)
+        if (differs && !m_checkFailed) {
+            letGoOfCheck();
             emit newVersionAvailable();
-        else
+        } else
             endCheck("no new version");
         return;
     }
@@ -385,7 +406,9 @@ void UpdaterHttpClient::finishCheck()
     }
     qCInfo(updaterClientLogger) << "version" << m_manifest.version << "ready:" << m_manifest.files.size()
                                 << "files";
-    emit readyToUpdate(m_manifest.version);
+    const QString version = m_manifest.version;
+    letGoOfCheck();
+    emit readyToUpdate(version);
 }
 
 #include "moc_UpdaterHttpClient.cpp"

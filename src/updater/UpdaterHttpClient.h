@@ -72,6 +72,10 @@ private:
     void onDownloadFinished(Download *download);
     void finishCheck();
     void endCheck(const char *reason);
+    // Once the check has ended: its network access (the manager, its
+    // connection thread and TLS state) and what it read go, and the memory
+    // they held is given back. The next check starts anew.
+    void letGoOfCheck();
 
     QString m_filesUrl;
     QString m_target;
@@ -86,4 +90,6 @@ private:
     UpdateManifest m_manifest;
     int m_pendingDownloads = 0;
     bool m_checkFailed = false;
+    // Counts the checks: what one check let go never touches the next.
+    quint64 m_checkNumber = 0;
 };

@@ -66,6 +66,18 @@ bool openssl(const QStringList &arguments, const QByteArray &input = QByteArray(
     return true;
 }
 
+// The threads Qt's network access managers run their connections on.
+int networkAccessThreads()
+{
+    int count = 0;
+    const QString tasks = QStringLiteral("/proc/self/task");
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (readFile(tasks + QLatin1Char('/') + task + QStringLiteral("/comm")).startsWith("QNetworkAccess"))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 // The installation looks like <root>/bin/quorvel: the executable's folder is
@@ -508,6 +520,42 @@ private Q_SLOTS:
         QCOMPARE(requestedTypes(),
                  QStringList({"lastVersionData", "lastVersionStatement", "lastVersionSig", "versionFile"}));
         QCOMPARE(ready.count(), 0);
+    }
+
+    void aCheckLetsItsNetworkAccessGo_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("a version ready") << "ready";
+        QTest::newRow("nothing new") << "nothing";
+        QTest::newRow("a list not vouched for") << "refused";
+        QTest::newRow("announced only") << "announced";
+    }
+    void aCheckLetsItsNetworkAccessGo()
+    {
+        // Once a check had ended, its network access manager, with the
+        // thread its connections ran on and their TLS state, stayed until
+        // the next check two hours later: megabytes of a signed-in client.
+        QFETCH(QString, ending);
+        writeFile(installed("bin/same.txt"), "same");
+        m_service->addFile("t", "bin/same.txt", "same");
+        if (ending == QLatin1String("ready") || ending == QLatin1String("announced"))
+            m_service->addFile("t", "bin/new.txt", "new");
+        if (ending == QLatin1String("refused"))
+            m_service->setStatement(UpdateService::Statement::OtherTarget);
+        const int before = networkAccessThreads();
+        QScopedPointer<Updater> updater(
+            makeUpdater("t", ending == QLatin1String("announced") ? QByteArray() : developmentKey()));
+        QSignalSpy ready(updater.data(), &Updater::readyToUpdate);
+        QSignalSpy announced(updater.data(), &Updater::newVersionAvailable);
+        runCheck(updater.data());
+        QCOMPARE(ready.count(), ending == QLatin1String("ready") ? 1 : 0);
+        QCOMPARE(announced.count(), ending == QLatin1String("announced") ? 1 : 0);
+        QTRY_COMPARE(networkAccessThreads(), before);
+        // What was downloaded stays for the install.
+        if (ending == QLatin1String("ready")) {
+            QCOMPARE(readFile(downloaded("bin/new.txt")), QByteArray("new"));
+            QVERIFY(QFile::exists(UpdatePaths::manifestPath(appDir())));
+        }
     }
 
     void readyStaysReadyAfterAnEmptyCheck()

@@ -1,5 +1,6 @@
 #include "IndexWorker.h"
 
+#include "AllocatorTuning.h"
 #include "SafeFiles.h"
 #include "SearchQuery.h"
 #include "search_live_logging.h"
@@ -8,10 +9,6 @@
 #include <QFile>
 
 #include <utility>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -34,9 +31,7 @@ IndexWorker::IndexWorker(std::shared_ptr<const std::atomic<bool>> stopping)
     m_quietTimer.setInterval(kQuietMilliseconds);
     connect(&m_quietTimer, &QTimer::timeout, this, [this] {
         m_index.releaseMemory();
-#if defined(__GLIBC__)
-        malloc_trim(0);
-#endif
+        QuorvelCommon::giveFreeHeapBack();
     });
 }
 
