@@ -4,6 +4,7 @@
 #include "ZKBaseChat.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -221,6 +222,11 @@ public:
     void getPublicKeys(const QVector<int> &userIds, std::function<void()> done, QObject *context = nullptr);
     void getGroupKey(ZK_User *user, std::function<void()> done, QObject *context = nullptr);
     void getChatKey(ZK_Chat *chat, std::function<void()> done, QObject *context = nullptr);
+    // The same for work nobody waits on (the history walk): the answer's keys
+    // are unwrapped on the unwrapping worker, and done runs once they are
+    // held. Answers are still taken in the order they came.
+    void getGroupKeyInBackground(ZK_User *user, std::function<void()> done, QObject *context = nullptr);
+    void getChatKeyInBackground(ZK_Chat *chat, std::function<void()> done, QObject *context = nullptr);
     // A new dialog key, wrapped for the signed-in user and for userId and
     // sent with sgSaveNewGroupKey; empty (and nothing sent) when the key
     // cannot be wrapped for the signed-in user.
@@ -332,6 +338,7 @@ private:
         Kind kind = Kind::None;
         int id = 0; // the user or chat
         QVector<int> userIds; // PublicKeys
+        bool inBackground = false; // its keys are unwrapped off this thread
 
         // True when a "group_key" naming the dialog with userId (0: the chat
         // chatId) is what this request asked for.
@@ -367,7 +374,18 @@ private:
     ContactList *contacts();
     // Stores done under a new task id and emits signal(record id, task id).
     void requestFor(const ZKModelAbstract *record, Request::Kind kind, std::function<void()> done,
-                    QObject *context);
+                    QObject *context, bool inBackground = false);
+    // The task a "group_key" answer names, when it still waits for that answer.
+    std::map<int, Task>::iterator taskAnswered(const QJsonObject &message);
+    // Takes a "group_key" answer: its keys unwrapped here, or given
+    // unwrapped already (by member of "group_keys").
+    void takeGroupKeys(const QJsonObject &message, const QHash<QString, QByteArray> *unwrapped);
+    // Unwraps the answer's keys on the unwrapping worker, then takes it.
+    void takeGroupKeysLater(const QJsonObject &message);
+    // decodeGroupKey for each of wrapped on the unwrapping worker; done always
+    // gets the keys (empty where one does not unwrap) on this object's thread.
+    void unwrapOnWorker(const QVector<QByteArray> &wrapped,
+                        std::function<void(const QVector<QByteArray> &keys)> done);
     int postRequest(const Request &request, std::function<void()> done, QObject *context);
     // Emits the request signal of the task.
     void ask(int taskId);
@@ -398,6 +416,11 @@ private:
     // Counts sign-ins of the link.
     int m_linkSerial = 0;
     std::map<int, NewDialogKey> m_newDialogKeys; // by the other user's id
+    // "group_key" answers being unwrapped on the worker; while there are any,
+    // every later answer goes the same way, so that they are taken in order.
+    int m_answersUnwrapping = 0;
+    // Counts sessions: an answer unwrapped for an earlier one is dropped.
+    int m_sessionSerial = 0;
     QSet<QByteArray> m_ownKeys; // digests of keys this client made
 
     bool m_vouching = false;

@@ -141,6 +141,9 @@ void ZK_Crypt::forgetRequests()
         cleanse(entry.second.key);
     m_newDialogKeys.clear();
     m_ownKeys.clear();
+    // Answers still being unwrapped belong to the session that ends.
+    ++m_sessionSerial;
+    m_answersUnwrapping = 0;
     m_authenticity->clear();
     // Asked again under the next account, they would tell its server which
     // dialogs and chats the account before had open, and their answers
@@ -156,13 +159,13 @@ bool ZK_Crypt::awaitsNewDialogKey(int userId) const
 }
 
 void ZK_Crypt::requestFor(const ZKModelAbstract *record, Request::Kind kind, std::function<void()> done,
-                          QObject *context)
+                          QObject *context, bool inBackground)
 {
     if (!record) {
         qCWarning(lcCrypto) << "key request without a user or chat";
         return;
     }
-    postRequest(Request {kind, record->id(), {}}, std::move(done), context);
+    postRequest(Request {kind, record->id(), {}, inBackground}, std::move(done), context);
 }
 
 void ZK_Crypt::getPublicKey(ZK_User *user, std::function<void()> done, QObject *context)
@@ -183,6 +186,16 @@ void ZK_Crypt::getGroupKey(ZK_User *user, std::function<void()> done, QObject *c
 void ZK_Crypt::getChatKey(ZK_Chat *chat, std::function<void()> done, QObject *context)
 {
     requestFor(chat, Request::Kind::ChatKey, std::move(done), context);
+}
+
+void ZK_Crypt::getGroupKeyInBackground(ZK_User *user, std::function<void()> done, QObject *context)
+{
+    requestFor(user, Request::Kind::GroupKey, std::move(done), context, true);
+}
+
+void ZK_Crypt::getChatKeyInBackground(ZK_Chat *chat, std::function<void()> done, QObject *context)
+{
+    requestFor(chat, Request::Kind::ChatKey, std::move(done), context, true);
 }
 
 bool ZK_Crypt::takePublicKey(ZK_User *user, const QByteArray &publicKey)
@@ -271,29 +284,75 @@ void ZK_Crypt::gotPublicKeys(QJsonObject *message)
     runTask(taskId);
 }
 
-void ZK_Crypt::gotGroupKey(QJsonObject *message)
+std::map<int, ZK_Crypt::Task>::iterator ZK_Crypt::taskAnswered(const QJsonObject &message)
 {
-    if (!message)
-        return;
+    const int yourId = idOf(message, "your_id");
+    const int from = idOf(message, "from");
+    const int userId = idOf(message, "user_id");
+    const int chatId = idOf(message, "chat_id");
+    const int actionId = idOf(message, "action_id");
     ContactList *store = contacts();
-    const int yourId = idOf(*message, "your_id");
-    const int from = idOf(*message, "from");
-    const int userId = idOf(*message, "user_id");
-    const int chatId = idOf(*message, "chat_id");
-    const int actionId = idOf(*message, "action_id");
     if (!store->isMyId(from) && !store->isMyId(yourId)) {
         qCInfo(lcCrypto) << "group_key for someone else dropped, from" << from << "your_id" << yourId;
-        return;
+        return m_tasks.end();
     }
-
     // Keys count only as the answer to a request still waiting, and only for
     // the conversation that request asked about.
     const auto task = m_tasks.find(actionId);
     if (task == m_tasks.end() || !task->second.request.asksGroupKeysOf(userId, chatId)) {
         qCWarning(lcCrypto) << "group_key that answers no waiting request ignored: action_id" << actionId
                             << "user_id" << userId << "chat_id" << chatId;
+        return m_tasks.end();
+    }
+    return task;
+}
+
+void ZK_Crypt::gotGroupKey(QJsonObject *message)
+{
+    if (!message)
+        return;
+    const auto task = taskAnswered(*message);
+    if (task == m_tasks.end())
+        return;
+    const QJsonObject groupKeys = message->value(QLatin1String("group_keys")).toObject();
+    if (m_answersUnwrapping > 0 || (task->second.request.inBackground && !groupKeys.isEmpty())) {
+        takeGroupKeysLater(*message);
         return;
     }
+    takeGroupKeys(*message, nullptr);
+}
+
+void ZK_Crypt::takeGroupKeysLater(const QJsonObject &message)
+{
+    const QJsonObject groupKeys = message.value(QLatin1String("group_keys")).toObject();
+    QStringList members;
+    QVector<QByteArray> wrapped;
+    for (auto it = groupKeys.constBegin(); it != groupKeys.constEnd(); ++it) {
+        members.append(it.key());
+        wrapped.append(it.value().toObject().value(QLatin1String("group_key")).toString().toLocal8Bit());
+    }
+    ++m_answersUnwrapping;
+    const int session = m_sessionSerial;
+    unwrapOnWorker(wrapped, [this, message, members, session](const QVector<QByteArray> &keys) {
+        // Unwrapped with the key of a session that has ended since.
+        if (session != m_sessionSerial)
+            return;
+        --m_answersUnwrapping;
+        QHash<QString, QByteArray> unwrapped;
+        for (int i = 0; i < members.size() && i < keys.size(); ++i)
+            unwrapped.insert(members.at(i), keys.at(i));
+        // The session may have ended, or the request been dropped, meanwhile.
+        if (taskAnswered(message) != m_tasks.end())
+            takeGroupKeys(message, &unwrapped);
+    });
+}
+
+void ZK_Crypt::takeGroupKeys(const QJsonObject &message, const QHash<QString, QByteArray> *unwrapped)
+{
+    ContactList *store = contacts();
+    const int userId = idOf(message, "user_id");
+    const int chatId = idOf(message, "chat_id");
+    const int actionId = idOf(message, "action_id");
     ZKBaseChat *target = nullptr;
     ZK_Chat *chat = nullptr;
     if (userId != 0) {
@@ -302,7 +361,7 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
         // the first time since) gets the one the answer names: texts it
         // signs are checked with it, and keys are wrapped for it.
         auto *other = static_cast<ZK_User *>(target);
-        const QByteArray named = Json::toString(message->value(QLatin1String("user_pub_key"))).toLocal8Bit();
+        const QByteArray named = Json::toString(message.value(QLatin1String("user_pub_key"))).toLocal8Bit();
         if (other && !other->isValidKey() && !named.isEmpty())
             takePublicKey(other, named);
     } else {
@@ -313,11 +372,13 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
     // The versions the answer carries; of two members with one version, a
     // key that unwraps wins over one that does not.
     ZKBaseChat::KeyTable keys;
-    const QJsonObject groupKeys = message->value(QLatin1String("group_keys")).toObject();
+    const QJsonObject groupKeys = message.value(QLatin1String("group_keys")).toObject();
     for (auto it = groupKeys.constBegin(); it != groupKeys.constEnd(); ++it) {
         const QJsonObject version = it.value().toObject();
         CLDeclarations::GKData entry;
-        entry.key = decodeGroupKey(version.value(QLatin1String("group_key")).toString().toLocal8Bit());
+        entry.key = unwrapped
+            ? unwrapped->value(it.key())
+            : decodeGroupKey(version.value(QLatin1String("group_key")).toString().toLocal8Bit());
         entry.valid = !entry.key.isEmpty();
         entry.date = Json::toDateTime(version.value(QLatin1String("gdate")));
         const int number = versionOf(it.key());
@@ -339,7 +400,7 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
         emit chat->sgUnblockPanel();
 
     if (userId != 0 && target) {
-        if (settleDialogKey(store->findUserById(userId), usable, *message, actionId))
+        if (settleDialogKey(store->findUserById(userId), usable, message, actionId))
             return;
     }
     runTask(actionId);

@@ -452,6 +452,25 @@ void ZK_Crypt::decodeGroupKeys(const QVector<QByteArray> &wrapped, QObject *cont
     });
 }
 
+void ZK_Crypt::unwrapOnWorker(const QVector<QByteArray> &wrapped,
+                              std::function<void(const QVector<QByteArray> &keys)> done)
+{
+    const QByteArray privateKey = m_parameters->getPrivateKey();
+    SharedRsaKey key;
+    if (privateKey.contains(kPkcs1PrivateMarker) || privateKey.contains(kPkcs8PrivateMarker))
+        key = sessionKey(privateKey);
+    // The destructor waits for the worker: this stays valid while it runs.
+    m_unwrapPool->start([this, key, wrapped, done = std::move(done)]() mutable {
+        QVector<QByteArray> keys;
+        keys.reserve(wrapped.size());
+        for (const QByteArray &one : wrapped)
+            keys.append(key ? oaep(*key, QByteArray::fromBase64(one), false) : QByteArray());
+        key.reset();
+        QMetaObject::invokeMethod(
+            this, [keys = std::move(keys), done = std::move(done)] { done(keys); }, Qt::QueuedConnection);
+    });
+}
+
 namespace {
 
 // RSA-PSS with SHA-256, MGF1-SHA-256 and a salt of the digest's length.

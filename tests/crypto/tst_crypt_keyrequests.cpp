@@ -864,6 +864,109 @@ private Q_SLOTS:
         QCOMPARE(bob()->groupKey(1), key('1'));
     }
 
+    // Keys asked for work nobody waits on are unwrapped on the worker: the
+    // answer's delivery takes none of them, and the callback runs once they
+    // are held.
+    void backgroundAnswersUnwrapOnTheWorker_data()
+    {
+        QTest::addColumn<bool>("isChat");
+        QTest::newRow("dialog") << false;
+        QTest::newRow("chat") << true;
+    }
+    void backgroundAnswersUnwrapOnTheWorker()
+    {
+        QFETCH(bool, isChat);
+        QSignalSpy askedDialog(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
+        QSignalSpy askedChat(m_crypt.get(), &ZK_Crypt::sgGetChatKey);
+        QSignalSpy unblock(chat(), &ZK_Chat::sgUnblockPanel);
+        int runs = 0;
+        if (isChat)
+            m_crypt->getChatKeyInBackground(chat(), [&runs] { ++runs; });
+        else
+            m_crypt->getGroupKeyInBackground(bob(), [&runs] { ++runs; });
+        QSignalSpy &asked = isChat ? askedChat : askedDialog;
+        QCOMPARE(asked.count(), 1);
+        const QJsonObject versions {{"1ab", version(wrapped(publicA(), key('1')))},
+                                    {"2ab", version(wrapped(publicA(), key('2')))}};
+        QJsonObject answer = isChat ? groupKeyAnswer(kMe, kMe, 0, kChat, versions, asked.at(0).at(1).toInt())
+                                    : groupKeyAnswer(kBob, kMe, kBob, 0, versions, asked.at(0).at(1).toInt());
+        m_crypt->gotGroupKey(&answer);
+        ZKBaseChat *target = isChat ? static_cast<ZKBaseChat *>(chat()) : bob();
+        QCOMPARE(runs, 0);
+        QVERIFY(target->groupKeys().isEmpty());
+        QTRY_COMPARE(runs, 1);
+        QCOMPARE(target->groupKey(1), key('1'));
+        QCOMPARE(target->groupKey(2), key('2'));
+        QCOMPARE(unblock.count(), isChat ? 1 : 0);
+    }
+
+    // An answer that comes while another is being unwrapped waits for it:
+    // taken first, the empty answer below would have made a new dialog key
+    // although the server holds one.
+    void answersAreTakenInTheOrderTheyCame()
+    {
+        bob()->setPublicKey(publicB());
+        QSignalSpy saved(m_crypt.get(), &ZK_Crypt::sgSaveNewGroupKey);
+        QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
+        int walkRuns = 0;
+        int paneRuns = 0;
+        m_crypt->getGroupKeyInBackground(bob(), [&walkRuns] { ++walkRuns; });
+        m_crypt->getGroupKey(bob(), [&paneRuns] { ++paneRuns; });
+        QCOMPARE(asked.count(), 2);
+        QJsonObject held = groupKeyAnswer(
+            kBob, kMe, kBob, 0, {{"1ab", version(wrapped(publicA(), key('1')))}}, asked.at(0).at(1).toInt());
+        QJsonObject empty = answerWithoutKey(asked.at(1).at(1).toInt());
+        m_crypt->gotGroupKey(&held);
+        m_crypt->gotGroupKey(&empty);
+        QCOMPARE(paneRuns, 0);
+        QTRY_COMPARE(paneRuns, 1);
+        QCOMPARE(walkRuns, 1);
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(!m_crypt->awaitsNewDialogKey(kBob));
+        QCOMPARE(bob()->groupKey(1), key('1'));
+
+        // Nothing is being unwrapped any more: an answer is taken at once again.
+        m_crypt->getGroupKey(bob(), [&paneRuns] { ++paneRuns; });
+        QJsonObject again = groupKeyAnswer(
+            kBob, kMe, kBob, 0, {{"2ab", version(wrapped(publicA(), key('2')))}}, asked.last().at(1).toInt());
+        m_crypt->gotGroupKey(&again);
+        QCOMPARE(paneRuns, 2);
+        QCOMPARE(bob()->groupKey(2), key('2'));
+    }
+
+    // An answer still being unwrapped when the session ends neither runs
+    // its callback nor adds its keys; the next session's answers are taken
+    // at once.
+    void sessionEndDropsAnswersBeingUnwrapped()
+    {
+        QSignalSpy asked(m_crypt.get(), &ZK_Crypt::sgGetGroupKey);
+        int oldRuns = 0;
+        m_crypt->getGroupKeyInBackground(bob(), [&oldRuns] { ++oldRuns; });
+        QJsonObject late = groupKeyAnswer(
+            kBob, kMe, kBob, 0, {{"1ab", version(wrapped(publicA(), key('1')))}}, asked.last().at(1).toInt());
+        m_crypt->gotGroupKey(&late);
+        m_crypt->forgetRequests();
+
+        int newRuns = 0;
+        m_crypt->getGroupKey(bob(), [&newRuns] { ++newRuns; });
+        QJsonObject now = groupKeyAnswer(kBob, kMe, kBob, 0, {{"2ab", version(wrapped(publicA(), key('2')))}},
+                                         asked.last().at(1).toInt());
+        m_crypt->gotGroupKey(&now);
+        QCOMPARE(newRuns, 1);
+        QCOMPARE(bob()->groupKey(2), key('2'));
+
+        // One worker, first come first served: once a later background
+        // answer is taken, the one of the ended session has come back.
+        m_crypt->getGroupKeyInBackground(bob(), [&newRuns] { ++newRuns; });
+        QJsonObject after = groupKeyAnswer(
+            kBob, kMe, kBob, 0, {{"3ab", version(wrapped(publicA(), key('3')))}}, asked.last().at(1).toInt());
+        m_crypt->gotGroupKey(&after);
+        QTRY_COMPARE(newRuns, 2);
+        QCOMPARE(oldRuns, 0);
+        QVERIFY(bob()->groupKey(1).isEmpty());
+        QCOMPARE(bob()->groupKey(3), key('3'));
+    }
+
     // Without a private key no dialog key is made: one the user cannot open would be useless.
     void groupKeyNewNeedsOwnKey()
     {

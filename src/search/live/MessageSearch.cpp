@@ -466,10 +466,10 @@ void MessageSearch::startWalk()
         if (!m_walk->stateOf(conversation).hasUnreadable() || !m_crypt)
             return;
         if (auto *chat = qobject_cast<ZK_Chat *>(record))
-            m_crypt->getChatKey(
+            m_crypt->getChatKeyInBackground(
                 chat, [] {}, this);
         else
-            m_crypt->getGroupKey(
+            m_crypt->getGroupKeyInBackground(
                 static_cast<ZK_User *>(record), [] {}, this);
     };
     for (ZK_User *user : m_store->contacts())

@@ -114,10 +114,11 @@ void WireIndexer::submit(const ConversationRef &conversation, const QVector<Wire
         if (guard)
             guard->keysCame(conversation);
     };
+    // Nobody waits on these texts: the keys are unwrapped off the GUI thread.
     if (conversation.kind == ConversationRef::Kind::Chat)
-        m_crypt->getChatKey(static_cast<ZK_Chat *>(record), done, this);
+        m_crypt->getChatKeyInBackground(static_cast<ZK_Chat *>(record), done, this);
     else
-        m_crypt->getGroupKey(static_cast<ZK_User *>(record), done, this);
+        m_crypt->getGroupKeyInBackground(static_cast<ZK_User *>(record), done, this);
 }
 
 void WireIndexer::release(const ConversationRef &conversation, const Waiting &held)
