@@ -141,6 +141,7 @@ void ZK_Crypt::forgetRequests()
         cleanse(entry.second.key);
     m_newDialogKeys.clear();
     m_ownKeys.clear();
+    m_checkedCopies->clear();
     m_authenticity->clear();
     // Asked again under the next account, they would tell its server which
     // dialogs and chats the account before had open, and their answers
@@ -316,11 +317,17 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
     const QJsonObject groupKeys = message->value(QLatin1String("group_keys")).toObject();
     for (auto it = groupKeys.constBegin(); it != groupKeys.constEnd(); ++it) {
         const QJsonObject version = it.value().toObject();
+        const int number = versionOf(it.key());
+        // A copy that gave the held key before is not unwrapped again.
+        const CLDeclarations::GKData held
+            = target ? target->groupKeys().value(number) : CLDeclarations::GKData();
+        const QByteArray heldKey = held.valid ? held.key : QByteArray();
         CLDeclarations::GKData entry;
-        entry.key = decodeGroupKey(version.value(QLatin1String("group_key")).toString().toLocal8Bit());
+        entry.key
+            = unwrapAnswerCopy(userId, chatId, number,
+                               version.value(QLatin1String("group_key")).toString().toLocal8Bit(), heldKey);
         entry.valid = !entry.key.isEmpty();
         entry.date = Json::toDateTime(version.value(QLatin1String("gdate")));
-        const int number = versionOf(it.key());
         if (!entry.valid && keys.value(number).valid)
             continue;
         keys.insert(number, entry);

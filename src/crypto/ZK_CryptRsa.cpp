@@ -1,5 +1,6 @@
 #include "ZK_Crypt.h"
 
+#include "CheckedKeyCopies.h"
 #include "OsslHandles.h"
 #include "Parameters.h"
 #include "PrivateKeyCodec.h"
@@ -412,7 +413,26 @@ QByteArray ZK_Crypt::decodeGroupKey(const QByteArray &wrapped) const
         || (!privateKey.contains(kPkcs1PrivateMarker) && !privateKey.contains(kPkcs8PrivateMarker)))
         return QByteArray();
     const SharedRsaKey key = sessionKey(privateKey);
-    return key ? oaep(*key, QByteArray::fromBase64(wrapped), false) : QByteArray();
+    if (!key)
+        return QByteArray();
+    ++m_groupKeyUnwraps;
+    return oaep(*key, QByteArray::fromBase64(wrapped), false);
+}
+
+QByteArray ZK_Crypt::unwrapAnswerCopy(int userId, int chatId, int version, const QByteArray &copy,
+                                      const QByteArray &heldKey)
+{
+    const QByteArray privateKey = m_parameters->getPrivateKey();
+    SharedRsaKey key;
+    if (privateKey.contains(kPkcs1PrivateMarker) || privateKey.contains(kPkcs8PrivateMarker))
+        key = sessionKey(privateKey);
+    const CheckedKeyCopies::Place place {userId, chatId, version};
+    if (m_checkedCopies->contains(key, place, copy, heldKey))
+        return heldKey;
+    QByteArray unwrapped = decodeGroupKey(copy);
+    if (!unwrapped.isEmpty() && unwrapped == heldKey)
+        m_checkedCopies->remember(key, place, copy, heldKey);
+    return unwrapped;
 }
 
 void ZK_Crypt::decodeGroupKeys(const QVector<QByteArray> &wrapped, QObject *context,
