@@ -410,6 +410,9 @@ private:
     // chat chatId, unwrapped unless it is a copy that gave heldKey before.
     QByteArray unwrapAnswerCopy(int userId, int chatId, int version, const QByteArray &copy,
                                 const QByteArray &heldKey);
+    // Notes that copy, unwrapped, gave heldKey, the key now held for that version.
+    void rememberAnswerCopy(int userId, int chatId, int version, const QByteArray &copy,
+                            const QByteArray &heldKey);
 
     bool m_vouching = false;
     bool ownsChat(const ZK_Chat *chat) const;

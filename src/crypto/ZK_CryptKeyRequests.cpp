@@ -314,6 +314,13 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
     // The versions the answer carries; of two members with one version, a
     // key that unwraps wins over one that does not.
     ZKBaseChat::KeyTable keys;
+    struct Copy
+    {
+        int version;
+        QByteArray copy;
+        QByteArray key;
+    };
+    QVector<Copy> unwrapped;
     const QJsonObject groupKeys = message->value(QLatin1String("group_keys")).toObject();
     for (auto it = groupKeys.constBegin(); it != groupKeys.constEnd(); ++it) {
         const QJsonObject version = it.value().toObject();
@@ -322,11 +329,12 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
         const CLDeclarations::GKData held
             = target ? target->groupKeys().value(number) : CLDeclarations::GKData();
         const QByteArray heldKey = held.valid ? held.key : QByteArray();
+        const QByteArray copy = version.value(QLatin1String("group_key")).toString().toLocal8Bit();
         CLDeclarations::GKData entry;
-        entry.key
-            = unwrapAnswerCopy(userId, chatId, number,
-                               version.value(QLatin1String("group_key")).toString().toLocal8Bit(), heldKey);
+        entry.key = unwrapAnswerCopy(userId, chatId, number, copy, heldKey);
         entry.valid = !entry.key.isEmpty();
+        if (entry.valid)
+            unwrapped.append({number, copy, entry.key});
         entry.date = Json::toDateTime(version.value(QLatin1String("gdate")));
         if (!entry.valid && keys.value(number).valid)
             continue;
@@ -337,6 +345,12 @@ void ZK_Crypt::gotGroupKey(QJsonObject *message)
     bool usable = false;
     if (target) {
         target->mergeGroupKeys(keys);
+        // The copies that gave the key now held, held before or taken now.
+        for (const Copy &one : qAsConst(unwrapped)) {
+            const CLDeclarations::GKData held = target->groupKeys().value(one.version);
+            if (held.valid && held.key == one.key)
+                rememberAnswerCopy(userId, chatId, one.version, one.copy, one.key);
+        }
         const int newest = target->maxKeyVersion();
         const auto entry = target->groupKeys().constFind(newest);
         usable = entry != target->groupKeys().constEnd() && entry->valid;

@@ -419,20 +419,31 @@ QByteArray ZK_Crypt::decodeGroupKey(const QByteArray &wrapped) const
     return oaep(*key, QByteArray::fromBase64(wrapped), false);
 }
 
+namespace {
+
+SharedRsaKey sessionKeyOf(const QByteArray &privateKey)
+{
+    if (privateKey.contains(kPkcs1PrivateMarker) || privateKey.contains(kPkcs8PrivateMarker))
+        return sessionKey(privateKey);
+    return SharedRsaKey();
+}
+
+} // namespace
+
 QByteArray ZK_Crypt::unwrapAnswerCopy(int userId, int chatId, int version, const QByteArray &copy,
                                       const QByteArray &heldKey)
 {
-    const QByteArray privateKey = m_parameters->getPrivateKey();
-    SharedRsaKey key;
-    if (privateKey.contains(kPkcs1PrivateMarker) || privateKey.contains(kPkcs8PrivateMarker))
-        key = sessionKey(privateKey);
-    const CheckedKeyCopies::Place place {userId, chatId, version};
-    if (m_checkedCopies->contains(key, place, copy, heldKey))
+    if (m_checkedCopies->contains(sessionKeyOf(m_parameters->getPrivateKey()), {userId, chatId, version},
+                                  copy, heldKey))
         return heldKey;
-    QByteArray unwrapped = decodeGroupKey(copy);
-    if (!unwrapped.isEmpty() && unwrapped == heldKey)
-        m_checkedCopies->remember(key, place, copy, heldKey);
-    return unwrapped;
+    return decodeGroupKey(copy);
+}
+
+void ZK_Crypt::rememberAnswerCopy(int userId, int chatId, int version, const QByteArray &copy,
+                                  const QByteArray &heldKey)
+{
+    m_checkedCopies->remember(sessionKeyOf(m_parameters->getPrivateKey()), {userId, chatId, version}, copy,
+                              heldKey);
 }
 
 void ZK_Crypt::decodeGroupKeys(const QVector<QByteArray> &wrapped, QObject *context,

@@ -440,25 +440,34 @@ private Q_SLOTS:
     void answersUnwrapACheckedCopyOnce_data()
     {
         QTest::addColumn<bool>("chat");
+        QTest::addColumn<QString>("held");
         QTest::addColumn<QString>("second");
         QTest::addColumn<int>("unwraps");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("refusals");
-        QTest::newRow("dialog: the same copies again") << false << "1:C1,2:C2" << 0 << "1:a,2:b" << 0;
-        QTest::newRow("chat: the same copies again") << true << "1:C1,2:C2" << 0 << "1:a,2:b" << 0;
-        QTest::newRow("dialog: a new version beside them")
-            << false << "1:C1,2:C2,3:c" << 1 << "1:a,2:b,3:c" << 0;
-        QTest::newRow("dialog: the held key wrapped anew") << false << "1:a,2:C2" << 1 << "1:a,2:b" << 0;
-        QTest::newRow("dialog: another key for a held version") << false << "1:C1,2:x" << 1 << "1:a,2:b" << 1;
-        QTest::newRow("chat: another key for a held version") << true << "1:x,2:C2" << 1 << "1:a,2:b" << 1;
-        QTest::newRow("dialog: one version's copy for another")
-            << false << "1:C1,2:C1" << 1 << "1:a,2:b" << 1;
-        QTest::newRow("dialog: the session's decoded key went")
-            << false << "forget;1:C1,2:C2" << 2 << "1:a,2:b" << 0;
+        QTest::newRow("dialog: the same copies again") << false << "1:a,2:b"
+                                                       << "1:C1,2:C2" << 0 << "1:a,2:b" << 0;
+        QTest::newRow("chat: the same copies again") << true << "1:a,2:b"
+                                                     << "1:C1,2:C2" << 0 << "1:a,2:b" << 0;
+        QTest::newRow("dialog: a new version beside them") << false << "1:a,2:b"
+                                                           << "1:C1,2:C2,3:c" << 1 << "1:a,2:b,3:c" << 0;
+        QTest::newRow("dialog: a version the first answer brought") << false << "1:a"
+                                                                    << "1:C1,2:C2" << 0 << "1:a,2:b" << 0;
+        QTest::newRow("dialog: the held key wrapped anew") << false << "1:a,2:b"
+                                                           << "1:a,2:C2" << 1 << "1:a,2:b" << 0;
+        QTest::newRow("dialog: another key for a held version") << false << "1:a,2:b"
+                                                                << "1:C1,2:x" << 1 << "1:a,2:b" << 1;
+        QTest::newRow("chat: another key for a held version") << true << "1:a,2:b"
+                                                              << "1:x,2:C2" << 1 << "1:a,2:b" << 1;
+        QTest::newRow("dialog: one version's copy for another") << false << "1:a,2:b"
+                                                                << "1:C1,2:C1" << 1 << "1:a,2:b" << 1;
+        QTest::newRow("dialog: the session's decoded key went") << false << "1:a,2:b"
+                                                                << "forget;1:C1,2:C2" << 2 << "1:a,2:b" << 0;
     }
     void answersUnwrapACheckedCopyOnce()
     {
         QFETCH(bool, chat);
+        QFETCH(QString, held);
         QFETCH(QString, second);
         QFETCH(int, unwraps);
         QFETCH(QString, expected);
@@ -466,7 +475,7 @@ private Q_SLOTS:
 
         ZKBaseChat *record = chat ? static_cast<ZKBaseChat *>(m_alice->contacts->findChatById(kTeam))
                                   : static_cast<ZKBaseChat *>(bobAtAlice());
-        record->setGroupKeys(heldTable(QStringLiteral("1:a,2:b")));
+        record->setGroupKeys(heldTable(held));
         // The copies of the first answer, sent again as they were ("C1", "C2")
         // or next to copies wrapped anew (a letter).
         const QString first = wrappedFor(letterKey('a'), 0);
