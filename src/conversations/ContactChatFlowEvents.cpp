@@ -121,6 +121,7 @@ void ContactChatFlow::onChatUpdated(QJsonObject *json)
     const int id = *chatId;
     const bool deletion = Json::toString(json->value(QLatin1String("status"))) == QLatin1String("delete");
     ZK_Chat *chat = m_store->findChatById(id);
+    const bool known = chat != nullptr;
     if (chat && deletion) {
         hostRemoveGroupChat(chat);
         m_store->deleteChat(chat);
@@ -144,7 +145,9 @@ void ContactChatFlow::onChatUpdated(QJsonObject *json)
         chat->setLastMessageTime(QDateTime::currentDateTime());
         m_store->addChat(chat);
     }
-    if (m_listWidget)
+    if (m_listWidget && known && !deletion)
+        m_listWidget->updateChat(m_store, chat);
+    else if (m_listWidget)
         m_listWidget->updateChats(m_store);
     // A deleted chat is not handed to the section: it would open a chat on its way out.
     if (!deletion && chat->ownerId() == myId() && activeCallback)

@@ -1,5 +1,6 @@
 #include "ZK_Crypt.h"
 
+#include "CheckedKeyCopies.h"
 #include "ContactList.h"
 #include "TextAuthenticity.h"
 
@@ -96,6 +97,7 @@ ZK_Crypt::ZK_Crypt(QuorvelSettings::Parameters *parameters, ContactList *contact
     , m_codePool(std::make_unique<QThreadPool>())
     , m_signPool(std::make_unique<QThreadPool>())
     , m_authenticity(std::make_unique<TextAuthenticity>(*this))
+    , m_checkedCopies(std::make_unique<QuorvelCrypto::CheckedKeyCopies>())
 {
     // One signing worker: texts are sealed in the order they were typed.
     m_signPool->setMaxThreadCount(1);

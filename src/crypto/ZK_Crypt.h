@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,9 @@ class ZKModelAbstract;
 
 namespace QuorvelSettings {
 class Parameters;
+}
+namespace QuorvelCrypto {
+class CheckedKeyCopies;
 }
 
 // The process-wide crypto service: CRC-32, password hashes, the encrypted
@@ -179,6 +183,8 @@ public:
     // logged). Every key passes ContactKeys::check. True when set.
     bool takePublicKey(ZK_User *user, const QByteArray &publicKey);
     [[nodiscard]] QByteArray decodeGroupKey(const QByteArray &wrapped) const;
+    // How many keys decodeGroupKey has unwrapped (RSA private operations).
+    [[nodiscard]] int groupKeyUnwraps() const { return m_groupKeyUnwraps.load(); }
     // decodeGroupKey for each of wrapped (Base64 text), one RSA private
     // operation each, on the service's unwrapping worker: done gets the keys
     // in the same order (empty where one does not unwrap) on this object's
@@ -422,6 +428,14 @@ private:
     // Counts sessions: an answer unwrapped for an earlier one is dropped.
     int m_sessionSerial = 0;
     QSet<QByteArray> m_ownKeys; // digests of keys this client made
+    mutable std::atomic<int> m_groupKeyUnwraps {0};
+    // A key answer's copy for version of the dialog with userId or the
+    // chat chatId, unwrapped unless it is a copy that gave heldKey before.
+    QByteArray unwrapAnswerCopy(int userId, int chatId, int version, const QByteArray &copy,
+                                const QByteArray &heldKey);
+    // Notes that copy, unwrapped, gave heldKey, the key now held for that version.
+    void rememberAnswerCopy(int userId, int chatId, int version, const QByteArray &copy,
+                            const QByteArray &heldKey);
 
     bool m_vouching = false;
     bool ownsChat(const ZK_Chat *chat) const;
@@ -435,6 +449,8 @@ private:
     std::unique_ptr<QThreadPool> m_codePool;
     std::unique_ptr<QThreadPool> m_signPool;
     std::unique_ptr<TextAuthenticity> m_authenticity;
+    // Copies of held keys that key answers carried and that gave the held key.
+    std::unique_ptr<QuorvelCrypto::CheckedKeyCopies> m_checkedCopies;
     // The store that reads texts with m_authenticity.
     QPointer<ContactList> m_verifiedStore;
     void lendVerifier(ContactList *store);

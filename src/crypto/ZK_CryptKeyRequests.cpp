@@ -144,6 +144,7 @@ void ZK_Crypt::forgetRequests()
     // Answers still being unwrapped belong to the session that ends.
     ++m_sessionSerial;
     m_answersUnwrapping = 0;
+    m_checkedCopies->clear();
     m_authenticity->clear();
     // Asked again under the next account, they would tell its server which
     // dialogs and chats the account before had open, and their answers
@@ -372,16 +373,29 @@ void ZK_Crypt::takeGroupKeys(const QJsonObject &message, const QHash<QString, QB
     // The versions the answer carries; of two members with one version, a
     // key that unwraps wins over one that does not.
     ZKBaseChat::KeyTable keys;
+    struct Copy
+    {
+        int version;
+        QByteArray copy;
+        QByteArray key;
+    };
+    QVector<Copy> taken;
     const QJsonObject groupKeys = message.value(QLatin1String("group_keys")).toObject();
     for (auto it = groupKeys.constBegin(); it != groupKeys.constEnd(); ++it) {
         const QJsonObject version = it.value().toObject();
-        CLDeclarations::GKData entry;
-        entry.key = unwrapped
-            ? unwrapped->value(it.key())
-            : decodeGroupKey(version.value(QLatin1String("group_key")).toString().toLocal8Bit());
-        entry.valid = !entry.key.isEmpty();
-        entry.date = Json::toDateTime(version.value(QLatin1String("gdate")));
         const int number = versionOf(it.key());
+        // A copy that gave the held key before is not unwrapped again.
+        const CLDeclarations::GKData held
+            = target ? target->groupKeys().value(number) : CLDeclarations::GKData();
+        const QByteArray heldKey = held.valid ? held.key : QByteArray();
+        const QByteArray copy = version.value(QLatin1String("group_key")).toString().toLocal8Bit();
+        CLDeclarations::GKData entry;
+        entry.key = unwrapped ? unwrapped->value(it.key())
+                              : unwrapAnswerCopy(userId, chatId, number, copy, heldKey);
+        entry.valid = !entry.key.isEmpty();
+        if (entry.valid)
+            taken.append({number, copy, entry.key});
+        entry.date = Json::toDateTime(version.value(QLatin1String("gdate")));
         if (!entry.valid && keys.value(number).valid)
             continue;
         keys.insert(number, entry);
@@ -391,6 +405,12 @@ void ZK_Crypt::takeGroupKeys(const QJsonObject &message, const QHash<QString, QB
     bool usable = false;
     if (target) {
         target->mergeGroupKeys(keys);
+        // The copies that gave the key now held, held before or taken now.
+        for (const Copy &one : qAsConst(taken)) {
+            const CLDeclarations::GKData held = target->groupKeys().value(one.version);
+            if (held.valid && held.key == one.key)
+                rememberAnswerCopy(userId, chatId, one.version, one.copy, one.key);
+        }
         const int newest = target->maxKeyVersion();
         const auto entry = target->groupKeys().constFind(newest);
         usable = entry != target->groupKeys().constEnd() && entry->valid;

@@ -1,5 +1,6 @@
 #include "ZK_Crypt.h"
 
+#include "CheckedKeyCopies.h"
 #include "OsslHandles.h"
 #include "Parameters.h"
 #include "PrivateKeyCodec.h"
@@ -414,7 +415,37 @@ QByteArray ZK_Crypt::decodeGroupKey(const QByteArray &wrapped) const
         || (!privateKey.contains(kPkcs1PrivateMarker) && !privateKey.contains(kPkcs8PrivateMarker)))
         return QByteArray();
     const SharedRsaKey key = sessionKey(privateKey);
-    return key ? oaep(*key, QByteArray::fromBase64(wrapped), false) : QByteArray();
+    if (!key)
+        return QByteArray();
+    ++m_groupKeyUnwraps;
+    return oaep(*key, QByteArray::fromBase64(wrapped), false);
+}
+
+namespace {
+
+SharedRsaKey sessionKeyOf(const QByteArray &privateKey)
+{
+    if (privateKey.contains(kPkcs1PrivateMarker) || privateKey.contains(kPkcs8PrivateMarker))
+        return sessionKey(privateKey);
+    return SharedRsaKey();
+}
+
+} // namespace
+
+QByteArray ZK_Crypt::unwrapAnswerCopy(int userId, int chatId, int version, const QByteArray &copy,
+                                      const QByteArray &heldKey)
+{
+    if (m_checkedCopies->contains(sessionKeyOf(m_parameters->getPrivateKey()), {userId, chatId, version},
+                                  copy, heldKey))
+        return heldKey;
+    return decodeGroupKey(copy);
+}
+
+void ZK_Crypt::rememberAnswerCopy(int userId, int chatId, int version, const QByteArray &copy,
+                                  const QByteArray &heldKey)
+{
+    m_checkedCopies->remember(sessionKeyOf(m_parameters->getPrivateKey()), {userId, chatId, version}, copy,
+                              heldKey);
 }
 
 void ZK_Crypt::decodeGroupKeys(const QVector<QByteArray> &wrapped, QObject *context,

@@ -464,6 +464,55 @@ private Q_SLOTS:
         list()->setMode(ContactListWidgetV2::Contacts);
     }
 
+    // A known chat's update changes its own row in place: the list keeps the
+    // row the keyboard is on, the selection and its number of rows, and the
+    // row shows the new name. A chat the store did not know gets a row.
+    void chatUpdateKeepsTheListsPlace()
+    {
+        ContactListWidgetV2 *panel = list();
+        const ContactListWidgetV2::Mode before = panel->mode();
+        panel->setMode(ContactListWidgetV2::Chats);
+        QListView *view = panel->listView();
+        QAbstractItemModel *rows = view->model();
+        const auto rowOf = [rows](int id) {
+            for (int row = 0; row < rows->rowCount(); ++row) {
+                const QModelIndex index = rows->index(row, 0);
+                if (index.data(ContactListWidgetV2::TypeRole).toInt() == ContactListWidgetV2::ChatItem
+                    && index.data(ContactListWidgetV2::IdRole).toInt() == id)
+                    return QPersistentModelIndex(index);
+            }
+            return QPersistentModelIndex();
+        };
+        const QPersistentModelIndex team = rowOf(100);
+        QVERIFY(team.isValid());
+        QVERIFY(rowOf(101).isValid());
+        view->setCurrentIndex(team);
+        QCOMPARE(view->selectionModel()->selectedIndexes(), QModelIndexList {team});
+        const int count = rows->rowCount();
+
+        push({{"command", "chat_update"}, {"chat", QJsonObject {{"id", 101}, {"name", "У Бориса, новое"}}}});
+        QCOMPARE(m_store->findChatById(101)->name(), QStringLiteral("У Бориса, новое"));
+        QCOMPARE(rowOf(101).data(Qt::DisplayRole).toString(), QStringLiteral("У Бориса, новое"));
+        QCOMPARE(rows->rowCount(), count);
+        QVERIFY(team.isValid());
+        QCOMPARE(view->currentIndex(), QModelIndex(team));
+        QCOMPARE(view->selectionModel()->selectedIndexes(), QModelIndexList {team});
+        // The update brought no key: the chat's keys are asked for, as ever.
+        QTRY_COMPARE(framesOf("getChatKey"), 1);
+
+        push({{"command", "chat_update"},
+              {"chat",
+               QJsonObject {{"id", 105}, {"name", "Ещё один"}, {"owner", 2}, {"users", QJsonArray {1, 2}}}}});
+        QVERIFY(rowOf(105).isValid());
+        QCOMPARE(rowOf(105).data(Qt::DisplayRole).toString(), QStringLiteral("Ещё один"));
+        QCOMPARE(rows->rowCount(), count + 1);
+        push({{"command", "chat_update"}, {"status", "delete"}, {"chat", QJsonObject {{"id", 105}}}});
+        QVERIFY(!rowOf(105).isValid());
+        QCOMPARE(rows->rowCount(), count);
+        panel->setMode(before);
+        sync();
+    }
+
     void chatUpdates()
     {
         m_hub->activeCallback = &m_recorder;
@@ -552,6 +601,28 @@ private Q_SLOTS:
         QCOMPARE(m_chats->rightStack()->currentWidget(), editor.data());
         QVERIFY(QMetaObject::invokeMethod(editor, "back"));
         m_chats->setActive(false);
+    }
+
+    // Messages the server sends together are handled in order, each on a
+    // turn of its own: what the first one's handler leaves for the next turn
+    // (a paint, a timer) runs before the second is handled.
+    void messagesSentTogetherAreHandledATurnApart()
+    {
+        QStringList seen;
+        const QMetaObject::Connection connection
+            = connect(m_client.get(), &WSClient::response, this, [this, &seen](const QJsonObject &message) {
+                  const QString command = message.value(QLatin1String("command")).toString();
+                  seen << command;
+                  if (command == QLatin1String("test.first"))
+                      QMetaObject::invokeMethod(
+                          this, [&seen] { seen << QStringLiteral("the next turn"); }, Qt::QueuedConnection);
+              });
+        m_server->push(m_session, {{"command", "test.first"}});
+        m_server->push(m_session, {{"command", "test.second"}});
+        m_server->push(m_session, {{"command", "test.third"}});
+        QTRY_COMPARE(seen.size(), 4);
+        disconnect(connection);
+        QCOMPARE(seen, (QStringList {"test.first", "the next turn", "test.second", "test.third"}));
     }
 
     // A hub that is gone leaves no handler on the link or the store.

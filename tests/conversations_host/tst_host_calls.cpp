@@ -102,8 +102,18 @@ private:
             from.client->sendServerMessage("callReject", {{"request", inviteId}});
             break;
         }
-        return QTest::qWaitFor([&] { return !endedFrom.isEmpty() && !endedTo.isEmpty(); },
-                               QuorvelTest::kEventWait);
+        if (!QTest::qWaitFor([&] { return !endedFrom.isEmpty() && !endedTo.isEmpty(); },
+                             QuorvelTest::kEventWait))
+            return false;
+        // Each link handles its messages a turn apart: what the server sent
+        // about the call is handled before the answer to a later request.
+        for (SignedInClient *client : {&from, &to}) {
+            QSignalSpy answered(client->client.get(), &WSClient::setIceServers);
+            client->client->sendServerMessage("getServerInfo", {});
+            if (!answered.wait(QuorvelTest::kEventWait))
+                return false;
+        }
+        return true;
     }
 
 private Q_SLOTS:

@@ -434,6 +434,105 @@ private Q_SLOTS:
         QCOMPARE(counter.count(), refusals);
     }
 
+    // A key answer carries a copy of every version, held ones too. A copy
+    // that gave the held key is not unwrapped again in the session; any
+    // other copy is, so another key for a held version is still refused.
+    void answersUnwrapACheckedCopyOnce_data()
+    {
+        QTest::addColumn<bool>("chat");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("unwraps");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("dialog: the same copies again") << false << "1:a,2:b"
+                                                       << "1:C1,2:C2" << 0 << "1:a,2:b" << 0;
+        QTest::newRow("chat: the same copies again") << true << "1:a,2:b"
+                                                     << "1:C1,2:C2" << 0 << "1:a,2:b" << 0;
+        QTest::newRow("dialog: a new version beside them") << false << "1:a,2:b"
+                                                           << "1:C1,2:C2,3:c" << 1 << "1:a,2:b,3:c" << 0;
+        QTest::newRow("dialog: a version the first answer brought") << false << "1:a"
+                                                                    << "1:C1,2:C2" << 0 << "1:a,2:b" << 0;
+        QTest::newRow("dialog: the held key wrapped anew") << false << "1:a,2:b"
+                                                           << "1:a,2:C2" << 1 << "1:a,2:b" << 0;
+        QTest::newRow("dialog: another key for a held version") << false << "1:a,2:b"
+                                                                << "1:C1,2:x" << 1 << "1:a,2:b" << 1;
+        QTest::newRow("chat: another key for a held version") << true << "1:a,2:b"
+                                                              << "1:x,2:C2" << 1 << "1:a,2:b" << 1;
+        QTest::newRow("dialog: one version's copy for another") << false << "1:a,2:b"
+                                                                << "1:C1,2:C1" << 1 << "1:a,2:b" << 1;
+        QTest::newRow("dialog: the session's decoded key went") << false << "1:a,2:b"
+                                                                << "forget;1:C1,2:C2" << 2 << "1:a,2:b" << 0;
+    }
+    void answersUnwrapACheckedCopyOnce()
+    {
+        QFETCH(bool, chat);
+        QFETCH(QString, held);
+        QFETCH(QString, second);
+        QFETCH(int, unwraps);
+        QFETCH(QString, expected);
+        QFETCH(int, refusals);
+
+        ZKBaseChat *record = chat ? static_cast<ZKBaseChat *>(m_alice->contacts->findChatById(kTeam))
+                                  : static_cast<ZKBaseChat *>(bobAtAlice());
+        record->setGroupKeys(heldTable(held));
+        // The copies of the first answer, sent again as they were ("C1", "C2")
+        // or next to copies wrapped anew (a letter).
+        const QString first = wrappedFor(letterKey('a'), 0);
+        const QString firstTwo = wrappedFor(letterKey('b'), 0);
+        const auto keysOf = [&](const QString &notation) {
+            QJsonObject keys;
+            for (const QString &entry : notation.split(QLatin1Char(','))) {
+                const QString name = entry.section(QLatin1Char(':'), 0, 0);
+                const QString copy = entry.section(QLatin1Char(':'), 1);
+                const QString wrapped = copy == QLatin1String("C1") ? first
+                    : copy == QLatin1String("C2")                   ? firstTwo
+                                                                    : wrappedFor(letterKey(copy.at(0)), 0);
+                keys.insert(name + QStringLiteral("gk"),
+                            QJsonObject {{"group_key", wrapped}, {"gdate", 1700000000}});
+            }
+            return keys;
+        };
+        const auto answer = [&](const QJsonObject &keys) {
+            const QJsonObject reply {{"command", "group_key"},
+                                     {"your_id", kAlice},
+                                     {"from", kAlice},
+                                     {"user_id", chat ? 0 : kBob},
+                                     {"chat_id", chat ? kTeam : 0},
+                                     {"group_keys", keys},
+                                     {"my_pub_key", QString::fromLatin1(TestKeys::pair(0).publicPem)},
+                                     {"user_pub_key", QString::fromLatin1(TestKeys::pair(1).publicPem)},
+                                     {"currtime", QDateTime::currentSecsSinceEpoch()}};
+            m_server->script(chat ? QStringLiteral("getChatKey") : QStringLiteral("getGroupKey"),
+                             CommandScript::replyWith(reply, 1));
+            return SignedInClient::await([&](std::function<void()> done) {
+                if (chat)
+                    m_alice->crypt->getChatKey(static_cast<ZK_Chat *>(record), done, this);
+                else
+                    m_alice->crypt->getGroupKey(bobAtAlice(), done, this);
+            });
+        };
+
+        // The first copies of held versions are unwrapped and compared.
+        const int before = m_alice->crypt->groupKeyUnwraps();
+        QVERIFY(answer(keysOf(QStringLiteral("1:C1,2:C2"))));
+        QCOMPARE(m_alice->crypt->groupKeyUnwraps() - before, 2);
+        QCOMPARE(heldSpec(record->groupKeys()), QStringLiteral("1:a,2:b"));
+
+        QString carried = second;
+        if (carried.startsWith(QLatin1String("forget;"))) {
+            // What a sign-out does with the session's key.
+            ZK_Crypt::forgetDecodedKeys();
+            carried = carried.section(QLatin1Char(';'), 1);
+        }
+        RefusalCounter counter;
+        const int again = m_alice->crypt->groupKeyUnwraps();
+        QVERIFY(answer(keysOf(carried)));
+        QCOMPARE(m_alice->crypt->groupKeyUnwraps() - again, unwraps);
+        QCOMPARE(heldSpec(record->groupKeys()), expected);
+        QCOMPARE(counter.count(), refusals);
+    }
+
     // bob's dialog with alice is open and shows her message as unreadable:
     // he has no copy of the key it was written under. alice hands the keys
     // over; bob's open page shows the message without him doing anything.

@@ -5,6 +5,7 @@
 #include "CLWv2GroupsProxyModel.h"
 #include "CLWv2ItemDelegate.h"
 #include "ContactKeys.h"
+#include "ContactListItem.h"
 #include "ContactListModel.h"
 #include "ContactListRows.h"
 #include "ContactListView.h"
@@ -37,6 +38,8 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -472,6 +475,25 @@ void ContactListWidgetV2::updateChats(ContactList *store)
     initChats(store->contacts(), store->chats());
     if (m_mode == Chats)
         setMode(Chats);
+}
+
+void ContactListWidgetV2::updateChat(ContactList *store, ZK_Chat *chat)
+{
+    QStandardItem *item = store && store == m_store ? findItem(chat, ChatItem, m_chatsModel) : nullptr;
+    if (!item) {
+        updateChats(store);
+        return;
+    }
+    // The row a rebuild would make, its values taken over one role at a time:
+    // a role whose value did not change is not announced.
+    const std::unique_ptr<QStandardItem> fresh(
+        ContactListRows::chatRow(chat, ownId(), parameters()->getHiddenLogin()));
+    const QMap<int, QVariant> values = fresh->type() == ContactListItem::Type
+        ? static_cast<const ContactListItem *>(fresh.get())->slotValues()
+        : QMap<int, QVariant>();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        item->setData(it.value(), it.key());
+    sortChats();
 }
 
 QStandardItem *ContactListWidgetV2::findItem(ZKModelAbstract *record, ItemType type,

@@ -139,6 +139,10 @@ public:
     void updateContact(ContactList *store);
     void updateGroup(ContactList *store);
     void updateChats(ContactList *store);
+    // One group chat of the store changed (its name, owner or members): its
+    // row is brought up to date in place, so the list keeps its current row,
+    // selection and place. A chat without a row yet rebuilds the rows.
+    void updateChat(ContactList *store, ZK_Chat *chat);
 
     void selectItem(ZKBaseChat *chat);
     void unselect();
