@@ -99,7 +99,10 @@ UserMessageWidget::UserMessageWidget(ZK_User *user, const Services &services, QW
 {
     const auto chatType = m_isFavorites ? ChatView::Favorites : ChatView::Dialog;
     m_model = new ChatModel(chatType, this);
-    m_view = new ChatView(m_myId, chatType, m_model, this);
+    // Each widget is made under the parent its layout gives it: moved there
+    // later, each would carry its fonts, palette and style down again.
+    m_contentWidget = new QWidget(this);
+    m_view = new ChatView(m_myId, chatType, m_model, m_contentWidget);
     if (user)
         connect(m_model, &ChatModel::lastMessageTimeChanged, user,
                 qOverload<const QDateTime &>(&ZKBaseChat::setLastMessageTime));
@@ -196,7 +199,6 @@ void UserMessageWidget::connectView()
 
 void UserMessageWidget::build()
 {
-    m_contentWidget = new QWidget(this);
     auto *content = new QVBoxLayout(m_contentWidget);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
@@ -231,7 +233,7 @@ ChatFilesWidget *UserMessageWidget::filesPanel()
 
 QWidget *UserMessageWidget::buildHeader()
 {
-    QWidgetClick *header = makeBlock("message_header", this);
+    QWidgetClick *header = makeBlock("message_header", m_contentWidget);
     header->setFixedHeight(55);
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -304,7 +306,7 @@ QWidget *UserMessageWidget::buildHeader()
 
 QLabel *UserMessageWidget::buildSubscriptionNotice()
 {
-    m_subscriptionNotice = new QLabel(this);
+    m_subscriptionNotice = new QLabel(m_contentWidget);
     m_subscriptionNotice->setObjectName(QStringLiteral("subscription_notice"));
     m_subscriptionNotice->setTextFormat(Qt::PlainText);
     m_subscriptionNotice->setWordWrap(true);
@@ -327,7 +329,7 @@ void UserMessageWidget::subscriptionUnconfirmed(bool request)
 
 QWidget *UserMessageWidget::buildFooter()
 {
-    m_footer = new QWidget(this);
+    m_footer = new QWidget(m_contentWidget);
     m_footer->setObjectName(QStringLiteral("messanger_footer"));
     m_footer->setAttribute(Qt::WA_StyledBackground);
     m_footer->setStyleSheet(

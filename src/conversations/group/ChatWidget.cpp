@@ -109,7 +109,12 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
     m_myId = m_services.parameters->getId();
     m_chatId = chat ? chat->id() : 0;
     m_model = new ChatModel(ChatView::GroupChat, this);
-    m_view = new ChatView(m_myId, ChatView::GroupChat, m_model, this);
+    // Each widget is made under the parent its layout gives it: moved there
+    // later, each would carry its fonts, palette and style down again.
+    m_conversationArea = new QWidget(this);
+    m_conversationArea->setObjectName(QStringLiteral("conversation_area"));
+    auto *body = new QWidget(m_conversationArea);
+    m_view = new ChatView(m_myId, ChatView::GroupChat, m_model, body);
     connect(m_view, &ChatView::needToLoadMoreMessages, this, &ChatWidget::onNeedMoreMessages);
     connect(m_view, &ChatView::sendGk, this, &ChatWidget::sendKeysTo);
     connect(m_view, &ChatView::requestGk, this, [this] { emit sgRequestGK(m_chatId); });
@@ -177,23 +182,19 @@ ChatWidget::ChatWidget(ZK_Chat *chat, const Services &services, QWidget *parent)
     auto *outer = new QVBoxLayout;
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    m_conversationArea = new QWidget(this);
-    m_conversationArea->setObjectName(QStringLiteral("conversation_area"));
-    auto *inner = new QVBoxLayout;
+    auto *inner = new QVBoxLayout(m_conversationArea);
     inner->setContentsMargins(0, 0, 0, 0);
     drawHeader(inner);
-    auto *body = new QWidget(m_conversationArea);
     auto *bodyLayout = new QHBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setObjectName(QStringLiteral("messanger_brow_&_foot"));
     auto *historyLayout = new QVBoxLayout;
     historyLayout->setContentsMargins(0, 0, 0, 0);
     historyLayout->addWidget(m_view, 1);
-    drawFooter(historyLayout);
+    drawFooter(historyLayout, body);
     setReadingOrder();
     bodyLayout->addLayout(historyLayout);
     inner->addWidget(body, 1);
-    m_conversationArea->setLayout(inner);
     outer->addWidget(m_conversationArea);
 
     // 5. Chat changes. The file list and the information panel join the
@@ -293,7 +294,7 @@ QMenu *ChatWidget::settingsMenu()
 void ChatWidget::drawHeader(QVBoxLayout *layout)
 {
     qCInfo(lcChatWidget) << "void ChatWidget::drawHeader(QVBoxLayout*)";
-    m_header = new QWidget(this);
+    m_header = new QWidget(m_conversationArea);
     m_header->setObjectName(QStringLiteral("chat_header"));
     m_header->setFixedHeight(55);
     m_header->setStyleSheet(
@@ -354,9 +355,9 @@ QWidget *ChatWidget::drawChatHeader(QWidget *parent)
     return title;
 }
 
-void ChatWidget::drawFooter(QVBoxLayout *layout)
+void ChatWidget::drawFooter(QVBoxLayout *layout, QWidget *parent)
 {
-    m_footer = new QWidget(this);
+    m_footer = new QWidget(parent);
     m_footer->setObjectName(QStringLiteral("messanger_footer"));
     m_footer->setStyleSheet(
         KitStyle::readStyleSheet(SharedDefaults::styleSheetPath(QStringLiteral("message_footer.qss"))));

@@ -203,7 +203,7 @@ private:
     void setReadingOrder();
     void drawHeader(QVBoxLayout *layout);
     QWidget *drawChatHeader(QWidget *parent);
-    void drawFooter(QVBoxLayout *layout);
+    void drawFooter(QVBoxLayout *layout, QWidget *parent);
     void retranslate();
     void lockFooterForKey();
     // True when a text or file may go now under a key version the client
