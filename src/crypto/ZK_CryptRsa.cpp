@@ -430,6 +430,17 @@ SharedRsaKey sessionKeyOf(const QByteArray &privateKey)
     return SharedRsaKey();
 }
 
+// Runs on an unwrapping worker: each wrapped copy opened with the key, an
+// empty key for a copy that does not open (or without a key).
+QVector<QByteArray> unwrapEach(const SharedRsaKey &key, const QVector<QByteArray> &wrapped)
+{
+    QVector<QByteArray> keys;
+    keys.reserve(wrapped.size());
+    for (const QByteArray &one : wrapped)
+        keys.append(key ? oaep(*key, QByteArray::fromBase64(one), false) : QByteArray());
+    return keys;
+}
+
 } // namespace
 
 QByteArray ZK_Crypt::unwrapAnswerCopy(int userId, int chatId, int version, const QByteArray &copy,
@@ -454,19 +465,13 @@ void ZK_Crypt::decodeGroupKeys(const QVector<QByteArray> &wrapped, QObject *cont
     // The decoded key, not its text, goes to the worker. When the keys come
     // back, the session must still have that very key: after a sign-out or
     // another account's sign-in they are dropped.
-    const QByteArray privateKey = m_parameters->getPrivateKey();
-    SharedRsaKey key;
-    if (privateKey.contains(kPkcs1PrivateMarker) || privateKey.contains(kPkcs8PrivateMarker))
-        key = sessionKey(privateKey);
+    SharedRsaKey key = sessionKeyOf(m_parameters->getPrivateKey());
     const std::weak_ptr<const RsaKey> usedKey = key;
     const QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;
     // The destructor waits for the worker: this stays valid while it runs.
     m_unwrapPool->start([this, key, wrapped, usedKey, guard, guarded, done = std::move(done)]() mutable {
-        QVector<QByteArray> keys;
-        keys.reserve(wrapped.size());
-        for (const QByteArray &one : wrapped)
-            keys.append(key ? oaep(*key, QByteArray::fromBase64(one), false) : QByteArray());
+        QVector<QByteArray> keys = unwrapEach(key, wrapped);
         key.reset();
         QMetaObject::invokeMethod(
             this,
@@ -486,16 +491,10 @@ void ZK_Crypt::decodeGroupKeys(const QVector<QByteArray> &wrapped, QObject *cont
 void ZK_Crypt::unwrapOnWorker(const QVector<QByteArray> &wrapped,
                               std::function<void(const QVector<QByteArray> &keys)> done)
 {
-    const QByteArray privateKey = m_parameters->getPrivateKey();
-    SharedRsaKey key;
-    if (privateKey.contains(kPkcs1PrivateMarker) || privateKey.contains(kPkcs8PrivateMarker))
-        key = sessionKey(privateKey);
+    SharedRsaKey key = sessionKeyOf(m_parameters->getPrivateKey());
     // The destructor waits for the worker: this stays valid while it runs.
     m_unwrapPool->start([this, key, wrapped, done = std::move(done)]() mutable {
-        QVector<QByteArray> keys;
-        keys.reserve(wrapped.size());
-        for (const QByteArray &one : wrapped)
-            keys.append(key ? oaep(*key, QByteArray::fromBase64(one), false) : QByteArray());
+        QVector<QByteArray> keys = unwrapEach(key, wrapped);
         key.reset();
         QMetaObject::invokeMethod(
             this, [keys = std::move(keys), done = std::move(done)] { done(keys); }, Qt::QueuedConnection);

@@ -142,8 +142,10 @@ start_desktop() {
 
 [ "${QUORVEL_ROAD_ORDER:-bus-first}" = client-first ] || start_desktop
 
-# The client on the virtual screen.
-QT_QPA_PLATFORM=xcb "${QUORVEL_ROAD_CLIENT:-$build/src/app/quorvel}" >"$logs/client.log" 2>&1 &
+# The client on the virtual screen, from a folder of its own.
+. "$here/private-app-folder.sh"
+client="${QUORVEL_ROAD_CLIENT:-$(private_app_folder "$build" "$scratch/app")}" || exit 1
+QT_QPA_PLATFORM=xcb "$client" >"$logs/client.log" 2>&1 &
 pids+=($!)
 window=""
 for _ in $(seq 1 600); do

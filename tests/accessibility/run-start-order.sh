@@ -55,5 +55,7 @@ done
 [ -n "$address" ] || { echo "the demo server did not start" >&2; cat "$logs/server.log" >&2; exit 1; }
 QT_LOGGING_RULES='*.debug=false;*.info=false' "$build/src/app/quorvel-demo-settings" "$address" >/dev/null
 
-cd "$logs" && /usr/bin/python3 "$here/atspi_start_order.py" "${QUORVEL_ROAD_CLIENT:-$build/src/app/quorvel}" \
-  "$starts" "$reversed"
+# The client from a folder of its own.
+. "$here/private-app-folder.sh"
+client="${QUORVEL_ROAD_CLIENT:-$(private_app_folder "$build" "$scratch/app")}" || exit 1
+cd "$logs" && /usr/bin/python3 "$here/atspi_start_order.py" "$client" "$starts" "$reversed"
