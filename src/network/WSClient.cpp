@@ -140,7 +140,6 @@ void WSClient::start(const QString &server)
     // Whatever was awaited on the old connection is not coming any more.
     m_awaitingContactList = false;
     m_heldMessages.clear();
-    m_received.clear();
     ++m_linkSerial;
     // A stretch under way sends nothing on another link.
     ++m_stretchSerial;
@@ -193,7 +192,7 @@ void WSClient::initWebsocket()
     connect(m_socket, &QWebSocket::binaryFrameReceived, this, &WSClient::sgAnyDataReceived);
     connect(m_socket, &QWebSocket::binaryMessageReceived, this, &WSClient::sgAnyDataReceived);
     connect(m_socket, &QWebSocket::pong, this, &WSClient::restartKillConnectionTimer);
-    connect(m_socket, &QWebSocket::textMessageReceived, this, &WSClient::receive);
+    connect(m_socket, &QWebSocket::textMessageReceived, this, &WSClient::onTextMessageReceived);
 }
 
 void WSClient::releaseSocket()
@@ -216,7 +215,6 @@ void WSClient::stop()
     m_loggingOut = false;
     m_awaitingContactList = false;
     m_heldMessages.clear();
-    m_received.clear();
     ++m_linkSerial;
     ++m_stretchSerial;
     forgetPlainLogin();
@@ -261,7 +259,6 @@ void WSClient::onError(QAbstractSocket::SocketError error)
         break;
     }
     qCWarning(wsClientLogger) << Q_FUNC_INFO << error;
-    handleAllReceived();
     reportLinkFailure(getErrorText(error));
 }
 
@@ -302,7 +299,6 @@ void WSClient::onConnected()
 void WSClient::onDisconnected()
 {
     qCInfo(wsClientLogger) << Q_FUNC_INFO;
-    handleAllReceived();
     const bool requested = m_disconnectRequested;
     m_disconnectRequested = false;
     QPointer<QWebSocket> failed = m_socket;

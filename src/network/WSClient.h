@@ -331,10 +331,6 @@ Q_SIGNALS:
     void chat_files_found(QJsonObject *message);
 
 private Q_SLOTS:
-    // A message off the socket. Several are often read at once: each is
-    // handled in order on a turn of its own, so that the window may paint
-    // between them.
-    void receive(const QString &message);
     void initWebsocket();
     void onError(QAbstractSocket::SocketError error);
     void onSslErrors(const QList<QSslError> &errors);
@@ -347,13 +343,6 @@ private Q_SLOTS:
     void onAccountRequestTimeout();
 
 private:
-    // Handles the oldest message received and not yet handled; another turn
-    // is asked for the next.
-    void handleNextReceived();
-    // Handles every message received and not yet handled, at once: the link
-    // ends, and what came before its end is handled before it is reported.
-    void handleAllReceived();
-
     struct DispatchRow;
     static const QHash<QString, DispatchRow> &dispatchTable();
 
@@ -458,10 +447,6 @@ private:
     AccountRequest m_accountRequest = AccountRequest::None;
     // Messages that arrived while the contact list was awaited, in order.
     QList<QJsonObject> m_heldMessages;
-    // Messages off the socket not handled yet, in order, and whether a turn
-    // to handle the next is asked for already.
-    QList<QString> m_received;
-    bool m_receiveTurnAsked = false;
     // Counts link attempts and failures: a deferred failure report belongs to
     // the attempt it was made for.
     int m_linkSerial = 0;

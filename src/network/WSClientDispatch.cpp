@@ -157,34 +157,6 @@ const QHash<QString, WSClient::DispatchRow> &WSClient::dispatchTable()
     return table;
 }
 
-void WSClient::receive(const QString &message)
-{
-    m_received.append(message);
-    if (m_receiveTurnAsked)
-        return;
-    m_receiveTurnAsked = true;
-    QMetaObject::invokeMethod(this, &WSClient::handleNextReceived, Qt::QueuedConnection);
-}
-
-void WSClient::handleNextReceived()
-{
-    m_receiveTurnAsked = false;
-    if (m_received.isEmpty())
-        return;
-    // Taken before it is handled: a handler that ends the link drops the rest.
-    onTextMessageReceived(m_received.takeFirst());
-    if (!m_received.isEmpty() && !m_receiveTurnAsked) {
-        m_receiveTurnAsked = true;
-        QMetaObject::invokeMethod(this, &WSClient::handleNextReceived, Qt::QueuedConnection);
-    }
-}
-
-void WSClient::handleAllReceived()
-{
-    while (!m_received.isEmpty())
-        onTextMessageReceived(m_received.takeFirst());
-}
-
 void WSClient::onTextMessageReceived(const QString &message)
 {
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());

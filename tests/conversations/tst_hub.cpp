@@ -603,28 +603,6 @@ private Q_SLOTS:
         m_chats->setActive(false);
     }
 
-    // Messages the server sends together are handled in order, each on a
-    // turn of its own: what the first one's handler leaves for the next turn
-    // (a paint, a timer) runs before the second is handled.
-    void messagesSentTogetherAreHandledATurnApart()
-    {
-        QStringList seen;
-        const QMetaObject::Connection connection
-            = connect(m_client.get(), &WSClient::response, this, [this, &seen](const QJsonObject &message) {
-                  const QString command = message.value(QLatin1String("command")).toString();
-                  seen << command;
-                  if (command == QLatin1String("test.first"))
-                      QMetaObject::invokeMethod(
-                          this, [&seen] { seen << QStringLiteral("the next turn"); }, Qt::QueuedConnection);
-              });
-        m_server->push(m_session, {{"command", "test.first"}});
-        m_server->push(m_session, {{"command", "test.second"}});
-        m_server->push(m_session, {{"command", "test.third"}});
-        QTRY_COMPARE(seen.size(), 4);
-        disconnect(connection);
-        QCOMPARE(seen, (QStringList {"test.first", "the next turn", "test.second", "test.third"}));
-    }
-
     // A hub that is gone leaves no handler on the link or the store.
     void destroyedHubHandlesNothing()
     {
